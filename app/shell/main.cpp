@@ -1,0 +1,49 @@
+// Entry of the main application. For now it opens an empty main window; with
+// --screenshot <file> it renders the window into a PNG and quits (used by run.sh without a display).
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QVBoxLayout>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Purgo"));
+    QApplication::setOrganizationDomain(QStringLiteral("quillory.com"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save the main window to <file> and quit."),
+                                        QStringLiteral("file"));
+    parser.addOption(screenshot);
+    parser.process(app);
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Purgo"));
+    auto *central = new QWidget(&window);
+    auto *layout = new QVBoxLayout(central);
+    auto *label = new QLabel(QStringLiteral("Purgo\nSystem root: %1\nHome: %2")
+                                 .arg(purgo::platform::SystemRoot::root(), purgo::platform::SystemRoot::home()),
+                             central);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    window.setCentralWidget(central);
+    window.resize(900, 600);
+    window.show();
+
+    if (parser.isSet(screenshot)) {
+        const QString file = parser.value(screenshot);
+        QTimer::singleShot(300, &window, [&window, file] {
+            const bool saved = window.grab().save(file, "PNG");
+            qInfo("Purgo: screenshot %s %s", saved ? "saved to" : "could not be saved to", qPrintable(file));
+            QApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return QApplication::exec();
+}

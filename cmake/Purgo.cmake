@@ -1,0 +1,82 @@
+# Build helpers shared by every folder.
+#
+#   purgo_add_library(<name> [WIDGETS] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+#     A static library purgo_<name>. Its include root is the repository root, so headers are
+#     included as "platform/SystemRoot.h". Engine folders leave out WIDGETS and never see
+#     Qt Widgets; DEPS are public link dependencies, PRIVATE_DEPS stay inside the folder.
+#
+#   purgo_add_tests(<name> [WIDGETS] SOURCES ... [DEPS ...])
+#     The folder's one test binary purgo_<name>_tests, with the shared test main (a
+#     QCoreApplication, or a QApplication with WIDGETS), registered test by test with CTest.
+#
+#   purgo_add_program(<target> [WIDGETS] SOURCES ... [DEPS ...] OUTPUT_DIR <dir> [OUTPUT_NAME <n>])
+
+set(PURGO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+
+set(PURGO_PCH_CORE
+  <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QHash>
+  <QtCore/QList> <QtCore/QMap> <QtCore/QObject> <QtCore/QString> <QtCore/QStringList>
+  <QtCore/QUrl> <QtCore/QVariant> <QtCore/QMutex> <QtCore/QLoggingCategory>
+  <memory> <optional> <functional> <vector> <string> <atomic> <mutex>)
+set(PURGO_PCH_WIDGETS ${PURGO_PCH_CORE} <QtGui/QColor> <QtGui/QPainter> <QtGui/QFont> <QtWidgets/QWidget>)
+
+function(_purgo_common target widgets)
+  target_compile_options(${target} PRIVATE ${PURGO_WARNINGS})
+  if(widgets)
+    target_precompile_headers(${target} PRIVATE ${PURGO_PCH_WIDGETS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${PURGO_PCH_CORE})
+  endif()
+endfunction()
+
+function(purgo_add_library name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(target purgo_${name})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ARG_WIDGETS)
+    target_link_libraries(${target} PUBLIC Qt6::Gui Qt6::Widgets)
+  endif()
+  _purgo_common(${target} "${ARG_WIDGETS}")
+endfunction()
+
+function(purgo_add_tests name)
+  if(NOT PURGO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPS" ${ARGN})
+  set(target purgo_${name}_tests)
+  add_executable(${target} ${ARG_SOURCES})
+  if(ARG_WIDGETS)
+    target_link_libraries(${target} PRIVATE purgo_testmain_widgets)
+  else()
+    target_link_libraries(${target} PRIVATE purgo_testmain_core)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
+  target_compile_definitions(${target} PRIVATE
+    PURGO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PURGO_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    PURGO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  _purgo_common(${target} "${ARG_WIDGETS}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PURGO_TEST=1" TIMEOUT 300)
+endfunction()
+
+function(purgo_add_program target)
+  cmake_parse_arguments(ARG "WIDGETS" "OUTPUT_DIR;OUTPUT_NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE Qt6::Core ${ARG_DEPS})
+  if(ARG_WIDGETS)
+    target_link_libraries(${target} PRIVATE Qt6::Gui Qt6::Widgets)
+  endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  _purgo_common(${target} "${ARG_WIDGETS}")
+endfunction()

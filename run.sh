@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, writes the demo tree (unless it exists) and starts Purgo on it.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel "$(nproc)"
+
+demo="$PWD/demo-root"
+user=demo
+if [ ! -d "$demo" ]; then
+  echo "run.sh: writing the demo tree to $demo"
+  build/tools/demo-root/purgo-demo-root --user "$user" --apps 24 --files 2000 --seed 1 "$demo"
+fi
+
+export PURGO_ROOT="$demo"
+export HOME="$demo/Users/$user"
+purgo=build/Purgo.app/Contents/MacOS/Purgo
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  shot="$PWD/build/purgo-screenshot.png"
+  echo "run.sh: no display found; running Purgo offscreen and saving a screenshot to $shot"
+  QT_QPA_PLATFORM=offscreen exec "$purgo" --screenshot "$shot"
+fi
+exec "$purgo" "$@"

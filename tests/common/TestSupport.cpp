@@ -1,0 +1,122 @@
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString &value, std::ostream *os)
+{
+    *os << '"' << value.toStdString() << '"';
+}
+
+void PrintTo(const QByteArray &value, std::ostream *os)
+{
+    *os << "QByteArray(" << value.size() << " bytes: \"" << value.left(200).toStdString() << "\")";
+}
+
+void PrintTo(const QStringList &value, std::ostream *os)
+{
+    *os << '[';
+    for (qsizetype i = 0; i < value.size(); ++i)
+        *os << (i ? ", " : "") << '"' << value.at(i).toStdString() << '"';
+    *os << ']';
+}
+
+void PrintTo(const QVariant &value, std::ostream *os)
+{
+    const QJsonDocument doc = QJsonDocument::fromVariant(value);
+    if (!doc.isNull())
+        *os << value.typeName() << ' ' << doc.toJson(QJsonDocument::Compact).toStdString();
+    else
+        *os << "QVariant(" << (value.typeName() ? value.typeName() : "invalid") << ", "
+            << value.toString().toStdString() << ')';
+}
+QT_END_NAMESPACE
+
+namespace purgo::test {
+
+QString samplesDir()
+{
+    const QString base = qEnvironmentVariable("PURGO_SHARED_DIR", QStringLiteral(PURGO_SHARED_DIR_DEFAULT));
+    const QString dir = QDir::cleanPath(base + QStringLiteral("/samples"));
+    return QFileInfo(dir).isDir() ? dir : QString();
+}
+
+QString binaryDir()
+{
+    return QStringLiteral(PURGO_BINARY_DIR_DEFAULT);
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+int runUnprivileged(const std::function<bool()> &fn)
+{
+    if (!isRoot())
+        return fn() ? 0 : 1;
+    const passwd *pw = ::getpwnam("nobody");
+    if (!pw)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0)
+            ::_exit(125);
+        ::_exit(fn() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) < 0)
+        return -1;
+    if (!WIFEXITED(status))
+        return -1;
+    const int code = WEXITSTATUS(status);
+    return code == 125 ? -1 : code;
+}
+
+QStringList hostileNames()
+{
+    return {
+        QStringLiteral("plain"),
+        QStringLiteral("with space"),
+        QStringLiteral("single'quote"),
+        QStringLiteral("double\"quote"),
+        QStringLiteral("dollar $HOME and $(id)"),
+        QStringLiteral("back`tick`"),
+        QStringLiteral("back\\slash"),
+        QStringLiteral("new\nline"),
+        QStringLiteral("x\nEOF\ntouch pwned"),
+        QStringLiteral("glob*?[a]"),
+        QStringLiteral("semi;pipe|amp&<lt>gt(paren)"),
+        QStringLiteral("-leading-dash"),
+        QStringLiteral("..") + QStringLiteral("dots"),
+        QStringLiteral("Ünïcødé 日本語"),
+        QStringLiteral("tab\there"),
+    };
+}
+
+} // namespace purgo::test

@@ -1,0 +1,55 @@
+#pragma once
+
+// Helpers shared by the tests of every folder: readable failure output for Qt types,
+// the location of the shared sample files, and temporary trees.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString &value, std::ostream *os);
+void PrintTo(const QByteArray &value, std::ostream *os);
+void PrintTo(const QStringList &value, std::ostream *os);
+void PrintTo(const QVariant &value, std::ostream *os);
+QT_END_NAMESPACE
+
+namespace purgo::test {
+
+/// The folder of real-world sample files beside the repository ("../shared/samples"), or an
+/// empty string when it is absent. PURGO_SHARED_DIR overrides the place.
+QString samplesDir();
+
+/// Skips the calling test with a clear message when the samples are absent.
+#define PURGO_REQUIRE_SAMPLES()                                                                    \
+    do {                                                                                           \
+        if (::purgo::test::samplesDir().isEmpty())                                                 \
+            GTEST_SKIP() << "the shared samples folder (../shared/samples) is absent";            \
+    } while (0)
+
+/// The build folder (for artefacts such as screenshots written by tests).
+QString binaryDir();
+
+/// Writes `data` to `path`, creating parent folders. Fails the test on error.
+void writeFile(const QString &path, const QByteArray &data);
+QByteArray readFile(const QString &path);
+
+/// True when the process runs as root (CI does).
+bool isRoot();
+
+/// Runs `fn` in a forked child that dropped to an unprivileged user (nobody) and returns the
+/// child's exit status (0 when fn returned true). Returns -1 when dropping is impossible.
+int runUnprivileged(const std::function<bool()> &fn);
+
+/// Names that break naive quoting: quotes, $, backticks, backslashes, new lines, globs,
+/// spaces, non-ASCII, a leading dash and "..".
+QStringList hostileNames();
+
+} // namespace purgo::test
