@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHashFunctions>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <compare>
+#include <cstddef>
+#include <functional>
+
+namespace purgo::platform {
+
+/// Which file an item is: (device, inode). Hard links to one file have equal identities.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    [[nodiscard]] bool isValid() const { return device != 0 || inode != 0; }
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    friend auto operator<=>(const FileIdentity &, const FileIdentity &) = default;
+};
+
+inline size_t qHash(const FileIdentity &id, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, id.device, id.inode);
+}
+
+/// The facts of one item as one lstat/statx call gives them (a final symbolic link is
+/// described itself, never followed).
+struct FileFacts
+{
+    FileIdentity identity;
+    quint32 mode = 0;        ///< st_mode: type and permission bits
+    quint32 ownerUid = 0;
+    quint32 groupId = 0;
+    quint64 linkCount = 0;
+    qint64 logicalSize = 0;  ///< st_size
+    qint64 allocatedSize = 0; ///< st_blocks × 512
+    QDateTime creationDate;  ///< birth time where the file system keeps one, else modification
+    QDateTime modificationDate;
+    QDateTime accessDate;
+
+    [[nodiscard]] bool isDirectory() const;
+    [[nodiscard]] bool isRegularFile() const;
+    [[nodiscard]] bool isSymLink() const;
+};
+
+/// Facts about items on disk. Every function works on the item itself: a final symbolic link
+/// is never followed (lstat semantics). Dates are UTC. Functions with a plain return value give
+/// 0 / false / an invalid date when the item does not exist or cannot be examined; use `facts()`
+/// to tell those cases apart.
+class FileSystem final
+{
+public:
+    FileSystem() = delete;
+
+    [[nodiscard]] static Result<FileFacts> facts(const QString &path);
+
+    /// True when something (including a dangling link) is at `path`.
+    [[nodiscard]] static bool exists(const QString &path);
+    [[nodiscard]] static bool isDirectory(const QString &path);
+    [[nodiscard]] static bool isSymLink(const QString &path);
+
+    /// Space taken on disk: st_blocks × 512 (a sparse file counts only its written blocks).
+    [[nodiscard]] static qint64 allocatedSize(const QString &path);
+    /// The byte length (st_size).
+    [[nodiscard]] static qint64 logicalSize(const QString &path);
+
+    /// A package is a real folder (not a link) whose name ends in one of `packageExtensions()`
+    /// (compared without regard to case).
+    [[nodiscard]] static bool isPackage(const QString &path);
+    /// True when `extension` (without the dot) names a package type.
+    [[nodiscard]] static bool isPackageExtension(const QString &extension);
+    /// The package extensions, without dots: "app", "bundle", "framework", …
+    [[nodiscard]] static const QStringList &packageExtensions();
+
+    /// True when the last path component starts with ".".
+    [[nodiscard]] static bool isHidden(const QString &path);
+
+    /// True when the file system holding `path` (or its nearest existing ancestor) is mounted
+    /// read-only.
+    [[nodiscard]] static bool isOnReadOnlyVolume(const QString &path);
+
+    [[nodiscard]] static QDateTime creationDate(const QString &path);
+    [[nodiscard]] static QDateTime modificationDate(const QString &path);
+    [[nodiscard]] static QDateTime accessDate(const QString &path);
+
+    /// Invalid (all zero) when the item does not exist.
+    [[nodiscard]] static FileIdentity fileIdentity(const QString &path);
+
+    /// Always false here. On macOS a directory with two or more links is a directory hard
+    /// link and scanners do not descend into it; on Linux every directory has at least two
+    /// links ("." and its entry), and directory hard links do not exist, so the rule must not
+    /// stop a scan.
+    [[nodiscard]] static bool isDirectoryHardLink(const QString &path);
+
+    /// The owner's user id; 0 also when the item is missing (use `facts()` to tell).
+    [[nodiscard]] static quint32 ownerUid(const QString &path);
+    /// The permission bits (st_mode & 07777).
+    [[nodiscard]] static quint32 mode(const QString &path);
+};
+
+} // namespace purgo::platform
+
+template<>
+struct std::hash<purgo::platform::FileIdentity>
+{
+    size_t operator()(const purgo::platform::FileIdentity &id) const noexcept
+    {
+        return purgo::platform::qHash(id);
+    }
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <chrono>
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QObject;
+QT_END_NAMESPACE
+
+namespace purgo::platform {
+
+/// Header name and value pairs in order; names compare without regard to case.
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+/// One field of a multipart/form-data body. With an empty `fileName` it is a plain field;
+/// otherwise a file with that name, its bytes in `data` or, when `filePath` is set, read from disk.
+struct HttpFormPart
+{
+    QString name;
+    QByteArray data;
+    QString fileName;
+    QString filePath;
+    QByteArray contentType; ///< for files; "application/octet-stream" when empty
+};
+
+struct HttpRequest
+{
+    QUrl url;
+    QByteArray method = "GET"; ///< "GET", "POST", "HEAD", "PUT", "DELETE"
+    HttpHeaders headers;
+    /// A raw body and its type. Ignored when `formParts` is not empty (multipart/form-data).
+    QByteArray body;
+    QByteArray contentType;
+    QList<HttpFormPart> formParts;
+
+    /// The whole transfer, redirects included, must end within this time (TimedOut).
+    std::chrono::milliseconds timeout{60000};
+    /// Largest accepted body (TooLarge); negative: no limit.
+    qint64 maxBodyBytes = 64ll * 1024 * 1024;
+    /// Redirects followed; more fail with NetworkError. A redirect from https to http always fails.
+    int maxRedirects = 5;
+};
+
+struct HttpResponse
+{
+    int statusCode = 0;
+    HttpHeaders headers;
+    QByteArray body;
+    QUrl finalUrl;
+
+    /// The first value of header `name` (case-insensitive); empty when absent.
+    [[nodiscard]] QByteArray header(const QByteArray &name) const;
+    [[nodiscard]] bool isSuccess() const { return statusCode >= 200 && statusCode < 300; }
+};
+
+/// HTTP(S) over Qt Network.
+///
+/// The blocking calls may be made from any thread, worker threads included (each call has its
+/// own QNetworkAccessManager and a local event loop); on the GUI thread they spin a nested event
+/// loop, so prefer `sendAsync` there. Any HTTP status is a response, 404 included; an Error
+/// (Error::PlatformDomain) is returned only when there is none: NetworkError, TimedOut, TooLarge,
+/// Cancelled, InvalidData (bad URL or unreadable form file).
+///
+///     HttpRequest request{QUrl("https://example.org/feed.yml")};
+///     request.timeout = std::chrono::seconds(20);
+///     const Result<HttpResponse> r = HttpClient::send(request);
+class HttpClient final
+{
+public:
+    HttpClient() = delete;
+
+    [[nodiscard]] static Result<HttpResponse> send(const HttpRequest &request);
+
+    [[nodiscard]] static Result<HttpResponse> get(const QUrl &url, const HttpHeaders &headers = {});
+    [[nodiscard]] static Result<HttpResponse> post(const QUrl &url, const QByteArray &body,
+                                                   const QByteArray &contentType,
+                                                   const HttpHeaders &headers = {});
+    [[nodiscard]] static Result<HttpResponse> postMultipart(const QUrl &url,
+                                                            const QList<HttpFormPart> &parts,
+                                                            const HttpHeaders &headers = {});
+
+    /// Sends on a thread of its own and calls `done` on the thread of `context` (the main thread
+    /// when `context` is null). Nothing is called when `context` is destroyed first.
+    static void sendAsync(const HttpRequest &request, QObject *context,
+                          std::function<void(const Result<HttpResponse> &)> done);
+};
+
+} // namespace purgo::platform

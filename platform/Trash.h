@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QtCore/QString>
+
+namespace purgo::platform {
+
+/// Moves items to the Trash in the macOS layout and back.
+///
+/// Items on the home folder's file system (same device as `SystemRoot::home()`) go to
+/// "<home>/.Trash"; items elsewhere go to "<mount point>/.Trashes/<uid>", the mount point being
+/// the highest ancestor on the item's device. A missing Trash folder is created (mode 0700; a
+/// missing ".Trashes" gets 01733 as macOS gives it).
+///
+/// Nothing is ever overwritten. When the name is taken in the Trash, the item gets the first
+/// free name of "name 2.ext", "name 3.ext", … (the extension is the part after the last dot
+/// that is not the first character, so "A.app" → "A 2.app", "archive.tar.gz" → "archive.tar 2.gz",
+/// ".hidden" → ".hidden 2"). The move is a rename(2) that refuses to replace (renameat2
+/// RENAME_NOREPLACE), so a race cannot overwrite either; only across devices is the item
+/// copied and then deleted. Symbolic links are moved as links, never followed.
+class Trash final
+{
+public:
+    Trash() = delete;
+
+    /// Moves `path` to its Trash and returns the item's new path there.
+    [[nodiscard]] static Result<QString> moveToTrash(const QString &path);
+
+    /// Moves a trashed item back to `originalPath`. Fails with AlreadyExists when that name is
+    /// taken, NotFound when the trashed item or the destination's parent folder is missing.
+    [[nodiscard]] static Result<void> restore(const QString &trashedPath, const QString &originalPath);
+
+    /// The Trash folder that `moveToTrash(path)` would use, created when `create` is true.
+    [[nodiscard]] static Result<QString> trashFolderFor(const QString &path, bool create = false);
+
+    /// The candidate name number `n` for `name`: n = 1 gives `name`, n ≥ 2 gives "name n.ext".
+    [[nodiscard]] static QString numberedName(const QString &name, int n);
+};
+
+} // namespace purgo::platform

@@ -1,0 +1,2 @@
+#include "platform/FileSystem.h"
+#include "tests/common/TestSupport.h"

@@ -1,0 +1,2 @@
+#include "platform/HttpClient.h"
+#include "tests/common/TestSupport.h"

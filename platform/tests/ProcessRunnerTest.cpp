@@ -1,0 +1,2 @@
+#include "platform/ProcessRunner.h"
+#include "tests/common/TestSupport.h"

@@ -1,0 +1,2 @@
+#include "platform/TempDir.h"
+#include "tests/common/TestSupport.h"

@@ -1,0 +1,2 @@
+#include "platform/Trash.h"
+#include "tests/common/TestSupport.h"
