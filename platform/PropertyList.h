@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QMetaType>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QDebug;
+QT_END_NAMESPACE
+
+namespace purgo::platform {
+
+/// The property-list "UID" value: a reference to another object of a keyed archive.
+struct PlistUid
+{
+    quint64 value = 0;
+
+    friend bool operator==(const PlistUid &a, const PlistUid &b) { return a.value == b.value; }
+    friend bool operator!=(const PlistUid &a, const PlistUid &b) { return a.value != b.value; }
+};
+
+QDebug operator<<(QDebug debug, const PlistUid &uid);
+
+/// Reads and writes property lists (XML and binary) as QVariant trees.
+///
+/// Types: dictionary ↔ QVariantMap, array ↔ QVariantList, string ↔ QString,
+/// integer ↔ qint64 (quint64 only for values above the qint64 range), real ↔ double,
+/// boolean ↔ bool, date ↔ QDateTime (UTC), data ↔ QByteArray, UID ↔ PlistUid.
+/// When writing, QVariantHash, QStringList, QByteArrayList, the smaller integer types, float,
+/// QDate (midnight UTC) and QUrl (its string) are accepted too; anything else is an error.
+///
+/// Input from outside is checked before it reaches the parser: more than `MaxInputSize` bytes
+/// or containers nested deeper than `MaxDepth` levels give TooLarge / InvalidData errors, as does
+/// any malformed, truncated or cyclic input. Never crashes on hostile data.
+///
+/// Example:
+///     auto info = PropertyList::readDictionaryFile(bundlePath + "/Contents/Info.plist");
+///     if (info) use(info->value("CFBundleIdentifier").toString());
+///
+/// Thread-safe (no shared state).
+class PropertyList final
+{
+public:
+    PropertyList() = delete;
+
+    enum class Format { Xml, Binary };
+
+    static constexpr qint64 MaxInputSize = qint64(64) * 1024 * 1024;
+    static constexpr int MaxDepth = 512;
+
+    /// The format of `data` by its first bytes ("bplist00" or XML); nullopt for anything else.
+    [[nodiscard]] static std::optional<Format> detectFormat(const QByteArray &data);
+
+    /// Parses XML or binary data (detected). `format`, when given, receives the detected format.
+    [[nodiscard]] static Result<QVariant> read(const QByteArray &data, Format *format = nullptr);
+    /// Reads a file that may be XML or binary. NotFound when it does not exist.
+    [[nodiscard]] static Result<QVariant> readFile(const QString &path, Format *format = nullptr);
+
+    /// As `read`, but the top-level object must be a dictionary (InvalidData otherwise).
+    [[nodiscard]] static Result<QVariantMap> readDictionary(const QByteArray &data, Format *format = nullptr);
+    [[nodiscard]] static Result<QVariantMap> readDictionaryFile(const QString &path, Format *format = nullptr);
+
+    /// Serialises `value`. The same value always gives the same bytes.
+    [[nodiscard]] static Result<QByteArray> write(const QVariant &value, Format format);
+    /// Serialises and saves atomically (a complete new file or the old one untouched).
+    /// Creates missing parent folders.
+    [[nodiscard]] static Result<void> writeFile(const QString &path, const QVariant &value, Format format);
+};
+
+} // namespace purgo::platform
+
+Q_DECLARE_METATYPE(purgo::platform::PlistUid)

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace purgo::platform {
+
+class UserDefaults;
+using UserDefaultsPtr = std::shared_ptr<UserDefaults>;
+
+/// A preferences suite: one binary property-list file where macOS keeps it
+/// (`~/Library/Preferences/<suite>.plist`; an application group's suite in
+/// `~/Library/Group Containers/<group>/Library/Preferences/<group>.plist`), plus registration
+/// defaults that live only in memory.
+///
+/// There is one shared object per file: `standard()`, `suite()` and `appGroup()` hand out the
+/// same instance for the same path, so a write is seen at once by every user of the suite in
+/// this process, and `changed(key)` tells them.
+///
+/// Writes go through to the file at once: under an advisory lock (flock on a hidden
+/// ".<file>.lock" beside it) the file is re-read when another process changed it since our last
+/// read (by inode, size and modification time), the change is applied and the file is replaced
+/// atomically (temporary file + rename), always in binary format. So two processes that write
+/// different keys of one suite never lose each other's keys. Reads use the values in memory;
+/// `synchronize()` picks up changes made by other processes.
+///
+/// A file that cannot be parsed reads as empty (registration defaults apply) and is left
+/// untouched until the next `set` or `remove` replaces it.
+///
+/// Thread-safe; `changed` is emitted on the thread that made the change (or that called
+/// `synchronize()` and found another process's change).
+///
+/// Example:
+///     auto defaults = UserDefaults::standard();
+///     defaults->registerDefaults({{"showSuccessfullRemoveWindow", true}});
+///     if (defaults->boolean("showSuccessfullRemoveWindow")) ...
+///     defaults->set("KEY_appsSortType_1", 3);
+class UserDefaults final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UserDefaults)
+
+public:
+    ~UserDefaults() override;
+
+    /// The suite named by the main bundle identifier (see `standardSuiteName`).
+    [[nodiscard]] static UserDefaultsPtr standard();
+    /// The shared object of the suite `<name>.plist` in the user's Preferences folder.
+    [[nodiscard]] static UserDefaultsPtr suite(const QString &name);
+    /// The shared object of an application group's suite in its group container.
+    [[nodiscard]] static UserDefaultsPtr appGroup(const QString &groupId);
+    /// The shared object for an explicit plist file (tools and tests).
+    [[nodiscard]] static UserDefaultsPtr atPath(const QString &plistPath);
+
+    /// The suite of `standard()`: the name set by `setStandardSuiteName`, else the main bundle's
+    /// identifier, else "com.quillory.Purgo-Tri".
+    [[nodiscard]] static QString standardSuiteName();
+    /// Overrides the standard suite for this process (tests, other programs); empty resets.
+    static void setStandardSuiteName(const QString &name);
+
+    /// Where the files live (resolved through SystemRoot at each call).
+    [[nodiscard]] static QString pathForSuite(const QString &name);
+    [[nodiscard]] static QString pathForAppGroup(const QString &groupId);
+
+    [[nodiscard]] QString filePath() const { return m_path; }
+
+    /// Values used when the file has none; not written to the file. Later calls add or replace.
+    void registerDefaults(const QVariantMap &defaults);
+
+    /// The stored value, else the registered default, else an invalid QVariant.
+    [[nodiscard]] QVariant value(const QString &key) const;
+    [[nodiscard]] bool contains(const QString &key) const { return value(key).isValid(); }
+
+    /// Typed getters. `string` converts numbers to text; `boolean` accepts numbers and the texts
+    /// "YES"/"true"/"1" (any case); `integer`/`real` accept numbers, booleans and numeric texts.
+    /// The fallback is returned when the key is absent or has another type.
+    [[nodiscard]] QString string(const QString &key, const QString &fallback = {}) const;
+    [[nodiscard]] bool boolean(const QString &key, bool fallback = false) const;
+    [[nodiscard]] qint64 integer(const QString &key, qint64 fallback = 0) const;
+    [[nodiscard]] double real(const QString &key, double fallback = 0.0) const;
+    [[nodiscard]] QVariantList array(const QString &key) const;
+    [[nodiscard]] std::optional<QVariantMap> dictionary(const QString &key) const;
+    [[nodiscard]] QByteArray data(const QString &key) const;
+    [[nodiscard]] QDateTime date(const QString &key) const;
+    /// The array when every element is a string, else empty.
+    [[nodiscard]] QStringList stringArray(const QString &key) const;
+
+    /// Stores a property-list value (see PropertyList for the types) and writes the file.
+    /// An invalid QVariant removes the key. A value that cannot be written is refused (logged).
+    void set(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+
+    /// Reads the file again when another process changed it, and writes changes not yet
+    /// written (after an earlier write failure). False when the file could not be written
+    /// (logged); most callers ignore the answer, as the platform's own callers do.
+    bool synchronize();
+
+    /// The stored values (without registration defaults).
+    [[nodiscard]] QVariantMap persistentValues() const;
+
+signals:
+    /// A key's value changed: set or removed here, or changed on disk by another process.
+    void changed(const QString &key);
+
+private:
+    explicit UserDefaults(QString path);
+
+    struct FileStamp;
+    bool reloadIfChangedLocked(QStringList *changedKeys);
+    bool writeLocked(const QString &key, const QVariant &value, bool removing, QStringList *changedKeys);
+    void emitChanged(const QStringList &keys);
+
+    const QString m_path;
+    mutable QMutex m_mutex;
+    QVariantMap m_values;
+    QVariantMap m_registered;
+    std::unique_ptr<FileStamp> m_stamp;
+    bool m_loaded = false;
+    bool m_dirty = false;
+};
+
+} // namespace purgo::platform

@@ -1,0 +1,2 @@
+#include "platform/Bundle.h"
+#include "tests/common/TestSupport.h"

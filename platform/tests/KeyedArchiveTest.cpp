@@ -1,0 +1,2 @@
+#include "platform/KeyedArchive.h"
+#include "tests/common/TestSupport.h"

@@ -1,0 +1,2 @@
+#include "platform/PropertyList.h"
+#include "tests/common/TestSupport.h"

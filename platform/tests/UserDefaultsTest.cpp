@@ -1,0 +1,2 @@
+#include "platform/UserDefaults.h"
+#include "tests/common/TestSupport.h"
