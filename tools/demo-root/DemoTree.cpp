@@ -1,0 +1,493 @@
+#include "tools/demo-root/DemoTree.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+
+namespace purgo::demo {
+
+namespace {
+
+const char *const kVendors[] = {"acme", "bluefin", "cobalt", "driftwood", "emberly", "foxglove", "granite",
+                                "harbor", "inkwell", "juniper", "kestrel", "lumen", "marlin", "nimbus",
+                                "orchid", "pinecone", "quartz", "riverbend", "sable", "tidal"};
+const char *const kProducts[] = {"Notes", "Photo Lab", "Sketch Pad", "Mail Sorter", "Timer", "Clipboard",
+                                 "Weather", "Terminal Plus", "Diff Viewer", "Music Box", "Reader",
+                                 "Budget", "Translator", "Screen Ruler", "Color Picker", "Chat",
+                                 "Archive Tool", "Calendar Sync", "Markdown Writer", "Vector Draw"};
+const char *const kExtensions[] = {"note", "plab", "skp", "mbox2", "tmr", "clip", "wthr", "term",
+                                   "diffx", "mbx", "rdr", "bdgt", "trn", "ruler", "clr", "chat",
+                                   "arcx", "cals", "mdw", "vdr"};
+const char *const kSubfolders[] = {"data", "cache", "blobs", "index", "2024", "sessions", "tmp", "Media"};
+
+class Writer
+{
+public:
+    Writer(QString root, std::uint32_t seed) : m_root(std::move(root)), m_rng(seed) {}
+
+    quint32 next() { return static_cast<quint32>(m_rng()); }
+    int below(int n) { return n <= 0 ? 0 : int(next() % quint32(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+
+    QString path(const QString &logical) const { return m_root + logical; }
+
+    bool mkdir(const QString &physical)
+    {
+        if (QDir().mkpath(physical))
+            return true;
+        return fail(QStringLiteral("cannot create folder %1").arg(physical));
+    }
+
+    bool write(const QString &physical, const QByteArray &data, bool executable = false)
+    {
+        if (!mkdir(QFileInfo(physical).absolutePath()))
+            return false;
+        QFile f(physical);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+            return fail(QStringLiteral("cannot write %1").arg(physical));
+        f.close();
+        if (executable)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        ++m_files;
+        return true;
+    }
+
+    QByteArray filler(int maxSize)
+    {
+        // A third of service files are empty; the rest hold a little deterministic text.
+        if (chance(30))
+            return {};
+        const int size = 1 + below(maxSize);
+        QByteArray data;
+        data.reserve(size);
+        static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789 \n";
+        for (int i = 0; i < size; ++i)
+            data.append(alphabet[below(int(sizeof(alphabet)) - 1)]);
+        return data;
+    }
+
+    bool fail(const QString &message)
+    {
+        if (m_error.isEmpty())
+            m_error = message;
+        return false;
+    }
+
+    int files() const { return m_files; }
+    const QString &error() const { return m_error; }
+
+private:
+    QString m_root;
+    std::mt19937 m_rng;
+    int m_files = 0;
+    QString m_error;
+};
+
+QString xmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+/// A tiny XML property-list writer for the values the demo tree needs.
+class Plist
+{
+public:
+    Plist &key(const QString &k)
+    {
+        m_body += QStringLiteral("\t<key>%1</key>\n").arg(xmlEscaped(k));
+        return *this;
+    }
+    Plist &string(const QString &k, const QString &v)
+    {
+        key(k);
+        m_body += QStringLiteral("\t<string>%1</string>\n").arg(xmlEscaped(v));
+        return *this;
+    }
+    Plist &boolean(const QString &k, bool v)
+    {
+        key(k);
+        m_body += v ? QStringLiteral("\t<true/>\n") : QStringLiteral("\t<false/>\n");
+        return *this;
+    }
+    Plist &integer(const QString &k, qint64 v)
+    {
+        key(k);
+        m_body += QStringLiteral("\t<integer>%1</integer>\n").arg(v);
+        return *this;
+    }
+    Plist &raw(const QString &k, const QString &xml)
+    {
+        key(k);
+        m_body += xml;
+        return *this;
+    }
+    static QString stringArray(const QStringList &values, const QString &indent = QStringLiteral("\t"))
+    {
+        QString xml = indent + QStringLiteral("<array>\n");
+        for (const QString &v : values)
+            xml += indent + QStringLiteral("\t<string>%1</string>\n").arg(xmlEscaped(v));
+        return xml + indent + QStringLiteral("</array>\n");
+    }
+    QByteArray bytes() const
+    {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                              "<plist version=\"1.0\">\n<dict>\n%1</dict>\n</plist>\n")
+            .arg(m_body)
+            .toUtf8();
+    }
+
+private:
+    QString m_body;
+};
+
+QString compact(const QString &name)
+{
+    QString out;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            out += c;
+    }
+    return out;
+}
+
+QString hexId(Writer &w, int length)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString s;
+    for (int i = 0; i < length; ++i)
+        s += QLatin1Char(digits[w.below(16)]);
+    return s;
+}
+
+QString uuid(Writer &w)
+{
+    return hexId(w, 8) + QLatin1Char('-') + hexId(w, 4) + QLatin1Char('-') + hexId(w, 4) + QLatin1Char('-')
+           + hexId(w, 4) + QLatin1Char('-') + hexId(w, 12);
+}
+
+void setTimes(const QString &physical, qint64 accessSecsAgo, qint64 modifySecsAgo)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    timespec times[2];
+    times[0].tv_sec = time_t(now - accessSecsAgo);
+    times[0].tv_nsec = 0;
+    times[1].tv_sec = time_t(now - modifySecsAgo);
+    times[1].tv_nsec = 0;
+    ::utimensat(AT_FDCWD, QFile::encodeName(physical).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+QByteArray infoPlist(const DemoApp &app, const QString &identifier, const QString &name, const QString &exe,
+                     bool backgroundOnly, int extIndex)
+{
+    Plist p;
+    p.string(QStringLiteral("CFBundleDevelopmentRegion"), QStringLiteral("en"))
+        .string(QStringLiteral("CFBundleExecutable"), exe)
+        .string(QStringLiteral("CFBundleIdentifier"), identifier)
+        .string(QStringLiteral("CFBundleInfoDictionaryVersion"), QStringLiteral("6.0"))
+        .string(QStringLiteral("CFBundleName"), name)
+        .string(QStringLiteral("CFBundleDisplayName"), name)
+        .string(QStringLiteral("CFBundlePackageType"), QStringLiteral("APPL"))
+        .string(QStringLiteral("CFBundleShortVersionString"), app.version)
+        .string(QStringLiteral("CFBundleVersion"), app.build)
+        .string(QStringLiteral("LSMinimumSystemVersion"), QStringLiteral("11.0"))
+        .string(QStringLiteral("CFBundleIconFile"), QStringLiteral("AppIcon"));
+    if (backgroundOnly)
+        p.boolean(QStringLiteral("LSBackgroundOnly"), true);
+    if (!backgroundOnly && app.hasDocumentTypes) {
+        const QString ext = QString::fromLatin1(kExtensions[extIndex]);
+        const QString type = identifier.section(QLatin1Char('.'), 0, 1) + QLatin1Char('.') + ext;
+        const QString doc = QStringLiteral("\t<array>\n\t\t<dict>\n"
+                                           "\t\t\t<key>CFBundleTypeExtensions</key>\n%1"
+                                           "\t\t\t<key>CFBundleTypeName</key>\n\t\t\t<string>%2 Document</string>\n"
+                                           "\t\t\t<key>CFBundleTypeRole</key>\n\t\t\t<string>Editor</string>\n"
+                                           "\t\t\t<key>LSItemContentTypes</key>\n%3"
+                                           "\t\t</dict>\n\t</array>\n")
+                                .arg(Plist::stringArray({ext}, QStringLiteral("\t\t\t")), xmlEscaped(name),
+                                     Plist::stringArray({type}, QStringLiteral("\t\t\t")));
+        p.raw(QStringLiteral("CFBundleDocumentTypes"), doc);
+    }
+    return p.bytes();
+}
+
+bool writeBundle(Writer &w, const QString &bundle, const DemoApp &app, const QString &identifier,
+                 const QString &name, const QString &exe, bool backgroundOnly, int extIndex)
+{
+    const QString contents = bundle + QStringLiteral("/Contents");
+    return w.write(contents + QStringLiteral("/Info.plist"),
+                   infoPlist(app, identifier, name, exe, backgroundOnly, extIndex))
+           && w.write(contents + QStringLiteral("/PkgInfo"), "APPL????")
+           && w.write(contents + QStringLiteral("/MacOS/") + exe, "#!/bin/sh\nexit 0\n", true)
+           && w.write(contents + QStringLiteral("/Resources/AppIcon.icns"), w.filler(4096));
+}
+
+} // namespace
+
+DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QString *error)
+{
+    DemoTree tree;
+    const QString root = QDir::cleanPath(QFileInfo(rootIn).absoluteFilePath());
+    Writer w(root, options.seed);
+    const QString homeLogical = QStringLiteral("/Users/") + options.userName;
+    const QString home = w.path(homeLogical);
+    const QString lib = home + QStringLiteral("/Library");
+
+    // The system.
+    for (const char *folder : {"/Applications", "/Library/Application Support", "/Library/Caches",
+                               "/Library/Preferences", "/Library/LaunchAgents", "/Library/LaunchDaemons",
+                               "/Library/PrivilegedHelperTools", "/Library/Extensions", "/Users/Shared",
+                               "/Volumes", "/private/tmp", "/private/var/db/receipts"})
+        w.mkdir(w.path(QString::fromLatin1(folder)));
+    for (const char *folder : {"/Desktop", "/Documents", "/Downloads", "/.Trash"})
+        w.mkdir(home + QString::fromLatin1(folder));
+    w.write(w.path(QStringLiteral("/System/Library/CoreServices/SystemVersion.plist")),
+            Plist()
+                .string(QStringLiteral("ProductBuildVersion"), QStringLiteral("23E214"))
+                .string(QStringLiteral("ProductCopyright"), QStringLiteral("1983-2024"))
+                .string(QStringLiteral("ProductName"), QStringLiteral("macOS"))
+                .string(QStringLiteral("ProductUserVisibleVersion"), QStringLiteral("14.4"))
+                .string(QStringLiteral("ProductVersion"), QStringLiteral("14.4"))
+                .bytes());
+    const struct
+    {
+        const char *name;
+        const char *identifier;
+        const char *folder;
+    } systemApps[] = {{"Safari", "com.apple.Safari", "/System/Applications"},
+                      {"TextEdit", "com.apple.TextEdit", "/System/Applications"},
+                      {"Calculator", "com.apple.calculator", "/System/Applications"},
+                      {"Finder", "com.apple.finder", "/System/Library/CoreServices"}};
+    for (const auto &s : systemApps) {
+        DemoApp app;
+        app.name = QString::fromLatin1(s.name);
+        app.bundleIdentifier = QString::fromLatin1(s.identifier);
+        app.version = QStringLiteral("17.4");
+        app.build = QStringLiteral("19618");
+        writeBundle(w, w.path(QString::fromLatin1(s.folder)) + QLatin1Char('/') + app.name + QStringLiteral(".app"),
+                    app, app.bundleIdentifier, app.name, app.name, false, 0);
+        w.write(lib + QStringLiteral("/Preferences/") + app.bundleIdentifier + QStringLiteral(".plist"),
+                Plist().boolean(QStringLiteral("NSNavPanelExpandedStateForSaveMode"), true).bytes());
+    }
+    w.write(lib + QStringLiteral("/Mail/V10/MailData/Signatures/AllSignatures.plist"),
+            Plist().integer(QStringLiteral("Count"), 0).bytes());
+
+    // The applications: installed ones, then the remains of uninstalled ones.
+    const int installed = std::max(0, options.applications);
+    const int remains = std::max(2, installed / 4);
+    const int vendorCount = int(std::size(kVendors));
+    const int productCount = int(std::size(kProducts));
+    for (int i = 0; i < installed + remains; ++i) {
+        DemoApp app;
+        const int product = i % productCount;
+        const int vendor = (i * 7 + i / productCount) % vendorCount;
+        app.name = QString::fromLatin1(kProducts[product]);
+        if (i >= productCount)
+            app.name += QStringLiteral(" %1").arg(i / productCount + 1);
+        if (i == 3)
+            app.name = QStringLiteral("Café Notes");
+        app.executable = compact(app.name);
+        app.bundleIdentifier = QStringLiteral("com.%1.%2").arg(QString::fromLatin1(kVendors[vendor]), app.executable);
+        app.version = QStringLiteral("%1.%2.%3").arg(1 + w.below(12)).arg(w.below(10)).arg(w.below(20));
+        app.build = QString::number(100 + w.below(9000));
+        app.teamIdentifier = hexId(w, 10);
+        app.installed = i < installed;
+        app.sandboxed = w.chance(40);
+        app.hasHelper = w.chance(25);
+        app.hasLaunchAgent = w.chance(30);
+        app.hasDocumentTypes = w.chance(50);
+        tree.apps.push_back(app);
+    }
+
+    const qint64 day = 86400;
+    for (DemoApp &app : tree.apps) {
+        const int extIndex = int(&app - tree.apps.data()) % int(std::size(kExtensions));
+        QStringList &items = app.serviceFiles;
+        const QString id = app.bundleIdentifier;
+        if (app.installed) {
+            app.appPath = w.path(QStringLiteral("/Applications/")) + app.name + QStringLiteral(".app");
+            writeBundle(w, app.appPath, app, id, app.name, app.executable, false, extIndex);
+            if (app.hasHelper) {
+                const QString helperName = app.name + QStringLiteral(" Helper");
+                writeBundle(w,
+                            app.appPath + QStringLiteral("/Contents/Library/LoginItems/") + helperName
+                                + QStringLiteral(".app"),
+                            app, id + QStringLiteral(".helper"), helperName, compact(helperName), true, extIndex);
+            }
+            // Last used: spread over the past year so that some applications count as unused.
+            const qint64 lastUsed = qint64(w.below(365)) * day;
+            setTimes(app.appPath, lastUsed, lastUsed + 30 * day);
+        }
+
+        auto item = [&](const QString &physical) { items.append(physical); };
+        const QString prefs = lib + QStringLiteral("/Preferences/") + id + QStringLiteral(".plist");
+        w.write(prefs, Plist()
+                           .string(QStringLiteral("LastVersion"), app.version)
+                           .boolean(QStringLiteral("SUEnableAutomaticChecks"), true)
+                           .integer(QStringLiteral("LaunchCount"), w.below(500))
+                           .bytes());
+        item(prefs);
+        if (w.chance(20)) {
+            const QString byHost = lib + QStringLiteral("/Preferences/ByHost/") + id + QLatin1Char('.') + uuid(w)
+                                   + QStringLiteral(".plist");
+            w.write(byHost, Plist().boolean(QStringLiteral("Enabled"), true).bytes());
+            item(byHost);
+        }
+        const QString caches = lib + QStringLiteral("/Caches/") + id;
+        w.write(caches + QStringLiteral("/Cache.db"), w.filler(2048));
+        item(caches);
+        const QString support = lib + QStringLiteral("/Application Support/") + app.name;
+        w.write(support + QStringLiteral("/settings.json"), "{\"theme\": \"light\"}\n");
+        item(support);
+        const QString logs = lib + QStringLiteral("/Logs/") + app.name;
+        w.write(logs + QLatin1Char('/') + app.executable + QStringLiteral(".log"), w.filler(1024));
+        item(logs);
+        const QString state = lib + QStringLiteral("/Saved Application State/") + id + QStringLiteral(".savedState");
+        w.write(state + QStringLiteral("/windows.plist"), Plist().integer(QStringLiteral("NSWindowID"), 1).bytes());
+        w.write(state + QStringLiteral("/data.data"), w.filler(512));
+        item(state);
+        if (w.chance(60)) {
+            const QString http = lib + QStringLiteral("/HTTPStorages/") + id;
+            w.write(http + QStringLiteral("/httpstorages.sqlite"), w.filler(1024));
+            item(http);
+            const QString cookies = lib + QStringLiteral("/Cookies/") + id + QStringLiteral(".binarycookies");
+            w.write(cookies, "cook" + w.filler(256));
+            item(cookies);
+        }
+        if (w.chance(40)) {
+            const QString webkit = lib + QStringLiteral("/WebKit/") + id;
+            w.write(webkit + QStringLiteral("/WebsiteData/LocalStorage/file__0.localstorage"), w.filler(512));
+            item(webkit);
+        }
+        if (app.sandboxed) {
+            const QString container = lib + QStringLiteral("/Containers/") + id;
+            w.write(container + QStringLiteral("/.com.apple.containermanagerd.metadata.plist"),
+                    Plist()
+                        .string(QStringLiteral("MCMMetadataIdentifier"), id)
+                        .integer(QStringLiteral("MCMMetadataContentClass"), 2)
+                        .string(QStringLiteral("MCMMetadataUUID"), uuid(w))
+                        .bytes());
+            w.write(container + QStringLiteral("/Data/Library/Preferences/") + id + QStringLiteral(".plist"),
+                    Plist().boolean(QStringLiteral("FirstRun"), false).bytes());
+            w.write(container + QStringLiteral("/Data/Library/Caches/cache.bin"), w.filler(1024));
+            item(container);
+            const QString group = app.teamIdentifier + QLatin1Char('.') + id.section(QLatin1Char('.'), 0, 1);
+            const QString groupDir = lib + QStringLiteral("/Group Containers/") + group;
+            w.write(groupDir + QStringLiteral("/Library/Preferences/") + group + QStringLiteral(".plist"),
+                    Plist().string(QStringLiteral("SharedKey"), app.name).bytes());
+            item(groupDir);
+            const QString scripts = lib + QStringLiteral("/Application Scripts/") + id;
+            w.mkdir(scripts);
+            item(scripts);
+        }
+        if (app.hasLaunchAgent) {
+            const QString agent = lib + QStringLiteral("/LaunchAgents/") + id + QStringLiteral(".agent.plist");
+            const QString program = QStringLiteral("/Applications/") + app.name + QStringLiteral(".app/Contents/MacOS/")
+                                    + app.executable;
+            w.write(agent, Plist()
+                               .string(QStringLiteral("Label"), id + QStringLiteral(".agent"))
+                               .raw(QStringLiteral("ProgramArguments"), Plist::stringArray({program, QStringLiteral("--agent")}))
+                               .boolean(QStringLiteral("RunAtLoad"), true)
+                               .bytes());
+            item(agent);
+        }
+        // System-wide counterparts for some applications.
+        if (w.chance(30)) {
+            const QString sysSupport = w.path(QStringLiteral("/Library/Application Support/")) + app.name;
+            w.write(sysSupport + QStringLiteral("/license.dat"), w.filler(256));
+            item(sysSupport);
+        }
+        if (w.chance(15)) {
+            const QString daemon = w.path(QStringLiteral("/Library/LaunchDaemons/")) + id + QStringLiteral(".daemon.plist");
+            const QString tool = w.path(QStringLiteral("/Library/PrivilegedHelperTools/")) + id + QStringLiteral(".daemon");
+            w.write(daemon, Plist()
+                                .string(QStringLiteral("Label"), id + QStringLiteral(".daemon"))
+                                .string(QStringLiteral("Program"), QStringLiteral("/Library/PrivilegedHelperTools/") + id
+                                                                       + QStringLiteral(".daemon"))
+                                .boolean(QStringLiteral("RunAtLoad"), true)
+                                .bytes());
+            w.write(tool, "#!/bin/sh\nexit 0\n", true);
+            item(daemon);
+            item(tool);
+        }
+        if (w.chance(15)) {
+            const QString sysPrefs = w.path(QStringLiteral("/Library/Preferences/")) + id + QStringLiteral(".plist");
+            w.write(sysPrefs, Plist().boolean(QStringLiteral("Installed"), true).bytes());
+            item(sysPrefs);
+        }
+        if (w.chance(20)) {
+            const QString receipts = w.path(QStringLiteral("/private/var/db/receipts/")) + id;
+            w.write(receipts + QStringLiteral(".pkg.plist"),
+                    Plist().string(QStringLiteral("PackageIdentifier"), id).string(QStringLiteral("PackageVersion"), app.version).bytes());
+            w.write(receipts + QStringLiteral(".pkg.bom"), w.filler(512));
+            item(receipts + QStringLiteral(".pkg.plist"));
+            item(receipts + QStringLiteral(".pkg.bom"));
+        }
+    }
+
+    // Spread the remaining file budget over the bulky folders of the applications.
+    const int appCount = int(tree.apps.size());
+    while (appCount > 0 && w.files() < options.files && w.error().isEmpty()) {
+        const DemoApp &app = tree.apps[size_t(w.below(appCount))];
+        QStringList bulky = {lib + QStringLiteral("/Caches/") + app.bundleIdentifier,
+                             lib + QStringLiteral("/Application Support/") + app.name};
+        if (app.sandboxed)
+            bulky.append(lib + QStringLiteral("/Containers/") + app.bundleIdentifier + QStringLiteral("/Data/Library/Caches"));
+        QString folder = bulky.at(w.below(int(bulky.size())));
+        const int depth = w.below(3);
+        for (int d = 0; d < depth; ++d)
+            folder += QLatin1Char('/') + QString::fromLatin1(kSubfolders[w.below(int(std::size(kSubfolders)))]);
+        const QString name = QStringLiteral("%1-%2.bin").arg(hexId(w, 6)).arg(w.files());
+        w.write(folder + QLatin1Char('/') + name, w.filler(1024));
+    }
+
+    if (!w.error().isEmpty()) {
+        if (error)
+            *error = w.error();
+        return {};
+    }
+
+    // The manifest beside the tree's top folders.
+    QJsonArray apps;
+    for (const DemoApp &app : tree.apps) {
+        QJsonObject o;
+        o.insert(QStringLiteral("name"), app.name);
+        o.insert(QStringLiteral("bundleIdentifier"), app.bundleIdentifier);
+        o.insert(QStringLiteral("version"), app.version);
+        o.insert(QStringLiteral("installed"), app.installed);
+        o.insert(QStringLiteral("path"), app.appPath);
+        o.insert(QStringLiteral("hasHelper"), app.hasHelper);
+        o.insert(QStringLiteral("sandboxed"), app.sandboxed);
+        o.insert(QStringLiteral("serviceFiles"), QJsonArray::fromStringList(app.serviceFiles));
+        apps.append(o);
+    }
+    QJsonObject manifest;
+    manifest.insert(QStringLiteral("root"), root);
+    manifest.insert(QStringLiteral("home"), home);
+    manifest.insert(QStringLiteral("seed"), qint64(options.seed));
+    manifest.insert(QStringLiteral("applications"), apps);
+    QSaveFile out(root + QStringLiteral("/demo-manifest.json"));
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(manifest).toJson()) < 0 || !out.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot write the manifest");
+        return {};
+    }
+
+    tree.root = root;
+    tree.home = home;
+    tree.filesWritten = w.files();
+    return tree;
+}
+
+} // namespace purgo::demo

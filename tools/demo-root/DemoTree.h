@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace purgo::demo {
+
+/// Options of a demo tree. The same options and seed always write the same tree.
+struct DemoOptions
+{
+    QString userName = QStringLiteral("demo");
+    int applications = 12;      ///< installed applications in /Applications
+    int files = 1000;           ///< about how many service files to write in all
+    std::uint32_t seed = 1;
+};
+
+/// One application of the tree, installed or only left behind in the Library folders.
+struct DemoApp
+{
+    QString name;               ///< display name, also the bundle's base name
+    QString bundleIdentifier;
+    QString version;
+    QString build;
+    QString executable;
+    QString teamIdentifier;
+    bool installed = true;
+    bool sandboxed = false;     ///< has a container in ~/Library/Containers
+    bool hasHelper = false;     ///< carries a login-item helper application
+    bool hasLaunchAgent = false;
+    bool hasDocumentTypes = false;
+    QString appPath;            ///< physical path of the bundle (installed applications)
+    QStringList serviceFiles;   ///< physical paths of the service files written for it
+};
+
+struct DemoTree
+{
+    QString root;
+    QString home;
+    std::vector<DemoApp> apps;
+    int filesWritten = 0;
+};
+
+/// Writes a macOS-like tree under `root`: /Applications, /System, /Library, /Users/<name>
+/// with the service files of the applications and the remains of uninstalled ones.
+/// Also writes `<root>/demo-manifest.json` that lists every application and its files.
+/// Returns the tree, or an empty `root` on an I/O failure (with `error` set).
+DemoTree writeDemoTree(const QString &root, const DemoOptions &options, QString *error = nullptr);
+
+} // namespace purgo::demo

@@ -1,0 +1,102 @@
+#include "tools/demo-root/DemoTree.h"
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+
+#include <map>
+
+using namespace purgo::demo;
+
+namespace {
+
+// Relative path -> content digest of every file (folders as "dir").
+std::map<QString, QByteArray> snapshot(const QString &root)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = path.mid(root.size());
+        if (rel == QLatin1String("/demo-manifest.json"))
+            continue;
+        const QFileInfo info(path);
+        out[rel] = info.isDir() ? QByteArray("dir")
+                                : QCryptographicHash::hash(purgo::test::readFile(path), QCryptographicHash::Sha1);
+    }
+    return out;
+}
+
+TEST(DemoTree, SameSeedWritesTheSameTreeAndAnotherSeedDoesNot)
+{
+    QTemporaryDir a, b, c;
+    DemoOptions options;
+    options.applications = 8;
+    options.files = 300;
+    options.seed = 7;
+    ASSERT_FALSE(writeDemoTree(a.path(), options).root.isEmpty());
+    ASSERT_FALSE(writeDemoTree(b.path(), options).root.isEmpty());
+    options.seed = 8;
+    ASSERT_FALSE(writeDemoTree(c.path(), options).root.isEmpty());
+    const auto sa = snapshot(a.path());
+    EXPECT_EQ(sa, snapshot(b.path()));
+    EXPECT_NE(sa, snapshot(c.path()));
+}
+
+TEST(DemoTree, WritesTheMacLayoutWithServiceFilesAndRemains)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.userName = QStringLiteral("ann");
+    options.applications = 10;
+    options.files = 600;
+    const DemoTree tree = writeDemoTree(dir.path(), options);
+    ASSERT_FALSE(tree.root.isEmpty());
+    EXPECT_EQ(tree.home, dir.path() + QStringLiteral("/Users/ann"));
+    EXPECT_GE(tree.filesWritten, 600);
+    EXPECT_LE(tree.filesWritten, 600 + 300);
+
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/System/Library/CoreServices/SystemVersion.plist")));
+    EXPECT_TRUE(QFileInfo(tree.home + QStringLiteral("/.Trash")).isDir());
+    EXPECT_TRUE(QFileInfo(tree.home + QStringLiteral("/Library/Mail/V10")).isDir());
+
+    int installed = 0, remains = 0, containers = 0, helpers = 0;
+    for (const DemoApp &app : tree.apps) {
+        SCOPED_TRACE(app.bundleIdentifier.toStdString());
+        ASSERT_FALSE(app.serviceFiles.isEmpty());
+        for (const QString &item : app.serviceFiles)
+            EXPECT_TRUE(QFileInfo::exists(item)) << item.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(tree.home + QStringLiteral("/Library/Preferences/") + app.bundleIdentifier + QStringLiteral(".plist")));
+        if (app.installed) {
+            ++installed;
+            const QByteArray info = purgo::test::readFile(app.appPath + QStringLiteral("/Contents/Info.plist"));
+            EXPECT_TRUE(info.contains(app.bundleIdentifier.toUtf8()));
+            EXPECT_TRUE(QFileInfo(app.appPath + QStringLiteral("/Contents/MacOS/") + app.executable).isExecutable());
+            helpers += app.hasHelper;
+        } else {
+            ++remains;
+            EXPECT_TRUE(app.appPath.isEmpty());
+        }
+        if (app.sandboxed) {
+            ++containers;
+            const QByteArray meta = purgo::test::readFile(tree.home + QStringLiteral("/Library/Containers/") + app.bundleIdentifier
+                                                          + QStringLiteral("/.com.apple.containermanagerd.metadata.plist"));
+            EXPECT_TRUE(meta.contains("<key>MCMMetadataIdentifier</key>\n\t<string>" + app.bundleIdentifier.toUtf8()));
+        }
+    }
+    EXPECT_EQ(installed, 10);
+    EXPECT_GE(remains, 2);
+    EXPECT_GT(containers, 0);
+    EXPECT_GT(helpers, 0);
+
+    const QJsonObject manifest = QJsonDocument::fromJson(purgo::test::readFile(dir.path() + QStringLiteral("/demo-manifest.json"))).object();
+    EXPECT_EQ(manifest.value(QStringLiteral("applications")).toArray().size(), qsizetype(tree.apps.size()));
+}
+
+} // namespace
