@@ -1,2 +1,221 @@
 #include "platform/FileSystem.h"
 #include "tests/common/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+
+#include <unordered_set>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using purgo::platform::Error;
+using purgo::platform::FileIdentity;
+using purgo::platform::FileSystem;
+
+namespace {
+
+class FileSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FileSystemTest, SizesCountAllocatedBlocksAndSparseFilesAsEmpty)
+{
+    const QString sparse = path(QStringLiteral("sparse"));
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(10 * 1024 * 1024)); // ftruncate: no block written
+    }
+    EXPECT_EQ(FileSystem::logicalSize(sparse), 10 * 1024 * 1024);
+    EXPECT_EQ(FileSystem::allocatedSize(sparse), 0);
+
+    const QString dense = path(QStringLiteral("dense"));
+    purgo::test::writeFile(dense, QByteArray(10000, 'x'));
+    EXPECT_EQ(FileSystem::logicalSize(dense), 10000);
+    EXPECT_GE(FileSystem::allocatedSize(dense), 10000);
+    EXPECT_EQ(FileSystem::allocatedSize(dense) % 512, 0);
+
+    EXPECT_EQ(FileSystem::allocatedSize(path(QStringLiteral("missing"))), 0);
+    const auto missing = FileSystem::facts(path(QStringLiteral("missing")));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code(), Error::NotFound);
+}
+
+TEST_F(FileSystemTest, SymbolicLinksAreDescribedNotFollowed)
+{
+    const QString target = path(QStringLiteral("target"));
+    purgo::test::writeFile(target, QByteArray(5000, 'x'));
+    const QString link = path(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString dangling = path(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere")), dangling));
+    const QString folderLink = path(QStringLiteral("Linked.app"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Real.app"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("Real.app")), folderLink));
+
+    EXPECT_TRUE(FileSystem::isSymLink(link));
+    EXPECT_FALSE(FileSystem::isSymLink(target));
+    EXPECT_EQ(FileSystem::logicalSize(link), target.toUtf8().size()); // the link's own length
+    EXPECT_NE(FileSystem::fileIdentity(link), FileSystem::fileIdentity(target));
+    EXPECT_TRUE(FileSystem::exists(dangling));
+    EXPECT_TRUE(FileSystem::isSymLink(dangling));
+    EXPECT_FALSE(FileSystem::isDirectory(folderLink));
+    EXPECT_FALSE(FileSystem::isPackage(folderLink));
+    EXPECT_TRUE(FileSystem::isPackage(path(QStringLiteral("Real.app"))));
+}
+
+TEST_F(FileSystemTest, PackagesAreFoldersWithAPackageExtension)
+{
+    struct Case
+    {
+        const char *name;
+        bool folder;
+        bool package;
+    };
+    const Case cases[] = {
+        {"Some App.app", true, true},
+        {"Kit.framework", true, true},
+        {"Pane.prefPane", true, true},
+        {"Pane.PREFPANE", true, true},
+        {"Ext.systemextension", true, true},
+        {"Doc.rtfd", true, true},
+        {"Install.pkg", true, true},
+        {"Install.pkg.txt", true, false},
+        {"file.app", false, false},
+        {"plain", true, false},
+        {".app", true, false},
+        {"Photos Library.photoslibrary", true, true},
+        {"Mail.appex", true, true},
+        {"Helper.xpc", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = path(QString::fromUtf8(c.name));
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(p));
+        else
+            purgo::test::writeFile(p, "x");
+        EXPECT_EQ(FileSystem::isPackage(p), c.package);
+        EXPECT_EQ(FileSystem::isPackage(p + QLatin1Char('/')), c.package);
+    }
+    EXPECT_TRUE(FileSystem::isPackageExtension(QStringLiteral("bundle")));
+    EXPECT_FALSE(FileSystem::isPackageExtension(QString()));
+}
+
+TEST_F(FileSystemTest, HiddenMeansALeadingDotInTheLastComponent)
+{
+    EXPECT_TRUE(FileSystem::isHidden(QStringLiteral("/a/.Trash")));
+    EXPECT_TRUE(FileSystem::isHidden(QStringLiteral("/a/.config/")));
+    EXPECT_FALSE(FileSystem::isHidden(QStringLiteral("/a/.hidden/visible")));
+    EXPECT_FALSE(FileSystem::isHidden(QStringLiteral("/a/b.c")));
+    EXPECT_FALSE(FileSystem::isHidden(QStringLiteral("/a/..")));
+}
+
+TEST_F(FileSystemTest, IdentityIsSharedByHardLinksAndHashable)
+{
+    const QString a = path(QStringLiteral("a"));
+    const QString b = path(QStringLiteral("sub/b"));
+    purgo::test::writeFile(a, "same");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("sub"))));
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()), 0);
+    const QString copy = path(QStringLiteral("copy"));
+    ASSERT_TRUE(QFile::copy(a, copy));
+
+    const FileIdentity ia = FileSystem::fileIdentity(a);
+    EXPECT_TRUE(ia.isValid());
+    EXPECT_EQ(ia, FileSystem::fileIdentity(b));
+    EXPECT_NE(ia, FileSystem::fileIdentity(copy));
+    EXPECT_FALSE(FileSystem::fileIdentity(path(QStringLiteral("missing"))).isValid());
+
+    QSet<FileIdentity> qset{ia, FileSystem::fileIdentity(b), FileSystem::fileIdentity(copy)};
+    std::unordered_set<FileIdentity> stdset{ia, FileSystem::fileIdentity(b), FileSystem::fileIdentity(copy)};
+    EXPECT_EQ(qset.size(), 2);
+    EXPECT_EQ(stdset.size(), 2u);
+    EXPECT_EQ(FileSystem::facts(a)->linkCount, 2u);
+}
+
+TEST_F(FileSystemTest, DirectoriesWithManyLinksAreNotDirectoryHardLinks)
+{
+    const QString parent = path(QStringLiteral("parent"));
+    ASSERT_TRUE(QDir().mkpath(parent + QStringLiteral("/one")));
+    ASSERT_TRUE(QDir().mkpath(parent + QStringLiteral("/two")));
+    ASSERT_GE(FileSystem::facts(parent)->linkCount, 2u);
+    EXPECT_FALSE(FileSystem::isDirectoryHardLink(parent));
+}
+
+TEST_F(FileSystemTest, DatesAreReadInUtc)
+{
+    const QString file = path(QStringLiteral("dated"));
+    purgo::test::writeFile(file, "x");
+    const QDateTime modified = QDateTime(QDate(2020, 5, 17), QTime(10, 11, 12, 345), Qt::UTC);
+    const QDateTime accessed = QDateTime(QDate(2021, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        ASSERT_TRUE(f.setFileTime(accessed, QFileDevice::FileAccessTime));
+    }
+    EXPECT_EQ(FileSystem::modificationDate(file), modified);
+    EXPECT_EQ(FileSystem::accessDate(file), accessed);
+    EXPECT_EQ(FileSystem::modificationDate(file).timeSpec(), Qt::UTC);
+    const QDateTime created = FileSystem::creationDate(file);
+    ASSERT_TRUE(created.isValid());
+    // Birth time where kept (the real creation, now-ish), else the modification date.
+    EXPECT_TRUE(created == modified || created.secsTo(QDateTime::currentDateTimeUtc()) < 3600);
+    EXPECT_FALSE(FileSystem::creationDate(path(QStringLiteral("missing"))).isValid());
+}
+
+TEST_F(FileSystemTest, AwkwardNamesWork)
+{
+    for (const QString &name : purgo::test::hostileNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString p = path(name);
+        purgo::test::writeFile(p, "abc");
+        EXPECT_TRUE(FileSystem::exists(p));
+        EXPECT_EQ(FileSystem::logicalSize(p), 3);
+        EXPECT_TRUE(FileSystem::fileIdentity(p).isValid());
+    }
+}
+
+TEST_F(FileSystemTest, OwnerAndMode)
+{
+    const QString file = path(QStringLiteral("moded"));
+    purgo::test::writeFile(file, "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 04750), 0);
+    EXPECT_EQ(FileSystem::mode(file), 04750u);
+    EXPECT_EQ(FileSystem::ownerUid(file), ::geteuid());
+    EXPECT_TRUE(FileSystem::facts(file)->isRegularFile());
+    EXPECT_TRUE(FileSystem::facts(m_dir.path())->isDirectory());
+}
+
+TEST_F(FileSystemTest, ReadOnlyVolume)
+{
+    EXPECT_FALSE(FileSystem::isOnReadOnlyVolume(m_dir.path()));
+    EXPECT_FALSE(FileSystem::isOnReadOnlyVolume(path(QStringLiteral("not/yet/there"))));
+
+    // A read-only mount of this machine, if there is one.
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    ASSERT_TRUE(mounts.open(QIODevice::ReadOnly));
+    QString readOnlyMount;
+    for (const QByteArray &line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 4 && fields.at(3).split(',').contains("ro") && !fields.at(1).contains('\\')) {
+            readOnlyMount = QString::fromUtf8(fields.at(1));
+            break;
+        }
+    }
+    if (readOnlyMount.isEmpty())
+        GTEST_SKIP() << "no read-only mount on this machine";
+    EXPECT_TRUE(FileSystem::isOnReadOnlyVolume(readOnlyMount)) << readOnlyMount.toStdString();
+    EXPECT_TRUE(FileSystem::isOnReadOnlyVolume(readOnlyMount + QStringLiteral("/purgo-missing-child")));
+}
+
+} // namespace
