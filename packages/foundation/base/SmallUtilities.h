@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <optional>
+
+namespace purgo {
+
+/// A list that several owners share and change; hold it by std::shared_ptr.
+template<typename T>
+class ArrayRef final
+{
+public:
+    ArrayRef() = default;
+    explicit ArrayRef(QList<T> source) : source(std::move(source)) {}
+
+    QList<T> source;
+};
+
+/// The element at `index`, or nothing when `index` is negative or not below the count.
+template<typename Container>
+[[nodiscard]] std::optional<typename Container::value_type> elementAt(const Container &list,
+                                                                      qsizetype index)
+{
+    if (index < 0 || index >= qsizetype(list.size()))
+        return std::nullopt;
+    return list[index];
+}
+
+/// Text with attribute runs, as the user-interface code draws it. A run applies `attributes`
+/// to `length` characters starting at `start`.
+struct AttributedString
+{
+    struct Run
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        QVariantMap attributes;
+        friend bool operator==(const Run &, const Run &) = default;
+    };
+
+    QString string;
+    QList<Run> runs;
+
+    friend bool operator==(const AttributedString &, const AttributedString &) = default;
+};
+
+/// Makes attributed strings without any attribute.
+class EmptyAttributedStringGenerator final
+{
+public:
+    [[nodiscard]] static AttributedString make(const QString &text) { return {text, {}}; }
+};
+
+} // namespace purgo
