@@ -3,7 +3,8 @@ list(APPEND PLATFORM_SOURCES
   PropertyList.cpp PropertyList.h
   KeyedArchive.cpp KeyedArchive.h
   UserDefaults.cpp UserDefaults.h
-  Bundle.cpp Bundle.h)
+  Bundle.cpp Bundle.h
+  internal/PlistScan.cpp internal/PlistScan.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/PropertyListTest.cpp
   tests/KeyedArchiveTest.cpp

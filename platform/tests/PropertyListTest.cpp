@@ -1,2 +1,424 @@
 #include "platform/PropertyList.h"
 #include "tests/common/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPoint>
+#include <QtCore/QRandomGenerator>
+
+#include <cstdlib>
+#include <limits>
+
+using purgo::platform::Error;
+using purgo::platform::PlistUid;
+using purgo::platform::PropertyList;
+using Format = PropertyList::Format;
+
+namespace {
+
+const Format bothFormats[] = {Format::Xml, Format::Binary};
+
+const char *formatName(Format f)
+{
+    return f == Format::Xml ? "xml" : "binary";
+}
+
+QDateTime utc(qint64 msecsSinceEpoch)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC);
+}
+
+/// A binary property list written by hand: `objects` are the encoded objects in order, refs
+/// and offsets are 4 bytes wide, the first object is the top.
+QByteArray binaryPlist(const QList<QByteArray> &objects)
+{
+    QByteArray out("bplist00");
+    QList<quint32> offsets;
+    for (const QByteArray &object : objects) {
+        offsets.append(quint32(out.size()));
+        out += object;
+    }
+    const quint64 tableOffset = quint64(out.size());
+    auto appendBigEndian = [&out](quint64 value, int size) {
+        for (int i = size - 1; i >= 0; --i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+    };
+    for (quint32 offset : offsets)
+        appendBigEndian(offset, 4);
+    out.append(QByteArray(6, '\0'));
+    out.append(char(4)); // offset size
+    out.append(char(4)); // reference size
+    appendBigEndian(quint64(objects.size()), 8);
+    appendBigEndian(0, 8);
+    appendBigEndian(tableOffset, 8);
+    return out;
+}
+
+QByteArray ref(quint32 index)
+{
+    QByteArray r(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        r[i] = char((index >> (8 * (3 - i))) & 0xFF);
+    return r;
+}
+
+/// `depth` arrays, each holding the next one.
+QByteArray nestedBinary(int depth)
+{
+    QList<QByteArray> objects;
+    objects.reserve(depth);
+    for (int i = 0; i < depth - 1; ++i)
+        objects.append(QByteArray(1, char(0xA1)) + ref(quint32(i + 1)));
+    objects.append(QByteArray(1, char(0xA0)));
+    return binaryPlist(objects);
+}
+
+QByteArray nestedXml(int depth)
+{
+    QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">");
+    out.reserve(out.size() + depth * 15 + 20);
+    for (int i = 0; i < depth; ++i)
+        out += "<array>";
+    for (int i = 0; i < depth; ++i)
+        out += "</array>";
+    out += "</plist>";
+    return out;
+}
+
+QVariantMap sampleValue()
+{
+    QVariantMap inner{
+        {QStringLiteral("empty map"), QVariantMap()},
+        {QStringLiteral("empty list"), QVariantList()},
+        {QStringLiteral("list"), QVariantList{qint64(1), QStringLiteral("two"), QVariantList{true, false}}},
+    };
+    return {
+        {QStringLiteral("string"), QStringLiteral("Grüße \"quoted\" <tag> & $HOME `cmd` \\ \n line")},
+        {QStringLiteral("empty string"), QString(QLatin1String(""))},
+        {QStringLiteral("emoji 😀 key"), QStringLiteral("日本語")},
+        {QStringLiteral("zero"), qint64(0)},
+        {QStringLiteral("negative"), qint64(-42)},
+        {QStringLiteral("min"), std::numeric_limits<qint64>::min()},
+        {QStringLiteral("max"), std::numeric_limits<qint64>::max()},
+        {QStringLiteral("huge unsigned"), std::numeric_limits<quint64>::max()},
+        {QStringLiteral("real"), 0.1},
+        {QStringLiteral("negative real"), -1.5e-300},
+        {QStringLiteral("whole real"), 3.0},
+        {QStringLiteral("true"), true},
+        {QStringLiteral("false"), false},
+        {QStringLiteral("date"), utc(1700000000123)},
+        {QStringLiteral("date before 2001"), utc(qint64(-86400000) * 365 - 1234)},
+        {QStringLiteral("data"), QByteArray("\x00\x01\xFF bytes", 9)},
+        {QStringLiteral("empty data"), QByteArray()},
+        {QStringLiteral("uid"), QVariant::fromValue(PlistUid{7})},
+        {QStringLiteral("nested"), inner},
+    };
+}
+
+/// Compares recursively and reports the path of the first difference, including types.
+/// XML keeps dates to the second only (`wholeSecondDates`).
+void expectSameTree(const QVariant &expected, const QVariant &actual, bool wholeSecondDates = false,
+                    const QString &path = QStringLiteral("/"))
+{
+    SCOPED_TRACE(path.toStdString());
+    ASSERT_EQ(QString::fromLatin1(expected.typeName()), QString::fromLatin1(actual.typeName()));
+    if (expected.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap e = expected.toMap();
+        const QVariantMap a = actual.toMap();
+        ASSERT_EQ(e.keys(), a.keys());
+        for (auto it = e.cbegin(); it != e.cend(); ++it)
+            expectSameTree(it.value(), a.value(it.key()), wholeSecondDates, path + it.key() + QLatin1Char('/'));
+    } else if (expected.typeId() == QMetaType::QVariantList) {
+        const QVariantList e = expected.toList();
+        const QVariantList a = actual.toList();
+        ASSERT_EQ(e.size(), a.size());
+        for (qsizetype i = 0; i < e.size(); ++i)
+            expectSameTree(e[i], a[i], wholeSecondDates, path + QString::number(i) + QLatin1Char('/'));
+    } else if (wholeSecondDates && expected.typeId() == QMetaType::QDateTime) {
+        EXPECT_LT(std::abs(expected.toDateTime().msecsTo(actual.toDateTime())), 1000);
+    } else {
+        EXPECT_EQ(expected, actual);
+    }
+}
+
+QStringList samplePlists()
+{
+    QStringList files;
+    const QString root = purgo::test::samplesDir();
+    for (const char *folder : {"info-plists", "dock-plists", "launchd", "login-items", "preferences"}) {
+        const QDir dir(root + QLatin1Char('/') + QLatin1String(folder));
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
+            files.append(dir.filePath(name));
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(PropertyListTest, RoundTripsEveryTypeInBothFormats)
+{
+    const QVariantMap value = sampleValue();
+    for (Format format : bothFormats) {
+        SCOPED_TRACE(formatName(format));
+        auto bytes = PropertyList::write(value, format);
+        ASSERT_TRUE(bytes.ok()) << bytes.error().toString().toStdString();
+        EXPECT_EQ(PropertyList::detectFormat(*bytes), format);
+        Format detected = format == Format::Xml ? Format::Binary : Format::Xml;
+        auto back = PropertyList::read(*bytes, &detected);
+        ASSERT_TRUE(back.ok()) << back.error().toString().toStdString();
+        EXPECT_EQ(detected, format);
+        expectSameTree(value, *back, format == Format::Xml);
+    }
+}
+
+TEST(PropertyListTest, OutputIsByteStable)
+{
+    const QVariantMap value = sampleValue();
+    QVariantHash asHash;
+    for (auto it = value.cbegin(); it != value.cend(); ++it)
+        asHash.insert(it.key(), it.value());
+    for (Format format : bothFormats) {
+        SCOPED_TRACE(formatName(format));
+        const QByteArray first = PropertyList::write(value, format).value();
+        const QByteArray again = PropertyList::write(PropertyList::read(first).value(), format).value();
+        EXPECT_EQ(first, again);
+        EXPECT_EQ(first, PropertyList::write(asHash, format).value());
+    }
+}
+
+TEST(PropertyListTest, ReadsXmlDetails)
+{
+    const QByteArray xml = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                           "<plist version=\"1.0\"><dict>"
+                           "<key>neg</key><integer>-5</integer>"
+                           "<key>big</key><integer>18446744073709551615</integer>"
+                           "<key>uid</key><dict><key>CF$UID</key><integer>3</integer></dict>"
+                           "<key>date</key><date>2001-01-01T00:00:10Z</date>"
+                           "<key>data</key><data>AAEC</data>"
+                           "<key>var</key><string>$(PRODUCT_BUNDLE_IDENTIFIER)</string>"
+                           "</dict></plist>";
+    auto dict = PropertyList::readDictionary(xml);
+    ASSERT_TRUE(dict.ok()) << dict.error().toString().toStdString();
+    expectSameTree(QVariantMap{
+                       {QStringLiteral("neg"), qint64(-5)},
+                       {QStringLiteral("big"), std::numeric_limits<quint64>::max()},
+                       {QStringLiteral("uid"), QVariant::fromValue(PlistUid{3})},
+                       {QStringLiteral("date"), utc(978307210000)},
+                       {QStringLiteral("data"), QByteArray("\x00\x01\x02", 3)},
+                       {QStringLiteral("var"), QStringLiteral("$(PRODUCT_BUNDLE_IDENTIFIER)")},
+                   },
+                   *dict);
+}
+
+TEST(PropertyListTest, RejectsDeepNestingBeforeParsing)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"xml 100000 deep", nestedXml(100000), false},
+        {"binary 100000 deep", nestedBinary(100000), false},
+        {"xml at the limit", nestedXml(PropertyList::MaxDepth), true},
+        {"binary at the limit", nestedBinary(PropertyList::MaxDepth), true},
+        {"xml one past the limit", nestedXml(PropertyList::MaxDepth + 1), false},
+        {"binary one past the limit", nestedBinary(PropertyList::MaxDepth + 1), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = PropertyList::read(c.data);
+        EXPECT_EQ(result.ok(), c.ok);
+        if (!result.ok()) {
+            EXPECT_EQ(result.error().domain(), Error::PlatformDomain);
+            EXPECT_EQ(result.error().code(), Error::InvalidData);
+        }
+    }
+    // Writing refuses a value too deep for the reader to take back.
+    QVariant deep = QVariantList();
+    for (int i = 0; i < PropertyList::MaxDepth + 5; ++i)
+        deep = QVariantList{deep};
+    EXPECT_FALSE(PropertyList::write(deep, Format::Binary).ok());
+}
+
+TEST(PropertyListTest, RejectsHostileBinaryStructure)
+{
+    const QByteArray trueObject(1, char(0x09));
+    const QByteArray stringA = QByteArray(1, char(0x51)) + "a";
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        int code;
+    };
+    QList<QByteArray> sharedChain; // each array holds the next one twice: 2^40 copies when expanded
+    for (int i = 0; i < 40; ++i)
+        sharedChain.append(QByteArray(1, char(0xA2)) + ref(quint32(i + 1)) + ref(quint32(i + 1)));
+    sharedChain.append(trueObject);
+    QByteArray badTop = binaryPlist({trueObject});
+    badTop[badTop.size() - 9] = char(5); // top object 5 of 1
+    const Case cases[] = {
+        {"array holding itself", binaryPlist({QByteArray(1, char(0xA1)) + ref(0)}), Error::InvalidData},
+        {"two arrays in a cycle",
+         binaryPlist({QByteArray(1, char(0xA1)) + ref(1), QByteArray(1, char(0xA1)) + ref(0)}),
+         Error::InvalidData},
+        {"reference out of range", binaryPlist({QByteArray(1, char(0xA1)) + ref(9)}), Error::InvalidData},
+        {"dictionary key not a string",
+         binaryPlist({QByteArray(1, char(0xD1)) + ref(1) + ref(1), trueObject}), Error::InvalidData},
+        {"string longer than the data", binaryPlist({QByteArray(1, char(0x5E)) + "ab"}), Error::InvalidData},
+        {"huge extended count",
+         binaryPlist({QByteArray(1, char(0xAF)) + QByteArray("\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9)}),
+         Error::InvalidData},
+        {"top object out of range", badTop, Error::InvalidData},
+        {"exponential sharing", binaryPlist(sharedChain), Error::TooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = PropertyList::read(c.data);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code(), c.code) << result.error().toString().toStdString();
+    }
+    // Sharing that stays small is fine: a dictionary whose values are all one string.
+    auto shared = PropertyList::read(
+        binaryPlist({QByteArray(1, char(0xD2)) + ref(1) + ref(2) + ref(1) + ref(1), stringA,
+                     QByteArray(1, char(0x51)) + "b"}));
+    ASSERT_TRUE(shared.ok());
+    EXPECT_EQ(shared->toMap(), (QVariantMap{{QStringLiteral("a"), QStringLiteral("a")},
+                                            {QStringLiteral("b"), QStringLiteral("a")}}));
+}
+
+TEST(PropertyListTest, TruncatedAndGarbageInputFailsCleanly)
+{
+    const QVariantMap small{{QStringLiteral("name"), QStringLiteral("Ünïcode")},
+                            {QStringLiteral("list"), QVariantList{qint64(1), 2.5, true, QByteArray("xyz")}},
+                            {QStringLiteral("when"), utc(1600000000000)}};
+    for (Format format : bothFormats) {
+        SCOPED_TRACE(formatName(format));
+        const QByteArray full = PropertyList::write(small, format).value();
+        for (qsizetype length = 0; length < full.size(); ++length) {
+            // An XML prefix that ends after "</plist>" minus trailing white space is still whole.
+            if (format == Format::Xml && full.left(length).trimmed() == full.trimmed())
+                continue;
+            EXPECT_FALSE(PropertyList::read(full.left(length)).ok()) << "prefix length " << length;
+        }
+        // Flipped bytes must never crash; the result may be an error or some value.
+        QRandomGenerator random(42);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray mutated = full;
+            const int flips = 1 + int(random.bounded(4));
+            for (int i = 0; i < flips; ++i)
+                mutated[qsizetype(random.bounded(quint32(mutated.size())))] = char(random.bounded(256));
+            (void)PropertyList::read(mutated);
+        }
+    }
+    QRandomGenerator random(7);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray noise(qsizetype(random.bounded(200)), Qt::Uninitialized);
+        for (char &c : noise)
+            c = char(random.bounded(256));
+        if (round % 2)
+            noise.prepend("bplist00");
+        (void)PropertyList::read(noise);
+    }
+    for (const QByteArray &garbage : {QByteArray(), QByteArray("hello"), QByteArray("{ a = b; }"),
+                                      QByteArray("<plist><dict><key>a</key>"), QByteArray("<html></html>"),
+                                      QByteArray("bplist00")}) {
+        auto result = PropertyList::read(garbage);
+        ASSERT_FALSE(result.ok()) << garbage.constData();
+        EXPECT_EQ(result.error().code(), Error::InvalidData);
+    }
+}
+
+TEST(PropertyListTest, RejectsOversizedInput)
+{
+    QByteArray big(PropertyList::MaxInputSize + 1, ' ');
+    big.replace(0, 8, "bplist00");
+    auto result = PropertyList::read(big);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code(), Error::TooLarge);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.plist"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(PropertyList::MaxInputSize + 1));
+    }
+    auto fromFile = PropertyList::readFile(path);
+    ASSERT_FALSE(fromFile.ok());
+    EXPECT_EQ(fromFile.error().code(), Error::TooLarge);
+}
+
+TEST(PropertyListTest, ReadsRealSamples)
+{
+    PURGO_REQUIRE_SAMPLES();
+    const QStringList files = samplePlists();
+    ASSERT_GE(files.size(), 20);
+    int binaries = 0;
+    for (const QString &path : files) {
+        SCOPED_TRACE(path.toStdString());
+        Format format = Format::Xml;
+        auto value = PropertyList::readFile(path, &format);
+        ASSERT_TRUE(value.ok()) << value.error().toString().toStdString();
+        binaries += format == Format::Binary;
+        EXPECT_TRUE(value->typeId() == QMetaType::QVariantMap || value->typeId() == QMetaType::QVariantList);
+        for (Format out : bothFormats) {
+            auto again = PropertyList::read(PropertyList::write(*value, out).value());
+            ASSERT_TRUE(again.ok());
+            expectSameTree(*value, *again, out == Format::Xml);
+        }
+    }
+    EXPECT_GE(binaries, 5);
+
+    const QString dir = purgo::test::samplesDir();
+    auto fmdb = PropertyList::readDictionaryFile(dir + QStringLiteral("/info-plists/binary-FMDB.framework-Info.plist"));
+    ASSERT_TRUE(fmdb.ok());
+    EXPECT_EQ(fmdb->value(QStringLiteral("CFBundleIdentifier")), QVariant(QStringLiteral("org.cocoapods.FMDB")));
+    EXPECT_EQ(fmdb->value(QStringLiteral("UIDeviceFamily")), QVariant(QVariantList{qint64(1), qint64(2)}));
+
+    auto dock = PropertyList::readDictionaryFile(dir + QStringLiteral("/dock-plists/kylejs-work.com.apple.dock.plist"));
+    ASSERT_TRUE(dock.ok());
+    const QVariantList apps = dock->value(QStringLiteral("persistent-apps")).toList();
+    ASSERT_EQ(apps.size(), 11);
+    const QVariantMap tile = apps.first().toMap().value(QStringLiteral("tile-data")).toMap();
+    EXPECT_EQ(tile.value(QStringLiteral("file-data")).toMap().value(QStringLiteral("_CFURLStringType")),
+              QVariant(qint64(15)));
+    EXPECT_EQ(tile.value(QStringLiteral("book")).typeId(), QMetaType::QByteArray);
+
+    // A top-level array is not a dictionary.
+    auto notDict = PropertyList::readDictionaryFile(dir + QStringLiteral("/dock-plists/evgkirov-persistent-apps.xml.plist"));
+    ASSERT_FALSE(notDict.ok());
+    EXPECT_EQ(notDict.error().code(), Error::InvalidData);
+}
+
+TEST(PropertyListTest, WritesFilesAtomically)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new folder/sub/com.example.test.plist"));
+    const QVariantMap value{{QStringLiteral("a"), qint64(1)}};
+    ASSERT_TRUE(PropertyList::writeFile(path, value, Format::Binary).ok());
+    Format format = Format::Xml;
+    EXPECT_EQ(PropertyList::readDictionaryFile(path, &format).value(), value);
+    EXPECT_EQ(format, Format::Binary);
+
+    // A value that cannot be written leaves the old file as it was, with no temporary left over.
+    const QByteArray before = purgo::test::readFile(path);
+    auto failed = PropertyList::writeFile(path, QVariantMap{{QStringLiteral("bad"), QVariant::fromValue(QPoint(1, 2))}},
+                                          Format::Binary);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().code(), Error::InvalidData);
+    EXPECT_EQ(purgo::test::readFile(path), before);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("com.example.test.plist")});
+
+    for (const QVariant &unwritable : {QVariant(), QVariant::fromValue(QPoint(1, 2)), QVariant(QDateTime())}) {
+        EXPECT_FALSE(PropertyList::write(unwritable, Format::Xml).ok());
+    }
+
+    auto missing = PropertyList::readFile(dir.filePath(QStringLiteral("missing.plist")));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code(), Error::NotFound);
+}
