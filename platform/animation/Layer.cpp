@@ -1,0 +1,431 @@
+#include "platform/animation/Layer.h"
+
+#include "platform/animation/LayerValues.h"
+#include "platform/animation/MediaTiming.h"
+
+#include <QtCore/QLoggingCategory>
+
+#include <algorithm>
+#include <functional>
+
+Q_LOGGING_CATEGORY(lcLayer, "purgo.platform.animation")
+
+namespace purgo::platform {
+
+namespace {
+
+const LayerState &defaultState()
+{
+    static const LayerState state = [] {
+        LayerState s;
+        s.insert(QStringLiteral("position"), QPointF());
+        s.insert(QStringLiteral("bounds"), QRectF());
+        s.insert(QStringLiteral("anchorPoint"), QPointF(0.5, 0.5));
+        s.insert(QStringLiteral("opacity"), 1.0);
+        s.insert(QStringLiteral("transform"), QVariant::fromValue(LayerTransform{}));
+        s.insert(QStringLiteral("backgroundColor"), QColor(Qt::transparent));
+        s.insert(QStringLiteral("borderColor"), QColor(Qt::black));
+        s.insert(QStringLiteral("borderWidth"), 0.0);
+        s.insert(QStringLiteral("cornerRadius"), 0.0);
+        s.insert(QStringLiteral("path"), QVariant::fromValue(QPainterPath()));
+        s.insert(QStringLiteral("strokeStart"), 0.0);
+        s.insert(QStringLiteral("strokeEnd"), 1.0);
+        s.insert(QStringLiteral("lineWidth"), 1.0);
+        s.insert(QStringLiteral("fillColor"), QColor(Qt::black));
+        s.insert(QStringLiteral("strokeColor"), QColor(Qt::transparent));
+        s.insert(QStringLiteral("contents"), QImage());
+        s.insert(QStringLiteral("string"), QString());
+        s.insert(QStringLiteral("fontSize"), 36.0);
+        s.insert(QStringLiteral("foregroundColor"), QColor(Qt::white));
+        s.insert(QStringLiteral("hidden"), false);
+        s.insert(QStringLiteral("zPosition"), 0.0);
+        return s;
+    }();
+    return state;
+}
+
+std::pair<QString, QString> splitKeyPath(const QString &keyPath)
+{
+    const qsizetype dot = keyPath.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {keyPath, QString()};
+    return {keyPath.left(dot), keyPath.mid(dot + 1)};
+}
+
+// Converts a value given for a whole property to the property's own type where Qt can
+// (an int opacity, a QPoint position); other values are kept as given.
+QVariant coerced(const QVariant &value, const QVariant &current)
+{
+    if (!value.isValid() || value.typeId() == current.typeId())
+        return value;
+    if (LayerValues::toNumber(current) && LayerValues::toNumber(value))
+        return value.toDouble();
+    QVariant copy = value;
+    if (copy.convert(current.metaType()))
+        return copy;
+    return value;
+}
+
+} // namespace
+
+struct Layer::Flat
+{
+    const Entry *entry = nullptr;              // top-level attachment
+    const PropertyAnimation *animation = nullptr;
+    std::vector<const Animation *> groups;     // enclosing groups, outermost first
+    QString property;
+    QString subPath;
+    double startTime = 0.0;                    // layer time at which the animation starts
+};
+
+LayerPtr Layer::create(const QString &name)
+{
+    LayerPtr layer(new Layer);
+    layer->m_name = name;
+    layer->m_model = defaultState();
+    return layer;
+}
+
+Layer::~Layer()
+{
+    for (const auto &sublayer : std::as_const(m_sublayers))
+        sublayer->m_superlayer = nullptr;
+}
+
+void Layer::addSublayer(const LayerPtr &layer)
+{
+    insertSublayer(layer, m_sublayers.size());
+}
+
+void Layer::insertSublayer(const LayerPtr &layer, qsizetype index)
+{
+    if (!layer || layer.get() == this)
+        return;
+    for (const Layer *ancestor = this; ancestor; ancestor = ancestor->m_superlayer) {
+        if (ancestor == layer.get()) {
+            qCWarning(lcLayer) << "refusing to make a layer a sublayer of its own descendant";
+            return;
+        }
+    }
+    LayerPtr keep = layer;
+    if (layer->m_superlayer)
+        layer->m_superlayer->detachSublayer(layer.get());
+    index = std::clamp<qsizetype>(index, 0, m_sublayers.size());
+    m_sublayers.insert(index, keep);
+    keep->m_superlayer = this;
+}
+
+void Layer::detachSublayer(Layer *layer)
+{
+    for (qsizetype i = 0; i < m_sublayers.size(); ++i) {
+        if (m_sublayers[i].get() == layer) {
+            m_sublayers.removeAt(i);
+            break;
+        }
+    }
+    layer->m_superlayer = nullptr;
+}
+
+void Layer::removeFromSuperlayer()
+{
+    if (!m_superlayer)
+        return;
+    auto self = shared_from_this();
+    m_superlayer->detachSublayer(this);
+    stopAnimationsOfTree();
+}
+
+void Layer::stopAnimationsOfTree()
+{
+    removeAllAnimations();
+    const auto sublayers = m_sublayers;
+    for (const auto &sublayer : sublayers)
+        sublayer->stopAnimationsOfTree();
+    if (m_mask)
+        m_mask->stopAnimationsOfTree();
+}
+
+double Layer::convertTime(double time, const Layer *from) const
+{
+    // Up from `from` to media time…
+    for (const Layer *layer = from; layer; layer = layer->m_superlayer) {
+        if (layer->m_speed != 0.0)
+            time = (time - layer->m_timeOffset) / layer->m_speed + layer->m_beginTime;
+        else
+            time = layer->m_beginTime;
+    }
+    // …then down from the root to this layer.
+    std::vector<const Layer *> chain;
+    for (const Layer *layer = this; layer; layer = layer->m_superlayer)
+        chain.push_back(layer);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        time = (time - (*it)->m_beginTime) * (*it)->m_speed + (*it)->m_timeOffset;
+    return time;
+}
+
+double Layer::currentTime() const
+{
+    return convertTime(currentMediaTime(), nullptr);
+}
+
+bool Layer::isProperty(const QString &name)
+{
+    return defaultState().contains(name);
+}
+
+QVariant Layer::value(const QString &keyPath) const
+{
+    const auto [property, subPath] = splitKeyPath(keyPath);
+    const auto it = m_model.constFind(property);
+    if (it == m_model.cend())
+        return {};
+    return LayerValues::component(*it, subPath);
+}
+
+bool Layer::setValue(const QString &keyPath, const QVariant &value)
+{
+    const auto [property, subPath] = splitKeyPath(keyPath);
+    const auto it = m_model.find(property);
+    if (it == m_model.end()) {
+        qCWarning(lcLayer) << "layer has no property" << keyPath;
+        return false;
+    }
+    if (subPath.isEmpty()) {
+        *it = coerced(value, *it);
+        return true;
+    }
+    if (!LayerValues::setComponent(*it, subPath, value)) {
+        qCWarning(lcLayer) << "cannot set" << keyPath << "to" << value;
+        return false;
+    }
+    return true;
+}
+
+void Layer::setFrame(const QRectF &frame)
+{
+    const QPointF anchor = anchorPoint();
+    setBounds(QRectF(QPointF(0, 0), frame.size()));
+    setPosition(QPointF(frame.x() + anchor.x() * frame.width(), frame.y() + anchor.y() * frame.height()));
+}
+
+LayerTransform Layer::transform() const
+{
+    return m_model.value(QStringLiteral("transform")).value<LayerTransform>();
+}
+
+void Layer::addAnimation(const AnimationPtr &animation, const QString &key)
+{
+    if (!animation)
+        return;
+    AnimationPtr attached = animation->copy();
+    if (attached->beginTime() == 0.0)
+        attached->setBeginTime(currentTime());
+
+    Entry replaced;
+    if (!key.isEmpty()) {
+        const auto it = std::find_if(m_animations.begin(), m_animations.end(),
+                                     [&](const Entry &e) { return e.key == key; });
+        if (it != m_animations.end()) {
+            replaced = *it;
+            m_animations.erase(it);
+        }
+    }
+    m_animations.push_back(Entry{key, attached, false});
+    if (replaced.animation && !replaced.stopped && replaced.animation->delegate())
+        replaced.animation->delegate()->animationDidStop(replaced.animation, false);
+}
+
+AnimationPtr Layer::animationForKey(const QString &key) const
+{
+    if (key.isEmpty())
+        return nullptr;
+    for (const auto &entry : m_animations) {
+        if (entry.key == key)
+            return entry.animation;
+    }
+    return nullptr;
+}
+
+QStringList Layer::animationKeys() const
+{
+    QStringList keys;
+    for (const auto &entry : m_animations) {
+        if (!entry.key.isEmpty())
+            keys.append(entry.key);
+    }
+    return keys;
+}
+
+void Layer::removeAnimation(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    const auto it = std::find_if(m_animations.begin(), m_animations.end(),
+                                 [&](const Entry &e) { return e.key == key; });
+    if (it == m_animations.end())
+        return;
+    const Entry removed = *it;
+    m_animations.erase(it);
+    if (!removed.stopped && removed.animation->delegate())
+        removed.animation->delegate()->animationDidStop(removed.animation, false);
+}
+
+void Layer::removeAllAnimations()
+{
+    const auto removed = std::exchange(m_animations, {});
+    for (const auto &entry : removed) {
+        if (!entry.stopped && entry.animation->delegate())
+            entry.animation->delegate()->animationDidStop(entry.animation, false);
+    }
+}
+
+void Layer::advance(double mediaTime)
+{
+    double time = mediaTime;
+    std::vector<const Layer *> chain;
+    for (const Layer *layer = m_superlayer; layer; layer = layer->m_superlayer)
+        chain.push_back(layer);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        time = (time - (*it)->m_beginTime) * (*it)->m_speed + (*it)->m_timeOffset;
+    advanceLocal((time - m_beginTime) * m_speed + m_timeOffset);
+}
+
+void Layer::advanceLocal(double layerTime)
+{
+    auto self = shared_from_this();
+    std::vector<AnimationPtr> snapshot;
+    snapshot.reserve(m_animations.size());
+    for (const auto &entry : m_animations)
+        snapshot.push_back(entry.animation);
+
+    for (const auto &animation : snapshot) {
+        // A delegate called earlier in this pass may have removed or replaced it.
+        const auto it = std::find_if(m_animations.begin(), m_animations.end(),
+                                     [&](const Entry &e) { return e.animation == animation; });
+        if (it == m_animations.end() || it->stopped || !animation->hasEnded(layerTime))
+            continue;
+        it->stopped = true;
+        if (animation->isRemovedOnCompletion())
+            m_animations.erase(it);
+        if (animation->delegate())
+            animation->delegate()->animationDidStop(animation, true);
+    }
+
+    const auto sublayers = m_sublayers;
+    for (const auto &sublayer : sublayers)
+        sublayer->advanceLocal((layerTime - sublayer->m_beginTime) * sublayer->m_speed + sublayer->m_timeOffset);
+    if (m_mask)
+        m_mask->advanceLocal((layerTime - m_mask->m_beginTime) * m_mask->m_speed + m_mask->m_timeOffset);
+}
+
+std::vector<Layer::Flat> Layer::flatten() const
+{
+    std::vector<Flat> flats;
+    // Depth-first through groups, keeping the chain of enclosing groups.
+    std::function<void(const Entry &, const AnimationPtr &, std::vector<const Animation *> &)> visit;
+    visit = [&](const Entry &entry, const AnimationPtr &animation, std::vector<const Animation *> &groups) {
+        if (!animation)
+            return;
+        if (animation->kind() == Animation::Kind::Group) {
+            groups.push_back(animation.get());
+            for (const auto &member : static_cast<const AnimationGroup &>(*animation).animations())
+                visit(entry, member, groups);
+            groups.pop_back();
+            return;
+        }
+        const auto *property = static_cast<const PropertyAnimation *>(animation.get());
+        const auto [name, subPath] = splitKeyPath(property->keyPath());
+        if (!m_model.contains(name))
+            return;
+        Flat flat;
+        flat.entry = &entry;
+        flat.animation = property;
+        flat.groups = groups;
+        flat.property = name;
+        flat.subPath = subPath;
+        // Where the animation starts, carried out through its groups into layer time.
+        double start = property->parentTimeOfStart();
+        for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
+            const Animation *group = *g;
+            start = group->speed() != 0.0 ? group->parentTimeOfStart() + start / group->speed()
+                                          : group->beginTime();
+        }
+        flat.startTime = start;
+        flats.push_back(std::move(flat));
+    };
+    std::vector<const Animation *> groups;
+    for (const auto &entry : m_animations)
+        visit(entry, entry.animation, groups);
+    return flats;
+}
+
+QVariant Layer::evaluateProperty(const QString &property, double layerTime, size_t upto,
+                                 const std::vector<Flat> &flats,
+                                 std::vector<std::optional<QVariant>> &startValues) const
+{
+    QVariant value = m_model.value(property);
+    for (size_t i = 0; i < upto && i < flats.size(); ++i) {
+        const Flat &flat = flats[i];
+        if (flat.property != property)
+            continue;
+        // An animation removed on completion shows nothing once it has ended.
+        const Animation &top = *flat.entry->animation;
+        if (top.isRemovedOnCompletion() && top.hasEnded(layerTime))
+            continue;
+        std::optional<double> time = layerTime;
+        for (const Animation *group : flat.groups) {
+            time = group->simpleTime(*time);
+            if (!time)
+                break;
+        }
+        if (time)
+            time = flat.animation->simpleTime(*time);
+        if (!time)
+            continue;
+
+        const QVariant underlying = LayerValues::component(value, flat.subPath);
+        QVariant startValue;
+        if (flat.animation->startsFromPresentedValue()) {
+            if (!startValues[i]) {
+                const QVariant whole = evaluateProperty(property, flat.startTime, i, flats, startValues);
+                startValues[i] = LayerValues::component(whole, flat.subPath);
+            }
+            startValue = *startValues[i];
+        }
+        const QVariant shown = flat.animation->valueAt(*time, startValue, underlying);
+        if (!LayerValues::setComponent(value, flat.subPath, coerced(shown, underlying)))
+            qCDebug(lcLayer) << "animation value" << shown << "does not fit" << flat.animation->keyPath();
+    }
+    return value;
+}
+
+LayerState Layer::presentationAt(double layerTime) const
+{
+    LayerState state = m_model;
+    if (m_animations.empty())
+        return state;
+    const auto flats = flatten();
+    std::vector<std::optional<QVariant>> startValues(flats.size());
+    QStringList done;
+    for (const auto &flat : flats) {
+        if (done.contains(flat.property))
+            continue;
+        done.append(flat.property);
+        state.insert(flat.property, evaluateProperty(flat.property, layerTime, flats.size(), flats, startValues));
+    }
+    return state;
+}
+
+QVariant Layer::presentedValue(const QString &keyPath, double mediaTime) const
+{
+    const auto [property, subPath] = splitKeyPath(keyPath);
+    if (!m_model.contains(property))
+        return {};
+    const double layerTime = convertTime(mediaTime, nullptr);
+    const auto flats = flatten();
+    std::vector<std::optional<QVariant>> startValues(flats.size());
+    const QVariant whole = evaluateProperty(property, layerTime, flats.size(), flats, startValues);
+    return LayerValues::component(whole, subPath);
+}
+
+} // namespace purgo::platform

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "platform/animation/Animation.h"
+#include "platform/animation/LayerTransform.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QPointF>
+#include <QtCore/QRectF>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QPainterPath>
+
+#include <memory>
+#include <vector>
+
+namespace purgo::platform {
+
+class Layer;
+using LayerPtr = std::shared_ptr<Layer>;
+
+/// Property values by property name ("position", "opacity", …): a layer's model or the
+/// values it presents at some time.
+using LayerState = QHash<QString, QVariant>;
+
+/// How an image fills the layer's bounds.
+enum class ContentsGravity { Resize, ResizeAspect, Center };
+
+/// One node of a layer tree: geometry, colours, a path, an image, a text, a mask, sublayers,
+/// and the animations attached to it by key.
+///
+/// Geometry: `bounds` gives the layer's own coordinate space, `position` is where its
+/// `anchorPoint` (a fraction of the bounds, 0.5/0.5 by default) sits in the superlayer, and
+/// `transform` applies around the anchor point.
+///
+/// Time: a layer has its own time, (superlayer time − beginTime) × speed + timeOffset, the
+/// root layer's superlayer time being the media time. Animations run in their layer's time.
+///
+/// Animation properties by name (QVariant types): position (QPointF), bounds (QRectF),
+/// anchorPoint (QPointF), opacity (double), transform (LayerTransform), backgroundColor,
+/// borderColor (QColor), borderWidth, cornerRadius (double), path (QPainterPath), strokeStart,
+/// strokeEnd, lineWidth (double), fillColor, strokeColor (QColor), contents (QImage),
+/// string (QString), fontSize (double), foregroundColor (QColor), hidden (bool),
+/// zPosition (double). Parts of values are addressed by key path (see LayerValues.h).
+///
+/// Used on the GUI thread only. Example:
+///     auto layer = Layer::create();
+///     auto fade = BasicAnimation::create("opacity");
+///     fade->setFromValue(0.0); fade->setToValue(1.0); fade->setDuration(0.3);
+///     layer->addAnimation(fade, "fadeIn");
+///     layer->presentedValue("opacity", currentMediaTime() + 0.15); // ≈ 0.5
+class Layer final : public std::enable_shared_from_this<Layer>
+{
+public:
+    [[nodiscard]] static LayerPtr create(const QString &name = {});
+    Layer(const Layer &) = delete;
+    Layer &operator=(const Layer &) = delete;
+    ~Layer();
+
+    [[nodiscard]] const QString &name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+
+    // ---- tree
+    [[nodiscard]] const QList<LayerPtr> &sublayers() const { return m_sublayers; }
+    /// Not owned; null for a root.
+    [[nodiscard]] Layer *superlayer() const { return m_superlayer; }
+    /// Appends `layer` (taking it from its former superlayer).
+    void addSublayer(const LayerPtr &layer);
+    void insertSublayer(const LayerPtr &layer, qsizetype index);
+    /// Detaches the layer; it and its sublayers lose their animations (each told it did not
+    /// finish).
+    void removeFromSuperlayer();
+    /// A layer whose alpha limits where this layer and its sublayers show, in this layer's
+    /// coordinates; null for none.
+    [[nodiscard]] const LayerPtr &mask() const { return m_mask; }
+    void setMask(LayerPtr mask) { m_mask = std::move(mask); }
+
+    // ---- time
+    [[nodiscard]] double beginTime() const { return m_beginTime; }
+    void setBeginTime(double seconds) { m_beginTime = seconds; }
+    [[nodiscard]] double speed() const { return m_speed; }
+    void setSpeed(double speed) { m_speed = speed; }
+    [[nodiscard]] double timeOffset() const { return m_timeOffset; }
+    void setTimeOffset(double seconds) { m_timeOffset = seconds; }
+    /// `time` of layer `from` (the media time when null) in this layer's time.
+    [[nodiscard]] double convertTime(double time, const Layer *from) const;
+    /// This layer's time now (the installed media clock's time converted).
+    [[nodiscard]] double currentTime() const;
+
+    // ---- model values
+    /// True for the property names listed above.
+    [[nodiscard]] static bool isProperty(const QString &name);
+    /// The model value at `keyPath`; invalid for an unknown path.
+    [[nodiscard]] QVariant value(const QString &keyPath) const;
+    /// Sets the model value at `keyPath`. False (and a warning) for an unknown path or a value
+    /// that does not fit.
+    bool setValue(const QString &keyPath, const QVariant &value);
+    [[nodiscard]] const LayerState &model() const { return m_model; }
+
+    [[nodiscard]] QPointF position() const { return m_model.value(QStringLiteral("position")).toPointF(); }
+    void setPosition(const QPointF &p) { setValue(QStringLiteral("position"), p); }
+    [[nodiscard]] QRectF bounds() const { return m_model.value(QStringLiteral("bounds")).toRectF(); }
+    void setBounds(const QRectF &r) { setValue(QStringLiteral("bounds"), r); }
+    [[nodiscard]] QPointF anchorPoint() const { return m_model.value(QStringLiteral("anchorPoint")).toPointF(); }
+    void setAnchorPoint(const QPointF &p) { setValue(QStringLiteral("anchorPoint"), p); }
+    /// Sets bounds (at the origin) and position so that the layer covers `frame` of its
+    /// superlayer (without a transform).
+    void setFrame(const QRectF &frame);
+    [[nodiscard]] double opacity() const { return m_model.value(QStringLiteral("opacity")).toDouble(); }
+    void setOpacity(double v) { setValue(QStringLiteral("opacity"), v); }
+    [[nodiscard]] LayerTransform transform() const;
+    void setTransform(const LayerTransform &t) { setValue(QStringLiteral("transform"), QVariant::fromValue(t)); }
+    void setBackgroundColor(const QColor &c) { setValue(QStringLiteral("backgroundColor"), c); }
+    void setBorderColor(const QColor &c) { setValue(QStringLiteral("borderColor"), c); }
+    void setBorderWidth(double v) { setValue(QStringLiteral("borderWidth"), v); }
+    void setCornerRadius(double v) { setValue(QStringLiteral("cornerRadius"), v); }
+    void setPath(const QPainterPath &p) { setValue(QStringLiteral("path"), QVariant::fromValue(p)); }
+    void setStrokeStart(double v) { setValue(QStringLiteral("strokeStart"), v); }
+    void setStrokeEnd(double v) { setValue(QStringLiteral("strokeEnd"), v); }
+    void setLineWidth(double v) { setValue(QStringLiteral("lineWidth"), v); }
+    void setFillColor(const QColor &c) { setValue(QStringLiteral("fillColor"), c); }
+    void setStrokeColor(const QColor &c) { setValue(QStringLiteral("strokeColor"), c); }
+    void setContents(const QImage &image) { setValue(QStringLiteral("contents"), image); }
+    void setString(const QString &text) { setValue(QStringLiteral("string"), text); }
+    void setFontSize(double v) { setValue(QStringLiteral("fontSize"), v); }
+    void setForegroundColor(const QColor &c) { setValue(QStringLiteral("foregroundColor"), c); }
+    [[nodiscard]] bool isHidden() const { return m_model.value(QStringLiteral("hidden")).toBool(); }
+    void setHidden(bool on) { setValue(QStringLiteral("hidden"), on); }
+    [[nodiscard]] double zPosition() const { return m_model.value(QStringLiteral("zPosition")).toDouble(); }
+    void setZPosition(double v) { setValue(QStringLiteral("zPosition"), v); }
+
+    // Properties that do not animate.
+    [[nodiscard]] ContentsGravity contentsGravity() const { return m_gravity; }
+    void setContentsGravity(ContentsGravity gravity) { m_gravity = gravity; }
+    [[nodiscard]] const QFont &font() const { return m_font; }
+    /// The family and weight of `string`; its size is `fontSize`.
+    void setFont(const QFont &font) { m_font = font; }
+    [[nodiscard]] Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
+    [[nodiscard]] bool isWrapped() const { return m_wrapped; }
+    void setWrapped(bool on) { m_wrapped = on; }
+    [[nodiscard]] bool masksToBounds() const { return m_masksToBounds; }
+    void setMasksToBounds(bool on) { m_masksToBounds = on; }
+
+    // ---- animations
+    /// Attaches a copy of `animation` under `key`; an animation already under that key is
+    /// removed first (and told it did not finish). A copy whose begin time is 0 begins at the
+    /// layer's current time. An empty key attaches the animation without a key.
+    void addAnimation(const AnimationPtr &animation, const QString &key);
+    /// The attached copy under `key`, or null.
+    [[nodiscard]] AnimationPtr animationForKey(const QString &key) const;
+    /// The keys of the attached animations, in the order they were added.
+    [[nodiscard]] QStringList animationKeys() const;
+    void removeAnimation(const QString &key);
+    void removeAllAnimations();
+
+    // ---- presentation
+    /// The value the layer shows at `keyPath` at media time `mediaTime`.
+    [[nodiscard]] QVariant presentedValue(const QString &keyPath, double mediaTime) const;
+    /// Every property as shown at `layerTime` (this layer's own time).
+    [[nodiscard]] LayerState presentationAt(double layerTime) const;
+    /// Ends the animations whose active time is over at `mediaTime`, in this layer, its mask and
+    /// its sublayers: each is told it finished, and one that is removed on completion leaves
+    /// its layer.
+    void advance(double mediaTime);
+
+private:
+    struct Entry
+    {
+        QString key;
+        AnimationPtr animation;
+        bool stopped = false;
+    };
+    struct Flat;
+
+    Layer() = default;
+    void advanceLocal(double layerTime);
+    void detachSublayer(Layer *layer);
+    void stopAnimationsOfTree();
+    [[nodiscard]] std::vector<Flat> flatten() const;
+    [[nodiscard]] QVariant evaluateProperty(const QString &property, double layerTime, size_t upto,
+                                            const std::vector<Flat> &flats,
+                                            std::vector<std::optional<QVariant>> &startValues) const;
+
+    QString m_name;
+    Layer *m_superlayer = nullptr;
+    QList<LayerPtr> m_sublayers;
+    LayerPtr m_mask;
+    double m_beginTime = 0.0;
+    double m_speed = 1.0;
+    double m_timeOffset = 0.0;
+    LayerState m_model;
+    ContentsGravity m_gravity = ContentsGravity::Resize;
+    QFont m_font;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool m_wrapped = false;
+    bool m_masksToBounds = false;
+    std::vector<Entry> m_animations;
+};
+
+} // namespace purgo::platform

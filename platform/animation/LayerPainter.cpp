@@ -1,0 +1,277 @@
+#include "platform/animation/LayerPainter.h"
+
+#include "platform/animation/LayerTransform.h"
+
+#include <QtCore/QLineF>
+#include <QtGui/QPaintDevice>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace purgo::platform {
+
+namespace {
+
+struct Context
+{
+    bool yUp = false;
+};
+
+QPainterPath roundedRect(const QRectF &rect, double radius)
+{
+    QPainterPath path;
+    if (radius > 0.0)
+        path.addRoundedRect(rect, radius, radius);
+    else
+        path.addRect(rect);
+    return path;
+}
+
+QRectF gravityRect(const QRectF &bounds, const QSizeF &imageSize, ContentsGravity gravity)
+{
+    switch (gravity) {
+    case ContentsGravity::Resize:
+        return bounds;
+    case ContentsGravity::ResizeAspect: {
+        if (imageSize.isEmpty())
+            return bounds;
+        const QSizeF fitted = imageSize.scaled(bounds.size(), Qt::KeepAspectRatio);
+        QRectF r(QPointF(), fitted);
+        r.moveCenter(bounds.center());
+        return r;
+    }
+    case ContentsGravity::Center: {
+        QRectF r(QPointF(), imageSize);
+        r.moveCenter(bounds.center());
+        return r;
+    }
+    }
+    return bounds;
+}
+
+// Runs `draw` with the y axis turned back downwards inside `rect`, for images and text in a
+// y-up tree.
+template<typename Draw>
+void upright(QPainter &painter, const QRectF &rect, const Context &context, Draw draw)
+{
+    if (!context.yUp) {
+        draw();
+        return;
+    }
+    painter.save();
+    painter.translate(0.0, rect.top() + rect.bottom());
+    painter.scale(1.0, -1.0);
+    draw();
+    painter.restore();
+}
+
+void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double parentOpacity,
+                const Context &context);
+
+void paintContents(QPainter &painter, const Layer &layer, const LayerState &state, double layerTime,
+                   double opacity, const Context &context)
+{
+    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
+    const double radius = state.value(QStringLiteral("cornerRadius")).toDouble();
+    painter.setOpacity(opacity);
+
+    const QColor background = state.value(QStringLiteral("backgroundColor")).value<QColor>();
+    if (background.isValid() && background.alpha() > 0)
+        painter.fillPath(roundedRect(bounds, radius), background);
+
+    const QImage image = state.value(QStringLiteral("contents")).value<QImage>();
+    if (!image.isNull()) {
+        const QSizeF imageSize = image.deviceIndependentSize();
+        const QRectF target = gravityRect(bounds, imageSize, layer.contentsGravity());
+        upright(painter, target, context, [&] { painter.drawImage(target, image); });
+    }
+
+    const QPainterPath path = state.value(QStringLiteral("path")).value<QPainterPath>();
+    if (!path.isEmpty()) {
+        const QColor fill = state.value(QStringLiteral("fillColor")).value<QColor>();
+        if (fill.isValid() && fill.alpha() > 0)
+            painter.fillPath(path, fill);
+        const QColor stroke = state.value(QStringLiteral("strokeColor")).value<QColor>();
+        const double lineWidth = state.value(QStringLiteral("lineWidth")).toDouble();
+        if (stroke.isValid() && stroke.alpha() > 0 && lineWidth > 0.0) {
+            const QPainterPath part = LayerPainter::trimmedPath(
+                path, state.value(QStringLiteral("strokeStart")).toDouble(),
+                state.value(QStringLiteral("strokeEnd")).toDouble());
+            QPen pen(stroke, lineWidth);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter.strokePath(part, pen);
+        }
+    }
+
+    const QString text = state.value(QStringLiteral("string")).toString();
+    if (!text.isEmpty()) {
+        QFont font = layer.font();
+        font.setPixelSize(std::max(1, int(std::lround(state.value(QStringLiteral("fontSize")).toDouble()))));
+        painter.setFont(font);
+        painter.setPen(state.value(QStringLiteral("foregroundColor")).value<QColor>());
+        int flags = int(layer.alignment());
+        if (layer.isWrapped())
+            flags |= Qt::TextWordWrap;
+        upright(painter, bounds, context, [&] { painter.drawText(bounds, flags, text); });
+    }
+
+    std::vector<const Layer *> sublayers;
+    for (const auto &sublayer : layer.sublayers())
+        sublayers.push_back(sublayer.get());
+    std::stable_sort(sublayers.begin(), sublayers.end(), [](const Layer *a, const Layer *b) {
+        return a->zPosition() < b->zPosition();
+    });
+    if (!sublayers.empty()) {
+        painter.save();
+        if (layer.masksToBounds())
+            painter.setClipPath(roundedRect(bounds, radius), Qt::IntersectClip);
+        for (const Layer *sublayer : sublayers)
+            paintLayer(painter, *sublayer, layerTime, opacity, context);
+        painter.restore();
+        painter.setOpacity(opacity);
+    }
+
+    const double borderWidth = state.value(QStringLiteral("borderWidth")).toDouble();
+    const QColor border = state.value(QStringLiteral("borderColor")).value<QColor>();
+    if (borderWidth > 0.0 && border.isValid() && border.alpha() > 0) {
+        const double half = borderWidth / 2.0;
+        const QRectF inner = bounds.adjusted(half, half, -half, -half);
+        painter.strokePath(roundedRect(inner, std::max(0.0, radius - half)), QPen(border, borderWidth));
+    }
+}
+
+void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double parentOpacity,
+                const Context &context)
+{
+    const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const LayerState state = layer.presentationAt(layerTime);
+    if (state.value(QStringLiteral("hidden")).toBool())
+        return;
+    const double opacity = parentOpacity * std::clamp(state.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
+    if (opacity <= 0.0)
+        return;
+
+    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
+    const QPointF anchor = state.value(QStringLiteral("anchorPoint")).toPointF();
+    const QPointF position = state.value(QStringLiteral("position")).toPointF();
+    const auto transform = state.value(QStringLiteral("transform")).value<LayerTransform>();
+    const QTransform local = QTransform::fromTranslate(-(bounds.x() + anchor.x() * bounds.width()),
+                                                       -(bounds.y() + anchor.y() * bounds.height()))
+        * transform.toQTransform() * QTransform::fromTranslate(position.x(), position.y());
+
+    painter.save();
+    painter.setTransform(local, true);
+    if (!layer.mask()) {
+        paintContents(painter, layer, state, layerTime, opacity, context);
+        painter.restore();
+        return;
+    }
+
+    // Masked: paint the layer and its mask into images of the device's size, keep the layer
+    // where the mask has alpha, and lay the result over the painter's device.
+    QPaintDevice *device = painter.device();
+    const qreal ratio = device->devicePixelRatioF();
+    const QSize pixels(int(std::ceil(device->width() * ratio)), int(std::ceil(device->height() * ratio)));
+    QImage content(pixels, QImage::Format_ARGB32_Premultiplied);
+    content.setDevicePixelRatio(ratio);
+    content.fill(Qt::transparent);
+    QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(ratio);
+    mask.fill(Qt::transparent);
+    {
+        QPainter contentPainter(&content);
+        contentPainter.setRenderHints(painter.renderHints());
+        contentPainter.setTransform(painter.transform());
+        paintContents(contentPainter, layer, state, layerTime, 1.0, context);
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHints(painter.renderHints());
+        maskPainter.setTransform(painter.transform());
+        paintLayer(maskPainter, *layer.mask(), layerTime, 1.0, context);
+        maskPainter.end();
+        contentPainter.resetTransform();
+        contentPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        contentPainter.drawImage(QPointF(0, 0), mask);
+    }
+    painter.resetTransform();
+    painter.setOpacity(opacity);
+    painter.drawImage(QPointF(0, 0), content);
+    painter.restore();
+}
+
+} // namespace
+
+void LayerPainter::paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin,
+                         double canvasHeight)
+{
+    Context context;
+    context.yUp = origin == Origin::BottomLeft;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (context.yUp) {
+        painter.translate(0.0, canvasHeight);
+        painter.scale(1.0, -1.0);
+    }
+    // The root's own time comes from its superlayer, if it has one.
+    const Layer *parent = root.superlayer();
+    const double parentTime = parent ? parent->convertTime(mediaTime, nullptr) : mediaTime;
+    paintLayer(painter, root, parentTime, painter.opacity(), context);
+    painter.restore();
+}
+
+QImage LayerPainter::render(const Layer &root, const QSize &size, double mediaTime, Origin origin)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter, root, mediaTime, origin, size.height());
+    return image;
+}
+
+QPainterPath LayerPainter::trimmedPath(const QPainterPath &path, double start, double end)
+{
+    start = std::clamp(start, 0.0, 1.0);
+    end = std::clamp(end, 0.0, 1.0);
+    if (start <= 0.0 && end >= 1.0)
+        return path;
+    QPainterPath result;
+    if (end <= start)
+        return result;
+
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    double total = 0.0;
+    for (const QPolygonF &polygon : polygons) {
+        for (qsizetype i = 1; i < polygon.size(); ++i)
+            total += QLineF(polygon[i - 1], polygon[i]).length();
+    }
+    if (total <= 0.0)
+        return result;
+    const double from = start * total;
+    const double to = end * total;
+
+    double walked = 0.0;
+    for (const QPolygonF &polygon : polygons) {
+        bool open = false;
+        for (qsizetype i = 1; i < polygon.size(); ++i) {
+            const QLineF segment(polygon[i - 1], polygon[i]);
+            const double length = segment.length();
+            const double a = walked;
+            const double b = walked + length;
+            walked = b;
+            if (length <= 0.0 || b < from || a > to)
+                continue;
+            const double t0 = std::max(0.0, (from - a) / length);
+            const double t1 = std::min(1.0, (to - a) / length);
+            if (!open) {
+                result.moveTo(segment.pointAt(t0));
+                open = true;
+            }
+            result.lineTo(segment.pointAt(t1));
+        }
+    }
+    return result;
+}
+
+} // namespace purgo::platform

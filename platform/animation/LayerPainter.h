@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/animation/Layer.h"
+
+#include <QtCore/QSize>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace purgo::platform {
+
+/// Paints a layer tree as it is presented at a media time: background with rounded corners,
+/// image, path (filled, then stroked between strokeStart and strokeEnd), text, sublayers by
+/// zPosition, border on top; opacity multiplies down the tree and a mask's alpha limits its
+/// layer.
+class LayerPainter final
+{
+public:
+    /// Where the y axis starts: `TopLeft` paints layer coordinates as they are; `BottomLeft`
+    /// makes y grow upwards over a canvas of the given height (images and text stay upright).
+    enum class Origin { TopLeft, BottomLeft };
+
+    static void paint(QPainter &painter, const Layer &root, double mediaTime,
+                      Origin origin = Origin::TopLeft, double canvasHeight = 0.0);
+    /// A transparent image of `size` with the tree painted into it.
+    [[nodiscard]] static QImage render(const Layer &root, const QSize &size, double mediaTime,
+                                       Origin origin = Origin::TopLeft);
+
+    /// The part of `path` between the fractions `start` and `end` of its length.
+    [[nodiscard]] static QPainterPath trimmedPath(const QPainterPath &path, double start, double end);
+};
+
+} // namespace purgo::platform

@@ -1,0 +1,110 @@
+#include "platform/animation/LayerPainter.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QLineF>
+
+using namespace purgo::platform;
+
+namespace {
+
+LayerPtr square(const QRectF &frame, const QColor &colour)
+{
+    auto layer = Layer::create();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(colour);
+    return layer;
+}
+
+} // namespace
+
+TEST(LayerPainter, PaintsGeometryColoursAndSublayerOrder)
+{
+    auto root = square(QRectF(0, 0, 100, 100), Qt::white);
+    auto red = square(QRectF(10, 10, 40, 40), Qt::red);
+    auto blue = square(QRectF(30, 30, 40, 40), Qt::blue);
+    red->setZPosition(1.0); // drawn above blue although added first
+    root->addSublayer(red);
+    root->addSublayer(blue);
+
+    const QImage image = LayerPainter::render(*root, QSize(100, 100), 0.0);
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(40, 40), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(60, 60), QColor(Qt::blue));
+
+    // With the origin at the bottom left, y grows upwards.
+    const QImage flipped = LayerPainter::render(*root, QSize(100, 100), 0.0, LayerPainter::Origin::BottomLeft);
+    EXPECT_EQ(flipped.pixelColor(20, 80), QColor(Qt::red));
+    EXPECT_EQ(flipped.pixelColor(20, 20), QColor(Qt::white));
+}
+
+TEST(LayerPainter, PaintsTheFrameAtTheGivenTime)
+{
+    auto root = square(QRectF(0, 0, 20, 20), Qt::transparent);
+    auto dot = square(QRectF(0, 0, 10, 10), Qt::black);
+    root->addSublayer(dot);
+    auto move = BasicAnimation::create(QStringLiteral("position.x"));
+    move->setFromValue(5.0);
+    move->setToValue(15.0);
+    move->setBeginTime(1.0);
+    move->setDuration(1.0);
+    dot->addAnimation(move, QStringLiteral("move"));
+    auto fade = BasicAnimation::create(QStringLiteral("opacity"));
+    fade->setFromValue(1.0);
+    fade->setToValue(0.0);
+    fade->setBeginTime(1.0);
+    fade->setDuration(1.0);
+    dot->addAnimation(fade, QStringLiteral("fade"));
+
+    const QImage atStart = LayerPainter::render(*root, QSize(20, 20), 1.0);
+    EXPECT_EQ(atStart.pixelColor(2, 5).alpha(), 255);
+    EXPECT_EQ(atStart.pixelColor(17, 5).alpha(), 0);
+    const QImage later = LayerPainter::render(*root, QSize(20, 20), 1.5);
+    EXPECT_EQ(later.pixelColor(2, 5).alpha(), 0);
+    EXPECT_NEAR(later.pixelColor(10, 5).alpha(), 128, 2);
+}
+
+TEST(LayerPainter, MaskKeepsOnlyWhereItHasAlpha)
+{
+    auto root = square(QRectF(0, 0, 40, 20), Qt::green);
+    auto mask = square(QRectF(0, 0, 20, 20), Qt::black);
+    root->setMask(mask);
+    const QImage image = LayerPainter::render(*root, QSize(40, 20), 0.0);
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(30, 10).alpha(), 0);
+}
+
+TEST(LayerPainter, TrimmedPathKeepsTheAskedShareOfTheLength)
+{
+    QPainterPath path;
+    path.moveTo(0, 0);
+    path.lineTo(100, 0);
+    path.lineTo(100, 100);
+    const auto length = [](const QPainterPath &p) { return p.length(); };
+    EXPECT_DOUBLE_EQ(length(LayerPainter::trimmedPath(path, 0.0, 1.0)), 200.0);
+    EXPECT_NEAR(length(LayerPainter::trimmedPath(path, 0.0, 0.75)), 150.0, 1e-6);
+    EXPECT_NEAR(length(LayerPainter::trimmedPath(path, 0.25, 0.5)), 50.0, 1e-6);
+    EXPECT_EQ(LayerPainter::trimmedPath(path, 0.25, 0.5).pointAtPercent(0), QPointF(50, 0));
+    EXPECT_TRUE(LayerPainter::trimmedPath(path, 0.6, 0.4).isEmpty());
+}
+
+TEST(LayerPainter, StrokeEndAnimatesTheDrawnPart)
+{
+    auto root = square(QRectF(0, 0, 100, 10), Qt::transparent);
+    QPainterPath line;
+    line.moveTo(0, 5);
+    line.lineTo(100, 5);
+    root->setPath(line);
+    root->setFillColor(Qt::transparent);
+    root->setStrokeColor(Qt::black);
+    root->setLineWidth(4.0);
+    auto draw = BasicAnimation::create(QStringLiteral("strokeEnd"));
+    draw->setFromValue(0.0);
+    draw->setToValue(1.0);
+    draw->setBeginTime(1.0);
+    draw->setDuration(2.0);
+    root->addAnimation(draw, QStringLiteral("draw"));
+    const QImage image = LayerPainter::render(*root, QSize(100, 10), 2.0);
+    EXPECT_EQ(image.pixelColor(25, 5).alpha(), 255);
+    EXPECT_EQ(image.pixelColor(75, 5).alpha(), 0);
+}

@@ -1,0 +1,317 @@
+#include "platform/animation/Layer.h"
+#include "platform/animation/LayerValues.h"
+#include "platform/animation/Transaction.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QSizeF>
+
+#include <cmath>
+
+using namespace purgo::platform;
+
+namespace {
+
+struct StopRecord
+{
+    AnimationPtr animation;
+    bool finished;
+};
+
+class RecordingDelegate final : public AnimationDelegate
+{
+public:
+    void animationDidStop(const AnimationPtr &animation, bool finished) override
+    {
+        stops.push_back({animation, finished});
+    }
+    std::vector<StopRecord> stops;
+};
+
+class LayerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clock = std::make_shared<ManualMediaClock>(50.0);
+        setMediaClock(clock);
+        layer = Layer::create(QStringLiteral("layer"));
+    }
+    void TearDown() override { setMediaClock(nullptr); }
+
+    std::shared_ptr<BasicAnimation> fade(double from, double to, double begin, double duration)
+    {
+        auto animation = BasicAnimation::create(QStringLiteral("opacity"));
+        animation->setFromValue(from);
+        animation->setToValue(to);
+        animation->setBeginTime(begin);
+        animation->setDuration(duration);
+        return animation;
+    }
+
+    std::shared_ptr<ManualMediaClock> clock;
+    LayerPtr layer;
+};
+
+} // namespace
+
+TEST_F(LayerFixture, KeyPathsReadAndWriteParts)
+{
+    layer->setBounds(QRectF(0, 0, 40, 20));
+    layer->setPosition(QPointF(5, 6));
+    struct Row
+    {
+        const char *keyPath;
+        QVariant value;
+        const char *checkPath;
+        QVariant expected;
+    };
+    const Row rows[] = {
+        {"position.y", 9.0, "position", QPointF(5, 9)},
+        {"bounds.size.width", 80.0, "bounds", QRectF(0, 0, 80, 20)},
+        {"bounds.origin.x", 3.0, "bounds.origin", QPointF(3, 0)},
+        {"transform.scale", 2.0, "transform.scale.y", 2.0},
+        {"transform.scale.x", 3.0, "transform.scale.y", 2.0},
+        {"transform.rotation.z", M_PI, "transform.rotation", M_PI},
+        {"transform.translation", QSizeF(4, 5), "transform.translation.y", 5.0},
+        {"opacity", 0, "opacity", 0.0}, // an integer becomes the property's number type
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.keyPath);
+        EXPECT_TRUE(layer->setValue(QString::fromLatin1(row.keyPath), row.value));
+        EXPECT_EQ(layer->value(QString::fromLatin1(row.checkPath)), row.expected);
+    }
+}
+
+TEST_F(LayerFixture, UnknownKeyPathsAreRefused)
+{
+    EXPECT_FALSE(layer->setValue(QStringLiteral("nonsense"), 1.0));
+    EXPECT_FALSE(layer->setValue(QStringLiteral("position.z"), 1.0));
+    EXPECT_FALSE(layer->setValue(QStringLiteral("position.x"), QStringLiteral("left")));
+    EXPECT_FALSE(layer->value(QStringLiteral("opacity.x")).isValid());
+    EXPECT_EQ(layer->position(), QPointF());
+}
+
+TEST_F(LayerFixture, AddingCopiesAndABeginTimeOfZeroMeansNow)
+{
+    clock->set(70.0);
+    auto animation = fade(0, 1, 0.0, 1.0);
+    layer->addAnimation(animation, QStringLiteral("fade"));
+    const AnimationPtr attached = layer->animationForKey(QStringLiteral("fade"));
+    ASSERT_TRUE(attached);
+    EXPECT_NE(attached, animation);
+    EXPECT_DOUBLE_EQ(attached->beginTime(), 70.0);
+    EXPECT_DOUBLE_EQ(animation->beginTime(), 0.0);
+
+    animation->setDuration(100.0); // later changes to the caller's object do not reach the layer
+    EXPECT_DOUBLE_EQ(attached->duration(), 1.0);
+    EXPECT_DOUBLE_EQ(layer->presentedValue(QStringLiteral("opacity"), 70.5).toDouble(), 0.5);
+}
+
+TEST_F(LayerFixture, ATakenKeyIsReplacedAndTheOldAnimationToldItDidNotFinish)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto first = fade(0, 1, 60, 1);
+    first->setDelegate(delegate);
+    layer->addAnimation(first, QStringLiteral("a"));
+    layer->addAnimation(fade(1, 0, 60, 1), QStringLiteral("b"));
+    const AnimationPtr firstAttached = layer->animationForKey(QStringLiteral("a"));
+
+    layer->addAnimation(fade(0.2, 0.4, 60, 1), QStringLiteral("a"));
+    EXPECT_EQ(layer->animationKeys(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    ASSERT_EQ(delegate->stops.size(), 1u);
+    EXPECT_EQ(delegate->stops[0].animation, firstAttached);
+    EXPECT_FALSE(delegate->stops[0].finished);
+    // The newest animation is on top.
+    EXPECT_DOUBLE_EQ(layer->presentedValue(QStringLiteral("opacity"), 60.5).toDouble(), 0.3);
+}
+
+TEST_F(LayerFixture, DidStopReportsFinishOnceAndRemovalAsUnfinished)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto kept = fade(0, 1, 60, 1);
+    kept->setFillMode(FillMode::Forwards);
+    kept->setRemovedOnCompletion(false);
+    kept->setDelegate(delegate);
+    layer->addAnimation(kept, QStringLiteral("kept"));
+    auto running = fade(0, 1, 60, 10);
+    running->setKeyPath(QStringLiteral("zPosition"));
+    running->setDelegate(delegate);
+    layer->addAnimation(running, QStringLiteral("running"));
+
+    layer->advance(60.5);
+    EXPECT_TRUE(delegate->stops.empty());
+    layer->advance(61.0);
+    layer->advance(62.0);
+    ASSERT_EQ(delegate->stops.size(), 1u);
+    EXPECT_EQ(delegate->stops[0].animation, layer->animationForKey(QStringLiteral("kept")));
+    EXPECT_TRUE(delegate->stops[0].finished);
+
+    // Forward fill with removal switched off: the end value stays although the model says 1.
+    layer->setOpacity(0.25);
+    EXPECT_DOUBLE_EQ(layer->presentedValue(QStringLiteral("opacity"), 62.0).toDouble(), 1.0);
+
+    // Removing a finished animation tells nobody; removing a running one says "not finished".
+    layer->removeAllAnimations();
+    ASSERT_EQ(delegate->stops.size(), 2u);
+    EXPECT_FALSE(delegate->stops[1].finished);
+    EXPECT_DOUBLE_EQ(layer->presentedValue(QStringLiteral("opacity"), 62.0).toDouble(), 0.25);
+}
+
+TEST_F(LayerFixture, LeavingTheTreeStopsTheAnimationsOfTheSubtree)
+{
+    auto parent = Layer::create();
+    parent->addSublayer(layer);
+    auto child = Layer::create();
+    layer->addSublayer(child);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto animation = fade(0, 1, 60, 10);
+    animation->setDelegate(delegate);
+    child->addAnimation(animation, QStringLiteral("fade"));
+
+    layer->removeFromSuperlayer();
+    EXPECT_EQ(layer->superlayer(), nullptr);
+    EXPECT_TRUE(parent->sublayers().isEmpty());
+    EXPECT_TRUE(child->animationKeys().isEmpty());
+    ASSERT_EQ(delegate->stops.size(), 1u);
+    EXPECT_FALSE(delegate->stops[0].finished);
+}
+
+TEST_F(LayerFixture, ADelegateMayAddAndRemoveWhileBeingTold)
+{
+    // A delegate that chains: on each finish it adds the next and removes the one before.
+    struct Chain final : AnimationDelegate
+    {
+        Layer *target = nullptr;
+        std::weak_ptr<Chain> self;
+        int next = 1;
+        void animationDidStop(const AnimationPtr &animation, bool finished) override
+        {
+            if (!finished || next > 3)
+                return;
+            auto again = std::static_pointer_cast<BasicAnimation>(animation->copy());
+            again->setBeginTime(animation->beginTime() + 1.0);
+            target->addAnimation(again, QString::number(next));
+            if (next >= 2)
+                target->removeAnimation(QString::number(next - 2));
+            ++next;
+        }
+    };
+    auto chain = std::make_shared<Chain>();
+    chain->target = layer.get();
+    auto first = fade(0, 1, 60, 1);
+    first->setRemovedOnCompletion(false);
+    first->setDelegate(chain);
+    layer->addAnimation(first, QStringLiteral("0"));
+    for (double t = 60.0; t <= 66.0; t += 0.5)
+        layer->advance(t);
+    EXPECT_EQ(layer->animationKeys(), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    layer->removeAllAnimations(); // breaks the delegate cycle
+}
+
+TEST_F(LayerFixture, WithoutAFromValueAnAnimationStartsFromThePresentedValueAtItsBegin)
+{
+    layer->setValue(QStringLiteral("position"), QPointF(0, 0));
+    auto rise = BasicAnimation::create(QStringLiteral("position.y"));
+    rise->setFromValue(0.0);
+    rise->setToValue(10.0);
+    rise->setBeginTime(60.0);
+    rise->setDuration(2.0);
+    rise->setFillMode(FillMode::Forwards);
+    rise->setRemovedOnCompletion(false);
+    layer->addAnimation(rise, QStringLiteral("rise"));
+
+    // Starts while `rise` is half-way (y = 5) and goes on to 20.
+    auto onwards = BasicAnimation::create(QStringLiteral("position.y"));
+    onwards->setToValue(20.0);
+    onwards->setBeginTime(61.0);
+    onwards->setDuration(2.0);
+    onwards->setFillMode(FillMode::Forwards);
+    onwards->setRemovedOnCompletion(false);
+    layer->addAnimation(onwards, QStringLiteral("onwards"));
+
+    const auto y = [&](double t) { return layer->presentedValue(QStringLiteral("position.y"), t).toDouble(); };
+    EXPECT_DOUBLE_EQ(y(60.5), 2.5);
+    EXPECT_DOUBLE_EQ(y(61.0), 5.0);   // picks up where the layer was, no jump
+    EXPECT_DOUBLE_EQ(y(62.0), 12.5);  // 5 → 20, half-way
+    EXPECT_DOUBLE_EQ(y(70.0), 20.0);
+    // Only the animated part changes: x keeps its model value.
+    EXPECT_DOUBLE_EQ(layer->presentedValue(QStringLiteral("position.x"), 62.0).toDouble(), 0.0);
+
+    // With nothing below it, it starts from the model value.
+    layer->removeAnimation(QStringLiteral("rise"));
+    layer->setValue(QStringLiteral("position.y"), 4.0);
+    EXPECT_DOUBLE_EQ(y(62.0), 12.0);
+}
+
+TEST_F(LayerFixture, LayerTimeFollowsBeginSpeedAndOffset)
+{
+    auto parent = Layer::create();
+    parent->addSublayer(layer);
+    parent->setSpeed(2.0);
+    parent->setBeginTime(10.0);
+    layer->setTimeOffset(3.0);
+
+    EXPECT_DOUBLE_EQ(parent->convertTime(20.0, nullptr), 20.0);     // (20 − 10) × 2
+    EXPECT_DOUBLE_EQ(layer->convertTime(20.0, nullptr), 23.0);
+    EXPECT_DOUBLE_EQ(layer->convertTime(20.0, parent.get()), 23.0); // parent time 20 + offset
+    EXPECT_DOUBLE_EQ(parent->convertTime(23.0, layer.get()), 20.0);
+    clock->set(15.0);
+    EXPECT_DOUBLE_EQ(layer->currentTime(), 13.0);
+
+    // An animation in layer time [13, 15) runs at twice the media speed.
+    layer->addAnimation(fade(0, 1, 13.0, 2.0), QStringLiteral("fade"));
+    EXPECT_DOUBLE_EQ(layer->presentedValue(QStringLiteral("opacity"), 15.5).toDouble(), 0.5);
+    layer->advance(15.99);
+    EXPECT_EQ(layer->animationKeys().size(), 1);
+    layer->advance(16.0);
+    EXPECT_TRUE(layer->animationKeys().isEmpty());
+}
+
+TEST_F(LayerFixture, TransformAndBoundsAnimateByKeyPath)
+{
+    layer->setBounds(QRectF(0, 0, 10, 10));
+    auto grow = BasicAnimation::create(QStringLiteral("bounds.size.width"));
+    grow->setFromValue(10.0);
+    grow->setToValue(30.0);
+    grow->setBeginTime(60.0);
+    grow->setDuration(1.0);
+    layer->addAnimation(grow, QStringLiteral("grow"));
+    auto spin = BasicAnimation::create(QStringLiteral("transform.rotation.z"));
+    spin->setFromValue(0.0);
+    spin->setToValue(2 * M_PI);
+    spin->setBeginTime(60.0);
+    spin->setDuration(1.0);
+    layer->addAnimation(spin, QStringLiteral("spin"));
+    auto pulse = BasicAnimation::create(QStringLiteral("transform.scale"));
+    pulse->setFromValue(1.0);
+    pulse->setToValue(3.0);
+    pulse->setBeginTime(60.0);
+    pulse->setDuration(1.0);
+    layer->addAnimation(pulse, QStringLiteral("pulse"));
+
+    const LayerState state = layer->presentationAt(60.5);
+    EXPECT_EQ(state.value(QStringLiteral("bounds")).toRectF(), QRectF(0, 0, 20, 10));
+    const auto transform = state.value(QStringLiteral("transform")).value<LayerTransform>();
+    EXPECT_DOUBLE_EQ(transform.rotationZ, M_PI); // a full turn is interpolated, not skipped
+    EXPECT_DOUBLE_EQ(transform.scaleX, 2.0);
+    EXPECT_DOUBLE_EQ(transform.scaleY, 2.0);
+    EXPECT_EQ(layer->bounds(), QRectF(0, 0, 10, 10)); // the model is untouched
+}
+
+TEST(Transaction, NestsAndRemembersDisabledActions)
+{
+    EXPECT_FALSE(Transaction::disableActions());
+    Transaction::begin();
+    Transaction::setDisableActions(true);
+    Transaction::begin();
+    EXPECT_TRUE(Transaction::disableActions()); // inherited by the inner transaction
+    Transaction::setDisableActions(false);
+    Transaction::commit();
+    EXPECT_TRUE(Transaction::disableActions());
+    Transaction::commit();
+    EXPECT_FALSE(Transaction::disableActions());
+    EXPECT_EQ(Transaction::depth(), 0);
+}
