@@ -1,10 +1,429 @@
 #include "platform/Trash.h"
 
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QMutex>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcTrash, "purgo.platform.trash", QtWarningMsg)
+
 namespace purgo::platform {
 
-Result<QString> Trash::moveToTrash(const QString &) { return Error::platform(Error::Unsupported, {}); }
-Result<void> Trash::restore(const QString &, const QString &) { return Error::platform(Error::Unsupported, {}); }
-Result<QString> Trash::trashFolderFor(const QString &, bool) { return Error::platform(Error::Unsupported, {}); }
-QString Trash::numberedName(const QString &name, int) { return name; }
+namespace {
+
+constexpr int kNameMax = 255; // bytes in one path component
+constexpr int kMaxNumber = 10000;
+
+QMutex s_finderMutex;
+std::function<QString(const QString &)> *s_finder = nullptr; // guarded by s_finderMutex
+
+QByteArray enc(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+Error errnoError(int err, const QString &what)
+{
+    const QString message = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(::strerror(err)));
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return Error::platform(Error::NotFound, message);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Error::platform(Error::PermissionDenied, message);
+    case EEXIST:
+    case ENOTEMPTY:
+        return Error::platform(Error::AlreadyExists, message);
+    default:
+        return Error::platform(Error::IoError, message);
+    }
+}
+
+QString absoluteClean(const QString &path)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+QString parentOf(const QString &cleanPath)
+{
+    const qsizetype slash = cleanPath.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : cleanPath.left(slash);
+}
+
+QString nameOf(const QString &cleanPath)
+{
+    return cleanPath.mid(cleanPath.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+/// The physical form of `path` with its parent folders' links resolved; the last component is
+/// kept as it is (a link stays the link).
+QString physicalItemPath(const QString &path)
+{
+    const QString clean = absoluteClean(path);
+    const QString parent = QFileInfo(parentOf(clean)).canonicalFilePath();
+    if (parent.isEmpty())
+        return clean;
+    return parent == QLatin1String("/") ? QLatin1Char('/') + nameOf(clean) : parent + QLatin1Char('/') + nameOf(clean);
+}
+
+/// rename(2) that never replaces. Falls back to a checked rename only on file systems without
+/// RENAME_NOREPLACE (EINVAL), where a race is possible but nothing better exists.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return -1;
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from.constData(), to.constData());
+}
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return ::remove(path) == 0 || errno == ENOENT ? 0 : -1;
+}
+
+/// Removes a tree without following links or crossing into other mounts.
+bool removeTree(const QByteArray &path)
+{
+    return ::nftw(path.constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
+}
+
+/// Copies one item (a tree for a folder) to `to`, which must not exist; links are copied as
+/// links. Owner (when we may), mode and times are kept. Returns 0 or an errno value;
+/// `created` tells whether `to` itself was made (so that a failure may remove it).
+int copyItem(const QByteArray &from, const QByteArray &to, bool *created = nullptr)
+{
+    struct stat st;
+    if (::lstat(from.constData(), &st) != 0)
+        return errno;
+    const bool root = ::geteuid() == 0;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray target(st.st_size > 0 ? st.st_size + 1 : 4096, '\0');
+        const ssize_t n = ::readlink(from.constData(), target.data(), target.size());
+        if (n < 0)
+            return errno;
+        target.truncate(n);
+        if (::symlink(target.constData(), to.constData()) != 0)
+            return errno;
+        if (created)
+            *created = true;
+        if (root)
+            (void)::lchown(to.constData(), st.st_uid, st.st_gid);
+        ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
+        return 0;
+    }
+    if (S_ISREG(st.st_mode)) {
+        const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (in < 0)
+            return errno;
+        const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0) {
+            const int err = errno;
+            ::close(in);
+            return err;
+        }
+        if (created)
+            *created = true;
+        int err = 0;
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                err = errno;
+                break;
+            }
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::write(out, buffer + done, n - done);
+                if (w < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    err = errno;
+                    break;
+                }
+                done += w;
+            }
+            if (err)
+                break;
+        }
+        if (!err && root)
+            (void)::fchown(out, st.st_uid, st.st_gid);
+        if (!err)
+            ::fchmod(out, st.st_mode & 07777);
+        if (!err)
+            ::futimens(out, times);
+        if (::close(out) != 0 && !err)
+            err = errno;
+        ::close(in);
+        return err;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (::mkdir(to.constData(), 0700) != 0)
+            return errno;
+        if (created)
+            *created = true;
+        DIR *dir = ::opendir(from.constData());
+        if (!dir)
+            return errno;
+        int err = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            err = copyItem(from + '/' + entry->d_name, to + '/' + entry->d_name);
+            if (err)
+                break;
+        }
+        ::closedir(dir);
+        if (err)
+            return err;
+        if (root)
+            (void)::lchown(to.constData(), st.st_uid, st.st_gid);
+        ::chmod(to.constData(), st.st_mode & 07777);
+        ::utimensat(AT_FDCWD, to.constData(), times, 0);
+        return 0;
+    }
+    return ENOTSUP; // sockets, devices and pipes are not carried across devices
+}
+
+/// Moves `from` to `to` across devices: copy, then delete the original. `to` must not exist.
+Result<void> moveAcrossDevices(const QString &from, const QString &to)
+{
+    const QByteArray src = enc(from);
+    const QByteArray dst = enc(to);
+    bool created = false;
+    if (const int err = copyItem(src, dst, &created)) {
+        if (created)
+            removeTree(dst);
+        return errnoError(err, QStringLiteral("copying %1 to %2").arg(from, to));
+    }
+    if (!removeTree(src)) {
+        const int err = errno;
+        // The copy is complete and stays; what is left of the original is reported.
+        const bool denied = err == EACCES || err == EPERM || err == EROFS;
+        return Error::platform(denied ? Error::PermissionDenied : Error::IoError,
+                               QStringLiteral("%1 was copied to %2 but could not be removed: %3")
+                                   .arg(from, to, QString::fromLocal8Bit(::strerror(err))));
+    }
+    return {};
+}
+
+/// Makes `path` when missing with exactly `mode`, and checks that it is a real folder of
+/// ours that others cannot write into.
+Result<void> ensureOwnFolder(const QString &path, mode_t mode, bool create)
+{
+    const QByteArray p = enc(path);
+    if (create && ::mkdir(p.constData(), mode) == 0)
+        ::chmod(p.constData(), mode); // past the umask
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0)
+        return errnoError(errno, path);
+    if (!S_ISDIR(st.st_mode))
+        return Error::platform(Error::PermissionDenied, QStringLiteral("%1 is not a folder").arg(path));
+    if (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+        return Error::platform(Error::PermissionDenied, QStringLiteral("%1 is not a private folder of this user").arg(path));
+    return {};
+}
+
+QString volumeTrashesFolder(const QString &volume)
+{
+    return volume == QLatin1String("/") ? QStringLiteral("/.Trashes") : volume + QStringLiteral("/.Trashes");
+}
+
+} // namespace
+
+QString Trash::numberedName(const QString &name, int n)
+{
+    if (n <= 1)
+        return name;
+    QString base = name;
+    QString extension;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && dot < name.size() - 1 && !name.mid(dot + 1).contains(QLatin1Char(' '))) {
+        base = name.left(dot);
+        extension = name.mid(dot);
+    }
+    const QString number = QStringLiteral(" %1").arg(n);
+    while (!base.isEmpty() && (base + number + extension).toUtf8().size() > kNameMax) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    return base + number + extension;
+}
+
+QString Trash::volumeRoot(const QString &path)
+{
+    QString current = physicalItemPath(path);
+    struct stat st;
+    // A missing item is judged by the nearest existing folder above it.
+    while (::lstat(enc(current).constData(), &st) != 0) {
+        if (current == QLatin1String("/"))
+            return current;
+        current = parentOf(current);
+    }
+    const dev_t device = st.st_dev;
+    while (current != QLatin1String("/")) {
+        const QString parent = parentOf(current);
+        struct stat ps;
+        if (::stat(enc(parent).constData(), &ps) != 0 || ps.st_dev != device)
+            break;
+        current = parent;
+    }
+    return current;
+}
+
+void Trash::setVolumeRootFinderForTesting(std::function<QString(const QString &)> finder)
+{
+    QMutexLocker lock(&s_finderMutex);
+    delete s_finder;
+    s_finder = finder ? new std::function<QString(const QString &)>(std::move(finder)) : nullptr;
+}
+
+Result<QString> Trash::trashFolderFor(const QString &path, bool create)
+{
+    const QString item = physicalItemPath(path);
+    struct stat st;
+    if (::lstat(enc(item).constData(), &st) != 0)
+        return errnoError(errno, item);
+
+    const QString home = SystemRoot::home();
+    struct stat hs;
+    if (::stat(enc(home).constData(), &hs) == 0 && hs.st_dev == st.st_dev) {
+        const QString trash = QFileInfo(home).canonicalFilePath() + QStringLiteral("/.Trash");
+        const QByteArray t = enc(trash);
+        if (create && ::mkdir(t.constData(), 0700) == 0)
+            ::chmod(t.constData(), 0700);
+        struct stat ts;
+        if (::lstat(t.constData(), &ts) != 0) {
+            if (errno == ENOENT && !create)
+                return trash;
+            return errnoError(errno, trash);
+        }
+        if (!S_ISDIR(ts.st_mode))
+            return Error::platform(Error::PermissionDenied, QStringLiteral("%1 is not a folder").arg(trash));
+        return trash;
+    }
+
+    QString volume;
+    {
+        QMutexLocker lock(&s_finderMutex);
+        volume = s_finder ? (*s_finder)(item) : QString();
+    }
+    if (volume.isEmpty())
+        volume = volumeRoot(item);
+    const QString trashes = volumeTrashesFolder(volume);
+    const QString trash = trashes + QLatin1Char('/') + QString::number(::geteuid());
+    if (create) {
+        // ".Trashes" is shared by every user of the volume: sticky and writable by all,
+        // as macOS makes it; each user's folder inside is private.
+        const QByteArray t = enc(trashes);
+        if (::mkdir(t.constData(), 01733) == 0)
+            ::chmod(t.constData(), 01733);
+        struct stat ts;
+        if (::lstat(t.constData(), &ts) != 0)
+            return errnoError(errno, trashes);
+        if (!S_ISDIR(ts.st_mode))
+            return Error::platform(Error::PermissionDenied, QStringLiteral("%1 is not a folder").arg(trashes));
+    } else if (!QFileInfo::exists(trash)) {
+        return trash;
+    }
+    if (const Result<void> own = ensureOwnFolder(trash, 0700, create); !own)
+        return own.error();
+    return trash;
+}
+
+Result<QString> Trash::moveToTrash(const QString &path)
+{
+    const QString item = physicalItemPath(path);
+    if (item == QLatin1String("/"))
+        return Error::platform(Error::PermissionDenied, QStringLiteral("the root folder cannot be moved to the Trash"));
+    struct stat st;
+    if (::lstat(enc(item).constData(), &st) != 0)
+        return errnoError(errno, item);
+
+    const Result<QString> trash = trashFolderFor(item, true);
+    if (!trash)
+        return trash.error();
+    if (SystemRoot::isInside(*trash, item))
+        return Error::platform(Error::PermissionDenied,
+                               QStringLiteral("%1 holds the Trash and cannot be moved into it").arg(item));
+
+    const QString name = nameOf(item);
+    const QByteArray from = enc(item);
+    bool acrossDevices = false;
+    for (int n = 1; n <= kMaxNumber; ++n) {
+        const QString target = *trash + QLatin1Char('/') + numberedName(name, n);
+        if (!acrossDevices) {
+            if (renameNoReplace(from, enc(target)) == 0)
+                return target;
+            if (errno == EEXIST || errno == ENOTEMPTY)
+                continue;
+            if (errno != EXDEV)
+                return errnoError(errno, QStringLiteral("moving %1 to the Trash").arg(item));
+            acrossDevices = true;
+            qCInfo(lcTrash).noquote() << "moving" << item << "to the Trash by copying";
+        }
+        struct stat ts;
+        if (::lstat(enc(target).constData(), &ts) == 0)
+            continue;
+        const Result<void> moved = moveAcrossDevices(item, target);
+        if (moved)
+            return target;
+        if (moved.error().code() == Error::AlreadyExists && ::lstat(from.constData(), &ts) == 0
+            && ::lstat(enc(target).constData(), &ts) == 0)
+            continue; // the name was taken meanwhile
+        return moved.error();
+    }
+    return Error::platform(Error::AlreadyExists, QStringLiteral("no free name for %1 in the Trash").arg(name));
+}
+
+Result<void> Trash::restore(const QString &trashedPath, const QString &originalPath)
+{
+    const QString from = physicalItemPath(trashedPath);
+    const QString to = absoluteClean(originalPath);
+    struct stat st;
+    if (::lstat(enc(from).constData(), &st) != 0)
+        return errnoError(errno, from);
+    struct stat ps;
+    const QString parent = parentOf(to);
+    if (::stat(enc(parent).constData(), &ps) != 0 || !S_ISDIR(ps.st_mode))
+        return Error::platform(Error::NotFound, QStringLiteral("the folder %1 no longer exists").arg(parent));
+    if (::lstat(enc(to).constData(), &ps) == 0)
+        return Error::platform(Error::AlreadyExists, QStringLiteral("%1 already exists").arg(to));
+
+    if (renameNoReplace(enc(from), enc(to)) == 0)
+        return {};
+    if (errno == EEXIST || errno == ENOTEMPTY)
+        return Error::platform(Error::AlreadyExists, QStringLiteral("%1 already exists").arg(to));
+    if (errno != EXDEV)
+        return errnoError(errno, QStringLiteral("moving %1 back to %2").arg(from, to));
+    return moveAcrossDevices(from, to);
+}
 
 } // namespace purgo::platform

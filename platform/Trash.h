@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+
 namespace purgo::platform {
 
 /// Moves items to the Trash in the macOS layout and back.
@@ -15,8 +17,9 @@ namespace purgo::platform {
 ///
 /// Nothing is ever overwritten. When the name is taken in the Trash, the item gets the first
 /// free name of "name 2.ext", "name 3.ext", … (the extension is the part after the last dot
-/// that is not the first character, so "A.app" → "A 2.app", "archive.tar.gz" → "archive.tar 2.gz",
-/// ".hidden" → ".hidden 2"). The move is a rename(2) that refuses to replace (renameat2
+/// that is not the first character and holds no space, so "A.app" → "A 2.app",
+/// "archive.tar.gz" → "archive.tar 2.gz", ".hidden" → ".hidden 2", "Version 1.5 beta" →
+/// "Version 1.5 beta 2"; a name that would pass 255 bytes is shortened before the number). The move is a rename(2) that refuses to replace (renameat2
 /// RENAME_NOREPLACE), so a race cannot overwrite either; only across devices is the item
 /// copied and then deleted. Symbolic links are moved as links, never followed.
 class Trash final
@@ -36,6 +39,14 @@ public:
 
     /// The candidate name number `n` for `name`: n = 1 gives `name`, n ≥ 2 gives "name n.ext".
     [[nodiscard]] static QString numberedName(const QString &name, int n);
+
+    /// The mount point of the volume holding `path`: the highest folder above it (links in
+    /// its parent folders resolved) on the same device.
+    [[nodiscard]] static QString volumeRoot(const QString &path);
+
+    /// Tests only: replaces `volumeRoot` in the choice of the Trash folder (a test cannot mount
+    /// a volume); an empty function restores the real one.
+    static void setVolumeRootFinderForTesting(std::function<QString(const QString &)> finder);
 };
 
 } // namespace purgo::platform

@@ -1,2 +1,325 @@
 #include "platform/Trash.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using purgo::platform::Error;
+using purgo::platform::FileSystem;
+using purgo::platform::SystemRoot;
+using purgo::platform::Trash;
+
+namespace {
+
+quint32 modeOf(const QString &path)
+{
+    return FileSystem::mode(path);
+}
+
+/// A root with a home folder "Users/ann" and an "Applications" folder, set as the system root.
+class TrashTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path();
+        m_home = m_root + QStringLiteral("/Users/ann");
+        ASSERT_TRUE(QDir().mkpath(m_home));
+        ASSERT_TRUE(QDir().mkpath(m_root + QStringLiteral("/Applications")));
+        SystemRoot::set(m_root, m_home);
+    }
+    void TearDown() override
+    {
+        Trash::setVolumeRootFinderForTesting({});
+        SystemRoot::reset();
+    }
+    QString app(const QString &name) const { return m_root + QStringLiteral("/Applications/") + name; }
+    QString homeTrash() const { return m_home + QStringLiteral("/.Trash"); }
+
+    /// A temporary folder on another device than the fixture (tmpfs /dev/shm), or empty.
+    std::unique_ptr<QTemporaryDir> otherDevice() const
+    {
+        auto dir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/purgo-trash-test-XXXXXX"));
+        if (!dir->isValid() || FileSystem::fileIdentity(dir->path()).device == FileSystem::fileIdentity(m_root).device)
+            return nullptr;
+        return dir;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    QString m_home;
+};
+
+TEST_F(TrashTest, MovesIntoTheHomeTrashAndCreatesIt)
+{
+    const QString bundle = app(QStringLiteral("Some App.app"));
+    purgo::test::writeFile(bundle + QStringLiteral("/Contents/Info.plist"), "plist");
+    ASSERT_FALSE(QFileInfo::exists(homeTrash()));
+
+    const auto trashed = Trash::moveToTrash(bundle);
+    ASSERT_TRUE(trashed.ok()) << trashed.error().toString().toStdString();
+    EXPECT_EQ(*trashed, homeTrash() + QStringLiteral("/Some App.app"));
+    EXPECT_EQ(modeOf(homeTrash()), 0700u);
+    EXPECT_FALSE(FileSystem::exists(bundle));
+    EXPECT_EQ(purgo::test::readFile(*trashed + QStringLiteral("/Contents/Info.plist")), "plist");
+    const auto folder = Trash::trashFolderFor(m_home);
+    ASSERT_TRUE(folder.ok());
+    EXPECT_EQ(*folder, homeTrash());
+}
+
+TEST_F(TrashTest, NumberedNamesKeepTheExtension)
+{
+    struct Case
+    {
+        const char *name;
+        int n;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"A.app", 1, "A.app"},
+        {"A.app", 2, "A 2.app"},
+        {"notes.txt", 3, "notes 3.txt"},
+        {"archive.tar.gz", 2, "archive.tar 2.gz"},
+        {".hidden", 2, ".hidden 2"},
+        {"Version 1.5 beta", 2, "Version 1.5 beta 2"},
+        {"trailing.", 2, "trailing. 2"},
+        {"plain", 12, "plain 12"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Trash::numberedName(QString::fromUtf8(c.name), c.n), QString::fromUtf8(c.expected));
+    }
+    // A name at the length limit is shortened so the number fits, never split inside a character.
+    const QString longName = QString(120, QChar(0x65E5)).left(84) + QStringLiteral(".app"); // 84 × 3 + 4 bytes
+    const QString numbered = Trash::numberedName(longName, 2);
+    EXPECT_LE(numbered.toUtf8().size(), 255);
+    EXPECT_TRUE(numbered.endsWith(QLatin1String(" 2.app")));
+    EXPECT_EQ(QString::fromUtf8(numbered.toUtf8()), numbered);
+}
+
+TEST_F(TrashTest, TakenNamesAreNeverOverwritten)
+{
+    struct Case
+    {
+        const char *name;
+        bool folder;
+        QStringList taken;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"A.app", true, {QStringLiteral("A.app")}, "A 2.app"},
+        {"B.app", true, {QStringLiteral("B.app"), QStringLiteral("B 2.app")}, "B 3.app"},
+        {"notes.txt", false, {QStringLiteral("notes.txt")}, "notes 2.txt"},
+        {".hidden", false, {QStringLiteral(".hidden")}, ".hidden 2"},
+        {"archive.tar.gz", false, {QStringLiteral("archive.tar.gz")}, "archive.tar 2.gz"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &taken : c.taken)
+            purgo::test::writeFile(homeTrash() + QLatin1Char('/') + taken, "old " + taken.toUtf8());
+        const QString item = app(QString::fromUtf8(c.name));
+        if (c.folder)
+            purgo::test::writeFile(item + QStringLiteral("/inner"), "new");
+        else
+            purgo::test::writeFile(item, "new");
+
+        const auto trashed = Trash::moveToTrash(item);
+        ASSERT_TRUE(trashed.ok()) << trashed.error().toString().toStdString();
+        EXPECT_EQ(*trashed, homeTrash() + QLatin1Char('/') + QString::fromUtf8(c.expected));
+        for (const QString &taken : c.taken)
+            EXPECT_EQ(purgo::test::readFile(homeTrash() + QLatin1Char('/') + taken), "old " + taken.toUtf8());
+        EXPECT_EQ(purgo::test::readFile(c.folder ? *trashed + QStringLiteral("/inner") : *trashed), "new");
+    }
+}
+
+TEST_F(TrashTest, HostileNamesArriveUnchanged)
+{
+    for (const QString &name : purgo::test::hostileNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString item = app(name);
+        purgo::test::writeFile(item, name.toUtf8());
+        const auto trashed = Trash::moveToTrash(item);
+        ASSERT_TRUE(trashed.ok()) << trashed.error().toString().toStdString();
+        EXPECT_EQ(*trashed, homeTrash() + QLatin1Char('/') + name);
+        EXPECT_EQ(purgo::test::readFile(*trashed), name.toUtf8());
+        EXPECT_FALSE(FileSystem::exists(item));
+    }
+}
+
+TEST_F(TrashTest, SymbolicLinksMoveAsLinks)
+{
+    const QString target = m_root + QStringLiteral("/Library/kept.txt");
+    purgo::test::writeFile(target, "target");
+    const QString folderTarget = m_root + QStringLiteral("/Library/KeptFolder");
+    purgo::test::writeFile(folderTarget + QStringLiteral("/inside"), "inside");
+    const QString link = app(QStringLiteral("link.txt"));
+    const QString folderLink = app(QStringLiteral("Linked.app"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(QFile::link(folderTarget, folderLink));
+
+    for (const QString &item : {link, folderLink}) {
+        const auto trashed = Trash::moveToTrash(item);
+        ASSERT_TRUE(trashed.ok());
+        EXPECT_TRUE(FileSystem::isSymLink(*trashed));
+        EXPECT_FALSE(FileSystem::exists(item));
+    }
+    EXPECT_EQ(purgo::test::readFile(target), "target");
+    EXPECT_EQ(purgo::test::readFile(folderTarget + QStringLiteral("/inside")), "inside");
+    EXPECT_EQ(QFile::symLinkTarget(homeTrash() + QStringLiteral("/link.txt")), target);
+}
+
+TEST_F(TrashTest, RefusesToMoveWhatHoldsTheTrash)
+{
+    const auto result = Trash::moveToTrash(m_home);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(QFileInfo(m_home).isDir());
+    const auto missing = Trash::moveToTrash(app(QStringLiteral("missing")));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code(), Error::NotFound);
+}
+
+TEST_F(TrashTest, RestoreMovesBackWithoutOverwriting)
+{
+    const QString item = app(QStringLiteral("Tool.app"));
+    purgo::test::writeFile(item + QStringLiteral("/Contents/x"), "x");
+    const auto trashed = Trash::moveToTrash(item);
+    ASSERT_TRUE(trashed.ok());
+
+    purgo::test::writeFile(item, "newcomer");
+    auto taken = Trash::restore(*trashed, item);
+    ASSERT_FALSE(taken.ok());
+    EXPECT_EQ(taken.error().code(), Error::AlreadyExists);
+    EXPECT_EQ(purgo::test::readFile(item), "newcomer");
+    EXPECT_TRUE(FileSystem::exists(*trashed));
+
+    auto noParent = Trash::restore(*trashed, m_root + QStringLiteral("/Gone/Tool.app"));
+    ASSERT_FALSE(noParent.ok());
+    EXPECT_EQ(noParent.error().code(), Error::NotFound);
+
+    ASSERT_TRUE(QFile::remove(item));
+    const auto restored = Trash::restore(*trashed, item);
+    ASSERT_TRUE(restored.ok()) << restored.error().toString().toStdString();
+    EXPECT_EQ(purgo::test::readFile(item + QStringLiteral("/Contents/x")), "x");
+    EXPECT_FALSE(FileSystem::exists(*trashed));
+
+    const auto gone = Trash::restore(*trashed, item);
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.error().code(), Error::NotFound);
+}
+
+TEST_F(TrashTest, ReadOnlyParentKeepsTheItem)
+{
+    // Root may write anywhere, so the move is attempted as an unprivileged user.
+    const passwd *nobody = ::getpwnam("nobody");
+    if (purgo::test::isRoot() && !nobody)
+        GTEST_SKIP() << "no unprivileged user to run as";
+    const uid_t uid = purgo::test::isRoot() ? nobody->pw_uid : ::geteuid();
+    const gid_t gid = purgo::test::isRoot() ? nobody->pw_gid : ::getegid();
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root).constData(), 0755), 0);
+    for (const QString &folder : {m_root + QStringLiteral("/Users"), m_home})
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
+    const QString locked = m_home + QStringLiteral("/Locked");
+    const QString item = locked + QStringLiteral("/file.txt");
+    purgo::test::writeFile(item, "stays");
+    ASSERT_EQ(::chown(QFile::encodeName(locked).constData(), uid, gid), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(item).constData(), uid, gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+
+    const int status = purgo::test::runUnprivileged([&] {
+        const auto result = Trash::moveToTrash(item);
+        return !result.ok() && result.error().code() == Error::PermissionDenied;
+    });
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    if (status < 0)
+        GTEST_SKIP() << "cannot drop privileges here";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(purgo::test::readFile(item), "stays");
+}
+
+TEST_F(TrashTest, OtherVolumesUseTheirOwnTrashesFolder)
+{
+    auto volume = otherDevice();
+    if (!volume)
+        GTEST_SKIP() << "no second file system (/dev/shm) to act as another volume";
+    Trash::setVolumeRootFinderForTesting([root = volume->path()](const QString &) { return root; });
+
+    const QString item = volume->path() + QStringLiteral("/Data/report.pdf");
+    purgo::test::writeFile(item, "pdf");
+    const auto trashed = Trash::moveToTrash(item);
+    ASSERT_TRUE(trashed.ok()) << trashed.error().toString().toStdString();
+    const QString trashes = volume->path() + QStringLiteral("/.Trashes");
+    EXPECT_EQ(*trashed, trashes + QStringLiteral("/%1/report.pdf").arg(::geteuid()));
+    EXPECT_EQ(modeOf(trashes), 01733u);
+    EXPECT_EQ(modeOf(trashes + QStringLiteral("/%1").arg(::geteuid())), 0700u);
+    EXPECT_EQ(purgo::test::readFile(*trashed), "pdf");
+}
+
+TEST_F(TrashTest, PlantedUserTrashOnAVolumeIsRefused)
+{
+    auto volume = otherDevice();
+    if (!volume)
+        GTEST_SKIP() << "no second file system (/dev/shm) to act as another volume";
+    Trash::setVolumeRootFinderForTesting([root = volume->path()](const QString &) { return root; });
+    const QString elsewhere = volume->path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(volume->path() + QStringLiteral("/.Trashes")));
+    ASSERT_TRUE(QFile::link(elsewhere, volume->path() + QStringLiteral("/.Trashes/%1").arg(::geteuid())));
+
+    const QString item = volume->path() + QStringLiteral("/item");
+    purgo::test::writeFile(item, "x");
+    const auto trashed = Trash::moveToTrash(item);
+    ASSERT_FALSE(trashed.ok());
+    EXPECT_EQ(trashed.error().code(), Error::PermissionDenied);
+    EXPECT_TRUE(FileSystem::exists(item));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+TEST_F(TrashTest, CopiesAcrossDevicesKeepingLinksModesAndTimes)
+{
+    auto volume = otherDevice();
+    if (!volume)
+        GTEST_SKIP() << "no second file system (/dev/shm) to copy across";
+    // The item lives in the fixture; its Trash is (by the finder) on the other device.
+    ASSERT_TRUE(QDir().mkpath(volume->path() + QStringLiteral("/vol")));
+    SystemRoot::set(m_root, volume->path() + QStringLiteral("/vol")); // home elsewhere
+    Trash::setVolumeRootFinderForTesting([root = volume->path()](const QString &) { return root; });
+
+    const QString bundle = app(QStringLiteral("Copied.app"));
+    purgo::test::writeFile(bundle + QStringLiteral("/Contents/MacOS/tool"), "binary");
+    ASSERT_EQ(::chmod(QFile::encodeName(bundle + QStringLiteral("/Contents/MacOS/tool")).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("MacOS/tool"), bundle + QStringLiteral("/Contents/link")));
+    const QDateTime old(QDate(2019, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    {
+        QFile f(bundle + QStringLiteral("/Contents/MacOS/tool"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+
+    const auto trashed = Trash::moveToTrash(bundle);
+    ASSERT_TRUE(trashed.ok()) << trashed.error().toString().toStdString();
+    EXPECT_TRUE(SystemRoot::isInside(*trashed, volume->path() + QStringLiteral("/.Trashes")));
+    EXPECT_FALSE(FileSystem::exists(bundle));
+    const QString tool = *trashed + QStringLiteral("/Contents/MacOS/tool");
+    EXPECT_EQ(purgo::test::readFile(tool), "binary");
+    EXPECT_EQ(modeOf(tool), 0755u);
+    EXPECT_EQ(FileSystem::modificationDate(tool), old);
+    EXPECT_TRUE(FileSystem::isSymLink(*trashed + QStringLiteral("/Contents/link")));
+    EXPECT_EQ(QFile::symLinkTarget(*trashed + QStringLiteral("/Contents/link")), tool);
+
+    // And back again across the devices.
+    const auto restored = Trash::restore(*trashed, bundle);
+    ASSERT_TRUE(restored.ok()) << restored.error().toString().toStdString();
+    EXPECT_EQ(purgo::test::readFile(bundle + QStringLiteral("/Contents/MacOS/tool")), "binary");
+    EXPECT_FALSE(FileSystem::exists(*trashed));
+}
+
+} // namespace
