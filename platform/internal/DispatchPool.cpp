@@ -1,0 +1,334 @@
+#include "platform/internal/DispatchPool.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+
+namespace purgo::platform::internal {
+
+Q_LOGGING_CATEGORY(lcDispatch, "purgo.platform.dispatch")
+
+namespace {
+
+constexpr int kThreadCap = 128;
+constexpr auto kIdleExpiry = std::chrono::seconds(20);
+constexpr auto kStarvationCheck = std::chrono::milliseconds(250);
+
+thread_local bool t_isPoolThread = false;
+thread_local int t_blockingDepth = 0;
+thread_local const FrameScope::Frame *t_frames = nullptr;
+
+std::atomic<bool> g_fatalDeadlockAsserts{true};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The pool
+
+struct WorkerPool::Impl
+{
+    struct Idle
+    {
+        std::condition_variable cv;
+        std::function<void()> job;
+        bool hasJob = false;
+    };
+
+    mutable std::mutex mutex;
+    std::deque<std::function<void()>> pending;
+    std::vector<Idle *> idle; // most recently idle last
+    int threads = 0;
+    int blocked = 0;
+    int peak = 0;
+    int extra = 0; // threads granted beyond the soft limit because queued work made no progress
+    int softLimit = 4;
+    quint64 started = 0; // jobs taken so far, to tell progress
+    bool capLogged = false;
+    bool watchdogRunning = false;
+    std::condition_variable watchdogCv;
+
+    // Caller holds the mutex.
+    void maybeSpawn()
+    {
+        if (pending.empty() || !idle.empty())
+            return;
+        if (threads >= kThreadCap) {
+            if (!capLogged) {
+                capLogged = true;
+                qCWarning(lcDispatch) << "Dispatch pool reached its cap of" << kThreadCap
+                                      << "threads; queued work waits";
+            }
+            return;
+        }
+        if (threads - blocked >= softLimit + extra) {
+            startWatchdog();
+            return;
+        }
+        ++threads;
+        peak = std::max(peak, threads);
+        std::thread([this] { workerMain(); }).detach();
+    }
+
+    void startWatchdog()
+    {
+        if (watchdogRunning)
+            return;
+        watchdogRunning = true;
+        std::thread([this] { watchdogMain(); }).detach();
+    }
+
+    // Adds a thread when work waits and none was taken for a while: tasks that block without
+    // saying so must not starve the queues.
+    void watchdogMain()
+    {
+        pthread_setname_np(pthread_self(), "purgo-pool-watch");
+        std::unique_lock lock(mutex);
+        quint64 lastStarted = started;
+        while (true) {
+            watchdogCv.wait_for(lock, kStarvationCheck);
+            if (pending.empty()) {
+                extra = 0;
+                lastStarted = started;
+                continue;
+            }
+            if (started == lastStarted && idle.empty() && threads < kThreadCap) {
+                ++extra;
+                maybeSpawn();
+            }
+            lastStarted = started;
+        }
+    }
+
+    void workerMain()
+    {
+        pthread_setname_np(pthread_self(), "purgo-pool");
+        t_isPoolThread = true;
+        Idle self;
+        std::unique_lock lock(mutex);
+        while (true) {
+            std::function<void()> job;
+            if (!pending.empty()) {
+                job = std::move(pending.front());
+                pending.pop_front();
+            } else {
+                idle.push_back(&self);
+                const bool woken = self.cv.wait_for(lock, kIdleExpiry, [&] { return self.hasJob; });
+                if (!woken) {
+                    idle.erase(std::find(idle.begin(), idle.end(), &self));
+                    --threads;
+                    return;
+                }
+                self.hasJob = false;
+                job = std::move(self.job);
+                self.job = {};
+            }
+            ++started;
+            lock.unlock();
+            runTask(job, "a queued task");
+            job = {}; // release what the task captured outside the lock
+            lock.lock();
+        }
+    }
+};
+
+WorkerPool::WorkerPool()
+    : d(new Impl)
+{
+    d->softLimit = std::max(4, QThread::idealThreadCount());
+    qCInfo(lcDispatch) << "Dispatch pool: about" << d->softLimit << "running threads, growing while tasks wait, cap"
+                       << kThreadCap;
+}
+
+WorkerPool &WorkerPool::instance()
+{
+    static WorkerPool *pool = new WorkerPool; // never destroyed: detached workers may outlive main()
+    return *pool;
+}
+
+void WorkerPool::submit(std::function<void()> job)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->idle.empty()) {
+        Impl::Idle *worker = d->idle.back();
+        d->idle.pop_back();
+        worker->job = std::move(job);
+        worker->hasJob = true;
+        worker->cv.notify_one();
+        return;
+    }
+    d->pending.push_back(std::move(job));
+    d->maybeSpawn();
+}
+
+bool WorkerPool::beginBlocking()
+{
+    if (!t_isPoolThread)
+        return false;
+    if (t_blockingDepth++ > 0)
+        return true;
+    std::lock_guard lock(d->mutex);
+    ++d->blocked;
+    d->maybeSpawn();
+    return true;
+}
+
+void WorkerPool::endBlocking()
+{
+    if (!t_isPoolThread || t_blockingDepth == 0)
+        return;
+    if (--t_blockingDepth > 0)
+        return;
+    std::lock_guard lock(d->mutex);
+    --d->blocked;
+}
+
+WorkerPool::Stats WorkerPool::stats() const
+{
+    std::lock_guard lock(d->mutex);
+    return Stats{d->threads, int(d->idle.size()), d->blocked, int(d->pending.size()), d->peak, kThreadCap};
+}
+
+bool WorkerPool::isPoolThread()
+{
+    return t_isPoolThread;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+FrameScope::FrameScope(const void *target)
+    : m_frame{target, t_frames}
+{
+    t_frames = &m_frame;
+}
+
+FrameScope::~FrameScope()
+{
+    t_frames = m_frame.outer;
+}
+
+namespace {
+
+bool framesContain(const FrameScope::Frame *frames, bool isMain, const void *target)
+{
+    if (isMain && target == mainTarget())
+        return true;
+    for (const FrameScope::Frame *f = frames; f; f = f->outer) {
+        if (f->target == target)
+            return true;
+    }
+    return false;
+}
+
+bool currentIsMain()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+bool threadServes(const void *target)
+{
+    return framesContain(t_frames, currentIsMain(), target);
+}
+
+const void *mainTarget()
+{
+    static const char tag = 0;
+    return &tag;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Waits and deadlock detection
+
+namespace {
+
+std::mutex g_waitMutex;
+std::vector<WaitScope::Entry *> g_waiters;
+
+// Caller holds g_waitMutex. True when `self` waiting on its target closes a cycle: following
+// "a thread serving X waits on Y" from the target reaches something `self` serves.
+bool closesCycle(const WaitScope::Entry &self)
+{
+    std::vector<const void *> reached{self.target};
+    for (size_t i = 0; i < reached.size(); ++i) {
+        if (framesContain(self.frames, self.isMain, reached[i]))
+            return true;
+        for (const WaitScope::Entry *other : g_waiters) {
+            if (other == &self)
+                continue;
+            if (framesContain(other->frames, other->isMain, reached[i])
+                && std::find(reached.begin(), reached.end(), other->target) == reached.end())
+                reached.push_back(other->target);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+WaitScope::WaitScope(const void *target, const char *what)
+{
+    m_entry = Entry{t_frames, currentIsMain(), target};
+    {
+        std::lock_guard lock(g_waitMutex);
+        if (closesCycle(m_entry)) {
+            m_deadlocked = true;
+        } else {
+            g_waiters.push_back(&m_entry);
+            m_registered = true;
+        }
+    }
+    if (m_deadlocked) {
+        reportMisuse(what, QStringLiteral("the thread it waits for is itself waiting on the caller; not waiting"));
+        return;
+    }
+    m_blocking = WorkerPool::instance().beginBlocking();
+}
+
+WaitScope::~WaitScope()
+{
+    if (m_blocking)
+        WorkerPool::instance().endBlocking();
+    if (m_registered) {
+        std::lock_guard lock(g_waitMutex);
+        g_waiters.erase(std::find(g_waiters.begin(), g_waiters.end(), &m_entry));
+    }
+}
+
+void setFatalDeadlockAsserts(bool fatal)
+{
+    g_fatalDeadlockAsserts = fatal;
+}
+
+void reportMisuse(const char *what, const QString &detail)
+{
+    qCCritical(lcDispatch).noquote() << "Deadlock avoided in" << what << "-" << detail;
+    if (g_fatalDeadlockAsserts)
+        Q_ASSERT_X(false, what, "deadlock: the waited-for thread waits on the caller");
+}
+
+void runTask(const std::function<void()> &fn, const char *where)
+{
+    try {
+        if (fn)
+            fn();
+    } catch (const std::exception &e) {
+        qCCritical(lcDispatch) << "Exception escaped" << where << ":" << e.what();
+    } catch (...) {
+        qCCritical(lcDispatch) << "Exception escaped" << where;
+    }
+}
+
+} // namespace purgo::platform::internal

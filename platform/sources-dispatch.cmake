@@ -1,0 +1,12 @@
+# Queues, clocks and notifications.
+list(APPEND PLATFORM_SOURCES
+  Clock.cpp Clock.h
+  Dispatch.cpp Dispatch.h
+  internal/DispatchPool.cpp internal/DispatchPool.h
+  NotificationCenter.cpp NotificationCenter.h
+  DistributedNotificationCenter.cpp DistributedNotificationCenter.h)
+list(APPEND PLATFORM_TEST_SOURCES
+  tests/ClockTest.cpp
+  tests/DispatchTest.cpp
+  tests/NotificationCenterTest.cpp
+  tests/DistributedNotificationCenterTest.cpp)
