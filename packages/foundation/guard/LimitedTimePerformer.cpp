@@ -1,0 +1,79 @@
+#include "packages/foundation/guard/LimitedTimePerformer.h"
+
+#include "packages/foundation/base/Logger.h"
+#include "packages/foundation/guard/internal/GuardLog.h"
+#include "packages/foundation/guard/internal/GuardPaths.h"
+
+#include <QtCore/QDir>
+
+#include <mutex>
+#include <set>
+
+namespace purgo {
+
+namespace {
+
+const QString MessagePrefix = QStringLiteral("LimitedTimePerformer::");
+
+} // namespace
+
+LimitedTimePerformer::LimitedTimePerformer()
+    : m_logger(TQLoger::make(QDir(internal::GuardPaths::current().safeLogsFolder)
+                                 .filePath(logFileName(QDateTime::currentDateTimeUtc()))))
+{
+}
+
+LimitedTimePerformer::LimitedTimePerformer(std::shared_ptr<TQLoger> logger)
+    : m_logger(std::move(logger))
+{
+}
+
+LimitedTimePerformer::~LimitedTimePerformer() = default;
+
+QString LimitedTimePerformer::logFileName(const QDateTime &created)
+{
+    static std::mutex lock;
+    static std::set<QString> taken;
+    const QString stem = QStringLiteral("LimitedTimePerformer_") + standardDateDescription(created);
+    std::lock_guard guard(lock);
+    QString name = stem + QStringLiteral(".log");
+    for (int n = 2; !taken.insert(name).second; ++n)
+        name = stem + QStringLiteral(" %1.log").arg(n);
+    return name;
+}
+
+std::optional<QString> LimitedTimePerformer::calculateStringWithMaxTime(double maxTime, const QString &identifier,
+                                                                        std::function<QString()> block)
+{
+    return calculateWithMaxTime<QString>(maxTime, identifier, std::move(block));
+}
+
+std::optional<bool> LimitedTimePerformer::calculateBoolWithMaxTime(double maxTime, const QString &identifier,
+                                                                   std::function<bool()> block)
+{
+    return calculateWithMaxTime<bool>(maxTime, identifier, std::move(block));
+}
+
+std::optional<qint64> LimitedTimePerformer::calculateIntWithMaxTime(double maxTime, const QString &identifier,
+                                                                    std::function<qint64()> block)
+{
+    return calculateWithMaxTime<qint64>(maxTime, identifier, std::move(block));
+}
+
+void LimitedTimePerformer::reportMissingValue(const QString &identifier, bool started) const
+{
+    if (!started && m_logger) {
+        m_logger->add(QStringLiteral("LimitedTimePerformer: %1 calculations are still running past their "
+                                     "time limit; not started: %2")
+                          .arg(internal::PerformerPool::instance().stuckCount())
+                          .arg(identifier.isEmpty() ? QStringLiteral("(unnamed)") : identifier));
+    }
+    if (identifier.isEmpty())
+        return;
+    const QString message = MessagePrefix + identifier;
+    qCWarning(internal::lcGuard).noquote() << message;
+    if (m_logger)
+        m_logger->add(message);
+}
+
+} // namespace purgo

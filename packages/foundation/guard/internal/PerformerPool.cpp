@@ -1,0 +1,161 @@
+#include "packages/foundation/guard/internal/PerformerPool.h"
+
+#include "packages/foundation/guard/internal/GuardLog.h"
+
+#include <QtCore/QLoggingCategory>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace purgo::internal {
+
+namespace {
+
+constexpr auto IdleWorkerLifetime = std::chrono::seconds(30);
+// Longer limits are waited as this (a bit over 31 years) so the deadline cannot overflow.
+constexpr double LongestWait = 1e9;
+
+} // namespace
+
+void LimitedCallState::finish(const std::function<void()> &store)
+{
+    bool wasAbandoned = false;
+    {
+        std::lock_guard guard(m_lock);
+        if (store)
+            store();
+        m_done = true;
+        wasAbandoned = m_abandoned;
+    }
+    m_signal.notify_all();
+    if (wasAbandoned)
+        PerformerPool::instance().stuckEnded();
+}
+
+void LimitedCallState::waitAndTake(double maxTime, const std::function<void()> &take)
+{
+    std::unique_lock guard(m_lock);
+    if (!m_done && maxTime > 0) { // NaN and negative times do not wait.
+        const auto wait = std::chrono::duration<double>(std::min(maxTime, LongestWait));
+        const auto deadline = std::chrono::steady_clock::now()
+                              + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait);
+        m_signal.wait_until(guard, deadline, [this] { return m_done; });
+    }
+    take();
+    if (!m_done && !m_abandoned) {
+        m_abandoned = true;
+        PerformerPool::instance().stuckBegan();
+    }
+}
+
+PerformerPool &PerformerPool::instance()
+{
+    // Deliberately leaked: stuck workers may outlive static destruction.
+    static PerformerPool *const pool = new PerformerPool;
+    return *pool;
+}
+
+bool PerformerPool::start(std::function<void()> job)
+{
+    std::unique_lock guard(m_lock);
+    if (m_stuck >= m_stuckLimit) {
+        if (!m_limitReported) {
+            m_limitReported = true;
+            qCWarning(lcGuard).noquote()
+                << "LimitedTimePerformer:" << m_stuck
+                << "calculations are still running past their time limit; further calculations"
+                   " are not started (they give no value) until one of them ends";
+        }
+        return false;
+    }
+    m_jobs.push_back(std::move(job));
+    if (qsizetype(m_jobs.size()) <= m_idle) {
+        guard.unlock();
+        m_wake.notify_one();
+        return true;
+    }
+    ++m_threads;
+    m_peak = std::max(m_peak, m_threads);
+    guard.unlock();
+    std::thread([this] { workerLoop(); }).detach();
+    return true;
+}
+
+void PerformerPool::workerLoop()
+{
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        if (m_jobs.empty()) {
+            if (m_idle >= MaxIdleWorkers)
+                break;
+            ++m_idle;
+            const bool woken = m_wake.wait_for(guard, IdleWorkerLifetime, [this] { return !m_jobs.empty(); });
+            --m_idle;
+            if (!woken)
+                break;
+        }
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        guard.unlock();
+        job();
+        job = nullptr; // Release the call's state outside the pool lock.
+        guard.lock();
+    }
+    --m_threads;
+}
+
+void PerformerPool::stuckBegan()
+{
+    std::lock_guard guard(m_lock);
+    ++m_stuck;
+}
+
+void PerformerPool::stuckEnded()
+{
+    std::lock_guard guard(m_lock);
+    --m_stuck;
+    if (m_limitReported && m_stuck < m_stuckLimit) {
+        m_limitReported = false;
+        qCInfo(lcGuard) << "LimitedTimePerformer: a stuck calculation ended; calculations start again";
+    }
+}
+
+int PerformerPool::stuckCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_stuck;
+}
+
+int PerformerPool::threadCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_threads;
+}
+
+int PerformerPool::peakThreadCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_peak;
+}
+
+int PerformerPool::stuckLimit() const
+{
+    std::lock_guard guard(m_lock);
+    return m_stuckLimit;
+}
+
+void PerformerPool::setStuckLimit(int limit)
+{
+    std::lock_guard guard(m_lock);
+    m_stuckLimit = std::max(1, limit);
+    m_limitReported = false;
+}
+
+void PerformerPool::resetPeakThreadCount()
+{
+    std::lock_guard guard(m_lock);
+    m_peak = m_threads;
+}
+
+} // namespace purgo::internal

@@ -1,0 +1,234 @@
+#include "packages/foundation/guard/LimitedTimePerformer.h"
+#include "packages/foundation/guard/SimpleLimitedTimePerformer.h"
+
+#include "packages/foundation/base/Logger.h"
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSemaphore>
+#include <QtCore/QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+using namespace purgo;
+
+namespace {
+
+/// A logger whose writes run only when the test asks, so the file can be read without waiting.
+struct ManualLog
+{
+    QTemporaryDir dir;
+    std::vector<std::function<void()>> pending;
+    std::mutex lock;
+    std::shared_ptr<TQLoger> logger;
+
+    ManualLog()
+    {
+        logger = TQLoger::make(dir.filePath(QStringLiteral("Logs/performer.log")), true,
+                               [this](double, std::function<void()> task) {
+                                   std::lock_guard guard(lock);
+                                   pending.push_back(std::move(task));
+                               });
+    }
+    QString flushAndRead()
+    {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard guard(lock);
+            tasks.swap(pending);
+        }
+        for (auto &task : tasks)
+            task();
+        QFile file(logger->logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+/// A gate that a calculation waits at until the test opens it.
+struct Gate
+{
+    std::shared_ptr<QSemaphore> open = std::make_shared<QSemaphore>(0);
+    std::shared_ptr<QSemaphore> finished = std::make_shared<QSemaphore>(0);
+
+    std::function<int()> blockedCalculation(int value) const
+    {
+        return [open = open, finished = finished, value] {
+            open->acquire();
+            finished->release();
+            return value;
+        };
+    }
+    void release(int n = 1) const { open->release(n); }
+    bool waitFinished(int n = 1) const { return finished->tryAcquire(n, 30000); }
+};
+
+class LimitedTimePerformerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Calculations left by earlier tests end just after their gate opened.
+        for (int i = 0; i < 2000 && internal::PerformerPool::instance().stuckCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    void TearDown() override { internal::PerformerPool::instance().setStuckLimit(internal::PerformerPool::DefaultStuckLimit); }
+};
+
+TEST_F(LimitedTimePerformerTest, ReturnsValueInTimeAndLogsNothing)
+{
+    ManualLog log;
+    LimitedTimePerformer performer(log.logger);
+    EXPECT_EQ(performer.calculateWithMaxTime<int>(30.0, QStringLiteral("read /x"), [] { return 42; }), 42);
+    // A false or zero value is a value, not a missing one.
+    EXPECT_EQ(performer.calculateBoolWithMaxTime(30.0, QStringLiteral("flag"), [] { return false; }),
+              std::optional<bool>(false));
+    EXPECT_EQ(performer.calculateIntWithMaxTime(30.0, QStringLiteral("n"), [] { return qint64(0); }),
+              std::optional<qint64>(0));
+    EXPECT_EQ(performer.calculateStringWithMaxTime(30.0, {}, [] { return QStringLiteral("t"); }),
+              std::optional<QString>(QStringLiteral("t")));
+    EXPECT_FALSE(log.logger->needSave());
+    EXPECT_TRUE(log.flushAndRead().isEmpty());
+}
+
+TEST_F(LimitedTimePerformerTest, OverrunWithIdentifierGivesNothingAndIsLoggedOnce)
+{
+    ManualLog log;
+    LimitedTimePerformer performer(log.logger);
+    Gate gate;
+    const auto result = performer.calculateWithMaxTime<int>(0.05, QStringLiteral("read /Volumes/Slow"),
+                                                            gate.blockedCalculation(7));
+    EXPECT_FALSE(result.has_value());
+
+    const QString text = log.flushAndRead();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 1) << text.toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" +0000, LimitedTimePerformer::read /Volumes/Slow")))
+        << text.toStdString();
+
+    // The calculation still ends later, on its own worker, without touching the caller.
+    gate.release();
+    EXPECT_TRUE(gate.waitFinished());
+}
+
+TEST_F(LimitedTimePerformerTest, OverrunWithoutIdentifierLogsNothing)
+{
+    ManualLog log;
+    LimitedTimePerformer performer(log.logger);
+    Gate gate;
+    EXPECT_FALSE(performer.calculateWithMaxTime<int>(0.02, QString(), gate.blockedCalculation(1)).has_value());
+    EXPECT_FALSE(log.logger->needSave());
+    gate.release();
+    EXPECT_TRUE(gate.waitFinished());
+}
+
+TEST_F(LimitedTimePerformerTest, NonPositiveTimesDoNotWait)
+{
+    LimitedTimePerformer performer(nullptr);
+    Gate gate;
+    for (const double maxTime : {0.0, -1.0, std::nan("")}) {
+        SCOPED_TRACE(maxTime);
+        EXPECT_FALSE(performer.calculateWithMaxTime<int>(maxTime, QString(), gate.blockedCalculation(1)).has_value());
+    }
+    gate.release(3);
+    EXPECT_TRUE(gate.waitFinished(3));
+}
+
+TEST_F(LimitedTimePerformerTest, OverrunsOnOneThreadDoNotDelayOthers)
+{
+    ManualLog log;
+    LimitedTimePerformer performer(log.logger);
+    Gate gate;
+    std::optional<int> first, second;
+    std::thread a([&] { first = performer.calculateWithMaxTime<int>(0.05, QStringLiteral("a"), gate.blockedCalculation(1)); });
+    std::thread b([&] { second = performer.calculateWithMaxTime<int>(0.05, QStringLiteral("b"), gate.blockedCalculation(2)); });
+    a.join();
+    b.join();
+    EXPECT_FALSE(first.has_value());
+    EXPECT_FALSE(second.has_value());
+    // Both calculations still hang; a later call gets a worker of its own.
+    EXPECT_EQ(performer.calculateWithMaxTime<int>(30.0, QStringLiteral("c"), [] { return 3; }), 3);
+
+    const QString text = log.flushAndRead();
+    EXPECT_TRUE(text.contains(QStringLiteral("LimitedTimePerformer::a")));
+    EXPECT_TRUE(text.contains(QStringLiteral("LimitedTimePerformer::b")));
+    gate.release(2);
+    EXPECT_TRUE(gate.waitFinished(2));
+}
+
+TEST_F(LimitedTimePerformerTest, StuckWorkersAreBoundedAndStartAgainWhenOneEnds)
+{
+    auto &pool = internal::PerformerPool::instance();
+    const int stuckBefore = pool.stuckCount();
+    pool.setStuckLimit(stuckBefore + 2);
+
+    ManualLog log;
+    LimitedTimePerformer performer(log.logger);
+    Gate gate;
+    EXPECT_FALSE(performer.calculateWithMaxTime<int>(0.01, QStringLiteral("hang 1"), gate.blockedCalculation(1)).has_value());
+    EXPECT_FALSE(performer.calculateWithMaxTime<int>(0.01, QStringLiteral("hang 2"), gate.blockedCalculation(2)).has_value());
+    EXPECT_EQ(pool.stuckCount(), stuckBefore + 2);
+
+    // At the limit a new calculation is not started at all: no value, no new thread, logged.
+    const int threads = pool.threadCount();
+    std::atomic_bool ran{false};
+    EXPECT_FALSE(performer.calculateWithMaxTime<int>(30.0, QStringLiteral("refused"), [&] {
+        ran = true;
+        return 3;
+    }).has_value());
+    EXPECT_FALSE(ran);
+    EXPECT_LE(pool.threadCount(), threads);
+    const QString text = log.flushAndRead();
+    EXPECT_TRUE(text.contains(QStringLiteral("calculations are still running past their time limit; not started: refused")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("LimitedTimePerformer::refused")));
+
+    // One stuck calculation ends: calculations run again.
+    gate.release();
+    ASSERT_TRUE(gate.waitFinished());
+    for (int i = 0; i < 1000 && pool.stuckCount() > stuckBefore + 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(performer.calculateWithMaxTime<int>(30.0, QStringLiteral("after"), [] { return 4; }), 4);
+
+    gate.release();
+    EXPECT_TRUE(gate.waitFinished());
+}
+
+TEST_F(LimitedTimePerformerTest, ThrowingCalculationGivesNoValue)
+{
+    LimitedTimePerformer performer(nullptr);
+    EXPECT_FALSE(performer.calculateWithMaxTime<int>(30.0, QStringLiteral("throws"), []() -> int {
+        throw std::runtime_error("broken");
+    }).has_value());
+}
+
+TEST_F(LimitedTimePerformerTest, LogFileNamesFollowCreationTimeAndNeverCollide)
+{
+    const QDateTime created(QDate(2026, 5, 4), QTime(13, 2, 11), Qt::UTC);
+    const QString first = LimitedTimePerformer::logFileName(created);
+    const QString second = LimitedTimePerformer::logFileName(created);
+    const QString later = LimitedTimePerformer::logFileName(created.addSecs(1));
+    EXPECT_EQ(first, QStringLiteral("LimitedTimePerformer_2026-05-04 13:02:11 +0000.log"));
+    EXPECT_EQ(second, QStringLiteral("LimitedTimePerformer_2026-05-04 13:02:11 +0000 2.log"));
+    EXPECT_EQ(later, QStringLiteral("LimitedTimePerformer_2026-05-04 13:02:12 +0000.log"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SimpleLimitedTimePerformerTest, GivesValueOrDefault)
+{
+    SimpleLimitedTimePerformer simple(std::make_shared<LimitedTimePerformer>(nullptr));
+    EXPECT_EQ(simple.calculateIntWithMaxTime(30.0, -1, [] { return qint64(12); }), 12);
+    // A value equal to the default is still the calculation's own.
+    EXPECT_EQ(simple.calculateIntWithMaxTime(30.0, -1, [] { return qint64(-1); }), -1);
+    Gate gate;
+    auto calculation = gate.blockedCalculation(5);
+    EXPECT_EQ(simple.calculateIntWithMaxTime(0.02, -7, [calculation] { return qint64(calculation()); }), -7);
+    gate.release();
+    EXPECT_TRUE(gate.waitFinished());
+}
+
+} // namespace
