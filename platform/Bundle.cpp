@@ -1,22 +1,233 @@
 #include "platform/Bundle.h"
 
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QMutex>
+
+Q_LOGGING_CATEGORY(lcBundle, "purgo.platform.bundle")
+
 namespace purgo::platform {
 
-Bundle::Bundle(QString path) : m_path(std::move(path)) {}
-BundlePtr Bundle::atPath(const QString &path) { return std::make_shared<Bundle>(path); }
-BundlePtr Bundle::mainBundle() { return {}; }
-void Bundle::setMainBundlePath(const QString &) {}
-const QStringList &Bundle::packageExtensions() { static const QStringList list; return list; }
-bool Bundle::isPackageExtension(const QString &) { return false; }
-QString Bundle::infoPlistPath() const { return {}; }
-const QVariantMap &Bundle::infoDictionary() const { return m_info; }
-QVariant Bundle::objectForInfoDictionaryKey(const QString &) const { return {}; }
-QString Bundle::bundleIdentifier() const { return {}; }
-QString Bundle::bundleVersion() const { return {}; }
-QString Bundle::shortVersionString() const { return {}; }
-QString Bundle::executablePath() const { return {}; }
-QString Bundle::resourcesPath() const { return {}; }
-QString Bundle::pathForResource(const QString &, const QString &, const QString &) const { return {}; }
-void Bundle::load() const {}
+namespace {
+
+struct MainBundleState
+{
+    QMutex mutex;
+    QString overridePath;
+    BundlePtr bundle;
+};
+
+MainBundleState &mainState()
+{
+    static MainBundleState state;
+    return state;
+}
+
+QString executableFile()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+/// A name from the Info dictionary used as one path component.
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+           && name != QLatin1String("..") && !name.contains(QChar(u'\0'));
+}
+
+QString stringValue(const QVariantMap &info, const QString &key)
+{
+    const QVariant value = info.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+} // namespace
+
+Bundle::Bundle(QString path) : m_path(QDir::cleanPath(path)) {}
+
+BundlePtr Bundle::atPath(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return nullptr;
+    return std::make_shared<Bundle>(path);
+}
+
+BundlePtr Bundle::mainBundle()
+{
+    MainBundleState &state = mainState();
+    QMutexLocker lock(&state.mutex);
+    QString path = state.overridePath;
+    if (path.isEmpty())
+        path = bundlePathForExecutable(executableFile());
+    path = QDir::cleanPath(path);
+    if (!state.bundle || state.bundle->bundlePath() != path)
+        state.bundle = std::make_shared<Bundle>(path);
+    return state.bundle;
+}
+
+QString Bundle::bundlePathForExecutable(const QString &executablePath)
+{
+    const QString folder = QFileInfo(executablePath).absolutePath(); // cleaned, need not exist
+    const QString contents = QFileInfo(folder).absolutePath();
+    if (QFileInfo(folder).fileName() == QLatin1String("MacOS")
+        && QFileInfo(contents).fileName() == QLatin1String("Contents") && contents != QLatin1String("/Contents"))
+        return QFileInfo(contents).absolutePath();
+    return folder;
+}
+
+void Bundle::setMainBundlePath(const QString &path)
+{
+    MainBundleState &state = mainState();
+    QMutexLocker lock(&state.mutex);
+    state.overridePath = path;
+    state.bundle.reset();
+}
+
+const QStringList &Bundle::packageExtensions()
+{
+    static const QStringList extensions{
+        QStringLiteral("app"),       QStringLiteral("appex"),     QStringLiteral("bundle"),
+        QStringLiteral("component"), QStringLiteral("driver"),    QStringLiteral("framework"),
+        QStringLiteral("kext"),      QStringLiteral("mdimporter"), QStringLiteral("plugin"),
+        QStringLiteral("prefpane"),  QStringLiteral("qlgenerator"), QStringLiteral("saver"),
+        QStringLiteral("service"),   QStringLiteral("systemextension"), QStringLiteral("wdgt"),
+        QStringLiteral("xpc"),
+    };
+    return extensions;
+}
+
+bool Bundle::isPackageExtension(const QString &extension)
+{
+    QStringView ext(extension);
+    if (ext.startsWith(QLatin1Char('.')))
+        ext = ext.sliced(1);
+    for (const QString &known : packageExtensions()) {
+        if (ext.compare(known, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Bundle::load() const
+{
+    std::call_once(m_loadOnce, [this] {
+        const struct
+        {
+            const char *relative;
+            Layout layout;
+        } candidates[] = {
+            {"/Contents/Info.plist", Layout::Standard},
+            {"/Resources/Info.plist", Layout::FrameworkStyle},
+            {"/Info.plist", Layout::Flat},
+        };
+        for (const auto &candidate : candidates) {
+            const QString path = m_path + QLatin1String(candidate.relative);
+            if (QFileInfo(path).isFile()) {
+                m_layout = candidate.layout;
+                m_infoPlistPath = path;
+                break;
+            }
+        }
+        if (m_infoPlistPath.isEmpty()) {
+            if (!QFileInfo(m_path + QStringLiteral("/Contents")).isDir()
+                && QFileInfo(m_path + QStringLiteral("/Resources")).isDir())
+                m_layout = Layout::FrameworkStyle;
+            return;
+        }
+        auto info = PropertyList::readDictionaryFile(m_infoPlistPath);
+        if (info)
+            m_info = std::move(info).value();
+        else
+            qCInfo(lcBundle) << "unreadable Info.plist:" << info.error().toString();
+    });
+}
+
+QString Bundle::infoPlistPath() const
+{
+    load();
+    return m_infoPlistPath;
+}
+
+const QVariantMap &Bundle::infoDictionary() const
+{
+    load();
+    return m_info;
+}
+
+QVariant Bundle::objectForInfoDictionaryKey(const QString &key) const
+{
+    return infoDictionary().value(key);
+}
+
+QString Bundle::bundleIdentifier() const
+{
+    return stringValue(infoDictionary(), QStringLiteral("CFBundleIdentifier"));
+}
+
+QString Bundle::bundleVersion() const
+{
+    return stringValue(infoDictionary(), QStringLiteral("CFBundleVersion"));
+}
+
+QString Bundle::shortVersionString() const
+{
+    return stringValue(infoDictionary(), QStringLiteral("CFBundleShortVersionString"));
+}
+
+QString Bundle::executablePath() const
+{
+    const QString name = stringValue(infoDictionary(), QStringLiteral("CFBundleExecutable"));
+    if (!isPlainFileName(name))
+        return {};
+    switch (m_layout) {
+    case Layout::Standard:
+        return m_path + QStringLiteral("/Contents/MacOS/") + name;
+    case Layout::FrameworkStyle:
+    case Layout::Flat:
+        return m_path + QLatin1Char('/') + name;
+    }
+    return {};
+}
+
+QString Bundle::resourcesPath() const
+{
+    load();
+    switch (m_layout) {
+    case Layout::Standard:
+        return m_path + QStringLiteral("/Contents/Resources");
+    case Layout::FrameworkStyle:
+        return m_path + QStringLiteral("/Resources");
+    case Layout::Flat:
+        return m_path;
+    }
+    return {};
+}
+
+QString Bundle::pathForResource(const QString &name, const QString &type, const QString &subdirectory) const
+{
+    if (name.isEmpty())
+        return {};
+    QString fileName = name;
+    if (!type.isEmpty())
+        fileName += type.startsWith(QLatin1Char('.')) ? type : QLatin1Char('.') + type;
+    const QString resources = resourcesPath();
+    const QString inner = subdirectory.isEmpty() ? fileName : subdirectory + QLatin1Char('/') + fileName;
+    for (const char *localisation : {"", "en.lproj/", "Base.lproj/"}) {
+        const QString candidate = QDir::cleanPath(resources + QLatin1Char('/') + QLatin1String(localisation) + inner);
+        // A name from the Info dictionary is outside data: it must not lead out of the bundle.
+        if (!SystemRoot::isStrictlyInside(candidate, resources))
+            return {};
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
 
 } // namespace purgo::platform

@@ -44,6 +44,8 @@ public:
     /// Makes `mainBundle()` answer a bundle at `path` (tests, tools); empty goes back to the
     /// executable's bundle.
     static void setMainBundlePath(const QString &path);
+    /// The bundle folder `mainBundle()` takes for an executable path.
+    [[nodiscard]] static QString bundlePathForExecutable(const QString &executablePath);
 
     /// File-name extensions (without the dot, lower case) of bundle folders shown as one item.
     [[nodiscard]] static const QStringList &packageExtensions();

@@ -1,33 +1,497 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Bundle.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QSaveFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+Q_LOGGING_CATEGORY(lcUserDefaults, "purgo.platform.defaults")
+
 namespace purgo::platform {
 
-struct UserDefaults::FileStamp {};
+namespace {
+
+const QString defaultStandardSuite = QStringLiteral("com.quillory.Purgo-Tri");
+
+struct Registry
+{
+    QMutex mutex;
+    QHash<QString, UserDefaultsPtr> byPath; // kept for the process's life, as the platform does
+    QString standardSuite;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+/// A suite or group name becomes one file name: it may not reach another folder.
+QString fileNameSafe(const QString &name)
+{
+    QString safe = name;
+    safe.replace(QLatin1Char('/'), QLatin1Char('_'));
+    safe.replace(QChar(u'\0'), QLatin1Char('_'));
+    if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
+        safe = QStringLiteral("_") + safe;
+    if (safe != name)
+        qCWarning(lcUserDefaults) << "suite name" << name << "is not a plain file name; using" << safe;
+    return safe;
+}
+
+/// An exclusive flock held for the object's lifetime; a failure to lock is logged and the
+/// write goes ahead without it (the rename keeps the file whole either way).
+class FileLock
+{
+public:
+    explicit FileLock(const QString &path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0) {
+            qCWarning(lcUserDefaults) << "cannot open lock file" << path << strerror(errno);
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                qCWarning(lcUserDefaults) << "cannot lock" << path << strerror(errno);
+                break;
+            }
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+/// The value as it reads back from a file (qint64, QVariantList, QVariantMap, …), or an invalid
+/// QVariant when it cannot be stored.
+QVariant normalised(const QVariant &value)
+{
+    auto bytes = PropertyList::write(value, PropertyList::Format::Binary);
+    if (!bytes)
+        return {};
+    auto back = PropertyList::read(*bytes);
+    return back ? *back : QVariant();
+}
+
+void diffKeys(const QVariantMap &before, const QVariantMap &after, QStringList *changed)
+{
+    if (!changed)
+        return;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        auto other = after.constFind(it.key());
+        if (other == after.cend() || *other != it.value())
+            changed->append(it.key());
+    }
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!before.contains(it.key()))
+            changed->append(it.key());
+    }
+}
+
+} // namespace
+
+struct UserDefaults::FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 mtimeNs = 0;
+
+    static FileStamp of(const struct stat &st)
+    {
+        return {true, st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    static FileStamp ofPath(const QString &path)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return {};
+        return of(st);
+    }
+    friend bool operator==(const FileStamp &a, const FileStamp &b)
+    {
+        return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size
+               && a.mtimeNs == b.mtimeNs;
+    }
+};
 
 UserDefaults::UserDefaults(QString path) : m_path(std::move(path)) {}
+
 UserDefaults::~UserDefaults() = default;
-UserDefaultsPtr UserDefaults::standard() { return atPath(pathForSuite(standardSuiteName())); }
-UserDefaultsPtr UserDefaults::suite(const QString &name) { return atPath(pathForSuite(name)); }
-UserDefaultsPtr UserDefaults::appGroup(const QString &groupId) { return atPath(pathForAppGroup(groupId)); }
-UserDefaultsPtr UserDefaults::atPath(const QString &plistPath) { return UserDefaultsPtr(new UserDefaults(plistPath)); }
-QString UserDefaults::standardSuiteName() { return {}; }
-void UserDefaults::setStandardSuiteName(const QString &) {}
-QString UserDefaults::pathForSuite(const QString &) { return {}; }
-QString UserDefaults::pathForAppGroup(const QString &) { return {}; }
-void UserDefaults::registerDefaults(const QVariantMap &) {}
-QVariant UserDefaults::value(const QString &) const { return {}; }
-QString UserDefaults::string(const QString &, const QString &fallback) const { return fallback; }
-bool UserDefaults::boolean(const QString &, bool fallback) const { return fallback; }
-qint64 UserDefaults::integer(const QString &, qint64 fallback) const { return fallback; }
-double UserDefaults::real(const QString &, double fallback) const { return fallback; }
-QVariantList UserDefaults::array(const QString &) const { return {}; }
-std::optional<QVariantMap> UserDefaults::dictionary(const QString &) const { return {}; }
-QByteArray UserDefaults::data(const QString &) const { return {}; }
-QDateTime UserDefaults::date(const QString &) const { return {}; }
-QStringList UserDefaults::stringArray(const QString &) const { return {}; }
-void UserDefaults::set(const QString &, const QVariant &) {}
-void UserDefaults::remove(const QString &) {}
-bool UserDefaults::synchronize() { return false; }
-QVariantMap UserDefaults::persistentValues() const { return {}; }
+
+UserDefaultsPtr UserDefaults::standard()
+{
+    return suite(standardSuiteName());
+}
+
+UserDefaultsPtr UserDefaults::suite(const QString &name)
+{
+    return atPath(pathForSuite(name));
+}
+
+UserDefaultsPtr UserDefaults::appGroup(const QString &groupId)
+{
+    return atPath(pathForAppGroup(groupId));
+}
+
+UserDefaultsPtr UserDefaults::atPath(const QString &plistPath)
+{
+    const QString path = QDir::cleanPath(QFileInfo(plistPath).absoluteFilePath());
+    Registry &reg = registry();
+    QMutexLocker lock(&reg.mutex);
+    UserDefaultsPtr &slot = reg.byPath[path];
+    if (!slot)
+        slot.reset(new UserDefaults(path));
+    return slot;
+}
+
+QString UserDefaults::standardSuiteName()
+{
+    {
+        Registry &reg = registry();
+        QMutexLocker lock(&reg.mutex);
+        if (!reg.standardSuite.isEmpty())
+            return reg.standardSuite;
+    }
+    const QString identifier = Bundle::mainBundle()->bundleIdentifier();
+    return identifier.isEmpty() ? defaultStandardSuite : identifier;
+}
+
+void UserDefaults::setStandardSuiteName(const QString &name)
+{
+    Registry &reg = registry();
+    QMutexLocker lock(&reg.mutex);
+    reg.standardSuite = name;
+}
+
+QString UserDefaults::pathForSuite(const QString &name)
+{
+    return SystemRoot::resolve(QStringLiteral("~/Library/Preferences/") + fileNameSafe(name) + QStringLiteral(".plist"));
+}
+
+QString UserDefaults::pathForAppGroup(const QString &groupId)
+{
+    const QString group = fileNameSafe(groupId);
+    return SystemRoot::resolve(QStringLiteral("~/Library/Group Containers/") + group
+                               + QStringLiteral("/Library/Preferences/") + group + QStringLiteral(".plist"));
+}
+
+void UserDefaults::refreshLocked(QStringList *changedKeys) const
+{
+    QFile file(m_path);
+    FileStamp stamp;
+    QVariantMap values;
+    if (file.open(QIODevice::ReadOnly)) {
+        struct stat st;
+        if (::fstat(file.handle(), &st) == 0)
+            stamp = FileStamp::of(st);
+        if (m_stamp && *m_stamp == stamp)
+            return;
+        if (stamp.size > PropertyList::MaxInputSize) {
+            qCWarning(lcUserDefaults) << m_path << "is too large; reading it as empty";
+        } else {
+            auto dict = PropertyList::readDictionary(file.read(PropertyList::MaxInputSize + 1));
+            if (dict)
+                values = std::move(dict).value();
+            else
+                qCWarning(lcUserDefaults) << m_path << "cannot be read; using defaults until the next write:"
+                                          << dict.error().toString();
+        }
+    } else {
+        if (m_stamp && !m_stamp->exists)
+            return;
+        if (QFileInfo::exists(m_path))
+            qCWarning(lcUserDefaults) << "cannot open" << m_path << file.errorString();
+    }
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (it->isValid())
+            values.insert(it.key(), it.value());
+        else
+            values.remove(it.key());
+    }
+    const bool firstRead = !m_stamp;
+    m_stamp = std::make_unique<FileStamp>(stamp);
+    if (!firstRead)
+        diffKeys(m_values, values, changedKeys);
+    m_values = std::move(values);
+}
+
+bool UserDefaults::commitLocked(QStringList *changedKeys)
+{
+    if (m_pending.isEmpty())
+        return true;
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        qCWarning(lcUserDefaults) << "cannot create the folder of" << m_path;
+        return false;
+    }
+    const QFileInfo info(m_path);
+    FileLock lock(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock"));
+    refreshLocked(changedKeys); // another process's keys, with our pending changes on top
+
+    auto bytes = PropertyList::write(m_values, PropertyList::Format::Binary);
+    if (!bytes) {
+        qCWarning(lcUserDefaults) << "cannot serialise" << m_path << bytes.error().toString();
+        return false;
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcUserDefaults) << "cannot write" << m_path << file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(*bytes) != bytes->size() || !file.commit()) {
+        qCWarning(lcUserDefaults) << "cannot write" << m_path << file.errorString();
+        return false;
+    }
+    m_pending.clear();
+    m_stamp = std::make_unique<FileStamp>(FileStamp::ofPath(m_path));
+    return true;
+}
+
+void UserDefaults::emitChanged(const QStringList &keys) const
+{
+    for (const QString &key : keys)
+        emit const_cast<UserDefaults *>(this)->changed(key);
+}
+
+QVariant UserDefaults::lookup(const QString &key) const
+{
+    QStringList changedKeys;
+    QVariant result;
+    {
+        QMutexLocker lock(&m_mutex);
+        refreshLocked(&changedKeys);
+        auto it = m_values.constFind(key);
+        if (it != m_values.cend())
+            result = *it;
+        else
+            result = m_registered.value(key);
+    }
+    emitChanged(changedKeys);
+    return result;
+}
+
+void UserDefaults::registerDefaults(const QVariantMap &defaults)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        m_registered.insert(it.key(), it.value());
+}
+
+QVariant UserDefaults::value(const QString &key) const
+{
+    return lookup(key);
+}
+
+QString UserDefaults::string(const QString &key, const QString &fallback) const
+{
+    const QVariant v = lookup(key);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Double:
+        return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return fallback;
+    }
+}
+
+bool UserDefaults::boolean(const QString &key, bool fallback) const
+{
+    const QVariant v = lookup(key);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return v.toLongLong() != 0 || v.toULongLong() != 0;
+    case QMetaType::Double:
+        return v.toDouble() != 0.0;
+    case QMetaType::QString: {
+        const QString text = v.toString().trimmed();
+        if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0
+            || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        return ok && number != 0.0;
+    }
+    default:
+        return fallback;
+    }
+}
+
+qint64 UserDefaults::integer(const QString &key, qint64 fallback) const
+{
+    const QVariant v = lookup(key);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return qint64(v.toDouble());
+    case QMetaType::QString: {
+        bool ok = false;
+        const QString text = v.toString().trimmed();
+        const qint64 number = text.toLongLong(&ok);
+        if (ok)
+            return number;
+        const double real = text.toDouble(&ok);
+        return ok && real > -9.2e18 && real < 9.2e18 ? qint64(real) : fallback;
+    }
+    default:
+        return fallback;
+    }
+}
+
+double UserDefaults::real(const QString &key, double fallback) const
+{
+    const QVariant v = lookup(key);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double number = v.toString().trimmed().toDouble(&ok);
+        return ok ? number : fallback;
+    }
+    default:
+        return fallback;
+    }
+}
+
+QVariantList UserDefaults::array(const QString &key) const
+{
+    const QVariant v = lookup(key);
+    if (v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList)
+        return v.toList();
+    return {};
+}
+
+std::optional<QVariantMap> UserDefaults::dictionary(const QString &key) const
+{
+    const QVariant v = lookup(key);
+    if (v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantHash)
+        return v.toMap();
+    return std::nullopt;
+}
+
+QByteArray UserDefaults::data(const QString &key) const
+{
+    const QVariant v = lookup(key);
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
+}
+
+QDateTime UserDefaults::date(const QString &key) const
+{
+    const QVariant v = lookup(key);
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : QDateTime();
+}
+
+QStringList UserDefaults::stringArray(const QString &key) const
+{
+    QStringList out;
+    for (const QVariant &item : array(key)) {
+        if (item.typeId() != QMetaType::QString)
+            return {};
+        out.append(item.toString());
+    }
+    return out;
+}
+
+void UserDefaults::set(const QString &key, const QVariant &value)
+{
+    QVariant stored;
+    if (value.isValid()) {
+        stored = normalised(value);
+        if (!stored.isValid()) {
+            qCWarning(lcUserDefaults) << "refusing to store a value of type" << value.typeName() << "under" << key;
+            return;
+        }
+    }
+    QStringList changedKeys;
+    {
+        QMutexLocker lock(&m_mutex);
+        refreshLocked(&changedKeys);
+        const QVariant before = m_values.value(key);
+        if (stored.isValid())
+            m_values.insert(key, stored);
+        else
+            m_values.remove(key);
+        m_pending.insert(key, stored);
+        if (before != stored && !changedKeys.contains(key))
+            changedKeys.append(key);
+        commitLocked(&changedKeys);
+    }
+    emitChanged(changedKeys);
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    set(key, QVariant());
+}
+
+bool UserDefaults::synchronize()
+{
+    QStringList changedKeys;
+    bool ok = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        refreshLocked(&changedKeys);
+        ok = commitLocked(&changedKeys);
+    }
+    emitChanged(changedKeys);
+    return ok;
+}
+
+QVariantMap UserDefaults::persistentValues() const
+{
+    QStringList changedKeys;
+    QVariantMap values;
+    {
+        QMutexLocker lock(&m_mutex);
+        refreshLocked(&changedKeys);
+        values = m_values;
+    }
+    emitChanged(changedKeys);
+    return values;
+}
 
 } // namespace purgo::platform

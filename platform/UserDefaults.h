@@ -27,15 +27,15 @@ using UserDefaultsPtr = std::shared_ptr<UserDefaults>;
 /// Writes go through to the file at once: under an advisory lock (flock on a hidden
 /// ".<file>.lock" beside it) the file is re-read when another process changed it since our last
 /// read (by inode, size and modification time), the change is applied and the file is replaced
-/// atomically (temporary file + rename), always in binary format. So two processes that write
-/// different keys of one suite never lose each other's keys. Reads use the values in memory;
-/// `synchronize()` picks up changes made by other processes.
+/// atomically (temporary file + rename, mode 0600), always in binary format. So two processes
+/// that write different keys of one suite never lose each other's keys. Reads check the file's
+/// identity (one stat) and re-read it when another process replaced it.
 ///
 /// A file that cannot be parsed reads as empty (registration defaults apply) and is left
 /// untouched until the next `set` or `remove` replaces it.
 ///
-/// Thread-safe; `changed` is emitted on the thread that made the change (or that called
-/// `synchronize()` and found another process's change).
+/// Thread-safe; `changed` is emitted on the thread that made the change, or that read or
+/// synchronised and found another process's change.
 ///
 /// Example:
 ///     auto defaults = UserDefaults::standard();
@@ -113,17 +113,19 @@ private:
     explicit UserDefaults(QString path);
 
     struct FileStamp;
-    bool reloadIfChangedLocked(QStringList *changedKeys);
-    bool writeLocked(const QString &key, const QVariant &value, bool removing, QStringList *changedKeys);
-    void emitChanged(const QStringList &keys);
+    QVariant lookup(const QString &key) const; // refreshes, then emits for keys changed on disk
+    /// Reads the file when it differs from the last read; keeps pending writes on top.
+    void refreshLocked(QStringList *changedKeys) const;
+    /// Writes pending changes under the file lock. False on failure (the changes stay pending).
+    bool commitLocked(QStringList *changedKeys);
+    void emitChanged(const QStringList &keys) const;
 
     const QString m_path;
     mutable QMutex m_mutex;
-    QVariantMap m_values;
+    mutable QVariantMap m_values; // the file's values with pending changes applied
+    QVariantMap m_pending;    // changes not yet written; an invalid value removes the key
     QVariantMap m_registered;
-    std::unique_ptr<FileStamp> m_stamp;
-    bool m_loaded = false;
-    bool m_dirty = false;
+    mutable std::unique_ptr<FileStamp> m_stamp; // of the file as last read or written
 };
 
 } // namespace purgo::platform
