@@ -1,0 +1,147 @@
+#pragma once
+
+#include "platform/Bundle.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace purgo {
+
+/// Facts about this machine, in the form the update feeds and the diagnostic report use.
+class MachineInfo final
+{
+public:
+    MachineInfo() = delete;
+
+    enum class Parameter { cputype, cpusubtype, ncpu, model, memsizeMB };
+    /// The system key of a parameter: "hw.cputype", "hw.cpusubtype", "hw.ncpu", "hw.model",
+    /// "hw.memsize".
+    [[nodiscard]] static QString rawValue(Parameter parameter);
+
+    /// The parameter as text: processor type and subtype in the system's numbering, the number
+    /// of processors, the model name, the memory in whole megabytes. A number that cannot be read
+    /// is "0"; a model that cannot be read is "".
+    [[nodiscard]] static QString value(Parameter parameter);
+
+    /// True on a 64-bit ARM processor.
+    [[nodiscard]] static bool isAppleSilicon();
+};
+
+/// `isArmArch` for code that reaches only static functions.
+class MachineInfoObjc final
+{
+public:
+    MachineInfoObjc() = delete;
+    [[nodiscard]] static bool isArmArch() { return MachineInfo::isAppleSilicon(); }
+};
+
+/// True exactly for "Icon?" and "Icon\r", the name of a folder's custom-icon file.
+[[nodiscard]] bool isCustomIconFileName(const QString &fileName);
+
+/// True exactly for ".DS_Store" (folder-size walks skip it).
+[[nodiscard]] bool isTrashLogLastPathComponent(const QString &lastPathComponent);
+
+/// True when `version` orders after `compareVersion`, numbers inside the texts compared by value
+/// ("2.10" is newer than "2.9"; equal texts are not newer).
+[[nodiscard]] bool isVersionNewerWithCompareVersion(const QString &version, const QString &compareVersion);
+
+/// `string` without `prefix` when it starts with it; otherwise unchanged.
+[[nodiscard]] QString removingPrefix(const QString &string, const QString &prefix);
+
+/// Remembers, per application, a minimum system version this machine did not meet.
+///
+/// The versions are kept in one dictionary of the standard user defaults under
+/// "MinOsVersionCheckerUnmetVersions", keyed by bundle identifier, so that an identifier can
+/// never overwrite or remove another setting.
+class MinOsVersionChecker final
+{
+public:
+    MinOsVersionChecker() = delete;
+
+    /// The user-defaults key of the dictionary.
+    static inline const QString storeKey = QStringLiteral("MinOsVersionCheckerUnmetVersions");
+
+    /// False (and the version remembered) when the bundle's "LSMinimumSystemVersion" is above the
+    /// running system; true otherwise, also when the bundle or its facts are missing.
+    [[nodiscard]] static bool canRunBundle(const QUrl &at);
+    /// True when no unmet version is remembered for the identifier, or the system now meets it
+    /// (the entry is then forgotten).
+    [[nodiscard]] static bool isRequirementSatisfied(const std::optional<QString> &forBundleIdentifier);
+};
+
+/// The running system's version test ("ProductVersion" of the system's version file under the
+/// system root).
+class OSVersion final
+{
+public:
+    OSVersion() = delete;
+    /// True when the running system is at least `version`: a higher major suffices, and from
+    /// major 11 on an equal major suffices; below 11 the minor versions decide. An empty version,
+    /// a missing component or an unknown running version gives `defaultValue`.
+    [[nodiscard]] static bool isCurrentVersionAtLeast(const QString &version, bool defaultValue);
+    /// The running system's version text, or empty when unknown.
+    [[nodiscard]] static QString currentVersion();
+};
+
+/// Bundle creation that refuses what is not a folder, and bundle facts.
+namespace BundleUtils {
+
+/// A bundle for an existing folder that is not the iCloud "Library/Mobile Documents" folder.
+[[nodiscard]] platform::BundlePtr safeCreateBundleWithPath(const QString &path);
+/// The same for a file URL; nothing for other URLs.
+[[nodiscard]] platform::BundlePtr safeCreateBundleWithUrl(const QUrl &url);
+
+/// The path of the bundle's icon image ("CFBundleIconFile", found as the resources hold it, also
+/// without its extension), or nothing.
+[[nodiscard]] std::optional<QString> iconImagePath(const platform::Bundle &bundle);
+/// "CFBundleName" when it is a string, else the display name of the bundle's path.
+[[nodiscard]] QString displayName(const platform::Bundle &bundle);
+/// True when "CFBundleSignature" is "dplt".
+[[nodiscard]] bool hasDpltSignature(const platform::Bundle &bundle);
+
+} // namespace BundleUtils
+
+/// Shows items in the file manager.
+namespace Workspace {
+/// Opens a file-manager window that selects the item; nothing happens for an empty URL.
+/// `mayBeLocked` does not change what the user sees.
+void revealInFinderUrl(const QUrl &url, bool mayBeLocked = false);
+} // namespace Workspace
+
+/// Runs `completion` the first time it is asked for `key` (a key of the standard user defaults);
+/// the mark is stored before the block runs. True when the block ran.
+bool performOnceAtPoint(const QString &key, const std::function<void()> &completion);
+
+/// Paths shortened for display: inside the home folder's well-known folders they start with the
+/// folder's name ("Downloads/file.zip"), elsewhere in the home folder with the user name.
+class DisplayPathUtility final
+{
+public:
+    DisplayPathUtility() = delete;
+    /// The home folder joined with "Downloads", "Documents", "Pictures", "Music", "Public",
+    /// "Desktop", "Movies" and "Applications", in this order.
+    [[nodiscard]] static QStringList homeFolderPrefixes();
+    [[nodiscard]] static QString convertPath(const QString &path);
+};
+
+/// Design numbers.
+enum class FigmaNumbers { standard = 0 };
+[[nodiscard]] constexpr double value(FigmaNumbers) { return 24.0; }
+[[nodiscard]] std::optional<FigmaNumbers> figmaNumbers(int rawValue);
+
+/// Walks a folder tree for the sub-application searcher of the knowledge base.
+class SubdomainAppsSearcher final
+{
+public:
+    SubdomainAppsSearcher() = delete;
+    /// Visits every item below `root` (hidden items and package contents included, links not
+    /// followed), parents before children, with its URL and whether it is a folder. When the
+    /// visitor answers false, the item's descendants are skipped.
+    static void collectApplications(const QUrl &root, const std::function<bool(const QUrl &, bool)> &visitor);
+};
+
+} // namespace purgo
