@@ -45,14 +45,18 @@ struct WorkerPool::Impl
     };
 
     mutable std::mutex mutex;
-    std::deque<std::function<void()>> pending;
+    struct Pending
+    {
+        std::function<void()> job;
+        std::chrono::steady_clock::time_point queuedAt;
+    };
+    std::deque<Pending> pending;
     std::vector<Idle *> idle; // most recently idle last
     int threads = 0;
     int blocked = 0;
     int peak = 0;
     int extra = 0; // threads granted beyond the soft limit because queued work made no progress
     int softLimit = 4;
-    quint64 started = 0; // jobs taken so far, to tell progress
     bool capLogged = false;
     bool watchdogRunning = false;
     std::condition_variable watchdogCv;
@@ -87,25 +91,23 @@ struct WorkerPool::Impl
         std::thread([this] { watchdogMain(); }).detach();
     }
 
-    // Adds a thread when work waits and none was taken for a while: tasks that block without
-    // saying so must not starve the queues.
+    // Adds a thread while the oldest queued job has waited a whole check interval: tasks that
+    // block without saying so must not starve the queues.
     void watchdogMain()
     {
         pthread_setname_np(pthread_self(), "purgo-pool-watch");
         std::unique_lock lock(mutex);
-        quint64 lastStarted = started;
         while (true) {
             watchdogCv.wait_for(lock, kStarvationCheck);
             if (pending.empty()) {
                 extra = 0;
-                lastStarted = started;
                 continue;
             }
-            if (started == lastStarted && idle.empty() && threads < kThreadCap) {
+            const auto waited = std::chrono::steady_clock::now() - pending.front().queuedAt;
+            if (waited >= kStarvationCheck && idle.empty() && threads < kThreadCap) {
                 ++extra;
                 maybeSpawn();
             }
-            lastStarted = started;
         }
     }
 
@@ -118,7 +120,7 @@ struct WorkerPool::Impl
         while (true) {
             std::function<void()> job;
             if (!pending.empty()) {
-                job = std::move(pending.front());
+                job = std::move(pending.front().job);
                 pending.pop_front();
             } else {
                 idle.push_back(&self);
@@ -132,7 +134,6 @@ struct WorkerPool::Impl
                 job = std::move(self.job);
                 self.job = {};
             }
-            ++started;
             lock.unlock();
             runTask(job, "a queued task");
             job = {}; // release what the task captured outside the lock
@@ -166,7 +167,7 @@ void WorkerPool::submit(std::function<void()> job)
         worker->cv.notify_one();
         return;
     }
-    d->pending.push_back(std::move(job));
+    d->pending.push_back(Impl::Pending{std::move(job), std::chrono::steady_clock::now()});
     d->maybeSpawn();
 }
 
@@ -305,6 +306,12 @@ WaitScope::~WaitScope()
         std::lock_guard lock(g_waitMutex);
         g_waiters.erase(std::find(g_waiters.begin(), g_waiters.end(), &m_entry));
     }
+}
+
+bool mainThreadIsWaiting()
+{
+    std::lock_guard lock(g_waitMutex);
+    return std::any_of(g_waiters.begin(), g_waiters.end(), [](const WaitScope::Entry *e) { return e->isMain; });
 }
 
 void setFatalDeadlockAsserts(bool fatal)

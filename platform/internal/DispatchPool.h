@@ -107,6 +107,9 @@ private:
     bool m_blocking = false;
 };
 
+/// True while the main thread is blocked in one of the waits above. For tests.
+[[nodiscard]] bool mainThreadIsWaiting();
+
 /// Whether a detected deadlock asserts in debug builds (default true). Tests that provoke one
 /// switch it off.
 void setFatalDeadlockAsserts(bool fatal);
