@@ -1,2 +1,279 @@
+#include "platform/Bundle.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPoint>
+#include <QtTest/QSignalSpy>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+using purgo::platform::Bundle;
+using purgo::platform::PropertyList;
+using purgo::platform::SystemRoot;
+using purgo::platform::UserDefaults;
+using purgo::platform::UserDefaultsPtr;
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_home = m_dir.filePath(QStringLiteral("Users/ann"));
+        QDir().mkpath(m_home);
+        SystemRoot::set(m_dir.path(), m_home);
+        // The test binary is in no bundle; an empty folder keeps its identifier absent.
+        QDir().mkpath(m_dir.filePath(QStringLiteral("NoBundle")));
+        Bundle::setMainBundlePath(m_dir.filePath(QStringLiteral("NoBundle")));
+    }
+    void TearDown() override
+    {
+        UserDefaults::setStandardSuiteName({});
+        Bundle::setMainBundlePath({});
+        SystemRoot::reset();
+    }
+
+    QString preferences(const QString &file) const
+    {
+        return m_home + QStringLiteral("/Library/Preferences/") + file;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_home;
+};
+
+} // namespace
+
+TEST_F(UserDefaultsTest, KeepsSuitesWhereMacOSDoes)
+{
+    EXPECT_EQ(UserDefaults::suite(QStringLiteral("com.example.app"))->filePath(), preferences(QStringLiteral("com.example.app.plist")));
+    EXPECT_EQ(UserDefaults::appGroup(QStringLiteral("group.com.example"))->filePath(),
+              m_home + QStringLiteral("/Library/Group Containers/group.com.example/Library/Preferences/group.com.example.plist"));
+    EXPECT_EQ(UserDefaults::standard()->filePath(), preferences(QStringLiteral("com.quillory.Purgo-Tri.plist")));
+
+    // One shared object per file.
+    EXPECT_EQ(UserDefaults::suite(QStringLiteral("com.example.app")), UserDefaults::suite(QStringLiteral("com.example.app")));
+    EXPECT_EQ(UserDefaults::standard(), UserDefaults::suite(QStringLiteral("com.quillory.Purgo-Tri")));
+    EXPECT_EQ(UserDefaults::atPath(preferences(QStringLiteral("x/../com.example.app.plist"))),
+              UserDefaults::suite(QStringLiteral("com.example.app")));
+
+    // The standard suite follows the main bundle, then an explicit name.
+    const QString app = m_dir.filePath(QStringLiteral("Helper.app"));
+    ASSERT_TRUE(PropertyList::writeFile(app + QStringLiteral("/Contents/Info.plist"),
+                                        QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.helper")}},
+                                        PropertyList::Format::Xml)
+                    .ok());
+    Bundle::setMainBundlePath(app);
+    EXPECT_EQ(UserDefaults::standardSuiteName(), QStringLiteral("com.example.helper"));
+    UserDefaults::setStandardSuiteName(QStringLiteral("com.example.tool"));
+    EXPECT_EQ(UserDefaults::standard()->filePath(), preferences(QStringLiteral("com.example.tool.plist")));
+
+    // A suite name cannot reach another folder.
+    for (const QString &name : purgo::test::hostileNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = UserDefaults::pathForSuite(name);
+        EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(preferences(QStringLiteral("x"))).absolutePath());
+        const QString group = UserDefaults::pathForAppGroup(name);
+        EXPECT_TRUE(SystemRoot::isStrictlyInside(group, m_home + QStringLiteral("/Library/Group Containers")));
+    }
+}
+
+TEST_F(UserDefaultsTest, WritesThroughToABinaryPlist)
+{
+    const UserDefaultsPtr defaults = UserDefaults::suite(QStringLiteral("com.example.roundtrip"));
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    defaults->set(QStringLiteral("KEY_appsSortType_1"), 3);
+    defaults->set(QStringLiteral("name"), QStringLiteral("Ann \"$HOME\" `x`"));
+    defaults->set(QStringLiteral("flag"), true);
+    defaults->set(QStringLiteral("ratio"), 0.5);
+    defaults->set(QStringLiteral("list"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    defaults->set(QStringLiteral("dict"), QVariantMap{{QStringLiteral("k"), qint64(1)}});
+    defaults->set(QStringLiteral("blob"), QByteArray("\x00\x01", 2));
+    defaults->set(QStringLiteral("when"), when);
+    defaults->set(QStringLiteral("gone"), 1);
+    defaults->remove(QStringLiteral("gone"));
+
+    PropertyList::Format format = PropertyList::Format::Xml;
+    auto file = PropertyList::readDictionaryFile(defaults->filePath(), &format);
+    ASSERT_TRUE(file.ok()) << file.error().toString().toStdString();
+    EXPECT_EQ(format, PropertyList::Format::Binary);
+    const QVariantMap expected{
+        {QStringLiteral("KEY_appsSortType_1"), qint64(3)},
+        {QStringLiteral("name"), QStringLiteral("Ann \"$HOME\" `x`")},
+        {QStringLiteral("flag"), true},
+        {QStringLiteral("ratio"), 0.5},
+        {QStringLiteral("list"), QVariantList{QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("dict"), QVariantMap{{QStringLiteral("k"), qint64(1)}}},
+        {QStringLiteral("blob"), QByteArray("\x00\x01", 2)},
+        {QStringLiteral("when"), when},
+    };
+    EXPECT_EQ(*file, expected);
+    EXPECT_EQ(defaults->persistentValues(), expected); // the same types in memory as on disk
+
+    EXPECT_EQ(defaults->integer(QStringLiteral("KEY_appsSortType_1")), 3);
+    EXPECT_EQ(defaults->string(QStringLiteral("name")), QStringLiteral("Ann \"$HOME\" `x`"));
+    EXPECT_TRUE(defaults->boolean(QStringLiteral("flag")));
+    EXPECT_DOUBLE_EQ(defaults->real(QStringLiteral("ratio")), 0.5);
+    EXPECT_EQ(defaults->stringArray(QStringLiteral("list")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(defaults->dictionary(QStringLiteral("dict")), std::optional<QVariantMap>(QVariantMap{{QStringLiteral("k"), qint64(1)}}));
+    EXPECT_EQ(defaults->data(QStringLiteral("blob")), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(defaults->date(QStringLiteral("when")), when);
+    EXPECT_FALSE(defaults->contains(QStringLiteral("gone")));
+
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(defaults->filePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // No temporary file is left beside it.
+    const QStringList leftovers = QDir(QFileInfo(defaults->filePath()).absolutePath())
+                                      .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : leftovers)
+        EXPECT_TRUE(name == QStringLiteral("com.example.roundtrip.plist") || name.endsWith(QStringLiteral(".lock"))) << name.toStdString();
+
+    // A value that has no property-list form is refused and changes nothing.
+    const QByteArray before = purgo::test::readFile(defaults->filePath());
+    defaults->set(QStringLiteral("point"), QVariant::fromValue(QPoint(1, 2)));
+    EXPECT_FALSE(defaults->contains(QStringLiteral("point")));
+    EXPECT_EQ(purgo::test::readFile(defaults->filePath()), before);
+}
+
+TEST_F(UserDefaultsTest, RegistrationDefaultsAreNotStored)
+{
+    const UserDefaultsPtr defaults = UserDefaults::suite(QStringLiteral("com.example.registered"));
+    defaults->registerDefaults({{QStringLiteral("showSuccessfullRemoveWindow"), true},
+                                {QStringLiteral("KEY_appsSortType_1"), 2}});
+    EXPECT_TRUE(defaults->boolean(QStringLiteral("showSuccessfullRemoveWindow")));
+    EXPECT_EQ(defaults->integer(QStringLiteral("KEY_appsSortType_1")), 2);
+    EXPECT_FALSE(QFileInfo::exists(defaults->filePath()));
+
+    defaults->set(QStringLiteral("showSuccessfullRemoveWindow"), false);
+    EXPECT_FALSE(defaults->boolean(QStringLiteral("showSuccessfullRemoveWindow")));
+    EXPECT_EQ(PropertyList::readDictionaryFile(defaults->filePath()).value(),
+              (QVariantMap{{QStringLiteral("showSuccessfullRemoveWindow"), false}}));
+    defaults->remove(QStringLiteral("showSuccessfullRemoveWindow"));
+    EXPECT_TRUE(defaults->boolean(QStringLiteral("showSuccessfullRemoveWindow")));
+    EXPECT_FALSE(defaults->persistentValues().contains(QStringLiteral("KEY_appsSortType_1")));
+
+    // The shared object keeps its registration for every later user of the suite.
+    EXPECT_EQ(UserDefaults::suite(QStringLiteral("com.example.registered"))->integer(QStringLiteral("KEY_appsSortType_1")), 2);
+}
+
+TEST_F(UserDefaultsTest, TypedGettersConvertLikeThePlatform)
+{
+    const UserDefaultsPtr d = UserDefaults::suite(QStringLiteral("com.example.typed"));
+    d->set(QStringLiteral("yes"), QStringLiteral("YES"));
+    d->set(QStringLiteral("no"), QStringLiteral("no"));
+    d->set(QStringLiteral("twelve"), QStringLiteral(" 12 "));
+    d->set(QStringLiteral("real"), 3.7);
+    d->set(QStringLiteral("one"), 1);
+    d->set(QStringLiteral("blob"), QByteArray("x"));
+    d->set(QStringLiteral("mixed"), QVariantList{QStringLiteral("a"), qint64(1)});
+
+    EXPECT_TRUE(d->boolean(QStringLiteral("yes")));
+    EXPECT_FALSE(d->boolean(QStringLiteral("no"), true));
+    EXPECT_TRUE(d->boolean(QStringLiteral("one")));
+    EXPECT_TRUE(d->boolean(QStringLiteral("missing"), true));
+    EXPECT_TRUE(d->boolean(QStringLiteral("blob"), true)); // another type: the fallback
+    EXPECT_EQ(d->integer(QStringLiteral("twelve")), 12);
+    EXPECT_EQ(d->integer(QStringLiteral("real")), 3);
+    EXPECT_EQ(d->integer(QStringLiteral("yes"), 7), 7);
+    EXPECT_DOUBLE_EQ(d->real(QStringLiteral("twelve")), 12.0);
+    EXPECT_EQ(d->string(QStringLiteral("one")), QStringLiteral("1"));
+    EXPECT_EQ(d->string(QStringLiteral("blob"), QStringLiteral("fb")), QStringLiteral("fb"));
+    EXPECT_TRUE(d->stringArray(QStringLiteral("mixed")).isEmpty());
+    EXPECT_EQ(d->array(QStringLiteral("mixed")).size(), 2);
+    EXPECT_FALSE(d->dictionary(QStringLiteral("mixed")).has_value());
+    EXPECT_FALSE(d->date(QStringLiteral("real")).isValid());
+}
+
+TEST_F(UserDefaultsTest, TwoProcessesKeepEachOthersKeys)
+{
+    const UserDefaultsPtr defaults = UserDefaults::suite(QStringLiteral("com.example.shared"));
+    defaults->set(QStringLiteral("before"), 0);
+    constexpr int keysEach = 40;
+
+    // The child starts from the same in-memory state; both write different keys at once.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0; i < keysEach; ++i)
+            defaults->set(QStringLiteral("child-%1").arg(i), i);
+        ::_exit(0);
+    }
+    for (int i = 0; i < keysEach; ++i)
+        defaults->set(QStringLiteral("parent-%1").arg(i), i);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const QVariantMap onDisk = PropertyList::readDictionaryFile(defaults->filePath()).value();
+    EXPECT_EQ(onDisk.size(), 2 * keysEach + 1);
+    for (int i = 0; i < keysEach; ++i) {
+        EXPECT_EQ(onDisk.value(QStringLiteral("child-%1").arg(i)), QVariant(qint64(i)));
+        EXPECT_EQ(onDisk.value(QStringLiteral("parent-%1").arg(i)), QVariant(qint64(i)));
+    }
+    EXPECT_EQ(defaults->persistentValues(), onDisk);
+}
+
+TEST_F(UserDefaultsTest, SignalsChangesMadeHereAndOnDisk)
+{
+    const UserDefaultsPtr defaults = UserDefaults::suite(QStringLiteral("com.example.signals"));
+    defaults->set(QStringLiteral("a"), 1);
+    QSignalSpy spy(defaults.get(), &UserDefaults::changed);
+    defaults->set(QStringLiteral("a"), 2);
+    defaults->set(QStringLiteral("a"), 2); // no change, no signal
+    defaults->remove(QStringLiteral("missing"));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.takeFirst().at(0).toString(), QStringLiteral("a"));
+
+    // Another process replaces the file: the next read sees it and tells.
+    ASSERT_TRUE(PropertyList::writeFile(defaults->filePath(),
+                                        QVariantMap{{QStringLiteral("a"), qint64(2)}, {QStringLiteral("b"), QStringLiteral("new")}},
+                                        PropertyList::Format::Binary)
+                    .ok());
+    EXPECT_EQ(defaults->string(QStringLiteral("b")), QStringLiteral("new"));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.takeFirst().at(0).toString(), QStringLiteral("b"));
+}
+
+TEST_F(UserDefaultsTest, CorruptFileGivesDefaultsAndStaysUntilASet)
+{
+    const QString path = UserDefaults::pathForSuite(QStringLiteral("com.example.corrupt"));
+    const QByteArray garbage("bplist00 this is not really a property list");
+    purgo::test::writeFile(path, garbage);
+    const UserDefaultsPtr defaults = UserDefaults::suite(QStringLiteral("com.example.corrupt"));
+    defaults->registerDefaults({{QStringLiteral("k"), QStringLiteral("default")}});
+    EXPECT_EQ(defaults->string(QStringLiteral("k")), QStringLiteral("default"));
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_EQ(purgo::test::readFile(path), garbage);
+
+    defaults->set(QStringLiteral("k"), QStringLiteral("mine"));
+    EXPECT_EQ(PropertyList::readDictionaryFile(path).value(), (QVariantMap{{QStringLiteral("k"), QStringLiteral("mine")}}));
+}
+
+TEST_F(UserDefaultsTest, ThreadsWritingAtOnceLoseNothing)
+{
+    const UserDefaultsPtr defaults = UserDefaults::suite(QStringLiteral("com.example.threads"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([defaults, t] {
+            for (int i = 0; i < 10; ++i) {
+                defaults->set(QStringLiteral("t%1-%2").arg(t).arg(i), i);
+                (void)defaults->integer(QStringLiteral("t0-0"));
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(PropertyList::readDictionaryFile(defaults->filePath()).value().size(), 40);
+}
