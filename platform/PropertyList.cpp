@@ -198,8 +198,8 @@ Result<QByteArray> readWhole(const QString &path)
     }
     if (file.size() > PropertyList::MaxInputSize)
         return Error::platform(Error::TooLarge, QStringLiteral("%1 is larger than 64 MiB").arg(path));
-    // read() rather than readAll(): a special file must not make us read without end.
-    QByteArray data = file.read(PropertyList::MaxInputSize + 1);
+    // Bounded: a special file must not make us read without end.
+    QByteArray data = internal::readBounded(file, PropertyList::MaxInputSize);
     if (data.size() > PropertyList::MaxInputSize)
         return Error::platform(Error::TooLarge, QStringLiteral("%1 is larger than 64 MiB").arg(path));
     return data;

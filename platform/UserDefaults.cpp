@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "platform/internal/PlistScan.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -212,7 +213,7 @@ void UserDefaults::refreshLocked(QStringList *changedKeys) const
         if (stamp.size > PropertyList::MaxInputSize) {
             qCWarning(lcUserDefaults) << m_path << "is too large; reading it as empty";
         } else {
-            auto dict = PropertyList::readDictionary(file.read(PropertyList::MaxInputSize + 1));
+            auto dict = PropertyList::readDictionary(internal::readBounded(file, PropertyList::MaxInputSize));
             if (dict)
                 values = std::move(dict).value();
             else

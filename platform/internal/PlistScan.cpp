@@ -1,5 +1,6 @@
 #include "platform/internal/PlistScan.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QXmlStreamReader>
 
@@ -251,6 +252,22 @@ Result<void> BinaryScanner::run()
 }
 
 } // namespace
+
+QByteArray readBounded(QFile &file, qint64 limit)
+{
+    QByteArray data;
+    const qint64 size = file.size();
+    if (size > 0 && size <= limit)
+        data.reserve(qsizetype(size) + 1);
+    char chunk[16384];
+    while (data.size() <= limit) {
+        const qint64 got = file.read(chunk, qint64(sizeof chunk));
+        if (got <= 0)
+            break;
+        data.append(chunk, qsizetype(got));
+    }
+    return data;
+}
 
 Result<void> scanBinaryPlist(const QByteArray &data, const PlistLimits &limits)
 {

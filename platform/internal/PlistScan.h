@@ -4,6 +4,10 @@
 
 #include <QtCore/QByteArray>
 
+QT_BEGIN_NAMESPACE
+class QFile;
+QT_END_NAMESPACE
+
 namespace purgo::platform::internal {
 
 /// Limits that keep the property-list parser (which recurses, expands shared binary objects
@@ -21,5 +25,9 @@ struct PlistLimits
 
 /// Checks that XML is well formed, has a "plist" root and respects the limits. Iterative.
 [[nodiscard]] Result<void> scanXmlPlist(const QByteArray &data, const PlistLimits &limits);
+
+/// Reads an open file whole, but never more than `limit` + 1 bytes (so that a caller can tell
+/// "too large"), without reserving the limit up front; special files are read in chunks.
+[[nodiscard]] QByteArray readBounded(QFile &file, qint64 limit);
 
 } // namespace purgo::platform::internal
