@@ -1,0 +1,248 @@
+#include "leftovers/files/PathsGenerator.h"
+
+#include "platform/Bundle.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <sys/types.h>
+#include <sys/xattr.h>
+
+namespace purgo {
+
+namespace {
+
+using platform::SystemRoot;
+
+// Path-component appending: exactly one separator between the parts.
+QString appending(const QString &base, const QString &component)
+{
+    QString tail = component;
+    while (tail.startsWith(QLatin1Char('/')))
+        tail.remove(0, 1);
+    if (tail.isEmpty())
+        return base;
+    if (base.endsWith(QLatin1Char('/')))
+        return base + tail;
+    return base + QLatin1Char('/') + tail;
+}
+
+bool isSingleFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0))
+        && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+QStringList extendedAttributeNames(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    const ssize_t size = ::llistxattr(local.constData(), nullptr, 0);
+    if (size <= 0)
+        return {};
+    QByteArray buffer(size, '\0');
+    const ssize_t got = ::llistxattr(local.constData(), buffer.data(), buffer.size());
+    if (got <= 0)
+        return {};
+    QStringList names;
+    for (const QByteArray &name : buffer.left(got).split('\0')) {
+        if (!name.isEmpty())
+            names.append(QString::fromUtf8(name));
+    }
+    return names;
+}
+
+bool mentionsBackup(const QString &path)
+{
+    return path.contains(QLatin1String("previous")) || path.contains(QLatin1String("backupdb"))
+        || path.contains(QLatin1String(".timemachine"));
+}
+
+} // namespace
+
+PathsGenerator::PathsGenerator()
+    : m_sHomeDirectory(SystemRoot::home())
+    , _userName(SystemRoot::userName())
+{
+    m_sUserApplicationDirectory = appending(m_sHomeDirectory, QStringLiteral("/Applications"));
+    m_sUserDownloadsDirectory = appending(m_sHomeDirectory, QStringLiteral("Downloads"));
+    m_sUserLibraryDirectory = appending(m_sHomeDirectory, QStringLiteral("Library"));
+    m_sUserTrashDirectory = appending(m_sHomeDirectory, QStringLiteral("/.Trash"));
+    m_sUserApplicationSupportDirectory = appending(m_sUserLibraryDirectory, QStringLiteral("Application Support"));
+    m_sUserPreferencePanesDirectory = appending(m_sUserLibraryDirectory, QStringLiteral("PreferencePanes"));
+    m_sSystemApplicationsDirectory = SystemRoot::resolve(QStringLiteral("/Applications"));
+    m_sSystemLibraryDirectory = SystemRoot::resolve(QStringLiteral("/Library"));
+    m_sSystemVersionFile = SystemRoot::resolve(QStringLiteral("/System/Library/CoreServices/SystemVersion.plist"));
+}
+
+const PathsGenerator &PathsGenerator::GetInstance()
+{
+    static const PathsGenerator instance;
+    return instance;
+}
+
+QString PathsGenerator::mainAppBundleIdentifier()
+{
+    return QStringLiteral("com.quillory.Purgo-Tri");
+}
+
+bool PathsGenerator::pathInTrash(const std::optional<QString> &path) const
+{
+    if (!path || path->isEmpty())
+        return false;
+    return SystemRoot::isStrictlyInside(*path, m_sUserTrashDirectory);
+}
+
+std::optional<QString>
+PathsGenerator::buildApplicationFolderPathInApplicationSupportWithBundleID(const QString &bundleIdentifier) const
+{
+    if (!isSingleFileName(bundleIdentifier) || m_sUserApplicationSupportDirectory.isEmpty())
+        return std::nullopt;
+    return appending(m_sUserApplicationSupportDirectory, bundleIdentifier);
+}
+
+std::optional<QString> PathsGenerator::buildApplicationFolderPathInApplicationSupport() const
+{
+    const platform::BundlePtr bundle = platform::Bundle::mainBundle();
+    if (!bundle)
+        return std::nullopt;
+    return buildApplicationFolderPathInApplicationSupportWithBundleID(bundle->bundleIdentifier());
+}
+
+std::optional<QString> PathsGenerator::buildMainAppFolderPathInApplicationSupport() const
+{
+    return buildApplicationFolderPathInApplicationSupportWithBundleID(mainAppBundleIdentifier());
+}
+
+std::optional<QString> PathsGenerator::buildFolderInApplicationSupportWithName(const QString &name) const
+{
+    const std::optional<QString> appFolder = buildApplicationFolderPathInApplicationSupport();
+    if (!appFolder)
+        return std::nullopt;
+    const QString folder = appending(*appFolder, name);
+    if (!SystemRoot::isInside(SystemRoot::standardized(folder), *appFolder))
+        return std::nullopt;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString PathsGenerator::expandTildeInPath(const QString &path) const
+{
+    if (!path.startsWith(QLatin1String("~/")))
+        return path;
+    return appending(m_sHomeDirectory, path.mid(2));
+}
+
+bool PathsGenerator::isBackupDirectory(const QString &path)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    const QString name = info.fileName();
+    if (name.contains(QLatin1String(".timemachine")))
+        return true;
+    const QString extension = info.suffix();
+    if (extension != QLatin1String("previous") && extension != QLatin1String("backupdb"))
+        return false;
+    if (name == QLatin1String("Backups.backupdb"))
+        return true;
+    const QStringList attributes = extendedAttributeNames(info.filePath());
+    for (const char *marker : {"com.apple.backup", "com.apple.backupd", "com.apple.timemachine"}) {
+        for (const QString &attribute : attributes) {
+            if (attribute.contains(QLatin1String(marker)))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool PathsGenerator::isBackupDirectoryOrInBackupDirectory(const QString &path)
+{
+    QString current = QDir::cleanPath(path);
+    while (!current.isEmpty() && mentionsBackup(current)) {
+        if (isBackupDirectory(current))
+            return true;
+        const qsizetype slash = current.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || current == QLatin1String("/"))
+            break;
+        current = slash == 0 ? QStringLiteral("/") : current.left(slash);
+    }
+    return false;
+}
+
+// MacOSVersion ----------------------------------------------------------------------------------
+
+MacOSVersion::MacOSVersion()
+{
+    const auto plist = platform::PropertyList::readDictionaryFile(
+        SystemRoot::resolve(QStringLiteral("/System/Library/CoreServices/SystemVersion.plist")));
+    if (plist) {
+        const QVariant version = plist->value(QStringLiteral("ProductVersion"));
+        if (version.metaType().id() == QMetaType::QString)
+            m_sMacOSVersion = version.toString();
+    }
+    m_bIs_10_9_orHigher = isMacOSHasVersion(QStringLiteral("10.9"), false, true);
+    m_bIs_10_10_orHigher = isMacOSHasVersion(QStringLiteral("10.10"), false, true);
+    m_bIs_10_11_orHigher = isMacOSHasVersion(QStringLiteral("10.11"), false, true);
+    m_bIs_10_12_orHigher = isMacOSHasVersion(QStringLiteral("10.12"), false, true);
+    _is_10_14_orHigher = isMacOSHasVersion(QStringLiteral("10.14"), false, true);
+    _is_10_15_orHigher = isMacOSHasVersion(QStringLiteral("10.15"), false, true);
+}
+
+const MacOSVersion &MacOSVersion::GetInstance()
+{
+    static const MacOSVersion instance;
+    return instance;
+}
+
+int MacOSVersion::compareNumeric(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype ie = i;
+            qsizetype je = j;
+            while (ie < a.size() && a.at(ie).isDigit())
+                ++ie;
+            while (je < b.size() && b.at(je).isDigit())
+                ++je;
+            // Compare the runs by value: without leading zeros, the longer run is larger.
+            QStringView ra = QStringView(a).mid(i, ie - i);
+            QStringView rb = QStringView(b).mid(j, je - j);
+            while (ra.size() > 1 && ra.front() == QLatin1Char('0'))
+                ra = ra.mid(1);
+            while (rb.size() > 1 && rb.front() == QLatin1Char('0'))
+                rb = rb.mid(1);
+            if (ra.size() != rb.size())
+                return ra.size() < rb.size() ? -1 : 1;
+            if (const int c = ra.compare(rb); c != 0)
+                return c < 0 ? -1 : 1;
+            i = ie;
+            j = je;
+        } else {
+            if (a.at(i) != b.at(j))
+                return a.at(i) < b.at(j) ? -1 : 1;
+            ++i;
+            ++j;
+        }
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+bool MacOSVersion::isMacOSHasVersion(const std::optional<QString> &version, bool lower, bool higher) const
+{
+    if ((lower && higher) || !version || !m_sMacOSVersion)
+        return true;
+    const int c = compareNumeric(*version, *m_sMacOSVersion);
+    if (higher)
+        return c <= 0;
+    if (lower)
+        return c >= 0;
+    return c == 0;
+}
+
+} // namespace purgo
