@@ -31,6 +31,7 @@ void DelayedTask::doTask()
         }
         m_dueTime.reset();
         m_pending.cancel();
+        m_pending = platform::DelayedTask(); // drops the request, which holds this task
     }
     if (m_block)
         m_block();
