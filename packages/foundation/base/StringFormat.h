@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+namespace purgo {
+
+/// printf-style format strings as the text tables use them: %@, %d, %i, %u, %ld, %lu, %lld,
+/// %llu, %x, %o, %c, %C, %s, %f, %.1f, %e, %g, %%, with flags, width, precision and positional
+/// forms ("%1$@"). Arguments are QVariants, so a mismatch of type never crashes: an argument
+/// that is missing gives an empty text.
+class StringFormat final
+{
+public:
+    /// What a format asks of its arguments: for each position (0-based) the kind of value.
+    enum class Kind { Object, Integer, Float };
+    struct Placeholder
+    {
+        int argument = 0;
+        Kind kind = Kind::Object;
+        friend bool operator==(const Placeholder &, const Placeholder &) = default;
+    };
+
+    /// The placeholders of `format` in order; nothing for %%.
+    [[nodiscard]] static QList<Placeholder> placeholders(const QString &format);
+
+    /// True when `translation` asks only for arguments that `english` provides, each of the same
+    /// kind (a translation may leave arguments out or reorder them with positions).
+    [[nodiscard]] static bool isCompatible(const QString &english, const QString &translation);
+
+    /// The formatted text.
+    [[nodiscard]] static QString format(const QString &format, const QVariantList &arguments);
+};
+
+} // namespace purgo
