@@ -1,8 +1,8 @@
 #include "packages/foundation/guard/LimitedTimePerformerController.h"
 
 #include "packages/foundation/base/BundleInfo.h"
+#include "packages/foundation/base/LocalizationManager.h"
 #include "packages/foundation/guard/internal/GuardPaths.h"
-#include "packages/foundation/guard/internal/GuardTexts.h"
 #include "platform/Dispatch.h"
 
 #include <QtCore/QDir>
@@ -17,8 +17,8 @@ namespace {
 
 QString text(const char *key, const char *english)
 {
-    return internal::guardText(LimitedTimePerformerControllerLocalizable::TableName, QString::fromLatin1(key),
-                               QString::fromUtf8(english));
+    return localized(LimitedTimePerformerControllerLocalizable::TableName, QString::fromLatin1(key),
+                     QString::fromUtf8(english));
 }
 
 QString homeFolderOr(const QString &home)
@@ -47,9 +47,9 @@ QString LimitedTimePerformerControllerLocalizable::safeModeAlertTitle()
 
 QString LimitedTimePerformerControllerLocalizable::safeModeAlertDescriptionWithAppName(const QString &appName)
 {
-    return internal::formatWithObject(
-        text("SafeModeAlertDescription", "You should restart %@ to skip such folders and complete the scan."),
-        QStringLiteral("You should restart %@ to skip such folders and complete the scan."), appName);
+    return localizedFormat(TableName, QStringLiteral("SafeModeAlertDescription"),
+                           QStringLiteral("You should restart %@ to skip such folders and complete the scan."),
+                           {appName});
 }
 
 QString LimitedTimePerformerControllerLocalizable::safeModeAlertWaitButton()
