@@ -1,6 +1,7 @@
 #include "app/ui-kit/core/LimitedTimePerformerBridge.h"
 
-#include "packages/foundation/guard/LimitedTimePerformer.h"
+#include "packages/foundation/guard/LimitedTimePerformerController.h"
+#include "packages/foundation/guard/SimpleLimitedTimePerformer.h"
 
 #include <mutex>
 
@@ -20,17 +21,29 @@ std::shared_ptr<LimitedTimeScanController> &controllerSlot()
     return controller;
 }
 
+/// The guard package's scan watchdog behind the bridge's interface.
+class SharedControllerAdapter final : public LimitedTimeScanController
+{
+public:
+    std::int64_t calculateIntWithMaxTime(double maxTime, std::int64_t defaultValue, const QString &identifier,
+                                         const QString &scanItemId, const std::function<std::int64_t()> &block) override
+    {
+        return LimitedTimePerformerController::shared()->calculateIntWithMaxTime(
+            maxTime, defaultValue, identifier, scanItemId, [block] { return qint64(block()); });
+    }
+    bool performWithMaxTime(double maxTime, const QString &identifier, const QString &scanItemId,
+                            const std::function<void()> &block) override
+    {
+        return LimitedTimePerformerController::shared()->performWithMaxTime(maxTime, identifier, scanItemId, block);
+    }
+};
+
 std::shared_ptr<LimitedTimeScanController> currentController()
 {
     std::lock_guard guard(controllerMutex());
+    if (!controllerSlot())
+        controllerSlot() = std::make_shared<SharedControllerAdapter>();
     return controllerSlot();
-}
-
-/// The shared simple performer: its log goes to the log category only.
-LimitedTimePerformer &simplePerformer()
-{
-    static LimitedTimePerformer performer(std::shared_ptr<TQLoger>{});
-    return performer;
 }
 
 /// Low 32 bits of a 64-bit answer, as the callers read it.
@@ -46,30 +59,20 @@ std::int32_t LimitedTimePerformerBridge::calculateIntWithMaxTime(double maxTime,
                                                                  const std::function<std::int32_t()> &block)
 {
     const std::function<std::int64_t()> wide = [block] { return static_cast<std::int64_t>(block()); };
-    if (const auto controller = currentController())
-        return low32(controller->calculateIntWithMaxTime(maxTime, defaultValue, logMessage, scanItemId, wide));
-    const auto answer = simplePerformer().calculateIntWithMaxTime(maxTime, logMessage, wide);
-    return low32(answer.value_or(defaultValue));
+    return low32(currentController()->calculateIntWithMaxTime(maxTime, defaultValue, logMessage, scanItemId, wide));
 }
 
 std::int32_t LimitedTimePerformerBridge::calculateIntWithMaxTime(double maxTime, std::int32_t defaultValue,
                                                                  const std::function<std::int32_t()> &block)
 {
-    const std::function<qint64()> wide = [block] { return static_cast<qint64>(block()); };
-    const auto answer = simplePerformer().calculateIntWithMaxTime(maxTime, QString(), wide);
-    return low32(answer.value_or(defaultValue));
+    return low32(SimpleLimitedTimePerformer::shared().calculateIntWithMaxTime(
+        maxTime, defaultValue, [block] { return static_cast<qint64>(block()); }));
 }
 
 bool LimitedTimePerformerBridge::performWithMaxTime(double maxTime, const QString &logMessage,
                                                     const QString &scanItemId, const std::function<void()> &block)
 {
-    if (const auto controller = currentController())
-        return controller->performWithMaxTime(maxTime, logMessage, scanItemId, block);
-    const auto answer = simplePerformer().calculateBoolWithMaxTime(maxTime, logMessage, [block] {
-        block();
-        return true;
-    });
-    return answer.value_or(false);
+    return currentController()->performWithMaxTime(maxTime, logMessage, scanItemId, block);
 }
 
 void LimitedTimePerformerBridge::setScanController(std::shared_ptr<LimitedTimeScanController> controller)

@@ -28,9 +28,9 @@ public:
 /// Every call blocks the calling thread (usually a scan queue) until it has an answer; a block
 /// that overruns goes on on its own worker, and its late result is dropped.
 ///
-/// The watchdog forms go to the controller installed with `setScanController` (the guard
-/// package's scan watchdog, installed at start-up); until one is installed they run under a plain
-/// time-limited performer that logs an overrun under the log message.
+/// The watchdog forms go to the guard package's shared scan watchdog
+/// (`LimitedTimePerformerController::shared()`), the simple form to its shared
+/// `SimpleLimitedTimePerformer`.
 class LimitedTimePerformerBridge final
 {
 public:
@@ -47,7 +47,7 @@ public:
     [[nodiscard]] static bool performWithMaxTime(double maxTime, const QString &logMessage, const QString &scanItemId,
                                                  const std::function<void()> &block);
 
-    /// Installs the scan watchdog (null goes back to the plain performer).
+    /// Replaces the scan watchdog (tests, tools); null goes back to the shared controller.
     static void setScanController(std::shared_ptr<LimitedTimeScanController> controller);
 };
 

@@ -5,6 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
+#include "app/ui-kit/core/tests/TestScanController.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QList>
@@ -171,7 +173,7 @@ struct Gate
     }
 };
 
-TEST(LimitedTimePerformerBridgeTest, ResultInTimeOrTheDefault)
+TEST(LimitedTimePerformerBridgeTest, SimpleFormGivesTheResultInTimeOrTheDefault)
 {
     EXPECT_EQ(LimitedTimePerformerBridge::calculateIntWithMaxTime(30.0, 7, [] { return -5; }), -5);
 
@@ -181,16 +183,19 @@ TEST(LimitedTimePerformerBridgeTest, ResultInTimeOrTheDefault)
                   return -5;
               }),
               7);
-    EXPECT_EQ(LimitedTimePerformerBridge::calculateIntWithMaxTime(0.01, -1, QStringLiteral("test; overrun"),
-                                                                  QStringLiteral("/x"), [gate] {
-                                                                      gate->wait();
-                                                                      return 1;
-                                                                  }),
-              -1);
-    EXPECT_FALSE(LimitedTimePerformerBridge::performWithMaxTime(0.01, QStringLiteral("test"), QStringLiteral("/x"),
-                                                                [gate] { gate->wait(); }));
     gate->release();
-    EXPECT_TRUE(LimitedTimePerformerBridge::performWithMaxTime(30.0, QStringLiteral("test"), QStringLiteral("/x"), [] {}));
+}
+
+TEST(LimitedTimePerformerBridgeTest, WatchdogFormsThroughARealController)
+{
+    test::ScopedTestScanController controller;
+    EXPECT_EQ(LimitedTimePerformerBridge::calculateIntWithMaxTime(30.0, -1, QStringLiteral("test"), QStringLiteral("/x"),
+                                                                  [] { return -5; }),
+              -5);
+    bool ran = false;
+    EXPECT_TRUE(LimitedTimePerformerBridge::performWithMaxTime(30.0, QStringLiteral("test"), QStringLiteral("/x"),
+                                                               [&] { ran = true; }));
+    EXPECT_TRUE(ran);
 }
 
 class FakeController final : public LimitedTimeScanController

@@ -6,6 +6,7 @@
 #include "app/ui-kit/core/SortLabel.h"
 #include "app/ui-kit/core/UrlExtensions.h"
 #include "app/ui-kit/core/XPath.h"
+#include "app/ui-kit/core/tests/TestScanController.h"
 
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -96,6 +97,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    test::ScopedTestScanController m_controller;
 };
 
 TEST_F(BundleExtensionsTest, VersionTexts)
