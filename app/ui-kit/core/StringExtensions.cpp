@@ -3,6 +3,7 @@
 #include "app/ui-kit/core/ByteCountFormatterManager.h"
 #include "app/ui-kit/core/FileManagerUtils.h"
 
+#include "packages/foundation/base/DisplayNameCacher.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
 
@@ -165,14 +166,7 @@ QString StringFileSize::convertToStringFromFileSize(std::uint64_t byteCount)
 
 QString StringFileManager::getDisplayNameAtPath(const QString &path)
 {
-    QString cleaned = QDir::cleanPath(path);
-    if (cleaned == QLatin1String("/"))
-        return cleaned;
-    QString name = cleaned.section(QLatin1Char('/'), -1);
-    // The file manager hides the extension of applications.
-    if (StringExtra::hasCaseInsensitiveSuffix(name, QStringLiteral(".app")) && name.size() > 4)
-        name.chop(4);
-    return name;
+    return DisplayNameCacher::platformDisplayName(path);
 }
 
 QString StringFileManager::getNameForCopiedFile(const QString &fileName, const QString &toFolder)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui-kit/core/MainQueue.h"
+#include "platform/Dispatch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -126,7 +126,7 @@ public:
     void notifyAsync(Block block) const
     {
         std::shared_ptr<State> state = m_state;
-        internal::postToMain([state, block = std::move(block)] { notifyState(state, block); });
+        platform::onMain([state, block = std::move(block)] { notifyState(state, block); });
     }
 
     /// Number of entries, those of gone listeners included.

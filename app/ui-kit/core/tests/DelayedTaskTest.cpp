@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QList>
 
 #include <atomic>
@@ -87,6 +88,30 @@ TEST_F(DelayedTaskTest, ZeroDelayRunsAtOnce)
     auto task = makeTask(0.0);
     task->doTask();
     EXPECT_EQ(m_runs, 1);
+}
+
+TEST(DelayedTaskMainQueueTest, RunsOnTheMainThreadByDefault)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setDefaultClock(clock);
+    int runs = 0;
+    bool onMain = false;
+    auto task = DelayedTask::make(0.3, [&] {
+        ++runs;
+        onMain = platform::isMainThread();
+    });
+    task->doTask();
+    clock->advance(100);
+    task->doTask();
+    clock->advance(199);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0);
+    clock->advance(1);
+    for (int i = 0; i < 100 && runs == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(onMain);
+    platform::Clock::setDefaultClock(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
