@@ -1,0 +1,46 @@
+#include "app/texts/TextTable.h"
+
+#include "leftovers/files/PathsGenerator.h"
+#include "packages/foundation/base/LocalizationManager.h"
+
+namespace purgo::texts {
+
+TextTable::TextTable(QString name)
+    : m_name(std::move(name))
+{
+}
+
+QString TextTable::text(const QString &key, const QString &english, const QString &comment) const
+{
+    Q_UNUSED(comment)
+    return localized(m_name, key, english);
+}
+
+QString TextTable::format(const QString &key, const QString &english, const QVariantList &arguments,
+                          const QString &comment) const
+{
+    Q_UNUSED(comment)
+    return localizedFormat(m_name, key, english, arguments);
+}
+
+QString TextTable::byCount(const QStringList &names, const QString &singularKey, const QString &singularEnglish,
+                           const QString &pluralKey, const QString &pluralEnglish) const
+{
+    if (names.isEmpty())
+        return QString();
+    if (names.size() == 1)
+        return format(singularKey, singularEnglish, {names.constFirst()});
+    return format(pluralKey, pluralEnglish, {qint64(names.size())});
+}
+
+bool usesSettingsWording(const MacOSVersion &os)
+{
+    return os.isMacOSHasVersion(QStringLiteral("13.0"), false, true);
+}
+
+bool usesSettingsWording()
+{
+    return usesSettingsWording(MacOSVersion::GetInstance());
+}
+
+} // namespace purgo::texts
