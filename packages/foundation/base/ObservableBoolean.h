@@ -29,6 +29,8 @@ public:
     void removeListener(const std::shared_ptr<ObservableBooleanListener> &listener);
     void removeListener(const std::weak_ptr<ObservableBooleanListener> &listener,
                         const ObservableBooleanListener *identity);
+    /// Entries in the listener list, dead ones included (diagnostics and tests).
+    [[nodiscard]] qsizetype listenerEntryCount() const { return m_listeners.entryCount(); }
 
     /// Ready-made combinations: both true, at least one true, and the negation (one source
     /// used twice with the condition "neither is true").

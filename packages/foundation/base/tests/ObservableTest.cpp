@@ -250,14 +250,11 @@ TEST(ObservableBooleanTest, DestroyedCombinationsLeaveTheirSources)
         auto negation = ObservableBoolean::not_(source);
         auto connectable = CompoundConnectableObservableBoolean::make(source, [](bool x, bool y) { return x || y; });
         connectable->setObservable2(inverse);
+        EXPECT_EQ(source->listenerEntryCount(), 5); // adapter, inverse, negation twice, connectable
     }
     // Every combination removed itself from the source: no dead entries are left behind.
-    int live = 0;
-    auto probe = std::make_shared<Recorder>();
-    source->addListener(probe);
+    EXPECT_EQ(source->listenerEntryCount(), 0);
     source->setValue(true);
-    live = int(probe->values.size());
-    EXPECT_EQ(live, 1);
     EXPECT_EQ(blockCalls, 0);
 }
 
