@@ -205,13 +205,20 @@ TEST_F(LimitedTimePerformerTest, ThrowingCalculationGivesNoValue)
 
 TEST_F(LimitedTimePerformerTest, LogFileNamesFollowCreationTimeAndNeverCollide)
 {
-    const QDateTime created(QDate(2026, 5, 4), QTime(13, 2, 11), Qt::UTC);
+    // Names are taken for the whole process, so each run of this test uses a second of its own.
+    static qint64 run = 0;
+    const QDateTime created = QDateTime(QDate(2026, 5, 4), QTime(13, 2, 11), Qt::UTC).addDays(run++);
+    const QString description = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
     const QString first = LimitedTimePerformer::logFileName(created);
     const QString second = LimitedTimePerformer::logFileName(created);
     const QString later = LimitedTimePerformer::logFileName(created.addSecs(1));
-    EXPECT_EQ(first, QStringLiteral("LimitedTimePerformer_2026-05-04 13:02:11 +0000.log"));
-    EXPECT_EQ(second, QStringLiteral("LimitedTimePerformer_2026-05-04 13:02:11 +0000 2.log"));
-    EXPECT_EQ(later, QStringLiteral("LimitedTimePerformer_2026-05-04 13:02:12 +0000.log"));
+    EXPECT_EQ(first, QStringLiteral("LimitedTimePerformer_") + description + QStringLiteral(".log"));
+    EXPECT_EQ(second, QStringLiteral("LimitedTimePerformer_") + description + QStringLiteral(" 2.log"));
+    EXPECT_EQ(later, QStringLiteral("LimitedTimePerformer_") + created.addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         + QStringLiteral(" +0000.log"));
+    if (run == 1) {
+        EXPECT_EQ(first, QStringLiteral("LimitedTimePerformer_2026-05-04 13:02:11 +0000.log"));
+    }
 }
 
 } // namespace
