@@ -30,6 +30,8 @@ struct ObjectInfo
     uchar type = 0;        // high nibble of the marker
     quint64 count = 0;     // children of a container
     quint64 refsStart = 0; // where the references of a container begin
+    quint64 dataStart = 0; // where the bytes of a string begin
+    quint64 length = 0;    // string length in units (bytes or UTF-16 code units)
 };
 
 class BinaryScanner
@@ -63,6 +65,7 @@ private:
 
     Result<ObjectInfo> objectAt(quint64 index) const;
     Result<quint64> lengthAt(quint64 &pos, uchar info) const;
+    bool hasNul(const ObjectInfo &string) const;
     quint64 refAt(quint64 refsStart, quint64 i) const
     {
         return readBigEndian(m_data + refsStart + i * m_refSize, m_refSize);
@@ -93,6 +96,18 @@ Result<quint64> BinaryScanner::lengthAt(quint64 &pos, uchar info) const
     const quint64 length = readBigEndian(m_data + pos + 1, size);
     pos += 1 + size;
     return length;
+}
+
+bool BinaryScanner::hasNul(const ObjectInfo &string) const
+{
+    const uchar *p = m_data + string.dataStart;
+    if (string.type == 0x5)
+        return memchr(p, 0, size_t(string.length)) != nullptr;
+    for (quint64 i = 0; i < string.length; ++i) {
+        if (p[2 * i] == 0 && p[2 * i + 1] == 0)
+            return true;
+    }
+    return false;
 }
 
 Result<ObjectInfo> BinaryScanner::objectAt(quint64 index) const
@@ -137,6 +152,8 @@ Result<ObjectInfo> BinaryScanner::objectAt(quint64 index) const
         const quint64 unit = info.type == 0x6 ? 2 : 1;
         if (*length > (m_objectsEnd - pos) / unit)
             return invalid(QStringLiteral("object extends past the data"));
+        info.dataStart = pos;
+        info.length = *length;
         return info;
     }
     case 0x8:
@@ -235,6 +252,9 @@ Result<void> BinaryScanner::run()
                 return info.error();
             if (isKey && info->type != 0x5 && info->type != 0x6)
                 return invalid(QStringLiteral("dictionary key is not a string"));
+            // The parser asserts on a key with a NUL character in it.
+            if (isKey && hasNul(*info))
+                return invalid(QStringLiteral("dictionary key contains a NUL character"));
             ++totalNodes;
             if (info->type == 0xA || info->type == 0xC || info->type == 0xD) {
                 if (int(stack.size()) + 1 > m_limits.maxDepth)

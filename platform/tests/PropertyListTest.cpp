@@ -273,6 +273,11 @@ TEST(PropertyListTest, RejectsHostileBinaryStructure)
          binaryPlist({QByteArray(1, char(0xAF)) + QByteArray("\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9)}),
          Error::InvalidData},
         {"top object out of range", badTop, Error::InvalidData},
+        {"NUL in an ASCII key", binaryPlist({QByteArray(1, char(0xD1)) + ref(1) + ref(2), QByteArray("\x53\x61\x00\x62", 4), trueObject}),
+         Error::InvalidData},
+        {"NUL in a UTF-16 key",
+         binaryPlist({QByteArray(1, char(0xD1)) + ref(1) + ref(2), QByteArray("\x62\x00\x61\x00\x00", 5), trueObject}),
+         Error::InvalidData},
         {"exponential sharing", binaryPlist(sharedChain), Error::TooLarge},
     };
     for (const Case &c : cases) {
@@ -329,6 +334,34 @@ TEST(PropertyListTest, TruncatedAndGarbageInputFailsCleanly)
         auto result = PropertyList::read(garbage);
         ASSERT_FALSE(result.ok()) << garbage.constData();
         EXPECT_EQ(result.error().code(), Error::InvalidData);
+    }
+}
+
+TEST(PropertyListTest, OddXmlNeverCrashes)
+{
+    // Well-formed XML that is a strange property list: each must give an error or a value.
+    const char *bodies[] = {
+        "<integer></integer>", "<integer>abc</integer>", "<integer>99999999999999999999999</integer>",
+        "<real>x</real>", "<real></real>", "<date>garbage</date>", "<date></date>", "<data>!!!</data>",
+        "<data>QUJD=extra</data>", "<key>lonely</key>", "<dict><string>no key</string></dict>",
+        "<dict><key>a</key></dict>", "<dict><key>a</key><key>b</key></dict>", "<unknown/>", "",
+        "<true>text</true>", "<array><dict/><array/><string/></array>", "<string>a&#x1F600;b&amp;</string>",
+        "<dict><key>CF$UID</key><integer>-1</integer></dict>", "<dict><key>CF$UID</key><string>1</string></dict>",
+        "<string attr=\"x\">v</string>", "<plist><string>inner</string></plist>", "<string>x</string><string>y</string>",
+    };
+    for (const char *body : bodies) {
+        SCOPED_TRACE(body);
+        const QByteArray xml = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\">") + body + "</plist>";
+        auto result = PropertyList::read(xml);
+        if (!result.ok()) {
+            EXPECT_EQ(result.error().code(), Error::InvalidData);
+        }
+    }
+    // Characters XML forbids are refused before the parser sees them.
+    static const char rawNul[] = "<plist><dict><key>a\0b</key><true/></dict></plist>";
+    for (const QByteArray &xml : {QByteArray("<plist><dict><key>a&#0;b</key><true/></dict></plist>"),
+                                  QByteArray(rawNul, sizeof rawNul - 1)}) {
+        EXPECT_FALSE(PropertyList::read(xml).ok());
     }
 }
 
