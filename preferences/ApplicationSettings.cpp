@@ -254,38 +254,50 @@ HelperSettings &HelperSettings::shared()
     return settings;
 }
 
+namespace {
+
+// The menu-bar program's settings are user-default wrappers over the group suite (or the
+// standard suite), storing plain property-list objects.
+UserDefault<bool> helperSetting(const QString &key, bool defaultValue)
+{
+    return UserDefault<bool>::initSimple(key, defaultValue, sharedOrStandardDefaults());
+}
+
+} // namespace
+
 bool HelperSettings::allowShowNewUpdatesBadge() const
 {
-    return read<bool>(sharedOrStandardDefaults(), kAllowShowNewUpdatesBadge).value_or(true);
+    return helperSetting(kAllowShowNewUpdatesBadge, true).wrappedValue();
 }
 
 void HelperSettings::setAllowShowNewUpdatesBadge(bool allow)
 {
-    sharedOrStandardDefaults()->set(kAllowShowNewUpdatesBadge, allow);
+    helperSetting(kAllowShowNewUpdatesBadge, true).setWrappedValue(allow);
 }
 
 bool HelperSettings::allowShowNewStartupItemsBadge() const
 {
-    return read<bool>(sharedOrStandardDefaults(), kAllowShowNewStartupItemsBadge).value_or(true);
+    return helperSetting(kAllowShowNewStartupItemsBadge, true).wrappedValue();
 }
 
 void HelperSettings::setAllowShowNewStartupItemsBadge(bool allow)
 {
-    sharedOrStandardDefaults()->set(kAllowShowNewStartupItemsBadge, allow);
+    helperSetting(kAllowShowNewStartupItemsBadge, true).setWrappedValue(allow);
 }
 
 bool HelperSettings::workInTestMode() const
 {
-    return read<bool>(sharedOrStandardDefaults(), kWorkInTestMode).value_or(false);
+    return helperSetting(kWorkInTestMode, false).wrappedValue();
 }
 
 void HelperSettings::setWorkInTestMode(bool on)
 {
-    sharedOrStandardDefaults()->set(kWorkInTestMode, on);
+    helperSetting(kWorkInTestMode, false).setWrappedValue(on);
 }
 
 bool HelperSettings::helperIsNeedResetWindowSize()
 {
+    // The stored Bool when an object is stored, false when none is.
     return read<bool>(sharedOrStandardDefaults(), kHelperIsNeedResetWindowSize).value_or(false);
 }
 
