@@ -48,13 +48,23 @@ TEST(PrivacyAccessTest, FullDiskAccessOnADemoTree)
 
     // An unreadable folder means no access.
     if (test::isRoot()) {
-        QFile::setPermissions(mail, QFile::ReadOwner | QFile::WriteOwner);
-        const int status = test::runUnprivileged([&] {
-            return !SecurityAndPrivacyAccessManager::isFullDiskAccessGranted(mail, version);
+        // Let the unprivileged user reach the folder, so that only its own mode decides.
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        for (const QString &folder : {dir.path(), dir.filePath("Users"), home, home + "/Library", mail,
+                                      mail + "/V10", mail + "/V10/MailData"})
+            QFile::setPermissions(folder, open);
+        const int readable = test::runUnprivileged([&] {
+            return SecurityAndPrivacyAccessManager::isFullDiskAccessGranted(mail, version);
         });
-        if (status < 0)
+        if (readable < 0)
             GTEST_SKIP() << "cannot drop privileges to test an unreadable folder";
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(readable, 0) << "a readable folder gives access to anyone";
+        QFile::setPermissions(mail, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(test::runUnprivileged([&] {
+                      return !SecurityAndPrivacyAccessManager::isFullDiskAccessGranted(mail, version);
+                  }),
+                  0);
     } else {
         QFile::setPermissions(mail, QFile::WriteOwner);
         EXPECT_FALSE(SecurityAndPrivacyAccessManager::isFullDiskAccessGranted(mail, version));
