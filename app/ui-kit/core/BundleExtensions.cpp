@@ -4,6 +4,8 @@
 #include "app/ui-kit/core/LimitedTimePerformerBridge.h"
 #include "app/ui-kit/core/SystemUtilities.h"
 
+#include "packages/foundation/base/LocalizationManager.h"
+
 #include <QtCore/QFileInfo>
 
 #include <atomic>
@@ -33,7 +35,12 @@ QVariant bundlePropertyWithName(const platform::Bundle &bundle, const QString &k
 {
     if (key.isEmpty())
         return {};
-    return bundle.objectForInfoDictionaryKey(key);
+    const QVariant value = bundle.objectForInfoDictionaryKey(key);
+    // A text may be localised in the bundle's "InfoPlist" strings table.
+    if (value.metaType().id() == QMetaType::QString && !value.toString().isEmpty())
+        return TQLocalizationManager::shared().systemLocalizedStringForKey(bundle, key, value.toString(),
+                                                                           QStringLiteral("InfoPlist"));
+    return value;
 }
 
 std::optional<QString> bundleStringPropertyWithName(const platform::Bundle &bundle, const QString &key)

@@ -11,7 +11,8 @@
 /// may run on any thread (`applicationBundleAtPath` blocks its caller for up to 30 seconds).
 namespace purgo::BundleExtensions {
 
-/// The Info dictionary's value for `key`; invalid for an empty key or a missing value.
+/// The Info dictionary's value for `key` (a text localised by the bundle's "InfoPlist" table when
+/// it has one); invalid for an empty key or a missing value.
 [[nodiscard]] QVariant bundlePropertyWithName(const platform::Bundle &bundle, const QString &key);
 /// That value when it is a string.
 [[nodiscard]] std::optional<QString> bundleStringPropertyWithName(const platform::Bundle &bundle, const QString &key);

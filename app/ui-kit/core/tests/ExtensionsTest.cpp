@@ -8,6 +8,7 @@
 #include "app/ui-kit/core/XPath.h"
 #include "app/ui-kit/core/tests/TestScanController.h"
 
+#include "packages/foundation/base/LocalizationManager.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
@@ -122,6 +123,17 @@ TEST_F(BundleExtensionsTest, VersionTexts)
         EXPECT_EQ(BundleExtensions::appReleaseVersionWithBuildNumber(*bundle), row.releaseWithBuild);
         EXPECT_EQ(BundleExtensions::appNameWithReleaseAndBuildNumber(*bundle), row.nameWithVersion);
     }
+}
+
+TEST_F(BundleExtensionsTest, NameLocalisedByTheBundle)
+{
+    TQLocalizationManager::setPreferredLanguages(QStringList{QStringLiteral("en-US")});
+    const auto bundle = makeBundle(QStringLiteral("L.app"), {{"CFBundleName", "Tool"}, {"CFBundleShortVersionString", "1.0"}});
+    test::writeFile(bundle->bundlePath() + QStringLiteral("/Contents/Resources/en.lproj/InfoPlist.strings"),
+                    "\"CFBundleName\" = \"Localised Tool\";\n");
+    EXPECT_EQ(BundleExtensions::appName(*bundle), QStringLiteral("Localised Tool"));
+    EXPECT_EQ(BundleExtensions::appReleaseVersion(*bundle), QStringLiteral("1.0")) << "texts without a translation stay";
+    TQLocalizationManager::setPreferredLanguages(std::nullopt);
 }
 
 TEST_F(BundleExtensionsTest, StringValuesOnly)
