@@ -190,6 +190,10 @@ bool Layer::setValue(const QString &keyPath, const QVariant &value)
         qCWarning(lcLayer) << "layer has no property" << keyPath;
         return false;
     }
+    if (!value.isValid()) {
+        qCWarning(lcLayer) << "refusing an empty value for" << keyPath;
+        return false;
+    }
     if (subPath.isEmpty()) {
         *it = coerced(value, *it);
         return true;

@@ -97,7 +97,7 @@ public:
     /// The model value at `keyPath`; invalid for an unknown path.
     [[nodiscard]] QVariant value(const QString &keyPath) const;
     /// Sets the model value at `keyPath`. False (and a warning) for an unknown path or a value
-    /// that does not fit.
+    /// that does not fit (an empty QVariant never fits).
     bool setValue(const QString &keyPath, const QVariant &value);
     [[nodiscard]] const LayerState &model() const { return m_model; }
 

@@ -90,6 +90,8 @@ TEST_F(LayerFixture, UnknownKeyPathsAreRefused)
     EXPECT_FALSE(layer->setValue(QStringLiteral("nonsense"), 1.0));
     EXPECT_FALSE(layer->setValue(QStringLiteral("position.z"), 1.0));
     EXPECT_FALSE(layer->setValue(QStringLiteral("position.x"), QStringLiteral("left")));
+    EXPECT_FALSE(layer->setValue(QStringLiteral("opacity"), QVariant()));
+    EXPECT_DOUBLE_EQ(layer->opacity(), 1.0);
     EXPECT_FALSE(layer->value(QStringLiteral("opacity.x")).isValid());
     EXPECT_EQ(layer->position(), QPointF());
 }

@@ -1,0 +1,65 @@
+#include "packages/cocoa/LayerHostView.h"
+
+#include "platform/animation/LayerPainter.h"
+#include "platform/animation/MediaTiming.h"
+
+#include <QtGui/QPainter>
+
+namespace purgo {
+
+using platform::LayerPainter;
+
+LayerHostView::LayerHostView(QWidget *parent)
+    : QWidget(parent)
+    , m_root(platform::Layer::create(QStringLiteral("root")))
+{
+    m_root->setAnchorPoint(QPointF(0, 0));
+    m_timer.setInterval(16);
+    connect(&m_timer, &QTimer::timeout, this, &LayerHostView::tick);
+}
+
+void LayerHostView::setFlipped(bool flipped)
+{
+    m_flipped = flipped;
+    update();
+}
+
+QImage LayerHostView::renderAt(double mediaTime) const
+{
+    return LayerPainter::render(*m_root, size(), mediaTime,
+                                m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft);
+}
+
+void LayerHostView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    LayerPainter::paint(painter, *m_root, platform::currentMediaTime(),
+                        m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft, height());
+}
+
+void LayerHostView::resizeEvent(QResizeEvent *event)
+{
+    m_root->setBounds(QRectF(0, 0, width(), height()));
+    m_root->setPosition(QPointF(0, 0));
+    QWidget::resizeEvent(event);
+}
+
+void LayerHostView::showEvent(QShowEvent *event)
+{
+    m_timer.start();
+    QWidget::showEvent(event);
+}
+
+void LayerHostView::hideEvent(QHideEvent *event)
+{
+    m_timer.stop();
+    QWidget::hideEvent(event);
+}
+
+void LayerHostView::tick()
+{
+    m_root->advance(platform::currentMediaTime());
+    update();
+}
+
+} // namespace purgo

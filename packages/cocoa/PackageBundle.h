@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Bundle.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
+
+namespace purgo {
+
+/// The package's own resource bundle, "VOVevezErezivi_VOVevezErezivi.bundle", which every
+/// program carries in its resources folder, and the images in it.
+class VOVevezEreziviBundle final
+{
+public:
+    [[nodiscard]] static const QString &bundleName();
+
+    /// The resource bundle, found once per process: the first of the candidate folders that
+    /// holds it. Null (with a critical log entry) when none does; resources then come back
+    /// empty instead of the program stopping.
+    [[nodiscard]] static platform::BundlePtr resourceBundle();
+    /// The folders searched, in order: the main bundle's resources folder, the resources
+    /// folder beside the running executable's folder (the bundle holding the package's code),
+    /// the main bundle's own folder. Duplicates and empty entries are left out.
+    [[nodiscard]] static QStringList candidateFolders();
+    /// The bundle named `bundleName()` in the first of `folders` that holds one.
+    [[nodiscard]] static platform::BundlePtr findResourceBundle(const QStringList &folders);
+
+    /// The image `name` (a PNG, else an SVG drawn at twice its size) from the resource bundle;
+    /// null when there is none.
+    [[nodiscard]] static QImage image(const QString &name);
+    /// The same from a given bundle.
+    [[nodiscard]] static QImage image(const platform::Bundle &bundle, const QString &name);
+};
+
+} // namespace purgo
