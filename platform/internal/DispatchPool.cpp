@@ -314,6 +314,12 @@ bool mainThreadIsWaiting()
     return std::any_of(g_waiters.begin(), g_waiters.end(), [](const WaitScope::Entry *e) { return e->isMain; });
 }
 
+int threadsWaitingOn(const void *target)
+{
+    std::lock_guard lock(g_waitMutex);
+    return int(std::count_if(g_waiters.begin(), g_waiters.end(), [&](const WaitScope::Entry *e) { return e->target == target; }));
+}
+
 void setFatalDeadlockAsserts(bool fatal)
 {
     g_fatalDeadlockAsserts = fatal;

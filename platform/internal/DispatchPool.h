@@ -109,6 +109,8 @@ private:
 
 /// True while the main thread is blocked in one of the waits above. For tests.
 [[nodiscard]] bool mainThreadIsWaiting();
+/// How many threads are blocked waiting on `target` now. For tests.
+[[nodiscard]] int threadsWaitingOn(const void *target);
 
 /// Whether a detected deadlock asserts in debug builds (default true). Tests that provoke one
 /// switch it off.

@@ -611,21 +611,20 @@ INSTANTIATE_TEST_SUITE_P(Waits, SyncOnMainDeadlockTest,
                                            MainWaitCase{"operationQueueWait", 2}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(SyncOnMainDeadlockTest2, MainWaitingAfterTheWorkerAskedRunsItsSyncInline)
+TEST(SyncOnMainRaceTest, MainWaitingAfterTheWorkerAskedRunsItsSyncInline)
 {
     // The other order: the worker already waits for the main thread when the main thread syncs
     // onto the worker's queue. The main thread must not block; the worker's request is then served.
     internal::setFatalDeadlockAsserts(false);
     SerialQueue queue(QStringLiteral("asks-first"));
-    std::atomic<bool> workerAsking{false};
     std::atomic<int> result{-1};
     queue.async([&] {
-        workerAsking = true;
         result = syncOnMain([] {}) ? 1 : 0;
     });
-    while (!workerAsking)
+    QElapsedTimer t;
+    t.start();
+    while (internal::threadsWaitingOn(internal::mainTarget()) == 0 && t.elapsed() < kPatience)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let it register its wait
     bool ran = false;
     EXPECT_TRUE(queue.sync([&] { ran = true; }));
     EXPECT_TRUE(ran);
