@@ -221,13 +221,29 @@ Result<QVariantMap> asDictionary(Result<QVariant> value)
 
 // ---- writing ----
 
-Result<plist_t> fromVariant(const QVariant &value, int depth);
+Result<plist_t> fromVariant(const QVariant &value, PropertyList::Format format, int depth);
 
-Result<plist_t> fromMap(const QVariantMap &map, int depth)
+/// Text the file could not give back: NUL ends a string in the parser, and XML 1.0 has no form
+/// for the other control characters (the file would be unreadable).
+std::optional<Error> unwritableText(QStringView text, PropertyList::Format format)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0)
+            return invalid(QStringLiteral("text with a NUL character cannot be written to a property list"));
+        if (format == PropertyList::Format::Xml && ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF))
+            return invalid(QStringLiteral("text with control characters cannot be written to an XML property list"));
+    }
+    return std::nullopt;
+}
+
+Result<plist_t> fromMap(const QVariantMap &map, PropertyList::Format format, int depth)
 {
     PlistHolder dict(plist_new_dict());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        auto child = fromVariant(it.value(), depth + 1);
+        if (auto bad = unwritableText(it.key(), format))
+            return *bad;
+        auto child = fromVariant(it.value(), format, depth + 1);
         if (!child)
             return child.error();
         plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), *child);
@@ -236,11 +252,11 @@ Result<plist_t> fromMap(const QVariantMap &map, int depth)
 }
 
 template<typename List>
-Result<plist_t> fromList(const List &list, int depth)
+Result<plist_t> fromList(const List &list, PropertyList::Format format, int depth)
 {
     PlistHolder array(plist_new_array());
     for (const auto &item : list) {
-        auto child = fromVariant(QVariant::fromValue(item), depth + 1);
+        auto child = fromVariant(QVariant::fromValue(item), format, depth + 1);
         if (!child)
             return child.error();
         plist_array_append_item(array.get(), *child);
@@ -276,31 +292,34 @@ Result<plist_t> fromDate(const QDateTime &date)
     return plist_new_date(int32_t(seconds), int32_t(millis * 1000));
 }
 
-Result<plist_t> fromVariant(const QVariant &value, int depth)
+Result<plist_t> fromVariant(const QVariant &value, PropertyList::Format format, int depth)
 {
     if (depth > PropertyList::MaxDepth)
         return invalid(QStringLiteral("value nested too deeply to write"));
     const int type = value.typeId();
     switch (type) {
     case QMetaType::QVariantMap:
-        return fromMap(value.toMap(), depth);
+        return fromMap(value.toMap(), format, depth);
     case QMetaType::QVariantHash: {
         const QVariantHash hash = value.toHash();
         QVariantMap sorted; // sorted keys: stable output
         for (auto it = hash.cbegin(); it != hash.cend(); ++it)
             sorted.insert(it.key(), it.value());
-        return fromMap(sorted, depth);
+        return fromMap(sorted, format, depth);
     }
     case QMetaType::QVariantList:
-        return fromList(value.toList(), depth);
+        return fromList(value.toList(), format, depth);
     case QMetaType::QStringList:
-        return fromList(value.toStringList(), depth);
+        return fromList(value.toStringList(), format, depth);
     case QMetaType::QByteArrayList:
-        return fromList(value.value<QByteArrayList>(), depth);
+        return fromList(value.value<QByteArrayList>(), format, depth);
     case QMetaType::QString:
-        return plist_new_string(value.toString().toUtf8().constData());
-    case QMetaType::QUrl:
-        return plist_new_string(value.toUrl().toString().toUtf8().constData());
+    case QMetaType::QUrl: {
+        const QString text = type == QMetaType::QUrl ? value.toUrl().toString() : value.toString();
+        if (auto bad = unwritableText(text, format))
+            return *bad;
+        return plist_new_string(text.toUtf8().constData());
+    }
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
@@ -392,7 +411,7 @@ Result<QVariantMap> PropertyList::readDictionaryFile(const QString &path, Format
 
 Result<QByteArray> PropertyList::write(const QVariant &value, Format format)
 {
-    auto root = fromVariant(value, 0);
+    auto root = fromVariant(value, format, 0);
     if (!root)
         return root.error();
     PlistHolder holder(*root);

@@ -447,9 +447,18 @@ TEST(PropertyListTest, WritesFilesAtomically)
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("com.example.test.plist")});
 
-    for (const QVariant &unwritable : {QVariant(), QVariant::fromValue(QPoint(1, 2)), QVariant(QDateTime())}) {
+    // Values the file could not give back are refused rather than written cut or unreadable.
+    const QString withNul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    const QString withControl = QStringLiteral("a\x01b");
+    for (const QVariant &unwritable : {QVariant(), QVariant::fromValue(QPoint(1, 2)), QVariant(QDateTime()), QVariant(withNul),
+                                       QVariant(QVariantMap{{withNul, true}})}) {
         EXPECT_FALSE(PropertyList::write(unwritable, Format::Xml).ok());
+        EXPECT_FALSE(PropertyList::write(unwritable, Format::Binary).ok());
     }
+    EXPECT_FALSE(PropertyList::write(QVariantMap{{withControl, true}}, Format::Xml).ok());
+    auto binaryControl = PropertyList::write(QVariantList{withControl}, Format::Binary);
+    ASSERT_TRUE(binaryControl.ok());
+    EXPECT_EQ(PropertyList::read(*binaryControl).value(), QVariant(QVariantList{withControl}));
 
     auto missing = PropertyList::readFile(dir.filePath(QStringLiteral("missing.plist")));
     ASSERT_FALSE(missing.ok());
