@@ -553,7 +553,7 @@ bool DispatchGroup::wait(qint64 timeoutMs) const
     }
     if (timeoutMs == 0)
         return false;
-    WaitScope wait(m_state.get(), "DispatchGroup::wait");
+    WaitScope wait(m_state.get(), "DispatchGroup::wait", timeoutMs >= 0);
     if (wait.deadlocked())
         return false;
     std::unique_lock lock(m_state->mutex);
@@ -820,7 +820,7 @@ bool OperationQueue::waitUntilAllOperationsAreFinished(qint64 timeoutMs)
     }
     if (timeoutMs == 0)
         return false;
-    WaitScope wait(m_core.get(), "OperationQueue::waitUntilAllOperationsAreFinished");
+    WaitScope wait(m_core.get(), "OperationQueue::waitUntilAllOperationsAreFinished", timeoutMs >= 0);
     if (wait.deadlocked())
         return false;
     std::unique_lock lock(m_core->m_mutex);

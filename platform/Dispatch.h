@@ -52,7 +52,8 @@ void onMain(Task fn);
 /// waiting on the caller (it waits in `sync` for the queue whose task calls this, on a group the
 /// task belongs to, or for an operation queue that runs the task) this is a programming fault: it
 /// logs an error, asserts in debug builds and returns false without running `fn` instead of
-/// deadlocking. Returns true when `fn` ran.
+/// deadlocking. Waits with a time limit end by themselves and are not counted. Returns true when
+/// `fn` ran.
 bool syncOnMain(Task fn);
 
 // ---------------------------------------------------------------------------------------------
@@ -117,8 +118,8 @@ public:
 
     friend bool operator==(const DispatchQueue &a, const DispatchQueue &b) { return a.m_core == b.m_core; }
 
+protected:
     explicit DispatchQueue(std::shared_ptr<internal::QueueCore> core) : m_core(std::move(core)) {}
-    [[nodiscard]] const std::shared_ptr<internal::QueueCore> &core() const { return m_core; }
 
 private:
     std::shared_ptr<internal::QueueCore> m_core;
@@ -175,8 +176,8 @@ public:
     /// Runs `fn` on `queue` as a member of the group.
     void async(const DispatchQueue &queue, Task fn) const;
     /// Waits until the group is empty; `timeoutMs` < 0 waits without limit. True when empty,
-    /// false on time-out (or when waiting on the main thread for a group whose task waits on the
-    /// main thread; see syncOnMain).
+    /// false on time-out (or when waiting without limit on the main thread for a group whose task
+    /// waits on the main thread; see syncOnMain).
     bool wait(qint64 timeoutMs = -1) const;
     /// Runs `fn` on `queue` once the group is empty (at once when it is empty now). Each notify
     /// fires once.
@@ -267,8 +268,9 @@ public:
     /// Cancels every operation added so far (see Operation::cancel).
     void cancelAllOperations();
     /// Waits until no operation is queued or running; `timeoutMs` < 0 waits without limit. True
-    /// when all finished, false on time-out or when called from one of this queue's own
-    /// operations (a deadlock; logged).
+    /// when all finished, false on time-out or when the wait would deadlock (called from one of
+    /// this queue's own operations, or without limit on the main thread while an operation waits
+    /// on the main thread; logged).
     bool waitUntilAllOperationsAreFinished(qint64 timeoutMs = -1);
 
     /// n > 0 limits, n <= 0 (DefaultMaxConcurrentOperationCount) lifts the queue's own limit.

@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -78,17 +79,27 @@ struct WorkerPool::Impl
             startWatchdog();
             return;
         }
+        try {
+            std::thread([this] { workerMain(); }).detach();
+        } catch (const std::system_error &e) {
+            // Out of threads: the running ones take the work as they come free.
+            qCCritical(lcDispatch) << "Dispatch pool cannot start a thread:" << e.what() << "- running with" << threads;
+            return;
+        }
         ++threads;
         peak = std::max(peak, threads);
-        std::thread([this] { workerMain(); }).detach();
     }
 
     void startWatchdog()
     {
         if (watchdogRunning)
             return;
-        watchdogRunning = true;
-        std::thread([this] { watchdogMain(); }).detach();
+        try {
+            std::thread([this] { watchdogMain(); }).detach();
+            watchdogRunning = true;
+        } catch (const std::system_error &e) {
+            qCCritical(lcDispatch) << "Dispatch pool cannot start its watchdog:" << e.what();
+        }
     }
 
     // Adds a thread while the oldest queued job has waited a whole check interval: tasks that
@@ -279,9 +290,13 @@ bool closesCycle(const WaitScope::Entry &self)
 
 } // namespace
 
-WaitScope::WaitScope(const void *target, const char *what)
+WaitScope::WaitScope(const void *target, const char *what, bool timed)
 {
     m_entry = Entry{t_frames, currentIsMain(), target};
+    if (timed) {
+        m_blocking = WorkerPool::instance().beginBlocking();
+        return;
+    }
     {
         std::lock_guard lock(g_waitMutex);
         if (closesCycle(m_entry)) {

@@ -86,7 +86,9 @@ private:
 class WaitScope final
 {
 public:
-    WaitScope(const void *target, const char *what);
+    /// A timed wait (`timed` true) ends by itself, so it never closes a cycle: it is neither
+    /// checked nor registered, only counted as blocking for the pool.
+    WaitScope(const void *target, const char *what, bool timed = false);
     ~WaitScope();
     WaitScope(const WaitScope &) = delete;
     WaitScope &operator=(const WaitScope &) = delete;

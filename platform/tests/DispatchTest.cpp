@@ -592,13 +592,13 @@ TEST_P(SyncOnMainDeadlockTest, IsDetectedInsteadOfDeadlocking)
     case 1: {
         DispatchGroup group;
         group.async(DispatchQueue::global(), task);
-        EXPECT_TRUE(group.wait(kPatience));
+        EXPECT_TRUE(group.wait()); // without limit: only such waits can deadlock
         break;
     }
     case 2: {
         OperationQueue queue(1);
         queue.addOperation(task);
-        EXPECT_TRUE(queue.waitUntilAllOperationsAreFinished(kPatience));
+        EXPECT_TRUE(queue.waitUntilAllOperationsAreFinished());
         break;
     }
     }
@@ -631,6 +631,19 @@ TEST(SyncOnMainRaceTest, MainWaitingAfterTheWorkerAskedRunsItsSyncInline)
     ASSERT_TRUE(spinUntil([&] { return result != -1; }));
     EXPECT_EQ(result, 1);
     internal::setFatalDeadlockAsserts(true);
+}
+
+TEST(SyncOnMainRaceTest, TimedWaitOnTheMainThreadIsNotADeadlock)
+{
+    // A timed wait ends by itself: the worker's request just waits for it and then runs.
+    DispatchGroup group;
+    std::atomic<int> result{-1};
+    std::atomic<bool> ranOnMain{false};
+    group.async(DispatchQueue::global(), [&] { result = syncOnMain([&] { ranOnMain = isMainThread(); }) ? 1 : 0; });
+    EXPECT_FALSE(group.wait(100)); // the member cannot finish while the main thread waits
+    ASSERT_TRUE(spinUntil([&] { return group.count() == 0; }));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(ranOnMain);
 }
 
 // ---------------------------------------------------------------------------------------------
