@@ -32,7 +32,11 @@ QDebug operator<<(QDebug debug, const PlistUid &uid);
 /// integer ↔ qint64 (quint64 only for values above the qint64 range), real ↔ double,
 /// boolean ↔ bool, date ↔ QDateTime (UTC), data ↔ QByteArray, UID ↔ PlistUid.
 /// When writing, QVariantHash, QStringList, QByteArrayList, the smaller integer types, float,
-/// QDate (midnight UTC) and QUrl (its string) are accepted too; anything else is an error.
+/// QDate (midnight UTC) and QUrl (its string) are accepted too; anything else is an error, as is
+/// text the file could not give back (a NUL character; other control characters in XML).
+/// XML keeps dates to the second, binary to the millisecond; a dictionary with the single key
+/// "CF$UID" is the XML form of a UID and reads as PlistUid. Dictionaries are written with their
+/// keys sorted, so one value always gives the same bytes.
 ///
 /// Input from outside is checked before it reaches the parser: more than `MaxInputSize` bytes
 /// or containers nested deeper than `MaxDepth` levels give TooLarge / InvalidData errors, as does

@@ -399,9 +399,11 @@ TEST(PropertyListTest, ReadsRealSamples)
         binaries += format == Format::Binary;
         EXPECT_TRUE(value->typeId() == QMetaType::QVariantMap || value->typeId() == QMetaType::QVariantList);
         for (Format out : bothFormats) {
-            auto again = PropertyList::read(PropertyList::write(*value, out).value());
+            const QByteArray written = PropertyList::write(*value, out).value();
+            auto again = PropertyList::read(written);
             ASSERT_TRUE(again.ok());
             expectSameTree(*value, *again, out == Format::Xml);
+            EXPECT_EQ(PropertyList::write(*again, out).value(), written);
         }
     }
     EXPECT_GE(binaries, 5);
