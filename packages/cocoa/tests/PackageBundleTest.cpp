@@ -69,3 +69,21 @@ TEST(PackageBundle, BuiltProgramsCarryTheBundleWithTheWindowButtons)
         EXPECT_FALSE(VOVevezEreziviBundle::image(*bundle, QStringLiteral("window_btn_red_select")).isNull());
     }
 }
+
+TEST(PackageBundle, CandidatesStartWithTheMainBundlesResources)
+{
+    QTemporaryDir tmp;
+    const QString app = tmp.path() + QStringLiteral("/Main.app");
+    purgo::test::writeFile(app + QStringLiteral("/Contents/Info.plist"),
+                           "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
+    QDir().mkpath(app + QStringLiteral("/Contents/Resources"));
+    platform::Bundle::setMainBundlePath(app);
+    const QStringList folders = VOVevezEreziviBundle::candidateFolders();
+    platform::Bundle::setMainBundlePath(QString());
+
+    ASSERT_GE(folders.size(), 2);
+    EXPECT_EQ(folders.first(), QDir::cleanPath(app + QStringLiteral("/Contents/Resources")));
+    EXPECT_EQ(folders.last(), QDir::cleanPath(app));
+    QStringList unique = folders;
+    EXPECT_EQ(unique.removeDuplicates(), 0);
+}
