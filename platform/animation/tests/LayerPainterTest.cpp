@@ -108,3 +108,22 @@ TEST(LayerPainter, StrokeEndAnimatesTheDrawnPart)
     EXPECT_EQ(image.pixelColor(25, 5).alpha(), 255);
     EXPECT_EQ(image.pixelColor(75, 5).alpha(), 0);
 }
+
+TEST(LayerPainter, ImagesStayUprightWhenYGrowsUpwards)
+{
+    QImage picture(10, 10, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 10; ++x)
+            picture.setPixelColor(x, y, Qt::red); // top half red
+    auto root = square(QRectF(0, 0, 40, 40), Qt::transparent);
+    auto picLayer = Layer::create();
+    picLayer->setFrame(QRectF(0, 0, 20, 20)); // bottom-left quarter in a y-up canvas
+    picLayer->setContents(picture);
+    root->addSublayer(picLayer);
+
+    const QImage image = LayerPainter::render(*root, QSize(40, 40), 0.0, LayerPainter::Origin::BottomLeft);
+    EXPECT_EQ(image.pixelColor(10, 23), QColor(Qt::red));  // upper part of the picture on screen
+    EXPECT_EQ(image.pixelColor(10, 37), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(10, 10).alpha(), 0);
+}

@@ -1,0 +1,51 @@
+#include "packages/cocoa/LayerHostView.h"
+
+#include "platform/animation/MediaTiming.h"
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+using namespace purgo;
+using namespace purgo::platform;
+
+namespace {
+
+class CountingDelegate final : public AnimationDelegate
+{
+public:
+    void animationDidStop(const AnimationPtr &, bool finished) override { finished ? ++finishedCount : ++removedCount; }
+    int finishedCount = 0;
+    int removedCount = 0;
+};
+
+} // namespace
+
+TEST(LayerHostView, DrivesCompletionsWhileShownAndPaintsWithTheOriginBelow)
+{
+    auto clock = std::make_shared<ManualMediaClock>(10.0);
+    setMediaClock(clock);
+    LayerHostView view;
+    view.resize(40, 40);
+    auto dot = Layer::create();
+    dot->setFrame(QRectF(0, 0, 10, 10));
+    dot->setBackgroundColor(Qt::black);
+    view.rootLayer()->addSublayer(dot);
+
+    // Origin at the bottom left by default: the dot sits in the lower left corner.
+    const QImage image = view.renderAt(10.0);
+    EXPECT_EQ(image.pixelColor(5, 35), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(5, 5).alpha(), 0);
+
+    auto delegate = std::make_shared<CountingDelegate>();
+    auto fade = BasicAnimation::create(QStringLiteral("opacity"));
+    fade->setDuration(1.0);
+    fade->setDelegate(delegate);
+    dot->addAnimation(fade, QStringLiteral("fade"));
+    view.show();
+    clock->set(12.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->finishedCount == 1; }, 5000));
+    EXPECT_TRUE(dot->animationKeys().isEmpty());
+    view.hide();
+    setMediaClock(nullptr);
+}
