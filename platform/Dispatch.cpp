@@ -181,7 +181,7 @@ namespace internal {
 class MainCore final : public QueueCore
 {
 public:
-    MainCore() : QueueCore(QStringLiteral("com.apple.main-thread"), {}) {}
+    MainCore() : QueueCore(QStringLiteral("main"), {}) {}
     void async(std::function<void()> fn) override { onMain(std::move(fn)); }
     bool sync(const std::function<void()> &fn) override { return syncOnMain(fn); }
     bool isMain() const override { return true; }
@@ -442,9 +442,8 @@ DispatchQueue DispatchQueue::main()
 DispatchQueue DispatchQueue::global(QualityOfService qos)
 {
     static const auto *cores = [] {
-        const char *names[] = {"com.apple.root.background-qos", "com.apple.root.utility-qos",
-                               "com.apple.root.default-qos", "com.apple.root.user-initiated-qos",
-                               "com.apple.root.user-interactive-qos"};
+        const char *names[] = {"global.background", "global.utility", "global.default",
+                               "global.user-initiated", "global.user-interactive"};
         auto *list = new std::array<std::shared_ptr<internal::QueueCore>, 5>;
         for (int i = 0; i < 5; ++i)
             (*list)[i] = std::make_shared<internal::ConcurrentCore>(QString::fromLatin1(names[i]), 0, ClockPtr());

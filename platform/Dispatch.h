@@ -103,7 +103,8 @@ public:
     /// with the real clock a QTimer of the main thread does the waiting.
     DelayedTask asyncAfter(qint64 delayMs, Task fn) const;
 
-    /// The label given at creation ("com.apple.main-thread" style names are the caller's choice).
+    /// The label given at creation; "main" for the main queue, "global.default" and so on for
+    /// the global queues.
     [[nodiscard]] QString name() const;
     /// True while the calling thread runs a task of this queue (also a nested `sync` task).
     [[nodiscard]] bool isCurrent() const;
