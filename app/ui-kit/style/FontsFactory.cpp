@@ -59,9 +59,17 @@ QFont systemKind(FontName name, double size)
         return systemFont(size, SystemFontWeight::Medium);
     case FontName::systemBold:
         return systemFont(size, SystemFontWeight::Bold);
-    default:
-        return systemFont(size, SystemFontWeight::Regular);
+    case FontName::lucidaGrande:
+    case FontName::helvetica:
+    case FontName::helveticaBold:
+    case FontName::helveticaNeue:
+    case FontName::helveticaNeueBold:
+    case FontName::helveticaNeueMedium:
+    case FontName::helveticaNeueLight:
+    case FontName::system:
+        break;
     }
+    return systemFont(size, SystemFontWeight::Regular);
 }
 
 } // namespace
