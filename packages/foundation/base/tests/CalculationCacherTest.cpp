@@ -113,12 +113,17 @@ TEST(CalculationCacherTest, TwoLanesCalculateTwiceAndDeliverTheFirstStoredValue)
     platform::OperationQueue operations(2);
     platform::SerialQueue completions(QStringLiteral("completions"));
     QList<int> delivered;
+    platform::DispatchSemaphore deliveredOne(0);
     for (const QString &lane : {QStringLiteral("a"), QStringLiteral("b")}) {
-        cacher->value(QStringLiteral("k"), operations, lane, completions, [&](const int &v) { delivered.append(v); });
+        cacher->value(QStringLiteral("k"), operations, lane, completions, [&](const int &v) {
+            delivered.append(v);
+            deliveredOne.signal();
+        });
     }
     ASSERT_TRUE(bothInside.wait(10000));
     ASSERT_TRUE(bothInside.wait(10000));
-    releaseSecond.signal(); // the second calculation stores first
+    releaseSecond.signal(); // the second calculation stores and delivers first
+    ASSERT_TRUE(deliveredOne.wait(10000));
     releaseFirst.signal();
     ASSERT_TRUE(operations.waitUntilAllOperationsAreFinished(10000));
     completions.sync([] {});
@@ -136,15 +141,13 @@ TEST(CalculationCacherTest, CachedValuesStillArriveAsynchronouslyOnTheCompletion
     platform::SerialQueue completions(QStringLiteral("completions"));
     std::atomic<bool> delivered{false};
     std::atomic<bool> ranInline{false};
-    std::atomic<bool> inCall{true};
+    const std::thread::id caller = std::this_thread::get_id();
     bool executorUsed = false;
     cacher.value(QStringLiteral("k"), QString(), completions, [&](const int &v) {
         EXPECT_EQ(v, 1);
-        if (inCall)
-            ranInline = true;
+        ranInline = std::this_thread::get_id() == caller;
         delivered = completions.isCurrent();
     }, [&](platform::Task) { executorUsed = true; });
-    inCall = false;
     completions.sync([] {});
     EXPECT_TRUE(delivered);
     EXPECT_FALSE(ranInline);
