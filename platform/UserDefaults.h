@@ -20,9 +20,11 @@ using UserDefaultsPtr = std::shared_ptr<UserDefaults>;
 /// `~/Library/Group Containers/<group>/Library/Preferences/<group>.plist`), plus registration
 /// defaults that live only in memory.
 ///
-/// There is one shared object per file: `standard()`, `suite()` and `appGroup()` hand out the
-/// same instance for the same path, so a write is seen at once by every user of the suite in
-/// this process, and `changed(key)` tells them.
+/// There is one shared object per file, kept for the life of the process: `standard()`,
+/// `suite()` and `appGroup()` hand out the same instance for the same path, so a write (and a
+/// registration) is seen at once by every user of the suite in this process, and
+/// `changed(key)` tells them. Values are kept in the form they read back from the file
+/// (qint64, QVariantList, QVariantMap, …).
 ///
 /// Writes go through to the file at once: under an advisory lock (flock on a hidden
 /// ".<file>.lock" beside it) the file is re-read when another process changed it since our last
