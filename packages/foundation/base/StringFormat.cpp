@@ -8,7 +8,7 @@ namespace purgo {
 
 namespace {
 
-struct Spec
+struct Directive
 {
     qsizetype start = 0;
     qsizetype end = 0;         // one past the conversion character
@@ -22,17 +22,17 @@ struct Spec
     bool malformed = false;
 };
 
-/// Reads the specification at `pos` (which holds '%'); `nextSequential` counts plain placeholders.
-Spec readSpec(const QString &f, qsizetype pos, int &nextSequential)
+/// Reads the directive at `pos` (which holds '%'); `nextSequential` counts plain placeholders.
+Directive readDirective(const QString &f, qsizetype pos, int &nextSequential)
 {
-    Spec spec;
-    spec.start = pos;
+    Directive directive;
+    directive.start = pos;
     qsizetype i = pos + 1;
     const auto at = [&](qsizetype k) -> char16_t { return k < f.size() ? f.at(k).unicode() : u'\0'; };
     if (at(i) == u'%') {
-        spec.isPercent = true;
-        spec.end = i + 1;
-        return spec;
+        directive.isPercent = true;
+        directive.end = i + 1;
+        return directive;
     }
     // Positional "N$".
     int position = -1;
@@ -45,53 +45,53 @@ Spec readSpec(const QString &f, qsizetype pos, int &nextSequential)
         i = j + 1;
     }
     while (QStringView(u"-+ #0'").contains(QChar(at(i))))
-        spec.flags.append(QChar(at(i++)));
+        directive.flags.append(QChar(at(i++)));
     if (at(i) >= u'1' && at(i) <= u'9') {
-        spec.width = 0;
-        while (at(i) >= u'0' && at(i) <= u'9' && spec.width < 1000)
-            spec.width = spec.width * 10 + (at(i++) - u'0');
+        directive.width = 0;
+        while (at(i) >= u'0' && at(i) <= u'9' && directive.width < 1000)
+            directive.width = directive.width * 10 + (at(i++) - u'0');
     }
     if (at(i) == u'.') {
         ++i;
-        spec.precision = 0;
-        while (at(i) >= u'0' && at(i) <= u'9' && spec.precision < 100)
-            spec.precision = spec.precision * 10 + (at(i++) - u'0');
+        directive.precision = 0;
+        while (at(i) >= u'0' && at(i) <= u'9' && directive.precision < 100)
+            directive.precision = directive.precision * 10 + (at(i++) - u'0');
     }
     while (QStringView(u"hlqLzjt").contains(QChar(at(i))))
         ++i;
     const char16_t c = at(i);
-    spec.conversion = c;
-    spec.end = i + 1;
+    directive.conversion = c;
+    directive.end = i + 1;
     if (QStringView(u"@sS").contains(QChar(c)) && c != 0) {
-        spec.kind = StringFormat::Kind::Object;
+        directive.kind = StringFormat::Kind::Object;
     } else if (QStringView(u"diouxXcCp").contains(QChar(c)) && c != 0) {
-        spec.kind = StringFormat::Kind::Integer;
+        directive.kind = StringFormat::Kind::Integer;
     } else if (QStringView(u"fFeEgGaA").contains(QChar(c)) && c != 0) {
-        spec.kind = StringFormat::Kind::Float;
+        directive.kind = StringFormat::Kind::Float;
     } else {
-        spec.malformed = true; // left in the text as it stands
-        spec.end = i;
-        return spec;
+        directive.malformed = true; // left in the text as it stands
+        directive.end = i;
+        return directive;
     }
-    spec.argument = position >= 0 ? position : nextSequential++;
-    return spec;
+    directive.argument = position >= 0 ? position : nextSequential++;
+    return directive;
 }
 
-QString render(const Spec &spec, const QVariant &value)
+QString render(const Directive &directive, const QVariant &value)
 {
     QString text;
-    switch (spec.conversion) {
+    switch (directive.conversion) {
     case u'@':
     case u's':
     case u'S':
         text = value.toString();
-        if (spec.precision >= 0)
-            text.truncate(spec.precision);
+        if (directive.precision >= 0)
+            text.truncate(directive.precision);
         break;
     case u'd':
     case u'i':
         text = QString::number(value.toLongLong());
-        if (spec.flags.contains(u'+') && !text.startsWith(u'-'))
+        if (directive.flags.contains(u'+') && !text.startsWith(u'-'))
             text.prepend(u'+');
         break;
     case u'u':
@@ -115,19 +115,19 @@ QString render(const Spec &spec, const QVariant &value)
     }
     default: {
         const double d = value.toDouble();
-        const char form = char(spec.conversion == u'F' ? 'f' : (spec.conversion == u'a' || spec.conversion == u'A') ? 'e'
-                                                                                                                   : char(spec.conversion));
-        text = QString::number(d, form, spec.precision >= 0 ? spec.precision : 6);
-        if (spec.flags.contains(u'+') && !text.startsWith(u'-'))
+        const char form = char(directive.conversion == u'F' ? 'f' : (directive.conversion == u'a' || directive.conversion == u'A') ? 'e'
+                                                                                                                   : char(directive.conversion));
+        text = QString::number(d, form, directive.precision >= 0 ? directive.precision : 6);
+        if (directive.flags.contains(u'+') && !text.startsWith(u'-'))
             text.prepend(u'+');
         break;
     }
     }
-    if (spec.width > text.size()) {
-        const qsizetype pad = spec.width - text.size();
-        if (spec.flags.contains(u'-'))
+    if (directive.width > text.size()) {
+        const qsizetype pad = directive.width - text.size();
+        if (directive.flags.contains(u'-'))
             text.append(QString(pad, u' '));
-        else if (spec.flags.contains(u'0') && spec.kind != StringFormat::Kind::Object)
+        else if (directive.flags.contains(u'0') && directive.kind != StringFormat::Kind::Object)
             text.insert(text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0, QString(pad, u'0'));
         else
             text.prepend(QString(pad, u' '));
@@ -146,10 +146,10 @@ QList<StringFormat::Placeholder> StringFormat::placeholders(const QString &forma
             ++i;
             continue;
         }
-        const Spec spec = readSpec(format, i, sequential);
-        if (spec.argument >= 0)
-            result.append({spec.argument, spec.kind});
-        i = std::max(spec.end, i + 1);
+        const Directive directive = readDirective(format, i, sequential);
+        if (directive.argument >= 0)
+            result.append({directive.argument, directive.kind});
+        i = std::max(directive.end, i + 1);
     }
     return result;
 }
@@ -181,15 +181,15 @@ QString StringFormat::format(const QString &format, const QVariantList &argument
             break;
         }
         out += QStringView(format).mid(i, percent - i);
-        const Spec spec = readSpec(format, percent, sequential);
-        if (spec.isPercent) {
+        const Directive directive = readDirective(format, percent, sequential);
+        if (directive.isPercent) {
             out += u'%';
-        } else if (spec.malformed) {
-            out += QStringView(format).mid(percent, std::max<qsizetype>(spec.end - percent, 1));
-        } else if (spec.argument < arguments.size()) {
-            out += render(spec, arguments.at(spec.argument));
+        } else if (directive.malformed) {
+            out += QStringView(format).mid(percent, std::max<qsizetype>(directive.end - percent, 1));
+        } else if (directive.argument < arguments.size()) {
+            out += render(directive, arguments.at(directive.argument));
         }
-        i = std::max(spec.end, percent + 1);
+        i = std::max(directive.end, percent + 1);
     }
     return out;
 }
