@@ -16,10 +16,14 @@ constexpr auto IdleWorkerLifetime = std::chrono::seconds(30);
 // Longer limits are waited as this (a bit over 31 years) so the deadline cannot overflow.
 constexpr double LongestWait = 1e9;
 
+thread_local bool t_delivered = false; // This worker's job called jobDelivered().
+
 } // namespace
 
 void LimitedCallState::finish(const std::function<void()> &store)
 {
+    // Counted as free before the caller can see the value, so its next call reuses this worker.
+    PerformerPool::instance().jobDelivered();
     bool wasAbandoned = false;
     {
         std::lock_guard guard(m_lock);
@@ -70,9 +74,11 @@ bool PerformerPool::start(std::function<void()> job)
         return false;
     }
     m_jobs.push_back(std::move(job));
-    if (qsizetype(m_jobs.size()) <= m_idle) {
+    if (qsizetype(m_jobs.size()) <= m_idle + m_soonIdle) {
+        const bool wake = m_idle > 0;
         guard.unlock();
-        m_wake.notify_one();
+        if (wake)
+            m_wake.notify_one();
         return true;
     }
     ++m_threads;
@@ -101,8 +107,21 @@ void PerformerPool::workerLoop()
         job();
         job = nullptr; // Release the call's state outside the pool lock.
         guard.lock();
+        if (t_delivered) {
+            t_delivered = false;
+            --m_soonIdle;
+        }
     }
     --m_threads;
+}
+
+void PerformerPool::jobDelivered()
+{
+    std::lock_guard guard(m_lock);
+    if (!t_delivered) {
+        t_delivered = true;
+        ++m_soonIdle;
+    }
 }
 
 void PerformerPool::stuckBegan()

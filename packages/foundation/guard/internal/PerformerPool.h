@@ -47,6 +47,9 @@ public:
     /// Runs `job` on a worker. False (and `job` is dropped) when the stuck limit is reached.
     [[nodiscard]] bool start(std::function<void()> job);
 
+    /// Called by a job on its worker when the caller has its value: the worker is about to be free.
+    void jobDelivered();
+
     void stuckBegan();
     void stuckEnded();
 
@@ -70,6 +73,7 @@ private:
     std::deque<std::function<void()>> m_jobs;
     int m_threads = 0;
     int m_idle = 0;
+    int m_soonIdle = 0; // Workers whose job has delivered its value and is about to return.
     int m_peak = 0;
     int m_stuck = 0;
     int m_stuckLimit = DefaultStuckLimit;
