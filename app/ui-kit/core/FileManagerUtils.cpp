@@ -64,7 +64,11 @@ std::optional<QString> getTrashPath()
 
 bool isFileLocked(const QString &path)
 {
-    // The immutable flag of the item itself; a link is not followed.
+    // The immutable flag of the item itself; a link is not followed, and devices, sockets and
+    // pipes are not opened at all.
+    const auto facts = platform::FileSystem::facts(path);
+    if (!facts.ok() || !(facts.value().isRegularFile() || facts.value().isDirectory()))
+        return false;
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)

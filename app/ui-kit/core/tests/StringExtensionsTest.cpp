@@ -13,6 +13,11 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTemporaryDir>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace purgo {
 namespace {
 
@@ -257,6 +262,36 @@ TEST_F(FileManagerUtilsTest, PlainFilesAreNotLocked)
     test::writeFile(file, "x");
     EXPECT_FALSE(FileManagerUtils::isFileLocked(file));
     EXPECT_FALSE(FileManagerUtils::isFileLocked(m_dir.filePath(QStringLiteral("missing"))));
+}
+
+/// Sets or clears the immutable flag; false when this file system or user cannot.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+TEST_F(FileManagerUtilsTest, ImmutableFilesAreLocked)
+{
+    const QString file = m_dir.filePath(QStringLiteral("locked"));
+    test::writeFile(file, "x");
+    if (!setImmutable(file, true))
+        GTEST_SKIP() << "cannot set the immutable flag here (needs root and a file system that keeps it)";
+    EXPECT_TRUE(FileManagerUtils::isFileLocked(file));
+    const QString link = m_dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(file, link));
+    EXPECT_FALSE(FileManagerUtils::isFileLocked(link)) << "the link itself is not locked";
+    EXPECT_TRUE(setImmutable(file, false));
+    EXPECT_FALSE(FileManagerUtils::isFileLocked(file));
 }
 
 TEST_F(FileManagerUtilsTest, TemporaryPathsArePrivateAndFresh)
