@@ -134,7 +134,13 @@ QStringList TQLocalizationManager::preferredLanguages()
         if (g_preferredLanguages)
             return *g_preferredLanguages;
     }
-    return QLocale::system().uiLanguages();
+    // The "C" and "POSIX" locales of a bare system mean the untranslated texts.
+    QStringList languages = QLocale::system().uiLanguages();
+    for (QString &language : languages) {
+        if (language == QStringLiteral("C") || language == QStringLiteral("POSIX"))
+            language = QStringLiteral("en");
+    }
+    return languages;
 }
 
 void TQLocalizationManager::setPreferredLanguages(std::optional<QStringList> languages)
