@@ -193,6 +193,20 @@ TEST(CopiedNameTest, FirstFreeNumberedName)
         << "a dangling link takes its name";
 }
 
+TEST(CopiedNameTest, HostileNamesStayOneNameInTheFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &name : test::hostileNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = name + QStringLiteral(".txt");
+        test::writeFile(dir.filePath(file), "x");
+        const QString copy = StringFileManager::getNameForCopiedFile(file, dir.path());
+        EXPECT_EQ(copy, name + QStringLiteral(" 2.txt"));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(copy)));
+    }
+}
+
 TEST(DisplayNameTest, LastComponentWithoutApplicationExtension)
 {
     EXPECT_EQ(StringFileManager::getDisplayNameAtPath(QStringLiteral("/Applications/Notes.app")), QStringLiteral("Notes"));
