@@ -23,8 +23,9 @@ LimitedTimePerformer::LimitedTimePerformer()
 {
 }
 
-LimitedTimePerformer::LimitedTimePerformer(std::shared_ptr<TQLoger> logger)
+LimitedTimePerformer::LimitedTimePerformer(std::shared_ptr<TQLoger> logger, platform::ClockPtr clock)
     : m_logger(std::move(logger))
+    , m_clock(std::move(clock))
 {
 }
 

@@ -34,8 +34,9 @@ class LimitedTimePerformer final
 public:
     /// Logs to "LimitedTimePerformer_<creation date>.log" in the program's diagnostic-log folder.
     LimitedTimePerformer();
-    /// Logs to the given logger (tests and tools); null logs only to the log category.
-    explicit LimitedTimePerformer(std::shared_ptr<TQLoger> logger);
+    /// Logs to the given logger (tests and tools); null logs only to the log category. With a
+    /// clock, time limits are measured on it (a test's ManualClock); null: the system's.
+    explicit LimitedTimePerformer(std::shared_ptr<TQLoger> logger, platform::ClockPtr clock = nullptr);
     ~LimitedTimePerformer();
     LimitedTimePerformer(const LimitedTimePerformer &) = delete;
     LimitedTimePerformer &operator=(const LimitedTimePerformer &) = delete;
@@ -65,6 +66,7 @@ private:
     void reportMissingValue(const QString &identifier, bool started) const;
 
     std::shared_ptr<TQLoger> m_logger;
+    platform::ClockPtr m_clock;
 };
 
 template<typename T>
@@ -87,7 +89,7 @@ std::optional<T> LimitedTimePerformer::calculateWithMaxTime(double maxTime, cons
     });
     std::optional<T> result;
     if (started)
-        state->waitAndTake(maxTime, [&] { result = state->slot; });
+        state->waitAndTake(maxTime, [&] { result = state->slot; }, m_clock);
     if (!result)
         reportMissingValue(identifier, started);
     return result;

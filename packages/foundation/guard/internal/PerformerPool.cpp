@@ -37,8 +37,27 @@ void LimitedCallState::finish(const std::function<void()> &store)
         PerformerPool::instance().stuckEnded();
 }
 
-void LimitedCallState::waitAndTake(double maxTime, const std::function<void()> &take)
+void LimitedCallState::waitAndTake(double maxTime, const std::function<void()> &take,
+                                   const platform::ClockPtr &clock)
 {
+    if (clock && maxTime > 0) {
+        // The timer is set before the slot lock is taken: its callback takes that lock.
+        const std::weak_ptr<LimitedCallState> weak = weak_from_this();
+        const auto timer = clock->scheduleTimer(qint64(std::min(maxTime, LongestWait) * 1000.0), [weak] {
+            if (const auto self = weak.lock()) {
+                {
+                    std::lock_guard guard(self->m_lock);
+                    self->m_expired = true;
+                }
+                self->m_signal.notify_all();
+            }
+        });
+        std::unique_lock guard(m_lock);
+        m_signal.wait(guard, [this] { return m_done || m_expired; });
+        guard.unlock();
+        clock->cancelTimer(timer);
+        maxTime = 0; // Waited; what follows only takes the value.
+    }
     std::unique_lock guard(m_lock);
     if (!m_done && maxTime > 0) { // NaN and negative times do not wait.
         const auto wait = std::chrono::duration<double>(std::min(maxTime, LongestWait));

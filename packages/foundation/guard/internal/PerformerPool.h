@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -10,7 +12,7 @@ namespace purgo::internal {
 
 /// The shared state of one time-limited call: the slot lock, the "value is there" flag and
 /// the condition the caller waits on. The typed slot lives in a subclass.
-class LimitedCallState
+class LimitedCallState : public std::enable_shared_from_this<LimitedCallState>
 {
 public:
     virtual ~LimitedCallState() = default;
@@ -20,13 +22,16 @@ public:
     void finish(const std::function<void()> &store);
 
     /// Caller side: waits at most `maxTime` seconds for `finish`, then runs `take` under the slot
-    /// lock. When the value is not there, the call is counted as stuck until it finishes.
-    void waitAndTake(double maxTime, const std::function<void()> &take);
+    /// lock. When the value is not there, the call is counted as stuck until it finishes. With a
+    /// clock, the time limit is measured on that clock (tests drive it by hand); without one, on
+    /// the monotonic clock of the system.
+    void waitAndTake(double maxTime, const std::function<void()> &take, const platform::ClockPtr &clock = nullptr);
 
 private:
     std::mutex m_lock;
     std::condition_variable m_signal;
     bool m_done = false;
+    bool m_expired = false;
     bool m_abandoned = false;
 };
 

@@ -157,6 +157,33 @@ TEST_F(LimitedTimePerformerTest, OverrunsOnOneThreadDoNotDelayOthers)
     EXPECT_TRUE(gate.waitFinished(2));
 }
 
+TEST_F(LimitedTimePerformerTest, TimeLimitRunsOnTheGivenClock)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    LimitedTimePerformer performer(nullptr, clock);
+    // In time: the value is there before the clock moves at all.
+    EXPECT_EQ(performer.calculateWithMaxTime<int>(5.0, QStringLiteral("quick"), [] { return 1; }), 1);
+
+    Gate gate;
+    std::atomic_bool returned{false};
+    std::optional<int> result{0};
+    std::thread caller([&] {
+        result = performer.calculateWithMaxTime<int>(5.0, QStringLiteral("slow"), gate.blockedCalculation(2));
+        returned = true;
+    });
+    while (clock->pendingTimerCount() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    clock->advance(4999);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(returned) << "gave up before its time on the clock";
+    clock->advance(1);
+    caller.join();
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(clock->pendingTimerCount(), 0);
+    gate.release();
+    EXPECT_TRUE(gate.waitFinished());
+}
+
 TEST_F(LimitedTimePerformerTest, StuckWorkersAreBoundedAndStartAgainWhenOneEnds)
 {
     auto &pool = internal::PerformerPool::instance();
