@@ -66,8 +66,9 @@ struct HttpResponse
 /// The blocking calls may be made from any thread, worker threads included (each call has its
 /// own QNetworkAccessManager and a local event loop); on the GUI thread they spin a nested event
 /// loop, so prefer `sendAsync` there. Any HTTP status is a response, 404 included; an Error
-/// (Error::PlatformDomain) is returned only when there is none: NetworkError, TimedOut, TooLarge,
-/// Cancelled, InvalidData (bad URL or unreadable form file).
+/// (Error::PlatformDomain) is returned only when there is none: NetworkError (no connection,
+/// TLS failure, too many redirects, a refused redirect), TimedOut, TooLarge, InvalidData (not an
+/// http(s) URL, an unreadable form file).
 ///
 ///     HttpRequest request{QUrl("https://example.org/feed.yml")};
 ///     request.timeout = std::chrono::seconds(20);
@@ -88,7 +89,8 @@ public:
                                                             const HttpHeaders &headers = {});
 
     /// Sends on a thread of its own and calls `done` on the thread of `context` (the main thread
-    /// when `context` is null). Nothing is called when `context` is destroyed first.
+    /// when `context` is null; the worker thread when there is no application object). Nothing
+    /// is called when `context` is destroyed first.
     static void sendAsync(const HttpRequest &request, QObject *context,
                           std::function<void(const Result<HttpResponse> &)> done);
 };

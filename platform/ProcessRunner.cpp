@@ -5,8 +5,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QMetaObject>
-#include <QtCore/QPointer>
+#include <QtCore/QFuture>
+#include <QtCore/QPromise>
 
 #include <cerrno>
 #include <csignal>
@@ -401,20 +401,26 @@ void ProcessRunner::runAsync(const QString &program, const QStringList &argument
                              const ProcessOptions &options, QObject *context,
                              std::function<void(const ProcessResult &)> done)
 {
-    QObject *target = context ? context : QCoreApplication::instance();
-    QPointer<QObject> guard(target);
-    std::thread([program, arguments, options, guard, done = std::move(done)]() mutable {
-        ProcessResult result = ProcessRunner::run(program, arguments, options);
-        QObject *receiver = guard.data();
-        if (!receiver || !done)
-            return;
-        QMetaObject::invokeMethod(
-            receiver,
-            [guard, done = std::move(done), result = std::move(result)]() {
-                if (guard)
-                    done(result);
-            },
-            Qt::QueuedConnection);
+    // The continuation runs on the context's thread and is dropped when the context dies first.
+    QObject *receiver = context ? context : QCoreApplication::instance();
+    if (!receiver) { // no application object: nowhere to post to, so call back on the worker thread
+        std::thread([program, arguments, options, done = std::move(done)] {
+            if (done)
+                done(ProcessRunner::run(program, arguments, options));
+        }).detach();
+        return;
+    }
+    auto result = std::make_shared<std::optional<ProcessResult>>();
+    QPromise<void> promise;
+    QFuture<void> future = promise.future();
+    future.then(receiver, [result, done = std::move(done)] {
+        if (done && result->has_value())
+            done(**result);
+    });
+    std::thread([program, arguments, options, result, promise = std::move(promise)]() mutable {
+        promise.start();
+        result->emplace(ProcessRunner::run(program, arguments, options));
+        promise.finish();
     }).detach();
 }
 

@@ -100,7 +100,8 @@ public:
 
     /// Runs the process on a thread of its own and calls `done` with the result on the thread
     /// of `context` (through its event loop). Nothing is called when `context` is destroyed
-    /// first. With a null `context`, `done` runs on the main thread.
+    /// first. With a null `context`, `done` runs on the main thread (on the worker thread when
+    /// there is no application object).
     static void runAsync(const QString &program, const QStringList &arguments,
                          const ProcessOptions &options, QObject *context,
                          std::function<void(const ProcessResult &)> done);

@@ -11,3 +11,16 @@ list(APPEND PLATFORM_TEST_SOURCES
   tests/TrashTest.cpp
   tests/HttpClientTest.cpp
   tests/TempDirTest.cpp)
+
+# Debian's cpp-httplib is a compiled library (the header only declares it, and its compile
+# definitions must match), so the test binary links it through pkg-config. The link is made
+# once this folder is processed, after the test target exists.
+if(PURGO_BUILD_TESTS AND NOT TARGET PkgConfig::CPPHTTPLIB)
+  pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
+function(_purgo_platform_link_httplib)
+  if(TARGET purgo_platform_tests)
+    target_link_libraries(purgo_platform_tests PRIVATE PkgConfig::CPPHTTPLIB)
+  endif()
+endfunction()
+cmake_language(DEFER CALL _purgo_platform_link_httplib)

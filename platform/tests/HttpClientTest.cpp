@@ -1,2 +1,310 @@
 #include "platform/HttpClient.h"
 #include "tests/common/TestSupport.h"
+
+#include <httplib.h>
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using purgo::platform::Error;
+using purgo::platform::HttpClient;
+using purgo::platform::HttpFormPart;
+using purgo::platform::HttpRequest;
+using purgo::platform::HttpResponse;
+using purgo::platform::Result;
+
+namespace {
+
+/// A server on 127.0.0.1 with the endpoints the tests need, on a port of its own.
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server.Get("/hello", [](const httplib::Request &req, httplib::Response &res) {
+            res.set_header("X-Reply", "yes");
+            res.set_content("hello " + req.get_header_value("X-Test"), "text/plain");
+        });
+        m_server.Post("/echo", [](const httplib::Request &req, httplib::Response &res) {
+            res.set_content(req.body, req.get_header_value("Content-Type"));
+        });
+        m_server.Post("/form", [this](const httplib::Request &req, httplib::Response &res) {
+            std::lock_guard lock(m_mutex);
+            m_files = req.files;
+            res.set_content("ok", "text/plain");
+        });
+        m_server.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        m_server.Get("/slow", [this](const httplib::Request &, httplib::Response &res) {
+            std::unique_lock lock(m_mutex);
+            m_release.wait_for(lock, std::chrono::seconds(20), [this] { return m_stopping; });
+            res.set_content("late", "text/plain");
+        });
+        m_server.Get("/big", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(std::string(1 << 20, 'b'), "application/octet-stream");
+        });
+        m_server.Get("/big-chunked", [](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink &sink) {
+                if (offset >= (1u << 20)) {
+                    sink.done();
+                    return true;
+                }
+                const std::string chunk(16384, 'c');
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
+        m_server.Get(R"(/redirect/(\d+))", [](const httplib::Request &req, httplib::Response &res) {
+            const int n = std::stoi(req.matches[1]);
+            if (n == 0)
+                res.set_content("arrived", "text/plain");
+            else
+                res.set_redirect("/redirect/" + std::to_string(n - 1));
+        });
+        m_server.Get("/to-file", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("file:///etc/passwd");
+        });
+
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(m_port, 0);
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // stop() before the loop runs would be lost and leave the thread running for ever.
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    void TearDown() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_release.notify_all();
+        m_server.stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    QUrl url(const char *path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QString::fromUtf8(path)));
+    }
+
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_release;
+    bool m_stopping = false;
+    httplib::MultipartFormDataMap m_files; // guarded by m_mutex
+};
+
+TEST_F(HttpClientTest, GetSendsHeadersAndReadsTheAnswer)
+{
+    const auto r = HttpClient::get(url("/hello"), {{"X-Test", "there"}});
+    ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
+    EXPECT_EQ(r->statusCode, 200);
+    EXPECT_EQ(r->body, "hello there");
+    EXPECT_EQ(r->header("x-reply"), "yes");
+    EXPECT_EQ(r->header("Content-Type"), "text/plain");
+    EXPECT_EQ(r->finalUrl, url("/hello"));
+    EXPECT_TRUE(r->isSuccess());
+}
+
+TEST_F(HttpClientTest, PostSendsTheBodyWithItsType)
+{
+    QByteArray body("{\"key\": \"välue\"}\n");
+    body.append('\0');
+    body.append("tail");
+    const auto r = HttpClient::post(url("/echo"), body, "application/json");
+    ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
+    EXPECT_EQ(r->body, body);
+    EXPECT_EQ(r->header("Content-Type"), "application/json");
+}
+
+TEST_F(HttpClientTest, MultipartFieldsAndFilesArrive)
+{
+    QTemporaryDir dir;
+    const QString onDisk = dir.filePath(QStringLiteral("log.txt"));
+    purgo::test::writeFile(onDisk, "log line 1\nlog line 2\n");
+    const QByteArray binary("\x00\x01\xff\r\n--boundary-like--\r\n", 24);
+
+    const QList<HttpFormPart> parts = {
+        {QStringLiteral("email"), "ann@example.org", {}, {}, {}},
+        {QStringLiteral("message"), "Line one\r\nLine \"two\"", {}, {}, {}},
+        {QStringLiteral("attachment"), binary, QStringLiteral("data.bin"), {}, "application/octet-stream"},
+        {QStringLiteral("log"), {}, QStringLiteral("log.txt"), onDisk, "text/plain"},
+    };
+    const auto r = HttpClient::postMultipart(url("/form"), parts);
+    ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
+    ASSERT_EQ(r->statusCode, 200);
+
+    std::lock_guard lock(m_mutex);
+    ASSERT_EQ(m_files.count("email"), 1u);
+    EXPECT_EQ(m_files.find("email")->second.content, "ann@example.org");
+    EXPECT_EQ(m_files.find("message")->second.content, "Line one\r\nLine \"two\"");
+    const auto &attachment = m_files.find("attachment")->second;
+    EXPECT_EQ(QByteArray::fromStdString(attachment.content), binary);
+    EXPECT_EQ(attachment.filename, "data.bin");
+    EXPECT_EQ(attachment.content_type, "application/octet-stream");
+    const auto &log = m_files.find("log")->second;
+    EXPECT_EQ(log.content, "log line 1\nlog line 2\n");
+    EXPECT_EQ(log.filename, "log.txt");
+    EXPECT_EQ(log.content_type, "text/plain");
+}
+
+TEST_F(HttpClientTest, UnreadableFormFileIsAnError)
+{
+    const auto r = HttpClient::postMultipart(url("/form"), {{QStringLiteral("f"), {}, QStringLiteral("x"), QStringLiteral("/nonexistent/file"), {}}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code(), Error::InvalidData);
+}
+
+TEST_F(HttpClientTest, HttpErrorStatusIsAResponse)
+{
+    const auto r = HttpClient::get(url("/missing"));
+    ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
+    EXPECT_EQ(r->statusCode, 404);
+    EXPECT_EQ(r->body, "not here");
+    EXPECT_FALSE(r->isSuccess());
+}
+
+TEST_F(HttpClientTest, WholeTransferTimeLimit)
+{
+    HttpRequest request;
+    request.url = url("/slow");
+    request.timeout = std::chrono::milliseconds(300);
+    const auto r = HttpClient::send(request);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code(), Error::TimedOut);
+}
+
+TEST_F(HttpClientTest, SizeLimitStopsLargeAnswers)
+{
+    for (const char *path : {"/big", "/big-chunked"}) {
+        SCOPED_TRACE(path);
+        HttpRequest request;
+        request.url = url(path);
+        request.maxBodyBytes = 100000;
+        const auto r = HttpClient::send(request);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().code(), Error::TooLarge);
+
+        request.maxBodyBytes = 2 << 20;
+        const auto fits = HttpClient::send(request);
+        ASSERT_TRUE(fits.ok()) << fits.error().toString().toStdString();
+        EXPECT_EQ(fits->body.size(), 1 << 20);
+    }
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit)
+{
+    const auto within = HttpClient::get(url("/redirect/5"));
+    ASSERT_TRUE(within.ok()) << within.error().toString().toStdString();
+    EXPECT_EQ(within->statusCode, 200);
+    EXPECT_EQ(within->body, "arrived");
+    EXPECT_EQ(within->finalUrl, url("/redirect/0"));
+
+    const auto beyond = HttpClient::get(url("/redirect/6"));
+    ASSERT_FALSE(beyond.ok());
+    EXPECT_EQ(beyond.error().code(), Error::NetworkError);
+
+    HttpRequest none;
+    none.url = url("/redirect/1");
+    none.maxRedirects = 0;
+    const auto refused = HttpClient::send(none);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code(), Error::NetworkError);
+}
+
+TEST_F(HttpClientTest, RedirectToAnotherSchemeIsRefused)
+{
+    // Either refused or handed back unfollowed; never a read of the local file.
+    const auto r = HttpClient::get(url("/to-file"));
+    if (r.ok()) {
+        EXPECT_EQ(r->statusCode, 302);
+        EXPECT_EQ(r->finalUrl, url("/to-file"));
+        EXPECT_FALSE(r->body.contains("root:"));
+    } else {
+        EXPECT_EQ(r.error().code(), Error::NetworkError);
+    }
+}
+
+TEST_F(HttpClientTest, BadUrlsAndClosedPortsAreErrors)
+{
+    const auto notHttp = HttpClient::get(QUrl(QStringLiteral("file:///etc/passwd")));
+    ASSERT_FALSE(notHttp.ok());
+    EXPECT_EQ(notHttp.error().code(), Error::InvalidData);
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close(); // the port is free again and nothing listens there
+    const auto refused = HttpClient::get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code(), Error::NetworkError);
+}
+
+TEST_F(HttpClientTest, BlockingCallsWorkOnWorkerThreads)
+{
+    std::atomic_int good{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            const auto r = HttpClient::get(url("/hello"), {{"X-Test", QByteArray::number(i)}});
+            if (r.ok() && r->body == "hello " + QByteArray::number(i))
+                ++good;
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(good.load(), 4);
+}
+
+TEST_F(HttpClientTest, AsyncAnswersOnTheContextThread)
+{
+    QObject context;
+    QEventLoop loop;
+    std::optional<Result<HttpResponse>> got;
+    Qt::HANDLE deliveredOn = nullptr;
+    HttpRequest request;
+    request.url = url("/hello");
+    HttpClient::sendAsync(request, &context, [&](const Result<HttpResponse> &r) {
+        got = r;
+        deliveredOn = QThread::currentThreadId();
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(got.has_value());
+    ASSERT_TRUE(got->ok());
+    EXPECT_EQ((*got)->body, "hello ");
+    EXPECT_EQ(deliveredOn, QThread::currentThreadId());
+}
+
+TEST_F(HttpClientTest, AsyncCallbackIsDroppedWithItsContext)
+{
+    bool called = false;
+    auto context = std::make_unique<QObject>();
+    HttpRequest request;
+    request.url = url("/hello");
+    HttpClient::sendAsync(request, context.get(), [&](const Result<HttpResponse> &) { called = true; });
+    context.reset();
+    // Let the answer arrive and any queued call run.
+    QEventLoop loop;
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(called);
+}
+
+} // namespace
