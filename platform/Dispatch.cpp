@@ -313,13 +313,22 @@ private:
 class ConcurrentCore final : public QueueCore
 {
 public:
-    ConcurrentCore(QString name, int maxConcurrent, ClockPtr clock)
-        : QueueCore(std::move(name), std::move(clock)), m_max(std::max(0, maxConcurrent))
+    /// `immortal`: the queue lives as long as the process (the global queues), so its tasks need
+    /// not keep it alive.
+    ConcurrentCore(QString name, int maxConcurrent, ClockPtr clock, bool immortal = false)
+        : QueueCore(std::move(name), std::move(clock)), m_max(std::max(0, maxConcurrent)), m_immortal(immortal)
     {
     }
 
     void async(std::function<void()> fn) override
     {
+        if (m_max == 0 && m_immortal) {
+            WorkerPool::instance().submit([this, fn = std::move(fn)] {
+                FrameScope frame(this);
+                runTask(fn, "a concurrent-queue task");
+            });
+            return;
+        }
         auto self = std::static_pointer_cast<ConcurrentCore>(shared_from_this());
         if (m_max == 0) {
             WorkerPool::instance().submit([self, fn = std::move(fn)] {
@@ -364,6 +373,7 @@ private:
     }
 
     const int m_max;
+    const bool m_immortal;
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_pending;
     int m_running = 0;
@@ -446,7 +456,7 @@ DispatchQueue DispatchQueue::global(QualityOfService qos)
                                "global.user-initiated", "global.user-interactive"};
         auto *list = new std::array<std::shared_ptr<internal::QueueCore>, 5>;
         for (int i = 0; i < 5; ++i)
-            (*list)[i] = std::make_shared<internal::ConcurrentCore>(QString::fromLatin1(names[i]), 0, ClockPtr());
+            (*list)[i] = std::make_shared<internal::ConcurrentCore>(QString::fromLatin1(names[i]), 0, ClockPtr(), true);
         return list;
     }();
     return DispatchQueue((*cores)[int(qos)]);

@@ -41,8 +41,7 @@ struct WorkerPool::Impl
     struct Idle
     {
         std::condition_variable cv;
-        std::function<void()> job;
-        bool hasJob = false;
+        bool woken = false;
     };
 
     mutable std::mutex mutex;
@@ -53,6 +52,7 @@ struct WorkerPool::Impl
     };
     std::deque<Pending> pending;
     std::vector<Idle *> idle; // most recently idle last
+    int waking = 0;           // workers woken that have not looked at the queue yet
     int threads = 0;
     int blocked = 0;
     int peak = 0;
@@ -62,11 +62,24 @@ struct WorkerPool::Impl
     bool watchdogRunning = false;
     std::condition_variable watchdogCv;
 
-    // Caller holds the mutex.
-    void maybeSpawn()
+    // Caller holds the mutex. Sees that someone takes the queued jobs: wakes an idle worker
+    // (none while another is still waking up: a burst of jobs wakes workers one after the other,
+    // each woken worker waking the next when it finds more work), or else starts a thread when
+    // fewer than the limit run.
+    void serve()
     {
-        if (pending.empty() || !idle.empty())
+        if (pending.empty())
             return;
+        if (!idle.empty()) {
+            if (waking > 0)
+                return;
+            ++waking;
+            Idle *worker = idle.back();
+            idle.pop_back();
+            worker->woken = true;
+            worker->cv.notify_one();
+            return;
+        }
         if (threads >= kThreadCap) {
             if (!capLogged) {
                 capLogged = true;
@@ -117,7 +130,7 @@ struct WorkerPool::Impl
             const auto waited = std::chrono::steady_clock::now() - pending.front().queuedAt;
             if (waited >= kStarvationCheck && idle.empty() && threads < kThreadCap) {
                 ++extra;
-                maybeSpawn();
+                serve();
             }
         }
     }
@@ -129,22 +142,21 @@ struct WorkerPool::Impl
         Idle self;
         std::unique_lock lock(mutex);
         while (true) {
-            std::function<void()> job;
-            if (!pending.empty()) {
-                job = std::move(pending.front().job);
-                pending.pop_front();
-            } else {
+            if (pending.empty()) {
                 idle.push_back(&self);
-                const bool woken = self.cv.wait_for(lock, kIdleExpiry, [&] { return self.hasJob; });
+                const bool woken = self.cv.wait_for(lock, kIdleExpiry, [&] { return self.woken; });
                 if (!woken) {
                     idle.erase(std::find(idle.begin(), idle.end(), &self));
                     --threads;
                     return;
                 }
-                self.hasJob = false;
-                job = std::move(self.job);
-                self.job = {};
+                self.woken = false; // whoever woke us took us off the idle list
+                --waking;
+                continue;
             }
+            std::function<void()> job = std::move(pending.front().job);
+            pending.pop_front();
+            serve(); // more work: wake or start the next worker
             lock.unlock();
             runTask(job, "a queued task");
             job = {}; // release what the task captured outside the lock
@@ -170,16 +182,8 @@ WorkerPool &WorkerPool::instance()
 void WorkerPool::submit(std::function<void()> job)
 {
     std::lock_guard lock(d->mutex);
-    if (!d->idle.empty()) {
-        Impl::Idle *worker = d->idle.back();
-        d->idle.pop_back();
-        worker->job = std::move(job);
-        worker->hasJob = true;
-        worker->cv.notify_one();
-        return;
-    }
     d->pending.push_back(Impl::Pending{std::move(job), std::chrono::steady_clock::now()});
-    d->maybeSpawn();
+    d->serve();
 }
 
 bool WorkerPool::beginBlocking()
@@ -190,7 +194,7 @@ bool WorkerPool::beginBlocking()
         return true;
     std::lock_guard lock(d->mutex);
     ++d->blocked;
-    d->maybeSpawn();
+    d->serve();
     return true;
 }
 
