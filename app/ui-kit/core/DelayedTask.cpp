@@ -9,7 +9,7 @@ std::shared_ptr<DelayedTask> DelayedTask::make(double delay, Block block, platfo
     return std::make_shared<DelayedTask>(Private{}, delay, std::move(block), std::move(queue));
 }
 
-DelayedTask::DelayedTask(double delay, Block block, platform::DispatchQueue queue)
+DelayedTask::DelayedTask(Private, double delay, Block block, platform::DispatchQueue queue)
     : m_delayMs(std::isfinite(delay) && delay > 0 ? static_cast<qint64>(std::llround(delay * 1000.0)) : 0)
     , m_block(std::move(block))
     , m_queue(std::move(queue))

@@ -26,6 +26,10 @@ namespace purgo {
 /// `doTask()` called after the window has already closed.
 class DelayedTask final : public std::enable_shared_from_this<DelayedTask>
 {
+    struct Private
+    {
+    };
+
 public:
     using Block = std::function<void()>;
 
@@ -33,6 +37,7 @@ public:
     [[nodiscard]] static std::shared_ptr<DelayedTask> make(double delay, Block block,
                                                            platform::DispatchQueue queue = platform::DispatchQueue::main());
 
+    DelayedTask(Private, double delay, Block block, platform::DispatchQueue queue);
     DelayedTask(const DelayedTask &) = delete;
     DelayedTask &operator=(const DelayedTask &) = delete;
 
@@ -41,18 +46,6 @@ public:
 
     /// True while a run is due.
     [[nodiscard]] bool isPending() const;
-
-private:
-    struct Private
-    {
-    };
-    DelayedTask(double delay, Block block, platform::DispatchQueue queue);
-
-public:
-    DelayedTask(Private, double delay, Block block, platform::DispatchQueue queue)
-        : DelayedTask(delay, std::move(block), std::move(queue))
-    {
-    }
 
 private:
     const qint64 m_delayMs;
