@@ -629,6 +629,7 @@ class OperationQueueCore final : public std::enable_shared_from_this<OperationQu
 {
 public:
     OperationQueueCore(int max, QString name) : m_max(max), m_name(std::move(name)) {}
+    ~OperationQueueCore(); // only a suspended queue can go with operations still queued
 
     OperationPtr add(std::function<void(const Operation &)> fn);
     void startMore(); // caller holds m_mutex
@@ -697,7 +698,11 @@ bool Operation::waitUntilFinished(qint64 timeoutMs) const
         internal::reportMisuse("Operation::waitUntilFinished", QStringLiteral("an operation waits for itself"));
         return false;
     }
-    BlockingScope blocking;
+    if (timeoutMs == 0)
+        return false;
+    WaitScope wait(m_state.get(), "Operation::waitUntilFinished", timeoutMs >= 0);
+    if (wait.deadlocked())
+        return false;
     std::unique_lock lock(m_state->mutex);
     return waitUntil(lock, m_state->finishedCv, timeoutMs, [&] { return m_state->phase == State::Finished; });
 }
@@ -708,6 +713,14 @@ Operation *Operation::current()
 }
 
 namespace internal {
+
+OperationQueueCore::~OperationQueueCore()
+{
+    for (const OperationPtr &op : m_pending) {
+        op->state()->cancelled = true;
+        op->state()->finish(); // wakes waitUntilFinished
+    }
+}
 
 OperationPtr OperationQueueCore::add(std::function<void(const Operation &)> fn)
 {
@@ -736,7 +749,8 @@ void OperationQueueCore::run(const OperationPtr &op)
 {
     Operation::State &state = *op->state();
     {
-        FrameScope frame(this);
+        FrameScope queueFrame(this);
+        FrameScope operationFrame(&state);
         Operation *outer = t_currentOperation;
         t_currentOperation = op.get();
         if (!state.cancelled)

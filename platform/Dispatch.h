@@ -224,7 +224,8 @@ public:
     [[nodiscard]] bool isExecuting() const;
     /// True once it ran to its end or was cancelled before it started.
     [[nodiscard]] bool isFinished() const;
-    /// Waits until finished; `timeoutMs` < 0 waits without limit. True when finished.
+    /// Waits until finished; `timeoutMs` < 0 waits without limit. True when finished; false on
+    /// time-out or when the wait would deadlock (see syncOnMain; logged).
     bool waitUntilFinished(qint64 timeoutMs = -1) const;
 
     /// The operation running on the calling thread, or null.
@@ -249,7 +250,8 @@ private:
 ///     queue.cancelAllOperations();
 ///     queue.waitUntilAllOperationsAreFinished();
 ///
-/// Destroying the queue object neither cancels nor waits: added operations still run.
+/// Destroying the queue object neither cancels nor waits: added operations still run (unless
+/// the queue was suspended: its queued operations are then cancelled).
 class OperationQueue final
 {
 public:

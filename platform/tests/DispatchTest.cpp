@@ -262,23 +262,27 @@ TEST(OperationQueueTest, RaisingTheLimitStartsWaitingOperations)
 
 TEST(DispatchPoolTest, ManyTasksBlockedOnALaterTaskDoNotDeadlock)
 {
-    // 40 tasks wait on a semaphore that only the 41st, queued after them, signals.
+    // 40 tasks wait on a semaphore that only the 41st, queued after them, signals. The first
+    // round starts threads; later rounds find idle ones, which must be woken for the whole burst.
     constexpr int kBlocked = 40;
-    DispatchSemaphore latch;
-    DispatchGroup group;
-    std::atomic<int> released{0};
-    for (int i = 0; i < kBlocked; ++i) {
-        group.async(DispatchQueue::global(), [&] {
-            if (latch.wait(kPatience))
-                ++released;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        DispatchSemaphore latch;
+        DispatchGroup group;
+        std::atomic<int> released{0};
+        for (int i = 0; i < kBlocked; ++i) {
+            group.async(DispatchQueue::global(), [&] {
+                if (latch.wait(kPatience))
+                    ++released;
+            });
+        }
+        group.async(DispatchQueue::global(QualityOfService::Utility), [&] {
+            for (int i = 0; i < kBlocked; ++i)
+                latch.signal();
         });
+        ASSERT_TRUE(group.wait(kPatience));
+        EXPECT_EQ(released, kBlocked);
     }
-    group.async(DispatchQueue::global(QualityOfService::Utility), [&] {
-        for (int i = 0; i < kBlocked; ++i)
-            latch.signal();
-    });
-    ASSERT_TRUE(group.wait(kPatience));
-    EXPECT_EQ(released, kBlocked);
     const auto stats = internal::WorkerPool::instance().stats();
     EXPECT_LE(stats.peakThreads, stats.cap);
 }
@@ -421,6 +425,18 @@ TEST(OperationQueueTest, SuspendedQueueStartsNothingUntilResumed)
     queue.setSuspended(false);
     ASSERT_TRUE(queue.waitUntilAllOperationsAreFinished(kPatience));
     EXPECT_EQ(ran, 1);
+}
+
+TEST(OperationQueueTest, DestroyingASuspendedQueueCancelsWhatItHeld)
+{
+    OperationPtr op;
+    {
+        OperationQueue queue(1);
+        queue.setSuspended(true);
+        op = queue.addOperation([] { ADD_FAILURE() << "ran"; });
+    }
+    EXPECT_TRUE(op->waitUntilFinished(kPatience));
+    EXPECT_TRUE(op->isCancelled());
 }
 
 TEST(OperationQueueTest, WaitingOnItsOwnQueueFromAnOperationReportsInsteadOfHanging)
@@ -674,6 +690,7 @@ TEST(DelayedTaskTest, RunOnTheQueueWhenTheManualClockReachesThem)
 
     cancelled.cancel();
     EXPECT_TRUE(cancelled.isCancelled());
+    EXPECT_EQ(clock->pendingTimerCount(), 3); // its timer is gone at once
     clock->advance(1);
     queue.sync([] {});
     EXPECT_EQ(fired, (std::vector<int>{500}));
