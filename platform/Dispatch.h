@@ -18,8 +18,9 @@
 /// All queues share one pool of threads. The pool runs about as many tasks at once as there are
 /// cores, and grows (up to a logged cap) while tasks wait: every wait in this header tells the pool
 /// so, and code that blocks otherwise (a network transfer, `QProcess::waitForFinished`, a lock held
-/// long by another task) wraps the wait in a `BlockingScope`. A pool that sees no progress for a
-/// while adds a thread as well, so an unmarked wait only slows things down.
+/// long by another task) wraps the wait in a `BlockingScope`. When queued work has waited a
+/// quarter of a second with no thread free, the pool adds one as well, so an unmarked wait only
+/// slows things down.
 ///
 /// Queue objects are handles: copies refer to the same queue, and queued work keeps the queue
 /// alive, so a queue may be a local variable that goes out of scope before its tasks ran.
@@ -74,6 +75,7 @@ public:
     [[nodiscard]] bool hasStarted() const;
     [[nodiscard]] bool isValid() const { return m_state != nullptr; }
 
+    /// Made by asyncAfter.
     explicit DelayedTask(std::shared_ptr<internal::DelayedState> state) : m_state(std::move(state)) {}
 
 private:
@@ -128,8 +130,8 @@ private:
 
 /// Tasks run one at a time, in the order they were queued, on pool threads.
 ///
-///     SerialQueue queue(QStringLiteral("Size Calculation Queue"));
-///     queue.async([=] { measure(path); });
+///     SerialQueue queue(QStringLiteral("LogQueue"));
+///     queue.async([=] { append(line); });
 class SerialQueue final : public DispatchQueue
 {
 public:
@@ -231,7 +233,7 @@ public:
     /// The operation running on the calling thread, or null.
     [[nodiscard]] static Operation *current();
 
-    struct State;
+    struct State; // made and used by OperationQueue
     explicit Operation(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     [[nodiscard]] const std::shared_ptr<State> &state() const { return m_state; }
 
