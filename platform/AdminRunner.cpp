@@ -1,0 +1,481 @@
+#include "platform/AdminRunner.h"
+
+#include "platform/Dispatch.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QMessageAuthenticationCode>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QtEndian>
+
+#include <cerrno>
+#include <csignal>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+Q_LOGGING_CATEGORY(lcAdmin, "purgo.platform.admin")
+
+namespace purgo::platform {
+
+// ---------------------------------------------------------------------------------------------
+// Protocol
+
+namespace AdminProtocol {
+
+namespace {
+QByteArray be64(quint64 v)
+{
+    QByteArray out(8, Qt::Uninitialized);
+    qToBigEndian<quint64>(v, out.data());
+    return out;
+}
+QByteArray be32(quint32 v)
+{
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(v, out.data());
+    return out;
+}
+} // namespace
+
+QByteArray frame(const QByteArray &payload)
+{
+    return be32(quint32(payload.size())) + payload;
+}
+
+QByteArray authentication(const QByteArray &key, quint64 sequence, const QByteArray &script)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+    mac.addData(be64(sequence));
+    mac.addData(script);
+    return mac.result();
+}
+
+QByteArray requestPayload(const QByteArray &key, quint64 sequence, const QByteArray &script)
+{
+    return be64(sequence) + authentication(key, sequence, script) + script;
+}
+
+std::optional<Request> parseRequest(const QByteArray &payload)
+{
+    if (payload.size() < 8 + 32)
+        return std::nullopt;
+    Request request;
+    request.sequence = qFromBigEndian<quint64>(payload.constData());
+    request.authentication = payload.mid(8, 32);
+    request.script = payload.mid(40);
+    return request;
+}
+
+bool isAuthentic(const QByteArray &key, const Request &request)
+{
+    if (key.size() != KeySize)
+        return false;
+    const QByteArray expected = authentication(key, request.sequence, request.script);
+    if (expected.size() != request.authentication.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        diff |= static_cast<unsigned char>(expected.at(i) ^ request.authentication.at(i));
+    return diff == 0;
+}
+
+QByteArray replyPayload(quint64 sequence, const AdminReply &reply)
+{
+    return be64(sequence) + QByteArray(1, char(reply.status)) + be32(quint32(qint32(reply.exitStatus)))
+           + reply.output;
+}
+
+std::optional<std::pair<quint64, AdminReply>> parseReply(const QByteArray &payload)
+{
+    if (payload.size() < 13)
+        return std::nullopt;
+    const quint8 status = quint8(payload.at(8));
+    if (status > quint8(AdminReply::Status::Failed))
+        return std::nullopt;
+    AdminReply reply;
+    reply.status = AdminReply::Status(status);
+    reply.exitStatus = qint32(qFromBigEndian<quint32>(payload.constData() + 9));
+    reply.output = payload.mid(13);
+    return std::make_pair(qFromBigEndian<quint64>(payload.constData()), reply);
+}
+
+namespace {
+bool readExactly(int fd, char *buffer, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+} // namespace
+
+bool readFrame(int fd, QByteArray *payload)
+{
+    char header[4];
+    if (!readExactly(fd, header, 4))
+        return false;
+    const quint32 size = qFromBigEndian<quint32>(header);
+    if (size > MaxFrameSize)
+        return false;
+    QByteArray data(qsizetype(size), Qt::Uninitialized);
+    if (size > 0 && !readExactly(fd, data.data(), size))
+        return false;
+    *payload = std::move(data);
+    return true;
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+QByteArray newKey()
+{
+    QByteArray key(KeySize, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), KeySize / 4);
+    return key;
+}
+
+} // namespace AdminProtocol
+
+// ---------------------------------------------------------------------------------------------
+// Spawning
+
+namespace internal {
+
+QList<QByteArray> environmentWith(const QList<QByteArray> &overrides)
+{
+    QList<QByteArray> result;
+    const auto nameOf = [](const QByteArray &entry) { return entry.left(entry.indexOf('=')); };
+    QList<QByteArray> names;
+    for (const QByteArray &o : overrides)
+        names.append(nameOf(o));
+    for (char **e = environ; e && *e; ++e) {
+        const QByteArray entry(*e);
+        if (!names.contains(nameOf(entry)))
+            result.append(entry);
+    }
+    result.append(overrides);
+    return result;
+}
+
+Result<qint64> spawn(const QStringList &argv, const QList<QByteArray> &environment, int stdinFd,
+                     int stdoutFd, int stderrFd)
+{
+    if (argv.isEmpty() || !argv.first().startsWith(QLatin1Char('/')))
+        return Error::platform(Error::NotFound, QStringLiteral("program needs an absolute path"));
+    // Everything the child needs is made before fork: it may only call async-signal-safe functions.
+    QList<QByteArray> argBytes;
+    for (const QString &a : argv)
+        argBytes.append(QFile::encodeName(a));
+    std::vector<char *> args;
+    for (QByteArray &a : argBytes)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    QList<QByteArray> envBytes = environment;
+    std::vector<char *> env;
+    for (QByteArray &e : envBytes)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull < 0)
+        return Error::platform(Error::IoError, QStringLiteral("cannot open /dev/null"));
+    const int in = stdinFd >= 0 ? stdinFd : devNull;
+    const int out = stdoutFd >= 0 ? stdoutFd : devNull;
+    const int err = stderrFd >= 0 ? stderrFd : devNull;
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(devNull);
+        return Error::platform(Error::ProcessFailed, QStringLiteral("fork failed"));
+    }
+    if (pid == 0) {
+        ::setsid();
+        // dup2 clears close-on-exec on the copies; a descriptor already in place needs it cleared.
+        const int fds[3] = {in, out, err};
+        for (int target = 0; target < 3; ++target) {
+            if (fds[target] == target)
+                ::fcntl(target, F_SETFD, 0);
+            else if (::dup2(fds[target], target) < 0)
+                ::_exit(127);
+        }
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(args[0], args.data(), env.data());
+        ::_exit(127);
+    }
+    ::close(devNull);
+    return qint64(pid);
+}
+
+void ignoreBrokenPipes()
+{
+    // A write to a child that has gone must fail with EPIPE, not end the program.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGPIPE, SIG_IGN);
+    });
+}
+
+int waitForExit(qint64 pid)
+{
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid_t(pid), &status, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace internal
+
+// ---------------------------------------------------------------------------------------------
+// The runner and its rights
+
+namespace {
+std::mutex g_lock;
+QString g_runnerPath;
+QString g_elevationOverride;
+
+QString defaultRunnerPath()
+{
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                     : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(QLatin1Char('/'), 0, -2);
+    return dir + QStringLiteral("/purgo-root-runner");
+}
+
+bool isExecutableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+} // namespace
+
+QString AdminRunner::runnerPath()
+{
+    std::lock_guard guard(g_lock);
+    return g_runnerPath.isEmpty() ? defaultRunnerPath() : g_runnerPath;
+}
+
+void AdminRunner::setRunnerPath(const QString &path)
+{
+    std::lock_guard guard(g_lock);
+    g_runnerPath = path;
+}
+
+void AdminRunner::setElevationProgramForTesting(const QString &program)
+{
+    std::lock_guard guard(g_lock);
+    g_elevationOverride = program;
+}
+
+Result<QStringList> AdminRunner::commandLine(const QStringList &runnerArguments)
+{
+    const QString runner = runnerPath();
+    if (!runner.startsWith(QLatin1Char('/')) || !isExecutableFile(runner))
+        return Error::platform(Error::NotFound, QStringLiteral("the root side is missing: ") + runner);
+    QString elevation;
+    {
+        std::lock_guard guard(g_lock);
+        elevation = g_elevationOverride;
+    }
+    if (elevation.isEmpty() && ::geteuid() != 0) {
+        for (const char *candidate : {"/usr/bin/pkexec", "/usr/bin/sudo"}) {
+            if (isExecutableFile(QString::fromLatin1(candidate))) {
+                elevation = QString::fromLatin1(candidate);
+                break;
+            }
+        }
+        if (elevation.isEmpty())
+            return Error::platform(Error::Unsupported,
+                                   QStringLiteral("neither pkexec nor sudo is available for administrator rights"));
+    }
+    QStringList argv;
+    if (!elevation.isEmpty())
+        argv << elevation;
+    argv << runner << runnerArguments;
+    return argv;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sessions
+
+struct AdminSession::State
+{
+    std::mutex lock;
+    qint64 pid = -1;
+    int inputFd = -1;  // we write; -1 once closed
+    int outputFd = -1; // the reader thread reads
+    QByteArray key;
+    quint64 nextSequence = 1;
+    std::deque<std::function<void(const AdminReply &)>> pending;
+    bool ended = false;
+    std::function<void()> onEnded;
+    SerialQueue writer{QStringLiteral("com.quillory.AdminSession.writer")};
+};
+
+namespace {
+
+void readReplies(const std::shared_ptr<AdminSession::State> &state)
+{
+    QByteArray payload;
+    while (AdminProtocol::readFrame(state->outputFd, &payload)) {
+        const auto reply = AdminProtocol::parseReply(payload);
+        if (!reply)
+            break;
+        std::function<void(const AdminReply &)> done;
+        {
+            std::lock_guard guard(state->lock);
+            if (state->pending.empty())
+                break;
+            done = std::move(state->pending.front());
+            state->pending.pop_front();
+        }
+        if (done)
+            done(reply->second);
+        if (reply->second.status == AdminReply::Status::Refused)
+            break;
+    }
+    ::close(state->outputFd);
+    // Only the writer queue touches the input descriptor.
+    state->writer.async([state] {
+        if (state->inputFd >= 0) {
+            ::close(state->inputFd);
+            state->inputFd = -1;
+        }
+    });
+    std::deque<std::function<void(const AdminReply &)>> left;
+    std::function<void()> onEnded;
+    {
+        std::lock_guard guard(state->lock);
+        state->ended = true;
+        left.swap(state->pending);
+        onEnded = std::move(state->onEnded);
+    }
+    const int status = internal::waitForExit(state->pid);
+    qCInfo(lcAdmin) << "root side ended with status" << status;
+    for (auto &done : left) {
+        if (done)
+            done(AdminReply{});
+    }
+    if (onEnded)
+        onEnded();
+}
+
+} // namespace
+
+Result<std::shared_ptr<AdminSession>> AdminSession::start(std::function<void()> onEnded)
+{
+    internal::ignoreBrokenPipes();
+    auto argv = AdminRunner::commandLine({});
+    if (!argv)
+        return argv.error();
+    int toChild[2];
+    int fromChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0)
+        return Error::platform(Error::IoError, QStringLiteral("pipe failed"));
+    if (::pipe2(fromChild, O_CLOEXEC) != 0) {
+        ::close(toChild[0]);
+        ::close(toChild[1]);
+        return Error::platform(Error::IoError, QStringLiteral("pipe failed"));
+    }
+    // The root side's standard error goes where ours goes (pkexec and sudo talk there).
+    auto pid = internal::spawn(*argv, internal::environmentWith({}), toChild[0], fromChild[1], 2);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    if (!pid) {
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        return pid.error();
+    }
+    auto state = std::make_shared<State>();
+    state->pid = *pid;
+    state->inputFd = toChild[1];
+    state->outputFd = fromChild[0];
+    state->key = AdminProtocol::newKey();
+    state->onEnded = std::move(onEnded);
+    const QByteArray keyFrame = AdminProtocol::frame(state->key);
+    state->writer.async([state, keyFrame] {
+        BlockingScope waiting;
+        if (state->inputFd >= 0)
+            (void)AdminProtocol::writeAll(state->inputFd, keyFrame);
+    });
+    std::thread([state] { readReplies(state); }).detach();
+    return std::make_shared<AdminSession>(state);
+}
+
+void AdminSession::run(const QByteArray &script, std::function<void(const AdminReply &)> done)
+{
+    QByteArray message;
+    {
+        std::lock_guard guard(m_state->lock);
+        if (m_state->ended) {
+            if (done)
+                done(AdminReply{});
+            return;
+        }
+        const quint64 sequence = m_state->nextSequence++;
+        message = AdminProtocol::frame(AdminProtocol::requestPayload(m_state->key, sequence, script));
+        m_state->pending.push_back(std::move(done));
+    }
+    auto state = m_state;
+    m_state->writer.async([state, message] {
+        BlockingScope waiting;
+        // A write to a root side that has gone fails; the reader answers the request then.
+        if (state->inputFd >= 0)
+            (void)AdminProtocol::writeAll(state->inputFd, message);
+    });
+}
+
+void AdminSession::close()
+{
+    auto state = m_state;
+    m_state->writer.async([state] {
+        if (state->inputFd >= 0) {
+            ::close(state->inputFd);
+            state->inputFd = -1;
+        }
+    });
+}
+
+qint64 AdminSession::pid() const
+{
+    return m_state->pid;
+}
+
+} // namespace purgo::platform

@@ -1,0 +1,107 @@
+#include "platform/ProcessTable.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <algorithm>
+#include <mutex>
+
+namespace purgo::platform {
+
+namespace {
+
+std::mutex g_lock;
+QString g_procFolder = QStringLiteral("/proc");
+
+QString procFolder()
+{
+    std::lock_guard guard(g_lock);
+    return g_procFolder;
+}
+
+bool parsePid(const QString &name, qint32 *pid)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    bool ok = false;
+    const qint32 value = name.toInt(&ok);
+    if (!ok || value <= 0)
+        return false;
+    *pid = value;
+    return true;
+}
+
+QString applicationNameFor(const QString &executablePath, const QString &fallback)
+{
+    // "<X>.app/Contents/MacOS/<exe>" → "X"
+    const QStringList parts = executablePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
+        if (parts.at(i).endsWith(QLatin1String(".app"), Qt::CaseInsensitive) && i + 2 < parts.size()
+            && parts.at(i + 1) == QLatin1String("Contents")) {
+            return parts.at(i).chopped(4);
+        }
+    }
+    return fallback;
+}
+
+} // namespace
+
+void ProcessTable::setProcFolderForTesting(const QString &folder)
+{
+    std::lock_guard guard(g_lock);
+    g_procFolder = folder.isEmpty() ? QStringLiteral("/proc") : folder;
+}
+
+std::optional<QList<qint32>> ProcessTable::processIds()
+{
+    QDir dir(procFolder());
+    if (!dir.exists())
+        return std::nullopt;
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    QList<qint32> pids;
+    pids.reserve(names.size());
+    for (const QString &name : names) {
+        qint32 pid = 0;
+        if (parsePid(name, &pid))
+            pids.append(pid);
+    }
+    if (pids.isEmpty())
+        return std::nullopt; // a table without a single process is not a table
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+std::optional<QList<ProcessInfo>> ProcessTable::processList()
+{
+    const auto pids = processIds();
+    if (!pids)
+        return std::nullopt;
+    const QString base = procFolder();
+    QList<ProcessInfo> list;
+    list.reserve(pids->size());
+    for (const qint32 pid : *pids) {
+        ProcessInfo info;
+        info.pid = pid;
+        const QString folder = base + QLatin1Char('/') + QString::number(pid);
+        QFile comm(folder + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            info.name = QString::fromUtf8(comm.readAll()).trimmed();
+        info.executablePath = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
+        info.applicationName = applicationNameFor(info.executablePath, info.name);
+        list.append(info);
+    }
+    return list;
+}
+
+bool ProcessTable::contains(qint32 pid)
+{
+    const auto pids = processIds();
+    return pids && std::binary_search(pids->begin(), pids->end(), pid);
+}
+
+} // namespace purgo::platform

@@ -1,0 +1,148 @@
+#include "platform/ScriptLauncher.h"
+
+#include "platform/AdminRunner.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QLoggingCategory>
+
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcScriptLauncher, "purgo.platform.scripts")
+
+namespace purgo::platform {
+
+namespace {
+
+std::mutex g_lock;
+QHash<qint32, int> g_exitStatuses;
+std::optional<QString> g_standInPath;
+
+void recordExit(qint32 pid, int status)
+{
+    std::lock_guard guard(g_lock);
+    g_exitStatuses.insert(pid, status);
+}
+
+int openOutput(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(),
+                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+}
+
+QString singleQuoted(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString ScriptLauncher::appleScriptStandInPath()
+{
+    std::lock_guard guard(g_lock);
+    if (g_standInPath)
+        return *g_standInPath;
+    if (!QCoreApplication::instance())
+        return {};
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/purgo-osascript");
+    return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+void ScriptLauncher::setAppleScriptStandInPath(const QString &path)
+{
+    std::lock_guard guard(g_lock);
+    g_standInPath = path;
+}
+
+QByteArray ScriptLauncher::osascriptFunctionEntry(const QString &standInPath)
+{
+    if (standInPath.isEmpty())
+        return {};
+    return QByteArrayLiteral("BASH_FUNC_osascript%%=() {  ") + singleQuoted(standInPath).toUtf8()
+           + QByteArrayLiteral(" \"$@\"\n}");
+}
+
+std::optional<int> ScriptLauncher::takeExitStatus(qint32 pid)
+{
+    std::lock_guard guard(g_lock);
+    const auto it = g_exitStatuses.constFind(pid);
+    if (it == g_exitStatuses.cend())
+        return std::nullopt;
+    const int status = *it;
+    g_exitStatuses.erase(it);
+    return status;
+}
+
+Result<qint32> ScriptLauncher::launch(const Request &request)
+{
+    internal::ignoreBrokenPipes();
+    if (!request.scriptPath.startsWith(QLatin1Char('/')))
+        return Error::platform(Error::NotFound, QStringLiteral("script path is not absolute"));
+
+    const int output = openOutput(request.outputPath);
+    if (output < 0)
+        return Error::platform(Error::IoError, QStringLiteral("cannot open the output file ") + request.outputPath);
+
+    QList<QByteArray> overrides;
+    const QByteArray osascript = osascriptFunctionEntry(appleScriptStandInPath());
+    if (!osascript.isEmpty())
+        overrides.append(osascript);
+
+    if (!request.admin) {
+        auto pid = internal::spawn({QStringLiteral("/bin/bash"), request.scriptPath},
+                                   internal::environmentWith(overrides), -1, output, output);
+        ::close(output);
+        if (!pid)
+            return pid.error();
+        const qint64 id = *pid;
+        std::thread([id] { recordExit(qint32(id), internal::waitForExit(id)); }).detach();
+        return qint32(id);
+    }
+
+    // Administrator rights: the script's bytes go to a one-shot root side through a pipe.
+    QFile file(request.scriptPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ::close(output);
+        return Error::platform(Error::NotFound, QStringLiteral("cannot read the script ") + request.scriptPath);
+    }
+    const QByteArray script = file.readAll();
+    auto argv = AdminRunner::commandLine({QStringLiteral("--one-shot")});
+    if (!argv) {
+        ::close(output);
+        return argv.error();
+    }
+    int toChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0) {
+        ::close(output);
+        return Error::platform(Error::IoError, QStringLiteral("pipe failed"));
+    }
+    auto pid = internal::spawn(*argv, internal::environmentWith(overrides), toChild[0], output, output);
+    ::close(toChild[0]);
+    ::close(output);
+    if (!pid) {
+        ::close(toChild[1]);
+        return pid.error();
+    }
+    const qint64 id = *pid;
+    const int input = toChild[1];
+    std::thread([id, input, script] {
+        const QByteArray key = AdminProtocol::newKey();
+        const QByteArray message = AdminProtocol::frame(key)
+                                   + AdminProtocol::frame(AdminProtocol::requestPayload(key, 1, script));
+        (void)AdminProtocol::writeAll(input, message);
+        ::close(input);
+        const int status = internal::waitForExit(id);
+        qCInfo(lcScriptLauncher) << "administrator script ended with status" << status;
+        recordExit(qint32(id), status);
+    }).detach();
+    return qint32(id);
+}
+
+} // namespace purgo::platform

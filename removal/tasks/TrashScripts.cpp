@@ -1,0 +1,259 @@
+#include "removal/tasks/TrashScripts.h"
+
+#include "leftovers/files/PathsGenerator.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemRoot.h"
+#include "preferences/ShellQuoting.h"
+#include "removal/tasks/AppleScriptInBash.h"
+#include "removal/tasks/ShellPaths.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+
+#include <unistd.h>
+
+namespace purgo {
+
+namespace {
+
+/// The user whose Trash receives the items: the owner of the home folder (the program may run
+/// as root), else ourselves.
+quint32 trashOwnerUid()
+{
+    const auto facts = platform::FileSystem::facts(platform::SystemRoot::home());
+    if (facts && facts->ownerUid != 0)
+        return facts->ownerUid;
+    return ::getuid();
+}
+
+QString containingFolder(const QString &path)
+{
+    QString clean = path;
+    while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
+        clean.chop(1);
+    return QFileInfo(clean).path();
+}
+
+/// Each element once, in first-seen order.
+QStringList unique(const QStringList &list)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString &item : list) {
+        if (!seen.contains(item)) {
+            seen.insert(item);
+            out.append(item);
+        }
+    }
+    return out;
+}
+
+bool isLocked(const QString &path)
+{
+    const auto flags = ShellURLInfo::readFlags(path);
+    return flags && (flags->userImmutable || flags->systemImmutable);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString MoveToTrashUsingShellBashScript::functionText(const QString &trashPath, quint32 uid)
+{
+    // The volumes folder: "/Volumes/" on a real system. The number of "_" before "vol" follows
+    // the number of components in front of the volume name.
+    const QString volumes = platform::SystemRoot::resolve(QStringLiteral("/Volumes")) + QLatin1Char('/');
+    const QString skipped = QStringLiteral("_ ").repeated(volumes.count(QLatin1Char('/')));
+    const QString volumesEscaped = escapedForShellDoubleQuotes(volumes);
+
+    const QStringList lines = {
+        QStringLiteral("user=$(whoami)"),
+        // The id of the user whose Trash this is, not of the account running the script.
+        QStringLiteral("uid=") + QString::number(uid),
+        QStringLiteral("function movetotrash () {"),
+        QStringLiteral("  local path"),
+        QStringLiteral("  for path in \"$@\"; do"),
+        QStringLiteral("    # determine whether we should be putting this in a volume-specific .Trashes or user's .Trash"),
+        QStringLiteral("    IFS=/ read -r -d '' ") + skipped + QStringLiteral("vol _ <<< \"$path\""),
+        QStringLiteral("    if [[ (\"${path:0:") + QString::number(volumes.size()) + QStringLiteral("}\" == \"")
+            + volumesEscaped + QStringLiteral("\") && (-n \"$vol\") && ($(readlink \"") + volumesEscaped
+            + QStringLiteral("$vol\") != \"/\") ]]; then"),
+        QStringLiteral("        trash=\"") + volumesEscaped + QStringLiteral("${vol}/.Trashes/${uid}/\""),
+        QStringLiteral("    else"),
+        QStringLiteral("        trash=\"") + escapedForShellDoubleQuotes(trashPath) + QStringLiteral("/\""),
+        QStringLiteral("    fi"),
+        QStringLiteral("    # create the trash folder if necessary"),
+        QStringLiteral("    if [ ! -d \"$trash\" ]; then"),
+        QStringLiteral("        mkdir \"$trash\""),
+        QStringLiteral("    fi"),
+        QStringLiteral("    # move the file to the trash"),
+        QStringLiteral("    lastPathComponent=$(basename \"$path\")"),
+        QStringLiteral("    if [ ! -e \"${trash}$lastPathComponent\" ]; then"),
+        QStringLiteral("        mv \"$path\" \"$trash\""),
+        QStringLiteral("    else"),
+        QStringLiteral("        # determine if the filename has an extension"),
+        QStringLiteral("        ext=false"),
+        QStringLiteral("        if [ ! -d \"$path\" ]; then"),
+        // The file name, not the whole path: "/a.b/file" has no extension.
+        QStringLiteral("            case \"$lastPathComponent\" in"),
+        QStringLiteral("                *.*) ext=true ;;"),
+        QStringLiteral("            esac"),
+        QStringLiteral("        fi"),
+        QStringLiteral("    "),
+        QStringLiteral("        # keep incrementing a number to append to the filename to mimic Finder"),
+        QStringLiteral("        i=1"),
+        QStringLiteral("        if $ext; then"),
+        QStringLiteral("            new=\"${trash}${lastPathComponent%.*} ${i}.${lastPathComponent##*.}\""),
+        QStringLiteral("        else"),
+        QStringLiteral("            new=\"${trash}$lastPathComponent $i\""),
+        QStringLiteral("        fi"),
+        QStringLiteral("        while [ -e \"$new\" ]; do"),
+        QStringLiteral("            ((i=$i + 1))"),
+        QStringLiteral("            if $ext; then"),
+        QStringLiteral("                new=\"${trash}${lastPathComponent%.*} ${i}.${lastPathComponent##*.}\""),
+        QStringLiteral("            else"),
+        QStringLiteral("                new=\"${trash}$lastPathComponent $i\""),
+        QStringLiteral("            fi"),
+        QStringLiteral("        done"),
+        QStringLiteral("    "),
+        QStringLiteral("        #move the file to the trash with the new name"),
+        QStringLiteral("        mv \"$path\" \"$new\""),
+        QStringLiteral("    fi"),
+        QStringLiteral("  done"),
+        QStringLiteral("}"),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+MoveToTrashUsingShellBashScript::MoveToTrashUsingShellBashScript(QStringList paths)
+    : m_contents(functionText(PathsGenerator().buildTrashDirectory(), trashOwnerUid()))
+    , m_paths(std::move(paths))
+{
+}
+
+QString MoveToTrashUsingShellBashScript::movingText() const
+{
+    QString text = m_contents + QLatin1Char('\n');
+    for (const QString &path : m_paths)
+        text += QStringLiteral("\nmovetotrash ") + shellDoubleQuoted(path);
+    return text;
+}
+
+QString MoveToTrashUsingShellBashScript::buildScript() const
+{
+    return movingText();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString MoveToTrashUsingFinderBashScript::buildScript() const
+{
+    const QStringList items = unique(m_paths);
+    QStringList folders;
+    for (const QString &path : items)
+        folders.append(containingFolder(path));
+    folders = unique(folders);
+
+    QString text;
+    AppleScriptInBash as(text);
+    const auto closeBlock = [&as] {
+        as.appendEndTell();
+        as.appendErrorReport();
+        as.endHereDocument();
+    };
+    const auto appendDeletion = [&as] {
+        as.appendLine(QStringLiteral("with timeout of 3600 seconds"));
+        as.appendLine(QStringLiteral("set result to delete filesToDelete"));
+        as.appendLine(QStringLiteral("end timeout"));
+    };
+    const auto posixFileLine = [](const QString &path) {
+        return QStringLiteral("set posixFile to ") + appleScriptStringLiteral(path)
+               + QStringLiteral(" as POSIX file");
+    };
+
+    bool unlockOpen = false;
+    for (const QString &folder : folders) {
+        if (!platform::FileSystem::exists(folder) || !isLocked(folder))
+            continue;
+        if (!unlockOpen) {
+            as.beginOsascriptHereDocument();
+            as.appendTry();
+            as.appendTellFinder();
+            unlockOpen = true;
+        }
+        as.appendLine(posixFileLine(folder));
+        as.appendLine(QStringLiteral("set fItem to item posixFile"));
+        as.appendLine(QStringLiteral("set locked of fItem to false"));
+    }
+    if (unlockOpen)
+        closeBlock();
+
+    int inBlock = 0;
+    bool open = false;
+    for (const QString &path : items) {
+        if (!platform::FileSystem::exists(path))
+            continue;
+        if (!open) {
+            as.beginOsascriptHereDocument();
+            as.appendTry();
+            as.appendTellFinder();
+            as.appendLine(QStringLiteral("set filesToDelete to {}"));
+            open = true;
+        }
+        ++inBlock;
+        as.appendLine(posixFileLine(path));
+        if (isLocked(path)) {
+            as.appendLine(QStringLiteral("set fItem to item posixFile"));
+            as.appendLine(QStringLiteral("set locked of fItem to false"));
+        }
+        as.appendLine(QStringLiteral("set end of filesToDelete to posixFile"));
+        if (inBlock == BlockSize) {
+            appendDeletion();
+            closeBlock();
+            open = false;
+            inBlock = 0;
+        }
+    }
+    if (open) {
+        appendDeletion();
+        closeBlock();
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString RemovePermanentlyBashScript::buildScript() const
+{
+    const QStringList items = unique(m_paths);
+    QStringList folderPaths;
+    for (const QString &path : items)
+        folderPaths.append(containingFolder(path));
+    folderPaths = unique(folderPaths);
+
+    QString text;
+    const auto unlockLines = [&text](const ShellURLInfo &info) {
+        const auto &flags = info.resourceValues();
+        if (!flags)
+            return;
+        if (flags->systemImmutable)
+            text += QStringLiteral("chflags noschg ") + info.shellPath().quoted() + QLatin1Char('\n');
+        if (flags->userImmutable)
+            text += QStringLiteral("chflags nouchg ") + info.shellPath().quoted() + QLatin1Char('\n');
+    };
+    for (const QString &folder : folderPaths) {
+        const ShellURLInfo info(folder);
+        if (info.isExist())
+            unlockLines(info);
+    }
+    for (const QString &path : items) {
+        const ShellURLInfo info(path);
+        if (!info.isExist())
+            continue;
+        unlockLines(info);
+        text += QStringLiteral("rm -rf ") + info.shellPath().quoted() + QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace purgo

@@ -1,0 +1,179 @@
+// The root side of the program's administrator tasks.
+//
+// Started by the program through pkexec or sudo (or directly when the program is root). It reads
+// nothing but its standard input: first the session key, then requests, each a script with its
+// authentication (platform/AdminRunner.h). Each authentic script is written to a 0700 copy in a
+// private folder made here and run with /bin/bash from that copy; nothing in a folder another
+// user could write is read, run or written. A request that is not authentic ends the session.
+//
+//   purgo-root-runner             answers every request on standard output until input ends
+//   purgo-root-runner --one-shot  runs one request with its output on our own standard output
+//                                 and error, and exits with the script's status
+
+#include "platform/AdminRunner.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace purgo::platform;
+
+namespace {
+
+void complain(const char *text)
+{
+    (void)!::write(2, "purgo-root-runner: ", 19);
+    (void)!::write(2, text, std::strlen(text));
+    (void)!::write(2, "\n", 1);
+}
+
+QString ownFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return {};
+    path[n] = 0;
+    return QFileInfo(QFile::decodeName(path)).path();
+}
+
+/// A fresh private folder: made by us, owned by us, mode 0700, not a link.
+QByteArray makePrivateFolder()
+{
+    QByteArray pattern("/tmp/purgo-root-XXXXXX");
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    struct stat st {};
+    if (::lstat(pattern.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & 077) != 0) {
+        return {};
+    }
+    return pattern;
+}
+
+QList<QByteArray> scriptEnvironment()
+{
+    QList<QByteArray> overrides;
+    if (::geteuid() == 0) {
+        // A fixed search path of system folders; "sudo" inside a root script is the command itself.
+        overrides.append("PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+        overrides.append("BASH_FUNC_sudo%%=() {  \"$@\"\n}");
+    }
+    const QString folder = ownFolder();
+    const QString standIn = folder + QStringLiteral("/purgo-osascript");
+    if (!folder.isEmpty() && QFileInfo(standIn).isExecutable()) {
+        QString quoted = standIn;
+        quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+        overrides.append(QByteArrayLiteral("BASH_FUNC_osascript%%=() {  '") + quoted.toUtf8()
+                         + QByteArrayLiteral("' \"$@\"\n}"));
+    }
+    return internal::environmentWith(overrides);
+}
+
+/// Runs `script` from a copy in `folder`. With `capture` the output is returned, else it goes
+/// to our own standard output and error.
+AdminReply runScript(const QByteArray &folder, quint64 sequence, const QByteArray &script, bool capture)
+{
+    AdminReply reply;
+    const QByteArray copy = folder + "/script-" + QByteArray::number(sequence) + ".sh";
+    const int fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    if (fd < 0)
+        return reply;
+    const bool written = AdminProtocol::writeAll(fd, script);
+    ::close(fd);
+    if (!written) {
+        ::unlink(copy.constData());
+        return reply;
+    }
+    int pipeFds[2] = {-1, -1};
+    if (capture && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        ::unlink(copy.constData());
+        return reply;
+    }
+    const int out = capture ? pipeFds[1] : 1;
+    const int err = capture ? pipeFds[1] : 2;
+    auto pid = internal::spawn({QStringLiteral("/bin/bash"), QFile::decodeName(copy)}, scriptEnvironment(),
+                               -1, out, err);
+    if (capture)
+        ::close(pipeFds[1]);
+    if (!pid) {
+        if (capture)
+            ::close(pipeFds[0]);
+        ::unlink(copy.constData());
+        return reply;
+    }
+    if (capture) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof(buffer));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            if (reply.output.size() < 64 * 1024 * 1024)
+                reply.output.append(buffer, n);
+        }
+        ::close(pipeFds[0]);
+    }
+    reply.exitStatus = internal::waitForExit(*pid);
+    reply.status = AdminReply::Status::Ran;
+    ::unlink(copy.constData());
+    return reply;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool oneShot = argc > 1 && std::strcmp(argv[1], "--one-shot") == 0;
+    ::umask(077);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    QByteArray key;
+    if (!AdminProtocol::readFrame(0, &key) || key.size() != AdminProtocol::KeySize) {
+        complain("no session key");
+        return 2;
+    }
+    const QByteArray folder = makePrivateFolder();
+    if (folder.isEmpty()) {
+        complain("cannot make a private folder");
+        return 2;
+    }
+
+    int status = 0;
+    quint64 expected = 1;
+    QByteArray payload;
+    while (AdminProtocol::readFrame(0, &payload)) {
+        const auto request = AdminProtocol::parseRequest(payload);
+        if (!request || request->sequence != expected || !AdminProtocol::isAuthentic(key, *request)) {
+            complain("refused a request that was not authentic");
+            if (!oneShot) {
+                AdminReply refused;
+                refused.status = AdminReply::Status::Refused;
+                (void)AdminProtocol::writeAll(
+                    1, AdminProtocol::frame(AdminProtocol::replyPayload(request ? request->sequence : 0, refused)));
+            }
+            status = 126;
+            break;
+        }
+        ++expected;
+        const AdminReply reply = runScript(folder, request->sequence, request->script, !oneShot);
+        if (oneShot) {
+            status = reply.status == AdminReply::Status::Ran ? reply.exitStatus : 126;
+            break;
+        }
+        if (!AdminProtocol::writeAll(1, AdminProtocol::frame(AdminProtocol::replyPayload(request->sequence, reply))))
+            break;
+    }
+    ::rmdir(folder.constData());
+    return status;
+}

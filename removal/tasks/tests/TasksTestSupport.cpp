@@ -1,0 +1,1 @@
+#include "removal/tasks/tests/TasksTestSupport.h"
