@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -169,6 +170,20 @@ TEST(SerialQueueTest, QueuedWorkOutlivesTheQueueObject)
     } // the handle goes; the queued tasks still run
     ASSERT_TRUE(group.wait(kPatience));
     EXPECT_EQ(ran, 10);
+}
+
+TEST(SerialQueueTest, ATaskThatThrowsIsLoggedAndTheQueueGoesOn)
+{
+    SerialQueue queue(QStringLiteral("throwing"));
+    std::vector<int> order;
+    queue.async([&] { order.push_back(1); });
+    queue.async([] { throw std::runtime_error("task failed"); });
+    queue.async([&] { order.push_back(3); });
+    DispatchGroup group;
+    group.async(DispatchQueue::global(), [] { throw 42; });
+    ASSERT_TRUE(group.wait(kPatience)); // the group is left even so
+    queue.sync([] {});
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
 }
 
 // ---------------------------------------------------------------------------------------------
