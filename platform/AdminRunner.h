@@ -38,6 +38,8 @@ struct AdminReply
 namespace AdminProtocol {
 inline constexpr int KeySize = 32;
 inline constexpr quint32 MaxFrameSize = 256u * 1024 * 1024;
+/// The byte a one-shot root side writes first on its standard output once it runs.
+inline constexpr char ReadyMark = 0x06;
 
 [[nodiscard]] QByteArray frame(const QByteArray &payload);
 [[nodiscard]] QByteArray authentication(const QByteArray &key, quint64 sequence, const QByteArray &script);

@@ -8,6 +8,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <thread>
@@ -119,29 +120,69 @@ Result<qint32> ScriptLauncher::launch(const Request &request)
         return argv.error();
     }
     int toChild[2];
+    int fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0) {
         ::close(output);
         return Error::platform(Error::IoError, QStringLiteral("pipe failed"));
     }
-    auto pid = internal::spawn(*argv, internal::environmentWith(overrides), toChild[0], output, output);
+    if (::pipe2(fromChild, O_CLOEXEC) != 0) {
+        ::close(toChild[0]);
+        ::close(toChild[1]);
+        ::close(output);
+        return Error::platform(Error::IoError, QStringLiteral("pipe failed"));
+    }
+    // The root side's standard output comes to us: first its ready mark, then the script's
+    // output, which we copy into the output file. The elevation program's own messages go to
+    // the output file directly.
+    auto pid = internal::spawn(*argv, internal::environmentWith(overrides), toChild[0], fromChild[1], output);
     ::close(toChild[0]);
-    ::close(output);
+    ::close(fromChild[1]);
     if (!pid) {
         ::close(toChild[1]);
+        ::close(fromChild[0]);
+        ::close(output);
         return pid.error();
     }
     const qint64 id = *pid;
     const int input = toChild[1];
-    std::thread([id, input, script] {
+    const int fromRoot = fromChild[0];
+    std::thread([input, script] {
         const QByteArray key = AdminProtocol::newKey();
         const QByteArray message = AdminProtocol::frame(key)
                                    + AdminProtocol::frame(AdminProtocol::requestPayload(key, 1, script));
         (void)AdminProtocol::writeAll(input, message);
         ::close(input);
+    }).detach();
+
+    // Wait for the root side to be up: the rights were granted (or refused: the end of the stream).
+    char mark = 0;
+    ssize_t n;
+    do {
+        n = ::read(fromRoot, &mark, 1);
+    } while (n < 0 && errno == EINTR);
+    const bool ready = n == 1 && mark == AdminProtocol::ReadyMark;
+
+    // Until it is reaped the process stays in the table, so the output is complete before the
+    // watch sees it gone.
+    std::thread([id, fromRoot, output, ready] {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t r = ::read(fromRoot, buffer, sizeof(buffer));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            (void)AdminProtocol::writeAll(output, QByteArray::fromRawData(buffer, r));
+        }
+        ::close(fromRoot);
+        ::close(output);
         const int status = internal::waitForExit(id);
         qCInfo(lcScriptLauncher) << "administrator script ended with status" << status;
-        recordExit(qint32(id), status);
+        if (ready)
+            recordExit(qint32(id), status);
     }).detach();
+    if (!ready)
+        return Error::platform(Error::PermissionDenied, QStringLiteral("administrator rights were not granted"));
     return qint32(id);
 }
 

@@ -7,8 +7,8 @@
 // user could write is read, run or written. A request that is not authentic ends the session.
 //
 //   purgo-root-runner             answers every request on standard output until input ends
-//   purgo-root-runner --one-shot  runs one request with its output on our own standard output
-//                                 and error, and exits with the script's status
+//   purgo-root-runner --one-shot  writes a ready mark, runs one request with its output on our
+//                                 own standard output, and exits with the script's status
 
 #include "platform/AdminRunner.h"
 
@@ -99,8 +99,9 @@ AdminReply runScript(const QByteArray &folder, quint64 sequence, const QByteArra
         ::unlink(copy.constData());
         return reply;
     }
+    // Both streams of the script in one: the pipe, or our own standard output.
     const int out = capture ? pipeFds[1] : 1;
-    const int err = capture ? pipeFds[1] : 2;
+    const int err = out;
     auto pid = internal::spawn({QStringLiteral("/bin/bash"), QFile::decodeName(copy)}, scriptEnvironment(),
                                -1, out, err);
     if (capture)
@@ -148,6 +149,8 @@ int main(int argc, char **argv)
         complain("cannot make a private folder");
         return 2;
     }
+    if (oneShot && !AdminProtocol::writeAll(1, QByteArray(1, AdminProtocol::ReadyMark)))
+        return 2;
 
     int status = 0;
     quint64 expected = 1;
