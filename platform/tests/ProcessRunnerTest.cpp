@@ -285,6 +285,29 @@ TEST(ProcessRunnerTest, AsyncDeliversOnTheContextThread)
     EXPECT_EQ(deliveredOn, QThread::currentThreadId());
 }
 
+TEST(ProcessRunnerTest, AsyncCallbackIsDroppedWithItsContext)
+{
+    bool called = false;
+    auto context = std::make_unique<QObject>();
+    QEventLoop loop;
+    std::optional<ProcessResult> later;
+    // The second run ends after the first, so once it has been delivered the first had its chance.
+    ProcessRunner::runAsync(kSh, {QStringLiteral("-c"), QStringLiteral("true")}, {}, context.get(),
+                            [&](const ProcessResult &) { called = true; });
+    context.reset();
+    QObject live;
+    ProcessRunner::runAsync(kSh, {QStringLiteral("-c"), QStringLiteral("sleep 0.3")}, {}, &live,
+                            [&](const ProcessResult &r) {
+                                later = r;
+                                loop.quit();
+                            });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(later.has_value());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}
+
 TEST(ProcessRunnerTest, FindExecutableLooksOnlyWhereAsked)
 {
     QTemporaryDir dir;

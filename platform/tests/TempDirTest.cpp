@@ -1,4 +1,5 @@
 #include "platform/TempDir.h"
+#include "platform/ProcessRunner.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
@@ -8,12 +9,17 @@
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
+#include <cstdio>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using purgo::platform::Error;
+using purgo::platform::ProcessOptions;
+using purgo::platform::ProcessResult;
+using purgo::platform::ProcessRunner;
 using purgo::platform::SystemRoot;
 using purgo::platform::TempDir;
 using purgo::platform::TempFile;
@@ -168,31 +174,37 @@ TEST_F(TempDirTest, PrefixCannotLeaveTheFolder)
     EXPECT_EQ(QFileInfo(*folder).absolutePath(), *TempDir::path());
 }
 
+// Run only as the child of the next test, in a process of its own: makes the folder and
+// names it on standard output, then lets the process end normally.
+TEST(TempDirExitChild, DISABLED_MakeFolderAndExit)
+{
+    if (qEnvironmentVariable("PURGO_TEMPDIR_CHILD") != QLatin1String("1"))
+        GTEST_SKIP() << "helper for FolderIsRemovedWhenTheProcessExits";
+    const auto file = TempDir::createFile(QStringLiteral("left-"));
+    ASSERT_TRUE(file.ok());
+    std::printf("PURGO_TEMPDIR=%s\n", QFile::encodeName(*TempDir::path()).constData());
+    std::fflush(stdout);
+}
+
 TEST_F(TempDirTest, FolderIsRemovedWhenTheProcessExits)
 {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        const auto file = TempDir::createFile(QStringLiteral("left-"));
-        const QByteArray folder = file ? QFile::encodeName(*TempDir::path()) : QByteArray();
-        (void)!::write(fds[1], folder.constData(), folder.size());
-        ::close(fds[1]);
-        std::exit(0); // runs the exit handlers
+    // A fresh process (this test binary) rather than a fork of this threaded one.
+    ProcessOptions options;
+    options.environment.insert(QStringLiteral("PURGO_TEMPDIR_CHILD"), QStringLiteral("1"));
+    options.timeout = std::chrono::seconds(60);
+    const ProcessResult r = ProcessRunner::run(
+        QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+        {QStringLiteral("--gtest_filter=TempDirExitChild.DISABLED_MakeFolderAndExit"),
+         QStringLiteral("--gtest_also_run_disabled_tests")},
+        options);
+    ASSERT_TRUE(r.succeeded()) << r.standardOutput.toStdString() << r.standardError.toStdString();
+    QString folder;
+    for (const QByteArray &line : r.standardOutput.split('\n')) {
+        if (line.startsWith("PURGO_TEMPDIR="))
+            folder = QFile::decodeName(line.mid(14));
     }
-    ::close(fds[1]);
-    QByteArray folder;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        folder.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_FALSE(folder.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(folder))) << folder.toStdString();
+    ASSERT_FALSE(folder.isEmpty()) << r.standardOutput.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
 }
 
 } // namespace
