@@ -1,4 +1,5 @@
 #include "platform/HttpClient.h"
+#include "platform/ProcessRunner.h"
 #include "tests/common/TestSupport.h"
 
 #include <httplib.h>
@@ -7,6 +8,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QTcpServer>
 
 #include <atomic>
@@ -238,6 +241,56 @@ TEST_F(HttpClientTest, RedirectToAnotherSchemeIsRefused)
     } else {
         EXPECT_EQ(r.error().code(), Error::NetworkError);
     }
+}
+
+TEST_F(HttpClientTest, HttpsNeverRedirectsToPlainHttp)
+{
+    const QString openssl = purgo::platform::ProcessRunner::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "the openssl tool is needed to make a test certificate";
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    const auto made = purgo::platform::ProcessRunner::run(
+        openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                  QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                  QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(made.succeeded()) << made.standardError.toStdString();
+
+    httplib::SSLServer tls(QFile::encodeName(cert).constData(), QFile::encodeName(key).constData());
+    ASSERT_TRUE(tls.is_valid());
+    const std::string plainHello = url("/hello").toString().toStdString();
+    int tlsPort = 0;
+    tls.Get("/down", [&](const httplib::Request &, httplib::Response &res) { res.set_redirect(plainHello); });
+    tls.Get("/stay", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_redirect("https://127.0.0.1:" + std::to_string(tlsPort) + "/ok");
+    });
+    tls.Get("/ok", [](const httplib::Request &, httplib::Response &res) { res.set_content("secure", "text/plain"); });
+    tlsPort = tls.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(tlsPort, 0);
+    std::thread thread([&] { tls.listen_after_bind(); });
+    while (!tls.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // Trust the test certificate for this process only while the test runs.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificates(QSslCertificate::fromPath(cert));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(tlsPort);
+    const auto stay = HttpClient::get(QUrl(base + QStringLiteral("/stay")));
+    const auto down = HttpClient::get(QUrl(base + QStringLiteral("/down")));
+
+    QSslConfiguration::setDefaultConfiguration(saved);
+    tls.stop();
+    thread.join();
+
+    ASSERT_TRUE(stay.ok()) << stay.error().toString().toStdString();
+    EXPECT_EQ(stay->body, "secure");
+    ASSERT_FALSE(down.ok()) << down->statusCode;
+    EXPECT_EQ(down.error().code(), Error::NetworkError);
 }
 
 TEST_F(HttpClientTest, BadUrlsAndClosedPortsAreErrors)
