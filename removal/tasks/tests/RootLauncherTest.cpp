@@ -1,1 +1,240 @@
+// The root launcher and its root side: one authorisation for many scripts, arrival order, a
+// refused authorisation, and what a same-user attacker can and cannot do.
+
+#include "removal/tasks/tests/TasksTestSupport.h"
+
+#include "platform/AdminRunner.h"
+#include "platform/ProcessRunner.h"
+#include "removal/tasks/BashSudoLauncher.h"
+
 #include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
+
+using namespace purgo;
+using namespace purgo::test;
+using platform::AdminProtocol::frame;
+
+namespace {
+
+struct Reports
+{
+    QList<BashTaskExecutionResult> results;
+    int completions = 0;
+};
+
+class RootLauncher : public TasksFixture
+{
+protected:
+    void SetUp() override
+    {
+        TasksFixture::SetUp();
+        launcher = BashSudoLauncher::make();
+    }
+    void TearDown() override
+    {
+        launcher->terminate();
+        platform::AdminRunner::setElevationProgramForTesting({});
+        TasksFixture::TearDown();
+    }
+
+    void useElevation(const QString &body)
+    {
+        const QString file = path("bin/fake-sudo");
+        writeFile(file, ("#!/bin/sh\n" + body + "\n").toUtf8());
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        platform::AdminRunner::setElevationProgramForTesting(file);
+    }
+
+    /// Queues a script file with `text` (written in the test's own folder).
+    QString queue(const QString &name, const QString &text, Reports &reports)
+    {
+        const QString script = path("tasks/" + name + "/script.sh");
+        writeFile(script, text.toUtf8());
+        queuePath(script, reports);
+        return script;
+    }
+
+    void queuePath(const QString &script, Reports &reports)
+    {
+        BashTaskStartInvocation invocation;
+        invocation.parameters.scriptPath = script;
+        invocation.parameters.useAdminPrivileges = true;
+        invocation.resultHandler = [&reports](const BashTaskExecutionResult &r) { reports.results.append(r); };
+        invocation.executionCompletion = [&reports] { ++reports.completions; };
+        launcher->run(invocation);
+    }
+
+    std::shared_ptr<BashSudoLauncher> launcher;
+};
+
+} // namespace
+
+TEST_F(RootLauncher, OneAuthorisationRunsQueuedScriptsInArrivalOrder)
+{
+    useElevation("echo authorised >> " + path("prompts") + "\nexec \"$@\"");
+    Reports reports;
+    const QString log = path("log");
+    queue("a", "sleep 0.2; echo first >> " + log, reports);
+    queue("b", "echo second >> " + log, reports);
+    queue("c", "echo third >> " + log + "; exit 7", reports);
+    ASSERT_TRUE(waitUntil([&] { return reports.completions == 3; }));
+    EXPECT_EQ(readFile(log), "first\nsecond\nthird\n");
+    EXPECT_EQ(readFile(path("prompts")), "authorised\n");
+    EXPECT_EQ(launcher->daemonStartCount(), 1);
+    for (const auto &r : reports.results) {
+        EXPECT_TRUE(r.taskPerformed);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_FALSE(r.errors.has_value()); // no output of a root script is read
+    }
+    // The program's record of the conversation is cleaned after each script.
+    EXPECT_FALSE(QFile::exists(launcher->pathSettings().scriptURL));
+    EXPECT_FALSE(QFile::exists(launcher->pathSettings().completionURL));
+}
+
+TEST_F(RootLauncher, ARefusedAuthorisationFailsEveryQueuedScriptAndTheNextOneAsksAgain)
+{
+    useElevation("echo asked >> " + path("prompts") + "\nexit 126");
+    Reports reports;
+    const QString marker = path("ran");
+    queue("a", "touch " + marker, reports);
+    queue("b", "touch " + marker, reports);
+    queue("c", "touch " + marker, reports);
+    ASSERT_TRUE(waitUntil([&] { return reports.completions == 3; }));
+    for (const auto &r : reports.results)
+        EXPECT_FALSE(r.taskPerformed);
+    EXPECT_FALSE(QFile::exists(marker)); // a cancelled queue runs nothing more
+
+    Reports later;
+    queue("d", "touch " + marker, later);
+    ASSERT_TRUE(waitUntil([&] { return later.completions == 1; }));
+    EXPECT_FALSE(later.results.first().taskPerformed);
+    EXPECT_EQ(launcher->daemonStartCount(), 2);
+    EXPECT_EQ(readFile(path("prompts")), "asked\nasked\n");
+}
+
+TEST_F(RootLauncher, AMissingScriptStillCompletesAsPerformed)
+{
+    useElevation("exec \"$@\"");
+    Reports reports;
+    queuePath(path("tasks/gone/script.sh"), reports);
+    ASSERT_TRUE(waitUntil([&] { return reports.completions == 1; }));
+    EXPECT_TRUE(reports.results.first().taskPerformed);
+}
+
+TEST_F(RootLauncher, PlantedTriggersAndLinkedScriptsRunNothing)
+{
+    useElevation("exec \"$@\"");
+    const QString pwned = path("pwned");
+    const QString evil = path("evil.sh");
+    writeFile(evil, ("touch " + pwned + "\n").toUtf8());
+
+    // Another process of the user writes a trigger into the conversation folder ...
+    writeFile(launcher->pathSettings().scriptURL, ("sh " + evil + "\n").toUtf8());
+    // ... and replaces a task's script with a link to its own script.
+    QDir().mkpath(path("tasks/linked"));
+    QFile::link(evil, path("tasks/linked/script.sh"));
+    Reports reports;
+    queuePath(path("tasks/linked/script.sh"), reports);
+    const QString log = path("log");
+    queue("honest", "echo honest >> " + log, reports);
+    ASSERT_TRUE(waitUntil([&] { return reports.completions == 2; }));
+    EXPECT_EQ(readFile(log), "honest\n");
+    EXPECT_FALSE(QFile::exists(pwned));
+}
+
+TEST_F(RootLauncher, TerminatingRemovesTheConversationFolder)
+{
+    const QString folder = launcher->pathSettings().conversationURL;
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+    launcher->terminate();
+    EXPECT_FALSE(QFile::exists(folder));
+
+    useElevation("exec \"$@\"");
+    auto running = BashSudoLauncher::make();
+    Reports reports;
+    BashTaskStartInvocation invocation;
+    writeFile(path("t/script.sh"), "true");
+    invocation.parameters.scriptPath = path("t/script.sh");
+    invocation.executionCompletion = [&reports] { ++reports.completions; };
+    running->run(invocation);
+    ASSERT_TRUE(waitUntil([&] { return reports.completions == 1; }));
+    EXPECT_TRUE(running->isStarted());
+    running->terminate();
+    EXPECT_FALSE(QFile::exists(running->pathSettings().conversationURL));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The root side itself
+
+namespace {
+
+QList<std::pair<quint64, platform::AdminReply>> repliesOf(const QByteArray &output)
+{
+    QList<std::pair<quint64, platform::AdminReply>> replies;
+    qsizetype at = 0;
+    while (at + 4 <= output.size()) {
+        const quint32 size = qFromBigEndian<quint32>(output.constData() + at);
+        const auto reply = platform::AdminProtocol::parseReply(output.mid(at + 4, size));
+        if (reply)
+            replies.append(*reply);
+        at += 4 + size;
+    }
+    return replies;
+}
+
+} // namespace
+
+TEST_F(RootLauncher, TheRootSideRefusesScriptsWithoutTheSessionsAuthentication)
+{
+    const QString runner = helperProgramsDir() + "/purgo-root-runner";
+    const QByteArray key = platform::AdminProtocol::newKey();
+    const QByteArray marker = QFile::encodeName(path("ran"));
+    const QByteArray good = "echo ok";
+    const QByteArray evil = "touch '" + marker + "'";
+
+    struct Row
+    {
+        const char *name;
+        QByteArray requests;
+        QList<platform::AdminReply::Status> expected;
+    };
+    const QList<Row> rows = {
+        {"authentic", frame(platform::AdminProtocol::requestPayload(key, 1, good)), {platform::AdminReply::Status::Ran}},
+        {"another key", frame(platform::AdminProtocol::requestPayload(platform::AdminProtocol::newKey(), 1, evil)),
+         {platform::AdminReply::Status::Refused}},
+        {"script changed after signing",
+         frame(platform::AdminProtocol::requestPayload(key, 1, good).chopped(good.size()) + evil),
+         {platform::AdminReply::Status::Refused}},
+        {"replayed request ends the session",
+         frame(platform::AdminProtocol::requestPayload(key, 1, good)) + frame(platform::AdminProtocol::requestPayload(key, 1, evil))
+             + frame(platform::AdminProtocol::requestPayload(key, 2, evil)),
+         {platform::AdminReply::Status::Ran, platform::AdminReply::Status::Refused}},
+        {"too short", frame("abc"), {platform::AdminReply::Status::Refused}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::ProcessOptions options;
+        options.standardInput = frame(key) + row.requests;
+        options.timeout = std::chrono::seconds(30);
+        const auto result = platform::ProcessRunner::run(runner, {}, options);
+        const auto replies = repliesOf(result.standardOutput);
+        ASSERT_EQ(replies.size(), row.expected.size());
+        for (qsizetype i = 0; i < replies.size(); ++i)
+            EXPECT_EQ(replies.at(i).second.status, row.expected.at(i));
+        if (row.expected.first() == platform::AdminReply::Status::Ran) {
+            EXPECT_EQ(replies.first().second.output, "ok\n");
+            EXPECT_EQ(replies.first().second.exitStatus, 0);
+        }
+        EXPECT_FALSE(QFile::exists(path("ran")));
+    }
+
+    // One shot: a refused request runs nothing and ends with 126.
+    platform::ProcessOptions options;
+    options.standardInput = frame(key) + frame(platform::AdminProtocol::requestPayload(platform::AdminProtocol::newKey(), 1, evil));
+    const auto oneShot = platform::ProcessRunner::run(runner, {"--one-shot"}, options);
+    EXPECT_EQ(oneShot.exitCode, 126);
+    EXPECT_FALSE(QFile::exists(path("ran")));
+}
