@@ -1,0 +1,228 @@
+#include "kb/domains/BundleFilePathPrefixTree.h"
+
+#include "leftovers/files/SharedSkipList.h"
+
+#include <functional>
+
+namespace purgo {
+
+namespace {
+
+/// Calls `fn(component)` for each non-empty component; stops when `fn` answers false. Answers
+/// whether every component was handed over. Components with characters outside ASCII are
+/// brought to the composed Unicode form, so canonically equivalent spellings meet.
+template<typename Fn>
+bool forEachComponent(QStringView path, Fn &&fn)
+{
+    qsizetype start = 0;
+    const qsizetype size = path.size();
+    QString normalized;
+    while (start < size) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), start);
+        if (end < 0)
+            end = size;
+        if (end > start) {
+            QStringView component = path.mid(start, end - start);
+            bool ascii = true;
+            for (const QChar c : component) {
+                if (c.unicode() >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            }
+            if (!ascii) {
+                normalized = component.toString().normalized(QString::NormalizationForm_C);
+                component = normalized;
+            }
+            if (!fn(component))
+                return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+QString joinChild(const QString &base, const QString &name)
+{
+    return base == QLatin1String("/") ? base + name : base + QLatin1Char('/') + name;
+}
+
+void collectAll(const PathPrefixTreeNode &node, bool descendBelowTerminators, QStringList &out)
+{
+    if (node.isTerminator()) {
+        out.append(node.fullPath());
+        if (!descendBelowTerminators)
+            return;
+    }
+    for (const auto &[name, child] : node.subnodes())
+        collectAll(*child, descendBelowTerminators, out);
+}
+
+} // namespace
+
+PathPrefixTreeNode *PathPrefixTreeNode::child(QStringView name) const
+{
+    const auto it = m_subnodes.find(name);
+    return it == m_subnodes.end() ? nullptr : it->second.get();
+}
+
+QString PathPrefixTreeNode::fullPath() const
+{
+    if (!m_parent)
+        return QStringLiteral("/");
+    return joinChild(m_parent->fullPath(), m_name);
+}
+
+QStringList PathPrefixTreeNode::relativeTerminatorPaths() const
+{
+    QStringList out;
+    for (const auto &[name, child] : m_subnodes) {
+        if (child->isTerminator()) {
+            out.append(name);
+            continue;
+        }
+        for (const QString &below : child->relativeTerminatorPaths())
+            out.append(name + QLatin1Char('/') + below);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BundleFilePathPrefixTree::BundleFilePathPrefixTree()
+    : m_rootNode(std::make_unique<PathPrefixTreeNode>(nullptr, QStringLiteral("/")))
+{
+}
+
+BundleFilePathPrefixTree::~BundleFilePathPrefixTree() = default;
+
+const PathPrefixTreeNode *BundleFilePathPrefixTree::findNode(QStringView path) const
+{
+    const PathPrefixTreeNode *node = m_rootNode.get();
+    const bool found = forEachComponent(path, [&](QStringView component) {
+        node = node->child(component);
+        return node != nullptr;
+    });
+    return found ? node : nullptr;
+}
+
+PathPrefixTreeNode *BundleFilePathPrefixTree::findOrCreateNode(const QString &path)
+{
+    PathPrefixTreeNode *node = m_rootNode.get();
+    forEachComponent(path, [&](QStringView component) {
+        PathPrefixTreeNode *next = node->child(component);
+        if (!next) {
+            auto created = std::make_unique<PathPrefixTreeNode>(node, component.toString());
+            next = created.get();
+            node->subnodes().emplace(next->name(), std::move(created));
+        }
+        node = next;
+        return true;
+    });
+    return node;
+}
+
+void BundleFilePathPrefixTree::detachNode(PathPrefixTreeNode *node)
+{
+    PathPrefixTreeNode *parent = node->parent();
+    if (!parent)
+        return;
+    parent->subnodes().erase(node->name()); // destroys the node and its subtree
+}
+
+void BundleFilePathPrefixTree::addPath(const QString &path)
+{
+    findOrCreateNode(path)->setTerminator(true);
+}
+
+void BundleFilePathPrefixTree::removePath(const QString &path)
+{
+    PathPrefixTreeNode *node = const_cast<PathPrefixTreeNode *>(findNode(path));
+    if (!node || !node->parent())
+        return; // not in the tree, or the root, which stays
+    PathPrefixTreeNode *parent = node->parent();
+    detachNode(node);
+    while (parent && parent->parent() && parent->subnodes().empty() && !parent->isTerminator()) {
+        PathPrefixTreeNode *above = parent->parent();
+        detachNode(parent);
+        parent = above;
+    }
+}
+
+bool BundleFilePathPrefixTree::containsPath(const QString &path) const
+{
+    return findNode(path) != nullptr;
+}
+
+QStringList BundleFilePathPrefixTree::subpathsForPath(const QString &path) const
+{
+    QStringList out;
+    const PathPrefixTreeNode *node = findNode(path);
+    if (!node)
+        return out;
+    for (const auto &[name, child] : node->subnodes())
+        collectAll(*child, true, out);
+    return out;
+}
+
+bool BundleFilePathPrefixTree::hasTerminatorPrefixForPath(const QString &path) const
+{
+    return terminatorPrefixForPath(path).has_value();
+}
+
+std::optional<QString> BundleFilePathPrefixTree::terminatorPrefixForPath(const QString &path) const
+{
+    if (m_rootNode->isTerminator())
+        return QStringLiteral("/");
+    const PathPrefixTreeNode *node = m_rootNode.get();
+    const PathPrefixTreeNode *terminator = nullptr;
+    forEachComponent(path, [&](QStringView component) {
+        node = node->child(component);
+        if (!node)
+            return false;
+        if (node->isTerminator()) {
+            terminator = node;
+            return false;
+        }
+        return true;
+    });
+    if (!terminator)
+        return std::nullopt;
+    return terminator->fullPath();
+}
+
+std::optional<QStringList> BundleFilePathPrefixTree::subpathsOfPath(const QString &path) const
+{
+    if (m_rootNode->isTerminator())
+        return std::nullopt;
+    const PathPrefixTreeNode *node = m_rootNode.get();
+    const bool reached = forEachComponent(path, [&](QStringView component) {
+        node = node->child(component);
+        return node && !node->isTerminator();
+    });
+    if (!reached)
+        return std::nullopt;
+    return node->relativeTerminatorPaths();
+}
+
+QStringList BundleFilePathPrefixTree::getAllPaths() const
+{
+    QStringList out;
+    collectAll(*m_rootNode, true, out);
+    return out;
+}
+
+QStringList BundleFilePathPrefixTree::getTopLevelPaths() const
+{
+    QStringList out;
+    collectAll(*m_rootNode, false, out);
+    return out;
+}
+
+bool UserBundleFilePathPrefixTree::hasTerminatorPrefixForPath(const QString &path) const
+{
+    SharedSkipList::shared().onSkippedWithPath(path);
+    return BundleFilePathPrefixTree::hasTerminatorPrefixForPath(path);
+}
+
+} // namespace purgo

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QtCore/QHashFunctions>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QStringView>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace purgo {
+
+namespace internal {
+
+/// Hashes QString and QStringView alike, so a tree is searched with views of the query path.
+struct PathComponentHash
+{
+    using is_transparent = void;
+    std::size_t operator()(QStringView s) const noexcept { return qHash(s); }
+    std::size_t operator()(const QString &s) const noexcept { return qHash(QStringView(s)); }
+};
+
+struct PathComponentEqual
+{
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
+
+} // namespace internal
+
+/// One node of a prefix tree: a path component and its children.
+class PathPrefixTreeNode final
+{
+public:
+    using Children = std::unordered_map<QString, std::unique_ptr<PathPrefixTreeNode>, internal::PathComponentHash,
+                                        internal::PathComponentEqual>;
+
+    PathPrefixTreeNode(PathPrefixTreeNode *parent, QString name) : m_parent(parent), m_name(std::move(name)) {}
+    PathPrefixTreeNode(const PathPrefixTreeNode &) = delete;
+    PathPrefixTreeNode &operator=(const PathPrefixTreeNode &) = delete;
+
+    [[nodiscard]] PathPrefixTreeNode *parent() const { return m_parent; }
+    [[nodiscard]] const QString &name() const { return m_name; }
+    [[nodiscard]] bool isTerminator() const { return m_isTerminator; }
+    void setTerminator(bool terminator) { m_isTerminator = terminator; }
+    [[nodiscard]] Children &subnodes() { return m_subnodes; }
+    [[nodiscard]] const Children &subnodes() const { return m_subnodes; }
+    [[nodiscard]] PathPrefixTreeNode *child(QStringView name) const;
+
+    /// "/" for the root, else the parent's full path, "/" and the name.
+    [[nodiscard]] QString fullPath() const;
+    /// The outermost listed paths below this node, relative to it.
+    [[nodiscard]] QStringList relativeTerminatorPaths() const;
+
+private:
+    PathPrefixTreeNode *m_parent; // Not owned; null for the root.
+    QString m_name;
+    bool m_isTerminator = false;
+    Children m_subnodes;
+};
+
+/// An index of absolute paths, stored as a tree of components, that answers whether a path lies
+/// at or below a listed path (a terminator), which listed paths lie below a folder, and whether a
+/// path is known at all.
+///
+/// Components are compared whole and exactly (case-sensitive; canonically equivalent Unicode
+/// spellings are equal): "/tmpdir" is not below "/tmp". Empty components are ignored, so
+/// "/a//b/" and "a/b" are the same path; "." and ".." are not resolved and links are not
+/// followed: callers pass absolute, expanded paths. Each query costs one hashed lookup per
+/// component, whatever the number of listed paths.
+///
+/// No locking: fill, then share read-only.
+///
+///     BundleFilePathPrefixTree tree;
+///     tree.addPath(QStringLiteral("/Users/me/Library/Caches"));
+///     tree.hasTerminatorPrefixForPath(QStringLiteral("/Users/me/Library/Caches/x"));  // true
+class BundleFilePathPrefixTree
+{
+public:
+    BundleFilePathPrefixTree();
+    virtual ~BundleFilePathPrefixTree();
+    BundleFilePathPrefixTree(const BundleFilePathPrefixTree &) = delete;
+    BundleFilePathPrefixTree &operator=(const BundleFilePathPrefixTree &) = delete;
+
+    /// Marks the path as listed; "/" or "" lists the root, so every path is then below it.
+    virtual void addPath(const QString &path);
+    /// Removes the path's node with everything below it, then prunes empty folders upwards.
+    virtual void removePath(const QString &path);
+    /// The path is a node: listed, or a folder on the way to a listed path. "/" is always.
+    [[nodiscard]] virtual bool containsPath(const QString &path) const;
+    /// Every listed path strictly below `path`, at any depth (full paths, no order).
+    [[nodiscard]] virtual QStringList subpathsForPath(const QString &path) const;
+    [[nodiscard]] virtual bool hasTerminatorPrefixForPath(const QString &path) const;
+    /// The outermost listed path equal to `path` or above it (the shortest wins), or nothing.
+    [[nodiscard]] virtual std::optional<QString> terminatorPrefixForPath(const QString &path) const;
+    /// The outermost listed paths below `path`, relative to it; nothing when `path` or a folder
+    /// above it is listed, or `path` is not in the tree.
+    [[nodiscard]] virtual std::optional<QStringList> subpathsOfPath(const QString &path) const;
+    [[nodiscard]] virtual QStringList getAllPaths() const;
+    [[nodiscard]] virtual QStringList getTopLevelPaths() const;
+
+    [[nodiscard]] const PathPrefixTreeNode &rootNode() const { return *m_rootNode; }
+
+protected:
+    /// The node at the end of `path`, or null when the walk leaves the tree.
+    [[nodiscard]] const PathPrefixTreeNode *findNode(QStringView path) const;
+    PathPrefixTreeNode *findOrCreateNode(const QString &path);
+    static void detachNode(PathPrefixTreeNode *node);
+
+private:
+    std::unique_ptr<PathPrefixTreeNode> m_rootNode;
+};
+
+/// The tree of the user's skip list and of an application's found files. Asking whether a path
+/// is skipped also reports the path to the process-wide skipped-applications flag.
+class UserBundleFilePathPrefixTree final : public BundleFilePathPrefixTree
+{
+public:
+    [[nodiscard]] bool hasTerminatorPrefixForPath(const QString &path) const override;
+};
+
+} // namespace purgo

@@ -1,0 +1,144 @@
+#include "kb/domains/BundleFilePathPrefixTree.h"
+
+#include "leftovers/files/SharedSkipList.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace purgo;
+
+namespace {
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+TEST(PrefixTreeTest, AtOrBelowByWholeComponents)
+{
+    BundleFilePathPrefixTree tree;
+    tree.addPath(QStringLiteral("/tmp"));
+    tree.addPath(QStringLiteral("/Users/me/Library/Caches/"));
+    tree.addPath(QStringLiteral("/Users/me/Library/Caches/com.example/deep"));
+
+    struct Row
+    {
+        const char *name;
+        QString path;
+        std::optional<QString> prefix;
+    };
+    const Row rows[] = {
+        {"listed path", QStringLiteral("/tmp"), QStringLiteral("/tmp")},
+        {"below a listed path", QStringLiteral("/tmp/a/b"), QStringLiteral("/tmp")},
+        {"sibling sharing a prefix", QStringLiteral("/tmpdir"), std::nullopt},
+        {"sibling file", QStringLiteral("/tmp.txt"), std::nullopt},
+        {"trailing slash on the query", QStringLiteral("/tmp/"), QStringLiteral("/tmp")},
+        {"doubled slashes", QStringLiteral("//Users//me/Library/Caches//x"), QStringLiteral("/Users/me/Library/Caches")},
+        {"folder above a listed path", QStringLiteral("/Users/me/Library"), std::nullopt},
+        {"the outermost listed path wins", QStringLiteral("/Users/me/Library/Caches/com.example/deep/x"),
+         QStringLiteral("/Users/me/Library/Caches")},
+        {"other case", QStringLiteral("/TMP/a"), std::nullopt},
+        {"root", QStringLiteral("/"), std::nullopt},
+        {"empty path", QString(), std::nullopt},
+        {"dot components are not resolved", QStringLiteral("/Users/me/Library/./Caches"), std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(tree.terminatorPrefixForPath(row.path), row.prefix);
+        EXPECT_EQ(tree.hasTerminatorPrefixForPath(row.path), row.prefix.has_value());
+    }
+}
+
+TEST(PrefixTreeTest, CanonicallyEquivalentNamesAreEqual)
+{
+    BundleFilePathPrefixTree tree;
+    tree.addPath(QStringLiteral("/Users/me/Caf\u00e9")); // composed
+    EXPECT_TRUE(tree.hasTerminatorPrefixForPath(QStringLiteral("/Users/me/Cafe\u0301/x"))); // decomposed
+    EXPECT_FALSE(tree.hasTerminatorPrefixForPath(QStringLiteral("/Users/me/Cafe/x")));
+}
+
+TEST(PrefixTreeTest, EmptyTreeAndRootListed)
+{
+    BundleFilePathPrefixTree tree;
+    EXPECT_TRUE(tree.containsPath(QStringLiteral("/")));
+    EXPECT_TRUE(tree.containsPath(QString()));
+    EXPECT_FALSE(tree.terminatorPrefixForPath(QStringLiteral("/a")).has_value());
+    EXPECT_EQ(tree.subpathsOfPath(QStringLiteral("/")), QStringList());
+    EXPECT_TRUE(tree.getAllPaths().isEmpty());
+
+    tree.addPath(QStringLiteral("/"));
+    EXPECT_EQ(tree.terminatorPrefixForPath(QStringLiteral("/any/path")), QStringLiteral("/"));
+    EXPECT_EQ(tree.terminatorPrefixForPath(QString()), QStringLiteral("/"));
+    EXPECT_FALSE(tree.subpathsOfPath(QStringLiteral("/any")).has_value());
+    EXPECT_EQ(tree.getAllPaths(), QStringList{QStringLiteral("/")});
+    tree.removePath(QStringLiteral("/"));
+    EXPECT_TRUE(tree.hasTerminatorPrefixForPath(QStringLiteral("/x"))) << "the root stays marked";
+}
+
+TEST(PrefixTreeTest, ListingsBelowAndAbove)
+{
+    BundleFilePathPrefixTree tree;
+    tree.addPath(QStringLiteral("/a"));
+    tree.addPath(QStringLiteral("/a/b"));
+    tree.addPath(QStringLiteral("/x/y/z"));
+    tree.addPath(QStringLiteral("/x/w"));
+
+    EXPECT_EQ(sorted(tree.getAllPaths()), sorted({"/a", "/a/b", "/x/y/z", "/x/w"}));
+    EXPECT_EQ(sorted(tree.getTopLevelPaths()), sorted({"/a", "/x/y/z", "/x/w"}));
+    EXPECT_EQ(tree.subpathsForPath(QStringLiteral("/a")), QStringList{QStringLiteral("/a/b")});
+    EXPECT_EQ(sorted(tree.subpathsForPath(QStringLiteral("/x"))), sorted({"/x/y/z", "/x/w"}));
+    EXPECT_TRUE(tree.subpathsForPath(QStringLiteral("/nowhere")).isEmpty());
+    EXPECT_FALSE(tree.subpathsOfPath(QStringLiteral("/a")).has_value()) << "the path itself is listed";
+    EXPECT_FALSE(tree.subpathsOfPath(QStringLiteral("/a/b/c")).has_value());
+    EXPECT_FALSE(tree.subpathsOfPath(QStringLiteral("/nowhere")).has_value());
+    EXPECT_EQ(sorted(tree.subpathsOfPath(QStringLiteral("/x")).value()), sorted({"y/z", "w"}));
+    EXPECT_EQ(sorted(tree.subpathsOfPath(QStringLiteral("/")).value()), sorted({"a", "x/y/z", "x/w"}));
+    EXPECT_TRUE(tree.containsPath(QStringLiteral("/x/y")));
+    EXPECT_FALSE(tree.hasTerminatorPrefixForPath(QStringLiteral("/x/y")));
+    EXPECT_FALSE(tree.containsPath(QStringLiteral("/x/q")));
+}
+
+TEST(PrefixTreeTest, RemovalTakesTheSubtreeAndPrunesEmptyFolders)
+{
+    BundleFilePathPrefixTree tree;
+    tree.addPath(QStringLiteral("/a/b/c"));
+    tree.removePath(QStringLiteral("/a"));
+    EXPECT_TRUE(tree.getAllPaths().isEmpty());
+    EXPECT_TRUE(tree.rootNode().subnodes().empty());
+
+    tree.addPath(QStringLiteral("/x/y/z"));
+    tree.addPath(QStringLiteral("/x/w"));
+    tree.removePath(QStringLiteral("/x/y/z"));
+    EXPECT_FALSE(tree.containsPath(QStringLiteral("/x/y"))) << "the emptied folder node goes";
+    EXPECT_TRUE(tree.containsPath(QStringLiteral("/x")));
+    EXPECT_EQ(tree.getAllPaths(), QStringList{QStringLiteral("/x/w")});
+
+    tree.addPath(QStringLiteral("/m"));
+    tree.addPath(QStringLiteral("/m/n/o"));
+    tree.removePath(QStringLiteral("/m/n/o"));
+    EXPECT_TRUE(tree.hasTerminatorPrefixForPath(QStringLiteral("/m"))) << "a listed folder is not pruned";
+    tree.removePath(QStringLiteral("/not/there"));
+    EXPECT_EQ(sorted(tree.getAllPaths()), sorted({"/x/w", "/m"}));
+}
+
+TEST(PrefixTreeTest, UserTreeReportsEveryAskedPath)
+{
+    QStringList reported;
+    SharedSkipList::setApplicationTest([&](const QString &path) {
+        reported << path;
+        return true;
+    });
+    SharedSkipList::shared().reset();
+    UserBundleFilePathPrefixTree tree;
+    tree.addPath(QStringLiteral("/Applications/Listed.app"));
+    EXPECT_FALSE(tree.hasTerminatorPrefixForPath(QStringLiteral("/Applications/Other.app")));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("/Applications/Other.app")}) << "reported whatever the answer";
+    EXPECT_TRUE(SharedSkipList::shared().hasSkippedApps());
+    EXPECT_FALSE(tree.terminatorPrefixForPath(QStringLiteral("/Applications/Third.app")).has_value());
+    EXPECT_EQ(reported.size(), 1) << "only hasTerminatorPrefixForPath reports";
+    SharedSkipList::setApplicationTest({});
+    SharedSkipList::shared().reset();
+}

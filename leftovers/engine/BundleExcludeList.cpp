@@ -1,0 +1,90 @@
+#include "leftovers/engine/BundleExcludeList.h"
+
+#include "preferences/ApplicationSettings.h"
+
+#include <mutex>
+
+namespace purgo {
+
+namespace {
+
+std::mutex g_sourceLock;
+
+std::shared_ptr<const SystemDomainsSource> &sharedSource()
+{
+    static std::shared_ptr<const SystemDomainsSource> source;
+    return source;
+}
+
+} // namespace
+
+BundleExcludeList::BundleExcludeList(SourceProvider source, UnsafeModeProvider unsafeMode)
+    : m_source(std::move(source))
+    , m_unsafeMode(std::move(unsafeMode))
+{
+}
+
+BundleExcludeList &BundleExcludeList::GetInstance()
+{
+    static BundleExcludeList instance(
+        [] {
+            std::lock_guard guard(g_sourceLock);
+            return sharedSource();
+        },
+        [] { return UserDefaultsSettings::unsafeUninstallMode(); });
+    return instance;
+}
+
+void BundleExcludeList::setSharedSource(std::shared_ptr<const SystemDomainsSource> source)
+{
+    std::lock_guard guard(g_sourceLock);
+    sharedSource() = std::move(source);
+}
+
+bool BundleExcludeList::isSystemBundleWithID(const std::optional<QString> &bundleIdentifier, const QString &path) const
+{
+    if (isSystemBundleID(bundleIdentifier))
+        return true;
+    if (!path.startsWith(QLatin1String("/System/")))
+        return false;
+    for (const char *exempt : {"/System/Applications", "/System/Cryptexes/App/System/Applications",
+                               "/System/Volumes/Preboot/Cryptexes/App/System/Applications"}) {
+        if (path.startsWith(QLatin1String(exempt)))
+            return false;
+    }
+    return true;
+}
+
+bool BundleExcludeList::isSystemBundleID(const std::optional<QString> &bundleIdentifier) const
+{
+    return isSystemBundleID(bundleIdentifier, true);
+}
+
+bool BundleExcludeList::isSystemBundleID(const std::optional<QString> &bundleIdentifier, bool checkPreferences) const
+{
+    if (!bundleIdentifier)
+        return false;
+    return isSystemDomainIdentifier(DomainBundleIdentifier::make(bundleIdentifier->toLower()), checkPreferences);
+}
+
+bool BundleExcludeList::isSystemDomainIdentifier(const DomainIdentifierPtr &identifier) const
+{
+    return isSystemDomainIdentifier(identifier, true);
+}
+
+bool BundleExcludeList::isActuallySystemDomainIdentifier(const DomainIdentifierPtr &identifier) const
+{
+    return isSystemDomainIdentifier(identifier, false);
+}
+
+bool BundleExcludeList::isSystemDomainIdentifier(const DomainIdentifierPtr &identifier, bool useUnsafeUninstallMode) const
+{
+    if (!identifier)
+        return false;
+    if (useUnsafeUninstallMode && m_unsafeMode && m_unsafeMode())
+        return false;
+    const auto source = m_source ? m_source() : nullptr;
+    return source && source->isSystemDomainIdentifier(*identifier);
+}
+
+} // namespace purgo

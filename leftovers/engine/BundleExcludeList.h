@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kb/domains/SystemDomains.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace purgo {
+
+/// Whether an application bundle or a domain belongs to the operating system.
+///
+/// "System" honours the user's "Display System Applications" setting: while it is on, nothing
+/// is system by identifier, so system applications can be listed and removed. "Actually
+/// system" ignores the setting. A bundle under "/System/" is system by location, except in the
+/// three folders where the system installs ordinary-looking applications.
+///
+/// Thread-safe; one shared instance.
+class BundleExcludeList final
+{
+public:
+    /// The knowledge base's system domains; null: none is system by identifier.
+    using SourceProvider = std::function<std::shared_ptr<const SystemDomainsSource>()>;
+    /// The "Display System Applications" setting.
+    using UnsafeModeProvider = std::function<bool()>;
+
+    BundleExcludeList(SourceProvider source, UnsafeModeProvider unsafeMode);
+
+    /// The shared instance: asks the source installed with `setSharedSource` and the
+    /// preferences' setting.
+    [[nodiscard]] static BundleExcludeList &GetInstance();
+    static void setSharedSource(std::shared_ptr<const SystemDomainsSource> source);
+
+    [[nodiscard]] bool isSystemBundleWithID(const std::optional<QString> &bundleIdentifier, const QString &path) const;
+    [[nodiscard]] bool isSystemBundleID(const std::optional<QString> &bundleIdentifier) const;
+    [[nodiscard]] bool isSystemBundleID(const std::optional<QString> &bundleIdentifier, bool checkPreferences) const;
+    [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifierPtr &identifier) const;
+    [[nodiscard]] bool isActuallySystemDomainIdentifier(const DomainIdentifierPtr &identifier) const;
+    [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifierPtr &identifier, bool useUnsafeUninstallMode) const;
+
+private:
+    SourceProvider m_source;
+    UnsafeModeProvider m_unsafeMode;
+};
+
+} // namespace purgo

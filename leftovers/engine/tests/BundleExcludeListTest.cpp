@@ -1,0 +1,71 @@
+#include "leftovers/engine/BundleExcludeList.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QSet>
+
+#include <gtest/gtest.h>
+
+using namespace purgo;
+
+namespace {
+
+struct FakeKnowledgeBase final : SystemDomainsSource
+{
+    QSet<QString> system{QStringLiteral("bi:com.apple.safari"), QStringLiteral("bi:com.apple.finder")};
+    bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override
+    {
+        return system.contains(identifier.uniqueIdentifier());
+    }
+};
+
+} // namespace
+
+TEST(BundleExcludeListTest, IdentifierLocationAndSetting)
+{
+    auto kb = std::make_shared<FakeKnowledgeBase>();
+    bool unsafe = false;
+    const BundleExcludeList list([kb] { return kb; }, [&] { return unsafe; });
+
+    struct Row
+    {
+        const char *name;
+        std::optional<QString> id;
+        QString path;
+        bool displaySystem;
+        bool system;
+    };
+    const Row rows[] = {
+        {"listed identifier in the applications folder", QStringLiteral("com.apple.Safari"), QStringLiteral("/Applications/Safari.app"),
+         false, true},
+        {"listed identifier while system applications are shown", QStringLiteral("com.apple.safari"),
+         QStringLiteral("/Applications/Safari.app"), true, false},
+        {"core services stay system by location", QStringLiteral("com.apple.finder"),
+         QStringLiteral("/System/Library/CoreServices/Finder.app"), true, true},
+        {"unlisted application in the system applications folder", QStringLiteral("com.example.tool"),
+         QStringLiteral("/System/Applications/Tool.app"), false, false},
+        {"cryptex applications are judged by identifier", QStringLiteral("com.example.x"),
+         QStringLiteral("/System/Volumes/Preboot/Cryptexes/App/System/Applications/X.app"), false, false},
+        {"other folder under /System", std::nullopt, QStringLiteral("/System/Library/Other.app"), false, true},
+        {"a name that only starts like System", QStringLiteral("com.example.x"), QStringLiteral("/SystemTools/X.app"), false, false},
+        {"lower-case system folder", QStringLiteral("com.example.x"), QStringLiteral("/system/Library/X.app"), false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        unsafe = row.displaySystem;
+        EXPECT_EQ(list.isSystemBundleWithID(row.id, row.path), row.system);
+    }
+
+    const auto safari = DomainBundleIdentifier::make(QStringLiteral("com.apple.safari"));
+    for (const bool shown : {false, true}) {
+        unsafe = shown;
+        EXPECT_TRUE(list.isActuallySystemDomainIdentifier(safari)) << "the setting does not matter";
+        EXPECT_EQ(list.isSystemDomainIdentifier(safari), !shown);
+        EXPECT_TRUE(list.isSystemBundleID(QStringLiteral("com.apple.safari"), false));
+    }
+    EXPECT_FALSE(list.isSystemDomainIdentifier(nullptr));
+    EXPECT_FALSE(list.isSystemBundleID(std::nullopt));
+
+    const BundleExcludeList withoutKnowledgeBase([] { return nullptr; }, [] { return false; });
+    EXPECT_FALSE(withoutKnowledgeBase.isSystemBundleID(QStringLiteral("com.apple.safari")));
+}
