@@ -129,7 +129,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (length.isValid() && (status < 300 || status >= 400))
+        if (length.isValid() && method != "HEAD" && (status < 300 || status >= 400))
             checkSize(length.toLongLong());
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {

@@ -374,6 +374,9 @@ Result<QString> Trash::moveToTrash(const QString &path)
         return Error::platform(Error::PermissionDenied,
                                QStringLiteral("%1 holds the Trash and cannot be moved into it").arg(item));
 
+    if (parentOf(item) == QFileInfo(*trash).canonicalFilePath())
+        return item; // already in its Trash
+
     const QString name = nameOf(item);
     const QByteArray from = enc(item);
     bool acrossDevices = false;

@@ -203,6 +203,12 @@ TEST_F(HttpClientTest, SizeLimitStopsLargeAnswers)
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().code(), Error::TooLarge);
 
+        HttpRequest head = request;
+        head.method = "HEAD"; // announces the large length but has no body
+        const auto headOnly = HttpClient::send(head);
+        ASSERT_TRUE(headOnly.ok()) << headOnly.error().toString().toStdString();
+        EXPECT_TRUE(headOnly->body.isEmpty());
+
         request.maxBodyBytes = 2 << 20;
         const auto fits = HttpClient::send(request);
         ASSERT_TRUE(fits.ok()) << fits.error().toString().toStdString();

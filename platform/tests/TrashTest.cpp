@@ -71,6 +71,10 @@ TEST_F(TrashTest, MovesIntoTheHomeTrashAndCreatesIt)
     EXPECT_EQ(modeOf(homeTrash()), 0700u);
     EXPECT_FALSE(FileSystem::exists(bundle));
     EXPECT_EQ(purgo::test::readFile(*trashed + QStringLiteral("/Contents/Info.plist")), "plist");
+    const auto again = Trash::moveToTrash(*trashed); // already there: stays as it is
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(*again, *trashed);
+    EXPECT_TRUE(FileSystem::exists(*trashed));
     const auto folder = Trash::trashFolderFor(m_home);
     ASSERT_TRUE(folder.ok());
     EXPECT_EQ(*folder, homeTrash());
