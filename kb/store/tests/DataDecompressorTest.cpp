@@ -1,6 +1,7 @@
 #include "kb/store/DataDecompressor.h"
 
 #include "kb/store/DataChangeCommon.h"
+#include "kb/store/DataDecoderAdapter.h"
 #include "kb/store/RNCryptor.h"
 #include "kb/store/internal/DataLayout.h"
 #include "kb/store/internal/ZipMember.h"
@@ -243,6 +244,11 @@ TEST(DataDecompressor, TheBuildEnciphersPlainSources)
     ASSERT_FALSE(plain.isEmpty());
     EXPECT_FALSE(packed.contains("com.example.sample"));
     EXPECT_EQ(DataDecompressor::decompressData(packed), std::optional<QByteArray>(plain));
+
+    // The same through the decoder interface of the shell tasks.
+    const IDataDecoderPtr decoder = makeDataDecoder();
+    EXPECT_EQ(decoder->decompressData(packed), std::optional<QByteArray>(plain));
+    EXPECT_FALSE(decoder->decompressData(plain).has_value());
 }
 
 /// Runs purgo-kb-pack; its exit code, or -1 when it could not run.
