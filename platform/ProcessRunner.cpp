@@ -290,8 +290,10 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
     bool exited = false;
     char buffer[65536];
 
-    auto drain = [&](Fd &fd, QByteArray &out) {
-        for (;;) {
+    // Reads what is there, at most `maxReads` buffers, so that a child that writes without
+    // pause cannot keep us from checking the clock and the cancel flag.
+    auto drain = [&](Fd &fd, QByteArray &out, int maxReads) {
+        for (int reads = 0; reads < maxReads; ++reads) {
             const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
             if (got > 0) {
                 if (appendCapped(out, buffer, got, options.maxOutputBytes))
@@ -350,9 +352,9 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
             if (!p.revents)
                 continue;
             if (p.fd == outRead.get())
-                drain(outRead, result.standardOutput);
+                drain(outRead, result.standardOutput, 16);
             else if (p.fd == errRead.get())
-                drain(errRead, result.standardError);
+                drain(errRead, result.standardError, 16);
             else if (p.fd == inWrite.get()) {
                 if (p.revents & (POLLERR | POLLHUP)) {
                     inWrite.reset();
@@ -378,10 +380,11 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
     }
     // The child's own output is all in the pipes now; descendants that keep them open are
     // not waited for.
+    // (A pipe holds at most 1 MiB unless enlarged; 32 buffers take all of it.)
     if (outRead.valid())
-        drain(outRead, result.standardOutput);
+        drain(outRead, result.standardOutput, 32);
     if (errRead.valid())
-        drain(errRead, result.standardError);
+        drain(errRead, result.standardError, 32);
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

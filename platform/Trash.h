@@ -13,7 +13,7 @@ namespace purgo::platform {
 /// Items on the home folder's file system (same device as `SystemRoot::home()`) go to
 /// "<home>/.Trash"; items elsewhere go to "<mount point>/.Trashes/<uid>", the mount point being
 /// the highest ancestor on the item's device. A missing Trash folder is created (mode 0700; a
-/// missing ".Trashes" gets 01733 as macOS gives it).
+/// missing ".Trashes" gets 01733: sticky and open to every user for their own folders).
 ///
 /// Nothing is ever overwritten. When the name is taken in the Trash, the item gets the first
 /// free name of "name 2.ext", "name 3.ext", … (the extension is the part after the last dot

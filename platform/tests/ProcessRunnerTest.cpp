@@ -224,6 +224,24 @@ TEST(ProcessRunnerTest, NormalExitLeavesBackgroundChildrenAndReturns)
     ::kill(background, SIGKILL);
 }
 
+TEST(ProcessRunnerTest, EndlessWriterLeftBehindDoesNotKeepTheRunGoing)
+{
+    // "yes" outlives the shell and keeps the output pipe full; the run still ends, and the
+    // time limit is still checked while output streams in.
+    ProcessOptions options;
+    options.maxOutputBytes = 1 << 20;
+    const ProcessResult r = sh(QStringLiteral("yes & echo $! >&2; sleep 0.2"), options);
+    const pid_t writer = r.standardError.trimmed().toInt();
+    ASSERT_GT(writer, 0);
+    ::kill(writer, SIGKILL);
+    EXPECT_TRUE(r.succeeded());
+    EXPECT_TRUE(r.outputTruncated);
+
+    options.timeout = std::chrono::milliseconds(300);
+    const ProcessResult limited = sh(QStringLiteral("yes"), options);
+    EXPECT_TRUE(limited.timedOut);
+}
+
 TEST(ProcessRunnerTest, CancelFromAnotherThreadStopsTheRun)
 {
     ProcessOptions options;
