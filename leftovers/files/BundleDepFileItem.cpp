@@ -1,0 +1,247 @@
+#include "leftovers/files/BundleDepFileItem.h"
+
+#include "app/ui-kit/core/BundleExtensions.h"
+#include "app/ui-kit/core/PropertyListReader.h"
+#include "app/ui-kit/core/StringExtensions.h"
+#include "leftovers/files/FileLayerServices.h"
+#include "platform/SystemRoot.h"
+
+namespace purgo {
+
+namespace {
+
+QString lastComponent(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString pathExtension(const QString &name)
+{
+    const QString last = lastComponent(name);
+    const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? last.mid(dot + 1) : QString();
+}
+
+QString deletingPathExtension(const QString &name)
+{
+    const QString extension = pathExtension(name);
+    return extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
+}
+
+bool isInsideVolumes(const QString &path)
+{
+    return path.startsWith(platform::SystemRoot::resolve(QStringLiteral("/Volumes")) + QLatin1Char('/'));
+}
+
+} // namespace
+
+BundleDepFileItem::BundleDepFileItem(Private p, const FileItemPtr &fileItem, platform::BundlePtr bundle,
+                                     std::int32_t groupType)
+    : DepFileItem(p, fileItem, groupType)
+{
+    initDataUsingPath(fileItem ? fileItem->buildFullPath() : QString());
+    calculateDisplayAndBinaryName();
+    m_pBundle = std::move(bundle);
+}
+
+std::int32_t BundleDepFileItem::GroupTypeByFileName(const QString &path)
+{
+    if (FileLayerServices::isApplicationAtPath(path))
+        return BundleGroupType::Application;
+    if (path.endsWith(QLatin1String(".prefPane"), Qt::CaseInsensitive))
+        return BundleGroupType::PreferencePane;
+    if (path.endsWith(QLatin1String("kext"), Qt::CaseInsensitive))
+        return BundleGroupType::KernelExtension;
+    return BundleGroupType::None;
+}
+
+bool BundleDepFileItem::IsAppInfoDepGroup(std::int32_t groupType)
+{
+    return groupType == BundleGroupType::Application || groupType == BundleGroupType::PreferencePane
+        || groupType == BundleGroupType::KernelExtension;
+}
+
+BundleDepFileItemPtr BundleDepFileItem::CreateFromFileItem(const FileItemPtr &fileItem, std::int32_t groupType)
+{
+    if (!fileItem)
+        return nullptr;
+    const QString path = fileItem->buildFullPath();
+    std::int32_t type = GroupTypeByFileName(path);
+    if (type == BundleGroupType::None)
+        type = groupType;
+    platform::BundlePtr bundle = BundleExtensions::applicationBundleAtPath(path);
+    if (!bundle || type == BundleGroupType::None)
+        return nullptr;
+    return std::make_shared<BundleDepFileItem>(Private{}, fileItem, std::move(bundle), type);
+}
+
+BundleDepFileItemPtr BundleDepFileItem::ConvertFromDepFileItem(const DepFileItemPtr &item)
+{
+    if (!item)
+        return nullptr;
+    if (item->isBundleDepItem())
+        return std::static_pointer_cast<BundleDepFileItem>(item);
+    return CreateFromFileItem(item->getFileItem(), item->getGroupType());
+}
+
+bool BundleDepFileItem::str(const QString &string, const QString &contains)
+{
+    if (string.isNull() || contains.isNull())
+        return false;
+    return string.contains(contains, Qt::CaseInsensitive);
+}
+
+bool BundleDepFileItem::isPathInFramework(const QString &path)
+{
+    return str(path, QStringLiteral(".framework/")) || str(path, QStringLiteral(".plugin/"));
+}
+
+std::optional<QString> BundleDepFileItem::parentBundlePathForPath(const QString &path)
+{
+    QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (path.startsWith(QLatin1Char('/')))
+        components.prepend(QStringLiteral("/"));
+    const qsizetype n = components.size();
+    if (n < 3)
+        return std::nullopt;
+    QString prefix;
+    // Ancestors from the top down to the grandparent: the first n - 2 components.
+    for (qsizetype i = 0; i < n - 2; ++i) {
+        const QString &component = components.at(i);
+        prefix = i == 0 ? component : (prefix == QLatin1String("/") ? prefix + component : prefix + QLatin1Char('/') + component);
+        if (component == QLatin1String("/"))
+            continue;
+        if (FileLayerServices::isApplicationAtPath(prefix) || component.endsWith(QLatin1String(".prefpane"), Qt::CaseInsensitive)
+            || component.endsWith(QLatin1String(".kext"), Qt::CaseInsensitive))
+            return prefix;
+    }
+    return std::nullopt;
+}
+
+QString BundleDepFileItem::displayNameWithoutExtensionsAtPath(const QString &path)
+{
+    const QString name = StringFileManager::getDisplayNameAtPath(path);
+    const QString extension = pathExtension(name);
+    if (extension.isEmpty())
+        return name;
+    if (extension == pathExtension(path))
+        return deletingPathExtension(name);
+    return name;
+}
+
+void BundleDepFileItem::initDataUsingPath(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    m_sPath = path;
+    m_pBundleInfo = propertyListDictionary(QUrl::fromLocalFile(path + QStringLiteral("/Contents/Info.plist")));
+    if (m_pBundleInfo) {
+        const QVariant identifier = m_pBundleInfo->value(QStringLiteral("CFBundleIdentifier"));
+        if (identifier.metaType().id() == QMetaType::QString)
+            m_sBundleID = identifier.toString();
+    }
+    m_bIsVisibleByUser = true;
+    setParentBundlePath(parentBundlePathForPath(path));
+    m_bIsInFramework = isPathInFramework(path);
+    m_bIsInVolumes = isInsideVolumes(path);
+    m_bIsAtAdditionalPath = FileLayerServices::isInAdditionalScanLocation(path);
+    m_bIsSystem = FileLayerServices::isSystemBundle(m_sBundleID, path);
+}
+
+std::optional<QString> BundleDepFileItem::getBundleObjectForKey(const QString &key) const
+{
+    if (!m_pBundleInfo)
+        return std::nullopt;
+    const QVariant value = m_pBundleInfo->value(key);
+    if (value.metaType().id() != QMetaType::QString || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QString> BundleDepFileItem::getDisplayNameFromBundle() const
+{
+    if (getGroupType() == BundleGroupType::Application) {
+        const QString name = displayNameWithoutExtensionsAtPath(m_sPath);
+        return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+    }
+    return getBundleNameFromBundle();
+}
+
+void BundleDepFileItem::calculateDisplayAndBinaryName()
+{
+    if (!m_pBundleInfo)
+        return;
+    QString fallback = StringFileManager::getDisplayNameAtPath(m_sPath);
+    if (fallback.isEmpty())
+        fallback = lastComponent(m_sPath);
+    fallback = deletingPathExtension(fallback);
+
+    const std::optional<QString> displayName = getDisplayNameFromBundle();
+    const std::optional<QString> binaryName = getBundleExecutableNameFromBundle();
+    const QVariant version = m_pBundleInfo->value(QStringLiteral("CFBundleShortVersionString"));
+    m_sVersion = version.isValid() ? version.toString() : QString();
+    m_sBinaryName = binaryName.value_or(fallback);
+    m_sDisplayName = displayName.value_or(fallback);
+}
+
+void BundleDepFileItem::refreshDisplayNameAndVersionNumber()
+{
+    m_pBundleInfo = propertyListDictionary(QUrl::fromLocalFile(m_sPath + QStringLiteral("/Contents/Info.plist")));
+    calculateDisplayAndBinaryName();
+}
+
+platform::BundlePtr BundleDepFileItem::getBundle()
+{
+    if (!m_pBundle && !m_sPath.isEmpty())
+        m_pBundle = platform::Bundle::atPath(m_sPath);
+    return m_pBundle;
+}
+
+std::optional<QVariantMap> BundleDepFileItem::getBundleInfoDictionary() const
+{
+    return m_pBundleInfo;
+}
+
+std::optional<QString> BundleDepFileItem::getPreferencesPaneIcon()
+{
+    const platform::BundlePtr bundle = getBundle();
+    return bundle ? BundleExtensions::preferencesPaneIconPath(*bundle) : std::nullopt;
+}
+
+QString BundleDepFileItem::getIconPath()
+{
+    if (getGroupType() == BundleGroupType::PreferencePane) {
+        if (const auto icon = getPreferencesPaneIcon())
+            return *icon;
+    }
+    return m_sPath;
+}
+
+void BundleDepFileItem::setIsVisibleByUser(bool visible)
+{
+    m_bIsVisibleByUser = visible;
+    if (visible)
+        isInSkipList = false;
+}
+
+bool BundleDepFileItem::isInAppropriateForDisplayPath() const
+{
+    if (m_bIsAtAdditionalPath)
+        return true;
+    return !m_bIsInVolumes;
+}
+
+std::optional<QString> BundleDepFileItem::parentBundlePath() const
+{
+    std::lock_guard guard(m_parentLock);
+    return m_parentBundlePath;
+}
+
+void BundleDepFileItem::setParentBundlePath(const std::optional<QString> &path)
+{
+    std::lock_guard guard(m_parentLock);
+    m_parentBundlePath = path;
+}
+
+} // namespace purgo

@@ -1,0 +1,155 @@
+#include "leftovers/files/internal/DirectoryReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace purgo::internal {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+// The record getdents64 writes; declared here because glibc 2.36 has no wrapper header for it.
+struct LinuxDirent64
+{
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+EntryType fromDType(unsigned char type)
+{
+    switch (type) {
+    case DT_DIR:
+        return EntryType::Directory;
+    case DT_REG:
+        return EntryType::Regular;
+    case DT_LNK:
+        return EntryType::SymLink;
+    case DT_UNKNOWN:
+        return EntryType::Unknown;
+    default:
+        return EntryType::Other;
+    }
+}
+
+EntryType fromMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return EntryType::Directory;
+    if (S_ISREG(mode))
+        return EntryType::Regular;
+    if (S_ISLNK(mode))
+        return EntryType::SymLink;
+    return EntryType::Other;
+}
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+} // namespace
+
+Directory::~Directory()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Directory::Directory(Directory &&other) noexcept : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+Directory &Directory::operator=(Directory &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+Directory Directory::openPath(const QByteArray &path)
+{
+    return Directory(::open(path.constData(), kOpenFlags));
+}
+
+Directory Directory::openChild(const QByteArray &name, const QByteArray &fullPath) const
+{
+    int fd = m_fd >= 0 ? ::openat(m_fd, name.constData(), kOpenFlags) : -1;
+    if (fd < 0 && (m_fd < 0 || errno == EMFILE || errno == ENFILE))
+        fd = ::open(fullPath.constData(), kOpenFlags);
+    return Directory(fd);
+}
+
+bool Directory::identity(dev_t *device, ino_t *inode) const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return false;
+    *device = st.st_dev;
+    *inode = st.st_ino;
+    return true;
+}
+
+bool Directory::forEach(const std::function<bool(const char *, std::size_t, EntryType)> &fn) const
+{
+    if (m_fd < 0)
+        return false;
+    if (::lseek(m_fd, 0, SEEK_SET) != 0)
+        return false;
+    auto buffer = std::make_unique<char[]>(kBufferSize);
+    for (;;) {
+        const long read = ::syscall(SYS_getdents64, m_fd, buffer.get(), kBufferSize);
+        if (read == 0)
+            return true;
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (long offset = 0; offset < read;) {
+            const auto *entry = reinterpret_cast<const LinuxDirent64 *>(buffer.get() + offset);
+            offset += entry->d_reclen;
+            if (isDotOrDotDot(entry->d_name))
+                continue;
+            EntryType type = fromDType(entry->d_type);
+            if (type == EntryType::Unknown)
+                type = statType(entry->d_name);
+            if (!fn(entry->d_name, std::strlen(entry->d_name), type))
+                return true;
+        }
+    }
+}
+
+bool Directory::readAll(std::vector<RawEntry> *entries) const
+{
+    return forEach([entries](const char *name, std::size_t length, EntryType type) {
+        entries->push_back(RawEntry{QByteArray(name, qsizetype(length)), type});
+        return true;
+    });
+}
+
+EntryType Directory::statType(const char *name) const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstatat(m_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return EntryType::Unknown;
+    return fromMode(st.st_mode);
+}
+
+} // namespace purgo::internal
