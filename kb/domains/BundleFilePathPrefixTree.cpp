@@ -2,6 +2,7 @@
 
 #include "leftovers/files/SharedSkipList.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace purgo {
@@ -42,11 +43,6 @@ bool forEachComponent(QStringView path, Fn &&fn)
     return true;
 }
 
-QString joinChild(const QString &base, const QString &name)
-{
-    return base == QLatin1String("/") ? base + name : base + QLatin1Char('/') + name;
-}
-
 void collectAll(const PathPrefixTreeNode &node, bool descendBelowTerminators, QStringList &out)
 {
     if (node.isTerminator()) {
@@ -70,7 +66,17 @@ QString PathPrefixTreeNode::fullPath() const
 {
     if (!m_parent)
         return QStringLiteral("/");
-    return joinChild(m_parent->fullPath(), m_name);
+    qsizetype length = 0;
+    for (const PathPrefixTreeNode *node = this; node->m_parent; node = node->m_parent)
+        length += node->m_name.size() + 1;
+    QString path(length, Qt::Uninitialized);
+    qsizetype end = length;
+    for (const PathPrefixTreeNode *node = this; node->m_parent; node = node->m_parent) {
+        end -= node->m_name.size();
+        std::copy(node->m_name.cbegin(), node->m_name.cend(), path.begin() + end);
+        path[--end] = QLatin1Char('/');
+    }
+    return path;
 }
 
 QStringList PathPrefixTreeNode::relativeTerminatorPaths() const
@@ -165,15 +171,10 @@ QStringList BundleFilePathPrefixTree::subpathsForPath(const QString &path) const
     return out;
 }
 
-bool BundleFilePathPrefixTree::hasTerminatorPrefixForPath(const QString &path) const
-{
-    return terminatorPrefixForPath(path).has_value();
-}
-
-std::optional<QString> BundleFilePathPrefixTree::terminatorPrefixForPath(const QString &path) const
+const PathPrefixTreeNode *BundleFilePathPrefixTree::findTerminatorNode(QStringView path) const
 {
     if (m_rootNode->isTerminator())
-        return QStringLiteral("/");
+        return m_rootNode.get();
     const PathPrefixTreeNode *node = m_rootNode.get();
     const PathPrefixTreeNode *terminator = nullptr;
     forEachComponent(path, [&](QStringView component) {
@@ -186,6 +187,18 @@ std::optional<QString> BundleFilePathPrefixTree::terminatorPrefixForPath(const Q
         }
         return true;
     });
+    return terminator;
+}
+
+bool BundleFilePathPrefixTree::hasTerminatorPrefixForPath(const QString &path) const
+{
+    // The same walk as terminatorPrefixForPath, without building the answer's text.
+    return findTerminatorNode(path) != nullptr;
+}
+
+std::optional<QString> BundleFilePathPrefixTree::terminatorPrefixForPath(const QString &path) const
+{
+    const PathPrefixTreeNode *terminator = findTerminatorNode(path);
     if (!terminator)
         return std::nullopt;
     return terminator->fullPath();

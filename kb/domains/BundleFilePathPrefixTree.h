@@ -105,6 +105,8 @@ public:
 protected:
     /// The node at the end of `path`, or null when the walk leaves the tree.
     [[nodiscard]] const PathPrefixTreeNode *findNode(QStringView path) const;
+    /// The outermost listed node at or above the end of `path`, or null.
+    [[nodiscard]] const PathPrefixTreeNode *findTerminatorNode(QStringView path) const;
     PathPrefixTreeNode *findOrCreateNode(const QString &path);
     static void detachNode(PathPrefixTreeNode *node);
 
