@@ -50,7 +50,7 @@ void collectAll(const PathPrefixTreeNode &node, bool descendBelowTerminators, QS
         if (!descendBelowTerminators)
             return;
     }
-    for (const auto &[name, child] : node.subnodes())
+    for (const auto &child : node.subnodes())
         collectAll(*child, descendBelowTerminators, out);
 }
 
@@ -58,8 +58,9 @@ void collectAll(const PathPrefixTreeNode &node, bool descendBelowTerminators, QS
 
 PathPrefixTreeNode *PathPrefixTreeNode::child(QStringView name) const
 {
-    const auto it = m_subnodes.find(name);
-    return it == m_subnodes.end() ? nullptr : it->second.get();
+    // A key over the caller's characters: no copy for the lookup.
+    const auto it = m_subnodes.constFind(QString::fromRawData(name.data(), name.size()));
+    return it == m_subnodes.constEnd() ? nullptr : it->get();
 }
 
 QString PathPrefixTreeNode::fullPath() const
@@ -82,7 +83,7 @@ QString PathPrefixTreeNode::fullPath() const
 QStringList PathPrefixTreeNode::relativeTerminatorPaths() const
 {
     QStringList out;
-    for (const auto &[name, child] : m_subnodes) {
+    for (const auto &[name, child] : m_subnodes.asKeyValueRange()) {
         if (child->isTerminator()) {
             out.append(name);
             continue;
@@ -118,9 +119,9 @@ PathPrefixTreeNode *BundleFilePathPrefixTree::findOrCreateNode(const QString &pa
     forEachComponent(path, [&](QStringView component) {
         PathPrefixTreeNode *next = node->child(component);
         if (!next) {
-            auto created = std::make_unique<PathPrefixTreeNode>(node, component.toString());
+            auto created = std::make_shared<PathPrefixTreeNode>(node, component.toString());
             next = created.get();
-            node->subnodes().emplace(next->name(), std::move(created));
+            node->subnodes().insert(next->name(), std::move(created));
         }
         node = next;
         return true;
@@ -133,7 +134,8 @@ void BundleFilePathPrefixTree::detachNode(PathPrefixTreeNode *node)
     PathPrefixTreeNode *parent = node->parent();
     if (!parent)
         return;
-    parent->subnodes().erase(node->name()); // destroys the node and its subtree
+    const QString name = node->name();
+    parent->subnodes().remove(name); // destroys the node and its subtree
 }
 
 void BundleFilePathPrefixTree::addPath(const QString &path)
@@ -148,7 +150,7 @@ void BundleFilePathPrefixTree::removePath(const QString &path)
         return; // not in the tree, or the root, which stays
     PathPrefixTreeNode *parent = node->parent();
     detachNode(node);
-    while (parent && parent->parent() && parent->subnodes().empty() && !parent->isTerminator()) {
+    while (parent && parent->parent() && parent->subnodes().isEmpty() && !parent->isTerminator()) {
         PathPrefixTreeNode *above = parent->parent();
         detachNode(parent);
         parent = above;
@@ -166,7 +168,7 @@ QStringList BundleFilePathPrefixTree::subpathsForPath(const QString &path) const
     const PathPrefixTreeNode *node = findNode(path);
     if (!node)
         return out;
-    for (const auto &[name, child] : node->subnodes())
+    for (const auto &child : node->subnodes())
         collectAll(*child, true, out);
     return out;
 }

@@ -1,40 +1,21 @@
 #pragma once
 
-#include <QtCore/QHashFunctions>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QStringView>
 
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 namespace purgo {
-
-namespace internal {
-
-/// Hashes QString and QStringView alike, so a tree is searched with views of the query path.
-struct PathComponentHash
-{
-    using is_transparent = void;
-    std::size_t operator()(QStringView s) const noexcept { return qHash(s); }
-    std::size_t operator()(const QString &s) const noexcept { return qHash(QStringView(s)); }
-};
-
-struct PathComponentEqual
-{
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-};
-
-} // namespace internal
 
 /// One node of a prefix tree: a path component and its children.
 class PathPrefixTreeNode final
 {
 public:
-    using Children = std::unordered_map<QString, std::unique_ptr<PathPrefixTreeNode>, internal::PathComponentHash,
-                                        internal::PathComponentEqual>;
+    /// The node owns its children.
+    using Children = QHash<QString, std::shared_ptr<PathPrefixTreeNode>>;
 
     PathPrefixTreeNode(PathPrefixTreeNode *parent, QString name) : m_parent(parent), m_name(std::move(name)) {}
     PathPrefixTreeNode(const PathPrefixTreeNode &) = delete;

@@ -107,7 +107,7 @@ TEST(PrefixTreeTest, RemovalTakesTheSubtreeAndPrunesEmptyFolders)
     tree.addPath(QStringLiteral("/a/b/c"));
     tree.removePath(QStringLiteral("/a"));
     EXPECT_TRUE(tree.getAllPaths().isEmpty());
-    EXPECT_TRUE(tree.rootNode().subnodes().empty());
+    EXPECT_TRUE(tree.rootNode().subnodes().isEmpty());
 
     tree.addPath(QStringLiteral("/x/y/z"));
     tree.addPath(QStringLiteral("/x/w"));
