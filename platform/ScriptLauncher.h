@@ -18,7 +18,9 @@ namespace purgo::platform {
 ///
 /// With administrator rights, the script's bytes are read here and sent to a one-shot root side
 /// ("purgo-root-runner --one-shot", see AdminRunner) through its standard input; the root side
-/// runs its own copy and writes the output to the descriptor it was given. The returned id is
+/// runs its own copy. The call waits until the root side is up (the user granted the rights)
+/// and fails when it never comes up (the rights were refused). The root side's output is copied
+/// into the output file by a thread of ours before the process is reaped. The returned id is
 /// that of the elevation program, which lives as long as the script.
 ///
 /// `osascript` inside a script is our AppleScript stand-in (`purgo-osascript` beside the

@@ -207,6 +207,7 @@ void BashSudoLauncher::scriptDidRun(const QByteArray &output, bool ran, int exit
     if (!ran || !m_currentTask)
         return; // the root side has ended; daemonDidFinish reports the task
     qCInfo(lcSudoLauncher) << "root script ended with status" << exitStatus;
+    m_currentTask->exitStatus = exitStatus;
     // What the trigger does after the script: the output becomes the completion file, and the
     // loop removes the trigger.
     QFile::remove(m_pathSettings.tempOutputURL);
@@ -249,6 +250,7 @@ void BashSudoLauncher::completeCurrentTask(bool performed)
     if (m_currentTask && m_currentTask->completion) {
         BashTaskExecutionResult result;
         result.taskPerformed = performed;
+        result.exitStatus = m_currentTask->exitStatus;
         m_currentTask->completion(result);
     }
     auto self = shared_from_this();

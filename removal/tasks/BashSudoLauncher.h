@@ -51,6 +51,8 @@ public:
     {
         QString scriptPath;
         BashTaskCompletion completion;
+        /// The script's exit status once the root side answered (logged and passed on).
+        std::optional<int> exitStatus;
     };
 
     /// Makes the conversation folder and watches it; ends with the application.

@@ -84,6 +84,8 @@ TEST_F(RootLauncher, OneAuthorisationRunsQueuedScriptsInArrivalOrder)
     EXPECT_EQ(readFile(log), "first\nsecond\nthird\n");
     EXPECT_EQ(readFile(path("prompts")), "authorised\n");
     EXPECT_EQ(launcher->daemonStartCount(), 1);
+    ASSERT_EQ(reports.results.size(), 3);
+    EXPECT_EQ(reports.results.at(2).exitStatus, 7);
     for (const auto &r : reports.results) {
         EXPECT_TRUE(r.taskPerformed);
         EXPECT_FALSE(r.timedOut);

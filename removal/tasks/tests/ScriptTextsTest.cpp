@@ -271,6 +271,22 @@ TEST_F(ScriptTexts, TrashFunctionUsesTheVolumeTrashOfTheTrashOwner)
     EXPECT_TRUE(QFile::exists(home() + "/.Trash/boot.txt"));
 }
 
+TEST_F(ScriptTexts, TrashFunctionRunAsRootUsesTheVolumeTrashOfTheHomeOwner)
+{
+    if (!isRoot())
+        GTEST_SKIP() << "needs root to give the home folder to another user";
+    ASSERT_EQ(::chown(QFile::encodeName(home()).constData(), 65534, 65534), 0);
+    const QString volume = root() + "/Volumes/Data";
+    writeFile(volume + "/doc.txt", "x");
+    QDir().mkpath(volume + "/.Trashes");
+    const MoveToTrashUsingShellBashScript script({volume + "/doc.txt", path("plain.txt")});
+    writeFile(path("plain.txt"), "p");
+    runBash(script.buildScript(), path("."));
+    EXPECT_TRUE(QFile::exists(volume + "/.Trashes/65534/doc.txt"));
+    EXPECT_FALSE(QFile::exists(volume + "/.Trashes/0"));
+    EXPECT_TRUE(QFile::exists(home() + "/.Trash/plain.txt"));
+}
+
 TEST_F(ScriptTexts, TrashFunctionMovesHostileNamesUnchanged)
 {
     const QString src = path("src");
