@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace purgo {
 namespace {
 
@@ -130,6 +133,25 @@ TEST(DataDecompressor, RoundTripsDocumentsOfEverySize)
         }
         EXPECT_EQ(DataDecompressor::decompressData(*stored), std::optional<QByteArray>(document));
     }
+}
+
+TEST(DataDecompressor, DecodesOnSeveralThreadsAtOnce)
+{
+    const QByteArray documents[] = {pseudoRandomBytes(20000, 31), pseudoRandomBytes(300, 32)};
+    const QByteArray stored[] = {*DataCompressor::compressData(documents[0]), *DataCompressor::compressData(documents[1])};
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 3; ++i) {
+                if (DataDecompressor::decompressData(stored[(t + i) % 2]) == documents[(t + i) % 2])
+                    ++good;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), 12);
 }
 
 TEST(DataDecompressor, OnlyTheMemberNamedUnderscoreCounts)
