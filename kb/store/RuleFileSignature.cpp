@@ -12,6 +12,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcRuleSignature, "purgo.kb.store.signature")
 
 namespace purgo {
@@ -31,12 +35,23 @@ Error signatureError(const QString &message)
     return Error::platform(Error::InvalidData, message);
 }
 
-/// The whole file when it is a regular file of at most `maxSize` bytes.
+/// The whole file when it is a regular file (not a link, a pipe or a device, which could make
+/// the reader wait for ever) of at most `maxSize` bytes.
 std::optional<QByteArray> readSmallFile(const QString &path, qint64 maxSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > maxSize)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size > maxSize) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     QByteArray bytes = file.read(maxSize + 1);
     if (bytes.size() > maxSize)
         return std::nullopt;

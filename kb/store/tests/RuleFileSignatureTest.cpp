@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace purgo {
 namespace {
 
@@ -105,6 +107,13 @@ TEST_F(RuleFileSignatureTest, VerifiesOnlyTheSignedBytesWithTheRightKey)
         EXPECT_FALSE(RuleFileSignature::readVerifiedRuleFile(m_rule, m_publicPem).has_value());
     }
     QFile::remove(m_rule + QStringLiteral(".sig"));
+    EXPECT_FALSE(RuleFileSignature::readVerifiedRuleFile(m_rule, m_publicPem).has_value());
+
+    // A pipe in the file's place is refused at once instead of blocking the reader.
+    test::writeFile(m_rule, "enciphered rule file bytes");
+    signBeside(m_rule);
+    ASSERT_TRUE(QFile::remove(m_rule));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_rule).constData(), 0600), 0);
     EXPECT_FALSE(RuleFileSignature::readVerifiedRuleFile(m_rule, m_publicPem).has_value());
     EXPECT_FALSE(RuleFileSignature::readVerifiedRuleFile(m_rule, m_dir.filePath(QStringLiteral("no-key"))).has_value());
 }
