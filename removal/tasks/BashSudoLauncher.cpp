@@ -240,6 +240,10 @@ void BashSudoLauncher::checkCompletion()
 void BashSudoLauncher::finishCurrentTask(bool performed)
 {
     m_currentActionOnDirectoryEvent = nullptr;
+    // The trigger's removal and the end of the root side may both finish the same task.
+    if (m_finishing)
+        return;
+    m_finishing = true;
     auto self = shared_from_this();
     platform::onMain([self, performed] { self->completeCurrentTask(performed); });
 }
@@ -262,6 +266,7 @@ void BashSudoLauncher::cleanUpAfterTask()
     QFile::remove(m_pathSettings.tempOutputURL);
     QFile::remove(m_pathSettings.completionURL);
     m_currentTask.reset();
+    m_finishing = false;
     processNext();
 }
 
@@ -278,7 +283,10 @@ void BashSudoLauncher::daemonDidFinish(const std::shared_ptr<platform::AdminSess
                 task.completion(BashTaskExecutionResult{});
         });
     }
-    finishCurrentTask(false);
+    // Only a current task is finished: the clean-up after it empties the current task, and it
+    // must not empty a task that a later run made current meanwhile.
+    if (m_currentTask)
+        finishCurrentTask(false);
     m_started = false;
 }
 

@@ -98,6 +98,7 @@ private:
     platform::SerialQueue m_queue{QStringLiteral("com.quillory.MultiscriptConversationManager")};
     std::shared_ptr<platform::AdminSession> m_session;
     int m_daemonStarts = 0;
+    bool m_finishing = false; // the current task is being reported; a second report is dropped
     bool m_terminated = false;
 };
 
