@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
@@ -115,6 +116,22 @@ TEST_F(RootLauncher, ARefusedAuthorisationFailsEveryQueuedScriptAndTheNextOneAsk
     EXPECT_FALSE(later.results.first().taskPerformed);
     EXPECT_EQ(launcher->daemonStartCount(), 2);
     EXPECT_EQ(readFile(path("prompts")), "asked\nasked\n");
+}
+
+TEST_F(RootLauncher, ARootSideThatDiesMidScriptFailsTheCurrentAndWaitingScriptsOnce)
+{
+    useElevation("exec \"$@\"");
+    Reports reports;
+    const QString marker = path("ran");
+    queue("killer", "kill -9 $PPID; sleep 0.2", reports); // the root side ends under its script
+    queue("next", "touch " + marker, reports);
+    ASSERT_TRUE(waitUntil([&] { return reports.completions == 2; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(reports.results.size(), 2);
+    EXPECT_FALSE(reports.results.at(0).taskPerformed);
+    EXPECT_FALSE(reports.results.at(1).taskPerformed);
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_FALSE(launcher->isStarted());
 }
 
 TEST_F(RootLauncher, AMissingScriptStillCompletesAsPerformed)
