@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/internal/SystemError.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
@@ -19,21 +21,6 @@ namespace {
 QDateTime toDate(const statx_timestamp &t)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000, Qt::UTC);
-}
-
-Error errnoError(int err, const QString &path)
-{
-    const QString message = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(::strerror(err)));
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return Error::platform(Error::NotFound, message);
-    case EACCES:
-    case EPERM:
-        return Error::platform(Error::PermissionDenied, message);
-    default:
-        return Error::platform(Error::IoError, message);
-    }
 }
 
 } // namespace
@@ -61,7 +48,7 @@ Result<FileFacts> FileSystem::facts(const QString &path)
     struct statx sx;
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
     if (::statx(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0)
-        return errnoError(errno, path);
+        return internal::systemError(errno, path);
 
     FileFacts f;
     f.identity = {static_cast<quint64>(makedev(sx.stx_dev_major, sx.stx_dev_minor)), sx.stx_ino};

@@ -1,5 +1,7 @@
 #include "platform/ProcessRunner.h"
 
+#include "platform/internal/SystemError.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -115,17 +117,7 @@ bool hasExited(pid_t pid)
 
 Error startError(int err, const QString &program)
 {
-    const QString message = QStringLiteral("cannot run %1: %2").arg(program, QString::fromLocal8Bit(::strerror(err)));
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return Error::platform(Error::NotFound, message);
-    case EACCES:
-    case EPERM:
-        return Error::platform(Error::PermissionDenied, message);
-    default:
-        return Error::platform(Error::ProcessFailed, message);
-    }
+    return internal::systemError(err, QStringLiteral("cannot run ") + program, Error::ProcessFailed);
 }
 
 /// Blocks SIGPIPE in this thread while it writes to the child's standard input, and swallows a

@@ -1,5 +1,7 @@
 #include "platform/TempDir.h"
 
+#include "platform/internal/SystemError.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
@@ -29,19 +31,7 @@ bool s_exitHandlerInstalled = false;
 
 Error errnoError(int err, const QString &what)
 {
-    const QString message = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(::strerror(err)));
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return Error::platform(Error::NotFound, message);
-    case EACCES:
-    case EPERM:
-        return Error::platform(Error::PermissionDenied, message);
-    case EEXIST:
-        return Error::platform(Error::AlreadyExists, message);
-    default:
-        return Error::platform(Error::IoError, message);
-    }
+    return internal::systemError(err, what, err == EEXIST ? Error::AlreadyExists : Error::IoError);
 }
 
 int removeEntry(const char *path, const struct stat *, int, struct FTW *)

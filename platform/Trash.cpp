@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 
 #include "platform/SystemRoot.h"
+#include "platform/internal/SystemError.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -38,21 +39,12 @@ QByteArray enc(const QString &path)
 
 Error errnoError(int err, const QString &what)
 {
-    const QString message = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(::strerror(err)));
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return Error::platform(Error::NotFound, message);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return Error::platform(Error::PermissionDenied, message);
-    case EEXIST:
-    case ENOTEMPTY:
-        return Error::platform(Error::AlreadyExists, message);
-    default:
-        return Error::platform(Error::IoError, message);
-    }
+    Error::PlatformCode otherwise = Error::IoError;
+    if (err == EROFS)
+        otherwise = Error::PermissionDenied;
+    else if (err == EEXIST || err == ENOTEMPTY)
+        otherwise = Error::AlreadyExists;
+    return internal::systemError(err, what, otherwise);
 }
 
 QString absoluteClean(const QString &path)

@@ -4,7 +4,8 @@ list(APPEND PLATFORM_SOURCES
   FileSystem.cpp FileSystem.h
   Trash.cpp Trash.h
   HttpClient.cpp HttpClient.h
-  TempDir.cpp TempDir.h)
+  TempDir.cpp TempDir.h
+  internal/SystemError.cpp internal/SystemError.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ProcessRunnerTest.cpp
   tests/FileSystemTest.cpp
