@@ -95,6 +95,28 @@ QVariant normalised(const QVariant &value)
     return back ? *back : QVariant();
 }
 
+/// What a stored value is, for the typed getters that convert among these kinds.
+enum class StoredKind { Text, Integer, Real, Boolean, Other };
+
+StoredKind kindOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return StoredKind::Text;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return StoredKind::Integer;
+    case QMetaType::Double:
+        return StoredKind::Real;
+    case QMetaType::Bool:
+        return StoredKind::Boolean;
+    default:
+        return StoredKind::Other;
+    }
+}
+
 void diffKeys(const QVariantMap &before, const QVariantMap &after, QStringList *changed)
 {
     if (!changed)
@@ -309,35 +331,29 @@ QVariant UserDefaults::value(const QString &key) const
 QString UserDefaults::string(const QString &key, const QString &fallback) const
 {
     const QVariant v = lookup(key);
-    switch (v.typeId()) {
-    case QMetaType::QString:
+    switch (kindOf(v)) {
+    case StoredKind::Text:
+    case StoredKind::Integer:
+    case StoredKind::Real:
         return v.toString();
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Double:
-        return v.toString();
-    case QMetaType::Bool:
+    case StoredKind::Boolean:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return fallback;
+    case StoredKind::Other:
+        break;
     }
+    return fallback;
 }
 
 bool UserDefaults::boolean(const QString &key, bool fallback) const
 {
     const QVariant v = lookup(key);
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
+    switch (kindOf(v)) {
+    case StoredKind::Boolean:
+    case StoredKind::Integer:
         return v.toLongLong() != 0 || v.toULongLong() != 0;
-    case QMetaType::Double:
+    case StoredKind::Real:
         return v.toDouble() != 0.0;
-    case QMetaType::QString: {
+    case StoredKind::Text: {
         const QString text = v.toString().trimmed();
         if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0
             || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -346,24 +362,22 @@ bool UserDefaults::boolean(const QString &key, bool fallback) const
         const double number = text.toDouble(&ok);
         return ok && number != 0.0;
     }
-    default:
-        return fallback;
+    case StoredKind::Other:
+        break;
     }
+    return fallback;
 }
 
 qint64 UserDefaults::integer(const QString &key, qint64 fallback) const
 {
     const QVariant v = lookup(key);
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
+    switch (kindOf(v)) {
+    case StoredKind::Boolean:
+    case StoredKind::Integer:
         return v.toLongLong();
-    case QMetaType::Double:
+    case StoredKind::Real:
         return qint64(v.toDouble());
-    case QMetaType::QString: {
+    case StoredKind::Text: {
         bool ok = false;
         const QString text = v.toString().trimmed();
         const qint64 number = text.toLongLong(&ok);
@@ -372,30 +386,29 @@ qint64 UserDefaults::integer(const QString &key, qint64 fallback) const
         const double real = text.toDouble(&ok);
         return ok && real > -9.2e18 && real < 9.2e18 ? qint64(real) : fallback;
     }
-    default:
-        return fallback;
+    case StoredKind::Other:
+        break;
     }
+    return fallback;
 }
 
 double UserDefaults::real(const QString &key, double fallback) const
 {
     const QVariant v = lookup(key);
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Double:
+    switch (kindOf(v)) {
+    case StoredKind::Boolean:
+    case StoredKind::Integer:
+    case StoredKind::Real:
         return v.toDouble();
-    case QMetaType::QString: {
+    case StoredKind::Text: {
         bool ok = false;
         const double number = v.toString().trimmed().toDouble(&ok);
         return ok ? number : fallback;
     }
-    default:
-        return fallback;
+    case StoredKind::Other:
+        break;
     }
+    return fallback;
 }
 
 QVariantList UserDefaults::array(const QString &key) const
