@@ -1,6 +1,7 @@
 #include "platform/Dispatch.h"
 
 #include "platform/internal/DispatchPool.h"
+#include "platform/tests/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,8 @@ using namespace purgo::platform;
 
 namespace {
 
-// Failure guard only: a hang becomes a failed test instead of a stuck CI job.
-constexpr qint64 kPatience = 30000;
-
-/// Runs the main event loop until `done` or the patience runs out.
-bool spinUntil(const std::function<bool()> &done, qint64 patienceMs = kPatience)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > patienceMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using purgo::test::kPatience;
+using purgo::test::spinUntil;
 
 /// A one-shot gate tasks wait on without telling the pool (like a foreign lock would).
 class Gate

@@ -11,24 +11,14 @@
 #include <QtCore/QTimeZone>
 
 #include "platform/Dispatch.h"
+#include "platform/tests/EventLoopWait.h"
 
 using namespace purgo::platform;
 
 namespace {
 
-constexpr qint64 kPatience = 30000;
-
-bool spinUntil(const std::function<bool()> &done, qint64 patienceMs = kPatience)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > patienceMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using purgo::test::kPatience;
+using purgo::test::spinUntil;
 
 void spinFor(qint64 ms)
 {

@@ -1,5 +1,7 @@
 #include "platform/NotificationCenter.h"
 
+#include "platform/tests/EventLoopWait.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
@@ -15,19 +17,7 @@ using namespace purgo::platform;
 
 namespace {
 
-constexpr qint64 kPatience = 30000;
-
-bool spinUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kPatience)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using purgo::test::spinUntil;
 
 struct Manager
 {
