@@ -1,0 +1,569 @@
+#include "leftovers/files/MetadataQuery.h"
+
+#include "leftovers/files/internal/DirectoryReader.h"
+#include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace purgo {
+
+namespace internal {
+
+struct PredicateNode
+{
+    enum class Kind { And, Or, Not, Compare };
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, BeginsWith, EndsWith, Contains, Like };
+
+    Kind kind = Kind::Compare;
+    std::vector<std::shared_ptr<const PredicateNode>> children;
+    QString attribute;
+    Op op = Op::Equal;
+    QString value;
+    std::optional<double> number;
+    bool caseInsensitive = false;
+    bool diacriticInsensitive = false;
+    std::optional<QRegularExpression> like;
+};
+
+namespace {
+
+using NodePtr = std::shared_ptr<const PredicateNode>;
+
+QString withoutDiacritics(const QString &text);
+
+/// A recursive-descent reader of the predicate text.
+class PredicateParser
+{
+public:
+    explicit PredicateParser(const QString &text) : m_text(text) {}
+
+    NodePtr parse()
+    {
+        NodePtr node = parseOr();
+        skipSpace();
+        return node && m_pos == m_text.size() ? node : nullptr;
+    }
+
+private:
+    void skipSpace()
+    {
+        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
+            ++m_pos;
+    }
+    bool peekWord(QLatin1StringView word)
+    {
+        skipSpace();
+        if (m_text.mid(m_pos, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        const qsizetype end = m_pos + word.size();
+        return end >= m_text.size() || !(m_text.at(end).isLetterOrNumber() || m_text.at(end) == QLatin1Char('_'));
+    }
+    bool takeWord(QLatin1StringView word)
+    {
+        if (!peekWord(word))
+            return false;
+        m_pos += word.size();
+        return true;
+    }
+    bool takeSymbol(QLatin1StringView symbol)
+    {
+        skipSpace();
+        if (m_text.mid(m_pos, symbol.size()) != symbol)
+            return false;
+        m_pos += symbol.size();
+        return true;
+    }
+
+    NodePtr combine(PredicateNode::Kind kind, NodePtr left, NodePtr right)
+    {
+        auto node = std::make_shared<PredicateNode>();
+        node->kind = kind;
+        node->children = {std::move(left), std::move(right)};
+        return node;
+    }
+
+    NodePtr parseOr()
+    {
+        NodePtr left = parseAnd();
+        while (left && (takeWord(QLatin1StringView("OR")) || takeSymbol(QLatin1StringView("||")))) {
+            NodePtr right = parseAnd();
+            if (!right)
+                return nullptr;
+            left = combine(PredicateNode::Kind::Or, left, right);
+        }
+        return left;
+    }
+
+    NodePtr parseAnd()
+    {
+        NodePtr left = parseNot();
+        while (left && (takeWord(QLatin1StringView("AND")) || takeSymbol(QLatin1StringView("&&")))) {
+            NodePtr right = parseNot();
+            if (!right)
+                return nullptr;
+            left = combine(PredicateNode::Kind::And, left, right);
+        }
+        return left;
+    }
+
+    NodePtr parseNot()
+    {
+        skipSpace();
+        if (takeWord(QLatin1StringView("NOT")) || (takeSymbol(QLatin1StringView("!")) && !takeSymbol(QLatin1StringView("=")))) {
+            NodePtr inner = parseNot();
+            if (!inner)
+                return nullptr;
+            auto node = std::make_shared<PredicateNode>();
+            node->kind = PredicateNode::Kind::Not;
+            node->children = {inner};
+            return node;
+        }
+        if (takeSymbol(QLatin1StringView("("))) {
+            NodePtr inner = parseOr();
+            if (!inner || !takeSymbol(QLatin1StringView(")")))
+                return nullptr;
+            return inner;
+        }
+        return parseComparison();
+    }
+
+    std::optional<QString> parseIdentifier()
+    {
+        skipSpace();
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == QLatin1Char('_')))
+            ++m_pos;
+        if (m_pos == start)
+            return std::nullopt;
+        return m_text.mid(start, m_pos - start);
+    }
+
+    std::optional<PredicateNode::Op> parseOperator()
+    {
+        using Op = PredicateNode::Op;
+        static const std::pair<const char *, Op> symbols[] = {
+            {"==", Op::Equal}, {"!=", Op::NotEqual}, {"<>", Op::NotEqual}, {"<=", Op::LessOrEqual},
+            {">=", Op::GreaterOrEqual}, {"=", Op::Equal}, {"<", Op::Less}, {">", Op::Greater}};
+        for (const auto &[symbol, op] : symbols) {
+            if (takeSymbol(QLatin1StringView(symbol)))
+                return op;
+        }
+        static const std::pair<const char *, Op> words[] = {
+            {"BEGINSWITH", Op::BeginsWith}, {"ENDSWITH", Op::EndsWith}, {"CONTAINS", Op::Contains}, {"LIKE", Op::Like}};
+        for (const auto &[word, op] : words) {
+            if (takeWord(QLatin1StringView(word)))
+                return op;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> parseValue(std::optional<double> *number)
+    {
+        skipSpace();
+        if (m_pos >= m_text.size())
+            return std::nullopt;
+        const QChar quote = m_text.at(m_pos);
+        if (quote == QLatin1Char('\'') || quote == QLatin1Char('"')) {
+            QString value;
+            for (++m_pos; m_pos < m_text.size(); ++m_pos) {
+                const QChar c = m_text.at(m_pos);
+                if (c == QLatin1Char('\\') && m_pos + 1 < m_text.size()) {
+                    value.append(m_text.at(++m_pos));
+                } else if (c == quote) {
+                    ++m_pos;
+                    return value;
+                } else {
+                    value.append(c);
+                }
+            }
+            return std::nullopt; // unterminated
+        }
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == QLatin1Char('.')
+                                         || m_text.at(m_pos) == QLatin1Char('-')))
+            ++m_pos;
+        bool ok = false;
+        const double parsed = m_text.mid(start, m_pos - start).toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        *number = parsed;
+        return m_text.mid(start, m_pos - start);
+    }
+
+    NodePtr parseComparison()
+    {
+        const auto attribute = parseIdentifier();
+        if (!attribute)
+            return nullptr;
+        const auto op = parseOperator();
+        if (!op)
+            return nullptr;
+        auto node = std::make_shared<PredicateNode>();
+        node->attribute = *attribute;
+        node->op = *op;
+        if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('[')) {
+            const qsizetype close = m_text.indexOf(QLatin1Char(']'), m_pos);
+            if (close < 0)
+                return nullptr;
+            const QString options = m_text.mid(m_pos + 1, close - m_pos - 1);
+            for (const QChar c : options) {
+                if (c == QLatin1Char('c'))
+                    node->caseInsensitive = true;
+                else if (c == QLatin1Char('d'))
+                    node->diacriticInsensitive = true;
+                else if (c != QLatin1Char('n'))
+                    return nullptr;
+            }
+            m_pos = close + 1;
+        }
+        std::optional<double> number;
+        const auto value = parseValue(&number);
+        if (!value)
+            return nullptr;
+        node->value = *value;
+        node->number = number;
+        if (node->op == PredicateNode::Op::Like) {
+            QString pattern = QRegularExpression::escape(node->diacriticInsensitive ? withoutDiacritics(*value) : *value);
+            pattern.replace(QStringLiteral("\\*"), QStringLiteral(".*")).replace(QStringLiteral("\\?"), QStringLiteral("."));
+            QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
+            if (node->caseInsensitive)
+                options |= QRegularExpression::CaseInsensitiveOption;
+            node->like = QRegularExpression(QRegularExpression::anchoredPattern(pattern), options);
+        }
+        return node;
+    }
+
+    const QString &m_text;
+    qsizetype m_pos = 0;
+};
+
+QString withoutDiacritics(const QString &text)
+{
+    QString decomposed = text.normalized(QString::NormalizationForm_D);
+    decomposed.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return decomposed;
+}
+
+bool compareValue(const PredicateNode &node, const QVariant &attribute)
+{
+    using Op = PredicateNode::Op;
+    if (!attribute.isValid())
+        return node.op == Op::NotEqual;
+    const int type = attribute.metaType().id();
+    if (node.number && (type == QMetaType::LongLong || type == QMetaType::Double || type == QMetaType::Int)) {
+        const double a = attribute.toDouble();
+        const double b = *node.number;
+        switch (node.op) {
+        case Op::Equal:
+            return a == b;
+        case Op::NotEqual:
+            return a != b;
+        case Op::Less:
+            return a < b;
+        case Op::LessOrEqual:
+            return a <= b;
+        case Op::Greater:
+            return a > b;
+        case Op::GreaterOrEqual:
+            return a >= b;
+        case Op::BeginsWith:
+        case Op::EndsWith:
+        case Op::Contains:
+        case Op::Like:
+            break;
+        }
+    }
+    QString a = attribute.toString();
+    QString b = node.value;
+    if (node.diacriticInsensitive) {
+        a = withoutDiacritics(a);
+        b = withoutDiacritics(b);
+    }
+    const Qt::CaseSensitivity cs = node.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    switch (node.op) {
+    case Op::Equal:
+        return a.compare(b, cs) == 0;
+    case Op::NotEqual:
+        return a.compare(b, cs) != 0;
+    case Op::Less:
+        return a.compare(b, cs) < 0;
+    case Op::LessOrEqual:
+        return a.compare(b, cs) <= 0;
+    case Op::Greater:
+        return a.compare(b, cs) > 0;
+    case Op::GreaterOrEqual:
+        return a.compare(b, cs) >= 0;
+    case Op::BeginsWith:
+        return a.startsWith(b, cs);
+    case Op::EndsWith:
+        return a.endsWith(b, cs);
+    case Op::Contains:
+        return a.contains(b, cs);
+    case Op::Like:
+        return node.like && node.like->match(a).hasMatch();
+    }
+    return false;
+}
+
+bool evaluate(const PredicateNode &node, const MetadataItem &item)
+{
+    switch (node.kind) {
+    case PredicateNode::Kind::And:
+        return evaluate(*node.children[0], item) && evaluate(*node.children[1], item);
+    case PredicateNode::Kind::Or:
+        return evaluate(*node.children[0], item) || evaluate(*node.children[1], item);
+    case PredicateNode::Kind::Not:
+        return !evaluate(*node.children[0], item);
+    case PredicateNode::Kind::Compare:
+        return compareValue(node, item.valueForAttribute(node.attribute));
+    }
+    return false;
+}
+
+qint64 allocatedBytesBelow(const internal::Directory &dir, int depth)
+{
+    qint64 total = 0;
+    dir.forEach([&](const char *name, std::size_t length, internal::EntryType type) {
+        struct stat st {};
+        if (::fstatat(dir.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            total += qint64(st.st_blocks) * 512;
+        if (type == internal::EntryType::Directory && depth < 64) {
+            const internal::Directory sub = dir.openChild(QByteArray(name, qsizetype(length)), QByteArray());
+            total += allocatedBytesBelow(sub, depth + 1);
+        }
+        return true;
+    });
+    return total;
+}
+
+std::optional<QDateTime> validDate(const QDateTime &date)
+{
+    return date.isValid() && date.toSecsSinceEpoch() > 0 ? std::optional<QDateTime>(date) : std::nullopt;
+}
+
+constexpr int kMaxDepth = 64;
+constexpr qint64 kMaxEntries = 2'000'000;
+
+} // namespace
+} // namespace internal
+
+// MetadataItem ------------------------------------------------------------------------------------
+
+QVariant MetadataItem::valueForAttribute(const QString &name) const
+{
+    {
+        std::lock_guard guard(m_lock);
+        const auto it = m_values.constFind(name);
+        if (it != m_values.constEnd())
+            return *it;
+    }
+    const QVariant value = compute(name);
+    std::lock_guard guard(m_lock);
+    m_values.insert(name, value);
+    return value;
+}
+
+QVariant MetadataItem::compute(const QString &name) const
+{
+    namespace A = MetadataAttribute;
+    const QString fileName = m_path.mid(m_path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name == A::Path)
+        return m_path;
+    if (name == A::FSName)
+        return fileName;
+    if (name == A::DisplayName)
+        return fileName.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
+    if (name == A::FSSize) {
+        qint64 size = platform::FileSystem::allocatedSize(m_path);
+        if (m_isDir) {
+            const internal::Directory dir = internal::Directory::openPath(QFile::encodeName(m_path));
+            size += internal::allocatedBytesBelow(dir, 0);
+        }
+        return size;
+    }
+    if (name == A::CFBundleIdentifier) {
+        if (!m_isDir || !platform::FileSystem::isPackage(m_path))
+            return {};
+        const QString id = platform::Bundle(m_path).bundleIdentifier();
+        return id.isEmpty() ? QVariant() : QVariant(id);
+    }
+    if (name == A::ContentType) {
+        if (!m_isDir)
+            return QStringLiteral("public.data");
+        if (fileName.endsWith(QLatin1String(".app"), Qt::CaseInsensitive))
+            return QStringLiteral("com.apple.application-bundle");
+        return platform::FileSystem::isPackage(m_path) ? QStringLiteral("com.apple.package") : QStringLiteral("public.folder");
+    }
+    std::optional<QDateTime> date;
+    if (name == A::LastUsedDate)
+        date = internal::validDate(platform::FileSystem::accessDate(m_path));
+    else if (name == A::FSCreationDate)
+        date = internal::validDate(platform::FileSystem::creationDate(m_path));
+    else if (name == A::FSContentChangeDate || name == A::ContentModificationDate)
+        date = internal::validDate(platform::FileSystem::modificationDate(m_path));
+    return date ? QVariant(*date) : QVariant();
+}
+
+// MetadataQuery -----------------------------------------------------------------------------------
+
+MetadataQuery::MetadataQuery(Private) {}
+
+MetadataQuery::~MetadataQuery()
+{
+    m_stopped = true;
+}
+
+MetadataQueryPtr MetadataQuery::make()
+{
+    return std::make_shared<MetadataQuery>(Private{});
+}
+
+bool MetadataQuery::setPredicateFormat(const QString &format)
+{
+    m_predicate = internal::PredicateParser(format).parse();
+    return m_predicate != nullptr;
+}
+
+void MetadataQuery::setSearchScopes(const QStringList &folders)
+{
+    m_scopes = folders;
+}
+
+bool MetadataQuery::startQuery()
+{
+    if (!m_predicate || m_started.exchange(true))
+        return false;
+    m_gathering = true;
+    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([self = shared_from_this()] {
+        self->gather();
+        platform::onMain([self] { self->finishGathering(); });
+    });
+    return true;
+}
+
+void MetadataQuery::stopQuery()
+{
+    m_stopped = true;
+}
+
+bool MetadataQuery::isGathering() const
+{
+    return m_gathering.load() && !m_stopped.load();
+}
+
+void MetadataQuery::gather()
+{
+    QStringList scopes = m_scopes;
+    if (scopes.isEmpty())
+        scopes.append(platform::SystemRoot::root());
+    qint64 seen = 0;
+    std::vector<std::pair<dev_t, ino_t>> visited;
+
+    std::function<void(const internal::Directory &, const QString &, dev_t, int)> walk;
+    walk = [&](const internal::Directory &dir, const QString &path, dev_t device, int depth) {
+        dir.forEach([&](const char *name, std::size_t length, internal::EntryType type) {
+            if (m_stopped.load() || ++seen > internal::kMaxEntries)
+                return false;
+            if (name[0] == '.' || type == internal::EntryType::SymLink || type == internal::EntryType::Unknown)
+                return true;
+            const QString childPath = (path == QLatin1String("/") ? path : path + QLatin1Char('/'))
+                + QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length)));
+            const bool isDir = type == internal::EntryType::Directory;
+            auto item = std::make_shared<const MetadataItem>(childPath, isDir);
+            if (internal::evaluate(*m_predicate, *item)) {
+                std::lock_guard guard(m_lock);
+                m_results.push_back(item);
+            }
+            if (!isDir || depth >= internal::kMaxDepth)
+                return true;
+            const internal::Directory sub = dir.openChild(QByteArray(name, qsizetype(length)), QFile::encodeName(childPath));
+            dev_t subDevice = 0;
+            ino_t subInode = 0;
+            if (!sub.isOpen() || !sub.identity(&subDevice, &subInode) || subDevice != device)
+                return true;
+            const auto identity = std::make_pair(subDevice, subInode);
+            if (std::find(visited.begin(), visited.end(), identity) != visited.end())
+                return true;
+            visited.push_back(identity);
+            walk(sub, childPath, device, depth + 1);
+            return true;
+        });
+    };
+
+    for (const QString &scope : std::as_const(scopes)) {
+        const QString folder = scope.startsWith(QLatin1String("file:")) ? QUrl(scope).toLocalFile() : scope;
+        const internal::Directory dir = internal::Directory::openPath(QFile::encodeName(folder));
+        dev_t device = 0;
+        ino_t inode = 0;
+        if (!dir.isOpen() || !dir.identity(&device, &inode))
+            continue;
+        const auto identity = std::make_pair(device, inode);
+        if (std::find(visited.begin(), visited.end(), identity) != visited.end())
+            continue;
+        visited.push_back(identity);
+        QString cleaned = folder;
+        while (cleaned.size() > 1 && cleaned.endsWith(QLatin1Char('/')))
+            cleaned.chop(1);
+        walk(dir, cleaned, device, 0);
+        if (m_stopped.load())
+            break;
+    }
+}
+
+void MetadataQuery::finishGathering()
+{
+    m_gathering = false;
+    if (m_stopped.load())
+        return;
+    std::vector<Observer> observers;
+    {
+        std::lock_guard guard(m_lock);
+        observers = m_observers;
+    }
+    for (const Observer &observer : observers)
+        observer(*this);
+}
+
+int MetadataQuery::resultCount() const
+{
+    std::lock_guard guard(m_lock);
+    return int(m_results.size());
+}
+
+MetadataItemPtr MetadataQuery::resultAtIndex(int index) const
+{
+    std::lock_guard guard(m_lock);
+    if (index < 0 || std::size_t(index) >= m_results.size())
+        return nullptr;
+    return m_results[std::size_t(index)];
+}
+
+std::vector<MetadataItemPtr> MetadataQuery::results() const
+{
+    std::lock_guard guard(m_lock);
+    return m_results;
+}
+
+void MetadataQuery::addFinishedGatheringObserver(Observer observer)
+{
+    std::lock_guard guard(m_lock);
+    m_observers.push_back(std::move(observer));
+}
+
+bool MetadataQuery::matches(const MetadataItem &item) const
+{
+    return m_predicate && internal::evaluate(*m_predicate, item);
+}
+
+} // namespace purgo

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace purgo {
+
+namespace internal {
+struct PredicateNode;
+}
+
+/// Attribute names of metadata items (the names the metadata store uses).
+namespace MetadataAttribute {
+inline const QString Path = QStringLiteral("kMDItemPath");
+inline const QString FSName = QStringLiteral("kMDItemFSName");
+inline const QString DisplayName = QStringLiteral("kMDItemDisplayName");
+/// Allocated bytes on disk; for a folder (an application bundle) everything below it.
+inline const QString FSSize = QStringLiteral("kMDItemFSSize");
+inline const QString CFBundleIdentifier = QStringLiteral("kMDItemCFBundleIdentifier");
+/// The last access of the item (there is no usage index here).
+inline const QString LastUsedDate = QStringLiteral("kMDItemLastUsedDate");
+inline const QString FSCreationDate = QStringLiteral("kMDItemFSCreationDate");
+inline const QString FSContentChangeDate = QStringLiteral("kMDItemFSContentChangeDate");
+inline const QString ContentModificationDate = QStringLiteral("kMDItemContentModificationDate");
+inline const QString ContentType = QStringLiteral("kMDItemContentType");
+} // namespace MetadataAttribute
+
+/// One result of a metadata query: a file or folder, with its attributes read on first request
+/// and kept. Thread-safe.
+class MetadataItem final
+{
+public:
+    explicit MetadataItem(QString path, bool isDir) : m_path(std::move(path)), m_isDir(isDir) {}
+    MetadataItem(const MetadataItem &) = delete;
+    MetadataItem &operator=(const MetadataItem &) = delete;
+
+    /// Invalid when the item has no such attribute.
+    [[nodiscard]] QVariant valueForAttribute(const QString &name) const;
+    [[nodiscard]] const QString &path() const { return m_path; }
+
+private:
+    [[nodiscard]] QVariant compute(const QString &name) const;
+
+    QString m_path;
+    bool m_isDir;
+    mutable std::mutex m_lock;
+    mutable QHash<QString, QVariant> m_values;
+};
+using MetadataItemPtr = std::shared_ptr<const MetadataItem>;
+
+class MetadataQuery;
+using MetadataQueryPtr = std::shared_ptr<MetadataQuery>;
+
+/// The stand-in for the system's metadata search: there is no index here, so a query walks its
+/// search scopes (the whole system root when none are set) and collects the items its
+/// predicate matches.
+///
+/// Predicates are comparisons of an attribute with a quoted text or a number, joined by AND, OR,
+/// NOT and parentheses: `==`, `!=`, `<`, `<=`, `>`, `>=`, BEGINSWITH, ENDSWITH, CONTAINS and LIKE
+/// (with `*` and `?`), each optionally followed by `[c]` (ignore case), `[d]` (ignore diacritics) or
+/// `[cd]`. Example: "(kMDItemFSName ENDSWITH[c] '.pkg') OR (kMDItemFSName ENDSWITH[c] '.dmg')".
+///
+/// The walk is bounded: it skips hidden entries, never follows symbolic links, stays on the
+/// scope's volume, goes at most 64 folders deep and looks at most at two million entries; it
+/// descends into packages. It runs on a background thread and announces the end of gathering on
+/// the main thread (not after `stopQuery`). Results may be read from any thread; while the query
+/// gathers they are the items found so far.
+class MetadataQuery final : public std::enable_shared_from_this<MetadataQuery>
+{
+    struct Private
+    {
+    };
+
+public:
+    using Observer = std::function<void(MetadataQuery &query)>;
+
+    explicit MetadataQuery(Private);
+    ~MetadataQuery();
+    [[nodiscard]] static MetadataQueryPtr make();
+
+    /// False when the text is no predicate this query understands.
+    [[nodiscard]] bool setPredicateFormat(const QString &format);
+    void setSearchScopes(const QStringList &folders);
+
+    /// Starts gathering; false without a valid predicate or when already started.
+    [[nodiscard]] bool startQuery();
+    /// Ends gathering (the walk stops soon); the results found so far stay.
+    void stopQuery();
+    [[nodiscard]] bool isStarted() const { return m_started.load(); }
+    [[nodiscard]] bool isStopped() const { return m_stopped.load(); }
+    [[nodiscard]] bool isGathering() const;
+
+    [[nodiscard]] int resultCount() const;
+    [[nodiscard]] MetadataItemPtr resultAtIndex(int index) const;
+    [[nodiscard]] std::vector<MetadataItemPtr> results() const;
+
+    /// Called on the main thread when gathering has finished (the finished-gathering
+    /// notification); not called when the query was stopped first.
+    void addFinishedGatheringObserver(Observer observer);
+
+    /// Matches one item against the predicate (used by the walk; exposed for tests).
+    [[nodiscard]] bool matches(const MetadataItem &item) const;
+
+private:
+    void gather();
+    void finishGathering();
+
+    std::shared_ptr<const internal::PredicateNode> m_predicate;
+    QStringList m_scopes;
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_gathering{false};
+    mutable std::mutex m_lock;
+    std::vector<MetadataItemPtr> m_results;
+    std::vector<Observer> m_observers;
+};
+
+} // namespace purgo

@@ -1,0 +1,28 @@
+# File items, folder walkers, workers and small shared records of the leftover search.
+target_sources(purgo_leftovers_files PRIVATE
+  BundleDepFileItem.cpp BundleDepFileItem.h
+  DepFileItem.cpp DepFileItem.h
+  FastDomainsSearcher.cpp FastDomainsSearcher.h
+  FileItem.cpp FileItem.h
+  FileItemData.cpp FileItemData.h
+  FileItemStateFootPrint.cpp FileItemStateFootPrint.h
+  FileLayerServices.cpp FileLayerServices.h
+  MetadataQuery.cpp MetadataQuery.h
+  ObjectsProcessor.cpp ObjectsProcessor.h
+  SimpleFileTree.cpp SimpleFileTree.h
+  SpotlightEasySearch.cpp SpotlightEasySearch.h
+  internal/DirectoryReader.cpp internal/DirectoryReader.h
+  internal/StripedLocks.cpp internal/StripedLocks.h
+)
+target_link_libraries(purgo_leftovers_files PUBLIC purgo_ui_kit_core)
+
+if(TARGET purgo_leftovers_files_tests)
+  target_sources(purgo_leftovers_files_tests PRIVATE
+    tests/DepFileItemTest.cpp
+    tests/FileItemTest.cpp
+    tests/ObjectsProcessorTest.cpp
+    tests/SpotlightEasySearchTest.cpp
+    tests/WalkersTest.cpp
+    tests/WalkerTestSupport.h
+  )
+endif()

@@ -1,0 +1,341 @@
+#include "leftovers/files/BundleDepFileItem.h"
+#include "leftovers/files/DepFileItem.h"
+#include "leftovers/files/FileLayerServices.h"
+#include "leftovers/files/tests/WalkerTestSupport.h"
+
+#include <algorithm>
+
+using namespace purgo;
+
+namespace {
+
+class FakeNode final : public DepFileItemTreeNode
+{
+public:
+    explicit FakeNode(std::shared_ptr<FakeNode> parent = nullptr) : m_parent(std::move(parent)) {}
+    void addDepFileItem(const DepFileItemPtr &item) override { items.push_back(item); }
+    void removeDepFileItem(const DepFileItemPtr &item) override
+    {
+        items.erase(std::remove(items.begin(), items.end(), item), items.end());
+    }
+    bool isHasChildTreeNode(const DepFileItemTreeNode *node) const override
+    {
+        for (auto *n = dynamic_cast<const FakeNode *>(node); n; n = n->m_parent.get())
+            if (n->m_parent.get() == this)
+                return true;
+        return false;
+    }
+    void addReportMark(const QString &mark, bool deep) override
+    {
+        marks.append(mark);
+        EXPECT_FALSE(deep);
+    }
+    std::vector<DepFileItemPtr> items;
+    QStringList marks;
+
+private:
+    std::shared_ptr<FakeNode> m_parent;
+};
+
+class Record final : public DepFileItemRecord
+{
+public:
+    std::int32_t dependecyType() const override { return 8; }
+    bool hideInRemains() const override { return true; }
+};
+
+class DepFileItemTest : public purgo::test::WalkerFixture
+{
+protected:
+    void TearDown() override
+    {
+        FileLayerServices::setBundleIdentifierNormaliser({});
+        FileLayerServices::setAdditionalScanLocationTest({});
+        FileLayerServices::setSystemBundleTest({});
+        WalkerFixture::TearDown();
+    }
+    FileItemPtr item(const QString &relative) { return FileItem::createTreeForPath(path(relative), 0, nullptr); }
+};
+
+TEST_F(DepFileItemTest, SeparationNames)
+{
+    struct Row
+    {
+        const char *relative;
+        bool folder;
+        const char *expected;
+    };
+    for (const Row &row : {Row{"lib/Foo.plist", false, "Foo"}, Row{"lib/Foo.bundle", true, "Foo.bundle"},
+                           Row{"lib/.hidden", false, "hidden"}, Row{"lib/.Store.db", false, "Store"},
+                           Row{"lib/a.b.c", false, "a.b"}, Row{"lib/.x", false, "x"}, Row{"lib/z", false, "z"},
+                           Row{"lib/.dir", true, "dir"}}) {
+        SCOPED_TRACE(row.relative);
+        const QString relative = QString::fromUtf8(row.relative);
+        row.folder ? (void)folder(relative) : (void)file(relative);
+        const DepFileItemPtr dep = DepFileItem::make(item(relative), 3);
+        EXPECT_EQ(dep->getNameUsedToSeparateItem(), QString::fromUtf8(row.expected));
+        EXPECT_EQ(dep->getGroupType(), 3);
+        EXPECT_EQ(dep->getCurrentSeparatorType(), 0);
+    }
+    EXPECT_EQ(DepFileItem::make(nullptr, 3)->getNameUsedToSeparateItem(), QString());
+    EXPECT_EQ(DepFileItem::make(nullptr, 3)->getPath(), QString());
+}
+
+TEST_F(DepFileItemTest, AssignmentsRiseUnlessForcedAndStayBelowTheParentsNode)
+{
+    file(QStringLiteral("lib/Folder/file.txt"));
+    const FileItemPtr tree = FileItem::createTreeForPath(path(QStringLiteral("lib")), nullptr);
+    const DepFileItemPtr folderItem = DepFileItem::make(tree->getChildrenWithName(QStringLiteral("Folder")), 3);
+    const DepFileItemPtr fileItem = DepFileItem::make(
+        tree->getChildrenWithName(QStringLiteral("Folder"))->getChildrenWithName(QStringLiteral("file.txt")), 3);
+
+    auto parentNode = std::make_shared<FakeNode>();
+    auto childNode = std::make_shared<FakeNode>(parentNode);
+    auto otherNode = std::make_shared<FakeNode>();
+
+    fileItem->addToBundleTreeNode(otherNode, 2);
+    EXPECT_EQ(fileItem->getCurrentBundleTree(), otherNode);
+    fileItem->addToBundleTreeNode(childNode, 2);
+    EXPECT_EQ(fileItem->getCurrentBundleTree(), otherNode) << "an equal type is ignored";
+    fileItem->addToBundleTreeNode(childNode, 1, true);
+    EXPECT_EQ(fileItem->getCurrentBundleTree(), childNode) << "forced";
+    EXPECT_TRUE(otherNode->items.empty());
+    EXPECT_EQ(childNode->items.size(), 1u);
+
+    folderItem->addToBundleTreeNode(parentNode, 3);
+    fileItem->setParentDepFileItem(folderItem);
+    fileItem->addToBundleTreeNode(otherNode, SeparatorType::ExplicitDomain);
+    EXPECT_EQ(fileItem->getCurrentBundleTree(), childNode) << "type 6 must stay below the parent's node";
+    fileItem->addToBundleTreeNode(otherNode, SeparatorType::KnowledgeRecord);
+    EXPECT_EQ(fileItem->getCurrentBundleTree(), otherNode) << "a record may place it anywhere";
+    fileItem->addToBundleTreeNode(childNode, SeparatorType::ExplicitDomain);
+    EXPECT_EQ(fileItem->getCurrentBundleTree(), childNode);
+    EXPECT_EQ(fileItem->getCurrentSeparatorType(), 6);
+
+    fileItem->addReportMarkThatWasRemovedDueToParentFolder(QStringLiteral("/x/Folder"));
+    EXPECT_EQ(childNode->marks, QStringList{QStringLiteral("file at path %1 was removed due to parent folder: /x/Folder")
+                                                .arg(fileItem->getPath())});
+
+    const DepFileItemPtr copy = fileItem->createCopyOfDepFileItem();
+    EXPECT_EQ(copy->getFileItem(), fileItem->getFileItem());
+    EXPECT_EQ(copy->getParentDepFileItem(), folderItem);
+    EXPECT_FALSE(copy->isSeparated());
+
+    fileItem->prepareForReseparate();
+    EXPECT_FALSE(fileItem->isSeparated());
+    EXPECT_FALSE(fileItem->getParentDepFileItem());
+    EXPECT_EQ(fileItem->getCurrentSeparatorType(), 0);
+    EXPECT_TRUE(childNode->items.empty());
+
+    Record record;
+    fileItem->applyKnowledgeRecord(&record);
+    fileItem->applyKnowledgeRecord(nullptr);
+    EXPECT_EQ(fileItem->getGroupType(), 8);
+    EXPECT_TRUE(fileItem->hideInRemains());
+    fileItem->addToBundleTreeNode(childNode, 4);
+    fileItem->clearSeparatorTypeAndChangeGroupType(9);
+    EXPECT_EQ(fileItem->getGroupType(), 9);
+    EXPECT_EQ(fileItem->getCurrentSeparatorType(), 0);
+    EXPECT_EQ(fileItem->getCurrentBundleTree(), childNode);
+}
+
+TEST_F(DepFileItemTest, ExistenceCountsDanglingLinks)
+{
+    link(QStringLiteral("lib/dangling"), path(QStringLiteral("nowhere")));
+    const DepFileItemPtr dep = DepFileItem::make(item(QStringLiteral("lib/dangling")), 3);
+    EXPECT_TRUE(dep->isExist());
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("lib/dangling"))));
+    EXPECT_FALSE(dep->isExist());
+}
+
+TEST_F(DepFileItemTest, ContainerMetadataNamesTheAssociatedBundle)
+{
+    const auto container = [&](const QString &name, const QVariant &identifier) {
+        folder(QStringLiteral("Containers/") + name);
+        QVariantMap metadata{{QStringLiteral("MCMMetadataIdentifier"), identifier}};
+        EXPECT_TRUE(platform::PropertyList::writeFile(
+                        path(QStringLiteral("Containers/") + name + QStringLiteral("/.com.apple.containermanagerd.metadata.plist")),
+                        metadata, platform::PropertyList::Format::Binary)
+                        .ok());
+        return DepFileItem::make(item(QStringLiteral("Containers/") + name), 9);
+    };
+    FileLayerServices::setBundleIdentifierNormaliser([](const QString &id) {
+        return id.startsWith(QLatin1String("group.")) ? id.mid(6) : id;
+    });
+
+    EXPECT_EQ(container(QStringLiteral("0F1E2D3C"), QStringLiteral("com.acme.notes"))->assosiatedBundleIdentifier(),
+              QStringLiteral("com.acme.notes"));
+    EXPECT_EQ(container(QStringLiteral("group.x"), QStringLiteral("group.com.acme.shared"))->assosiatedBundleIdentifier(),
+              QStringLiteral("com.acme.shared"));
+    EXPECT_FALSE(container(QStringLiteral("com.acme.same"), QStringLiteral("com.acme.same"))->assosiatedBundleIdentifier());
+    EXPECT_FALSE(container(QStringLiteral("numbered"), 42)->assosiatedBundleIdentifier());
+    EXPECT_FALSE(DepFileItem::make(item(folder(QStringLiteral("Containers/plain")).mid(m_root.size() + 1)), 9)
+                     ->assosiatedBundleIdentifier());
+
+    // Worked out once: a later change of the file is not seen.
+    const DepFileItemPtr cached = container(QStringLiteral("later"), QStringLiteral("com.acme.first"));
+    EXPECT_EQ(cached->assosiatedBundleIdentifier(), QStringLiteral("com.acme.first"));
+    container(QStringLiteral("later"), QStringLiteral("com.acme.second"));
+    EXPECT_EQ(cached->assosiatedBundleIdentifier(), QStringLiteral("com.acme.first"));
+}
+
+TEST_F(DepFileItemTest, GroupTypeByFileName)
+{
+    folder(QStringLiteral("Applications/Real.app"));
+    struct Row
+    {
+        QString path;
+        std::int32_t expected;
+    };
+    for (const Row &row : {Row{path(QStringLiteral("Applications/Real.app")), 0}, Row{QStringLiteral("/x/X.PREFPANE"), 1},
+                           Row{QStringLiteral("/x/X.prefPane"), 1}, Row{QStringLiteral("/x/X.kext"), 2},
+                           Row{QStringLiteral("/x/mykext"), 2}, Row{QStringLiteral("/x/X.plugin"), -1},
+                           Row{QStringLiteral("/x/Missing.app"), -1}}) {
+        SCOPED_TRACE(row.path.toStdString());
+        EXPECT_EQ(BundleDepFileItem::GroupTypeByFileName(row.path), row.expected);
+    }
+    EXPECT_TRUE(BundleDepFileItem::IsAppInfoDepGroup(2));
+    EXPECT_FALSE(BundleDepFileItem::IsAppInfoDepGroup(3));
+    EXPECT_FALSE(BundleDepFileItem::IsAppInfoDepGroup(-1));
+}
+
+TEST_F(DepFileItemTest, BundleItemReadsItsInfo)
+{
+    const QString appPath = app(QStringLiteral("Applications/Note Taker.app"),
+                                {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.NoteTaker")},
+                                 {QStringLiteral("CFBundleName"), QStringLiteral("Notes")},
+                                 {QStringLiteral("CFBundleExecutable"), QStringLiteral("notetaker")},
+                                 {QStringLiteral("CFBundleShortVersionString"), 3}});
+    FileLayerServices::setSystemBundleTest([](const QString &id, const QString &) { return id == QLatin1String("com.acme.NoteTaker"); });
+    const BundleDepFileItemPtr bundle =
+        BundleDepFileItem::CreateFromFileItem(item(QStringLiteral("Applications/Note Taker.app")), -1);
+    ASSERT_TRUE(bundle);
+    EXPECT_TRUE(bundle->isBundleDepItem());
+    EXPECT_EQ(bundle->getGroupType(), 0);
+    EXPECT_EQ(bundle->getPath(), appPath);
+    EXPECT_EQ(bundle->getBundleID(), QStringLiteral("com.acme.NoteTaker"));
+    EXPECT_EQ(bundle->getDisplayName(), QStringLiteral("Note Taker"));
+    EXPECT_EQ(bundle->getBinaryName(), QStringLiteral("notetaker"));
+    EXPECT_EQ(bundle->getVersion(), QStringLiteral("3"));
+    EXPECT_TRUE(bundle->isSystem());
+    EXPECT_TRUE(bundle->isVisibleByUser());
+    EXPECT_FALSE(bundle->isInOtherApp());
+    EXPECT_TRUE(bundle->getBundle());
+    EXPECT_EQ(bundle->getIconPath(), appPath);
+    EXPECT_EQ(BundleDepFileItem::ConvertFromDepFileItem(bundle), bundle);
+
+    // A helper inside another application; a pane's name comes from CFBundleName, and without
+    // executable the fallback name.
+    app(QStringLiteral("Applications/Note Taker.app/Contents/Library/LoginItems/Helper.app"),
+        {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.helper")}});
+    const BundleDepFileItemPtr helper = BundleDepFileItem::ConvertFromDepFileItem(
+        DepFileItem::make(item(QStringLiteral("Applications/Note Taker.app/Contents/Library/LoginItems/Helper.app")), 3));
+    ASSERT_TRUE(helper);
+    EXPECT_EQ(helper->parentAppPath(), appPath);
+    EXPECT_EQ(helper->getBinaryName(), QStringLiteral("Helper"));
+    EXPECT_TRUE(helper->getVersion().isEmpty());
+
+    app(QStringLiteral("Library/PreferencePanes/Sync.prefPane"),
+        {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.sync")},
+         {QStringLiteral("CFBundleName"), QStringLiteral("Sync Pane")}});
+    const BundleDepFileItemPtr pane =
+        BundleDepFileItem::CreateFromFileItem(item(QStringLiteral("Library/PreferencePanes/Sync.prefPane")), -1);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->getGroupType(), 1);
+    EXPECT_EQ(pane->getDisplayName(), QStringLiteral("Sync Pane"));
+
+    // Not a bundle, or no group type: nothing.
+    file(QStringLiteral("lib/plain.txt"));
+    EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(item(QStringLiteral("lib/plain.txt")), 3));
+    app(QStringLiteral("lib/Thing.bundle"), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.thing")}});
+    EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(item(QStringLiteral("lib/Thing.bundle")), -1));
+    EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(nullptr, 0));
+}
+
+TEST_F(DepFileItemTest, VolumesAreShownOnlyFromAdditionalLocations)
+{
+    app(QStringLiteral("Volumes/Disk/Apps/Game.app"), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.game")}});
+    app(QStringLiteral("Applications/Tools.framework/Versions/A/Inner.app"),
+        {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.inner")}});
+    const auto make = [&](const QString &relative) {
+        return BundleDepFileItem::CreateFromFileItem(item(relative), -1);
+    };
+    const BundleDepFileItemPtr onVolume = make(QStringLiteral("Volumes/Disk/Apps/Game.app"));
+    ASSERT_TRUE(onVolume);
+    EXPECT_TRUE(onVolume->isInVolumes());
+    EXPECT_FALSE(onVolume->isInAppropriateForDisplayPath());
+
+    const QString location = path(QStringLiteral("Volumes/Disk/Apps"));
+    FileLayerServices::setAdditionalScanLocationTest(
+        [&](const QString &p) { return platform::SystemRoot::isInside(p, location); });
+    const BundleDepFileItemPtr added = make(QStringLiteral("Volumes/Disk/Apps/Game.app"));
+    EXPECT_TRUE(added->isAtAdditionalPath());
+    EXPECT_TRUE(added->isInAppropriateForDisplayPath());
+
+    const BundleDepFileItemPtr inFramework = make(QStringLiteral("Applications/Tools.framework/Versions/A/Inner.app"));
+    ASSERT_TRUE(inFramework);
+    EXPECT_TRUE(inFramework->isInFramework());
+    EXPECT_TRUE(inFramework->isInAppropriateForDisplayPath());
+    EXPECT_TRUE(BundleDepFileItem::isPathInFramework(QStringLiteral("/A/X.PLUGIN/Contents")));
+    EXPECT_FALSE(BundleDepFileItem::str(QString(), QStringLiteral("a")));
+
+    inFramework->isInSkipList = true;
+    inFramework->setIsVisibleByUser(false);
+    EXPECT_TRUE(inFramework->isInSkipList);
+    inFramework->setIsVisibleByUser(true);
+    EXPECT_FALSE(inFramework->isInSkipList);
+}
+
+TEST(BundleDepFileItemPaths, ParentBundleSkipsTheImmediateParent)
+{
+    struct Row
+    {
+        const char *path;
+        std::optional<QString> expected;
+    };
+    for (const Row &row : {Row{"/Library/Extensions/A.kext/Contents/PlugIns/B.kext", QStringLiteral("/Library/Extensions/A.kext")},
+                           Row{"/Library/X.prefPane/Y.kext", std::nullopt}, Row{"/a", std::nullopt},
+                           Row{"/Library/Sync.PREFPANE/Contents/Helper", QStringLiteral("/Library/Sync.PREFPANE")}}) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(BundleDepFileItem::parentBundlePathForPath(QString::fromUtf8(row.path)), row.expected);
+    }
+}
+
+} // namespace
+
+#include "leftovers/files/FileItemStateFootPrint.h"
+
+namespace {
+
+class FootPrintTest : public purgo::test::WalkerFixture
+{
+};
+
+TEST_F(FootPrintTest, TellsRemovedMovedAndUnchanged)
+{
+    const QString seen = file(QStringLiteral("lib/report.txt"));
+    const FileReference reference = FileReference::forPath(seen);
+
+    FileItemStateFootPrint same = FileItemStateFootPrint::initSourcePath(seen, reference);
+    EXPECT_FALSE(same.isRemoved);
+    EXPECT_FALSE(same.isMoved);
+    EXPECT_FALSE(same.changedFilePath);
+
+    folder(QStringLiteral("Users/tester/.Trash"));
+    const QString trashed = m_home + QStringLiteral("/.Trash/report.txt");
+    ASSERT_TRUE(QFile::rename(seen, trashed));
+    // A file of the same name at the old place is another file.
+    file(QStringLiteral("lib/report.txt"));
+    FileItemStateFootPrint moved = FileItemStateFootPrint::initSourcePath(seen, reference);
+    EXPECT_TRUE(moved.isMoved);
+    EXPECT_FALSE(moved.isRemoved);
+    EXPECT_EQ(moved.changedFilePath, trashed);
+
+    ASSERT_TRUE(QFile::remove(trashed));
+    FileItemStateFootPrint removed = FileItemStateFootPrint::initSourcePath(seen, reference);
+    EXPECT_TRUE(removed.isRemoved);
+    EXPECT_FALSE(removed.isMoved);
+    EXPECT_FALSE(removed.changedFilePath);
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#include "leftovers/files/FastDomainsSearcher.h"
+#include "leftovers/files/tests/WalkerTestSupport.h"
+
+#include <QtCore/QDir>
+
+#include <sys/stat.h>
+
+using namespace purgo;
+
+namespace {
+
+class FastDomainsSearcherTest : public purgo::test::WalkerFixture
+{
+protected:
+    QStringList found(const QString &folder) const
+    {
+        QStringList paths;
+        FastDomainsSearcher().iterateIn(folder, [&](const QString &p) { paths.append(p); });
+        paths.sort();
+        return paths;
+    }
+};
+
+TEST_F(FastDomainsSearcherTest, ReportsInfoPlistFilesButNotLinksToThem)
+{
+    const QString app = folder(QStringLiteral("Big.app"));
+    file(QStringLiteral("Big.app/Contents/Info.plist"));
+    file(QStringLiteral("Big.app/Contents/Helpers/Line\nBreak Ünï.app/Contents/Info.plist"));
+    file(QStringLiteral("Big.app/Contents/.hidden/Info.plist"));
+    file(QStringLiteral("Big.app/Contents/Resources/info.plist"));
+    file(QStringLiteral("Big.app/Contents/Resources/Info.plist.bak"));
+    folder(QStringLiteral("Big.app/Contents/Resources/Info.plist")); // a folder of that name is walked, not reported
+    link(QStringLiteral("Big.app/Contents/Linked/Info.plist"), path(QStringLiteral("Big.app/Contents/Info.plist")));
+    file(QStringLiteral("Outside/Inner.app/Contents/Info.plist"));
+    link(QStringLiteral("Big.app/Contents/ToOutside"), path(QStringLiteral("Outside")));
+    link(QStringLiteral("Big.app/Contents/Loop"), app);
+
+    EXPECT_EQ(found(app), (QStringList{app + QStringLiteral("/Contents/.hidden/Info.plist"),
+                                       app + QStringLiteral("/Contents/Helpers/Line\nBreak Ünï.app/Contents/Info.plist"),
+                                       app + QStringLiteral("/Contents/Info.plist")}));
+    EXPECT_EQ(found(app + QLatin1Char('/')).size(), 3);
+    EXPECT_TRUE(found(path(QStringLiteral("missing"))).isEmpty());
+    EXPECT_TRUE(found(path(QStringLiteral("Big.app/Contents/Info.plist"))).isEmpty());
+}
+
+TEST_F(FastDomainsSearcherTest, UnreadableFolderIsSkippedSilently)
+{
+    file(QStringLiteral("Tree/a-locked/Info.plist"));
+    file(QStringLiteral("Tree/b-open/Info.plist"));
+    const QString tree = path(QStringLiteral("Tree"));
+    openTreeToEveryone();
+    ASSERT_EQ(::chmod(QFile::encodeName(tree + QStringLiteral("/a-locked")).constData(), 0), 0);
+    const int status = purgo::test::runUnprivileged([&] {
+        return found(tree) == QStringList{tree + QStringLiteral("/b-open/Info.plist")};
+    });
+    ::chmod(QFile::encodeName(tree + QStringLiteral("/a-locked")).constData(), 0755);
+    if (status < 0)
+        GTEST_SKIP() << "cannot drop to an unprivileged user to make a folder unreadable";
+    EXPECT_EQ(status, 0);
+}
+
+} // namespace
