@@ -1,0 +1,303 @@
+#include "kb/core/SearchRule.h"
+
+#include "kb/core/KBXMLDocument.h"
+#include "platform/SystemRoot.h"
+
+namespace purgo {
+
+namespace {
+QString boolText(const std::optional<bool> &value)
+{
+    if (!value)
+        return QStringLiteral("(null)");
+    return *value ? QStringLiteral("1") : QStringLiteral("0");
+}
+} // namespace
+
+// ---- filter ----
+
+SearchRuleFilter::SearchRuleFilter(const KBXMLRuleFilter &element)
+    : separate(element.separate())
+    , goDeeper(element.goDeeper())
+    , domainIdentifier(element.domainIdentifier())
+    , group(element.group())
+    , isSystemItem(element.isSystem())
+    , deep(element.deep())
+    , type(element.fileType())
+    , name(element.name())
+    , namePrefix(element.namePrefix())
+    , nameSuffix(element.nameSuffix())
+{
+}
+
+bool SearchRuleFilter::appliesTo(const QString &itemName, bool isDir, bool isPackage, bool isBackup,
+                                 std::int64_t itemDeep) const
+{
+    if (deep >= 0 && deep != itemDeep)
+        return false;
+    switch (type) {
+    case File:
+        if (isDir)
+            return false;
+        break;
+    case Folder:
+        if (!isDir || isPackage || isBackup)
+            return false;
+        break;
+    case Package:
+        if (!isDir || !isPackage)
+            return false;
+        break;
+    default:
+        break;
+    }
+    if (itemName.isEmpty())
+        return false;
+    if (name && *name != itemName)
+        return false;
+    if (namePrefix && !itemName.startsWith(*namePrefix))
+        return false;
+    if (nameSuffix && !itemName.endsWith(*nameSuffix))
+        return false;
+    return true;
+}
+
+QString SearchRuleFilter::description() const
+{
+    return QStringLiteral("<%1: separate=%2, goDeeper=%3, group=%4, isSystemItem=%5, domainIdentifier=%6>")
+        .arg(QStringLiteral("SearchRuleFilter"), boolText(separate), boolText(goDeeper))
+        .arg(group)
+        .arg(boolText(isSystemItem), domainIdentifier ? domainIdentifier->uniqueIdentifier() : QStringLiteral("(null)"));
+}
+
+// ---- result ----
+
+void SearchRuleResult::clearResult()
+{
+    m_separate = true;
+    m_goDeeper = true;
+    m_isSystemItem = false;
+    m_group = -1;
+    m_domainIdentifier.reset();
+}
+
+void SearchRuleResult::updateForFileItem(const FileItem *item, std::int64_t deep)
+{
+    clearResult();
+    if (!item)
+        return;
+    m_name = item->getNameWithExt();
+    m_isDir = item->isDir();
+    m_isPackage = item->isPackage();
+    m_isBackup = item->isBackup();
+    m_deep = deep;
+    if (!m_filters)
+        return;
+    for (const SearchRuleFilter &filter : *m_filters) {
+        if (!filter.appliesTo(m_name, m_isDir, m_isPackage, m_isBackup, m_deep))
+            continue;
+        if (filter.separate)
+            m_separate = *filter.separate;
+        if (filter.goDeeper)
+            m_goDeeper = *filter.goDeeper;
+        if (filter.domainIdentifier)
+            m_domainIdentifier = filter.domainIdentifier;
+        if (filter.group != -1)
+            m_group = filter.group;
+        if (filter.isSystemItem)
+            m_isSystemItem = *filter.isSystemItem;
+    }
+}
+
+QString SearchRuleResult::description() const
+{
+    QStringList filters;
+    if (m_filters) {
+        for (const SearchRuleFilter &filter : *m_filters)
+            filters.append(filter.description());
+    }
+    return QStringLiteral("<SearchRuleResult: name=\"%1\", isDir=%2, isPackage=%3, isBackup=%4, deep=%5, filters=(%6)>")
+        .arg(m_name)
+        .arg(int(m_isDir))
+        .arg(int(m_isPackage))
+        .arg(int(m_isBackup))
+        .arg(m_deep)
+        .arg(filters.join(QStringLiteral(", ")));
+}
+
+// ---- rule ----
+
+struct SearchRule::Run
+{
+    SearchRuleSeparator &separator;
+    const SystemSkipList *skipList;
+    const SearchRuleFileFactory &fileFactory;
+    SearchRuleResult result;
+};
+
+std::shared_ptr<SearchRule> SearchRule::make(const KBXMLRule &element)
+{
+    if (!element.path())
+        return nullptr;
+    std::shared_ptr<SearchRule> rule(new SearchRule());
+    rule->readElement(element, true);
+    return rule;
+}
+
+void SearchRule::readElement(const KBXMLRule &element, bool expandPath)
+{
+    m_sDeep = element.deep();
+    if (expandPath) {
+        m_sourcePath = element.path().value_or(QString());
+        m_isRootPath = !m_sourcePath.startsWith(QLatin1Char('~'));
+        if (!m_isRootPath) {
+            QString home = platform::SystemRoot::home();
+            if (home.endsWith(QLatin1Char('/')) && m_sourcePath.startsWith(QLatin1String("~/")))
+                home.chop(1);
+            m_sPath = home + m_sourcePath.mid(1);
+        } else if (m_sourcePath.startsWith(QLatin1Char('/'))) {
+            m_sPath = platform::SystemRoot::resolve(m_sourcePath);
+        } else {
+            m_sPath = m_sourcePath;
+        }
+    }
+    element.iterateSubItemsWithSubRulesAction(
+        [this](const KBXMLRule &sub) {
+            if (auto subRule = SearchSubRule::make(sub))
+                m_subRules.push_back(std::move(subRule));
+        },
+        [this](const KBXMLRuleFilter &filter) { m_filters.emplace_back(filter); });
+}
+
+void SearchRule::findDependenciesForSeparator(SearchRuleSeparator &separator, const SystemSkipList *skipList,
+                                              const SearchRuleFileFactory &fileFactory)
+{
+    findDependenciesForSeparator(separator, DepFileItemPtr(), skipList, fileFactory);
+}
+
+void SearchRule::findDependenciesForSeparator(SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
+                                              const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory)
+{
+    runAtPath(path(), separator, parentDepItem, skipList, fileFactory);
+}
+
+void SearchRule::runAtPath(const QString &path, SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
+                           const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory)
+{
+    if (!fileFactory || path.isEmpty())
+        return;
+    const FileItemPtr root = fileFactory(path, m_sDeep);
+    if (!root)
+        return;
+    separator.saveFileItemsTree(root);
+    Run run{separator, skipList, fileFactory, SearchRuleResult(&m_filters)};
+    walkFolder(run, root, 0, parentDepItem);
+}
+
+void SearchRule::walkFolder(Run &run, const FileItemPtr &folder, std::int64_t deep, const DepFileItemPtr &parent)
+{
+    if (!folder)
+        return;
+    const FileItemChildren children = folder->getChildren();
+    if (!children)
+        return;
+    for (const FileItemPtr &child : *children)
+        processItem(run, child, deep + 1, parent);
+}
+
+void SearchRule::processItem(Run &run, const FileItemPtr &item, std::int64_t deep, const DepFileItemPtr &parent)
+{
+    run.result.updateForFileItem(item.get(), deep);
+    const bool separate = run.result.separate();
+    const bool goDeeper = run.result.goDeeper();
+    const bool isSystem = run.result.isSystemItem();
+    const std::int32_t group = run.result.group();
+    const DomainIdentifierPtr domain = run.result.domainIdentifier();
+
+    DepFileItemPtr parentBelow = parent;
+    if (separate && group != -1) {
+        const DepFileItemPtr depItem = DepFileItem::make(item, group);
+        bool accepted = false;
+        if (isSystem)
+            accepted = run.separator.addSystemDepItem(depItem);
+        else if (domain)
+            accepted = run.separator.addDepItem(depItem, domain);
+        else
+            accepted = run.separator.addDepItem(depItem, parent);
+        if (accepted)
+            parentBelow = depItem;
+    }
+    if (goDeeper && item->isDir())
+        walkFolder(run, item, deep, parentBelow);
+
+    for (const std::shared_ptr<SearchSubRule> &subRule : m_subRules) {
+        if (!subRule->canStartSubSearchForFileItem(*item, deep))
+            continue;
+        const QString subPath = item->buildFullPath();
+        subRule->setPath(subPath);
+        subRule->runAtPath(subPath, run.separator, DepFileItemPtr(), run.skipList, run.fileFactory);
+    }
+}
+
+QString SearchRule::description() const
+{
+    QStringList subRules;
+    for (const auto &subRule : m_subRules)
+        subRules.append(QStringLiteral("Deep = %1, name = %2, path = %3").arg(subRule->fDeep()).arg(subRule->fName(), subRule->path()));
+    QStringList filters;
+    for (const SearchRuleFilter &filter : m_filters)
+        filters.append(filter.description());
+    return QStringLiteral("subRules = (%1),\n filters = (%2),\n result = %3,\n path = %4,\n deep = %5")
+        .arg(subRules.join(QStringLiteral(", ")), filters.join(QStringLiteral(", ")),
+             SearchRuleResult(&m_filters).description(), path())
+        .arg(m_sDeep);
+}
+
+// ---- sub-rule ----
+
+std::shared_ptr<SearchSubRule> SearchSubRule::make(const KBXMLRule &element)
+{
+    const std::int64_t fdeep = element.fdeep();
+    const std::optional<QString> fname = element.fname();
+    if (fdeep < 1 || !fname)
+        return nullptr;
+    std::shared_ptr<SearchSubRule> rule(new SearchSubRule());
+    rule->m_fDeep = fdeep;
+    rule->m_fName = *fname;
+    rule->readElement(element, false);
+    rule->m_isRootPath = true;
+    return rule;
+}
+
+bool SearchSubRule::canStartSubSearchForFileItem(const FileItem &item, std::int64_t deep) const
+{
+    return m_fDeep == deep && item.getNameWithExt().compare(m_fName, Qt::CaseInsensitive) == 0;
+}
+
+// ---- proxy ----
+
+void SearchRuleSeparatorThreadSafeProxy::saveFileItemsTree(const FileItemPtr &root)
+{
+    std::lock_guard guard(m_lock);
+    m_source->saveFileItemsTree(root);
+}
+
+bool SearchRuleSeparatorThreadSafeProxy::addSystemDepItem(const DepFileItemPtr &item)
+{
+    std::lock_guard guard(m_lock);
+    return m_source->addSystemDepItem(item);
+}
+
+bool SearchRuleSeparatorThreadSafeProxy::addDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &domainIdentifier)
+{
+    std::lock_guard guard(m_lock);
+    return m_source->addDepItem(item, domainIdentifier);
+}
+
+bool SearchRuleSeparatorThreadSafeProxy::addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &parent)
+{
+    std::lock_guard guard(m_lock);
+    return m_source->addDepItem(item, parent);
+}
+
+} // namespace purgo

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "kb/domains/DomainIdentifier.h"
+#include "leftovers/files/DepFileItem.h"
+#include "leftovers/files/FileItem.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace purgo {
+
+class KBXMLRule;
+class KBXMLRuleFilter;
+class SystemSkipList;
+
+/// What a search rule reports its findings to: the separation engine, the simple search of one
+/// application, or the locking proxy in front of the engine. Not safe for concurrent calls. An
+/// accepted item becomes the parent of the items the rule finds below it.
+class SearchRuleSeparator
+{
+public:
+    virtual ~SearchRuleSeparator() = default;
+    /// The root of a folder tree a rule loaded, before the rule walks it.
+    virtual void saveFileItemsTree(const FileItemPtr &root) = 0;
+    virtual bool addSystemDepItem(const DepFileItemPtr &item) = 0;
+    virtual bool addDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &domainIdentifier) = 0;
+    /// `parent`: the accepted item of the nearest enclosing folder, or null (pass a typed null:
+    /// the two overloads take different pointer types).
+    virtual bool addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &parent) = 0;
+};
+
+using SearchRuleSeparatorPtr = std::shared_ptr<SearchRuleSeparator>;
+
+/// Gives the scanned tree of a folder to a depth (negative: unlimited), or null.
+using SearchRuleFileFactory = std::function<FileItemPtr(const QString &path, qint64 deep)>;
+
+/// Which files of a rule's tree a rule decides about, and how.
+class SearchRuleFilter final
+{
+public:
+    enum Type : std::uint64_t { Any = 0, File = 1, Folder = 2, Package = 3 };
+
+    SearchRuleFilter() = default;
+    explicit SearchRuleFilter(const KBXMLRuleFilter &element);
+
+    std::optional<bool> separate;
+    std::optional<bool> goDeeper;
+    DomainIdentifierPtr domainIdentifier;
+    std::int32_t group = 0;
+    std::optional<bool> isSystemItem;
+    std::int64_t deep = -1;
+    std::uint64_t type = Any;
+    std::optional<QString> name;
+    std::optional<QString> namePrefix;
+    std::optional<QString> nameSuffix;
+
+    /// True when the filter applies to an item of this name, kind and depth.
+    [[nodiscard]] bool appliesTo(const QString &itemName, bool isDir, bool isPackage, bool isBackup, std::int64_t itemDeep) const;
+    [[nodiscard]] QString description() const;
+};
+
+/// The decision of a rule about one item. Cleared: separate, go deeper, not system, group -1,
+/// no domain.
+class SearchRuleResult final
+{
+public:
+    explicit SearchRuleResult(const std::vector<SearchRuleFilter> *filters = nullptr) : m_filters(filters) {}
+
+    void clearResult();
+    /// Clears, then applies every filter that applies to the item, later ones winning.
+    void updateForFileItem(const FileItem *item, std::int64_t deep);
+
+    [[nodiscard]] bool separate() const { return m_separate; }
+    [[nodiscard]] bool goDeeper() const { return m_goDeeper; }
+    [[nodiscard]] bool isSystemItem() const { return m_isSystemItem; }
+    [[nodiscard]] std::int32_t group() const { return m_group; }
+    [[nodiscard]] const DomainIdentifierPtr &domainIdentifier() const { return m_domainIdentifier; }
+    [[nodiscard]] QString description() const;
+
+private:
+    const std::vector<SearchRuleFilter> *m_filters; // Not owned: the rule's filters.
+    QString m_name;
+    bool m_isDir = false;
+    bool m_isPackage = false;
+    bool m_isBackup = false;
+    std::int64_t m_deep = 0;
+    bool m_separate = true;
+    bool m_goDeeper = true;
+    bool m_isSystemItem = false;
+    std::int32_t m_group = -1;
+    DomainIdentifierPtr m_domainIdentifier;
+};
+
+class SearchSubRule;
+
+/// In one folder, down to a depth: files of this kind and name belong to this group and
+/// domain, are system files, or are searched further (sub-rules).
+///
+/// Made once from the rule document and kept; one run reports to its separator on the caller's
+/// thread. Different rules may run at once; one rule must not run twice at once.
+///
+///     auto rule = SearchRule::make(xmlRule);
+///     rule->findDependenciesForSeparator(separator, skipList, factory);
+class SearchRule
+{
+public:
+    /// `initWithKBXMLRule:`; null when the element has no path.
+    [[nodiscard]] static std::shared_ptr<SearchRule> make(const KBXMLRule &element);
+    virtual ~SearchRule() = default;
+
+    /// The folder searched: physical ("~" expanded, absolute paths below the system root).
+    [[nodiscard]] virtual QString path() const { return m_sPath; }
+    /// The path as the rule document writes it.
+    [[nodiscard]] const QString &sourcePath() const { return m_sourcePath; }
+    [[nodiscard]] std::int64_t deep() const { return m_sDeep; }
+    /// The document's path did not begin with "~".
+    [[nodiscard]] bool isRootPath() const { return m_isRootPath; }
+    [[nodiscard]] const std::vector<SearchRuleFilter> &filters() const { return m_filters; }
+    [[nodiscard]] const std::vector<std::shared_ptr<SearchSubRule>> &subRules() const { return m_subRules; }
+
+    /// One run with no parent item. The skip list is only handed on to sub-rules (the factory
+    /// applies it).
+    void findDependenciesForSeparator(SearchRuleSeparator &separator, const SystemSkipList *skipList,
+                                      const SearchRuleFileFactory &fileFactory);
+    void findDependenciesForSeparator(SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
+                                      const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory);
+
+    [[nodiscard]] QString description() const;
+
+protected:
+    SearchRule() = default;
+    void readElement(const KBXMLRule &element, bool expandPath);
+
+    QString m_sPath;
+    QString m_sourcePath;
+    std::int64_t m_sDeep = -1;
+    bool m_isRootPath = true;
+    std::vector<std::shared_ptr<SearchSubRule>> m_subRules;
+    std::vector<SearchRuleFilter> m_filters;
+
+private:
+    struct Run;
+    void runAtPath(const QString &path, SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
+                   const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory);
+    void walkFolder(Run &run, const FileItemPtr &folder, std::int64_t deep, const DepFileItemPtr &parent);
+    void processItem(Run &run, const FileItemPtr &item, std::int64_t deep, const DepFileItemPtr &parent);
+};
+
+/// A rule that starts inside a folder of its parent rule's tree: at depth `fDeep`, a folder
+/// named `fName` (ignoring case).
+class SearchSubRule final : public SearchRule
+{
+public:
+    /// Null unless the element has "fdeep" of at least 1 and an "fname".
+    [[nodiscard]] static std::shared_ptr<SearchSubRule> make(const KBXMLRule &element);
+
+    [[nodiscard]] bool canStartSubSearchForFileItem(const FileItem &item, std::int64_t deep) const;
+    /// The folder of the current sub-search.
+    [[nodiscard]] QString path() const override { return m_rulePath; }
+    void setPath(const QString &path) { m_rulePath = path; }
+    [[nodiscard]] std::int64_t fDeep() const { return m_fDeep; }
+    [[nodiscard]] const QString &fName() const { return m_fName; }
+
+private:
+    SearchSubRule() = default;
+    std::int64_t m_fDeep = 0;
+    QString m_fName;
+    QString m_rulePath;
+};
+
+/// Stands in front of a separator that is not safe for concurrent calls: every call is
+/// forwarded under one (non-recursive) lock. The separator must not call back into the proxy.
+class SearchRuleSeparatorThreadSafeProxy final : public SearchRuleSeparator
+{
+public:
+    /// `initWithSource:`; the source is held for the proxy's life.
+    explicit SearchRuleSeparatorThreadSafeProxy(SearchRuleSeparatorPtr source) : m_source(std::move(source)) {}
+
+    void saveFileItemsTree(const FileItemPtr &root) override;
+    bool addSystemDepItem(const DepFileItemPtr &item) override;
+    bool addDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &domainIdentifier) override;
+    bool addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &parent) override;
+
+private:
+    std::mutex m_lock;
+    const SearchRuleSeparatorPtr m_source;
+};
+
+} // namespace purgo

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace purgo {
+
+/// An application updated through an appcast feed.
+struct KBSparkleItem
+{
+    std::optional<QUrl> feedURL;
+    QMap<QString, QString> feedURLParameters;
+    QStringList parametersOrder;
+    std::optional<QString> feedURLKey;
+};
+
+/// An Electron application (update metadata in a YAML file).
+struct KBElectronItem
+{
+    std::optional<QUrl> url;
+    std::optional<QString> ymlFileName;
+    QStringList urlComponents;
+    QMap<QString, QString> feedURLParameters;
+    QStringList parametersOrder;
+    QMap<QString, QString> httpHeaders;
+    bool skip = false;
+};
+
+/// An application updated through a Squirrel-style JSON feed.
+struct KBSquirrelItem
+{
+    QUrl url;
+    QMap<QString, QString> feedURLParameters;
+    QStringList parametersOrder;
+    QMap<QString, QString> httpHeaders;
+};
+
+/// A Homebrew cask.
+struct BrewKBItem
+{
+    QString token;
+    bool useBuild = false;
+    bool installer = false;
+    bool skip = false;
+};
+
+/// An application released on GitHub.
+struct KBGitHubBasedItem
+{
+    QString bundleID;
+    QString name;
+    QString owner;
+    QString repo;
+    bool useVPrefix = false;
+    QString minOS;
+};
+
+/// The application-update entries of the rule file, keyed by bundle identifier (exactly).
+class UpdaterKBInfo
+{
+public:
+    virtual ~UpdaterKBInfo() = default;
+    [[nodiscard]] virtual std::optional<KBSparkleItem> kbSparkleItemFor(const QString &bundleId) const = 0;
+    [[nodiscard]] virtual std::optional<KBElectronItem> kbElectronleItemFor(const QString &bundleId) const = 0;
+    [[nodiscard]] virtual std::optional<KBSquirrelItem> kbSquirrelItemFor(const QString &bundleId) const = 0;
+    [[nodiscard]] virtual std::optional<KBGitHubBasedItem> gitHubBasedItemFor(const QString &bundleId) const = 0;
+    /// The exact entry, else the first pattern entry (in order) whose pattern is found in the
+    /// identifier; patterns that do not compile are passed over.
+    [[nodiscard]] virtual std::optional<BrewKBItem> brewKBItemFor(const QString &bundleId) const = 0;
+};
+
+class UpdaterKBInfoImpl final : public UpdaterKBInfo
+{
+public:
+    QHash<QString, KBSparkleItem> sparkleItems;
+    QHash<QString, KBElectronItem> electronItems;
+    QHash<QString, KBSquirrelItem> squirrelItems;
+    QHash<QString, BrewKBItem> brewUpdateTokens;
+    /// Pattern entries in document order (a later equal pattern replaces the earlier entry).
+    std::vector<std::pair<QString, BrewKBItem>> brewBundleIDRegex;
+    QHash<QString, KBGitHubBasedItem> githubBasedItems;
+
+    [[nodiscard]] std::optional<KBSparkleItem> kbSparkleItemFor(const QString &bundleId) const override;
+    [[nodiscard]] std::optional<KBElectronItem> kbElectronleItemFor(const QString &bundleId) const override;
+    [[nodiscard]] std::optional<KBSquirrelItem> kbSquirrelItemFor(const QString &bundleId) const override;
+    [[nodiscard]] std::optional<KBGitHubBasedItem> gitHubBasedItemFor(const QString &bundleId) const override;
+    [[nodiscard]] std::optional<BrewKBItem> brewKBItemFor(const QString &bundleId) const override;
+};
+
+/// Reads the "updater" element of the rule document once.
+class KBXMLUpdater final
+{
+    struct Private
+    {
+    };
+
+public:
+    /// Nothing for a missing element or one not named "updater". `appleSilicon` picks the
+    /// "arm_" variants of attributes (else "intel_").
+    [[nodiscard]] static std::shared_ptr<const KBXMLUpdater> make(const pugi::xml_node &element, bool appleSilicon);
+    KBXMLUpdater(Private, pugi::xml_node element, bool appleSilicon);
+
+    [[nodiscard]] std::shared_ptr<const UpdaterKBInfo> updateInfo() const { return m_collector; }
+    [[nodiscard]] const UpdaterKBInfoImpl &upddateInfoCollector() const { return *m_collector; }
+
+    /// True when this machine counts as Apple silicon (an arm64 processor).
+    [[nodiscard]] static bool isAppleSilicon();
+
+private:
+    std::shared_ptr<UpdaterKBInfoImpl> m_collector;
+};
+
+} // namespace purgo
