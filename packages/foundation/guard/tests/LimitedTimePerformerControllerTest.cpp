@@ -1,5 +1,6 @@
 #include "packages/foundation/guard/LimitedTimePerformerController.h"
 
+#include "packages/foundation/guard/tests/GuardTestSupport.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
@@ -13,7 +14,7 @@
 #include <thread>
 
 using namespace purgo;
-using platform::ManualClock;
+using purgo::test::Gate;
 using platform::SystemRoot;
 
 namespace {
@@ -79,47 +80,12 @@ struct MainQueue
     }
 };
 
-struct Gate
-{
-    std::shared_ptr<QSemaphore> began = std::make_shared<QSemaphore>(0);
-    std::shared_ptr<QSemaphore> open = std::make_shared<QSemaphore>(0);
-    std::shared_ptr<QSemaphore> ended = std::make_shared<QSemaphore>(0);
-
-    std::function<qint64()> calculation(qint64 value) const
-    {
-        return [began = began, open = open, ended = ended, value] {
-            began->release();
-            open->acquire();
-            ended->release();
-            return value;
-        };
-    }
-};
-
-class LimitedTimePerformerControllerTest : public ::testing::Test
+class LimitedTimePerformerControllerTest : public test::PerformerTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_home = m_dir.filePath(QStringLiteral("Users/ann"));
-        QDir().mkpath(m_home);
-        SystemRoot::set(m_dir.path(), m_home);
-        m_clock = std::make_shared<ManualClock>();
-    }
-    void TearDown() override { SystemRoot::reset(); }
-
     std::shared_ptr<LimitedTimePerformerManager> makeManager(bool startChecker = false)
     {
-        LimitedTimePerformerManager::Configuration c;
-        c.defaults = platform::UserDefaults::atPath(m_dir.filePath(QStringLiteral("prefs.plist")));
-        c.failedIdentifiersPath = failedPath();
-        c.exemptFolders = {m_home + QStringLiteral("/Downloads"), m_home + QStringLiteral("/Documents"),
-                           m_home + QStringLiteral("/Desktop")};
-        c.clock = m_clock;
-        c.performer = std::make_shared<LimitedTimePerformer>(nullptr);
-        c.startChecker = startChecker;
-        return LimitedTimePerformerManager::make(std::move(c));
+        return LimitedTimePerformerManager::make(managerConfiguration(failedPath(), startChecker));
     }
     std::shared_ptr<LimitedTimePerformerController> makeController(std::shared_ptr<LimitedTimePerformerManager> manager)
     {
@@ -152,9 +118,6 @@ protected:
     QString failedPath() const { return m_dir.filePath(QStringLiteral("Support/SkippedIdentifiers.plist")); }
     QString lib(const QString &relative) const { return m_home + QStringLiteral("/Library/") + relative; }
 
-    QTemporaryDir m_dir;
-    QString m_home;
-    std::shared_ptr<ManualClock> m_clock;
     QObject m_window;
     std::shared_ptr<FakeAlert> m_alert;
     int m_alertsMade = 0;

@@ -1,5 +1,6 @@
 #include "packages/foundation/guard/LimitedTimePerformerManager.h"
 
+#include "packages/foundation/guard/tests/GuardTestSupport.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
@@ -13,7 +14,7 @@
 #include <thread>
 
 using namespace purgo;
-using platform::ManualClock;
+using purgo::test::Gate;
 using platform::SystemRoot;
 
 namespace {
@@ -50,30 +51,12 @@ private:
     QSemaphore m_reported;
 };
 
-class LimitedTimePerformerManagerTest : public ::testing::Test
+class LimitedTimePerformerManagerTest : public test::PerformerTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_home = m_dir.filePath(QStringLiteral("Users/ann"));
-        QDir().mkpath(m_home);
-        SystemRoot::set(m_dir.path(), m_home);
-        m_clock = std::make_shared<ManualClock>();
-    }
-    void TearDown() override { SystemRoot::reset(); }
-
     LimitedTimePerformerManager::Configuration configuration(bool startChecker = false) const
     {
-        LimitedTimePerformerManager::Configuration c;
-        c.defaults = platform::UserDefaults::atPath(m_dir.filePath(QStringLiteral("prefs.plist")));
-        c.failedIdentifiersPath = failedPath();
-        c.exemptFolders = {m_home + QStringLiteral("/Downloads"), m_home + QStringLiteral("/Documents"),
-                           m_home + QStringLiteral("/Desktop")};
-        c.clock = m_clock;
-        c.performer = std::make_shared<LimitedTimePerformer>(nullptr);
-        c.startChecker = startChecker;
-        return c;
+        return managerConfiguration(failedPath(), startChecker);
     }
     QString failedPath() const
     {
@@ -87,28 +70,6 @@ protected:
         QStringList list = plist.value().toStringList();
         list.sort();
         return list;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_home;
-    std::shared_ptr<ManualClock> m_clock;
-};
-
-/// Makes a calculation wait until the test opens the gate, and tells when it has begun.
-struct Gate
-{
-    std::shared_ptr<QSemaphore> began = std::make_shared<QSemaphore>(0);
-    std::shared_ptr<QSemaphore> open = std::make_shared<QSemaphore>(0);
-    std::shared_ptr<QSemaphore> ended = std::make_shared<QSemaphore>(0);
-
-    std::function<qint64()> calculation(qint64 value) const
-    {
-        return [began = began, open = open, ended = ended, value] {
-            began->release();
-            open->acquire();
-            ended->release();
-            return value;
-        };
     }
 };
 
