@@ -273,17 +273,7 @@ TEST(DataDecompressor, TheBuildEnciphersPlainSources)
     EXPECT_FALSE(decoder->decompressData(plain).has_value());
 }
 
-/// Runs purgo-kb-pack; its exit code, or -1 when it could not run.
-int runTool(const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(PURGO_KB_PACK_TOOL), arguments);
-    if (!tool.waitForFinished(60000))
-        return -1;
-    if (output)
-        *output = tool.readAllStandardOutput();
-    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-}
+using test::runTool;
 
 TEST(KbPackTool, PackRoundTripsWithHostileNames)
 {

@@ -1,5 +1,6 @@
 #include "kb/store/RuleFileSignature.h"
 
+#include "kb/store/tests/StoreTestSupport.h"
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"
 #include "tests/common/TestSupport.h"
@@ -16,16 +17,7 @@
 namespace purgo {
 namespace {
 
-int runTool(const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(PURGO_KB_PACK_TOOL), arguments);
-    if (!tool.waitForFinished(60000))
-        return -1;
-    if (output)
-        *output = tool.readAllStandardOutput();
-    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-}
+using test::runTool;
 
 class RuleFileSignatureTest : public testing::Test
 {

@@ -1,5 +1,7 @@
 #include "kb/store/tests/StoreTestSupport.h"
 
+#include <QtCore/QProcess>
+
 namespace purgo::test {
 
 QByteArray fromHexWithSpaces(const QString &text)
@@ -20,6 +22,17 @@ QByteArray pseudoRandomBytes(qsizetype count, quint32 seed)
         bytes[i] = char(state & 0xff);
     }
     return bytes;
+}
+
+int runTool(const QStringList &arguments, QByteArray *output)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(PURGO_KB_PACK_TOOL), arguments);
+    if (!tool.waitForFinished(60000))
+        return -1;
+    if (output)
+        *output = tool.readAllStandardOutput();
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
 } // namespace purgo::test

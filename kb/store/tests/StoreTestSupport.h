@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace purgo::test {
 
@@ -10,5 +11,9 @@ QByteArray fromHexWithSpaces(const QString &text);
 
 /// `count` bytes of a fixed pseudo-random sequence (compressible data would hide slicing bugs).
 QByteArray pseudoRandomBytes(qsizetype count, quint32 seed);
+
+/// Runs purgo-kb-pack with `arguments`; its exit code, or -1 when it could not run or did not
+/// end within a minute. Its standard output goes to `output` when given.
+int runTool(const QStringList &arguments, QByteArray *output = nullptr);
 
 } // namespace purgo::test
