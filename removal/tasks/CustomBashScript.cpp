@@ -86,6 +86,38 @@ void automationCheck(const BashTaskExecutionResult &result)
         postShowGrantAccessToControlAppError(*error);
 }
 
+/// Hands whether the task ran to `completion`.
+BashTaskCompletion reportingSuccess(CustomBashScript::SuccessCompletion completion)
+{
+    return [completion = std::move(completion)](const BashTaskExecutionResult &r) {
+        if (completion)
+            completion(r.taskPerformed);
+    };
+}
+
+/// Hands the task's first error to `completion`, or whether it ran when there is none.
+BashTaskCompletion reportingError(CustomBashScript::ErrorCompletion completion)
+{
+    return [completion = std::move(completion)](const BashTaskExecutionResult &r) {
+        if (!completion)
+            return;
+        if (const auto *error = r.firstError())
+            completion(false, *error);
+        else
+            completion(r.taskPerformed, std::nullopt);
+    };
+}
+
+/// Offers the way to grant automation access when it was refused, then calls `completion`.
+BashTaskCompletion checkingAutomation(CustomBashScript::Completion completion)
+{
+    return [completion = std::move(completion)](const BashTaskExecutionResult &r) {
+        automationCheck(r);
+        if (completion)
+            completion();
+    };
+}
+
 } // namespace
 
 std::shared_ptr<CustomBashScript> CustomBashScript::waitSeconds(const QString &seconds)
@@ -103,14 +135,14 @@ std::shared_ptr<CustomBashScript> CustomBashScript::open(const QString &path)
 void CustomBashScript::runBashTaskToBackupDockDefaultsToPath(const QString &path, SuccessCompletion completion)
 {
     runTask(QStringLiteral("defaults export com.apple.dock ") + shellDoubleQuoted(path), false,
-            [completion](const BashTaskExecutionResult &r) { if (completion) completion(r.taskPerformed); });
+            reportingSuccess(std::move(completion)));
 }
 
 void CustomBashScript::runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath(const QString &path,
                                                                            SuccessCompletion completion)
 {
     runTask(QStringLiteral("defaults import com.apple.dock ") + shellDoubleQuoted(path), false,
-            [completion](const BashTaskExecutionResult &r) { if (completion) completion(r.taskPerformed); });
+            reportingSuccess(std::move(completion)));
 }
 
 void CustomBashScript::runKillAllPreferences()
@@ -120,13 +152,13 @@ void CustomBashScript::runKillAllPreferences()
 
 void CustomBashScript::changeLoginItemsByCode(const QString &code, SuccessCompletion completion)
 {
-    runTask(code, false, [completion](const BashTaskExecutionResult &r) { if (completion) completion(r.taskPerformed); });
+    runTask(code, false, reportingSuccess(std::move(completion)));
 }
 
 void CustomBashScript::changeLaunchAgentByCode(const QString &code, bool usingPrivileges, SuccessCompletion completion)
 {
     runTask(code, usingPrivileges,
-            [completion](const BashTaskExecutionResult &r) { if (completion) completion(r.taskPerformed); });
+            reportingSuccess(std::move(completion)));
 }
 
 QString CustomBashScript::revealInFinderText(const QString &path)
@@ -169,53 +201,27 @@ QString CustomBashScript::prefPaneText(const QString &paneId, const QString &pan
 
 void CustomBashScript::removeUserLoginItemWithName(const QString &name, ErrorCompletion completion)
 {
-    runTask(removeLoginItemText(name), false, [completion](const BashTaskExecutionResult &r) {
-        if (!completion)
-            return;
-        if (const auto *error = r.firstError())
-            completion(false, *error);
-        else
-            completion(r.taskPerformed, std::nullopt);
-    });
+    runTask(removeLoginItemText(name), false, reportingError(std::move(completion)));
 }
 
 void CustomBashScript::addUserLoginItemWithPath(const QString &path, ErrorCompletion completion)
 {
-    runTask(addLoginItemText(path), false, [completion](const BashTaskExecutionResult &r) {
-        if (!completion)
-            return;
-        if (const auto *error = r.firstError())
-            completion(false, *error);
-        else
-            completion(r.taskPerformed, std::nullopt);
-    });
+    runTask(addLoginItemText(path), false, reportingError(std::move(completion)));
 }
 
 void CustomBashScript::openInFinderFolderWithPath(const QString &path, Completion completion)
 {
-    runTask(openInFinderText(path), false, [completion](const BashTaskExecutionResult &r) {
-        automationCheck(r);
-        if (completion)
-            completion();
-    });
+    runTask(openInFinderText(path), false, checkingAutomation(std::move(completion)));
 }
 
 void CustomBashScript::revealInFinderPath(const QString &path, Completion completion)
 {
-    runTask(revealInFinderText(path), false, [completion](const BashTaskExecutionResult &r) {
-        automationCheck(r);
-        if (completion)
-            completion();
-    });
+    runTask(revealInFinderText(path), false, checkingAutomation(std::move(completion)));
 }
 
 void CustomBashScript::openLoginItemsInSystemPreferencesWithCompletion(Completion completion)
 {
-    runTask(loginItemsPaneText(), false, [completion](const BashTaskExecutionResult &r) {
-        automationCheck(r);
-        if (completion)
-            completion();
-    });
+    runTask(loginItemsPaneText(), false, checkingAutomation(std::move(completion)));
 }
 
 void CustomBashScript::openPrefPaneInSystemPreferencesById(const QString &paneId, const QString &panePath,
