@@ -121,6 +121,10 @@ Result<QVariant> Encoder::encode(const QVariant &value, int depth)
 {
     if (depth > PropertyList::MaxDepth)
         return invalid(QStringLiteral("value nested too deeply"));
+    if (PropertyList::isNumber(value) || value.typeId() == QMetaType::QByteArray) {
+        m_objects.append(value);
+        return uid(m_objects.size() - 1);
+    }
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         return uid(0);
@@ -155,20 +159,6 @@ Result<QVariant> Encoder::encode(const QVariant &value, int depth)
                                        {classKey, classRef(QStringLiteral("NSDate"))}};
         return uid(index);
     }
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::QByteArray:
-        m_objects.append(value);
-        return uid(m_objects.size() - 1);
     default:
         break;
     }

@@ -377,6 +377,26 @@ std::optional<PropertyList::Format> PropertyList::detectFormat(const QByteArray 
     return std::nullopt;
 }
 
+bool PropertyList::isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Result<QVariant> PropertyList::read(const QByteArray &data, Format *format)
 {
     return parse(data, format);

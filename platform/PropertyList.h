@@ -74,6 +74,10 @@ public:
     /// Serialises and saves atomically (a complete new file or the old one untouched).
     /// Creates missing parent folders.
     [[nodiscard]] static Result<void> writeFile(const QString &path, const QVariant &value, Format format);
+
+    /// True for a number as stored values hold one: Bool, the integer types from short to 64
+    /// bits, Double and Float. The character types are not taken for numbers here.
+    [[nodiscard]] static bool isNumber(const QVariant &value);
 };
 
 } // namespace purgo::platform

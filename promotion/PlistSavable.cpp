@@ -2,30 +2,6 @@
 
 namespace purgo {
 
-namespace internal {
-
-bool isPlistNumber(const QVariant &object)
-{
-    switch (object.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace internal
-
 UserDefaultsPlistStorage::UserDefaultsPlistStorage(platform::UserDefaultsPtr defaults)
     : m_defaults(defaults ? std::move(defaults) : platform::UserDefaults::standard())
 {

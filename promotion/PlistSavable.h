@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bundle.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QDateTime>
@@ -53,12 +54,10 @@ concept PlistSavableValue = std::is_same_v<T, bool> || std::is_same_v<T, double>
 
 namespace internal {
 
-bool isPlistNumber(const QVariant &object);
-
 template<typename I>
 std::optional<I> plistInteger(const QVariant &object)
 {
-    if (!isPlistNumber(object))
+    if (!platform::PropertyList::isNumber(object))
         return std::nullopt;
     const int id = object.metaType().id();
     if (id == QMetaType::Double || id == QMetaType::Float) {
@@ -122,7 +121,7 @@ struct PlistSavable final
                 return *v == 1;
             return std::nullopt;
         } else if constexpr (std::is_same_v<T, double>) {
-            if (!internal::isPlistNumber(object))
+            if (!platform::PropertyList::isNumber(object))
                 return std::nullopt;
             return object.toDouble();
         } else if constexpr (std::is_enum_v<T>) {
