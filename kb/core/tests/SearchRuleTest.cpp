@@ -1,1 +1,193 @@
+// Search rules walking small fixture trees.
+#include "kb/core/KBXMLDocument.h"
+#include "kb/core/SearchRule.h"
+#include "kb/core/tests/KbCoreTestSupport.h"
+#include "kb/domains/MutableSystemSkipList.h"
+
 #include <gtest/gtest.h>
+
+namespace purgo {
+namespace {
+
+class SearchRuleTest : public test::RootFixture
+{
+protected:
+    /// The rules of a `<rules>` body.
+    std::vector<std::shared_ptr<SearchRule>> rules(const QByteArray &body)
+    {
+        m_doc = KBXMLDocument::make(test::document("<rules>" + body + "</rules>"));
+        EXPECT_NE(m_doc, nullptr);
+        std::vector<std::shared_ptr<SearchRule>> list;
+        if (m_doc)
+            m_doc->rules()->iterateRules([&](const KBXMLRule &r) {
+                if (auto rule = SearchRule::make(r))
+                    list.push_back(rule);
+            });
+        return list;
+    }
+
+    /// Runs one rule against the fixture tree (trees loaded fresh, no skip list).
+    std::shared_ptr<test::RecordingSeparator> run(SearchRule &rule, bool accept = true)
+    {
+        auto separator = std::make_shared<test::RecordingSeparator>();
+        separator->accept = accept;
+        rule.findDependenciesForSeparator(*separator, nullptr, [](const QString &path, qint64 deep) {
+            return FileItem::createTreeForPath(path, int(deep), nullptr);
+        });
+        return separator;
+    }
+
+    std::unique_ptr<KBXMLDocument> m_doc;
+};
+
+TEST_F(SearchRuleTest, PathsAndRootFlag)
+{
+    const auto list = rules(R"(<rule path="~/Library/Caches" deep="1"/><rule path="/Library/Caches"/><rule deep="1"/>)");
+    ASSERT_EQ(list.size(), 2u) << "a rule without a path is not made";
+    EXPECT_EQ(list[0]->path(), m_home + QStringLiteral("/Library/Caches"));
+    EXPECT_FALSE(list[0]->isRootPath());
+    EXPECT_EQ(list[0]->deep(), 1);
+    EXPECT_EQ(list[1]->path(), m_root + QStringLiteral("/Library/Caches"));
+    EXPECT_TRUE(list[1]->isRootPath());
+    EXPECT_EQ(list[1]->sourcePath(), QStringLiteral("/Library/Caches"));
+    EXPECT_EQ(list[1]->deep(), -1);
+}
+
+TEST_F(SearchRuleTest, FiltersDecideByDepthKindAndName)
+{
+    touch(QStringLiteral("~/L/com.example.a.plist"));
+    touch(QStringLiteral("~/L/com.example.a.lockfile"));
+    touch(QStringLiteral("~/L/Folder/inner.plist"));
+    touch(QStringLiteral("~/L/Tool.app/Contents/Info.plist"));
+    touch(QStringLiteral("~/L/Special.plist"));
+    const auto list = rules(R"(<rule path="~/L" deep="-1">
+        <f deep="1" type="file" nameSuffix=".plist" group="preferences"/>
+        <f deep="1" name="Special.plist" group="caches"/>
+        <f deep="1" type="folder" namePrefix="Fol" group="application-support"/>
+        <f deep="1" type="package" group="binaries" goDeeper="no"/>
+      </rule>)");
+    ASSERT_EQ(list.size(), 1u);
+    const auto separator = run(*list[0]);
+    std::map<QString, std::int32_t> groups;
+    QStringList parents;
+    for (const test::SeparatorCall &call : separator->calls()) {
+        if (call.kind == test::SeparatorCall::Tree) {
+            EXPECT_EQ(call.path, at(QStringLiteral("~/L")));
+            continue;
+        }
+        groups[call.path.mid(at(QStringLiteral("~/L/")).size())] = call.group;
+        if (call.kind == test::SeparatorCall::Parent && !call.parentPath.isEmpty())
+            parents << call.path;
+    }
+    const std::map<QString, std::int32_t> expected = {
+        {QStringLiteral("com.example.a.plist"), 10},
+        {QStringLiteral("Special.plist"), 8},            // the later filter wins
+        {QStringLiteral("Folder"), 3},
+        {QStringLiteral("Tool.app"), 0},                 // a package matches type 3, not type 2
+    };
+    EXPECT_EQ(groups, expected) << "the deep-1 filters leave the folder's contents alone";
+    EXPECT_TRUE(parents.isEmpty());
+}
+
+TEST_F(SearchRuleTest, AcceptedFolderBecomesTheParentOfItsContents)
+{
+    touch(QStringLiteral("~/L/Box/a.log"));
+    touch(QStringLiteral("~/L/Box/Sub/b.log"));
+    touch(QStringLiteral("~/L/Closed/c.log"));
+    const auto list = rules(R"(<rule path="~/L">
+        <f deep="1" type="folder" group="logs"/>
+        <f name="Closed" group="logs" goDeeper="no"/>
+        <f nameSuffix=".log" group="logs"/>
+      </rule>)");
+    const auto accepted = run(*list[0]);
+    std::map<QString, QString> parentOf;
+    for (const test::SeparatorCall &call : accepted->calls()) {
+        if (call.kind == test::SeparatorCall::Parent)
+            parentOf[call.path] = call.parentPath;
+    }
+    EXPECT_EQ(parentOf[at(QStringLiteral("~/L/Box/a.log"))], at(QStringLiteral("~/L/Box")));
+    EXPECT_EQ(parentOf[at(QStringLiteral("~/L/Box/Sub/b.log"))], at(QStringLiteral("~/L/Box")))
+        << "an uncollected folder keeps its parent's item";
+    EXPECT_EQ(parentOf.count(at(QStringLiteral("~/L/Closed/c.log"))), 0u) << "goDeeper other than yes stops the walk";
+    EXPECT_EQ(parentOf[at(QStringLiteral("~/L/Closed"))], QString());
+
+    const auto refused = run(*list[0], false);
+    for (const test::SeparatorCall &call : refused->calls())
+        EXPECT_TRUE(call.parentPath.isEmpty()) << "a refused item never becomes a parent: " << call.path.toStdString();
+}
+
+TEST_F(SearchRuleTest, SystemAndDomainItemsGoToTheirOwnReports)
+{
+    touch(QStringLiteral("/Lib/Prefs/.GlobalPreferences.plist"));
+    touch(QStringLiteral("/Lib/Prefs/shared.plist"));
+    const auto list = rules(R"(<rule path="/Lib/Prefs" deep="1">
+        <f name=".GlobalPreferences.plist" group="preferences" isSystem="yes"/>
+        <f name="shared.plist" group="preferences" domain="com.Example.Shared"/>
+        <f name="shared.plist" separate="no" group="caches"/>
+      </rule>)");
+    const auto separator = run(*list[0]);
+    std::vector<test::SeparatorCall> adds;
+    for (const test::SeparatorCall &call : separator->calls()) {
+        if (call.kind != test::SeparatorCall::Tree)
+            adds.push_back(call);
+    }
+    ASSERT_EQ(adds.size(), 1u) << "separate=no of the later filter wins for shared.plist";
+    EXPECT_EQ(adds[0].kind, test::SeparatorCall::System);
+    EXPECT_EQ(adds[0].group, 10);
+
+    const auto second = rules(R"(<rule path="/Lib/Prefs" deep="1"><f name="shared.plist" group="preferences" domain="com.Example.Shared"/></rule>)");
+    const auto domain = run(*second[0]);
+    ASSERT_EQ(domain->calls().size(), 2u);
+    EXPECT_EQ(domain->calls()[1].kind, test::SeparatorCall::Domain);
+    EXPECT_EQ(domain->calls()[1].domain, QStringLiteral("bi:com.example.shared"));
+}
+
+TEST_F(SearchRuleTest, RuleWithoutFiltersStillStartsSubRules)
+{
+    touch(QStringLiteral("~/Logs/diagnosticreports/app.crash"));
+    touch(QStringLiteral("~/Logs/Other/x.crash"));
+    touch(QStringLiteral("~/Logs/Deeper/DiagnosticReports/y.crash"));
+    const auto list = rules(R"(<rule path="~/Logs" deep="2">
+        <rule fdeep="1" fname="DiagnosticReports" deep="1"><f type="file" group="crash-reports"/></rule>
+        <rule fdeep="0" fname="Other"><f group="logs"/></rule>
+      </rule>)");
+    ASSERT_EQ(list[0]->subRules().size(), 1u) << "a sub-rule needs fdeep of at least 1";
+    const auto separator = run(*list[0]);
+    EXPECT_EQ(separator->addedPaths(), QStringList{at(QStringLiteral("~/Logs/diagnosticreports/app.crash"))})
+        << "the trigger name ignores case; the trigger depth counts";
+    EXPECT_EQ(list[0]->subRules()[0]->path(), at(QStringLiteral("~/Logs/diagnosticreports")));
+}
+
+TEST_F(SearchRuleTest, MissingFolderReportsNothing)
+{
+    const auto list = rules(R"(<rule path="~/Nowhere"><f group="caches"/></rule>)");
+    EXPECT_TRUE(run(*list[0])->calls().empty());
+}
+
+TEST_F(SearchRuleTest, ResultRecordClearsAndAppliesFilters)
+{
+    touch(QStringLiteral("~/R/Backup.backupdb/x"));
+    const FileItemPtr root = FileItem::createTreeForPath(at(QStringLiteral("~/R")), 1, nullptr);
+    ASSERT_NE(root, nullptr);
+    std::vector<SearchRuleFilter> filters(2);
+    filters[0].type = SearchRuleFilter::Folder;
+    filters[0].group = 3;
+    filters[1].type = SearchRuleFilter::Any;
+    filters[1].deep = 2;
+    filters[1].group = 4;
+    SearchRuleResult result(&filters);
+    const FileItemPtr child = root->getChildren()->front();
+    result.updateForFileItem(child.get(), 1);
+    if (child->isBackup()) {
+        EXPECT_EQ(result.group(), -1) << "a backup folder is not type 2";
+    }
+    result.updateForFileItem(nullptr, 1);
+    EXPECT_TRUE(result.separate());
+    EXPECT_TRUE(result.goDeeper());
+    EXPECT_FALSE(result.isSystemItem());
+    EXPECT_EQ(result.group(), -1);
+    EXPECT_EQ(result.domainIdentifier(), nullptr);
+}
+
+} // namespace
+} // namespace purgo
