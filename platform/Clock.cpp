@@ -29,9 +29,7 @@ public:
     {
         const qint64 deadline = monotonicNow() + std::max<qint64>(0, delayMs);
         std::lock_guard lock(m_mutex);
-        const TimerId id = m_nextId++;
-        m_timers.emplace(std::make_pair(deadline, id), std::move(fn));
-        m_deadlines.emplace(id, deadline);
+        const TimerId id = m_timers.add(deadline, std::move(fn));
         if (!m_threadStarted) {
             m_threadStarted = true;
             std::thread([this] { run(); }).detach();
@@ -43,12 +41,7 @@ public:
     bool cancelTimer(TimerId id) override
     {
         std::lock_guard lock(m_mutex);
-        const auto it = m_deadlines.find(id);
-        if (it == m_deadlines.end())
-            return false;
-        m_timers.erase(std::make_pair(it->second, id));
-        m_deadlines.erase(it);
-        return true;
+        return m_timers.cancel(id);
     }
 
 private:
@@ -61,15 +54,12 @@ private:
                 m_cv.wait(lock);
                 continue;
             }
-            const auto first = m_timers.begin();
-            const qint64 wait = first->first.first - monotonicNow();
+            const qint64 wait = m_timers.firstDeadline() - monotonicNow();
             if (wait > 0) {
                 m_cv.wait_for(lock, std::chrono::milliseconds(wait));
                 continue;
             }
-            std::function<void()> fn = std::move(first->second);
-            m_deadlines.erase(first->first.second);
-            m_timers.erase(first);
+            std::function<void()> fn = m_timers.takeFirst();
             lock.unlock();
             fn();
             fn = {};
@@ -80,9 +70,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_threadStarted = false;
-    TimerId m_nextId = 1;
-    std::map<std::pair<qint64, TimerId>, std::function<void()>> m_timers;
-    std::unordered_map<TimerId, qint64> m_deadlines;
+    internal::TimerTable m_timers;
 };
 
 std::mutex g_defaultMutex;
@@ -137,33 +125,22 @@ Clock::TimerId ManualClock::scheduleTimer(qint64 delayMs, std::function<void()> 
 {
     std::lock_guard lock(m_mutex);
     const qint64 deadline = m_monotonic + std::max<qint64>(0, delayMs);
-    const TimerId id = m_nextId++;
-    m_timers.emplace(std::make_pair(deadline, id), std::move(fn));
-    m_deadlines.emplace(id, deadline);
-    return id;
+    return m_timers.add(deadline, std::move(fn));
 }
 
 bool ManualClock::cancelTimer(TimerId id)
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_deadlines.find(id);
-    if (it == m_deadlines.end())
-        return false;
-    m_timers.erase(std::make_pair(it->second, id));
-    m_deadlines.erase(it);
-    return true;
+    return m_timers.cancel(id);
 }
 
 void ManualClock::advance(qint64 ms)
 {
     std::unique_lock lock(m_mutex);
     const qint64 target = m_monotonic + std::max<qint64>(0, ms);
-    while (!m_timers.empty() && m_timers.begin()->first.first <= target) {
-        const auto first = m_timers.begin();
-        m_monotonic = std::max(m_monotonic, first->first.first);
-        std::function<void()> fn = std::move(first->second);
-        m_deadlines.erase(first->first.second);
-        m_timers.erase(first);
+    while (!m_timers.empty() && m_timers.firstDeadline() <= target) {
+        m_monotonic = std::max(m_monotonic, m_timers.firstDeadline());
+        std::function<void()> fn = m_timers.takeFirst();
         lock.unlock();
         fn();
         fn = {};
@@ -181,7 +158,7 @@ void ManualClock::setNow(const QDateTime &now)
 int ManualClock::pendingTimerCount() const
 {
     std::lock_guard lock(m_mutex);
-    return int(m_timers.size());
+    return m_timers.size();
 }
 
 } // namespace purgo::platform

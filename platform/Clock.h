@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/internal/TimerTable.h"
+
 #include <QtCore/QDateTime>
 
 #include <functional>
@@ -81,9 +83,7 @@ private:
     mutable std::mutex m_mutex;
     QDateTime m_wallAtZero; // wall time when monotonic time was 0
     qint64 m_monotonic = 0;
-    TimerId m_nextId = 1;
-    std::map<std::pair<qint64, TimerId>, std::function<void()>> m_timers; // (deadline, id) → callback
-    std::unordered_map<TimerId, qint64> m_deadlines;
+    internal::TimerTable m_timers;
 };
 
 } // namespace purgo::platform

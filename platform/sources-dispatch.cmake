@@ -1,6 +1,7 @@
 # Queues, clocks and notifications.
 list(APPEND PLATFORM_SOURCES
   Clock.cpp Clock.h
+  internal/TimerTable.cpp internal/TimerTable.h
   Dispatch.cpp Dispatch.h
   internal/DispatchPool.cpp internal/DispatchPool.h
   NotificationCenter.cpp NotificationCenter.h
