@@ -1,0 +1,154 @@
+#include "apps/ApplicationsDirectoryLightScanner.h"
+
+#include "leftovers/files/FileLayerServices.h"
+#include "leftovers/files/PathsGenerator.h"
+#include "platform/Bundle.h"
+
+#include <QtCore/QDir>
+
+#include <algorithm>
+
+namespace purgo {
+
+namespace internal {
+
+void RandomPathCollection::add(const QString &path)
+{
+    std::lock_guard guard(m_lock);
+    m_paths.append(path);
+}
+
+void RandomPathCollection::clear()
+{
+    std::lock_guard guard(m_lock);
+    m_paths.clear();
+    m_recent.clear();
+}
+
+QStringList RandomPathCollection::all() const
+{
+    std::lock_guard guard(m_lock);
+    return m_paths;
+}
+
+std::optional<QString> RandomPathCollection::random()
+{
+    std::lock_guard guard(m_lock);
+    if (m_paths.isEmpty())
+        return std::nullopt;
+    QStringList candidates;
+    for (const QString &path : std::as_const(m_paths)) {
+        if (std::find(m_recent.begin(), m_recent.end(), path) == m_recent.end())
+            candidates.append(path);
+    }
+    if (candidates.isEmpty())
+        candidates = m_paths;
+    std::uniform_int_distribution<qsizetype> pick(0, candidates.size() - 1);
+    const QString chosen = candidates.at(pick(m_generator));
+    m_recent.push_back(chosen);
+    while (m_recent.size() > m_recentLimit)
+        m_recent.pop_front();
+    return chosen;
+}
+
+} // namespace internal
+
+ApplicationsDirectoryLightScanner::ApplicationsDirectoryLightScanner(Private)
+    : queue(QStringLiteral("ApplicationsDirectoryLightScanner"))
+{
+}
+
+std::shared_ptr<ApplicationsDirectoryLightScanner> ApplicationsDirectoryLightScanner::shared()
+{
+    static const std::shared_ptr<ApplicationsDirectoryLightScanner> instance = make();
+    return instance;
+}
+
+std::shared_ptr<ApplicationsDirectoryLightScanner> ApplicationsDirectoryLightScanner::make()
+{
+    return std::make_shared<ApplicationsDirectoryLightScanner>(Private{});
+}
+
+bool ApplicationsDirectoryLightScanner::isDataLoaded() const
+{
+    std::lock_guard guard(m_loadedLock);
+    return _isDataLoaded;
+}
+
+void ApplicationsDirectoryLightScanner::addWithListener(const std::shared_ptr<ApplicationsDirectoryLightScannerListener> &listener)
+{
+    if (!listener)
+        return;
+    listeners.addListener(listener);
+    if (isDataLoaded())
+        listener->onLightScannerDidFinish(*this);
+}
+
+void ApplicationsDirectoryLightScanner::rescanWithCompletion(std::function<void()> completion)
+{
+    queue.async([weak = weak_from_this(), completion = std::move(completion)] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        self->rescan();
+        if (completion)
+            completion();
+        {
+            std::lock_guard guard(self->m_loadedLock);
+            self->_isDataLoaded = true;
+        }
+        self->notifyDataLoaded();
+    });
+}
+
+void ApplicationsDirectoryLightScanner::rescan()
+{
+    {
+        // Listeners wait for the finished scan rather than rebuild from a partial one.
+        std::lock_guard guard(m_loadedLock);
+        _isDataLoaded = false;
+    }
+    m_collection.clear();
+    int found = 0;
+    const PathsGenerator paths;
+    scanFolder(paths.buildSystemApplicationsDirectory(), &found);
+    scanFolder(paths.buildUserApplicationsDirectory(), &found);
+}
+
+void ApplicationsDirectoryLightScanner::scanFolder(const QString &folder, int *found)
+{
+    // Top level only; hidden entries skipped.
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted);
+    for (const QString &name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!name.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) || name.size() <= 4
+            || !FileLayerServices::isApplicationAtPath(path))
+            continue;
+        const platform::BundlePtr bundle = platform::Bundle::atPath(path);
+        if (!bundle)
+            continue;
+        const QString identifier = bundle->bundleIdentifier();
+        if (identifier.isEmpty() || identifier.contains(QLatin1String("com.apple")))
+            continue;
+        m_collection.add(path);
+        if (++*found == appsLimit) {
+            platform::onMain([weak = weak_from_this()] {
+                if (const auto self = weak.lock())
+                    self->listeners.invoke(
+                        [&](ApplicationsDirectoryLightScannerListener &listener) { listener.onLightScannerDidReachAppsLimit(*self); });
+            });
+        }
+    }
+}
+
+void ApplicationsDirectoryLightScanner::notifyDataLoaded()
+{
+    if (!isDataLoaded())
+        return;
+    platform::onMain([weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->listeners.invoke([&](ApplicationsDirectoryLightScannerListener &listener) { listener.onLightScannerDidFinish(*self); });
+    });
+}
+
+} // namespace purgo

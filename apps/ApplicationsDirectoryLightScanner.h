@@ -1,0 +1,103 @@
+#pragma once
+
+#include "packages/foundation/base/WeakDelegates.h"
+#include "platform/Dispatch.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+
+namespace purgo {
+
+class ApplicationsDirectoryLightScanner;
+
+class ApplicationsDirectoryLightScannerListener
+{
+public:
+    virtual ~ApplicationsDirectoryLightScannerListener() = default;
+    virtual void onLightScannerDidFinish(ApplicationsDirectoryLightScanner &scanner) = 0;
+    virtual void onLightScannerDidReachAppsLimit(ApplicationsDirectoryLightScanner &scanner) = 0;
+};
+
+namespace internal {
+
+/// Paths with random picks that avoid the most recently returned ones while others remain.
+/// Thread-safe.
+class RandomPathCollection final
+{
+public:
+    explicit RandomPathCollection(std::size_t recentLimit) : m_recentLimit(recentLimit) {}
+
+    void add(const QString &path);
+    void clear();
+    [[nodiscard]] QStringList all() const;
+    [[nodiscard]] std::optional<QString> random();
+
+private:
+    mutable std::mutex m_lock;
+    std::size_t m_recentLimit;
+    QStringList m_paths;
+    std::deque<QString> m_recent;
+    std::mt19937 m_generator{std::random_device{}()};
+};
+
+} // namespace internal
+
+/// Lists, without descending, "/Applications" and the user's Applications folder and keeps the
+/// applications found there whose bundle identifier does not contain "com.apple", so that the
+/// placeholder list and the scanning animation have real material long before the full scan
+/// ends. Listeners hear on the main thread when the fifteenth application is found and when a
+/// rescan is done.
+///
+///     auto scanner = ApplicationsDirectoryLightScanner::shared();
+///     scanner->addWithListener(view);
+///     scanner->rescanWithCompletion({});
+///
+/// Thread-safe; rescans run one at a time on the serial queue "ApplicationsDirectoryLightScanner".
+/// While a rescan runs the data counts as not loaded.
+class ApplicationsDirectoryLightScanner final : public std::enable_shared_from_this<ApplicationsDirectoryLightScanner>
+{
+    struct Private
+    {
+    };
+
+public:
+    explicit ApplicationsDirectoryLightScanner(Private);
+
+    [[nodiscard]] static std::shared_ptr<ApplicationsDirectoryLightScanner> shared();
+    /// A scanner of its own (tests); the folders are worked out from the system root at each rescan.
+    [[nodiscard]] static std::shared_ptr<ApplicationsDirectoryLightScanner> make();
+
+    static constexpr int appsLimit = 15;
+
+    /// Adds the listener (held weakly); when the data is loaded it hears
+    /// `onLightScannerDidFinish` at once, on the caller's thread.
+    void addWithListener(const std::shared_ptr<ApplicationsDirectoryLightScannerListener> &listener);
+    /// Queues a rescan and returns; `completion` runs on the scanner's queue after it.
+    void rescanWithCompletion(std::function<void()> completion);
+
+    [[nodiscard]] QStringList getApplicationsPaths() const { return m_collection.all(); }
+    /// A random path, avoiding the last 20 returned while others remain; none when empty.
+    [[nodiscard]] std::optional<QString> getRandomPath() { return m_collection.random(); }
+    [[nodiscard]] bool isDataLoaded() const;
+
+private:
+    void rescan();
+    void scanFolder(const QString &folder, int *found);
+    void notifyDataLoaded();
+
+    platform::SerialQueue queue;
+    internal::RandomPathCollection m_collection{20};
+    WeakDelegates<ApplicationsDirectoryLightScannerListener> listeners;
+    mutable std::mutex m_loadedLock;
+    bool _isDataLoaded = false;
+};
+
+} // namespace purgo
