@@ -129,3 +129,18 @@ std::vector<SeparatorCall> RecordingSeparator::calls() const
 }
 
 } // namespace purgo::test
+
+namespace purgo::test {
+QString writeBundle(const QString &folder, const QString &name, const QString &bundleIdentifier, const QString &executable)
+{
+    const QString bundle = folder + QLatin1Char('/') + name + QStringLiteral(".app");
+    QDir().mkpath(bundle + QStringLiteral("/Contents/Resources"));
+    QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>CFBundleIdentifier</key><string>" + bundleIdentifier.toUtf8() + "</string>";
+    if (!executable.isEmpty())
+        plist += "<key>CFBundleExecutable</key><string>" + executable.toUtf8() + "</string>";
+    plist += "</dict></plist>\n";
+    writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist);
+    return bundle;
+}
+} // namespace purgo::test

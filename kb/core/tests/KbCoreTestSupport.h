@@ -72,3 +72,12 @@ private:
 };
 
 } // namespace purgo::test
+
+namespace purgo::test {
+/// Writes `<folder>/<name>.app` with an Info.plist naming `bundleIdentifier` (and optionally an
+/// executable name); returns the bundle path.
+QString writeBundle(const QString &folder, const QString &name, const QString &bundleIdentifier,
+                    const QString &executable = {});
+/// The identifier of the main application.
+inline const QString kMainAppId = QStringLiteral("com.quillory.Purgo-Tri");
+} // namespace purgo::test
