@@ -9,6 +9,8 @@ target_sources(purgo_leftovers_files PRIVATE
   FileLayerServices.cpp FileLayerServices.h
   MetadataQuery.cpp MetadataQuery.h
   ObjectsProcessor.cpp ObjectsProcessor.h
+  SelectionRecords.cpp SelectionRecords.h
+  SharedServices.cpp SharedServices.h
   SimpleFileTree.cpp SimpleFileTree.h
   SpotlightEasySearch.cpp SpotlightEasySearch.h
   internal/DirectoryReader.cpp internal/DirectoryReader.h
@@ -21,6 +23,7 @@ if(TARGET purgo_leftovers_files_tests)
     tests/DepFileItemTest.cpp
     tests/FileItemTest.cpp
     tests/ObjectsProcessorTest.cpp
+    tests/SharedRecordsTest.cpp
     tests/SpotlightEasySearchTest.cpp
     tests/WalkersTest.cpp
     tests/WalkerTestSupport.h
