@@ -17,12 +17,6 @@
 using namespace purgo;
 using namespace purgo::test;
 
-namespace {
-const QString kHandler = "on error errorMessage number errorNumber\n"
-                         "   log (\"TQERROR;1;\" & errorNumber & \"\\n\" & errorMessage & \"\\nTQERROREND\")\n"
-                         "end try\n";
-}
-
 TEST(AppleScriptInBash, BuildsHereDocumentsLineByLine)
 {
     EXPECT_EQ(AppleScriptInBash::build({}), "osascript << 'EOF'\nEOF\n");
@@ -35,7 +29,7 @@ TEST(AppleScriptInBash, BuildsHereDocumentsLineByLine)
         });
     });
     EXPECT_EQ(text, "osascript << 'EOF'\ntry\ntell application \"Finder\"\ntell application \"System Events\"\nS\n"
-                    "end tell\nactivate\nend tell\n" + kHandler + "EOF\n");
+                    "end tell\nactivate\nend tell\n" + errorHandlerText() + "EOF\n");
     QString other;
     AppleScriptInBash as(other);
     as.appendTellSystemPreferences();
@@ -117,7 +111,7 @@ class StandIn : public TasksFixture
 
 TEST_F(StandIn, ReportsUnknownStatementsAsNotAvailableInsideTryAndStopsOutside)
 {
-    const QString text = "tell application \"Finder\"\ntry\n   reveal (param as POSIX file)\nactivate\n" + kHandler + "end tell\n";
+    const QString text = "tell application \"Finder\"\ntry\n   reveal (param as POSIX file)\nactivate\n" + errorHandlerText() + "end tell\n";
     const auto outcome = AppleScriptStandIn::run(text);
     EXPECT_EQ(outcome.exitStatus, 0);
     const auto errors = errorsFromOutput(QString::fromUtf8(outcome.standardError));
@@ -144,7 +138,7 @@ TEST_F(StandIn, AddsAndDeletesLoginItemsInTheUsersList)
     QDir().mkpath(app);
     const auto added = AppleScriptStandIn::run("set param to " + appleScriptStringLiteral(app) +
                                                "\ntry\ntell application \"System Events\"\n"
-                                               "make login item at end with properties {path:param, hidden:false}\nend tell\n" + kHandler);
+                                               "make login item at end with properties {path:param, hidden:false}\nend tell\n" + errorHandlerText());
     EXPECT_TRUE(added.standardError.isEmpty()) << added.standardError.toStdString();
     const QString plist = home() + "/Library/Preferences/com.apple.loginitems.plist";
     auto dict = platform::PropertyList::readDictionaryFile(plist);
@@ -154,7 +148,7 @@ TEST_F(StandIn, AddsAndDeletesLoginItemsInTheUsersList)
     EXPECT_EQ(items.first().toMap().value("Name").toString(), "My \"App\"");
     EXPECT_EQ(items.first().toMap().value("Path").toString(), "/Applications/My \"App\".app"); // logical
 
-    const QString remove = "set param to \"My \\\"App\\\"\"\ntry\ntell application \"System Events\"\ndelete login item param\nend tell\n" + kHandler;
+    const QString remove = "set param to \"My \\\"App\\\"\"\ntry\ntell application \"System Events\"\ndelete login item param\nend tell\n" + errorHandlerText();
     EXPECT_TRUE(AppleScriptStandIn::run(remove).standardError.isEmpty());
     const auto again = errorsFromOutput(QString::fromUtf8(AppleScriptStandIn::run(remove).standardError));
     ASSERT_TRUE(again.has_value());

@@ -25,10 +25,6 @@ using namespace purgo::test;
 
 namespace {
 
-const QString kHandler = "on error errorMessage number errorNumber\n"
-                         "   log (\"TQERROR;1;\" & errorNumber & \"\\n\" & errorMessage & \"\\nTQERROREND\")\n"
-                         "end try\n";
-
 /// Answers each sheet with the next planned button.
 class ScriptedWindow final : public AlertSheetHost
 {
@@ -59,13 +55,6 @@ protected:
         MoveToApplicationsPerformer::LoginItems::shared() = MoveToApplicationsPerformer::LoginItems{};
         TasksFixture::TearDown();
     }
-    void useElevation(const QString &body)
-    {
-        const QString file = path("bin/fake-sudo");
-        writeFile(file, ("#!/bin/sh\n" + body + "\n").toUtf8());
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        platform::AdminRunner::setElevationProgramForTesting(file);
-    }
 };
 
 } // namespace
@@ -76,16 +65,16 @@ TEST_F(Catalogue, AppleScriptEntriesHaveTheirKnownShape)
     const QString literal = appleScriptStringLiteral(odd);
     EXPECT_EQ(CustomBashScript::revealInFinderText(odd),
               "osascript << 'EOF'\nset param to " + literal + "\ntry\ntell application \"Finder\"\n"
-              "   reveal (param as POSIX file)\nactivate\nend tell\n" + kHandler + "EOF\n");
+              "   reveal (param as POSIX file)\nactivate\nend tell\n" + errorHandlerText() + "EOF\n");
     EXPECT_EQ(CustomBashScript::addLoginItemText(odd),
               "osascript << 'EOF'\nset param to " + literal + "\ntry\ntell application \"System Events\"\n"
-              "make login item at end with properties {path:param, hidden:false}\nend tell\n" + kHandler + "EOF\n");
+              "make login item at end with properties {path:param, hidden:false}\nend tell\n" + errorHandlerText() + "EOF\n");
     EXPECT_EQ(CustomBashScript::loginItemsPaneText(),
               "osascript << 'EOF'\ntry\ntell application \"System Preferences\"\n"
-              "   reveal anchor \"startupItemsPref\" of pane id \"com.apple.preferences.users\"\nactivate\nend tell\n" + kHandler + "EOF\n");
+              "   reveal anchor \"startupItemsPref\" of pane id \"com.apple.preferences.users\"\nactivate\nend tell\n" + errorHandlerText() + "EOF\n");
     EXPECT_EQ(CustomBashScript::prefPaneText("com.apple.x", "/P/X.prefPane", false),
               "osascript << 'EOF'\nset param to \"com.apple.x\"\ntry\ntell application \"System Preferences\"\n"
-              "   set current pane to pane param\nactivate\nend tell\n" + kHandler + "EOF\n");
+              "   set current pane to pane param\nactivate\nend tell\n" + errorHandlerText() + "EOF\n");
     EXPECT_EQ(CustomBashScript::prefPaneText("id", "/P/A \"B\".prefPane", true),
               "osascript << 'EOF'\ndo shell script \"open \\\"/P/A \\\\\\\"B\\\\\\\".prefPane\\\"\"\nEOF\n");
     EXPECT_EQ(CustomBashScript::waitSeconds("1")->buildScript(), "sleep 1");

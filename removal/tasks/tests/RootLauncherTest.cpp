@@ -41,14 +41,6 @@ protected:
         TasksFixture::TearDown();
     }
 
-    void useElevation(const QString &body)
-    {
-        const QString file = path("bin/fake-sudo");
-        writeFile(file, ("#!/bin/sh\n" + body + "\n").toUtf8());
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        platform::AdminRunner::setElevationProgramForTesting(file);
-    }
-
     /// Queues a script file with `text` (written in the test's own folder).
     QString queue(const QString &name, const QString &text, Reports &reports)
     {

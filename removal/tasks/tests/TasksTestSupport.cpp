@@ -68,6 +68,13 @@ QString helperProgramsDir()
     return QStringLiteral(PURGO_MACOS_DIR);
 }
 
+QString errorHandlerText()
+{
+    return QStringLiteral("on error errorMessage number errorNumber\n"
+                          "   log (\"TQERROR;1;\" & errorNumber & \"\\n\" & errorMessage & \"\\nTQERROREND\")\n"
+                          "end try\n");
+}
+
 void TasksFixture::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
@@ -87,6 +94,14 @@ void TasksFixture::SetUp()
     platform::Bundle::setMainBundlePath(bundle);
     AppleScriptsManager2::shared()->setDataDecoder(std::make_shared<PrefixDecoder>());
     AppleScriptsManager2::shared()->setExecutor({});
+}
+
+void TasksFixture::useElevation(const QString &body)
+{
+    const QString file = path(QStringLiteral("bin/fake-sudo"));
+    writeFile(file, ("#!/bin/sh\n" + body + "\n").toUtf8());
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::AdminRunner::setElevationProgramForTesting(file);
 }
 
 void TasksFixture::TearDown()

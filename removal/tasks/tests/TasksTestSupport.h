@@ -27,6 +27,9 @@ bool bashSyntaxOk(const QString &text, QString *diagnostics = nullptr);
 /// The folder of the program's helpers in the build ("Purgo.app/Contents/MacOS").
 QString helperProgramsDir();
 
+/// The error handler that closes every try block of the AppleScript the tasks build.
+QString errorHandlerText();
+
 /// A temporary macOS-like tree with root and home set for the process, the task layer's helper
 /// programs configured, and a main bundle with the launch-script resource.
 class TasksFixture : public ::testing::Test
@@ -38,6 +41,9 @@ protected:
     QString root() const { return m_dir.path() + QStringLiteral("/root"); }
     QString home() const { return root() + QStringLiteral("/Users/tester"); }
     QString path(const QString &relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+    /// Makes the administrator runner elevate through a fake program, a /bin/sh script with
+    /// `body`; the fixture that calls it resets the elevation program in its TearDown.
+    void useElevation(const QString &body);
 
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
