@@ -7,7 +7,9 @@
 // Without --root a demo tree is written to a temporary folder first (about 11 s) and removed at
 // the end.
 
+#include "kb/domains/MutableSystemSkipList.h"
 #include "leftovers/files/FileItem.h"
+#include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 
 #include <QtCore/QCoreApplication>
@@ -52,12 +54,12 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double timeFind(const QString &root)
+double timeFind(const QStringList &roots)
 {
     QElapsedTimer timer;
     timer.start();
     QProcess find;
-    find.start(QStringLiteral("find"), {root, QStringLiteral("-printf"), QString()});
+    find.start(QStringLiteral("find"), roots + QStringList{QStringLiteral("-printf"), QString()});
     find.waitForFinished(-1);
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -92,25 +94,42 @@ int main(int argc, char **argv)
         std::printf("demo tree: %d files written in %.1f s\n", tree.filesWritten, double(timer.elapsed()) / 1000);
     }
 
+    // Every walk honours the knowledge base's system skip list (its built-in entries here).
+    const QString home = root + QStringLiteral("/Users/demo");
+    purgo::platform::SystemRoot::set(root, home);
+    const purgo::MutableSystemSkipList skipList(home);
+
     // Warm the cache for both walks.
-    timeFind(root);
-    (void)purgo::FileItem::createTreeForPath(root, nullptr);
+    timeFind({root});
+    (void)purgo::FileItem::createTreeForPath(root, &skipList);
 
     std::vector<double> findTimes, itemTimes;
     qint64 items = 0;
     for (int round = 0; round < rounds; ++round) {
-        findTimes.push_back(timeFind(root));
+        findTimes.push_back(timeFind({root}));
         QElapsedTimer timer;
         timer.start();
-        const purgo::FileItemPtr tree = purgo::FileItem::createTreeForPath(root, nullptr);
+        const purgo::FileItemPtr tree = purgo::FileItem::createTreeForPath(root, &skipList);
         itemTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
         items = countItems(tree);
+    }
+
+    // The search rules' share: the two Library folders, each read whole.
+    const QStringList libraries{home + QStringLiteral("/Library"), root + QStringLiteral("/Library")};
+    std::vector<double> libraryFind, libraryItems;
+    for (int round = 0; round < rounds; ++round) {
+        libraryFind.push_back(timeFind(libraries));
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString &library : libraries)
+            (void)purgo::FileItem::createTreeForPath(library, -1, &skipList);
+        libraryItems.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
     // Memory: bytes allocated while one tree is alive against before it was built.
     const auto allocated = [] { return qint64(mallinfo2().uordblks); };
     const qint64 before = allocated();
-    purgo::FileItemPtr kept = purgo::FileItem::createTreeForPath(root, nullptr);
+    purgo::FileItemPtr kept = purgo::FileItem::createTreeForPath(root, &skipList);
     const qint64 after = allocated();
     const qint64 peak = statusKb("VmHWM");
 
@@ -128,6 +147,8 @@ int main(int argc, char **argv)
     std::printf("find -printf '': median %.1f ms over %d rounds\n", findMs, rounds);
     std::printf("file items:      median %.1f ms over %d rounds\n", itemMs, rounds);
     std::printf("ratio items/find: %.2f (goal <= 1.5)\n", itemMs / findMs);
+    std::printf("Library folders only: find %.1f ms, file items %.1f ms, ratio %.2f\n", median(libraryFind),
+                median(libraryItems), median(libraryItems) / median(libraryFind));
     const double mib = double(after - before) / (1024.0 * 1024.0);
     const qint64 keptItems = countItems(kept);
     std::printf("memory: %.1f MiB for %lld items = %.1f MiB per 100,000 items (peak RSS of the run %.1f MiB)\n",

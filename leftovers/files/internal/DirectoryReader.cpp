@@ -112,7 +112,7 @@ bool Directory::forEach(const std::function<bool(const char *, std::size_t, Entr
         return false;
     if (::lseek(m_fd, 0, SEEK_SET) != 0)
         return false;
-    auto buffer = std::make_unique<char[]>(kBufferSize);
+    auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     for (;;) {
         const long read = ::syscall(SYS_getdents64, m_fd, buffer.get(), kBufferSize);
         if (read == 0)

@@ -89,12 +89,18 @@ TEST_F(FileItemTest, KindsOfEntries)
     link(QStringLiteral("lib/to-file"), path(QStringLiteral("lib/.hidden")));
     link(QStringLiteral("lib/dangling"), path(QStringLiteral("lib/missing")));
     link(QStringLiteral("lib/real/loop"), QStringLiteral(".."));
+    file(QStringLiteral("lib/Backups.backupdb/machine/file"));
 
     const FileItemPtr tree = FileItem::createTreeForPath(path(QStringLiteral("lib")), nullptr);
     ASSERT_TRUE(tree);
-    EXPECT_EQ(childNames(tree), (QStringList{QStringLiteral(".hidden"), QStringLiteral("Tool.app"),
+    EXPECT_EQ(childNames(tree), (QStringList{QStringLiteral(".hidden"), QStringLiteral("Backups.backupdb"), QStringLiteral("Tool.app"),
                                              QStringLiteral("dangling"), QStringLiteral("real"),
                                              QStringLiteral("to-file"), QStringLiteral("to-folder")}));
+
+    const FileItemPtr backup = tree->getChildrenWithName(QStringLiteral("Backups.backupdb"));
+    ASSERT_TRUE(backup);
+    EXPECT_TRUE(backup->isBackup());
+    EXPECT_FALSE(backup->getChildren()) << "backup folders are not descended into";
 
     const FileItemPtr app = tree->getChildrenWithName(QStringLiteral("Tool.app"));
     EXPECT_TRUE(app->isDir());
