@@ -284,12 +284,13 @@ void KnowledgeBase::findDependenciesForSeparator(const std::shared_ptr<SearchRul
             });
         };
         platform::OperationQueue queue(8, QStringLiteral("com.quillory.knowledgebase.rules"));
-        const auto &rules = current->searchRules();
-        for (size_t i = 0; i < rules.size(); ++i) {
-            queue.addOperation([&rules, i, &predicate, proxy, skip, &factory] {
-                const std::shared_ptr<SearchRule> &rule = rules[i];
+        const size_t count = current->searchRules().size();
+        for (size_t i = 0; i < count; ++i) {
+            // Each operation holds what it uses, so nothing it reads can go before it ends.
+            queue.addOperation([current, i, predicate, proxy, skipList, factory] {
+                const std::shared_ptr<SearchRule> &rule = current->searchRules()[i];
                 if (rule && predicate(*rule))
-                    rule->findDependenciesForSeparator(*proxy, skip, factory);
+                    rule->findDependenciesForSeparator(*proxy, skipList.get(), factory);
             });
         }
         queue.waitUntilAllOperationsAreFinished();
