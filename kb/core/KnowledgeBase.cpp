@@ -78,13 +78,10 @@ void KnowledgeBase::parseDataBase()
 
 void KnowledgeBase::parseDataFromFileDownloaded(bool downloaded)
 {
-    const std::shared_ptr<KnowledgeBaseDefaults> defs = defaults();
-    const std::optional<QString> path = defs->getKnowledgeBasePathDownloaded(downloaded);
-    const std::optional<QString> embedded = defs->embeddedKnowledgeBasePath();
-
+    const auto [path, isDownloadedCopy] = pathToLoad(downloaded);
     KnowledgeBaseDataPtr loaded;
     KnowledgeBaseSource source = KnowledgeBaseSource::embedded;
-    if (path && (!embedded || *path != *embedded)) {
+    if (path && isDownloadedCopy) {
         // A downloaded copy counts only while its signature verifies; the bytes checked are the
         // bytes decoded, so the file cannot be swapped in between.
         source = KnowledgeBaseSource::downloaded;
@@ -102,6 +99,22 @@ void KnowledgeBase::parseDataFromFileDownloaded(bool downloaded)
     setData(loaded, KnowledgeBaseSource::none);
     if (downloaded)
         parseDataFromFileDownloaded(false);
+}
+
+std::pair<std::optional<QString>, bool> KnowledgeBase::pathToLoad(bool downloaded) const
+{
+    if (m_options.usePathSearcher) {
+        if (downloaded) {
+            const std::optional<QString> path = KnowledgeBasePathSearcher::findPath(KnowledgeBasePathSearcher::Source::downloaded);
+            if (path && QFileInfo::exists(*path))
+                return {path, true};
+        }
+        return {KnowledgeBasePathSearcher::findPath(KnowledgeBasePathSearcher::Source::embedded), false};
+    }
+    const std::shared_ptr<KnowledgeBaseDefaults> defs = defaults();
+    const std::optional<QString> path = defs->getKnowledgeBasePathDownloaded(downloaded);
+    const std::optional<QString> embedded = defs->embeddedKnowledgeBasePath();
+    return {path, path && (!embedded || *path != *embedded)};
 }
 
 void KnowledgeBase::prepareForUse()

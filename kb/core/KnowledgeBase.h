@@ -47,6 +47,9 @@ struct KnowledgeBaseOptions
     QString publicKeyPath;
     /// Make the updater (the main application's base); the helper's base has none.
     bool withUpdater = true;
+    /// Find the main application's copies through `KnowledgeBasePathSearcher` instead of the
+    /// stored settings (the helper programs' base).
+    bool usePathSearcher = false;
     /// Options handed to the updater (its defaults default to ours).
     KnowledgeBaseUpdaterOptions updaterOptions;
 };
@@ -121,6 +124,8 @@ public:
 
     // Loading and separation support.
     void parseDataBase();
+    /// The helper's name for loading the file again, exactly as `parseDataBase`.
+    void refresh() { parseDataBase(); }
     void parseDataFromFileDownloaded(bool downloaded);
     void prepareForUse();
     void prepareForNewSeparation();
@@ -136,6 +141,8 @@ public:
 
 private:
     [[nodiscard]] std::shared_ptr<KnowledgeBaseDefaults> defaults() const;
+    /// The path to load and whether it is a downloaded copy.
+    [[nodiscard]] std::pair<std::optional<QString>, bool> pathToLoad(bool downloaded) const;
     [[nodiscard]] RemovalScriptsList removalScriptsForId(const DomainIdentifier *identifier, bool forLeftover,
                                                          const QHash<QString, KnowledgeRecordRemovalScriptsPtr> &container) const;
     void setData(KnowledgeBaseDataPtr data, KnowledgeBaseSource source);

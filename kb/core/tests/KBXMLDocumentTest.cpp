@@ -298,5 +298,27 @@ TEST(KBXMLDocumentTest, UpdaterEntries)
     }
 }
 
+QStringList g_messages;
+void collect(QtMsgType, const QMessageLogContext &, const QString &message) { g_messages << message; }
+
+TEST(KBXMLDocumentTest, CommentCheckOnlyReports)
+{
+    auto doc = parse(R"(<rules>
+        <rule path="/a">&lt;!-- half --&gt; text<f group="caches"/></rule>
+        <rule path="/b">&lt;!-- whole --&gt;<f group="caches"/></rule>
+      </rules>)");
+    ASSERT_NE(doc, nullptr);
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    int filters = 0;
+    doc->rules()->iterateRules([&](const KBXMLRule &rule) {
+        rule.iterateSubItemsWithSubRulesAction({}, [&](const KBXMLRuleFilter &) { ++filters; });
+    });
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(filters, 2) << "the check changes nothing";
+    ASSERT_EQ(g_messages.size(), 1);
+    EXPECT_EQ(g_messages.front(), QStringLiteral("Unknown comment format: \"<!-- half --> text\""));
+}
+
 } // namespace
 } // namespace purgo

@@ -315,5 +315,27 @@ TEST_F(KnowledgeBaseTest, PathSearcherFindsTheMainApplicationsCopies)
     platform::Bundle::setMainBundlePath({});
 }
 
+TEST_F(KnowledgeBaseTest, HelperBaseFindsTheMainApplicationsCopies)
+{
+    const QString helper = test::writeBundle(m_bundle + QStringLiteral("/Contents/Library/LoginItems"), QStringLiteral("PurgoHelper"),
+                                             QStringLiteral("com.quillory.PurgoHelper"));
+    platform::Bundle::setMainBundlePath(helper);
+    KnowledgeBaseOptions options;
+    options.usePathSearcher = true;
+    options.withUpdater = false;
+    options.publicKeyPath = m_publicKeyPath;
+    const auto kb = KnowledgeBase::make(options);
+    EXPECT_EQ(loadedMarker(*kb), QStringLiteral("/embedded"));
+
+    download(test::packed(marked("downloaded")));
+    kb->refresh();
+    EXPECT_EQ(loadedMarker(*kb), QStringLiteral("/downloaded"));
+
+    test::writeFile(m_support + QStringLiteral("/auth.cer"), test::packed(marked("unsigned")));
+    kb->refresh();
+    EXPECT_EQ(loadedMarker(*kb), QStringLiteral("/embedded")) << "the helper checks the signature too";
+    platform::Bundle::setMainBundlePath({});
+}
+
 } // namespace
 } // namespace purgo
