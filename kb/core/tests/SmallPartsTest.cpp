@@ -4,6 +4,7 @@
 #include "kb/core/LeftoversNamesStorage.h"
 #include "kb/core/SearchRule.h"
 #include "kb/core/tests/KbCoreTestSupport.h"
+#include "platform/Bundle.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -211,9 +212,12 @@ TEST(LeftoversNamesStorageTest, BundleCarriesTheBuiltTable)
 {
     const QString resource = QStringLiteral(PURGO_KB_BUNDLE_DIR "/Contents/Resources/remN.cer");
     ASSERT_TRUE(QFile::exists(resource));
-    LeftoversNamesStorage storage;
-    storage.prepareForUseWithPath(resource);
+    platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_KB_BUNDLE_DIR));
+    LeftoversNamesStorage &storage = LeftoversNamesStorage::shared();
+    EXPECT_EQ(storage.nameForBundleId(QStringLiteral("com.example.photoeditor")), std::nullopt) << "empty until loaded";
+    storage.prepareForUse();
     EXPECT_EQ(storage.nameForBundleId(QStringLiteral("com.example.photoeditor")), QStringLiteral("Example Photo Editor"));
+    platform::Bundle::setMainBundlePath({});
 }
 
 } // namespace
