@@ -8,7 +8,9 @@
 // the end.
 
 #include "kb/domains/MutableSystemSkipList.h"
+#include "leftovers/files/FastDomainsSearcher.h"
 #include "leftovers/files/FileItem.h"
+#include "leftovers/files/MetadataQuery.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 
@@ -126,6 +128,31 @@ int main(int argc, char **argv)
         libraryItems.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
+    // The Info.plist walker and the metadata-search stand-in over the whole tree.
+    std::vector<double> plistTimes, queryTimes;
+    qint64 plists = 0;
+    int apps = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        plists = 0;
+        purgo::FastDomainsSearcher().iterateIn(root, [&](const QString &) { ++plists; });
+        plistTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        timer.restart();
+        auto query = purgo::MetadataQuery::make();
+        bool finished = false;
+        query->addFinishedGatheringObserver([&](purgo::MetadataQuery &) { finished = true; });
+        if (!query->setPredicateFormat(QStringLiteral("kMDItemFSName ENDSWITH '.app'")))
+            return 1;
+        query->setSearchScopes({root});
+        (void)query->startQuery();
+        while (!finished)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        queryTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        apps = query->resultCount();
+    }
+
     // Memory: bytes allocated while one tree is alive against before it was built.
     const auto allocated = [] { return qint64(mallinfo2().uordblks); };
     const qint64 before = allocated();
@@ -149,6 +176,10 @@ int main(int argc, char **argv)
     std::printf("ratio items/find: %.2f (goal <= 1.5)\n", itemMs / findMs);
     std::printf("Library folders only: find %.1f ms, file items %.1f ms, ratio %.2f\n", median(libraryFind),
                 median(libraryItems), median(libraryItems) / median(libraryFind));
+    std::printf("Info.plist walker: %lld files in %.1f ms (%.2f of find)\n", static_cast<long long>(plists),
+                median(plistTimes), median(plistTimes) / findMs);
+    std::printf("metadata search for '.app' names: %d results in %.1f ms (%.2f of find; hidden entries skipped)\n", apps,
+                median(queryTimes), median(queryTimes) / findMs);
     const double mib = double(after - before) / (1024.0 * 1024.0);
     const qint64 keptItems = countItems(kept);
     std::printf("memory: %.1f MiB for %lld items = %.1f MiB per 100,000 items (peak RSS of the run %.1f MiB)\n",

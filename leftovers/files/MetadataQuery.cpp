@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -360,8 +361,20 @@ constexpr qint64 kMaxEntries = 2'000'000;
 
 // MetadataItem ------------------------------------------------------------------------------------
 
+MetadataItem::MetadataItem(QString path, bool isDir)
+    : m_path(std::move(path))
+    , m_name(m_path.mid(m_path.lastIndexOf(QLatin1Char('/')) + 1))
+    , m_isDir(isDir)
+{
+}
+
 QVariant MetadataItem::valueForAttribute(const QString &name) const
 {
+    // The walk asks these for every entry: no cache, no lock.
+    if (name == MetadataAttribute::Path)
+        return m_path;
+    if (name == MetadataAttribute::FSName)
+        return m_name;
     {
         std::lock_guard guard(m_lock);
         const auto it = m_values.constFind(name);
@@ -377,11 +390,7 @@ QVariant MetadataItem::valueForAttribute(const QString &name) const
 QVariant MetadataItem::compute(const QString &name) const
 {
     namespace A = MetadataAttribute;
-    const QString fileName = m_path.mid(m_path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name == A::Path)
-        return m_path;
-    if (name == A::FSName)
-        return fileName;
+    const QString &fileName = m_name;
     if (name == A::DisplayName)
         return fileName.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
     if (name == A::FSSize) {
@@ -468,7 +477,8 @@ void MetadataQuery::gather()
     if (scopes.isEmpty())
         scopes.append(platform::SystemRoot::root());
     qint64 seen = 0;
-    std::vector<std::pair<dev_t, ino_t>> visited;
+    // Every folder read so far: no folder is read twice (overlapping scopes, bind mounts).
+    std::set<std::pair<dev_t, ino_t>> visited;
 
     std::function<void(const internal::Directory &, const QString &, dev_t, int)> walk;
     walk = [&](const internal::Directory &dir, const QString &path, dev_t device, int depth) {
@@ -477,11 +487,13 @@ void MetadataQuery::gather()
                 return false;
             if (name[0] == '.' || type == internal::EntryType::SymLink || type == internal::EntryType::Unknown)
                 return true;
-            const QString childPath = (path == QLatin1String("/") ? path : path + QLatin1Char('/'))
-                + QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length)));
+            QString childName = QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length)));
+            const QString childPath = (path == QLatin1String("/") ? path : path + QLatin1Char('/')) + childName;
             const bool isDir = type == internal::EntryType::Directory;
-            auto item = std::make_shared<const MetadataItem>(childPath, isDir);
-            if (internal::evaluate(*m_predicate, *item)) {
+            // Evaluated on a probe; only a match becomes a kept result.
+            const MetadataItem probe(childPath, childName, isDir);
+            if (internal::evaluate(*m_predicate, probe)) {
+                auto item = std::make_shared<const MetadataItem>(childPath, std::move(childName), isDir);
                 std::lock_guard guard(m_lock);
                 m_results.push_back(item);
             }
@@ -492,10 +504,8 @@ void MetadataQuery::gather()
             ino_t subInode = 0;
             if (!sub.isOpen() || !sub.identity(&subDevice, &subInode) || subDevice != device)
                 return true;
-            const auto identity = std::make_pair(subDevice, subInode);
-            if (std::find(visited.begin(), visited.end(), identity) != visited.end())
+            if (!visited.insert(std::make_pair(subDevice, subInode)).second)
                 return true;
-            visited.push_back(identity);
             walk(sub, childPath, device, depth + 1);
             return true;
         });
@@ -508,10 +518,8 @@ void MetadataQuery::gather()
         ino_t inode = 0;
         if (!dir.isOpen() || !dir.identity(&device, &inode))
             continue;
-        const auto identity = std::make_pair(device, inode);
-        if (std::find(visited.begin(), visited.end(), identity) != visited.end())
+        if (!visited.insert(std::make_pair(device, inode)).second)
             continue;
-        visited.push_back(identity);
         QString cleaned = folder;
         while (cleaned.size() > 1 && cleaned.endsWith(QLatin1Char('/')))
             cleaned.chop(1);

@@ -38,7 +38,12 @@ inline const QString ContentType = QStringLiteral("kMDItemContentType");
 class MetadataItem final
 {
 public:
-    explicit MetadataItem(QString path, bool isDir) : m_path(std::move(path)), m_isDir(isDir) {}
+    MetadataItem(QString path, bool isDir);
+    /// With the file name already known (the walk has it).
+    MetadataItem(QString path, QString name, bool isDir)
+        : m_path(std::move(path)), m_name(std::move(name)), m_isDir(isDir)
+    {
+    }
     MetadataItem(const MetadataItem &) = delete;
     MetadataItem &operator=(const MetadataItem &) = delete;
 
@@ -50,6 +55,7 @@ private:
     [[nodiscard]] QVariant compute(const QString &name) const;
 
     QString m_path;
+    QString m_name;
     bool m_isDir;
     mutable std::mutex m_lock;
     mutable QHash<QString, QVariant> m_values;
