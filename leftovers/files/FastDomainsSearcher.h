@@ -6,13 +6,16 @@
 
 namespace purgo {
 
+class SystemSkipList;
+
 /// Walks a folder tree quickly and reports every file named "Info.plist", depth first, in the
 /// order the file system lists entries, on the calling thread.
 ///
 /// Folders are read in bulk (`openat` + `getdents64`, types from the listing, no per-entry
 /// stat). Symbolic links are skipped (never followed), mount points inside the walked folder are
 /// not entered, a folder met again below itself (a bind mount) is not re-entered, and unreadable
-/// folders are skipped silently.
+/// folders are skipped silently. With a skip list, listed entries (and what lies below them) are
+/// left out.
 ///
 ///     FastDomainsSearcher().iterateIn(bundlePath, [&](const QString &plist) { read(plist); });
 class FastDomainsSearcher final
@@ -20,10 +23,15 @@ class FastDomainsSearcher final
 public:
     using InfoPlistBlock = std::function<void(const QString &path)>;
 
+    explicit FastDomainsSearcher(const SystemSkipList *skipList = nullptr) : m_skipList(skipList) {}
+
     /// `iterateIn:AllInfoPlists:`; nothing happens when the folder cannot be opened.
     void iterateIn(const QString &folder, const InfoPlistBlock &block) const;
     /// `scan:iterateAllInfoPlists:`, the same walk.
     void scan(const QString &folder, const InfoPlistBlock &block) const { iterateIn(folder, block); }
+
+private:
+    const SystemSkipList *m_skipList; // Not owned.
 };
 
 } // namespace purgo

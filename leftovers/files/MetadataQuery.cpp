@@ -1,5 +1,6 @@
 #include "leftovers/files/MetadataQuery.h"
 
+#include "leftovers/files/SystemSkipList.h"
 #include "leftovers/files/internal/DirectoryReader.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
@@ -489,6 +490,8 @@ void MetadataQuery::gather()
                 return true;
             QString childName = QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length)));
             const QString childPath = (path == QLatin1String("/") ? path : path + QLatin1Char('/')) + childName;
+            if (m_skipList && m_skipList->contains(childPath, true))
+                return true;
             const bool isDir = type == internal::EntryType::Directory;
             // Evaluated on a probe; only a match becomes a kept result.
             const MetadataItem probe(childPath, childName, isDir);

@@ -13,6 +13,8 @@
 
 namespace purgo {
 
+class SystemSkipList;
+
 namespace internal {
 struct PredicateNode;
 }
@@ -95,6 +97,8 @@ public:
     /// False when the text is no predicate this query understands.
     [[nodiscard]] bool setPredicateFormat(const QString &format);
     void setSearchScopes(const QStringList &folders);
+    /// Entries the list holds (exact path) are neither reported nor entered.
+    void setSkipList(std::shared_ptr<const SystemSkipList> skipList) { m_skipList = std::move(skipList); }
 
     /// Starts gathering; false without a valid predicate or when already started.
     [[nodiscard]] bool startQuery();
@@ -121,6 +125,7 @@ private:
 
     std::shared_ptr<const internal::PredicateNode> m_predicate;
     QStringList m_scopes;
+    std::shared_ptr<const SystemSkipList> m_skipList;
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_gathering{false};

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] double maxWaitTime() const { return _maxWaitTime; }
     void setMaxWaitTime(double seconds) { _maxWaitTime = seconds; }
     [[nodiscard]] const MetadataQueryPtr &query() const { return m_pMetadataQuery; }
+    /// Paths the search leaves out (set before starting).
+    void setSkipList(std::shared_ptr<const SystemSkipList> skipList) { m_pMetadataQuery->setSkipList(std::move(skipList)); }
 
     /// The process-wide set of running searches.
     static void SavePointer(const SpotlightEasySearchPtr &search);

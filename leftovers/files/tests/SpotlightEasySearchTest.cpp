@@ -55,6 +55,22 @@ TEST_F(SpotlightTest, FindsApplicationsByNameInTheScopes)
     EXPECT_EQ(search(QStringLiteral("(kMDItemFSName ENDSWITH[c] '.pkg') OR (kMDItemFSName ENDSWITH[c] '.dmg')"),
                      {path(QStringLiteral("Downloads")), apps}),
               (QStringList{path(QStringLiteral("Downloads/setup.DMG")), path(QStringLiteral("Downloads/tool.pkg"))}));
+    // A skip list leaves out what it holds and everything below it.
+    {
+        auto skipping = SpotlightEasySearch::make();
+        skipping->setSkipList(std::make_shared<purgo::test::FakeSkipList>(
+            std::initializer_list<QString>{apps + QStringLiteral("/Notes.app/Contents")}));
+        QStringList paths;
+        bool done = false;
+        skipping->setResultBlock([&](SpotlightEasySearch &, MetadataQuery &query) {
+            for (const auto &item : query.results())
+                paths.append(item->path());
+            done = true;
+        });
+        skipping->startQuery(QStringLiteral("kMDItemFSName ENDSWITH '.app'"), {apps});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_EQ(paths, QStringList{apps + QStringLiteral("/Notes.app")});
+    }
     // Without scopes the whole system root is searched.
     EXPECT_EQ(search(QStringLiteral("kMDItemCFBundleIdentifier == 'com.acme.game' AND kMDItemPath LIKE '?*'"), {}),
               QStringList{apps + QStringLiteral("/Games/Ünïcode Game.APP")});

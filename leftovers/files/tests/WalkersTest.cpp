@@ -39,6 +39,15 @@ TEST_F(FastDomainsSearcherTest, ReportsInfoPlistFilesButNotLinksToThem)
                                        app + QStringLiteral("/Contents/Helpers/Line\nBreak Ünï.app/Contents/Info.plist"),
                                        app + QStringLiteral("/Contents/Info.plist")}));
     EXPECT_EQ(found(app + QLatin1Char('/')).size(), 3);
+
+    purgo::test::FakeSkipList skip{app + QStringLiteral("/Contents/Helpers"), app + QStringLiteral("/Contents/.hidden/Info.plist")};
+    QStringList skipped;
+    FastDomainsSearcher(&skip).iterateIn(app, [&](const QString &p) { skipped.append(p); });
+    EXPECT_EQ(skipped, QStringList{app + QStringLiteral("/Contents/Info.plist")});
+    purgo::test::FakeSkipList skipAll{path(QStringLiteral("Big.app"))};
+    int any = 0;
+    FastDomainsSearcher(&skipAll).iterateIn(app + QStringLiteral("/Contents"), [&](const QString &) { ++any; });
+    EXPECT_EQ(any, 0);
     EXPECT_TRUE(found(path(QStringLiteral("missing"))).isEmpty());
     EXPECT_TRUE(found(path(QStringLiteral("Big.app/Contents/Info.plist"))).isEmpty());
 }
