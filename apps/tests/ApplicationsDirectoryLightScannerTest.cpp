@@ -73,6 +73,7 @@ TEST_F(LightScannerTest, CollectsTopLevelApplicationsOfBothFolders)
 {
     const QString notes = app(systemApps(), QStringLiteral("Notes.app"), QStringLiteral("com.acme.notes"));
     const QString upper = app(userApps(), QStringLiteral("LOUD.APP"), QStringLiteral("com.acme.loud"));
+    const QString odd = app(userApps(), QStringLiteral("New\nLine \"Ü\" $x.app"), QStringLiteral("com.acme.odd"));
     app(systemApps(), QStringLiteral("Safari.app"), QStringLiteral("com.apple.Safari"));
     app(systemApps(), QStringLiteral("NoId.app"), {});
     app(systemApps(), QStringLiteral("Numeric.app"), 42);
@@ -89,7 +90,7 @@ TEST_F(LightScannerTest, CollectsTopLevelApplicationsOfBothFolders)
 
     QStringList paths = scanner->getApplicationsPaths();
     paths.sort();
-    EXPECT_EQ(paths, (QStringList{notes, upper}));
+    EXPECT_EQ(paths, (QStringList{notes, upper, odd}));
     EXPECT_TRUE(paths.contains(*scanner->getRandomPath()));
     EXPECT_TRUE(scanner->isDataLoaded());
 
@@ -101,7 +102,9 @@ TEST_F(LightScannerTest, CollectsTopLevelApplicationsOfBothFolders)
     // A rescan replaces the collection.
     QDir(notes).removeRecursively();
     rescan(scanner, listener);
-    EXPECT_EQ(scanner->getApplicationsPaths(), QStringList{upper});
+    QStringList after = scanner->getApplicationsPaths();
+    after.sort();
+    EXPECT_EQ(after, (QStringList{upper, odd}));
 }
 
 TEST_F(LightScannerTest, LimitIsAnnouncedOnceWhenTheFifteenthIsFound)
