@@ -104,7 +104,10 @@ TEST_F(ScriptsManager, InstallsTheDecodedScriptRunsItAndRemovesItAfterTheLastRun
 {
     manager->setDataDecoder(std::make_shared<PrefixDecoder>());
     RunOutcome first, second;
+    // Each run installs on a queue of its own, so two runs may reach the executor in either
+    // order: start the second once the first is under way.
     run(first);
+    ASSERT_TRUE(waitUntil([&] { return executor->calls.size() == 1; }));
     run(second);
     ASSERT_TRUE(waitUntil([&] { return executor->calls.size() == 2; }));
     EXPECT_EQ(readFile(installed()), "compiled launch script");
