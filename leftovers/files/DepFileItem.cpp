@@ -32,6 +32,10 @@ DepFileItem::DepFileItem(Private, FileItemPtr fileItem, std::int32_t groupType)
 {
     if (m_pFileItem && m_pFileItem->isExist())
         m_sNameUsedToSeparateItem = separationNameFor(*m_pFileItem);
+    // Items name their parents weakly: fix the path now, while the tree is alive, so that a
+    // dependency outliving its scanned tree still names its own file and not a bare name.
+    if (m_pFileItem)
+        (void)m_pFileItem->buildFullPath();
 }
 
 DepFileItem::~DepFileItem() = default;

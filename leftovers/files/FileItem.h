@@ -39,12 +39,13 @@ public:
 /// reads each; entries of known type need no further system call.
 ///
 /// Ownership: a parent holds its children strongly, a child names its parent weakly; keep the
-/// root alive while using the tree. Building and refreshing run on the caller's thread and must
+/// root alive while using the tree (an inner item whose parents are gone and whose path was never
+/// asked knows only its name; `DepFileItem` asks for the path when it wraps an item). Building and refreshing run on the caller's thread and must
 /// not overlap with other changes of the same tree; reading (names, flags, children snapshots,
 /// full paths, data) is safe from any thread.
 ///
 ///     FileItemPtr tree = FileItem::createTreeForPath(home + "/Library/Caches", 2, &skipList);
-///     if (tree)
+///     if (tree && tree->getChildren())
 ///         for (const FileItemPtr &child : *tree->getChildren())
 ///             qDebug() << child->buildFullPath() << child->isDir();
 class FileItem final : public FileItemListener, public std::enable_shared_from_this<FileItem>

@@ -139,6 +139,18 @@ TEST_F(DepFileItemTest, AssignmentsRiseUnlessForcedAndStayBelowTheParentsNode)
     EXPECT_EQ(fileItem->getCurrentBundleTree(), childNode);
 }
 
+TEST_F(DepFileItemTest, PathSurvivesTheTree)
+{
+    file(QStringLiteral("lib/Caches/com.acme.notes/cache.db"));
+    FileItemPtr tree = FileItem::createTreeForPath(path(QStringLiteral("lib")), nullptr);
+    const FileItemPtr folderItem = tree->getChildrenWithName(QStringLiteral("Caches"))->getChildrenWithName(QStringLiteral("com.acme.notes"));
+    const DepFileItemPtr dep = DepFileItem::make(folderItem, 8);
+    tree.reset();
+    EXPECT_EQ(dep->getPath(), path(QStringLiteral("lib/Caches/com.acme.notes")));
+    EXPECT_EQ(folderItem->getChildrenWithName(QStringLiteral("cache.db"))->buildFullPath(),
+              path(QStringLiteral("lib/Caches/com.acme.notes/cache.db")));
+}
+
 TEST_F(DepFileItemTest, ExistenceCountsDanglingLinks)
 {
     link(QStringLiteral("lib/dangling"), path(QStringLiteral("nowhere")));
