@@ -61,6 +61,7 @@ function(purgo_add_tests name)
   _purgo_common(${target} "${ARG_WIDGETS}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "-*.DISABLED_*:DISABLED_*.*"
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PURGO_TEST=1" TIMEOUT 300)
