@@ -132,6 +132,18 @@ TEST_F(LightScannerTest, LimitIsAnnouncedOnceWhenTheFifteenthIsFound)
     EXPECT_EQ(recent.size(), 20);
 }
 
+TEST_F(LightScannerTest, AFolderThatCannotBeListedContributesNothing)
+{
+    const QString notes = app(systemApps(), QStringLiteral("Notes.app"), QStringLiteral("com.acme.notes"));
+    ASSERT_TRUE(QDir(userApps()).removeRecursively());
+    purgo::test::writeFile(userApps(), "a file where the folder should be");
+    auto scanner = ApplicationsDirectoryLightScanner::make();
+    auto listener = std::make_shared<Listener>();
+    scanner->addWithListener(listener);
+    rescan(scanner, listener);
+    EXPECT_EQ(scanner->getApplicationsPaths(), QStringList{notes});
+}
+
 TEST(RandomPathCollectionTest, RepeatsOnlyWhenEverythingWasRecent)
 {
     internal::RandomPathCollection collection(2);

@@ -258,6 +258,22 @@ TEST_F(FileItemTest, RefreshReportsExactlyTheChanges)
     EXPECT_EQ(tree->getChildren(), before);
 }
 
+TEST_F(FileItemTest, RefreshOfAnItemReadAloneReadsOneLevel)
+{
+    file(QStringLiteral("lib/sub/inner.txt"));
+    file(QStringLiteral("lib/top.txt"));
+    const FileItemPtr alone = FileItem::createTreeForPath(path(QStringLiteral("lib")), 0, nullptr);
+    ASSERT_FALSE(alone->getChildren());
+    alone->loadNextLevelWithSkipList(nullptr);
+    EXPECT_EQ(childNames(alone), (QStringList{QStringLiteral("sub"), QStringLiteral("top.txt")}));
+    EXPECT_FALSE(alone->getChildrenWithName(QStringLiteral("sub"))->getChildren());
+
+    // A file has nothing to refresh.
+    const FileItemPtr top = alone->getChildrenWithName(QStringLiteral("top.txt"));
+    top->updateContentOfDirWithSkipList(nullptr);
+    EXPECT_FALSE(top->getChildren());
+}
+
 TEST_F(FileItemTest, ChildrenOperationsAndEvents)
 {
     const FileItemPtr root = FileItem::createTreeForPath(folder(QStringLiteral("lib")), 1, nullptr);
