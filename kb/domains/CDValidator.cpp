@@ -55,6 +55,13 @@ bool isUnsignedLarge(const QVariant &value)
         && value.toULongLong() > quint64(std::numeric_limits<qint64>::max());
 }
 
+/// -1, 0 or 1 (0 also when either is NaN).
+template<typename T>
+int order(T x, T y)
+{
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
 /// -1, 0 or 1; numbers of different kinds compare by value.
 int compareNumbers(const QVariant &a, const QVariant &b)
 {
@@ -62,17 +69,13 @@ int compareNumbers(const QVariant &a, const QVariant &b)
         const bool bigA = isUnsignedLarge(a);
         const bool bigB = isUnsignedLarge(b);
         if (bigA || bigB) {
-            if (bigA && bigB) {
-                const quint64 x = a.toULongLong(), y = b.toULongLong();
-                return x < y ? -1 : (x > y ? 1 : 0);
-            }
+            if (bigA && bigB)
+                return order(a.toULongLong(), b.toULongLong());
             return bigA ? 1 : -1;
         }
-        const qint64 x = a.toLongLong(), y = b.toLongLong();
-        return x < y ? -1 : (x > y ? 1 : 0);
+        return order(a.toLongLong(), b.toLongLong());
     }
-    const double x = a.toDouble(), y = b.toDouble();
-    return x < y ? -1 : (x > y ? 1 : 0);
+    return order(a.toDouble(), b.toDouble());
 }
 
 /// A number operand taken as its integer value (fractions cut towards zero).
