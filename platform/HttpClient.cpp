@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/Dispatch.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -144,8 +146,11 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
     if (request.timeout.count() > 0)
         timer.start(request.timeout);
 
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        // The pool may start another thread while this one waits for the answer.
+        BlockingScope waiting;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     timer.stop();
 
     const QString where = request.url.toDisplayString();

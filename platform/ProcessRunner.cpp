@@ -1,5 +1,6 @@
 #include "platform/ProcessRunner.h"
 
+#include "platform/Dispatch.h"
 #include "platform/internal/SystemError.h"
 
 #include <QtCore/QCoreApplication>
@@ -31,7 +32,7 @@ namespace purgo::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 /// A file descriptor closed when it goes out of scope.
 class Fd
@@ -276,9 +277,9 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
         inWrite.reset();
 
     const bool hasDeadline = options.timeout.count() > 0;
-    const Clock::time_point deadline = Clock::now() + options.timeout;
+    const SteadyClock::time_point deadline = SteadyClock::now() + options.timeout;
     bool stopping = false;        // SIGTERM sent
-    Clock::time_point killAt;
+    SteadyClock::time_point killAt;
     bool exited = false;
     char buffer[65536];
 
@@ -307,13 +308,15 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
         result.timedOut = timedOut;
         result.cancelled = !timedOut;
         ::kill(-pid, SIGTERM);
-        killAt = Clock::now() + options.killGrace;
+        killAt = SteadyClock::now() + options.killGrace;
     };
 
+    // The pool may start another thread while this one waits for the process.
+    BlockingScope waiting;
     while (!exited) {
         if (options.cancel && options.cancel->load())
             stopGroup(false);
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         if (hasDeadline && now >= deadline)
             stopGroup(true);
         if (stopping && now >= killAt)
