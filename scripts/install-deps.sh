@@ -9,7 +9,7 @@ packages=(
   libplist-dev libarchive-dev libssl-dev libsqlite3-dev libyaml-cpp-dev
   librlottie-dev libpugixml-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zsh dbus dbus-bin fonts-dejavu-core util-linux procps
+  zsh dbus dbus-bin fonts-dejavu-core util-linux procps openssl
 )
 
 missing=()

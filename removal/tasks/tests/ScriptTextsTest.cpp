@@ -39,7 +39,7 @@ QStringList scriptHostileNames()
     return names;
 }
 
-/// The move-to-Trash function as the specification text gives it, for the Trash folder `trash`;
+/// The move-to-Trash function as it reads on a real system, for the Trash folder `trash`;
 /// with our three changes: the user id of the Trash's owner, the loop's path instead of "$1" in
 /// the volume test, and the file name instead of the whole path in the extension test.
 QString expectedFunction(const QString &trash, quint32 uid)
