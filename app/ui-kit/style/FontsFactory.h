@@ -39,4 +39,18 @@ public:
     static void setCatalog(std::shared_ptr<FontCatalog> catalog);
 };
 
+/// Shortcuts of the predefined text styles over the fonts factory.
+[[nodiscard]] inline QFont helveticaNeueOfSize(double size)
+{
+    return FontsFactory::fontWithName(FontsFactory::FontName::helveticaNeue, size);
+}
+[[nodiscard]] inline QFont helveticaNeueLightOfSize(double size)
+{
+    return FontsFactory::fontWithName(FontsFactory::FontName::helveticaNeueLight, size);
+}
+[[nodiscard]] inline QFont helveticaNeueMediumOfSize(double size)
+{
+    return FontsFactory::fontWithName(FontsFactory::FontName::helveticaNeueMedium, size);
+}
+
 } // namespace purgo

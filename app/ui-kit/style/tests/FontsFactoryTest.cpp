@@ -89,3 +89,12 @@ TEST_F(FontsFactoryFixture, ShortcutsAndRawValues)
     EXPECT_FALSE(FontsFactory::fontNameFromRawValue(10));
     EXPECT_EQ(FontsFactory::fontWithName(qint64(42), 12).family(), systemFamily());
 }
+
+TEST_F(FontsFactoryFixture, HelveticaNeueShortcutsPickTheirFaces)
+{
+    install({QStringLiteral("HelveticaNeue"), QStringLiteral("HelveticaNeue-Light"), QStringLiteral("HelveticaNeue-Medium")});
+    EXPECT_EQ(helveticaNeueOfSize(13).styleName(), QStringLiteral("HelveticaNeue"));
+    EXPECT_EQ(helveticaNeueLightOfSize(13).styleName(), QStringLiteral("HelveticaNeue-Light"));
+    EXPECT_EQ(helveticaNeueMediumOfSize(11).styleName(), QStringLiteral("HelveticaNeue-Medium"));
+    EXPECT_DOUBLE_EQ(helveticaNeueMediumOfSize(11).pointSizeF(), 11.0);
+}
