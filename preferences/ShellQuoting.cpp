@@ -89,7 +89,8 @@ QString escapedShellWord(const QString &escapedText)
             }
         } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
             appendQuotedLineBreak(out, c);
-        } else if (isShellSpecial(c)) {
+        } else if (isShellSpecial(c) || (i == 0 && c == QLatin1Char('='))) {
+            // A word that starts with "=" is a command look-up in zsh ("=ls" is "/usr/bin/ls").
             out += QLatin1Char('\\');
             out += c;
         } else {

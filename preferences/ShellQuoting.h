@@ -30,7 +30,8 @@ namespace purgo {
 
 /// Makes the output of escapedForDoubleQuotes() (or escapedForShellDoubleQuotes()) one unquoted
 /// shell word that the shell reads back as the original text: every space, "(", ")", "&" and
-/// every other character special in an unquoted word gets a backslash before it; the backslash
+/// every other character special in an unquoted word (and a leading "=", which zsh expands to a
+/// command's path) gets a backslash before it; the backslash
 /// pairs of the input are copied unchanged, except "\n" and "\r", which become a line feed or
 /// carriage return inside single quotes. A backslash that ends the text stands for itself.
 [[nodiscard]] QString escapedShellWord(const QString &escapedText);

@@ -43,6 +43,7 @@ TEST(ShellQuoting, ExactOutputsForTheListedCharacters)
          QStringLiteral("\\;\\|\\<\\>\\$\\`\\'\\*\\?\\[\\]\\{\\}\\#\\~\\!\\^\\\t")},
         {"pairs copied", QStringLiteral("a\\\\b\\\"c"), QStringLiteral("a\\\\b\\\"c")},
         {"escaped line break", QStringLiteral("a\\nb"), QStringLiteral("a'\n'b")},
+        {"leading equals sign", QStringLiteral("=ls=x"), QStringLiteral("\\=ls=x")},
     };
     for (const Row &row : word) {
         SCOPED_TRACE(row.name);
@@ -71,20 +72,37 @@ QStringList roundTripNames()
           << QStringLiteral("a=b") << QStringLiteral("`touch pwned`") << QStringLiteral("*")
           << QStringLiteral("/Applications/My App (Beta) & Co.app") << QStringLiteral("\\\n")
           << QStringLiteral("x\\") + QChar(0x1F600) << QStringLiteral("EOF")
-          << QStringLiteral("a\nEOF\nb") << QString();
+          << QStringLiteral("a\nEOF\nb") << QStringLiteral("=ls") << QStringLiteral("=no-such-command")
+          << QStringLiteral("x=ls") << QString();
     return names;
 }
 
-// Runs a script text with /bin/sh (argv, no shell in between) in `dir` and returns its output.
-QByteArray runSh(const QString &script, const QString &dir)
+// The shells that scripts are run with: sh, and bash and zsh where they are installed.
+QStringList shells()
+{
+    QStringList found{QStringLiteral("/bin/sh")};
+    for (const char *shell : {"/bin/bash", "/bin/zsh"}) {
+        if (QFile::exists(QString::fromLatin1(shell)))
+            found << QString::fromLatin1(shell);
+    }
+    return found;
+}
+
+// Runs a script text with `shell` (argv, no shell in between) in `dir` and returns its output.
+QByteArray runShell(const QString &shell, const QString &script, const QString &dir)
 {
     QProcess sh;
     sh.setWorkingDirectory(dir);
-    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    sh.start(shell, {QStringLiteral("-c"), script});
     EXPECT_TRUE(sh.waitForFinished(30000));
     EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().constData();
     return sh.readAllStandardOutput();
+}
+
+QByteArray runSh(const QString &script, const QString &dir)
+{
+    return runShell(QStringLiteral("/bin/sh"), script, dir);
 }
 
 class ShellRoundTrip : public ::testing::Test
@@ -109,10 +127,13 @@ protected:
 // byte, and runs nothing.
 TEST_F(ShellRoundTrip, ShellWordReachesTheShellAsOneWord)
 {
-    for (const QString &name : roundTripNames()) {
-        SCOPED_TRACE(name.toStdString());
-        const QString script = QStringLiteral("printf '[%s]' ") + shellWord(name);
-        EXPECT_EQ(runSh(script, m_dir.path()), '[' + name.toUtf8() + ']');
+    for (const QString &shell : shells()) {
+        SCOPED_TRACE(shell.toStdString());
+        for (const QString &name : roundTripNames()) {
+            SCOPED_TRACE(name.toStdString());
+            const QString script = QStringLiteral("printf '[%s]' ") + shellWord(name);
+            EXPECT_EQ(runShell(shell, script, m_dir.path()), '[' + name.toUtf8() + ']');
+        }
     }
 }
 
@@ -120,15 +141,18 @@ TEST_F(ShellRoundTrip, ShellWordReachesTheShellAsOneWord)
 // also after the shell's double-quote form, and between double quotes in a shell command.
 TEST_F(ShellRoundTrip, CallerCompositionsReachTheShellUnchanged)
 {
-    for (const QString &name : roundTripNames()) {
-        if (name.isEmpty())
-            continue; // an empty word vanishes from a command; shellWord() covers it
-        SCOPED_TRACE(name.toStdString());
-        QString script = QStringLiteral("printf '[%s]' ") + escapedShellWord(escapedForDoubleQuotes(name))
-            + QLatin1Char(' ') + escapedShellWord(escapedForShellDoubleQuotes(name))
-            + QLatin1Char(' ') + shellDoubleQuoted(name);
-        const QByteArray one = '[' + name.toUtf8() + ']';
-        EXPECT_EQ(runSh(script, m_dir.path()), one + one + one);
+    for (const QString &shell : shells()) {
+        SCOPED_TRACE(shell.toStdString());
+        for (const QString &name : roundTripNames()) {
+            if (name.isEmpty())
+                continue; // an empty word vanishes from a command; shellWord() covers it
+            SCOPED_TRACE(name.toStdString());
+            QString script = QStringLiteral("printf '[%s]' ") + escapedShellWord(escapedForDoubleQuotes(name))
+                + QLatin1Char(' ') + escapedShellWord(escapedForShellDoubleQuotes(name))
+                + QLatin1Char(' ') + shellDoubleQuoted(name);
+            const QByteArray one = '[' + name.toUtf8() + ']';
+            EXPECT_EQ(runShell(shell, script, m_dir.path()), one + one + one);
+        }
     }
 }
 
