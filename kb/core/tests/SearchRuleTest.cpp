@@ -164,6 +164,56 @@ TEST_F(SearchRuleTest, MissingFolderReportsNothing)
     EXPECT_TRUE(run(*list[0])->calls().empty());
 }
 
+TEST(SearchRuleFilterTest, AppliesByDepthKindAndName)
+{
+    const auto filter = [](std::uint64_t type, std::int64_t deep = -1) {
+        SearchRuleFilter f;
+        f.type = type;
+        f.deep = deep;
+        return f;
+    };
+    SearchRuleFilter named = filter(SearchRuleFilter::Any);
+    named.name = QStringLiteral("Cache.db");
+    SearchRuleFilter affixes = filter(SearchRuleFilter::Any);
+    affixes.namePrefix = QStringLiteral("com.");
+    affixes.nameSuffix = QStringLiteral(".plist");
+    struct Row
+    {
+        const char *name;
+        SearchRuleFilter filter;
+        const char *item;
+        bool isDir, isPackage, isBackup;
+        std::int64_t deep;
+        bool applies;
+    } rows[] = {
+        {"any kind, any depth", filter(SearchRuleFilter::Any), "x", false, false, false, 3, true},
+        {"depth must equal", filter(SearchRuleFilter::Any, 1), "x", false, false, false, 2, false},
+        {"depth equal", filter(SearchRuleFilter::Any, 2), "x", false, false, false, 2, true},
+        {"file: not a folder", filter(SearchRuleFilter::File), "x", true, false, false, 1, false},
+        {"file: a file", filter(SearchRuleFilter::File), "x", false, false, false, 1, true},
+        {"file: a package is a folder", filter(SearchRuleFilter::File), "A.app", true, true, false, 1, false},
+        {"folder: plain folder", filter(SearchRuleFilter::Folder), "x", true, false, false, 1, true},
+        {"folder: not a package", filter(SearchRuleFilter::Folder), "A.app", true, true, false, 1, false},
+        {"folder: not a backup", filter(SearchRuleFilter::Folder), "B", true, false, true, 1, false},
+        {"folder: not a file", filter(SearchRuleFilter::Folder), "x", false, false, false, 1, false},
+        {"package: a package", filter(SearchRuleFilter::Package), "A.app", true, true, false, 1, true},
+        {"package: a backup package", filter(SearchRuleFilter::Package), "A.app", true, true, true, 1, true},
+        {"package: a backup folder", filter(SearchRuleFilter::Package), "B", true, false, true, 1, false},
+        {"package: a plain folder", filter(SearchRuleFilter::Package), "x", true, false, false, 1, false},
+        {"an item needs a name", filter(SearchRuleFilter::Any), "", false, false, false, 1, false},
+        {"name equal", named, "Cache.db", false, false, false, 1, true},
+        {"name is case-sensitive", named, "cache.db", false, false, false, 1, false},
+        {"prefix and suffix", affixes, "com.example.plist", false, false, false, 1, true},
+        {"prefix is case-sensitive", affixes, "Com.example.plist", false, false, false, 1, false},
+        {"suffix must end it", affixes, "com.example.plist.lock", false, false, false, 1, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.filter.appliesTo(QString::fromLatin1(row.item), row.isDir, row.isPackage, row.isBackup, row.deep),
+                  row.applies);
+    }
+}
+
 TEST_F(SearchRuleTest, ResultRecordClearsAndAppliesFilters)
 {
     touch(QStringLiteral("~/R/Backup.backupdb/x"));
