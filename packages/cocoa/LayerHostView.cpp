@@ -18,6 +18,11 @@ LayerHostView::LayerHostView(QWidget *parent)
     connect(&m_timer, &QTimer::timeout, this, &LayerHostView::tick);
 }
 
+LayerHostView::~LayerHostView()
+{
+    m_root->removeAllAnimations();
+}
+
 void LayerHostView::setFlipped(bool flipped)
 {
     m_flipped = flipped;

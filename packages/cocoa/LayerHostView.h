@@ -18,6 +18,9 @@ class LayerHostView final : public QWidget
 
 public:
     explicit LayerHostView(QWidget *parent = nullptr);
+    /// The tree leaves the window: the root layer's animations are removed, and the rest of the
+    /// tree loses its animations once the root is released.
+    ~LayerHostView() override;
 
     /// The root layer; its frame follows the view's size.
     [[nodiscard]] const platform::LayerPtr &rootLayer() const { return m_root; }

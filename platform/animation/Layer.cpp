@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcLayer, "purgo.platform.animation")
 
@@ -88,8 +89,15 @@ LayerPtr Layer::create(const QString &name)
 
 Layer::~Layer()
 {
-    for (const auto &sublayer : std::as_const(m_sublayers))
+    // The sublayers (and the mask) leave the tree with this layer and lose their animations,
+    // as on removeFromSuperlayer(); that also ends delegate cycles that would keep them.
+    const auto sublayers = std::exchange(m_sublayers, {});
+    for (const auto &sublayer : sublayers) {
         sublayer->m_superlayer = nullptr;
+        sublayer->stopAnimationsOfTree();
+    }
+    if (const LayerPtr mask = std::exchange(m_mask, nullptr))
+        mask->stopAnimationsOfTree();
 }
 
 void Layer::addSublayer(const LayerPtr &layer)

@@ -59,6 +59,8 @@ public:
     [[nodiscard]] static LayerPtr create(const QString &name = {});
     Layer(const Layer &) = delete;
     Layer &operator=(const Layer &) = delete;
+    /// The sublayers and the mask leave the tree: they lose their animations (each told it did
+    /// not finish).
     ~Layer();
 
     [[nodiscard]] const QString &name() const { return m_name; }

@@ -49,3 +49,34 @@ TEST(LayerHostView, DrivesCompletionsWhileShownAndPaintsWithTheOriginBelow)
     view.hide();
     setMediaClock(nullptr);
 }
+
+TEST(LayerHostView, ClosingTheViewReleasesItsLayerTree)
+{
+    // Delegates that hold their layer (as repeating animations do) must not keep the tree of
+    // a closed view alive.
+    struct Holder final : AnimationDelegate
+    {
+        LayerPtr held;
+        void animationDidStop(const AnimationPtr &, bool) override {}
+    };
+    std::weak_ptr<Layer> root;
+    std::weak_ptr<Layer> dot;
+    {
+        LayerHostView view;
+        auto layer = Layer::create();
+        view.rootLayer()->addSublayer(layer);
+        for (const LayerPtr &target : {view.rootLayer(), layer}) {
+            auto holder = std::make_shared<Holder>();
+            holder->held = target;
+            auto spin = BasicAnimation::create(QStringLiteral("transform.rotation.z"));
+            spin->setToValue(3.0);
+            spin->setRepeatCount(1e9);
+            spin->setDelegate(holder);
+            target->addAnimation(spin, QStringLiteral("spin"));
+        }
+        root = view.rootLayer();
+        dot = layer;
+    }
+    EXPECT_TRUE(root.expired());
+    EXPECT_TRUE(dot.expired());
+}

@@ -181,6 +181,45 @@ TEST_F(LayerFixture, LeavingTheTreeStopsTheAnimationsOfTheSubtree)
     EXPECT_FALSE(delegate->stops[0].finished);
 }
 
+TEST_F(LayerFixture, ALayerThatGoesAwayTakesItsSublayersOutOfTheTree)
+{
+    // A delegate that holds the layer it animates, as a repeating manager does: without the
+    // sublayers leaving the tree when their superlayer goes, the two would keep each other.
+    struct Holder final : AnimationDelegate
+    {
+        LayerPtr held;
+        std::vector<bool> *stops = nullptr;
+        void animationDidStop(const AnimationPtr &, bool finished) override { stops->push_back(finished); }
+    };
+    std::vector<bool> stops;
+    auto parent = Layer::create();
+    auto child = Layer::create();
+    auto grandchild = Layer::create();
+    parent->addSublayer(child);
+    child->addSublayer(grandchild);
+    std::vector<std::weak_ptr<AnimationDelegate>> holders;
+    for (const LayerPtr &target : {child, grandchild}) {
+        auto holder = std::make_shared<Holder>();
+        holder->held = target;
+        holder->stops = &stops;
+        auto animation = fade(0, 1, 60, 10);
+        animation->setDelegate(holder);
+        target->addAnimation(animation, QStringLiteral("fade"));
+        holders.push_back(holder);
+    }
+    const std::weak_ptr<Layer> weakChild = child;
+    const std::weak_ptr<Layer> weakGrandchild = grandchild;
+    child.reset();
+    grandchild.reset();
+
+    parent.reset();
+    EXPECT_TRUE(weakChild.expired());
+    EXPECT_TRUE(weakGrandchild.expired());
+    for (const auto &holder : holders)
+        EXPECT_TRUE(holder.expired());
+    EXPECT_EQ(stops, (std::vector<bool>{false, false})); // told they did not finish
+}
+
 TEST_F(LayerFixture, ADelegateMayAddAndRemoveWhileBeingTold)
 {
     // A delegate that chains: on each finish it adds the next and removes the one before.
