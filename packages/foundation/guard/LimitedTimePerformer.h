@@ -43,9 +43,12 @@ public:
 
     /// `calculateWithMaxTime:identifier:block:`. An empty identifier names nothing: an overrun
     /// is then not logged. A maximum time of zero, below zero or NaN does not wait.
+    /// `wasStarted`, when given, tells whether the calculation was started at all: false when
+    /// the stuck limit refused it, so that callers do not take a refusal for an overrun of the
+    /// calculation itself.
     template<typename T>
     [[nodiscard]] std::optional<T> calculateWithMaxTime(double maxTime, const QString &identifier,
-                                                        std::function<T()> block);
+                                                        std::function<T()> block, bool *wasStarted = nullptr);
 
     /// The fixed forms for text, boolean and integer results.
     [[nodiscard]] std::optional<QString> calculateStringWithMaxTime(double maxTime, const QString &identifier,
@@ -71,7 +74,7 @@ private:
 
 template<typename T>
 std::optional<T> LimitedTimePerformer::calculateWithMaxTime(double maxTime, const QString &identifier,
-                                                            std::function<T()> block)
+                                                            std::function<T()> block, bool *wasStarted)
 {
     struct State final : internal::LimitedCallState
     {
@@ -87,6 +90,8 @@ std::optional<T> LimitedTimePerformer::calculateWithMaxTime(double maxTime, cons
         }
         state->finish([&] { state->slot = std::move(value); });
     });
+    if (wasStarted)
+        *wasStarted = started;
     std::optional<T> result;
     if (started)
         state->waitAndTake(maxTime, [&] { result = state->slot; }, m_clock);

@@ -181,8 +181,9 @@ std::optional<T> LimitedTimePerformerController::calculateWithMaxTime(double max
         std::lock_guard guard(m_mobileDataPerformerLock);
         if (m_mobileDataFreezed)
             return std::nullopt;
-        std::optional<T> value = m_mobileDataPerformer->calculateWithMaxTime<T>(maxTime, identifier, block);
-        if (!value) {
+        bool started = false;
+        std::optional<T> value = m_mobileDataPerformer->calculateWithMaxTime<T>(maxTime, identifier, block, &started);
+        if (!value && started) { // a refused calculation never ran: not a failure of its own
             m_manager->addFailedIdentifier(identifier);
             m_mobileDataFreezed = true;
         }

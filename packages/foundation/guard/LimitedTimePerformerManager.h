@@ -158,8 +158,11 @@ std::optional<T> LimitedTimePerformerManager::calculateWithMaxTime(double maxTim
     } endRun{this, identifier};
 
     if (isCurrentlyScanSafe()) {
-        std::optional<T> value = m_performer->calculateWithMaxTime<T>(maxTime, identifier, block);
-        if (!value)
+        bool started = false;
+        std::optional<T> value = m_performer->calculateWithMaxTime<T>(maxTime, identifier, block, &started);
+        // A calculation the performer refused (too many stuck ones) never ran: it has no value,
+        // but it did not fail, so it is not recorded as failed.
+        if (!value && started)
             recordOverrun(identifier);
         return value;
     }

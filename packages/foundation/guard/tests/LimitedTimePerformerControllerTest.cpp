@@ -188,6 +188,39 @@ TEST_F(LimitedTimePerformerControllerTest, CloudOverrunStopsCloudOperationsUntil
     EXPECT_TRUE(gate.ended->tryAcquire(1, 30000));
 }
 
+TEST_F(LimitedTimePerformerControllerTest, CloudOperationRefusedAtTheStuckLimitIsNotRecorded)
+{
+    auto &pool = internal::PerformerPool::instance();
+    for (int i = 0; i < 2000 && pool.stuckCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    struct RestoreLimit
+    {
+        ~RestoreLimit() { internal::PerformerPool::instance().setStuckLimit(internal::PerformerPool::DefaultStuckLimit); }
+    } restore;
+    const int stuckBefore = pool.stuckCount();
+    pool.setStuckLimit(stuckBefore + 1);
+
+    auto manager = makeManager();
+    auto controller = makeController(manager);
+    controller->onScanStarted();
+    // Some other calculation of the process is stuck: the limit is reached.
+    LimitedTimePerformer other(nullptr);
+    Gate gate;
+    EXPECT_FALSE(other.calculateWithMaxTime<qint64>(0.02, QString(), gate.calculation(1)).has_value());
+
+    const QString file = lib(QStringLiteral("Mobile Documents/com~apple~CloudDocs/Notes.txt"));
+    const QString id = QStringLiteral("read ") + file;
+    EXPECT_EQ(controller->calculateIntWithMaxTime(30.0, -1, id, file, [] { return qint64(5); }), -1);
+    EXPECT_FALSE(manager->isFailedIdentifier(id));
+
+    // Once the stuck calculation ends, cloud operations of the same scan run again.
+    gate.open->release();
+    ASSERT_TRUE(gate.ended->tryAcquire(1, 30000));
+    for (int i = 0; i < 2000 && pool.stuckCount() > stuckBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(controller->calculateIntWithMaxTime(30.0, -1, id, file, [] { return qint64(5); }), 5);
+}
+
 TEST_F(LimitedTimePerformerControllerTest, SafeScanLimitsEverythingWithoutAlert)
 {
     auto manager = makeManager();

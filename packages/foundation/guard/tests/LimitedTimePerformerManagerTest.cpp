@@ -123,6 +123,41 @@ TEST_F(LimitedTimePerformerManagerTest, SafeScanOverrunIsRecordedAndSkippedAfter
     EXPECT_FALSE(ran);
 }
 
+TEST_F(LimitedTimePerformerManagerTest, OperationsRefusedAtTheStuckLimitAreNotRecorded)
+{
+    // Once the performer refuses new calculations (too many stuck ones), operations give no
+    // value at once, but they never ran: recording them would skip them after every restart.
+    auto &pool = internal::PerformerPool::instance();
+    for (int i = 0; i < 2000 && pool.stuckCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    struct RestoreLimit
+    {
+        ~RestoreLimit() { internal::PerformerPool::instance().setStuckLimit(internal::PerformerPool::DefaultStuckLimit); }
+    } restore;
+    pool.setStuckLimit(pool.stuckCount() + 1);
+
+    auto manager = LimitedTimePerformerManager::make(configuration());
+    manager->setIsSafe(true);
+    manager->onScanStarted();
+    const QString hang = QStringLiteral("read /Volumes/Dead/A");
+    Gate gate;
+    EXPECT_EQ(manager->calculateIntWithMaxTime(0.02, -1, hang, gate.calculation(1)), -1);
+    ASSERT_TRUE(manager->isFailedIdentifier(hang));
+
+    const QString healthy = QStringLiteral("read /Applications/Fine.app");
+    std::atomic_bool ran{false};
+    EXPECT_EQ(manager->calculateIntWithMaxTime(30.0, -1, healthy, [&] {
+        ran = true;
+        return qint64(2);
+    }), -1);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(manager->isFailedIdentifier(healthy));
+    EXPECT_EQ(savedIdentifiers(), QStringList{hang});
+
+    gate.open->release();
+    EXPECT_TRUE(gate.ended->tryAcquire(1, 30000));
+}
+
 TEST_F(LimitedTimePerformerManagerTest, ExemptOverrunsAreNotRecorded)
 {
     auto manager = LimitedTimePerformerManager::make(configuration());
