@@ -1,5 +1,6 @@
 #include "leftovers/engine/BundleExcludeList.h"
 
+#include "platform/SystemRoot.h"
 #include "preferences/ApplicationSettings.h"
 
 #include <mutex>
@@ -45,11 +46,14 @@ bool BundleExcludeList::isSystemBundleWithID(const std::optional<QString> &bundl
 {
     if (isSystemBundleID(bundleIdentifier))
         return true;
-    if (!path.startsWith(QLatin1String("/System/")))
+    // The location rule speaks of the system's own folders: a path of a tree under another root
+    // is judged by where it lies inside that root.
+    const QString logical = platform::SystemRoot::toLogical(path);
+    if (!logical.startsWith(QLatin1String("/System/")))
         return false;
     for (const char *exempt : {"/System/Applications", "/System/Cryptexes/App/System/Applications",
                                "/System/Volumes/Preboot/Cryptexes/App/System/Applications"}) {
-        if (path.startsWith(QLatin1String(exempt)))
+        if (logical.startsWith(QLatin1String(exempt)))
             return false;
     }
     return true;

@@ -1,8 +1,10 @@
 #include "leftovers/engine/BundleExcludeList.h"
 
+#include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -68,4 +70,23 @@ TEST(BundleExcludeListTest, IdentifierLocationAndSetting)
 
     const BundleExcludeList withoutKnowledgeBase([] { return nullptr; }, [] { return false; });
     EXPECT_FALSE(withoutKnowledgeBase.isSystemBundleID(QStringLiteral("com.apple.safari")));
+}
+
+TEST(BundleExcludeListTest, LocationRuleFollowsTheSystemRoot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::SystemRoot::set(dir.path(), dir.path() + QStringLiteral("/Users/me"));
+    const BundleExcludeList list([] { return nullptr; }, [] { return false; });
+
+    EXPECT_TRUE(list.isSystemBundleWithID(QStringLiteral("com.example.x"),
+                                          platform::SystemRoot::resolve(QStringLiteral("/System/Library/CoreServices/X.app"))))
+        << "a bundle in the tree's own system folder is system by location";
+    EXPECT_FALSE(list.isSystemBundleWithID(QStringLiteral("com.example.x"),
+                                           platform::SystemRoot::resolve(QStringLiteral("/System/Applications/X.app"))));
+    EXPECT_FALSE(list.isSystemBundleWithID(QStringLiteral("com.example.x"),
+                                           platform::SystemRoot::resolve(QStringLiteral("/Applications/X.app"))));
+    EXPECT_FALSE(list.isSystemBundleWithID(QStringLiteral("com.example.x"), dir.path() + QStringLiteral("/Users/me/System/X.app")))
+        << "a folder named System in the home folder is not the system's";
+    platform::SystemRoot::reset();
 }
