@@ -13,7 +13,9 @@ Q_LOGGING_CATEGORY(lcSkipList, "purgo.kb.skiplist")
 
 namespace {
 
-std::mutex g_sharedLock;
+// Recursive: the creation of the shared manager may announce a change (a cloud-storage folder
+// found), and an observer on the same thread may ask for the shared manager again.
+std::recursive_mutex g_sharedLock;
 
 std::shared_ptr<SkipListManager> &sharedManager()
 {
@@ -31,15 +33,20 @@ bool existsAt(const QString &path)
 std::shared_ptr<SkipListManager> SkipListManager::make(Environment environment)
 {
     auto manager = std::make_shared<SkipListManager>(Private{}, std::move(environment));
-    manager->load();
+    manager->start();
+    return manager;
+}
+
+void SkipListManager::start()
+{
+    load();
     if (auto *app = QCoreApplication::instance()) {
-        std::weak_ptr<SkipListManager> weak = manager;
+        std::weak_ptr<SkipListManager> weak = weak_from_this();
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [weak] {
             if (auto strong = weak.lock())
                 strong->flushPendingSave();
         });
     }
-    return manager;
 }
 
 std::shared_ptr<SkipListManager> SkipListManager::shared()
@@ -50,7 +57,11 @@ std::shared_ptr<SkipListManager> SkipListManager::shared()
         Environment environment;
         environment.defaults = platform::UserDefaults::standard();
         environment.homeDirectory = PathsGenerator::GetInstance().getHomeDirectory();
-        manager = make(std::move(environment));
+        // Published before it loads: an observer of the creation's announcement reaches this
+        // manager instead of making a second one (other threads wait for the lock).
+        const auto created = std::make_shared<SkipListManager>(Private{}, std::move(environment));
+        manager = created;
+        created->start();
     }
     return manager;
 }

@@ -113,6 +113,8 @@ public:
     void addCloudFolders();
 
 private:
+    /// Loads the stored list and arranges the save at quit.
+    void start();
     void load();
     void migrateOldSkipApplications();
     bool insertItemLocked(const SkipListItemPtr &item);

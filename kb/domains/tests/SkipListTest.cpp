@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
@@ -11,6 +12,10 @@
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 using namespace purgo;
 
@@ -283,4 +288,33 @@ TEST_F(SkipListManagerTest, SkipTreeHoldsEntriesAndExistingDeveloperFolders)
     EXPECT_FALSE(manager->contains(m_home + QStringLiteral("/Library/Developer/Xcode/DerivedData")));
     EXPECT_TRUE(tree->hasTerminatorPrefixForPath(QStringLiteral("/Applications/A.app/Contents/Info.plist")));
     EXPECT_FALSE(tree->hasTerminatorPrefixForPath(QStringLiteral("/Applications/AB.app")));
+}
+
+// The creation of the process-wide manager announces a change when it finds a cloud-storage
+// folder; an observer that asks for the shared manager then must get it, not wait for itself.
+// Runs in a fresh process: the shared manager and the user's folders are made once per process.
+TEST(SkipListManagerSharedTest, ObserverOfTheCreationAnnouncementReachesTheManager)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir dir;
+            const QString home = dir.path() + QStringLiteral("/Users/me");
+            QDir().mkpath(home + QStringLiteral("/Dropbox"));
+            platform::SystemRoot::set(dir.path(), home);
+            platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.test.skiplist.shared"));
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+                std::_Exit(3); // stuck
+            }).detach();
+            std::shared_ptr<SkipListManager> seen;
+            auto token = platform::NotificationCenter::defaultCenter().addObserver(
+                SkipListManager::changedNotificationName, {},
+                [&](const platform::Notification &) { seen = SkipListManager::shared(); });
+            const auto manager = SkipListManager::shared();
+            const bool ok = seen == manager && manager->contains(home + QStringLiteral("/Dropbox"));
+            dir.remove();
+            std::_Exit(ok ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
