@@ -131,9 +131,13 @@ public:
             child->m_pListener = self;
             child->m_sNameWithExt = name;
             applyType(*child, type, childPath);
-            children->push_back(child);
-            if (m_notify)
-                item.onAddedFileItem(child, self);
+            if (m_notify) {
+                // Someone listens: the child joins the item's children (a new, sorted list) before
+                // it is announced, as any other addition does.
+                item.addChild(child);
+            } else {
+                children->push_back(child);
+            }
             if (descends(*child, childDeep)) {
                 const internal::Directory sub = dir.openChild(QByteArray(rawName, qsizetype(length)),
                                                               QFile::encodeName(childPath));
@@ -142,7 +146,8 @@ public:
             return true;
         });
         m_ancestors.chain.pop_back();
-        std::sort(children->begin(), children->end(), nameLess);
+        if (!m_notify)
+            std::sort(children->begin(), children->end(), nameLess);
     }
 
 private:

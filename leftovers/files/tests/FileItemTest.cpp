@@ -258,6 +258,48 @@ TEST_F(FileItemTest, RefreshReportsExactlyTheChanges)
     EXPECT_EQ(tree->getChildren(), before);
 }
 
+/// Checks, at every addition, that the parent already holds the new item under its name.
+class HoldingCheckListener final : public FileItemListener
+{
+public:
+    FileItemPtr getFileItemParent() override { return nullptr; }
+    void onAddedFileItem(const FileItemPtr &item, const FileItemPtr &parent) override
+    {
+        ++added;
+        if (!parent->isHasChild(item) || parent->getChildrenWithName(item->getNameWithExt()) != item)
+            missing.append(item->getNameWithExt());
+    }
+    void onRemovedFileItem(const FileItemPtr &, const FileItemPtr &) override {}
+    int added = 0;
+    QStringList missing;
+};
+
+TEST_F(FileItemTest, AddedItemsAreHeldByTheirParentWhenAnnounced)
+{
+    const QString lib = folder(QStringLiteral("lib"));
+    const FileItemPtr tree = FileItem::createTreeForPath(lib, nullptr);
+    ASSERT_TRUE(tree);
+    auto listener = std::make_shared<HoldingCheckListener>();
+    tree->setListener(listener);
+
+    // A new folder whose entries are listed in no particular order; each is announced while it
+    // is already a child that can be found by its name.
+    for (int i = 40; i > 0; --i)
+        file(QStringLiteral("lib/more/entry-%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+    const FileItemChildren before = tree->getChildren();
+    tree->updateContentOfDirWithSkipList(nullptr);
+    EXPECT_EQ(listener->added, 41);
+    EXPECT_EQ(listener->missing, QStringList());
+    EXPECT_TRUE(before->empty()) << "a list handed out earlier stays as it was";
+    const FileItemPtr more = tree->getChildrenWithName(QStringLiteral("more"));
+    ASSERT_TRUE(more);
+    QStringList names = childNames(more);
+    EXPECT_EQ(names.size(), 40);
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(names, sorted);
+}
+
 TEST_F(FileItemTest, RefreshOfAnItemReadAloneReadsOneLevel)
 {
     file(QStringLiteral("lib/sub/inner.txt"));
