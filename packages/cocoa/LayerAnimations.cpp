@@ -154,8 +154,9 @@ void RepeatingAnimationsManager::animationDidStop(const AnimationPtr &animation,
             repetition = 0;
     }
     auto self = shared_from_this(); // the finished repetition may be the last owner
-    if (m_onFinishedAnimation)
-        m_onFinishedAnimation(index, m_baseAnimations.size());
+    // Called through a copy: the callback may replace or clear itself.
+    if (const FinishedCallback callback = m_onFinishedAnimation)
+        callback(index, m_baseAnimations.size());
     addRepetition(index, repetition + 1, std::nullopt);
     if (repetition >= 1)
         m_layer->removeAnimation(key(index, repetition - 1));

@@ -182,6 +182,37 @@ TEST_F(LayerAnimations, UnparsableKeysCountAsTheFirstRepetitionOfTheFirstAnimati
     EXPECT_TRUE(layer->animationForKey(QStringLiteral("0-1")));
 }
 
+namespace {
+// Statics, so that the callback below touches nothing of its own after replacing itself.
+bool g_probeAlive = false;
+bool g_aliveAfterReplacing = false;
+int g_calls = 0;
+struct Probe
+{
+    Probe() { g_probeAlive = true; }
+    ~Probe() { g_probeAlive = false; }
+};
+} // namespace
+
+TEST_F(LayerAnimations, FinishCallbackMayReplaceItself)
+{
+    auto manager = RepeatingAnimationsManager::create(layer, 1.0);
+    manager->addBaseAnimation(basic(QStringLiteral("opacity"), 1001.0, 1.0, 0.0));
+    // A one-shot callback: it clears itself; what it captured must outlive the call.
+    manager->setOnFinishedAnimation([probe = std::make_shared<Probe>(), manager = manager.get()](qsizetype, qsizetype) {
+        ++g_calls;
+        manager->setOnFinishedAnimation(nullptr);
+        g_aliveAfterReplacing = g_probeAlive;
+    });
+    manager->startAnimations();
+    layer->advance(1002.0);
+    layer->advance(1004.0);
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_TRUE(g_aliveAfterReplacing);
+    EXPECT_FALSE(g_probeAlive); // released once the call is over
+    EXPECT_TRUE(layer->animationForKey(QStringLiteral("0-2")));
+}
+
 TEST_F(LayerAnimations, ApplierWithRepetitionStartsBothWithTheSameOffset)
 {
     InstantAnimationApplierWithRepetition applier(layer, 1.5);
