@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 namespace purgo {
 
@@ -33,8 +34,10 @@ std::optional<QList<platform::Error>> errorsFromOutput(const QString &text)
         if (pieces.size() != 3 || pieces.at(0) != QLatin1String("TQERROR")
             || pieces.at(1) != QLatin1String("1"))
             continue;
-        bool ok = false;
-        const int code = pieces.at(2).toInt(&ok);
+        // Digits with an optional sign and nothing else (no spaces around them).
+        static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+        bool ok = number.match(pieces.at(2)).hasMatch();
+        const int code = ok ? pieces.at(2).toInt(&ok) : 0;
         if (!ok)
             continue;
         QString message;

@@ -62,6 +62,8 @@ TEST(TaskErrors, ErrorBlocksOfTheOutput)
         {"second piece not 1", "TQERROR;2;5\nx\nTQERROREND", {}},
         {"number missing", "TQERROR;1;x5\nx\nTQERROREND", {}},
         {"four pieces", "TQERROR;1;5;6\nx\nTQERROREND", {}},
+        {"spaces around the number", "TQERROR;1; 5\nx\nTQERROREND\nTQERROR;1;6 \ny\nTQERROREND", {}},
+        {"sign without digits", "TQERROR;1;-\nx\nTQERROREND", {}},
         {"no block", "all fine\n", {}},
     };
     for (const Row &row : rows) {
