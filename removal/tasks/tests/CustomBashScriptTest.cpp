@@ -6,6 +6,7 @@
 #include "platform/AdminRunner.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
+#include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "preferences/ShellQuoting.h"
@@ -152,6 +153,68 @@ TEST_F(Catalogue, PaneEntryWarnsOnceWhenSuppressedAndStopsWhenDeclined)
     bool preloaded = false;
     CustomBashScript::preloadPreferencesLoginItemsWithCompletion([&] { preloaded = true; });
     EXPECT_TRUE(preloaded);
+}
+
+TEST_F(Catalogue, RefusedAutomationIsOfferedOnceAndStillCompletes)
+{
+    // An `osascript` that is refused control of the target application, as the system does it.
+    const QString refusing = path("bin/refusing-osascript");
+    writeFile(refusing, "#!/bin/sh\ncat >/dev/null\n"
+                        "printf 'TQERROR;1;-1743\\nNot authorized to send Apple events.\\nTQERROREND\\n' >&2\n");
+    QFile::setPermissions(refusing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::ScriptLauncher::setAppleScriptStandInPath(refusing);
+
+    QStringList events;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        ShowGrantAccessToControlAppErrorNotificationName, {}, [&](const platform::Notification &n) {
+            const auto error = n.userInfo.value("error").value<platform::Error>();
+            events.append("offer " + QString::number(error.code()));
+        });
+
+    // The Finder and login-items-pane entries offer the way to grant access, then complete.
+    CustomBashScript::revealInFinderPath(root() + "/x", [&] { events.append("done"); });
+    ASSERT_TRUE(waitUntil([&] { return events.contains("done"); }));
+    EXPECT_EQ(events, QStringList({"offer -1743", "done"}));
+    events.clear();
+    CustomBashScript::openLoginItemsInSystemPreferencesWithCompletion([&] { events.append("done"); });
+    ASSERT_TRUE(waitUntil([&] { return events.contains("done"); }));
+    EXPECT_EQ(events, QStringList({"offer -1743", "done"}));
+    events.clear();
+
+    // A login-item task that ran but reports the refusal yields false and that error.
+    std::optional<std::pair<bool, std::optional<platform::Error>>> added;
+    CustomBashScript::addUserLoginItemWithPath(root() + "/Applications/A.app",
+                                               [&](bool s, std::optional<platform::Error> e) { added = {s, e}; });
+    ASSERT_TRUE(waitUntil([&] { return added.has_value(); }));
+    EXPECT_FALSE(added->first);
+    ASSERT_TRUE(added->second.has_value());
+    EXPECT_EQ(added->second->code(), -1743);
+    EXPECT_EQ(added->second->message(), "Not authorized to send Apple events.");
+
+    // The pane entry with a window completes first, then shows the error alert whose second
+    // button opens the guide; without a window it only completes. No notification for it.
+    platform::UserDefaults::standard()->set(CustomBashScript::ShowPrefPaneWarningKey, false);
+    int guides = 0;
+    TasksAppServices::instance().openAutomationGrantAccessGuide = [&] { ++guides; };
+    auto window = std::make_shared<ScriptedWindow>();
+    window->answers = {{1, false}};
+    int completions = 0;
+    int alertsAtCompletion = -1;
+    CustomBashScript::openPrefPaneInSystemPreferencesById("com.apple.x", "/P.prefPane", window, [&] {
+        alertsAtCompletion = int(window->shown.size());
+        ++completions;
+    });
+    ASSERT_TRUE(waitUntil([&] { return guides == 1; }));
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(alertsAtCompletion, 0);
+    ASSERT_EQ(window->shown.size(), 1);
+    EXPECT_TRUE(window->shown.first().messageText.contains("requires a permission to display the pane"));
+    EXPECT_EQ(window->shown.first().buttons, QStringList({"OK", "Read More"}));
+
+    CustomBashScript::openPrefPaneInSystemPreferencesById("com.apple.x", "/P.prefPane", nullptr, [&] { ++completions; });
+    ASSERT_TRUE(waitUntil([&] { return completions == 2; }));
+    EXPECT_EQ(guides, 1);
+    EXPECT_TRUE(events.isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
