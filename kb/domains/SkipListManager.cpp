@@ -119,8 +119,23 @@ void SkipListManager::load()
         }
     }
 
+    // The older list goes once its entries are safe: at once, or, while an unreadable stored
+    // list is kept, with the first save that replaces it (until then it migrates on every start).
+    eraseOldSkipApplicationsIfSaved();
+
     addCloudFolders();
     updateCaches(false);
+}
+
+void SkipListManager::eraseOldSkipApplicationsIfSaved()
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_oldListPendingErase || m_keepUnreadableStoredList)
+            return;
+        m_oldListPendingErase = false;
+    }
+    m_env.defaults->remove(oldListKey);
 }
 
 void SkipListManager::migrateOldSkipApplications()
@@ -129,14 +144,12 @@ void SkipListManager::migrateOldSkipApplications()
     if (old.metaType().id() != QMetaType::QVariantList && old.metaType().id() != QMetaType::QStringList)
         return;
     const QVariantList list = old.toList();
-    if (!list.isEmpty()) {
-        std::lock_guard guard(m_lock);
-        for (const QVariant &element : list) {
-            if (element.metaType().id() == QMetaType::QString)
-                insertItemLocked(SkipListItem::make(element.toString(), false, false));
-        }
+    std::lock_guard guard(m_lock);
+    for (const QVariant &element : list) {
+        if (element.metaType().id() == QMetaType::QString)
+            insertItemLocked(SkipListItem::make(element.toString(), false, false));
     }
-    m_env.defaults->remove(oldListKey);
+    m_oldListPendingErase = true;
 }
 
 bool SkipListManager::insertItemLocked(const SkipListItemPtr &item)
@@ -315,6 +328,7 @@ void SkipListManager::saveToStorage()
     if (json.isEmpty())
         return;
     m_env.defaults->set(storedListKey, QString::fromUtf8(json));
+    eraseOldSkipApplicationsIfSaved();
     m_env.defaults->synchronize();
 }
 

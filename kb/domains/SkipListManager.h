@@ -117,6 +117,7 @@ private:
     void start();
     void load();
     void migrateOldSkipApplications();
+    void eraseOldSkipApplicationsIfSaved();
     bool insertItemLocked(const SkipListItemPtr &item);
     void addItems(const QList<SkipListItemPtr> &items, bool byUser);
     /// Rebuilds the arrays under the lock and schedules the save; then announces when asked.
@@ -135,6 +136,7 @@ private:
     QList<SkipListItemPtr> m_cachedFiles;
     platform::DelayedTask m_pendingSave;
     bool m_keepUnreadableStoredList = false;
+    bool m_oldListPendingErase = false; // the older list was read and is still stored
 };
 
 } // namespace purgo

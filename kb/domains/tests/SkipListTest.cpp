@@ -248,6 +248,28 @@ TEST_F(SkipListManagerTest, UnreadableStoredListIsKeptUntilTheUserChangesTheList
     EXPECT_TRUE(storedOnDisk().contains(QStringLiteral("\"/c\"")));
 }
 
+TEST_F(SkipListManagerTest, OlderListStaysWhileAnUnreadableStoredListIsKept)
+{
+    const QString broken = QStringLiteral("[{\"path\":\"/a\"}]");
+    defaults()->set(SkipListManager::storedListKey, broken);
+    defaults()->set(SkipListManager::oldListKey, QVariantList{QStringLiteral("/Applications/Old.app")});
+
+    auto manager = makeManager();
+    EXPECT_EQ(paths(manager->cachedApplications()), QStringList{"/Applications/Old.app"});
+    runDueSaves(500);
+    EXPECT_EQ(storedOnDisk(), broken);
+    EXPECT_TRUE(defaults()->contains(SkipListManager::oldListKey)) << "the migrated entries are not stored anywhere else yet";
+    manager.reset();
+
+    auto again = makeManager();
+    EXPECT_EQ(paths(again->cachedApplications()), QStringList{"/Applications/Old.app"}) << "migrated again on the next start";
+    again->addSkipListItem(SkipListItem::make(QStringLiteral("/c"), true, false));
+    runDueSaves(500);
+    EXPECT_TRUE(storedOnDisk().contains(QStringLiteral("Old.app")));
+    EXPECT_TRUE(storedOnDisk().contains(QStringLiteral("\"/c\"")));
+    EXPECT_FALSE(defaults()->contains(SkipListManager::oldListKey)) << "erased once the list holding its entries is saved";
+}
+
 TEST_F(SkipListManagerTest, CloudFoldersAreAddedOnceAndAgainAfterReset)
 {
     ASSERT_TRUE(QDir().mkpath(m_home + QStringLiteral("/Dropbox")));
