@@ -2,9 +2,11 @@
 
 #include "packages/foundation/base/BundleInfo.h"
 #include "packages/foundation/base/LocalizationManager.h"
+#include "packages/foundation/base/StringFormat.h"
 #include "packages/foundation/guard/internal/GuardPaths.h"
 #include "platform/Dispatch.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
@@ -15,10 +17,18 @@ namespace purgo {
 
 namespace {
 
+QString text(const QString &key, const QString &english)
+{
+    const platform::BundlePtr bundle = LimitedTimePerformerControllerLocalizable::resourceBundle();
+    if (!bundle)
+        return english;
+    return TQLocalizationManager::shared().localizedStringForKey(
+        *bundle, key, english, LimitedTimePerformerControllerLocalizable::TableName);
+}
+
 QString text(const char *key, const char *english)
 {
-    return localized(LimitedTimePerformerControllerLocalizable::TableName, QString::fromLatin1(key),
-                     QString::fromUtf8(english));
+    return text(QString::fromLatin1(key), QString::fromUtf8(english));
 }
 
 QString homeFolderOr(const QString &home)
@@ -35,6 +45,22 @@ QString appNameOr(const QString &name)
 
 } // namespace
 
+platform::BundlePtr LimitedTimePerformerControllerLocalizable::resourceBundle()
+{
+    QStringList folders;
+    if (const platform::BundlePtr main = platform::Bundle::mainBundle())
+        folders.append(main->resourcesPath());
+    if (QCoreApplication::instance())
+        folders.append(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources"));
+    for (const QString &folder : std::as_const(folders)) {
+        if (folder.isEmpty())
+            continue;
+        if (auto bundle = platform::Bundle::atPath(QDir::cleanPath(folder + QLatin1Char('/') + ResourceBundleName)))
+            return bundle;
+    }
+    return nullptr;
+}
+
 QString LimitedTimePerformerControllerLocalizable::safeModeMenuItemTitle()
 {
     return text("SafeModeMenuItemTitle", "Safe Mode");
@@ -47,9 +73,11 @@ QString LimitedTimePerformerControllerLocalizable::safeModeAlertTitle()
 
 QString LimitedTimePerformerControllerLocalizable::safeModeAlertDescriptionWithAppName(const QString &appName)
 {
-    return localizedFormat(TableName, QStringLiteral("SafeModeAlertDescription"),
-                           QStringLiteral("You should restart %@ to skip such folders and complete the scan."),
-                           {appName});
+    const QString english = QStringLiteral("You should restart %@ to skip such folders and complete the scan.");
+    QString format = text(QStringLiteral("SafeModeAlertDescription"), english);
+    if (!StringFormat::isCompatible(english, format))
+        format = english; // a faulty translation never breaks the alert
+    return StringFormat::format(format, {appName});
 }
 
 QString LimitedTimePerformerControllerLocalizable::safeModeAlertWaitButton()

@@ -2,6 +2,7 @@
 
 #include "packages/foundation/guard/FreezeReport.h"
 #include "packages/foundation/guard/LimitedTimePerformerManager.h"
+#include "platform/Bundle.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -42,12 +43,18 @@ public:
 };
 using LimitedTimePerformerAlertPtr = std::shared_ptr<LimitedTimePerformerAlert>;
 
-/// The texts of the stuck-scan alert and of the Safe Mode menu item
-/// (table "LimitedTimePerformerControllerLocalizable").
+/// The texts of the stuck-scan alert and of the Safe Mode menu item (table
+/// "LimitedTimePerformerControllerLocalizable" of the developer utilities' resource bundle
+/// "TQDevUtilities_TQDevUtilities.bundle"; the English texts when the bundle or a key is missing).
 class LimitedTimePerformerControllerLocalizable final
 {
 public:
     static inline const QString TableName = QStringLiteral("LimitedTimePerformerControllerLocalizable");
+    static inline const QString ResourceBundleName = QStringLiteral("TQDevUtilities_TQDevUtilities.bundle");
+
+    /// The resource bundle: in the main bundle's resources folder, else in the resources folder
+    /// beside the running executable's folder. Null when neither holds it.
+    [[nodiscard]] static platform::BundlePtr resourceBundle();
 
     [[nodiscard]] static QString safeModeMenuItemTitle();
     [[nodiscard]] static QString safeModeAlertTitle();

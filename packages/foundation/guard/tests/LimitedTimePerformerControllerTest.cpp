@@ -1,6 +1,8 @@
 #include "packages/foundation/guard/LimitedTimePerformerController.h"
 
+#include "packages/foundation/base/LocalizationManager.h"
 #include "packages/foundation/guard/tests/GuardTestSupport.h"
+#include "platform/Bundle.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
@@ -396,6 +398,47 @@ TEST_F(LimitedTimePerformerControllerTest, DestroyedControllerLeavesTheListeners
     EXPECT_EQ(manager->listeners().entryCount(), 1);
     controller.reset();
     EXPECT_EQ(manager->listeners().entryCount(), 0);
+}
+
+TEST(LimitedTimePerformerControllerTextsTest, TextsComeFromTheDevUtilitiesBundle)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString resources = dir.filePath(QStringLiteral("Purgo.app/Contents/Resources"));
+    // The main bundle's own table of the same name is not the one the texts come from.
+    test::writeFile(resources + QStringLiteral("/fr.lproj/LimitedTimePerformerControllerLocalizable.strings"),
+                    "\"SafeModeMenuItemTitle\" = \"Wrong table\";");
+    const QString package = resources + QStringLiteral("/TQDevUtilities_TQDevUtilities.bundle/Contents/Resources");
+    test::writeFile(package + QStringLiteral("/fr.lproj/LimitedTimePerformerControllerLocalizable.strings"),
+                    "\"SafeModeMenuItemTitle\" = \"Mode sans échec\";\n"
+                    "\"SafeModeAlertDescription\" = \"Redémarrez %@ pour ignorer ces dossiers.\";\n");
+    platform::Bundle::setMainBundlePath(dir.filePath(QStringLiteral("Purgo.app")));
+    TQLocalizationManager::shared().resetForTesting();
+    TQLocalizationManager::setPreferredLanguages(QStringList{QStringLiteral("fr-FR")});
+    struct Restore
+    {
+        ~Restore()
+        {
+            TQLocalizationManager::setPreferredLanguages(std::nullopt);
+            platform::Bundle::setMainBundlePath({});
+            TQLocalizationManager::shared().resetForTesting();
+        }
+    } restore;
+
+    using Texts = LimitedTimePerformerControllerLocalizable;
+    ASSERT_NE(Texts::resourceBundle(), nullptr);
+    EXPECT_EQ(Texts::safeModeMenuItemTitle(), QString::fromUtf8("Mode sans échec"));
+    EXPECT_EQ(Texts::safeModeAlertDescriptionWithAppName(QStringLiteral("Purgo")),
+              QString::fromUtf8("Redémarrez Purgo pour ignorer ces dossiers."));
+    // Keys the table lacks keep their English texts.
+    EXPECT_EQ(Texts::safeModeAlertWaitButton(), QStringLiteral("Wait more"));
+
+    // A translation whose placeholders do not fit falls back to the English text.
+    test::writeFile(package + QStringLiteral("/fr.lproj/LimitedTimePerformerControllerLocalizable.strings"),
+                    "\"SafeModeAlertDescription\" = \"Redémarrez %d %@\";");
+    TQLocalizationManager::shared().resetForTesting();
+    EXPECT_EQ(Texts::safeModeAlertDescriptionWithAppName(QStringLiteral("Purgo")),
+              QStringLiteral("You should restart Purgo to skip such folders and complete the scan."));
 }
 
 } // namespace
