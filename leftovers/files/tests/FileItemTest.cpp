@@ -268,10 +268,13 @@ public:
         ++added;
         if (!parent->isHasChild(item) || parent->getChildrenWithName(item->getNameWithExt()) != item)
             missing.append(item->getNameWithExt());
+        if (!firstSnapshot && item->getParent() == parent && parent->getNameWithExt() == QLatin1String("more"))
+            firstSnapshot = parent->getChildren();
     }
     void onRemovedFileItem(const FileItemPtr &, const FileItemPtr &) override {}
     int added = 0;
     QStringList missing;
+    FileItemChildren firstSnapshot; // the children of "more" when its first entry was announced
 };
 
 TEST_F(FileItemTest, AddedItemsAreHeldByTheirParentWhenAnnounced)
@@ -286,11 +289,11 @@ TEST_F(FileItemTest, AddedItemsAreHeldByTheirParentWhenAnnounced)
     // is already a child that can be found by its name.
     for (int i = 40; i > 0; --i)
         file(QStringLiteral("lib/more/entry-%1.txt").arg(i, 2, 10, QLatin1Char('0')));
-    const FileItemChildren before = tree->getChildren();
     tree->updateContentOfDirWithSkipList(nullptr);
     EXPECT_EQ(listener->added, 41);
     EXPECT_EQ(listener->missing, QStringList());
-    EXPECT_TRUE(before->empty()) << "a list handed out earlier stays as it was";
+    ASSERT_TRUE(listener->firstSnapshot);
+    EXPECT_EQ(listener->firstSnapshot->size(), 1u) << "a list handed out earlier stays as it was";
     const FileItemPtr more = tree->getChildrenWithName(QStringLiteral("more"));
     ASSERT_TRUE(more);
     QStringList names = childNames(more);
