@@ -129,6 +129,7 @@ void BashSudoLauncher::run(const BashTaskStartInvocation &invocation)
     m_queue.async([self, invocation] {
         Task task;
         task.scriptPath = invocation.parameters.scriptPath;
+        task.scriptBytes = invocation.parameters.scriptBytes;
         task.completion = [invocation](const BashTaskExecutionResult &result) {
             if (invocation.resultHandler)
                 invocation.resultHandler(result);
@@ -161,15 +162,15 @@ void BashSudoLauncher::processNext()
         return;
     }
 
-    // The program reads the task's script from the task's own private folder; the root side
-    // gets only the bytes.
+    // The root side gets only bytes: those the task wrote, else the file read here. A file that
+    // is gone (or replaced by a link) is not run, as the trigger would not run it.
     QFile script(m_currentTask->scriptPath);
     if (!platform::FileSystem::exists(m_currentTask->scriptPath) || platform::FileSystem::isSymLink(m_currentTask->scriptPath)
-        || !script.open(QIODevice::ReadOnly)) {
+        || (!m_currentTask->scriptBytes && !script.open(QIODevice::ReadOnly))) {
         scriptDidRun(QByteArrayLiteral("FILE DOES NOT EXIST\n"), true, 0);
         return;
     }
-    const QByteArray scriptBytes = script.readAll();
+    const QByteArray scriptBytes = m_currentTask->scriptBytes ? *m_currentTask->scriptBytes : script.readAll();
     if (!m_session) {
         // The root side could not be started; daemonDidFinish reports the task.
         return;

@@ -50,6 +50,8 @@ public:
     struct Task
     {
         QString scriptPath;
+        /// The bytes the task wrote at `scriptPath`, when it handed them over.
+        std::optional<QByteArray> scriptBytes;
         BashTaskCompletion completion;
         /// The script's exit status once the root side answered (logged and passed on).
         std::optional<int> exitStatus;

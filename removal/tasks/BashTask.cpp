@@ -94,14 +94,17 @@ void BashTask::writeScriptAndLaunch(const QString &text)
     }
     const QString scriptPath = *folder + QLatin1Char('/') + scriptFileName;
     QSaveFile file(scriptPath);
+    const QByteArray bytes = text.toUtf8();
     bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        const QByteArray bytes = text.toUtf8();
+    if (written)
         written = file.write(bytes) == bytes.size() && file.commit();
-    }
     if (!written) {
         fail(platform::Error::platform(platform::Error::IoError, file.errorString()));
         return;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_scriptBytes = bytes;
     }
     auto self = shared_from_this();
     platform::onMain([self, scriptPath] { self->launch(scriptPath); });
@@ -112,6 +115,10 @@ void BashTask::launch(const QString &scriptPath)
     BashTaskStartInvocation invocation;
     invocation.parameters.scriptPath = scriptPath;
     invocation.parameters.useAdminPrivileges = m_script->requireAdminPrivileges();
+    {
+        std::lock_guard guard(m_lock);
+        invocation.parameters.scriptBytes = m_scriptBytes;
+    }
     if (const auto folder = shellScriptFolder())
         invocation.parameters.outputPath = *folder + QLatin1Char('/') + outputFileName;
     invocation.timeout = m_timeout;

@@ -2,6 +2,7 @@
 
 #include "removal/tasks/BashScript.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
@@ -24,6 +25,10 @@ struct ScriptExecutionParameters
     QString scriptPath;
     bool useAdminPrivileges = false;
     QString outputPath = QStringLiteral("/dev/null");
+    /// The bytes the task wrote at `scriptPath`. The root launcher sends these to the root side
+    /// instead of reading the file again, which another process of the user may have replaced
+    /// meanwhile; nothing means the file is read.
+    std::optional<QByteArray> scriptBytes;
 
     /// Runs the launch script (through AppleScriptsManager2) with the four launch arguments;
     /// `completion` gets (success, process id) on the main queue.
@@ -115,8 +120,9 @@ private:
     bool m_isStarted = false;
     BashScriptPtr m_script;
     BashTaskCompletion m_completion;
-    mutable std::mutex m_lock; // guards m_completion and m_folder across threads
+    mutable std::mutex m_lock; // guards m_completion, m_folder and m_scriptBytes across threads
     std::optional<QString> m_folder;
+    std::optional<QByteArray> m_scriptBytes; // what was written into the folder's script file
     std::optional<double> m_timeout;
     BashTaskStartBehaviourPtr m_behaviour;
 };

@@ -156,6 +156,36 @@ TEST_F(RootLauncher, PlantedTriggersAndLinkedScriptsRunNothing)
     EXPECT_FALSE(QFile::exists(pwned));
 }
 
+TEST_F(RootLauncher, AScriptReplacedWhileWaitingRunsAsTheTaskWroteIt)
+{
+    useElevation("exec \"$@\"");
+    Reports reports;
+    const QString release = path("release");
+    queue("first", "while [ ! -e " + release + " ]; do sleep 0.05; done", reports);
+
+    // The task hands over what it wrote; meanwhile another process of the user replaces the file.
+    const QString log = path("log");
+    const QString pwned = path("pwned");
+    const QString script = path("tasks/second/script.sh");
+    const QByteArray written = ("echo honest >> " + log + "\n").toUtf8();
+    writeFile(script, written);
+    BashTaskStartInvocation invocation;
+    invocation.parameters.scriptPath = script;
+    invocation.parameters.useAdminPrivileges = true;
+    invocation.parameters.scriptBytes = written;
+    invocation.resultHandler = [&reports](const BashTaskExecutionResult &r) { reports.results.append(r); };
+    invocation.executionCompletion = [&reports] { ++reports.completions; };
+    launcher->run(invocation);
+    QFile::remove(script);
+    writeFile(script, ("touch " + pwned + "\n").toUtf8());
+
+    writeFile(release, "");
+    ASSERT_TRUE(waitUntil([&] { return reports.completions == 2; }));
+    EXPECT_EQ(readFile(log), "honest\n");
+    EXPECT_FALSE(QFile::exists(pwned));
+    EXPECT_TRUE(reports.results.at(1).taskPerformed);
+}
+
 TEST_F(RootLauncher, TerminatingRemovesTheConversationFolder)
 {
     const QString folder = launcher->pathSettings().conversationURL;
