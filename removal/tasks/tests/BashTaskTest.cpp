@@ -103,6 +103,7 @@ TEST_F(BashTasks, ATaskRunsOnceReportsOnceAndCleansUp)
     EXPECT_EQ(invocation.parameters.scriptPath, folder + "/script.sh");
     EXPECT_EQ(invocation.parameters.outputPath, folder + "/output.txt");
     EXPECT_EQ(readFile(folder + "/script.sh"), "echo one");
+    EXPECT_EQ(invocation.parameters.scriptBytes, QByteArray("echo one")); // what the root launcher sends
 
     // A timed-out report, then the final one: the completion sees only the first.
     BashTaskExecutionResult timedOut;
