@@ -120,6 +120,11 @@ public:
         m_ancestors.chain.emplace_back(device, inode);
         const int childDeep = deep > 0 ? deep - 1 : deep;
         const FileItemPtr self = item.shared_from_this();
+        // With a listener above, the folder's children are published (sorted) before the first
+        // of them is announced, so that each announced item is already its parent's child and a
+        // list handed out is never changed afterwards. The entries are then announced in listing
+        // order, each before the items loaded inside it.
+        std::vector<std::pair<FileItemPtr, QByteArray>> announced;
         dir.forEach([&](const char *rawName, std::size_t length, internal::EntryType type) {
             if (type == internal::EntryType::Unknown)
                 return true; // gone since it was listed
@@ -131,23 +136,32 @@ public:
             child->m_pListener = self;
             child->m_sNameWithExt = name;
             applyType(*child, type, childPath);
+            children->push_back(child);
             if (m_notify) {
-                // Someone listens: the child joins the item's children (a new, sorted list) before
-                // it is announced, as any other addition does.
-                item.addChild(child);
-            } else {
-                children->push_back(child);
-            }
-            if (descends(*child, childDeep)) {
+                announced.emplace_back(child, QByteArray(rawName, qsizetype(length)));
+            } else if (descends(*child, childDeep)) {
                 const internal::Directory sub = dir.openChild(QByteArray(rawName, qsizetype(length)),
                                                               QFile::encodeName(childPath));
                 loadChildren(*child, sub, childPath, childDeep);
             }
             return true;
         });
-        m_ancestors.chain.pop_back();
-        if (!m_notify)
+        if (m_notify) {
+            auto sorted = std::make_shared<FileItemList>(*children);
+            std::sort(sorted->begin(), sorted->end(), nameLess);
+            item.setChildren(std::move(sorted));
+            for (const auto &[child, rawName] : announced) {
+                item.onAddedFileItem(child, self);
+                if (descends(*child, childDeep)) {
+                    const QString childPath = childPathOf(path, child->m_sNameWithExt);
+                    const internal::Directory sub = dir.openChild(rawName, QFile::encodeName(childPath));
+                    loadChildren(*child, sub, childPath, childDeep);
+                }
+            }
+        } else {
             std::sort(children->begin(), children->end(), nameLess);
+        }
+        m_ancestors.chain.pop_back();
     }
 
 private:

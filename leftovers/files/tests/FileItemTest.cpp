@@ -266,15 +266,24 @@ public:
     void onAddedFileItem(const FileItemPtr &item, const FileItemPtr &parent) override
     {
         ++added;
+        if (parent != root && !announced.contains(parent.get()))
+            announcedBeforeParent.append(item->getNameWithExt());
+        announced.insert(item.get());
         if (!parent->isHasChild(item) || parent->getChildrenWithName(item->getNameWithExt()) != item)
             missing.append(item->getNameWithExt());
-        if (!firstSnapshot && item->getParent() == parent && parent->getNameWithExt() == QLatin1String("more"))
+        if (!firstSnapshot && parent->getNameWithExt() == QLatin1String("more")) {
             firstSnapshot = parent->getChildren();
+            firstSnapshotSize = firstSnapshot ? firstSnapshot->size() : 0;
+        }
     }
     void onRemovedFileItem(const FileItemPtr &, const FileItemPtr &) override {}
     int added = 0;
+    FileItemPtr root;
+    QSet<const FileItem *> announced;
+    QStringList announcedBeforeParent;
     QStringList missing;
     FileItemChildren firstSnapshot; // the children of "more" when its first entry was announced
+    std::size_t firstSnapshotSize = 0;
 };
 
 TEST_F(FileItemTest, AddedItemsAreHeldByTheirParentWhenAnnounced)
@@ -283,21 +292,24 @@ TEST_F(FileItemTest, AddedItemsAreHeldByTheirParentWhenAnnounced)
     const FileItemPtr tree = FileItem::createTreeForPath(lib, nullptr);
     ASSERT_TRUE(tree);
     auto listener = std::make_shared<HoldingCheckListener>();
+    listener->root = tree;
     tree->setListener(listener);
 
     // A new folder whose entries are listed in no particular order; each is announced while it
     // is already a child that can be found by its name.
     for (int i = 40; i > 0; --i)
         file(QStringLiteral("lib/more/entry-%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+    file(QStringLiteral("lib/more/sub/deeper/inner.txt"));
     tree->updateContentOfDirWithSkipList(nullptr);
-    EXPECT_EQ(listener->added, 41);
+    EXPECT_EQ(listener->added, 44);
     EXPECT_EQ(listener->missing, QStringList());
+    EXPECT_EQ(listener->announcedBeforeParent, QStringList()) << "every item comes after the folder holding it";
     ASSERT_TRUE(listener->firstSnapshot);
-    EXPECT_EQ(listener->firstSnapshot->size(), 1u) << "a list handed out earlier stays as it was";
+    EXPECT_EQ(listener->firstSnapshot->size(), listener->firstSnapshotSize) << "a list handed out stays as it was";
     const FileItemPtr more = tree->getChildrenWithName(QStringLiteral("more"));
     ASSERT_TRUE(more);
     QStringList names = childNames(more);
-    EXPECT_EQ(names.size(), 40);
+    EXPECT_EQ(names.size(), 41);
     QStringList sorted = names;
     sorted.sort();
     EXPECT_EQ(names, sorted);
