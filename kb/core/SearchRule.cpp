@@ -150,11 +150,10 @@ void SearchRule::readElement(const KBXMLRule &element, bool expandPath)
     if (expandPath) {
         m_sourcePath = element.path().value_or(QString());
         m_isRootPath = !m_sourcePath.startsWith(QLatin1Char('~'));
-        if (!m_isRootPath) {
-            QString home = platform::SystemRoot::home();
-            if (home.endsWith(QLatin1Char('/')) && m_sourcePath.startsWith(QLatin1String("~/")))
-                home.chop(1);
-            m_sPath = home + m_sourcePath.mid(1);
+        if (m_sourcePath == QLatin1String("~") || m_sourcePath.startsWith(QLatin1String("~/"))) {
+            m_sPath = platform::SystemRoot::resolve(m_sourcePath);
+        } else if (!m_isRootPath) {
+            m_sPath = platform::SystemRoot::home() + m_sourcePath.mid(1);
         } else if (m_sourcePath.startsWith(QLatin1Char('/'))) {
             m_sPath = platform::SystemRoot::resolve(m_sourcePath);
         } else {

@@ -6,13 +6,9 @@ namespace purgo::internal {
 
 QString expandRulePath(const QString &path)
 {
-    if (path.startsWith(QLatin1String("~/"))) {
-        QString home = platform::SystemRoot::home();
-        if (home.endsWith(QLatin1Char('/')))
-            home.chop(1);
-        return home + path.mid(1);
-    }
-    if (path.startsWith(QLatin1Char('/')))
+    // Both forms are joined and cleaned alike, so "~/Library/Caches/x/" names the same item
+    // as "/Users/<user>/Library/Caches/x" and is indexed under "x".
+    if (path.startsWith(QLatin1String("~/")) || path.startsWith(QLatin1Char('/')))
         return platform::SystemRoot::resolve(path);
     return path;
 }

@@ -1,5 +1,6 @@
 // Record groups, records, separators and removal scripts.
 #include "kb/core/KBXMLDocument.h"
+#include "kb/core/KnowledgeBaseData.h"
 #include "kb/core/KnowledgeRecords.h"
 #include "kb/core/RemovalScripts.h"
 #include "kb/core/tests/KbCoreTestSupport.h"
@@ -53,6 +54,12 @@ TEST_F(KnowledgeRecordPathTest, PathsAreExpandedOnlyForTheirForms)
     EXPECT_EQ(KnowledgeRecord(group, QStringLiteral("~/Library/Caches/a"), false, 8).path(), m_home + QStringLiteral("/Library/Caches/a"));
     EXPECT_EQ(KnowledgeRecord(group, QStringLiteral("/Library/Caches/a"), false, 8).path(), m_root + QStringLiteral("/Library/Caches/a"));
     EXPECT_EQ(KnowledgeRecord(group, QStringLiteral("~Library/a"), false, 8).path(), QStringLiteral("~Library/a"));
+    EXPECT_EQ(KnowledgeRecord(group, QStringLiteral("~/Library/Caches/a/"), false, 8).path(), m_home + QStringLiteral("/Library/Caches/a"))
+        << "a trailing slash names the same item";
+    EXPECT_EQ(KnowledgeRecord(group, QStringLiteral("/Library/Caches/a/"), false, 8).path(), m_root + QStringLiteral("/Library/Caches/a"));
+    const KnowledgeBaseDataPtr data = KnowledgeBaseData::makeEmpty();
+    data->addRecord(std::make_shared<KnowledgeRecord>(group, QStringLiteral("~/Library/Caches/b/"), false, 8));
+    EXPECT_TRUE(data->recordsByFileNames().contains(QStringLiteral("b"))) << "indexed under the folder's name";
     const KnowledgeRecordPtr system = KnowledgeRecord::makeSystemItem(group, true, QStringLiteral("~/x"));
     EXPECT_TRUE(system->isSystemItem());
     EXPECT_EQ(system->dependecyType(), -1);

@@ -42,8 +42,12 @@ protected:
 
 TEST_F(SearchRuleTest, PathsAndRootFlag)
 {
-    const auto list = rules(R"(<rule path="~/Library/Caches" deep="1"/><rule path="/Library/Caches"/><rule deep="1"/>)");
-    ASSERT_EQ(list.size(), 2u) << "a rule without a path is not made";
+    const auto list = rules(R"(<rule path="~/Library/Caches" deep="1"/><rule path="/Library/Caches"/><rule deep="1"/>
+                              <rule path="~/Library/Logs/"/><rule path="~"/>)");
+    ASSERT_EQ(list.size(), 4u) << "a rule without a path is not made";
+    EXPECT_EQ(list[2]->path(), m_home + QStringLiteral("/Library/Logs")) << "the same folder as without the slash";
+    EXPECT_EQ(list[3]->path(), m_home);
+    EXPECT_FALSE(list[3]->isRootPath());
     EXPECT_EQ(list[0]->path(), m_home + QStringLiteral("/Library/Caches"));
     EXPECT_FALSE(list[0]->isRootPath());
     EXPECT_EQ(list[0]->deep(), 1);
