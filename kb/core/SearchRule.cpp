@@ -242,7 +242,7 @@ QString SearchRule::description() const
 {
     QStringList subRules;
     for (const auto &subRule : m_subRules)
-        subRules.append(QStringLiteral("Deep = %1, name = %2, path = %3").arg(subRule->fDeep()).arg(subRule->fName(), subRule->path()));
+        subRules.append(subRule->description());
     QStringList filters;
     for (const SearchRuleFilter &filter : m_filters)
         filters.append(filter.description());
@@ -266,6 +266,11 @@ std::shared_ptr<SearchSubRule> SearchSubRule::make(const KBXMLRule &element)
     rule->readElement(element, false);
     rule->m_isRootPath = true;
     return rule;
+}
+
+QString SearchSubRule::description() const
+{
+    return QStringLiteral("Deep = %1, name = %2, path = %3").arg(m_fDeep).arg(m_fName, path());
 }
 
 bool SearchSubRule::canStartSubSearchForFileItem(const FileItem &item, std::int64_t deep) const

@@ -130,7 +130,7 @@ public:
     void findDependenciesForSeparator(SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
                                       const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory);
 
-    [[nodiscard]] QString description() const;
+    [[nodiscard]] virtual QString description() const;
 
 protected:
     SearchRule() = default;
@@ -165,6 +165,8 @@ public:
     void setPath(const QString &path) { m_rulePath = path; }
     [[nodiscard]] std::int64_t fDeep() const { return m_fDeep; }
     [[nodiscard]] const QString &fName() const { return m_fName; }
+    /// "Deep = <fdeep>, name = <fname>, path = <current folder>".
+    [[nodiscard]] QString description() const override;
 
 private:
     SearchSubRule() = default;

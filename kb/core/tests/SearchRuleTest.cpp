@@ -160,6 +160,9 @@ TEST_F(SearchRuleTest, RuleWithoutFiltersStillStartsSubRules)
     EXPECT_EQ(separator->addedPaths(), QStringList{at(QStringLiteral("~/Logs/diagnosticreports/app.crash"))})
         << "the trigger name ignores case; the trigger depth counts";
     EXPECT_EQ(list[0]->subRules()[0]->path(), at(QStringLiteral("~/Logs/diagnosticreports")));
+    EXPECT_EQ(list[0]->subRules()[0]->description(),
+              QStringLiteral("Deep = 1, name = DiagnosticReports, path = ") + at(QStringLiteral("~/Logs/diagnosticreports")));
+    EXPECT_TRUE(list[0]->description().contains(list[0]->subRules()[0]->description()));
 }
 
 TEST_F(SearchRuleTest, MissingFolderReportsNothing)
