@@ -1,5 +1,7 @@
 #include "app/ui-kit/core/SystemUtilities.h"
 
+#include "packages/foundation/base/NumericCompare.h"
+
 #include "app/ui-kit/core/BundleExtensions.h"
 #include "app/ui-kit/core/StringExtensions.h"
 
@@ -103,45 +105,6 @@ VersionParts versionParts(const QString &version)
     return parts;
 }
 
-/// Compares digit runs by value and everything else character by character.
-int numericCompare(const QString &a, const QString &b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a.at(i).isDigit() && b.at(j).isDigit()) {
-            qsizetype ei = i;
-            qsizetype ej = j;
-            while (ei < a.size() && a.at(ei).isDigit())
-                ++ei;
-            while (ej < b.size() && b.at(ej).isDigit())
-                ++ej;
-            QStringView da = QStringView(a).mid(i, ei - i);
-            QStringView db = QStringView(b).mid(j, ej - j);
-            while (da.size() > 1 && da.front() == QLatin1Char('0'))
-                da = da.mid(1);
-            while (db.size() > 1 && db.front() == QLatin1Char('0'))
-                db = db.mid(1);
-            if (da.size() != db.size())
-                return da.size() < db.size() ? -1 : 1;
-            if (const int c = da.compare(db); c != 0)
-                return c < 0 ? -1 : 1;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        if (a.at(i) != b.at(j))
-            return a.at(i) < b.at(j) ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
-}
-
 QString cleaned(const QString &path)
 {
     QString p = QDir::cleanPath(path);
@@ -209,7 +172,7 @@ bool isTrashLogLastPathComponent(const QString &lastPathComponent)
 
 bool isVersionNewerWithCompareVersion(const QString &version, const QString &compareVersion)
 {
-    return numericCompare(version, compareVersion) > 0;
+    return compareNumerically(version, compareVersion) > 0;
 }
 
 QString removingPrefix(const QString &string, const QString &prefix)

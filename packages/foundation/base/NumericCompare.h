@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QtCore/QString>
+
+namespace purgo {
+
+/// Compares two texts the way version numbers are read: runs of digits by their value ("10" after
+/// "9", "007" equal to "7"), everything else character by character; a text that continues after
+/// the other ends is the greater. Answers -1, 0 or 1.
+[[nodiscard]] int compareNumerically(const QString &a, const QString &b);
+
+} // namespace purgo
