@@ -1,6 +1,6 @@
 #include "apps/ScanLocationManager.h"
 
-#include "app/ui-kit/core/LaunchedVersionsStore.h"
+#include "utilities/LaunchedVersionsStore.h"
 #include "kb/domains/BundleFilePathPrefixTree.h"
 #include "kb/domains/SkipListManager.h"
 #include "leftovers/files/FileLayerServices.h"

@@ -3,7 +3,7 @@ target_sources(purgo_apps PRIVATE
   ApplicationsDirectoryLightScanner.cpp ApplicationsDirectoryLightScanner.h
   ScanLocationManager.cpp ScanLocationManager.h
 )
-target_link_libraries(purgo_apps PUBLIC purgo_leftovers_files purgo_kb_domains purgo_foundation_base purgo_ui_kit_core)
+target_link_libraries(purgo_apps PUBLIC purgo_leftovers_files purgo_kb_domains purgo_foundation_base purgo_utilities)
 
 if(TARGET purgo_apps_tests)
   target_sources(purgo_apps_tests PRIVATE

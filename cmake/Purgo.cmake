@@ -39,6 +39,26 @@ function(purgo_add_library name)
     target_link_libraries(${target} PUBLIC Qt6::Gui Qt6::Widgets)
   endif()
   _purgo_common(${target} "${ARG_WIDGETS}")
+  set_property(GLOBAL APPEND PROPERTY PURGO_LIBRARY_TARGETS ${target})
+endfunction()
+
+# Writes <build>/purgo-libraries.txt (target, folder, links) for scripts/check-layers.sh and adds
+# the check to the tests. Called once, after every folder is configured.
+function(purgo_write_layer_check)
+  get_property(libs GLOBAL PROPERTY PURGO_LIBRARY_TARGETS)
+  set(out "")
+  foreach(target IN LISTS libs)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    get_target_property(links ${target} LINK_LIBRARIES)
+    string(REPLACE ";" " " links "${links}")
+    string(APPEND out "${target} ${rel} ${links}\n")
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/purgo-libraries.txt "${out}")
+  if(PURGO_BUILD_TESTS)
+    add_test(NAME LayerCheck.EveryLibraryStaysOnItsFloor
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  endif()
 endfunction()
 
 function(purgo_add_tests name)

@@ -2,7 +2,7 @@
 
 #include "packages/foundation/base/UserDefault.h"
 #include "platform/Bundle.h"
-#include "promotion/PlistSavable.h"
+#include "promotion/core/PlistSavable.h"
 
 #include <QtCore/QMutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/foundation/base/WeakDelegates.h"
-#include "promotion/PlistSavable.h"
+#include "promotion/core/PlistSavable.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QString>

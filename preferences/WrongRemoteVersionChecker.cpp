@@ -1,7 +1,7 @@
 #include "preferences/WrongRemoteVersionChecker.h"
 
 #include "platform/UserDefaults.h"
-#include "promotion/PlistSavable.h"
+#include "promotion/core/PlistSavable.h"
 
 namespace purgo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Bundle.h"
-#include "promotion/PlistSavable.h"
+#include "promotion/core/PlistSavable.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
 #include "kb/domains/DomainIdentifier.h"
 
-#include "app/ui-kit/core/BundleExtensions.h"
+#include "utilities/BundleExtensions.h"
 
 #include <QtCore/QUuid>
 

@@ -1,8 +1,8 @@
 #include "leftovers/files/BundleDepFileItem.h"
 
-#include "app/ui-kit/core/BundleExtensions.h"
-#include "app/ui-kit/core/PropertyListReader.h"
-#include "app/ui-kit/core/StringExtensions.h"
+#include "utilities/BundleExtensions.h"
+#include "utilities/PropertyListReader.h"
+#include "utilities/StringExtensions.h"
 #include "leftovers/files/FileLayerServices.h"
 #include "platform/SystemRoot.h"
 

@@ -1,6 +1,6 @@
 #include "leftovers/files/DepFileItem.h"
 
-#include "app/ui-kit/core/PropertyListReader.h"
+#include "utilities/PropertyListReader.h"
 #include "leftovers/files/FileLayerServices.h"
 #include "platform/FileSystem.h"
 

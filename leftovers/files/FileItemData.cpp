@@ -1,6 +1,6 @@
 #include "leftovers/files/FileItemData.h"
 
-#include "app/ui-kit/core/UrlExtensions.h"
+#include "utilities/UrlExtensions.h"
 
 #include <algorithm>
 

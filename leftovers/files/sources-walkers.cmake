@@ -16,7 +16,7 @@ target_sources(purgo_leftovers_files PRIVATE
   internal/DirectoryReader.cpp internal/DirectoryReader.h
   internal/StripedLocks.cpp internal/StripedLocks.h
 )
-target_link_libraries(purgo_leftovers_files PUBLIC purgo_ui_kit_core)
+target_link_libraries(purgo_leftovers_files PUBLIC purgo_utilities)
 
 if(TARGET purgo_leftovers_files_tests)
   target_sources(purgo_leftovers_files_tests PRIVATE

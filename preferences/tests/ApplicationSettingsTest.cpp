@@ -2,7 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
-#include "promotion/tests/DefaultsFixture.h"
+#include "promotion/core/tests/DefaultsFixture.h"
 
 namespace purgo {
 namespace {

@@ -1,6 +1,6 @@
 #include "preferences/PreferenceItem.h"
 
-#include "promotion/tests/DefaultsFixture.h"
+#include "promotion/core/tests/DefaultsFixture.h"
 
 #include <QtCore/QStringList>
 

@@ -1,6 +1,6 @@
 #include "preferences/WrongRemoteVersionChecker.h"
 
-#include "promotion/tests/DefaultsFixture.h"
+#include "promotion/core/tests/DefaultsFixture.h"
 
 namespace purgo {
 namespace {

@@ -1,7 +1,6 @@
 #include "kb/store/DataDecompressor.h"
 
 #include "kb/store/DataChangeCommon.h"
-#include "kb/store/DataDecoderAdapter.h"
 #include "kb/store/RNCryptor.h"
 #include "kb/store/internal/DataLayout.h"
 #include "kb/store/internal/ZipMember.h"
@@ -266,11 +265,6 @@ TEST(DataDecompressor, TheBuildEnciphersPlainSources)
     ASSERT_FALSE(plain.isEmpty());
     EXPECT_FALSE(packed.contains("com.example.sample"));
     EXPECT_EQ(DataDecompressor::decompressData(packed), std::optional<QByteArray>(plain));
-
-    // The same through the decoder interface of the shell tasks.
-    const IDataDecoderPtr decoder = makeDataDecoder();
-    EXPECT_EQ(decoder->decompressData(packed), std::optional<QByteArray>(plain));
-    EXPECT_FALSE(decoder->decompressData(plain).has_value());
 }
 
 using test::runTool;

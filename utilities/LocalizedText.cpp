@@ -1,0 +1,12 @@
+#include "utilities/LocalizedText.h"
+
+#include "packages/foundation/base/LocalizationManager.h"
+
+namespace purgo::internal {
+
+QString localizedText(const QString &table, const QString &key, const QString &english)
+{
+    return localized(table, key, english);
+}
+
+} // namespace purgo::internal

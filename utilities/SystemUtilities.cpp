@@ -1,0 +1,397 @@
+#include "utilities/SystemUtilities.h"
+
+#include "packages/foundation/base/NumericCompare.h"
+
+#include "utilities/BundleExtensions.h"
+#include "utilities/StringExtensions.h"
+
+#include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcSystemUtilities, "purgo.uikit.system")
+
+namespace purgo {
+
+namespace {
+
+QString machineName()
+{
+    struct utsname name {};
+    if (::uname(&name) != 0)
+        return {};
+    return QString::fromLatin1(name.machine);
+}
+
+bool isArm64Machine(const QString &machine)
+{
+    return machine == QLatin1String("aarch64") || machine == QLatin1String("arm64");
+}
+
+/// The system's processor numbering: 64-bit Intel is type 0x01000007 with subtype 3, 64-bit ARM
+/// type 0x0100000C with subtype 0.
+qint32 cpuType()
+{
+    const QString machine = machineName();
+    if (machine == QLatin1String("x86_64"))
+        return 0x01000007;
+    if (isArm64Machine(machine))
+        return 0x0100000C;
+    if (machine.size() == 4 && machine.startsWith(QLatin1Char('i')) && machine.endsWith(QLatin1String("86")))
+        return 7;
+    return 0;
+}
+
+qint32 cpuSubtype()
+{
+    const QString machine = machineName();
+    if (machine == QLatin1String("x86_64"))
+        return 3;
+    return 0;
+}
+
+QString modelName()
+{
+    QFile file(QStringLiteral("/sys/devices/virtual/dmi/id/product_name"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.read(256);
+    const qsizetype zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero >= 0 ? bytes.left(zero) : bytes).trimmed();
+}
+
+quint64 memorySize()
+{
+    struct sysinfo info {};
+    if (::sysinfo(&info) != 0)
+        return 0;
+    return quint64(info.totalram) * quint64(info.mem_unit);
+}
+
+/// Major and minor of a dotted version; a missing or non-numeric component is nothing.
+struct VersionParts
+{
+    std::optional<int> major;
+    std::optional<int> minor;
+};
+
+VersionParts versionParts(const QString &version)
+{
+    VersionParts parts;
+    const QStringList components = version.trimmed().split(QLatin1Char('.'));
+    bool ok = false;
+    if (!components.isEmpty()) {
+        const int major = components.at(0).toInt(&ok);
+        if (ok)
+            parts.major = major;
+    }
+    if (components.size() > 1) {
+        const int minor = components.at(1).toInt(&ok);
+        if (ok)
+            parts.minor = minor;
+    }
+    return parts;
+}
+
+QString cleaned(const QString &path)
+{
+    QString p = QDir::cleanPath(path);
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString MachineInfo::rawValue(Parameter parameter)
+{
+    switch (parameter) {
+    case Parameter::cputype:
+        return QStringLiteral("hw.cputype");
+    case Parameter::cpusubtype:
+        return QStringLiteral("hw.cpusubtype");
+    case Parameter::ncpu:
+        return QStringLiteral("hw.ncpu");
+    case Parameter::model:
+        return QStringLiteral("hw.model");
+    case Parameter::memsizeMB:
+        return QStringLiteral("hw.memsize");
+    }
+    return {};
+}
+
+QString MachineInfo::value(Parameter parameter)
+{
+    switch (parameter) {
+    case Parameter::cputype:
+        return QString::number(cpuType());
+    case Parameter::cpusubtype:
+        return QString::number(cpuSubtype());
+    case Parameter::ncpu: {
+        const long count = ::sysconf(_SC_NPROCESSORS_CONF);
+        return QString::number(count > 0 ? qint32(count) : 0);
+    }
+    case Parameter::model:
+        return modelName();
+    case Parameter::memsizeMB:
+        return QString::number(memorySize() / 1048576);
+    }
+    return QStringLiteral("0");
+}
+
+bool MachineInfo::isAppleSilicon()
+{
+    return isArm64Machine(machineName());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool isCustomIconFileName(const QString &fileName)
+{
+    return fileName == QLatin1String("Icon?") || fileName == QLatin1String("Icon\r");
+}
+
+bool isTrashLogLastPathComponent(const QString &lastPathComponent)
+{
+    return lastPathComponent == QLatin1String(".DS_Store");
+}
+
+bool isVersionNewerWithCompareVersion(const QString &version, const QString &compareVersion)
+{
+    return compareNumerically(version, compareVersion) > 0;
+}
+
+QString removingPrefix(const QString &string, const QString &prefix)
+{
+    return string.startsWith(prefix) ? string.mid(prefix.size()) : string;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString OSVersion::currentVersion()
+{
+    const QString path = platform::SystemRoot::resolve(QStringLiteral("/System/Library/CoreServices/SystemVersion.plist"));
+    const auto info = platform::PropertyList::readDictionaryFile(path);
+    if (!info.ok())
+        return {};
+    const QVariant version = info.value().value(QStringLiteral("ProductVersion"));
+    return version.metaType().id() == QMetaType::QString ? version.toString() : QString();
+}
+
+bool OSVersion::isCurrentVersionAtLeast(const QString &version, bool defaultValue)
+{
+    if (version.trimmed().isEmpty())
+        return defaultValue;
+    const VersionParts wanted = versionParts(version);
+    const VersionParts current = versionParts(currentVersion());
+    if (!wanted.major || !current.major)
+        return defaultValue;
+    if (*current.major != *wanted.major)
+        return *current.major > *wanted.major;
+    if (*wanted.major >= 11)
+        return true;
+    if (!wanted.minor || !current.minor)
+        return defaultValue;
+    return *current.minor >= *wanted.minor;
+}
+
+bool MinOsVersionChecker::canRunBundle(const QUrl &at)
+{
+    const platform::BundlePtr bundle = BundleUtils::safeCreateBundleWithPath(at.toLocalFile());
+    if (!bundle)
+        return true;
+    const QVariant minimum = bundle->objectForInfoDictionaryKey(QStringLiteral("LSMinimumSystemVersion"));
+    if (minimum.metaType().id() != QMetaType::QString)
+        return true;
+    const QString identifier = bundle->bundleIdentifier();
+    if (identifier.isEmpty())
+        return true;
+    if (OSVersion::isCurrentVersionAtLeast(minimum.toString(), true))
+        return true;
+    auto defaults = platform::UserDefaults::standard();
+    QVariantMap unmet = defaults->dictionary(storeKey).value_or(QVariantMap());
+    unmet.insert(identifier, minimum.toString());
+    defaults->set(storeKey, unmet);
+    return false;
+}
+
+bool MinOsVersionChecker::isRequirementSatisfied(const std::optional<QString> &forBundleIdentifier)
+{
+    if (!forBundleIdentifier)
+        return true;
+    auto defaults = platform::UserDefaults::standard();
+    QVariantMap unmet = defaults->dictionary(storeKey).value_or(QVariantMap());
+    const QVariant stored = unmet.value(*forBundleIdentifier);
+    if (stored.metaType().id() != QMetaType::QString)
+        return true;
+    if (!OSVersion::isCurrentVersionAtLeast(stored.toString(), true))
+        return false;
+    unmet.remove(*forBundleIdentifier);
+    defaults->set(storeKey, unmet);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+platform::BundlePtr BundleUtils::safeCreateBundleWithPath(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isDir())
+        return nullptr;
+    const QString mobileData = platform::SystemRoot::home() + QStringLiteral("/Library/Mobile Documents");
+    if (cleaned(path) == cleaned(mobileData))
+        return nullptr;
+    return platform::Bundle::atPath(path);
+}
+
+platform::BundlePtr BundleUtils::safeCreateBundleWithUrl(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return nullptr;
+    return safeCreateBundleWithPath(url.toLocalFile());
+}
+
+std::optional<QString> BundleUtils::iconImagePath(const platform::Bundle &bundle)
+{
+    const QVariant icon = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleIconFile"));
+    if (icon.metaType().id() != QMetaType::QString || icon.toString().isEmpty())
+        return std::nullopt;
+    const QString name = icon.toString();
+    QString path = bundle.pathForResource(name, QString());
+    // A name without an extension names any of the image types.
+    for (const char *type : {"icns", "png", "tiff", "jpg"}) {
+        if (!path.isEmpty())
+            break;
+        path = bundle.pathForResource(name, QString::fromLatin1(type));
+    }
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+QString BundleUtils::displayName(const platform::Bundle &bundle)
+{
+    const QVariant name = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleName"));
+    if (name.metaType().id() == QMetaType::QString)
+        return name.toString();
+    return StringFileManager::getDisplayNameAtPath(bundle.bundlePath());
+}
+
+bool BundleUtils::hasDpltSignature(const platform::Bundle &bundle)
+{
+    const QVariant signature = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleSignature"));
+    return signature.metaType().id() == QMetaType::QString && signature.toString() == QLatin1String("dplt");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Workspace::revealInFinderUrl(const QUrl &url, bool mayBeLocked)
+{
+    Q_UNUSED(mayBeLocked);
+    if (url.isEmpty())
+        return;
+    // The desktop's file manager selects the item (freedesktop FileManager1 interface).
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
+    if (!QDBusConnection::sessionBus().send(call))
+        qCWarning(lcSystemUtilities) << "cannot ask the file manager to show" << url;
+}
+
+bool performOnceAtPoint(const QString &key, const std::function<void()> &completion)
+{
+    auto defaults = platform::UserDefaults::standard();
+    if (defaults->boolean(key))
+        return false;
+    defaults->set(key, true);
+    if (completion)
+        completion();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QStringList DisplayPathUtility::homeFolderPrefixes()
+{
+    const QDir home(platform::SystemRoot::home());
+    QStringList prefixes;
+    for (const char *name : {"Downloads", "Documents", "Pictures", "Music", "Public", "Desktop", "Movies", "Applications"})
+        prefixes << home.filePath(QString::fromLatin1(name));
+    return prefixes;
+}
+
+QString DisplayPathUtility::convertPath(const QString &path)
+{
+    const QString home = cleaned(platform::SystemRoot::home());
+    if (!platform::SystemRoot::isInside(path, home))
+        return path;
+    const QString clean = cleaned(path);
+    for (const QString &prefix : homeFolderPrefixes()) {
+        if (!platform::SystemRoot::isInside(clean, prefix))
+            continue;
+        const QString name = QFileInfo(prefix).fileName();
+        const QString rest = clean.mid(prefix.size());
+        return rest.isEmpty() ? name : name + rest; // rest starts with "/"
+    }
+    // Elsewhere in the home folder: from the user's name on ("ann/Projects/x").
+    const QString parent = QFileInfo(home).path();
+    return parent == QLatin1String("/") ? clean.mid(1) : clean.mid(parent.size() + 1);
+}
+
+std::optional<FigmaNumbers> figmaNumbers(int rawValue)
+{
+    if (rawValue == 0)
+        return FigmaNumbers::standard;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+void walk(const QString &folder, const std::function<bool(const QUrl &, bool)> &visitor)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Name);
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        const auto facts = platform::FileSystem::facts(path);
+        if (!facts.ok())
+            continue;
+        const bool isDirectory = facts.value().isDirectory();
+        if (visitor(QUrl::fromLocalFile(path), isDirectory) && isDirectory)
+            walk(path, visitor);
+    }
+}
+
+} // namespace
+
+void SubdomainAppsSearcher::collectApplications(const QUrl &root, const std::function<bool(const QUrl &, bool)> &visitor)
+{
+    if (!root.isLocalFile() || !visitor)
+        return;
+    const QString path = root.toLocalFile();
+    if (!QFileInfo(path).isDir())
+        return;
+    walk(path, visitor);
+}
+
+} // namespace purgo
