@@ -13,19 +13,59 @@
 
 set(PURGO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
+# Lean build. Every target of one kind reuses one precompiled header (REUSE_FROM a small host
+# target), and every target compiles its sources in unity batches. Both are on by default; a
+# build with either off must pass too (every file includes what it uses, and no two files of
+# one target define file-local helpers with the same name).
+option(PURGO_PCH "Share one precompiled header per kind of target" ON)
+option(PURGO_UNITY "Compile each target's sources in unity batches" ON)
+set(PURGO_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
 set(PURGO_PCH_CORE
   <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QHash>
   <QtCore/QList> <QtCore/QMap> <QtCore/QObject> <QtCore/QString> <QtCore/QStringList>
   <QtCore/QUrl> <QtCore/QVariant> <QtCore/QMutex> <QtCore/QLoggingCategory>
   <memory> <optional> <functional> <vector> <string> <atomic> <mutex>)
 set(PURGO_PCH_WIDGETS ${PURGO_PCH_CORE} <QtGui/QColor> <QtGui/QPainter> <QtGui/QFont> <QtWidgets/QWidget>)
+set(PURGO_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
 
-function(_purgo_common target widgets)
+# The hosts that compile the shared headers. A header is reused only with the flags it was
+# made with: libraries (-fPIC) and executables (-fPIE) need their own, and a host defines no
+# macro its users lack, so each host links only the Qt modules every user of its kind links.
+# Programs, tools and benchmarks are a few files each and go without.
+if(PURGO_PCH)
+  set(_host ${PROJECT_SOURCE_DIR}/cmake/PchHost.cpp)
+  set(_host_main ${PROJECT_SOURCE_DIR}/cmake/PchHostMain.cpp)
+  add_library(purgo_pch_lib_core STATIC ${_host})
+  target_link_libraries(purgo_pch_lib_core PRIVATE Qt6::Core)
+  target_precompile_headers(purgo_pch_lib_core PRIVATE ${PURGO_PCH_CORE})
+  add_library(purgo_pch_lib_widgets STATIC ${_host})
+  target_link_libraries(purgo_pch_lib_widgets PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(purgo_pch_lib_widgets PRIVATE ${PURGO_PCH_WIDGETS})
+  if(PURGO_BUILD_TESTS)
+    add_executable(purgo_pch_tests_core ${_host_main})
+    target_link_libraries(purgo_pch_tests_core PRIVATE Qt6::Core GTest::gtest GTest::gmock)
+    target_precompile_headers(purgo_pch_tests_core PRIVATE ${PURGO_PCH_CORE} ${PURGO_PCH_TESTS})
+    add_executable(purgo_pch_tests_widgets ${_host_main})
+    target_link_libraries(purgo_pch_tests_widgets PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets
+      GTest::gtest GTest::gmock)
+    target_precompile_headers(purgo_pch_tests_widgets PRIVATE ${PURGO_PCH_WIDGETS} ${PURGO_PCH_TESTS})
+  endif()
+endif()
+
+# kind: lib_core, lib_widgets, tests_core, tests_widgets, or none.
+function(_purgo_common target kind)
   target_compile_options(${target} PRIVATE ${PURGO_WARNINGS})
-  if(widgets)
-    target_precompile_headers(${target} PRIVATE ${PURGO_PCH_WIDGETS})
-  else()
-    target_precompile_headers(${target} PRIVATE ${PURGO_PCH_CORE})
+  if(PURGO_PCH AND NOT kind STREQUAL "none")
+    # A header that the compiler refuses would be parsed again silently in every file: say so.
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+    target_precompile_headers(${target} REUSE_FROM purgo_pch_${kind})
+  endif()
+  if(PURGO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PURGO_UNITY_BATCH})
+    # In a unity batch every source but the first is an included file, so GCC takes a test
+    # fixture in an anonymous namespace for a header's and warns; it is not one.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -37,8 +77,10 @@ function(purgo_add_library name)
   target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(ARG_WIDGETS)
     target_link_libraries(${target} PUBLIC Qt6::Gui Qt6::Widgets)
+    _purgo_common(${target} lib_widgets)
+  else()
+    _purgo_common(${target} lib_core)
   endif()
-  _purgo_common(${target} "${ARG_WIDGETS}")
   set_property(GLOBAL APPEND PROPERTY PURGO_LIBRARY_TARGETS ${target})
 endfunction()
 
@@ -78,7 +120,11 @@ function(purgo_add_tests name)
     PURGO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PURGO_BINARY_DIR="${PROJECT_BINARY_DIR}"
     PURGO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
-  _purgo_common(${target} "${ARG_WIDGETS}")
+  if(ARG_WIDGETS)
+    _purgo_common(${target} tests_widgets)
+  else()
+    _purgo_common(${target} tests_core)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     TEST_FILTER "-*.DISABLED_*:DISABLED_*.*"
@@ -99,5 +145,5 @@ function(purgo_add_program target)
   if(ARG_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
   endif()
-  _purgo_common(${target} "${ARG_WIDGETS}")
+  _purgo_common(${target} none)
 endfunction()

@@ -29,7 +29,7 @@ const QString archiverName = QStringLiteral("NSKeyedArchiver");
 constexpr qint64 archiveVersion = 100000;
 constexpr qint64 referenceDateMsecs = qint64(978307200) * 1000;
 
-Error invalid(const QString &why)
+Error archiveError(const QString &why)
 {
     return Error::platform(Error::InvalidData, QStringLiteral("keyed archive: ") + why);
 }
@@ -120,7 +120,7 @@ Result<QVariant> Encoder::encodeList(const List &list, int depth)
 Result<QVariant> Encoder::encode(const QVariant &value, int depth)
 {
     if (depth > PropertyList::MaxDepth)
-        return invalid(QStringLiteral("value nested too deeply"));
+        return archiveError(QStringLiteral("value nested too deeply"));
     if (PropertyList::isNumber(value) || value.typeId() == QMetaType::QByteArray) {
         m_objects.append(value);
         return uid(m_objects.size() - 1);
@@ -153,7 +153,7 @@ Result<QVariant> Encoder::encode(const QVariant &value, int depth)
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
-            return invalid(QStringLiteral("invalid date"));
+            return archiveError(QStringLiteral("invalid date"));
         const qsizetype index = reserve();
         m_objects[index] = QVariantMap{{timeKey, double(date.toMSecsSinceEpoch() - referenceDateMsecs) / 1000.0},
                                        {classKey, classRef(QStringLiteral("NSDate"))}};
@@ -162,7 +162,7 @@ Result<QVariant> Encoder::encode(const QVariant &value, int depth)
     default:
         break;
     }
-    return invalid(QStringLiteral("cannot archive a value of type %1")
+    return archiveError(QStringLiteral("cannot archive a value of type %1")
                        .arg(QString::fromLatin1(value.typeName() ? value.typeName() : "?")));
 }
 
@@ -195,17 +195,17 @@ private:
 Result<QVariant> Decoder::decodeRef(const QVariant &ref, int depth)
 {
     if (!isUid(ref))
-        return invalid(QStringLiteral("expected an object reference"));
+        return archiveError(QStringLiteral("expected an object reference"));
     const quint64 index = ref.value<PlistUid>().value;
     if (index >= quint64(m_objects.size()))
-        return invalid(QStringLiteral("reference %1 out of range").arg(index));
+        return archiveError(QStringLiteral("reference %1 out of range").arg(index));
     if (index == 0)
         return QVariant();
     if (depth > PropertyList::MaxDepth)
-        return invalid(QStringLiteral("objects nested too deeply"));
+        return archiveError(QStringLiteral("objects nested too deeply"));
     switch (m_state[index]) {
     case State::InProgress:
-        return invalid(QStringLiteral("reference cycle at object %1").arg(index));
+        return archiveError(QStringLiteral("reference cycle at object %1").arg(index));
     case State::Done:
         return m_done[qsizetype(index)];
     case State::New:
@@ -223,7 +223,7 @@ Result<QVariant> Decoder::decodeRef(const QVariant &ref, int depth)
 Result<QVariantList> Decoder::decodeRefList(const QVariant &refs, int depth)
 {
     if (refs.typeId() != QMetaType::QVariantList)
-        return invalid(QStringLiteral("expected a list of references"));
+        return archiveError(QStringLiteral("expected a list of references"));
     const QVariantList list = refs.toList();
     QVariantList out;
     out.reserve(list.size());
@@ -252,7 +252,7 @@ Result<QVariant> Decoder::decodeObject(qsizetype index, int depth)
     default:
         break;
     }
-    return invalid(QStringLiteral("object %1 has an unexpected type").arg(index));
+    return archiveError(QStringLiteral("object %1 has an unexpected type").arg(index));
 }
 
 Result<QVariant> Decoder::decodeInstance(const QVariantMap &object, int depth)
@@ -260,15 +260,15 @@ Result<QVariant> Decoder::decodeInstance(const QVariantMap &object, int depth)
     const QVariant classRef = object.value(classKey);
     if (!isUid(classRef) || classRef.value<PlistUid>().value == 0
         || classRef.value<PlistUid>().value >= quint64(m_objects.size()))
-        return invalid(QStringLiteral("object without a valid class"));
+        return archiveError(QStringLiteral("object without a valid class"));
     const QVariant classObject = m_objects[qsizetype(classRef.value<PlistUid>().value)];
     const QVariantMap classInfo = classObject.toMap();
     const QVariant className = classInfo.value(classNameKey);
     if (classObject.typeId() != QMetaType::QVariantMap || className.typeId() != QMetaType::QString)
-        return invalid(QStringLiteral("malformed class description"));
+        return archiveError(QStringLiteral("malformed class description"));
     const QString name = className.toString();
     if (!m_allowed.contains(name))
-        return invalid(QStringLiteral("class %1 is not allowed").arg(name));
+        return archiveError(QStringLiteral("class %1 is not allowed").arg(name));
 
     // A subclass that the caller allows is read as its first ancestor that we know.
     QStringList lineage{name};
@@ -283,11 +283,11 @@ Result<QVariant> Decoder::decodeInstance(const QVariantMap &object, int depth)
             if (!values)
                 return values.error();
             if (keys->size() != values->size())
-                return invalid(QStringLiteral("dictionary keys and values differ in number"));
+                return archiveError(QStringLiteral("dictionary keys and values differ in number"));
             QVariantMap map;
             for (qsizetype i = 0; i < keys->size(); ++i) {
                 if (keys->at(i).typeId() != QMetaType::QString)
-                    return invalid(QStringLiteral("dictionary key is not a string"));
+                    return archiveError(QStringLiteral("dictionary key is not a string"));
                 map.insert(keys->at(i).toString(), values->at(i));
             }
             return QVariant(map);
@@ -301,22 +301,22 @@ Result<QVariant> Decoder::decodeInstance(const QVariantMap &object, int depth)
         if (kind == QLatin1String("NSString") || kind == QLatin1String("NSMutableString")) {
             const QVariant text = object.value(stringKey);
             if (text.typeId() != QMetaType::QString)
-                return invalid(QStringLiteral("string object without text"));
+                return archiveError(QStringLiteral("string object without text"));
             return text;
         }
         if (kind == QLatin1String("NSData") || kind == QLatin1String("NSMutableData")) {
             const QVariant bytes = object.value(dataKey);
             if (bytes.typeId() != QMetaType::QByteArray)
-                return invalid(QStringLiteral("data object without bytes"));
+                return archiveError(QStringLiteral("data object without bytes"));
             return bytes;
         }
         if (kind == QLatin1String("NSDate")) {
             const QVariant time = object.value(timeKey);
             if (time.typeId() != QMetaType::Double && time.typeId() != QMetaType::LongLong)
-                return invalid(QStringLiteral("date object without a time"));
+                return archiveError(QStringLiteral("date object without a time"));
             const double seconds = time.toDouble();
             if (!(seconds > -1e11 && seconds < 1e11))
-                return invalid(QStringLiteral("date out of range"));
+                return archiveError(QStringLiteral("date out of range"));
             return QVariant(QDateTime::fromMSecsSinceEpoch(referenceDateMsecs + qRound64(seconds * 1000.0), Qt::UTC));
         }
     }
@@ -363,17 +363,17 @@ Result<QVariant> KeyedArchive::decode(const QByteArray &data, const QSet<QString
 Result<QVariant> KeyedArchive::decodePlist(const QVariant &archive, const QSet<QString> &allowedClasses)
 {
     if (archive.typeId() != QMetaType::QVariantMap)
-        return invalid(QStringLiteral("not a dictionary"));
+        return archiveError(QStringLiteral("not a dictionary"));
     const QVariantMap top = archive.toMap();
     if (top.value(archiverKey) != QVariant(archiverName))
-        return invalid(QStringLiteral("not written by a keyed archiver"));
+        return archiveError(QStringLiteral("not written by a keyed archiver"));
     const QVariant objects = top.value(objectsKey);
     const QVariant root = top.value(topKey).toMap().value(rootKey);
     if (objects.typeId() != QMetaType::QVariantList || top.value(topKey).typeId() != QMetaType::QVariantMap)
-        return invalid(QStringLiteral("missing $objects or $top"));
+        return archiveError(QStringLiteral("missing $objects or $top"));
     const QVariantList objectList = objects.toList();
     if (objectList.isEmpty() || objectList.first() != QVariant(nullName))
-        return invalid(QStringLiteral("$objects does not begin with $null"));
+        return archiveError(QStringLiteral("$objects does not begin with $null"));
     Decoder decoder(objectList, allowedClasses);
     return decoder.decodeRef(root, 0);
 }

@@ -11,12 +11,12 @@ namespace purgo::platform {
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_tableLock;
 QString g_procFolder = QStringLiteral("/proc");
 
 QString procFolder()
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_tableLock);
     return g_procFolder;
 }
 
@@ -53,7 +53,7 @@ QString applicationNameFor(const QString &executablePath, const QString &fallbac
 
 void ProcessTable::setProcFolderForTesting(const QString &folder)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_tableLock);
     g_procFolder = folder.isEmpty() ? QStringLiteral("/proc") : folder;
 }
 

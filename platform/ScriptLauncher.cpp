@@ -20,13 +20,13 @@ namespace purgo::platform {
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_launcherLock;
 QHash<qint32, int> g_exitStatuses;
 std::optional<QString> g_standInPath;
 
 void recordExit(qint32 pid, int status)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_launcherLock);
     g_exitStatuses.insert(pid, status);
 }
 
@@ -47,7 +47,7 @@ QString singleQuoted(const QString &text)
 
 QString ScriptLauncher::appleScriptStandInPath()
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_launcherLock);
     if (g_standInPath)
         return *g_standInPath;
     if (!QCoreApplication::instance())
@@ -58,7 +58,7 @@ QString ScriptLauncher::appleScriptStandInPath()
 
 void ScriptLauncher::setAppleScriptStandInPath(const QString &path)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_launcherLock);
     g_standInPath = path;
 }
 
@@ -72,7 +72,7 @@ QByteArray ScriptLauncher::osascriptFunctionEntry(const QString &standInPath)
 
 std::optional<int> ScriptLauncher::takeExitStatus(qint32 pid)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_launcherLock);
     const auto it = g_exitStatuses.constFind(pid);
     if (it == g_exitStatuses.cend())
         return std::nullopt;

@@ -29,12 +29,12 @@ pid_t s_ownerPid = 0;     // the process that made s_path
 char s_exitPath[4096];    // a copy for the exit handler, which must not touch Qt
 bool s_exitHandlerInstalled = false;
 
-Error errnoError(int err, const QString &what)
+Error tempDirError(int err, const QString &what)
 {
     return internal::systemError(err, what, err == EEXIST ? Error::AlreadyExists : Error::IoError);
 }
 
-int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+int removeTreeEntry(const char *path, const struct stat *, int, struct FTW *)
 {
     ::remove(path);
     return 0;
@@ -43,7 +43,7 @@ int removeEntry(const char *path, const struct stat *, int, struct FTW *)
 void removeTree(const char *path)
 {
     if (path[0])
-        ::nftw(path, removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+        ::nftw(path, removeTreeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
 }
 
 void removeAtExit()
@@ -76,7 +76,7 @@ Result<QString> makeFolder(const QString &templatePath)
 {
     QByteArray name = QFile::encodeName(templatePath);
     if (!::mkdtemp(name.data()))
-        return errnoError(errno, templatePath);
+        return tempDirError(errno, templatePath);
     return QFile::decodeName(name);
 }
 
@@ -135,7 +135,7 @@ Result<TempFile> TempDir::createFile(const QString &prefix, const QString &suffi
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return errnoError(errno, file);
+            return tempDirError(errno, file);
         }
         auto handle = std::make_shared<QFile>(file);
         if (!handle->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
@@ -160,7 +160,7 @@ Result<void> TempDir::verifyPrivateFolder(const QString &path)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return errnoError(errno, path);
+        return tempDirError(errno, path);
     if (S_ISLNK(st.st_mode))
         return Error::platform(Error::PermissionDenied, QStringLiteral("%1 is a symbolic link").arg(path));
     if (!S_ISDIR(st.st_mode))

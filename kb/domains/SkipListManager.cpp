@@ -15,9 +15,9 @@ namespace {
 
 // Recursive: the creation of the shared manager may announce a change (a cloud-storage folder
 // found), and an observer on the same thread may ask for the shared manager again.
-std::recursive_mutex g_sharedLock;
+std::recursive_mutex g_skipListLock;
 
-std::shared_ptr<SkipListManager> &sharedManager()
+std::shared_ptr<SkipListManager> &sharedSkipListManager()
 {
     static std::shared_ptr<SkipListManager> manager;
     return manager;
@@ -51,8 +51,8 @@ void SkipListManager::start()
 
 std::shared_ptr<SkipListManager> SkipListManager::shared()
 {
-    std::lock_guard guard(g_sharedLock);
-    auto &manager = sharedManager();
+    std::lock_guard guard(g_skipListLock);
+    auto &manager = sharedSkipListManager();
     if (!manager) {
         Environment environment;
         environment.defaults = platform::UserDefaults::standard();
@@ -68,8 +68,8 @@ std::shared_ptr<SkipListManager> SkipListManager::shared()
 
 void SkipListManager::setShared(std::shared_ptr<SkipListManager> manager)
 {
-    std::lock_guard guard(g_sharedLock);
-    sharedManager() = std::move(manager);
+    std::lock_guard guard(g_skipListLock);
+    sharedSkipListManager() = std::move(manager);
 }
 
 SkipListManager::SkipListManager(Private, Environment environment)

@@ -89,20 +89,12 @@ protected:
     std::shared_ptr<AppleScriptsManager2> manager;
 };
 
-class PrefixDecoder final : public IDataDecoder
-{
-public:
-    std::optional<QByteArray> decompressData(const QByteArray &data) const override
-    {
-        return data.startsWith("PLAIN:") ? std::optional<QByteArray>(data.mid(6)) : std::nullopt;
-    }
-};
 
 } // namespace
 
 TEST_F(ScriptsManager, InstallsTheDecodedScriptRunsItAndRemovesItAfterTheLastRun)
 {
-    manager->setDataDecoder(std::make_shared<PrefixDecoder>());
+    manager->setDataDecoder(std::make_shared<test::PrefixDecoder>());
     RunOutcome first, second;
     // Each run installs on a queue of its own, so two runs may reach the executor in either
     // order: start the second once the first is under way.
@@ -153,7 +145,7 @@ TEST_F(ScriptsManager, AFailedCopyAsksTheDelegateAndRetriesOnlyWhenGranted)
     // Access granted, and the retry succeeds.
     auto granting = std::make_shared<Delegate>();
     granting->grant = true;
-    granting->onAsk = [this] { manager->setDataDecoder(std::make_shared<PrefixDecoder>()); };
+    granting->onAsk = [this] { manager->setDataDecoder(std::make_shared<test::PrefixDecoder>()); };
     RunOutcome granted;
     run(granted, granting);
     ASSERT_TRUE(waitUntil([&] { return executor->calls.size() == 1; }));
@@ -166,7 +158,7 @@ TEST_F(ScriptsManager, AFailedCopyAsksTheDelegateAndRetriesOnlyWhenGranted)
 TEST_F(ScriptsManager, TheDefaultExecutorKnowsOnlyTheLaunchScript)
 {
     manager->setExecutor({});
-    manager->setDataDecoder(std::make_shared<PrefixDecoder>());
+    manager->setDataDecoder(std::make_shared<test::PrefixDecoder>());
     writeFile(path("Purgo.app/Contents/Resources/other.db"), "PLAIN:x");
     RunOutcome outcome;
     manager->run(AppleScript{"Other", "other", "db"}, {"a"}, {}, [&](bool success, std::optional<QVariant> result) {

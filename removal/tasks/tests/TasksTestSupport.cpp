@@ -14,20 +14,6 @@
 
 namespace purgo::test {
 
-namespace {
-/// The launch script's stored form is the implementer's; the test decoder accepts "PLAIN:".
-class PrefixDecoder final : public IDataDecoder
-{
-public:
-    std::optional<QByteArray> decompressData(const QByteArray &data) const override
-    {
-        if (!data.startsWith("PLAIN:"))
-            return std::nullopt;
-        return data.mid(6);
-    }
-};
-} // namespace
-
 bool waitUntil(const std::function<bool()> &done, int limitMs)
 {
     QDeadlineTimer deadline(limitMs);

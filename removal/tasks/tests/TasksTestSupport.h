@@ -1,5 +1,6 @@
 #pragma once
 
+#include "removal/tasks/IDataDecoder.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QString>
@@ -8,6 +9,18 @@
 #include <functional>
 
 namespace purgo::test {
+
+/// The launch script's stored form is the implementer's; the test decoder accepts "PLAIN:".
+class PrefixDecoder final : public IDataDecoder
+{
+public:
+    std::optional<QByteArray> decompressData(const QByteArray &data) const override
+    {
+        if (!data.startsWith("PLAIN:"))
+            return std::nullopt;
+        return data.mid(6);
+    }
+};
 
 /// Spins the event loop until `done` or about 20 seconds passed (a safety net, not a timing
 /// check). True when `done` became true.

@@ -1,0 +1,1 @@
+// The one source of the library targets that compile the shared precompiled headers.

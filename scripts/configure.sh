@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures the build folder that ./test.sh and ./run.sh share (default: build/).
+#
+# A new folder gets the lean configuration: optimised (-O1) without debug information, which
+# compiles fastest and keeps the folder small. A folder that is already configured keeps its
+# own settings, so a developer who chose another build type there keeps it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+if [ -f "$build/CMakeCache.txt" ]; then
+  exec cmake -S . -B "$build" >/dev/null
+fi
+exec cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" >/dev/null
