@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QReadWriteLock>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -31,10 +32,30 @@ std::optional<Roots> &storage()
     return r;
 }
 
+/// An absolute path without ".", "..", doubled or trailing slashes. ".." takes away the
+/// component before it; at the top it stays at "/", as the kernel resolves "/..".
+QString cleanedAbsolute(const QString &path)
+{
+    QStringList parts;
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
 QString cleaned(const QString &path)
 {
     if (path.isEmpty())
         return path;
+    if (path.startsWith(QLatin1Char('/')))
+        return cleanedAbsolute(path);
     QString p = QDir::cleanPath(path);
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
         p.chop(1);
@@ -87,6 +108,62 @@ QString joined(const QString &base, const QString &rest)
     return base + rest;
 }
 
+/// The name macOS gives a home folder kept outside the root: "/Users/<name>".
+QString logicalHomeOutsideRoot(const Roots &r)
+{
+    return QStringLiteral("/Users/") + QFileInfo(r.home).fileName();
+}
+
+/// `physicalPath` (absolute, cleaned) as macOS names it; a path outside the root and the home
+/// folder is returned as it is.
+QString logicalOf(const QString &physicalPath, const Roots &r)
+{
+    if (r.root == QLatin1String("/"))
+        return physicalPath;
+    if (insideOrSame(physicalPath, r.root)) {
+        const QString rest = physicalPath.mid(r.root.size());
+        return rest.isEmpty() ? QStringLiteral("/") : rest;
+    }
+    if (insideOrSame(physicalPath, r.home))
+        return logicalHomeOutsideRoot(r) + physicalPath.mid(r.home.size());
+    return physicalPath;
+}
+
+/// A cleaned logical absolute path placed on this machine: under the home folder when it names
+/// a home folder kept outside the root, else under the root.
+QString reRooted(const QString &logicalPath, const Roots &r)
+{
+    if (r.root == QLatin1String("/"))
+        return logicalPath;
+    const QString logicalHome = logicalHomeOutsideRoot(r);
+    if (!insideOrSame(r.home, r.root) && insideOrSame(logicalPath, logicalHome))
+        return joined(r.home, logicalPath.mid(logicalHome.size()));
+    return joined(r.root, logicalPath);
+}
+
+/// A logical absolute path placed on this machine. Cleaning comes first, so ".." never climbs
+/// above the logical "/" and the result always lies under the root or the home folder.
+QString physicalOf(const QString &logicalPath, const Roots &r)
+{
+    const QString p = cleanedAbsolute(logicalPath);
+    // Already physical: under the root, or under a home folder that lives outside the root.
+    if (r.root != QLatin1String("/") && (insideOrSame(p, r.root) || insideOrSame(p, r.home)))
+        return p;
+    return reRooted(p, r);
+}
+
+bool isTildePath(const QString &path)
+{
+    return path == QLatin1String("~") || path.startsWith(QLatin1String("~/"));
+}
+
+/// "~" and "~/…" against the home folder's logical form, then placed on this machine: "..",
+/// however many, cannot climb out of the root.
+QString expandedTilde(const QString &path, const Roots &r)
+{
+    return reRooted(cleanedAbsolute(logicalOf(r.home, r) + QLatin1Char('/') + path.mid(1)), r);
+}
+
 } // namespace
 
 QString SystemRoot::root()
@@ -113,11 +190,9 @@ bool SystemRoot::isRealRoot()
 
 QString SystemRoot::expandTilde(const QString &path)
 {
-    if (path == QLatin1String("~"))
-        return home();
-    if (path.startsWith(QLatin1String("~/")))
-        return joined(home(), path.mid(1));
-    return path;
+    if (!isTildePath(path))
+        return path;
+    return expandedTilde(path, current());
 }
 
 QString SystemRoot::abbreviateWithTilde(const QString &path)
@@ -146,21 +221,11 @@ QString SystemRoot::toPhysical(const QString &logicalPath)
     if (logicalPath.isEmpty())
         return logicalPath;
     const Roots r = current();
-    if (logicalPath == QLatin1String("~") || logicalPath.startsWith(QLatin1String("~/")))
-        return cleaned(expandTilde(logicalPath));
+    if (isTildePath(logicalPath))
+        return expandedTilde(logicalPath, r);
     if (!logicalPath.startsWith(QLatin1Char('/')))
         return cleaned(logicalPath);
-    const QString p = cleaned(logicalPath);
-    if (r.root == QLatin1String("/"))
-        return p;
-    // Already physical: under the root, or under a home folder that lives outside the root.
-    if (insideOrSame(p, r.root) || insideOrSame(p, r.home))
-        return p;
-    // The macOS form of a home folder kept outside the root.
-    const QString logicalHome = QStringLiteral("/Users/") + QFileInfo(r.home).fileName();
-    if (!insideOrSame(r.home, r.root) && insideOrSame(p, logicalHome))
-        return joined(r.home, p.mid(logicalHome.size()));
-    return joined(r.root, p);
+    return physicalOf(logicalPath, r);
 }
 
 QString SystemRoot::toLogical(const QString &physicalPath)
@@ -168,16 +233,10 @@ QString SystemRoot::toLogical(const QString &physicalPath)
     if (physicalPath.isEmpty())
         return physicalPath;
     const Roots r = current();
-    const QString p = cleaned(expandTilde(physicalPath));
-    if (r.root == QLatin1String("/") || !p.startsWith(QLatin1Char('/')))
+    const QString p = cleaned(isTildePath(physicalPath) ? expandedTilde(physicalPath, r) : physicalPath);
+    if (!p.startsWith(QLatin1Char('/')))
         return p;
-    if (insideOrSame(p, r.root)) {
-        const QString rest = p.mid(r.root.size());
-        return rest.isEmpty() ? QStringLiteral("/") : rest;
-    }
-    if (insideOrSame(p, r.home))
-        return QStringLiteral("/Users/") + QFileInfo(r.home).fileName() + p.mid(r.home.size());
-    return p;
+    return logicalOf(p, r);
 }
 
 QString SystemRoot::linkTarget(const QString &linkPath)
@@ -194,7 +253,13 @@ QString SystemRoot::linkTarget(const QString &linkPath)
     const QString text = QFile::decodeName(raw.left(n));
     if (text.startsWith(QLatin1Char('/')))
         return toPhysical(text);
-    return cleaned(QFileInfo(linkPath).absolutePath() + QLatin1Char('/') + text);
+    // A relative target is taken against the link's own folder as macOS names it, so that ".."
+    // stops at the logical "/" and the result is placed under the root like any logical path.
+    const Roots r = current();
+    const QString folder = cleanedAbsolute(QFileInfo(linkPath).absolutePath());
+    if (r.root != QLatin1String("/") && !insideOrSame(folder, r.root) && !insideOrSame(folder, r.home))
+        return cleanedAbsolute(folder + QLatin1Char('/') + text); // a link outside the tree
+    return reRooted(cleanedAbsolute(logicalOf(folder, r) + QLatin1Char('/') + text), r);
 }
 
 bool SystemRoot::isInside(const QString &path, const QString &folder)

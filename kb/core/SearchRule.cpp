@@ -153,7 +153,10 @@ void SearchRule::readElement(const KBXMLRule &element, bool expandPath)
         if (m_sourcePath == QLatin1String("~") || m_sourcePath.startsWith(QLatin1String("~/"))) {
             m_sPath = platform::SystemRoot::resolve(m_sourcePath);
         } else if (!m_isRootPath) {
-            m_sPath = platform::SystemRoot::home() + m_sourcePath.mid(1);
+            // "~name…": the home folder's macOS name followed by the text, placed under the root
+            // like any logical path, so ".." cannot climb out of the tree.
+            m_sPath = platform::SystemRoot::resolve(platform::SystemRoot::toLogical(platform::SystemRoot::home())
+                                                    + m_sourcePath.mid(1));
         } else if (m_sourcePath.startsWith(QLatin1Char('/'))) {
             m_sPath = platform::SystemRoot::resolve(m_sourcePath);
         } else {

@@ -133,7 +133,9 @@ QString PathsGenerator::expandTildeInPath(const QString &path) const
 {
     if (!path.startsWith(QLatin1String("~/")))
         return path;
-    return appending(m_sHomeDirectory, path.mid(2));
+    // The home folder's macOS name joined with the rest, cleaned and placed under the root, so
+    // that ".." in a rule's path stops at the top of the tree.
+    return SystemRoot::toPhysical(SystemRoot::toLogical(m_sHomeDirectory) + path.mid(1));
 }
 
 bool PathsGenerator::isBackupDirectory(const QString &path)

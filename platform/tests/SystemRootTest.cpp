@@ -47,6 +47,50 @@ TEST_F(SystemRootTest, ResolvesAgainstRootAndHome)
     }
 }
 
+// ".." keeps macOS's meaning: the path is made logical and absolute first (the home folder by
+// its macOS name), cleaned with ".." at the top staying at "/", and only then placed under the
+// root. Whatever the input, the result never lies outside the root and the home folder.
+TEST_F(SystemRootTest, ParentComponentsNeverLeaveTheRootOrTheHome)
+{
+    const PathCase cases[] = {
+        {"leading", "/tmp/r", "/tmp/r/Users/ann", "/../etc/passwd", "/tmp/r/etc/passwd"},
+        {"only parents", "/tmp/r", "/tmp/r/Users/ann", "/../../..", "/tmp/r"},
+        {"past the top from the home", "/tmp/r", "/tmp/r/Users/ann", "/Users/ann/../../../etc/passwd", "/tmp/r/etc/passwd"},
+        {"in the middle, staying inside", "/tmp/r", "/tmp/r/Users/ann", "/Library/../Users/./ann/x", "/tmp/r/Users/ann/x"},
+        {"repeated past the top", "/tmp/r", "/tmp/r/Users/ann", "/a/b/../../../../../../x", "/tmp/r/x"},
+        {"trailing", "/tmp/r", "/tmp/r/Users/ann", "/Library/Caches/..", "/tmp/r/Library"},
+        {"physical path climbing above the root", "/tmp/r", "/tmp/r/Users/ann", "/tmp/r/../../etc", "/tmp/r/etc"},
+        {"physical home climbing out", "/tmp/r", "/tmp/r/Users/ann", "/tmp/r/Users/ann/../../../../etc", "/tmp/r/etc"},
+        {"after tilde", "/tmp/r", "/tmp/r/Users/ann", "~/..", "/tmp/r/Users"},
+        {"after tilde, past the top", "/tmp/r", "/tmp/r/Users/ann", "~/Library/../../../../../../etc", "/tmp/r/etc"},
+        {"after tilde, to a neighbour", "/tmp/r", "/tmp/r/Users/ann", "~/../bob/x", "/tmp/r/Users/bob/x"},
+        {"after tilde, only parents", "/tmp/r", "/tmp/r/Users/ann", "~/../../../..", "/tmp/r"},
+        {"home outside, tilde past the top", "/tmp/r", "/home/ann", "~/../../etc", "/tmp/r/etc"},
+        {"home outside, tilde up one", "/tmp/r", "/home/ann", "~/..", "/tmp/r/Users"},
+        {"home outside, staying in the home", "/tmp/r", "/home/ann", "~/x/../y", "/home/ann/y"},
+        {"home outside, logical home past the top", "/tmp/r", "/home/ann", "/Users/ann/../../etc", "/tmp/r/etc"},
+        {"home outside, logical home up to itself", "/tmp/r", "/home/ann", "/Users/ann/x/..", "/home/ann"},
+        {"home outside, physical home climbing out", "/tmp/r", "/home/ann", "/home/ann/../../etc", "/tmp/r/etc"},
+        {"real root, leading", "/", "/home/ann", "/../etc", "/etc"},
+        {"real root, tilde past the top", "/", "/home/ann", "~/../../../x", "/x"},
+    };
+    for (const PathCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SystemRoot::set(QString::fromUtf8(c.root), QString::fromUtf8(c.home));
+        const QString input = QString::fromUtf8(c.input);
+        const QString physical = SystemRoot::toPhysical(input);
+        EXPECT_EQ(physical, QString::fromUtf8(c.physical));
+        EXPECT_EQ(SystemRoot::resolve(input), physical);
+        EXPECT_TRUE(SystemRoot::isInside(physical, SystemRoot::root()) || SystemRoot::isInside(physical, SystemRoot::home()))
+            << physical.toStdString();
+        EXPECT_FALSE(physical.split(QLatin1Char('/')).contains(QStringLiteral("..")));
+        if (input.startsWith(QLatin1Char('~'))) {
+            EXPECT_EQ(SystemRoot::expandTilde(input), physical);
+            EXPECT_EQ(SystemRoot::standardized(input), physical);
+        }
+    }
+}
+
 TEST_F(SystemRootTest, LogicalRoundTrip)
 {
     SystemRoot::set(QStringLiteral("/tmp/r"), QStringLiteral("/tmp/r/Users/ann"));
@@ -128,6 +172,50 @@ TEST_F(SystemRootTest, AbsoluteLinkTargetsAreReRooted)
     EXPECT_EQ(SystemRoot::linkTarget(root + QStringLiteral("/Users/ann/Links/abs")), root + QStringLiteral("/Applications/A.app"));
     EXPECT_EQ(SystemRoot::linkTarget(root + QStringLiteral("/Users/ann/Links/rel")), root + QStringLiteral("/Applications/A.app"));
     EXPECT_EQ(SystemRoot::linkTarget(root + QStringLiteral("/Applications")), QString());
+}
+
+// A link's target is read as macOS reads it: an absolute one is re-rooted, a relative one is taken
+// against the link's own folder by its macOS name. Either way ".." stops at the logical "/".
+TEST_F(SystemRootTest, LinkTargetsThatClimbStayInsideTheTree)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct LinkCase
+    {
+        const char *name;
+        bool homeOutsideRoot;
+        const char *linkFolder; // relative to the home folder
+        const char *target;
+        const char *expected; // "R" stands for the root, "H" for the home folder
+    };
+    const LinkCase cases[] = {
+        {"relative, past the top", false, "Links", "../../../../../../../../etc/passwd", "R/etc/passwd"},
+        {"relative, only parents", false, "Links", "../../../../../../..", "R"},
+        {"relative, parents in the middle", false, "Links", "x/../../../../Applications/./A.app", "R/Applications/A.app"},
+        {"relative, trailing parents", false, "Links/Deep", "../..", "R/Users/ann"},
+        {"absolute, leading parents", false, "Links", "/../../etc", "R/etc"},
+        {"absolute, past the top from the home", false, "Links", "/Users/ann/../../../etc", "R/etc"},
+        {"home outside, relative past the top", true, "Links", "../../../../etc", "R/etc"},
+        {"home outside, relative inside the home", true, "Links", "../Documents/../x", "H/x"},
+        {"home outside, relative to a neighbour", true, "Links", "../../bob", "R/Users/bob"},
+    };
+    int n = 0;
+    for (const LinkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = dir.path() + QStringLiteral("/case") + QString::number(++n);
+        const QString root = base + QStringLiteral("/root");
+        const QString home = c.homeOutsideRoot ? base + QStringLiteral("/home/ann") : root + QStringLiteral("/Users/ann");
+        SystemRoot::set(root, home);
+        const QString folder = home + QLatin1Char('/') + QString::fromUtf8(c.linkFolder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString link = folder + QStringLiteral("/link");
+        ASSERT_TRUE(QFile::link(QString::fromUtf8(c.target), link));
+        QString expected = QString::fromUtf8(c.expected);
+        expected = expected.startsWith(QLatin1Char('R')) ? root + expected.mid(1) : home + expected.mid(1);
+        const QString target = SystemRoot::linkTarget(link);
+        EXPECT_EQ(target, expected);
+        EXPECT_TRUE(SystemRoot::isInside(target, root) || SystemRoot::isInside(target, home));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "packages/foundation/base/LocalizationManager.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
 
@@ -238,6 +239,35 @@ TEST(UrlExtensionsTest, ResolvedLinksLoseDoubledSlashes)
     EXPECT_EQ(UrlExtensions::fixDubleSlashURLByResolvingAliasFileAtURL(QUrl::fromLocalFile(dangling)), std::nullopt);
     EXPECT_EQ(UrlExtensions::fixDubleSlashURLByResolvingAliasFileAtURL(QUrl::fromLocalFile(dir.filePath("a")))->toLocalFile(),
               dir.filePath(QStringLiteral("a")));
+}
+
+TEST(UrlExtensionsTest, ResolvedLinksThatClimbStayInsideTheTree)
+{
+    // The tree holds its own "etc/passwd", as the host does: a target that climbs past the top
+    // must find the tree's file, never the host's.
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString home = root + QStringLiteral("/Users/ann");
+    platform::SystemRoot::set(root, home);
+    test::writeFile(root + QStringLiteral("/etc/passwd"), "tree");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Desktop")));
+    const struct
+    {
+        const char *name;
+        const char *target;
+    } rows[] = {
+        {"relative", "../../../../../../../../../../etc/passwd"},
+        {"absolute", "/Users/ann/../../../../etc/passwd"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString link = home + QStringLiteral("/Desktop/") + QString::fromUtf8(row.name);
+        ASSERT_TRUE(QFile::link(QString::fromUtf8(row.target), link));
+        const auto resolved = UrlExtensions::fixDubleSlashURLByResolvingAliasFileAtURL(QUrl::fromLocalFile(link));
+        ASSERT_TRUE(resolved.has_value());
+        EXPECT_EQ(resolved->toLocalFile(), root + QStringLiteral("/etc/passwd"));
+    }
+    platform::SystemRoot::reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -57,6 +57,20 @@ TEST_F(SearchRuleTest, PathsAndRootFlag)
     EXPECT_EQ(list[1]->deep(), -1);
 }
 
+TEST_F(SearchRuleTest, ParentComponentsInRulePathsStayInsideTheTree)
+{
+    const auto list = rules(R"(<rule path="~/../../../../etc"/><rule path="/../../etc"/>
+                              <rule path="/Library/../../../Users/./ann/../../../private"/><rule path="~/Library/../Logs"/>
+                              <rule path="~x/../../../../../../etc"/>)");
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0]->path(), m_root + QStringLiteral("/etc"));
+    EXPECT_EQ(list[1]->path(), m_root + QStringLiteral("/etc"));
+    EXPECT_EQ(list[2]->path(), m_root + QStringLiteral("/private"));
+    EXPECT_EQ(list[3]->path(), m_home + QStringLiteral("/Logs"));
+    EXPECT_EQ(list[4]->path(), m_root + QStringLiteral("/etc")) << "the home folder followed by the text, then cleaned";
+    EXPECT_FALSE(list[4]->isRootPath());
+}
+
 TEST_F(SearchRuleTest, FiltersDecideByDepthKindAndName)
 {
     touch(QStringLiteral("~/L/com.example.a.plist"));

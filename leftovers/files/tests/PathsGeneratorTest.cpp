@@ -97,6 +97,23 @@ TEST_F(PathsGeneratorTest, TildeExpansionOnlyForTildeSlash)
     EXPECT_EQ(paths.expandTildeInPath(QStringLiteral("~")), QStringLiteral("~"));
     EXPECT_EQ(paths.expandTildeInPath(QStringLiteral("~bob/Library")), QStringLiteral("~bob/Library"));
     EXPECT_EQ(paths.expandTildeInPath(QStringLiteral("/Library/~/x")), QStringLiteral("/Library/~/x"));
+
+    // ".." after the tilde keeps its macOS meaning and stops at the top of the tree.
+    const struct
+    {
+        const char *input;
+        QString expected;
+    } rows[] = {
+        {"~/..", m_root + QStringLiteral("/Users")},
+        {"~/../bob/Library", m_root + QStringLiteral("/Users/bob/Library")},
+        {"~/Library/../../../../../../etc/passwd", m_root + QStringLiteral("/etc/passwd")},
+        {"~/../../../..", m_root},
+        {"~/Library/./Caches/../Logs/", m_home + QStringLiteral("/Library/Logs")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.input);
+        EXPECT_EQ(paths.expandTildeInPath(QString::fromUtf8(row.input)), row.expected);
+    }
 }
 
 TEST_F(PathsGeneratorTest, ApplicationSupportFoldersOfBundleIdentifiers)

@@ -60,6 +60,27 @@ TEST_F(Homebrew, ScanMapsLinkedApplicationsToTheirCaskAndAnswersExactPaths)
     EXPECT_EQ(manager.scriptRemovalTextFor({root() + "/Applications/None.app"}), std::nullopt);
 }
 
+TEST_F(Homebrew, LinksThatClimbPastTheTopStayInsideTheTree)
+{
+    // Relative and absolute targets with more ".." than folders above them: as on a Mac, they
+    // stop at "/" of the tree, never at the host's own folders.
+    const QString caskroom = root() + "/opt/homebrew/Caskroom";
+    const QString deep = root() + "/Applications/Deep.app";
+    const QString abs = root() + "/Applications/Abs.app";
+    QDir().mkpath(deep);
+    QDir().mkpath(abs);
+    QDir().mkpath(caskroom + "/deep/1");
+    QDir().mkpath(caskroom + "/abs/2");
+    QFile::link("../../../../../../../../../../../../Applications/Deep.app", caskroom + "/deep/1/Deep.app");
+    QFile::link("/../../Applications/Abs.app", caskroom + "/abs/2/Abs.app");
+
+    HomebrewManager manager;
+    manager.startScan();
+    manager.waitForScans();
+    EXPECT_EQ(manager.nameFor(deep), QString("deep"));
+    EXPECT_EQ(manager.nameFor(abs), QString("abs"));
+}
+
 TEST_F(Homebrew, AskesBrewOnceForAnotherCaskroomAndRunsItByItsOwnPath)
 {
     const QString brew = root() + "/usr/local/Homebrew/bin/brew";

@@ -68,4 +68,28 @@ TEST(TQLoginItemsLoaderTest, ReadsTheUsersListFromTheTree)
     SystemRoot::reset();
 }
 
+TEST(TQLoginItemsLoaderTest, PathsThatClimbStayInsideTheTree)
+{
+    // The list is the user's own file: any process of the user may write these.
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("Users/ann"));
+    SystemRoot::set(dir.path(), home);
+    test::writeFile(home + QStringLiteral("/Library/Preferences/com.apple.loginitems.plist"),
+                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>SessionItems</key><dict>"
+                    "<key>CustomListItems</key><array>"
+                    "<dict><key>Name</key><string>a</string><key>Path</key><string>/Users/ann/../../../etc/passwd</string></dict>"
+                    "<dict><key>Name</key><string>b</string><key>Path</key><string>/../../Applications/B.app</string></dict>"
+                    "<dict><key>Name</key><string>c</string><key>Path</key><string>/Applications/../../../..</string></dict>"
+                    "<dict><key>Name</key><string>d</string><key>Path</key><string>/Users/ann/Apps/../D.app</string></dict>"
+                    "</array></dict></dict></plist>");
+    const auto list = SessionLoginItemsList::load();
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->items.size(), 4);
+    EXPECT_EQ(list->items.at(0).path, dir.filePath(QStringLiteral("etc/passwd")));
+    EXPECT_EQ(list->items.at(1).path, dir.filePath(QStringLiteral("Applications/B.app")));
+    EXPECT_EQ(list->items.at(2).path, dir.path());
+    EXPECT_EQ(list->items.at(3).path, home + QStringLiteral("/D.app"));
+    SystemRoot::reset();
+}
+
 } // namespace
