@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMessageAuthenticationCode>
@@ -10,10 +11,14 @@
 #include <QtCore/QtEndian>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -284,7 +289,51 @@ bool isExecutableFile(const QString &path)
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
 }
+
+QString modeText(mode_t mode)
+{
+    return QStringLiteral("%1").arg(uint(mode & 07777), 4, 8, QLatin1Char('0'));
+}
+
+Error untrusted(const QString &what)
+{
+    return Error::platform(Error::PermissionDenied, what);
+}
 } // namespace
+
+QString AdminRunner::helperPathBeside(const QString &runnerPath)
+{
+    return QFileInfo(runnerPath).path() + QStringLiteral("/purgo-osascript");
+}
+
+Result<QString> AdminRunner::trustedPath(const QString &path, uint user)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(path).constData(), resolved) == nullptr)
+        return Error::platform(Error::NotFound, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    const QString canonical = QFile::decodeName(resolved);
+    QString current = canonical;
+    for (bool isFile = true;; isFile = false) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(current).constData(), &st) != 0)
+            return Error::platform(Error::IoError, current + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        if (isFile && !S_ISREG(st.st_mode))
+            return untrusted(current + QStringLiteral(" is not a regular file"));
+        if (!isFile && !S_ISDIR(st.st_mode))
+            return untrusted(current + QStringLiteral(" is not a folder"));
+        if (st.st_uid != 0 && st.st_uid != user)
+            return untrusted(current + QStringLiteral(" belongs to user ") + QString::number(st.st_uid)
+                             + QStringLiteral(", neither root nor the running user"));
+        const bool sticky = !isFile && (st.st_mode & S_ISVTX) != 0;
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky)
+            return untrusted(current + QStringLiteral(" can be changed by other users (mode ") + modeText(st.st_mode)
+                             + QLatin1Char(')'));
+        if (current == QLatin1String("/"))
+            return canonical;
+        const qsizetype slash = current.lastIndexOf(QLatin1Char('/'));
+        current = slash <= 0 ? QStringLiteral("/") : current.left(slash);
+    }
+}
 
 QString AdminRunner::runnerPath()
 {
@@ -309,6 +358,21 @@ Result<QStringList> AdminRunner::commandLine(const QStringList &runnerArguments)
     const QString runner = runnerPath();
     if (!runner.startsWith(QLatin1Char('/')) || !isExecutableFile(runner))
         return Error::platform(Error::NotFound, QStringLiteral("the root side is missing: ") + runner);
+    // Root will run the runner and, from its scripts, the helper beside it: both must be beyond
+    // the reach of other users, or any of them could run code as root.
+    const Result<QString> trusted = trustedPath(runner, ::getuid());
+    if (!trusted)
+        return Error::platform(Error::PermissionDenied, QStringLiteral("refusing administrator rights: the root side is unsafe: ")
+                                                            + trusted.error().message());
+    const QString helper = helperPathBeside(*trusted);
+    struct stat helperStat {};
+    if (::lstat(QFile::encodeName(helper).constData(), &helperStat) == 0) {
+        const Result<QString> trustedHelper = trustedPath(helper, ::getuid());
+        if (!trustedHelper)
+            return Error::platform(Error::PermissionDenied,
+                                   QStringLiteral("refusing administrator rights: the helper for root scripts is unsafe: ")
+                                       + trustedHelper.error().message());
+    }
     QString elevation;
     {
         std::lock_guard guard(g_lock);
@@ -328,7 +392,7 @@ Result<QStringList> AdminRunner::commandLine(const QStringList &runnerArguments)
     QStringList argv;
     if (!elevation.isEmpty())
         argv << elevation;
-    argv << runner << runnerArguments;
+    argv << *trusted << runnerArguments;
     return argv;
 }
 

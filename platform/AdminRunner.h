@@ -70,6 +70,11 @@ struct Request
 /// The root side is the program "purgo-root-runner" beside our own executable (a test may name
 /// another). It gets administrator rights through "/usr/bin/pkexec", else "/usr/bin/sudo" (fixed
 /// paths, never a search path); a process that is already root starts it directly.
+///
+/// Before anything is elevated, the runner and the helper it hands to root scripts
+/// ("purgo-osascript" beside it) must be files that nobody but root and the running user can
+/// change (`trustedPath`); otherwise nothing starts and the error says which file or folder is
+/// open to others.
 class AdminRunner final
 {
 public:
@@ -82,8 +87,19 @@ public:
     static void setElevationProgramForTesting(const QString &program);
 
     /// The argument vector that starts the root side with `runnerArguments`: the elevation
-    /// program (when one is needed) and the runner, both absolute paths.
+    /// program (when one is needed) and the runner, both absolute paths; the runner's with its
+    /// links resolved, as checked.
     [[nodiscard]] static Result<QStringList> commandLine(const QStringList &runnerArguments);
+
+    /// The AppleScript stand-in that the runner at `runnerPath` hands to root scripts.
+    [[nodiscard]] static QString helperPathBeside(const QString &runnerPath);
+
+    /// Checks that root may run the file at `path`: the file, with its links resolved, is a
+    /// regular file, and it and every folder above it up to "/" belong to root or to `user`, and
+    /// none of them can be written by group or others. A folder with the sticky bit (such as
+    /// /tmp) is accepted although others may write it: they cannot rename or remove what is not
+    /// theirs. Returns the resolved path, the one to run; else an error that names the culprit.
+    [[nodiscard]] static Result<QString> trustedPath(const QString &path, uint user);
 };
 
 /// One long-running root side: scripts are sent one after another through its standard input;

@@ -1,5 +1,6 @@
 #include "platform/ProcessTable.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -49,6 +50,24 @@ QString applicationNameFor(const QString &executablePath, const QString &fallbac
     return fallback;
 }
 
+/// The real user id from the "Uid:" line of a process's status file.
+qint64 realUserIdIn(const QString &processFolder)
+{
+    QFile status(processFolder + QStringLiteral("/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    // /proc files report no size: read them whole rather than line by line.
+    const QByteArray text = status.readAll();
+    for (const QByteArray &line : text.split('\n')) {
+        if (!line.startsWith("Uid:"))
+            continue;
+        bool ok = false;
+        const qint64 uid = line.mid(4).simplified().split(' ').value(0).toLongLong(&ok);
+        return ok ? uid : -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 void ProcessTable::setProcFolderForTesting(const QString &folder)
@@ -93,6 +112,7 @@ std::optional<QList<ProcessInfo>> ProcessTable::processList()
             info.name = QString::fromUtf8(comm.readAll()).trimmed();
         info.executablePath = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
         info.applicationName = applicationNameFor(info.executablePath, info.name);
+        info.userId = realUserIdIn(folder);
         list.append(info);
     }
     return list;

@@ -18,6 +18,8 @@ struct ProcessInfo
     /// For a program inside an application bundle ("<X>.app/Contents/MacOS/…") the bundle's name
     /// without ".app", else `name`: what the workspace would show as the application's name.
     QString applicationName;
+    /// The real user id of the process; -1 when it cannot be read.
+    qint64 userId = -1;
 };
 
 /// The process table, read from /proc (the sysctl KERN_PROC_ALL query of macOS).

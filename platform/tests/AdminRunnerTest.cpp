@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace purgo::platform;
@@ -82,6 +89,93 @@ TEST(AdminRunner, CommandLineUsesAbsolutePathsOnly)
     EXPECT_FALSE(AdminRunner::commandLine({}).ok());
     AdminRunner::setElevationProgramForTesting({});
     AdminRunner::setRunnerPath({});
+}
+
+TEST(AdminRunner, OnlyFilesBeyondOtherUsersReachAreTrusted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const uint me = ::getuid();
+    struct Row
+    {
+        const char *name;
+        std::function<QString(const QString &base)> make; // returns the path to check
+        bool trusted;
+        const char *culprit; // relative to base; the error names it
+    };
+    const auto file = [](const QString &path, mode_t mode) {
+        purgo::test::writeFile(path, "#!/bin/sh\n");
+        ::chmod(QFile::encodeName(path).constData(), mode);
+        return path;
+    };
+    const auto folder = [](const QString &path, mode_t mode) {
+        QDir().mkpath(path);
+        ::chmod(QFile::encodeName(path).constData(), mode);
+        return path;
+    };
+    const std::vector<Row> rows = {
+        {"private", [&](const QString &b) { return file(folder(b + "/bin", 0755) + "/run", 0755); }, true, ""},
+        {"file writable by the group", [&](const QString &b) { return file(folder(b + "/bin", 0755) + "/run", 0775); }, false, "/bin/run"},
+        {"file writable by others", [&](const QString &b) { return file(folder(b + "/bin", 0755) + "/run", 0757); }, false, "/bin/run"},
+        {"folder open to others", [&](const QString &b) { return file(folder(b + "/bin", 0777) + "/run", 0755); }, false, "/bin"},
+        {"an ancestor open to the group",
+         [&](const QString &b) {
+             folder(b + "/shared", 0775);
+             return file(folder(b + "/shared/bin", 0755) + "/run", 0755);
+         },
+         false, "/shared"},
+        {"sticky shared folder", [&](const QString &b) { return file(folder(b + "/tmp", 01777) + "/run", 0755); }, true, ""},
+        {"a folder, not a file", [&](const QString &b) { return folder(b + "/dir", 0755); }, false, "/dir"},
+        {"a link from an open folder to a private file",
+         [&](const QString &b) {
+             const QString target = file(folder(b + "/bin", 0755) + "/run", 0755);
+             const QString link = folder(b + "/open", 0777) + "/run";
+             QFile::link(target, link);
+             return link;
+         },
+         true, ""},
+        {"a link to a file in an open folder",
+         [&](const QString &b) {
+             const QString target = file(folder(b + "/open", 0777) + "/run", 0755);
+             QFile::link(target, folder(b + "/bin", 0755) + "/run");
+             return b + "/bin/run";
+         },
+         false, "/open"},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString base = dir.path() + "/case" + QString::number(++n);
+        QDir().mkpath(base);
+        const QString path = row.make(base);
+        const auto checked = AdminRunner::trustedPath(path, me);
+        ASSERT_EQ(checked.ok(), row.trusted) << (checked.ok() ? QString() : checked.error().message()).toStdString();
+        if (checked.ok()) {
+            EXPECT_EQ(*checked, QFileInfo(path).canonicalFilePath()) << "the resolved file is the one to run";
+        } else {
+            EXPECT_EQ(checked.error().code(), Error::PermissionDenied);
+            EXPECT_TRUE(checked.error().message().startsWith(base + row.culprit + ' ')) << checked.error().message().toStdString();
+        }
+    }
+    EXPECT_EQ(AdminRunner::trustedPath(dir.path() + "/missing", me).error().code(), Error::NotFound);
+
+    // Another user's file is not trusted, nor one in another user's folder.
+    if (!purgo::test::isRoot())
+        GTEST_SKIP() << "files of another user need root to make";
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const QString theirs = dir.path() + "/theirs";
+    QDir().mkpath(theirs + "/bin");
+    purgo::test::writeFile(theirs + "/bin/run", "#!/bin/sh\n");
+    ASSERT_EQ(::chown(QFile::encodeName(theirs + "/bin/run").constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const auto file1 = AdminRunner::trustedPath(theirs + "/bin/run", me);
+    ASSERT_FALSE(file1.ok());
+    EXPECT_EQ(file1.error().message(), theirs + "/bin/run belongs to user " + QString::number(nobody->pw_uid)
+                                           + ", neither root nor the running user");
+    EXPECT_TRUE(AdminRunner::trustedPath(theirs + "/bin/run", nobody->pw_uid).ok()) << "trusted by its owner";
+    ASSERT_EQ(::chown(QFile::encodeName(theirs + "/bin/run").constData(), 0, 0), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs + "/bin").constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    EXPECT_FALSE(AdminRunner::trustedPath(theirs + "/bin/run", me).ok()) << "the owner of a folder can replace its files";
 }
 
 TEST(AdminSession, AnEndedRootSideAnswersPendingRequestsAndSaysSo)

@@ -6,6 +6,7 @@
 #include "platform/Trash.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -102,11 +104,16 @@ std::optional<ScriptError> deleteLoginItem(const QString &name)
 
 void quitApplication(const QString &bundlePath)
 {
+    // The request is for the user whose home folder this is: run as root (the self-removal
+    // script), the stand-in must leave other users' copies of the application alone.
+    struct stat home {};
+    if (::stat(QFile::encodeName(platform::SystemRoot::home()).constData(), &home) != 0)
+        return;
     const auto list = platform::ProcessTable::processList();
     if (!list)
         return;
     for (const auto &process : *list) {
-        if (process.pid == ::getpid() || process.executablePath.isEmpty())
+        if (process.pid == ::getpid() || process.executablePath.isEmpty() || process.userId != qint64(home.st_uid))
             continue;
         if (platform::SystemRoot::isStrictlyInside(process.executablePath, bundlePath))
             ::kill(process.pid, SIGTERM);

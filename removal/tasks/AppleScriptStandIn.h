@@ -14,8 +14,8 @@ namespace purgo {
 /// - System Events: "make login item at end with properties {path:param, hidden:false}" and
 ///   "delete login item param" (the user's login-items list,
 ///   "~/Library/Preferences/com.apple.loginitems.plist");
-/// - "quit application "<bundle path>"": the user's processes whose program lies inside that bundle
-///   get SIGTERM;
+/// - "quit application "<bundle path>"": the processes of the user whose home folder this is (its
+///   owner) whose program lies inside that bundle get SIGTERM; other users' processes are left;
 /// - "tell", "end tell", "activate", "with timeout", "end timeout", "set param to …": bookkeeping.
 ///
 /// Any other statement (revealing or opening in Finder, System Preferences panes, "do shell

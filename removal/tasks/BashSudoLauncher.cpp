@@ -146,6 +146,7 @@ void BashSudoLauncher::processNext()
     if (m_currentTask || m_executionQueue.isEmpty())
         return;
     m_currentTask = m_executionQueue.dequeue();
+    m_currentTask->serial = ++m_lastSerial;
     if (!m_started) {
         m_started = true;
         startDaemon();
@@ -167,7 +168,7 @@ void BashSudoLauncher::processNext()
     QFile script(m_currentTask->scriptPath);
     if (!platform::FileSystem::exists(m_currentTask->scriptPath) || platform::FileSystem::isSymLink(m_currentTask->scriptPath)
         || (!m_currentTask->scriptBytes && !script.open(QIODevice::ReadOnly))) {
-        scriptDidRun(QByteArrayLiteral("FILE DOES NOT EXIST\n"), true, 0);
+        scriptDidRun(m_currentTask->serial, QByteArrayLiteral("FILE DOES NOT EXIST\n"), true, 0);
         return;
     }
     const QByteArray scriptBytes = m_currentTask->scriptBytes ? *m_currentTask->scriptBytes : script.readAll();
@@ -175,9 +176,10 @@ void BashSudoLauncher::processNext()
         // The root side could not be started; daemonDidFinish reports the task.
         return;
     }
-    m_session->run(scriptBytes, [self](const platform::AdminReply &reply) {
-        self->m_queue.async([self, reply] {
-            self->scriptDidRun(reply.output, reply.status == platform::AdminReply::Status::Ran, reply.exitStatus);
+    const quint64 serial = m_currentTask->serial;
+    m_session->run(scriptBytes, [self, serial](const platform::AdminReply &reply) {
+        self->m_queue.async([self, serial, reply] {
+            self->scriptDidRun(serial, reply.output, reply.status == platform::AdminReply::Status::Ran, reply.exitStatus);
         });
     });
 }
@@ -203,10 +205,17 @@ void BashSudoLauncher::startDaemon()
     *holder = m_session;
 }
 
-void BashSudoLauncher::scriptDidRun(const QByteArray &output, bool ran, int exitStatus)
+void BashSudoLauncher::scriptDidRun(quint64 serial, const QByteArray &output, bool ran, int exitStatus)
 {
-    if (!ran || !m_currentTask)
-        return; // the root side has ended; daemonDidFinish reports the task
+    if (!m_currentTask || m_currentTask->serial != serial)
+        return; // an answer for a task that was already reported
+    if (!ran) {
+        // The root side could not run the script (it could not write its copy or start the
+        // shell, or it has ended): the task was not performed, and the next script is taken.
+        qCWarning(lcSudoLauncher) << "the root side did not run the script";
+        finishCurrentTask(false);
+        return;
+    }
     qCInfo(lcSudoLauncher) << "root script ended with status" << exitStatus;
     m_currentTask->exitStatus = exitStatus;
     // What the trigger does after the script: the output becomes the completion file, and the

@@ -55,6 +55,8 @@ public:
         BashTaskCompletion completion;
         /// The script's exit status once the root side answered (logged and passed on).
         std::optional<int> exitStatus;
+        /// Tells the root side's answer for this task from a late answer for an earlier one.
+        quint64 serial = 0;
     };
 
     /// Makes the conversation folder and watches it; ends with the application.
@@ -89,7 +91,7 @@ private:
     void completeCurrentTask(bool performed);
     void cleanUpAfterTask();
     void daemonDidFinish(const std::shared_ptr<platform::AdminSession> &session);
-    void scriptDidRun(const QByteArray &output, bool ran, int exitStatus);
+    void scriptDidRun(quint64 serial, const QByteArray &output, bool ran, int exitStatus);
 
     QQueue<Task> m_executionQueue;
     QPointer<QFileSystemWatcher> m_directoryWatcher;
@@ -100,6 +102,7 @@ private:
     platform::SerialQueue m_queue{QStringLiteral("com.quillory.MultiscriptConversationManager")};
     std::shared_ptr<platform::AdminSession> m_session;
     int m_daemonStarts = 0;
+    quint64 m_lastSerial = 0;
     bool m_finishing = false; // the current task is being reported; a second report is dropped
     bool m_terminated = false;
 };

@@ -36,14 +36,45 @@ void complain(const char *text)
     (void)!::write(2, "\n", 1);
 }
 
-QString ownFolder()
+QString ownPath()
 {
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
     if (n <= 0)
         return {};
     path[n] = 0;
-    return QFileInfo(QFile::decodeName(path)).path();
+    return QFile::decodeName(path);
+}
+
+QString ownFolder()
+{
+    const QString path = ownPath();
+    return path.isEmpty() ? QString() : QFileInfo(path).path();
+}
+
+/// Refuses to work from a place that others could change: this program and the helper it hands
+/// to scripts must belong to root or to this program's owner, as must every folder above them,
+/// and none may be writable by group or others. The program checks the same before elevating;
+/// this holds also when the runner is started some other way.
+bool checkOwnFiles()
+{
+    const QString self = ownPath();
+    struct stat st {};
+    if (self.isEmpty() || ::stat(QFile::encodeName(self).constData(), &st) != 0) {
+        complain("cannot find its own program");
+        return false;
+    }
+    for (const QString &path : {self, AdminRunner::helperPathBeside(self)}) {
+        struct stat entry {};
+        if (path != self && ::lstat(QFile::encodeName(path).constData(), &entry) != 0)
+            continue; // no helper: scripts get none
+        const auto trusted = AdminRunner::trustedPath(path, st.st_uid);
+        if (!trusted) {
+            complain(("refusing to run: " + trusted.error().message()).toLocal8Bit().constData());
+            return false;
+        }
+    }
+    return true;
 }
 
 /// A fresh private folder: made by us, owned by us, mode 0700, not a link.
@@ -69,7 +100,7 @@ QList<QByteArray> scriptEnvironment()
         overrides.append("BASH_FUNC_sudo%%=() {  \"$@\"\n}");
     }
     const QString folder = ownFolder();
-    const QString standIn = folder + QStringLiteral("/purgo-osascript");
+    const QString standIn = AdminRunner::helperPathBeside(folder + QStringLiteral("/purgo-root-runner"));
     if (!folder.isEmpty() && QFileInfo(standIn).isExecutable()) {
         QString quoted = standIn;
         quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
@@ -138,6 +169,8 @@ int main(int argc, char **argv)
     const bool oneShot = argc > 1 && std::strcmp(argv[1], "--one-shot") == 0;
     ::umask(077);
     ::signal(SIGPIPE, SIG_IGN);
+    if (!checkOwnFiles())
+        return 2;
 
     QByteArray key;
     if (!AdminProtocol::readFrame(0, &key) || key.size() != AdminProtocol::KeySize) {

@@ -13,6 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <csignal>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace purgo;
 using namespace purgo::test;
@@ -110,6 +119,106 @@ TEST(ChainMethod, RunsStepsInOrderAndStopsWhereAStepDoesNotContinue)
 class StandIn : public TasksFixture
 {
 };
+
+namespace {
+
+/// Processes started by a test, ended and reaped when it ends whatever happened.
+struct Children
+{
+    QList<pid_t> pids;
+    ~Children()
+    {
+        for (const pid_t pid : pids) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    /// Starts `program` with the argument "30" (a copy of sleep), as `user` when one is given.
+    pid_t start(const QString &program, const passwd *user = nullptr)
+    {
+        const QByteArray path = QFile::encodeName(program);
+        const uid_t uid = user ? user->pw_uid : 0;
+        const gid_t gid = user ? user->pw_gid : 0;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (user && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+                ::_exit(125);
+            ::execl(path.constData(), path.constData(), "30", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        if (pid > 0)
+            pids.append(pid);
+        return pid;
+    }
+    /// True once `pid` has ended by `signal` (it is reaped then).
+    bool endsBy(pid_t pid, int signal)
+    {
+        int status = 0;
+        const bool reaped = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 5000);
+        if (reaped)
+            pids.removeAll(pid);
+        return reaped && WIFSIGNALED(status) && WTERMSIG(status) == signal;
+    }
+    /// True when `pid` still runs a moment later.
+    static bool stillRuns(pid_t pid)
+    {
+        for (int i = 0; i < 20; ++i) {
+            if (::waitpid(pid, nullptr, WNOHANG) != 0)
+                return false;
+            ::usleep(10000);
+        }
+        return true;
+    }
+};
+
+bool runsProgram(pid_t pid, const QString &program)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program;
+}
+
+} // namespace
+
+TEST_F(StandIn, QuitEndsOnlyTheHomeOwnersProcessesInsideTheBundle)
+{
+    const QString bundle = root() + "/Applications/Victim.app";
+    const QString program = bundle + "/Contents/MacOS/Victim";
+    const QString neighbour = root() + "/Applications/Victim.app2/Contents/MacOS/Victim"; // shares the prefix
+    for (const QString &copy : {program, neighbour}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        ASSERT_TRUE(QFile::copy("/bin/sleep", copy));
+        ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    }
+    const passwd *nobody = isRoot() ? ::getpwnam("nobody") : nullptr;
+    if (nobody) {
+        ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0); // another user reaches the copy
+    }
+
+    Children children;
+    const pid_t mine = children.start(program);
+    const pid_t mineElsewhere = children.start(neighbour);
+    const pid_t theirs = nobody ? children.start(program, nobody) : -1;
+    ASSERT_GT(mine, 0);
+    ASSERT_GT(mineElsewhere, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return runsProgram(mine, program) && runsProgram(mineElsewhere, neighbour) && (!nobody || runsProgram(theirs, program));
+    }));
+
+    const QString quit = "quit application " + appleScriptStringLiteral(bundle) + "\n";
+    EXPECT_EQ(AppleScriptStandIn::run(quit).exitStatus, 0);
+    EXPECT_TRUE(children.endsBy(mine, SIGTERM));
+    EXPECT_TRUE(Children::stillRuns(mineElsewhere)) << "a program outside the bundle is left";
+    if (!nobody)
+        GTEST_SKIP() << "a process of another user needs root to start; only the home owner's side was checked";
+
+    EXPECT_TRUE(Children::stillRuns(theirs)) << "another user's copy is left alone";
+    // The same request for the other user: the home folder is theirs now.
+    ASSERT_EQ(::chown(QFile::encodeName(home()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    EXPECT_EQ(AppleScriptStandIn::run(quit).exitStatus, 0);
+    EXPECT_TRUE(children.endsBy(theirs, SIGTERM));
+    EXPECT_TRUE(Children::stillRuns(mineElsewhere));
+    ASSERT_EQ(::chown(QFile::encodeName(home()).constData(), 0, 0), 0);
+}
 
 TEST_F(StandIn, ReportsUnknownStatementsAsNotAvailableInsideTryAndStopsOutside)
 {

@@ -14,6 +14,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 
+#include <sys/stat.h>
+
 using namespace purgo;
 using namespace purgo::test;
 using platform::AdminProtocol::frame;
@@ -124,6 +126,87 @@ TEST_F(RootLauncher, ARootSideThatDiesMidScriptFailsTheCurrentAndWaitingScriptsO
     EXPECT_FALSE(reports.results.at(1).taskPerformed);
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_FALSE(launcher->isStarted());
+}
+
+TEST_F(RootLauncher, AScriptTheRootSideCouldNotRunIsNotPerformedAndTheNextOneRuns)
+{
+    // A root side that answers its first request "Failed" (as when it cannot write its copy or
+    // start the shell) and runs the later ones.
+    const QString stub = path("bin/stub-runner");
+    writeFile(stub, R"SH(#!/bin/bash
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+readframe() {
+    local bytes size
+    bytes=$(head -c 4 | od -An -tu1)
+    set -- $bytes
+    [ $# -eq 4 ] || return 1
+    size=$(( ($1 << 24) | ($2 << 16) | ($3 << 8) | $4 ))
+    head -c "$size" > "$work/frame"
+    [ "$(stat -c %s "$work/frame")" -eq "$size" ]
+}
+byte() { printf "\\x$(printf %02x "$1")"; }
+reply() { # sequence, status, exit status
+    byte 0; byte 0; byte 0; byte 13
+    for i in 1 2 3 4 5 6 7; do byte 0; done
+    byte "$1"; byte "$2"
+    byte $(( ($3 >> 24) & 255 )); byte $(( ($3 >> 16) & 255 )); byte $(( ($3 >> 8) & 255 )); byte $(( $3 & 255 ))
+}
+readframe || exit 2
+sequence=0
+while readframe; do
+    sequence=$((sequence + 1))
+    if [ "$sequence" -eq 1 ]; then
+        reply "$sequence" 2 -1
+        continue
+    fi
+    tail -c +41 "$work/frame" > "$work/script"
+    /bin/bash "$work/script" > /dev/null 2>&1
+    reply "$sequence" 0 $?
+done
+)SH");
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::AdminRunner::setRunnerPath(stub);
+    useElevation("exec \"$@\"");
+
+    Reports reports;
+    const QString log = path("log");
+    queue("refused", "echo refused >> " + log, reports);
+    queue("next", "echo next >> " + log + "; exit 3", reports);
+    ASSERT_TRUE(waitUntil([&] { return reports.completions == 2; }));
+    ASSERT_EQ(reports.results.size(), 2);
+    EXPECT_FALSE(reports.results.at(0).taskPerformed);
+    EXPECT_FALSE(reports.results.at(0).timedOut);
+    EXPECT_TRUE(reports.results.at(1).taskPerformed);
+    EXPECT_EQ(reports.results.at(1).exitStatus, 3);
+    EXPECT_EQ(readFile(log), "next\n");
+    EXPECT_EQ(launcher->daemonStartCount(), 1) << "the same root side goes on";
+}
+
+TEST_F(RootLauncher, ARunnerInAFolderOpenToOthersIsNeverElevated)
+{
+    // A copy of the real runner (with its helper) where any user could replace it.
+    const QString open = path("open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    for (const QString &name : {QStringLiteral("purgo-root-runner"), QStringLiteral("purgo-osascript")})
+        ASSERT_TRUE(QFile::copy(helperProgramsDir() + '/' + name, open + '/' + name));
+    platform::AdminRunner::setRunnerPath(open + "/purgo-root-runner");
+    useElevation("echo asked >> " + path("prompts") + "\nexec \"$@\"");
+
+    const auto refused = platform::AdminRunner::commandLine({});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code(), platform::Error::PermissionDenied);
+    EXPECT_TRUE(refused.error().message().contains(open + " can be changed by other users (mode 0777)"))
+        << refused.error().message().toStdString();
+
+    Reports reports;
+    const QString marker = path("ran");
+    queue("a", "touch " + marker, reports);
+    ASSERT_TRUE(waitUntil([&] { return reports.completions == 1; }));
+    EXPECT_FALSE(reports.results.first().taskPerformed);
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_FALSE(QFile::exists(path("prompts"))) << "no administrator prompt for an unsafe runner";
 }
 
 TEST_F(RootLauncher, AMissingScriptStillCompletesAsPerformed)
@@ -278,4 +361,58 @@ TEST_F(RootLauncher, TheRootSideRefusesScriptsWithoutTheSessionsAuthentication)
     const auto oneShot = platform::ProcessRunner::run(runner, {"--one-shot"}, options);
     EXPECT_EQ(oneShot.exitCode, 126);
     EXPECT_FALSE(QFile::exists(path("ran")));
+}
+
+TEST_F(RootLauncher, TheRootSideRefusesToWorkFromAPlaceOthersCanChange)
+{
+    struct Row
+    {
+        const char *name;
+        mode_t folderMode;
+        mode_t runnerMode;
+        mode_t helperMode; // 0: no helper
+        bool runs;
+    };
+    const Row rows[] = {
+        {"private folder", 0755, 0755, 0755, true},
+        {"no helper", 0755, 0755, 0, true},
+        {"folder open to others", 0777, 0755, 0755, false},
+        {"folder open to the group", 0775, 0755, 0755, false},
+        {"runner writable by others", 0755, 0757, 0755, false},
+        {"helper writable by the group", 0755, 0755, 0775, false},
+        {"shared folder with the sticky bit", 01777, 0755, 0755, true},
+    };
+    const QByteArray key = platform::AdminProtocol::newKey();
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = path("copy" + QString::number(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString runner = folder + "/purgo-root-runner";
+        const QString helper = folder + "/purgo-osascript";
+        ASSERT_TRUE(QFile::copy(helperProgramsDir() + "/purgo-root-runner", runner));
+        ASSERT_EQ(::chmod(QFile::encodeName(runner).constData(), row.runnerMode), 0);
+        if (row.helperMode != 0) {
+            ASSERT_TRUE(QFile::copy(helperProgramsDir() + "/purgo-osascript", helper));
+            ASSERT_EQ(::chmod(QFile::encodeName(helper).constData(), row.helperMode), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), row.folderMode), 0);
+
+        platform::ProcessOptions options;
+        options.standardInput = frame(key) + frame(platform::AdminProtocol::requestPayload(key, 1, "echo ok"));
+        options.timeout = std::chrono::seconds(30);
+        const auto result = platform::ProcessRunner::run(runner, {}, options);
+        const auto replies = repliesOf(result.standardOutput);
+        if (row.runs) {
+            ASSERT_EQ(replies.size(), 1);
+            EXPECT_EQ(replies.first().second.output, "ok\n");
+        } else {
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_TRUE(replies.isEmpty());
+            EXPECT_TRUE(result.standardError.contains("refusing to run:")) << result.standardError.toStdString();
+        }
+        // The program makes the same judgement before it asks for the rights.
+        platform::AdminRunner::setRunnerPath(runner);
+        EXPECT_EQ(platform::AdminRunner::commandLine({}).ok(), row.runs);
+    }
 }
