@@ -97,7 +97,7 @@ Result<QString> ensureFolderLocked()
     if (base.isEmpty())
         base = QDir::tempPath();
 
-    const Result<QString> made = makeFolder(QStringLiteral("%1/purgo-%2-XXXXXX").arg(base).arg(::geteuid()));
+    const Result<QString> made = makeFolder(base + QStringLiteral("/purgo-") + QString::number(::geteuid()) + QStringLiteral("-XXXXXX"));
     if (!made)
         return made.error();
     if (const Result<void> check = TempDir::verifyPrivateFolder(*made); !check) {
@@ -166,10 +166,11 @@ Result<void> TempDir::verifyPrivateFolder(const QString &path)
     if (!S_ISDIR(st.st_mode))
         return Error::platform(Error::PermissionDenied, QStringLiteral("%1 is not a folder").arg(path));
     if (st.st_uid != ::geteuid())
-        return Error::platform(Error::PermissionDenied, QStringLiteral("%1 belongs to user %2").arg(path).arg(st.st_uid));
+        return Error::platform(Error::PermissionDenied, QStringLiteral("%1 belongs to user %2").arg(path, QString::number(st.st_uid)));
     if ((st.st_mode & 077) != 0)
         return Error::platform(Error::PermissionDenied,
-                               QStringLiteral("%1 is open to others (mode %2)").arg(path).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+                               QStringLiteral("%1 is open to others (mode %2)")
+                                   .arg(path, QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))));
     return {};
 }
 

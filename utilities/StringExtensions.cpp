@@ -177,7 +177,8 @@ QString StringFileManager::getNameForCopiedFile(const QString &fileName, const Q
     const QString base = deletingPathExtension(fileName);
     const QString ext = pathExtension(fileName);
     for (qint64 k = 2;; ++k) {
-        QString name = QStringLiteral("%1 %2").arg(base).arg(k);
+        // Plain concatenation: a name may itself hold "%1".
+        QString name = base + QLatin1Char(' ') + QString::number(k);
         if (!ext.isEmpty())
             name += QLatin1Char('.') + ext;
         if (!FileManagerUtils::fileExistsWithoutTraversingSymbolicLinkAtPath(folder.filePath(name)))

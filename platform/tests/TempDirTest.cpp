@@ -81,6 +81,29 @@ TEST_F(TempDirTest, PrivateFolderUnderAUsableRuntimeDir)
     EXPECT_NE(*next, *folder); // never the old path again
 }
 
+TEST_F(TempDirTest, PlaceMarkersInTheBaseFolderAreKeptAsText)
+{
+    for (const char *name : {"run%1x", "run%2y", "run%%z", "run%1%2"}) {
+        SCOPED_TRACE(name);
+        TempDir::reset();
+        const QString runtime = m_dir.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+        useRuntime(runtime);
+        const auto folder = TempDir::path();
+        ASSERT_TRUE(folder.ok()) << folder.error().toString().toStdString();
+        EXPECT_TRUE(SystemRoot::isStrictlyInside(*folder, runtime)) << folder->toStdString();
+        EXPECT_TRUE(QFileInfo(*folder).fileName().startsWith(QStringLiteral("purgo-") + QString::number(::geteuid()) + '-'))
+            << folder->toStdString();
+
+        // The reasons for refusing a folder name it as it is.
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
+        const auto open = TempDir::verifyPrivateFolder(runtime);
+        ASSERT_FALSE(open.ok());
+        EXPECT_EQ(open.error().message(), runtime + QStringLiteral(" is open to others (mode 0755)"));
+    }
+}
+
 TEST_F(TempDirTest, UnsafeRuntimeDirsAreNotUsed)
 {
     const QString real = m_dir.filePath(QStringLiteral("real"));
@@ -124,13 +147,14 @@ TEST_F(TempDirTest, FolderOfAnotherUserIsRefused)
         GTEST_SKIP() << "making a folder owned by another user needs root";
     const passwd *nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
-    const QString theirs = m_dir.filePath(QStringLiteral("theirs"));
+    const QString theirs = m_dir.filePath(QStringLiteral("theirs%1"));
     ASSERT_TRUE(QDir().mkpath(theirs));
     ::chmod(QFile::encodeName(theirs).constData(), 0700);
     ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     const auto check = TempDir::verifyPrivateFolder(theirs);
     ASSERT_FALSE(check.ok());
     EXPECT_EQ(check.error().code(), Error::PermissionDenied);
+    EXPECT_EQ(check.error().message(), theirs + QStringLiteral(" belongs to user ") + QString::number(nobody->pw_uid));
 
     useRuntime(theirs);
     const auto folder = TempDir::path();

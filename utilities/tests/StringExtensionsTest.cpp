@@ -207,6 +207,28 @@ TEST(CopiedNameTest, HostileNamesStayOneNameInTheFolder)
     }
 }
 
+TEST(CopiedNameTest, PlaceMarkersInNamesAreKeptAsText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *file;
+        const char *copy;
+    } rows[] = {
+        {"a%1b.txt", "a%1b 2.txt"},
+        {"%2", "%2 2"},
+        {"100%%.txt", "100%% 2.txt"},
+        {"%1%2%3.tar", "%1%2%3 2.tar"},
+        {"%L1 x", "%L1 x 2"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        test::writeFile(dir.filePath(QString::fromUtf8(row.file)), "x");
+        EXPECT_EQ(StringFileManager::getNameForCopiedFile(QString::fromUtf8(row.file), dir.path()), QString::fromUtf8(row.copy));
+    }
+}
+
 TEST(DisplayNameTest, LastComponentWithoutApplicationExtension)
 {
     EXPECT_EQ(StringFileManager::getDisplayNameAtPath(QStringLiteral("/Applications/Notes.app")), QStringLiteral("Notes"));

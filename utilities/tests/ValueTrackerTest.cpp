@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
+#include <QtNetwork/QNetworkInformation>
 
 #include <algorithm>
 #include <thread>
@@ -110,7 +111,11 @@ TEST(ValueTrackerTest, PendingNotificationKeepsTheTrackerAlive)
 class FakePathSource final : public NetworkPathSource
 {
 public:
-    void start(std::function<void(const NetworkPath &)> handler) override { m_handler = std::move(handler); }
+    void start(std::function<void(const NetworkPath &)> handler) override
+    {
+        m_handler = std::move(handler);
+        m_lastHandler = m_handler;
+    }
     void stop() override { m_handler = nullptr; }
     void deliver(NetworkPathStatus status, bool expensive)
     {
@@ -118,9 +123,12 @@ public:
             m_handler({status, expensive});
     }
     bool isStarted() const { return m_handler != nullptr; }
+    /// The handler as it was last started; kept after `stop`, as a delivery under way may be.
+    std::function<void(const NetworkPath &)> lastHandler() const { return m_lastHandler; }
 
 private:
     std::function<void(const NetworkPath &)> m_handler;
+    std::function<void(const NetworkPath &)> m_lastHandler;
 };
 
 class ReachabilityListener final : public NetworkMonitorStateListener
@@ -194,12 +202,24 @@ TEST(NetworkMonitorTest, InitialStateAndReachabilityChanges)
 TEST(NetworkMonitorTest, UpdateAfterTheMonitorIsGoneChangesNothing)
 {
     auto source = std::make_shared<FakePathSource>();
+    auto listener = std::make_shared<ReachabilityListener>();
+    std::weak_ptr<NetworkMonitor> weakMonitor;
     {
         auto monitor = NetworkMonitor::make(source);
+        monitor->listeners().addListener(listener);
         monitor->startMonitoring();
+        weakMonitor = monitor;
     }
-    source->deliver(NetworkPathStatus::unsatisfied, false); // must not crash
-    SUCCEED();
+    EXPECT_TRUE(weakMonitor.expired()) << "the delivery path does not keep the monitor alive";
+    EXPECT_FALSE(source->isStarted()) << "a monitor that goes stops its source";
+
+    // A delivery that was already under way reaches no monitor and tells nobody.
+    const auto late = source->lastHandler();
+    ASSERT_TRUE(late);
+    late({NetworkPathStatus::unsatisfied, false});
+    for (int i = 0; i < 100 && listener->taken().empty(); ++i)
+        QThread::msleep(1);
+    EXPECT_TRUE(listener->taken().empty());
 }
 
 TEST(NetworkMonitorTest, FlagsAreSafeAcrossThreads)
@@ -230,10 +250,37 @@ TEST(NetworkMonitorTest, SystemSourceStartsAndStopsWithOrWithoutABackend)
 {
     auto monitor = NetworkMonitor::make(NetworkMonitor::systemPathSource());
     monitor->startMonitoring();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the source connects on the main thread
+    const QNetworkInformation *info = QNetworkInformation::instance();
+    if (!info || info->reachability() == QNetworkInformation::Reachability::Unknown) {
+        // No backend, or one that cannot tell: no update, the initial state stays.
+        EXPECT_EQ(monitor->status(), NetworkPathStatus::requiresConnection);
+        EXPECT_TRUE(monitor->isReachable());
+        EXPECT_TRUE(monitor->isReachableOnCellular());
+        monitor->stopMonitoring();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(monitor->status(), NetworkPathStatus::requiresConnection);
+        return;
+    }
+
+    // A backend: the current path is delivered once on start, as a path monitor does.
+    const bool online = info->reachability() == QNetworkInformation::Reachability::Online;
+    const NetworkPathStatus expected = online ? NetworkPathStatus::satisfied : NetworkPathStatus::unsatisfied;
+    ASSERT_TRUE(waitFor([&] { return monitor->status() == expected; }));
+    EXPECT_EQ(monitor->isReachable(), online);
+    EXPECT_EQ(monitor->isReachableOnCellular(), info->isMetered());
+
+    // Stopped, nothing more arrives; started again, the current path is delivered again.
     monitor->stopMonitoring();
     QCoreApplication::processEvents();
-    SUCCEED();
+    monitor->setIsReachable(!online);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(monitor->isReachable(), !online);
+    monitor->startMonitoring();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return monitor->isReachable() == online; }));
+    monitor->stopMonitoring();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
