@@ -9,10 +9,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
+
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <mutex>
 
 namespace purgo::platform {
 
@@ -199,6 +206,281 @@ quint32 FileSystem::mode(const QString &path)
 {
     const Result<FileFacts> f = facts(path);
     return f ? (f->mode & 07777) : 0;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Volumes
+
+namespace {
+
+struct VolumeReaderHook
+{
+    std::mutex lock;
+    std::shared_ptr<const std::function<Result<VolumeFacts>(const QString &)>> reader;
+};
+
+VolumeReaderHook &volumeReaderHook()
+{
+    static VolumeReaderHook hook;
+    return hook;
+}
+
+/// Mount points in the mount table write space, tab, new line and backslash as "\ooo".
+QString unescapeMountField(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3 && value < 256) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field.at(i));
+    }
+    return QFile::decodeName(out);
+}
+
+bool isNetworkFileSystem(const QString &format)
+{
+    static const QSet<QString> network = {
+        QStringLiteral("nfs"),       QStringLiteral("nfs4"),      QStringLiteral("cifs"),
+        QStringLiteral("smb3"),      QStringLiteral("smbfs"),     QStringLiteral("ncpfs"),
+        QStringLiteral("afs"),       QStringLiteral("9p"),        QStringLiteral("ceph"),
+        QStringLiteral("glusterfs"), QStringLiteral("lustre"),    QStringLiteral("davfs"),
+        QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.davfs2"), QStringLiteral("fuse.rclone"),
+        QStringLiteral("fuse.s3fs"), QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.ceph"),
+        QStringLiteral("sshfs"),     QStringLiteral("coda"),      QStringLiteral("afpfs"),
+    };
+    return network.contains(format);
+}
+
+/// True when `path` is `folder` or lies below it, by whole components.
+bool isAtOrBelow(const QString &path, const QString &folder)
+{
+    if (folder == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/'));
+}
+
+Result<VolumeFacts> readVolumeFacts(const QString &path)
+{
+    const Result<FileFacts> item = FileSystem::facts(path);
+    if (!item)
+        return item.error();
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return Error::platform(Error::IoError, QStringLiteral("the mount table cannot be read"));
+    const QString absolute = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+
+    // Several mounts may show one device (bind mounts): take the one whose mount point is the
+    // deepest folder above the item; without such a one, the first mount of the device.
+    std::optional<VolumeFacts> best;
+    bool bestContains = false;
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 6 || dash < 6 || dash + 1 >= fields.size())
+            continue;
+        const QList<QByteArray> numbers = fields.at(2).split(':');
+        if (numbers.size() != 2)
+            continue;
+        const quint64 device = makedev(numbers.at(0).toUInt(), numbers.at(1).toUInt());
+        if (device != item->identity.device)
+            continue;
+        VolumeFacts facts;
+        facts.mountPoint = unescapeMountField(fields.at(4));
+        facts.format = QString::fromUtf8(fields.at(dash + 1));
+        facts.local = !isNetworkFileSystem(facts.format);
+        const bool contains = isAtOrBelow(absolute, facts.mountPoint);
+        if (!best || (contains && (!bestContains || facts.mountPoint.size() > best->mountPoint.size()))) {
+            best = facts;
+            bestContains = contains;
+        }
+    }
+    if (!best)
+        return Error::platform(Error::NotFound, QStringLiteral("no mount of the volume of ") + path);
+    best->readOnly = FileSystem::isOnReadOnlyVolume(path);
+    return *best;
+}
+
+/// The inode attributes of an item (regular files and folders only; others are not opened).
+std::optional<int> inodeAttributes(const QString &path)
+{
+    const Result<FileFacts> f = FileSystem::facts(path);
+    if (!f || !(f->isRegularFile() || f->isDirectory()))
+        return std::nullopt;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    int flags = 0;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return read ? std::optional<int>(flags) : std::nullopt;
+}
+
+bool isImmutableOrAppendOnly(const QString &path)
+{
+    const std::optional<int> flags = inodeAttributes(path);
+    return flags && (*flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
+} // namespace
+
+Result<VolumeFacts> FileSystem::volumeFacts(const QString &path)
+{
+    std::shared_ptr<const std::function<Result<VolumeFacts>(const QString &)>> reader;
+    {
+        std::lock_guard guard(volumeReaderHook().lock);
+        reader = volumeReaderHook().reader;
+    }
+    if (reader)
+        return (*reader)(path);
+    return readVolumeFacts(path);
+}
+
+void FileSystem::setVolumeFactsReaderForTesting(std::function<Result<VolumeFacts>(const QString &)> reader)
+{
+    std::lock_guard guard(volumeReaderHook().lock);
+    volumeReaderHook().reader =
+        reader ? std::make_shared<const std::function<Result<VolumeFacts>(const QString &)>>(std::move(reader)) : nullptr;
+}
+
+bool FileSystem::canDelete(const QString &path)
+{
+    const Result<FileFacts> item = facts(path);
+    if (!item)
+        return false;
+    QString clean = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    if (clean == QLatin1String("/"))
+        return false;
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash <= 0 ? QStringLiteral("/") : clean.left(slash);
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (::faccessat(AT_FDCWD, folderName.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    struct stat folderStat;
+    if (::stat(folderName.constData(), &folderStat) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    if ((folderStat.st_mode & S_ISVTX) && me != 0 && me != item->ownerUid && me != folderStat.st_uid)
+        return false;
+    return !isImmutableOrAppendOnly(clean) && !isImmutableOrAppendOnly(folder);
+}
+
+} // namespace purgo::platform
+
+// ---------------------------------------------------------------------------------------------
+// Deleting
+
+namespace purgo::platform {
+
+namespace {
+
+/// Deletes the entries of the open folder `folderFd` (on device `device`); returns 0 or the
+/// first errno value met. `what` names the folder in errors.
+int removeFolderContents(int folderFd, dev_t device)
+{
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0)
+        return errno;
+    DIR *listing = ::fdopendir(listFd);
+    if (!listing) {
+        const int err = errno;
+        ::close(listFd);
+        return err;
+    }
+    int firstError = 0;
+    const auto note = [&firstError](int err) {
+        if (firstError == 0)
+            firstError = err;
+    };
+    while (true) {
+        errno = 0;
+        const dirent *entry = ::readdir(listing);
+        if (!entry) {
+            if (errno != 0)
+                note(errno);
+            break;
+        }
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT)
+                    note(errno);
+                continue;
+            }
+            isFolder = S_ISDIR(st.st_mode);
+        }
+        if (!isFolder) {
+            if (::unlinkat(folderFd, name, 0) != 0 && errno != ENOENT)
+                note(errno);
+            continue;
+        }
+        const int childFd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (childFd < 0) {
+            if (errno != ENOENT)
+                note(errno);
+            continue;
+        }
+        struct stat childStat;
+        if (::fstat(childFd, &childStat) != 0) {
+            note(errno);
+            ::close(childFd);
+            continue;
+        }
+        if (childStat.st_dev != device) {
+            note(EXDEV); // a mount point: its file system is not ours to empty
+            ::close(childFd);
+            continue;
+        }
+        const int childError = removeFolderContents(childFd, device);
+        ::close(childFd);
+        if (childError != 0)
+            note(childError);
+        if (::unlinkat(folderFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
+            note(errno);
+    }
+    ::closedir(listing);
+    return firstError;
+}
+
+} // namespace
+
+Result<void> FileSystem::removeItem(const QString &path)
+{
+    if (path.isEmpty())
+        return Error::platform(Error::NotFound, QStringLiteral("empty path"));
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        return internal::systemError(errno, path);
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlink(native.constData()) != 0)
+            return internal::systemError(errno, path);
+        return {};
+    }
+    const int folderFd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return internal::systemError(errno, path);
+    const int contentsError = removeFolderContents(folderFd, st.st_dev);
+    ::close(folderFd);
+    if (contentsError != 0)
+        return internal::systemError(contentsError, path);
+    if (::rmdir(native.constData()) != 0)
+        return internal::systemError(errno, path);
+    return {};
 }
 
 } // namespace purgo::platform

@@ -29,6 +29,15 @@ inline size_t qHash(const FileIdentity &id, size_t seed = 0) noexcept
     return qHashMulti(seed, id.device, id.inode);
 }
 
+/// The file system an item lies on, as the mount table describes it.
+struct VolumeFacts
+{
+    QString mountPoint; ///< where the volume is mounted (physical path)
+    QString format;     ///< the file-system type as the kernel names it ("ext4", "nfs4", "ntfs3", "fuseblk", …)
+    bool readOnly = false;
+    bool local = true; ///< false for a network file system
+};
+
 /// The facts of one item as one lstat/statx call gives them (a final symbolic link is
 /// described itself, never followed).
 struct FileFacts
@@ -97,6 +106,25 @@ public:
     /// links ("." and its entry), and directory hard links do not exist, so the rule must not
     /// stop a scan.
     [[nodiscard]] static bool isDirectoryHardLink(const QString &path);
+
+    /// The volume holding the item (for a symbolic link: the link itself): its mount point and
+    /// type from /proc/self/mountinfo, whether it is mounted read-only and whether it is local
+    /// (not NFS, SMB/CIFS, AFS, 9P, Ceph, GlusterFS, WebDAV, SSHFS or a similar network file
+    /// system). An error when the item does not exist or the mount table cannot be read.
+    [[nodiscard]] static Result<VolumeFacts> volumeFacts(const QString &path);
+    /// Tests only: answers volumeFacts() instead of the mount table; empty restores it.
+    static void setVolumeFactsReaderForTesting(std::function<Result<VolumeFacts>(const QString &)> reader);
+
+    /// Deletes the item: a file or a symbolic link (never its target), or a folder with everything
+    /// in it. Links are never followed and other mounted file systems inside the folder are not
+    /// entered (their mount points stay, so the folder stays too). Goes on past an entry that
+    /// cannot be deleted and reports the first failure.
+    [[nodiscard]] static Result<void> removeItem(const QString &path);
+
+    /// True when this process may delete the item: it exists; its folder can be written and
+    /// searched by us; when that folder has the sticky bit, we own the item or the folder or are
+    /// root; and neither the item nor its folder carries the immutable or append-only attribute.
+    [[nodiscard]] static bool canDelete(const QString &path);
 
     /// The owner's user id; 0 also when the item is missing (use `facts()` to tell).
     [[nodiscard]] static quint32 ownerUid(const QString &path);

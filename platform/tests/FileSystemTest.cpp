@@ -3,9 +3,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
+#include <cstdlib>
 #include <unordered_set>
 
 #include <sys/stat.h>
@@ -216,6 +218,136 @@ TEST_F(FileSystemTest, ReadOnlyVolume)
         GTEST_SKIP() << "no read-only mount on this machine";
     EXPECT_TRUE(FileSystem::isOnReadOnlyVolume(readOnlyMount)) << readOnlyMount.toStdString();
     EXPECT_TRUE(FileSystem::isOnReadOnlyVolume(readOnlyMount + QStringLiteral("/purgo-missing-child")));
+}
+
+TEST_F(FileSystemTest, VolumeFactsComeFromTheMountTable)
+{
+    const auto facts = FileSystem::volumeFacts(m_dir.path());
+    ASSERT_TRUE(facts.ok()) << facts.error().toString().toStdString();
+    // The mount point is a folder above the item, on the item's device.
+    EXPECT_TRUE(m_dir.path().startsWith(facts->mountPoint == QLatin1String("/") ? QStringLiteral("/") : facts->mountPoint + QLatin1Char('/')))
+        << facts->mountPoint.toStdString();
+    EXPECT_EQ(FileSystem::fileIdentity(facts->mountPoint).device, FileSystem::fileIdentity(m_dir.path()).device);
+    EXPECT_FALSE(facts->format.isEmpty());
+    EXPECT_FALSE(facts->readOnly);
+
+    // Known kinds of this machine's own mounts.
+    const auto proc = FileSystem::volumeFacts(QStringLiteral("/proc/self/status"));
+    ASSERT_TRUE(proc.ok());
+    EXPECT_EQ(proc->mountPoint, QStringLiteral("/proc"));
+    EXPECT_EQ(proc->format, QStringLiteral("proc"));
+    EXPECT_TRUE(proc->local);
+    if (QFileInfo(QStringLiteral("/dev/shm")).isDir()) {
+        const auto shm = FileSystem::volumeFacts(QStringLiteral("/dev/shm"));
+        ASSERT_TRUE(shm.ok());
+        EXPECT_EQ(shm->mountPoint, QStringLiteral("/dev/shm"));
+        EXPECT_EQ(shm->format, QStringLiteral("tmpfs"));
+    }
+    EXPECT_FALSE(FileSystem::volumeFacts(path(QStringLiteral("missing"))).ok());
+
+    FileSystem::setVolumeFactsReaderForTesting([](const QString &) {
+        return purgo::platform::Result<purgo::platform::VolumeFacts>(
+            purgo::platform::VolumeFacts{QStringLiteral("/Volumes/Share"), QStringLiteral("smbfs"), true, false});
+    });
+    EXPECT_EQ(FileSystem::volumeFacts(m_dir.path())->format, QStringLiteral("smbfs"));
+    FileSystem::setVolumeFactsReaderForTesting({});
+    EXPECT_NE(FileSystem::volumeFacts(m_dir.path())->format, QStringLiteral("smbfs"));
+}
+
+TEST_F(FileSystemTest, DeleteAccessFollowsTheFolderRightsAndTheStickyBit)
+{
+    const QString own = path(QStringLiteral("own"));
+    purgo::test::writeFile(own, "x");
+    EXPECT_TRUE(FileSystem::canDelete(own));
+    EXPECT_TRUE(FileSystem::canDelete(m_dir.path()));
+    EXPECT_FALSE(FileSystem::canDelete(path(QStringLiteral("missing"))));
+    EXPECT_FALSE(FileSystem::canDelete(QStringLiteral("/")));
+    // A dangling link can be deleted: the link is the item.
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere")), path(QStringLiteral("dangling"))));
+    EXPECT_TRUE(FileSystem::canDelete(path(QStringLiteral("dangling"))));
+
+    if (!purgo::test::isRoot())
+        GTEST_SKIP() << "the rows for other users need root";
+    // Rows judged by an unprivileged user: a folder open to all but not writable, a sticky
+    // folder with another user's file, and one with the user's own file.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    QDir().mkpath(path(QStringLiteral("closed")));
+    purgo::test::writeFile(path(QStringLiteral("closed/file")), "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("closed"))).constData(), 0755), 0);
+    QDir().mkpath(path(QStringLiteral("sticky")));
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("sticky"))).constData(), 01777), 0);
+    purgo::test::writeFile(path(QStringLiteral("sticky/roots")), "x");
+    const QString closedFile = path(QStringLiteral("closed/file"));
+    const QString rootsFile = path(QStringLiteral("sticky/roots"));
+    const QString ownFile = path(QStringLiteral("sticky/mine"));
+    EXPECT_TRUE(FileSystem::canDelete(closedFile)) << "root may";
+    const int status = purgo::test::runUnprivileged([&] {
+        QFile mine(ownFile);
+        if (!mine.open(QIODevice::WriteOnly))
+            return false;
+        mine.close();
+        return !FileSystem::canDelete(closedFile) && !FileSystem::canDelete(rootsFile) && FileSystem::canDelete(ownFile);
+    });
+    if (status == -1)
+        GTEST_SKIP() << "cannot drop to an unprivileged user";
+    EXPECT_EQ(status, 0);
+
+    // An immutable item, or an item in an immutable folder, cannot be deleted even by root.
+    const QString locked = path(QStringLiteral("locked"));
+    purgo::test::writeFile(locked, "x");
+    if (::system(("chattr +i '" + locked.toStdString() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "the file system keeps no immutable flag";
+    EXPECT_FALSE(FileSystem::canDelete(locked));
+    ASSERT_EQ(::system(("chattr -i '" + locked.toStdString() + "'").c_str()), 0);
+    EXPECT_TRUE(FileSystem::canDelete(locked));
+    ASSERT_EQ(::system(("chattr +i '" + path(QStringLiteral("closed")).toStdString() + "'").c_str()), 0);
+    EXPECT_FALSE(FileSystem::canDelete(closedFile));
+    ASSERT_EQ(::system(("chattr -i '" + path(QStringLiteral("closed")).toStdString() + "'").c_str()), 0);
+}
+
+TEST_F(FileSystemTest, RemoveItemDeletesTreesWithoutFollowingLinks)
+{
+    // Outside the tree: must survive a link into it.
+    const QString outside = path(QStringLiteral("outside"));
+    purgo::test::writeFile(outside + QStringLiteral("/keep"), "k");
+    const QString tree = path(QStringLiteral("tree"));
+    for (const QString &name : purgo::test::hostileNames()) {
+        if (name.contains(QLatin1Char('/')))
+            continue;
+        purgo::test::writeFile(tree + QLatin1Char('/') + name + QStringLiteral("/deep/file"), "x");
+    }
+    ASSERT_TRUE(QFile::link(outside, tree + QStringLiteral("/link-to-outside")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/keep"), tree + QStringLiteral("/link-to-file")));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere")), tree + QStringLiteral("/dangling")));
+    ASSERT_TRUE(FileSystem::removeItem(tree).ok());
+    EXPECT_FALSE(FileSystem::exists(tree));
+    EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/keep")));
+
+    // A link itself is the item; its target stays.
+    const QString link = path(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(outside, link));
+    ASSERT_TRUE(FileSystem::removeItem(link).ok());
+    EXPECT_FALSE(FileSystem::exists(link));
+    EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/keep")));
+
+    const auto missing = FileSystem::removeItem(path(QStringLiteral("missing")));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code(), int(Error::NotFound));
+
+    // An entry that cannot go is reported; the rest of the tree still goes.
+    if (!purgo::test::isRoot())
+        return;
+    const QString partial = path(QStringLiteral("partial"));
+    purgo::test::writeFile(partial + QStringLiteral("/a/stays"), "x");
+    purgo::test::writeFile(partial + QStringLiteral("/b/goes"), "x");
+    if (::system(("chattr +i '" + partial.toStdString() + "/a/stays' 2>/dev/null").c_str()) != 0)
+        return;
+    const auto result = FileSystem::removeItem(partial);
+    ::system(("chattr -i '" + partial.toStdString() + "/a/stays'").c_str());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code(), int(Error::PermissionDenied));
+    EXPECT_TRUE(QFile::exists(partial + QStringLiteral("/a/stays")));
+    EXPECT_FALSE(FileSystem::exists(partial + QStringLiteral("/b")));
 }
 
 } // namespace
