@@ -146,6 +146,11 @@ const PreferenceItem<quint64>::Ptr &UserDefaultsSettings::bouncingArrowSettings(
     return s.bouncingArrowSettings;
 }
 
+const PreferenceItem<qint64>::Ptr &UserDefaultsSettings::removeMode()
+{
+    return removeModeItem();
+}
+
 int UserDefaultsSettings::fileRemoveMode()
 {
     return removeModeItem()->value() == 0 ? 0 : 1;

@@ -63,6 +63,8 @@ public:
 
     /// 0 when "Remove:RemoveMode" holds 0, otherwise 1.
     [[nodiscard]] static int fileRemoveMode();
+    /// The "Remove:RemoveMode" setting itself (integer, default 1). No screen writes it.
+    [[nodiscard]] static const PreferenceItem<qint64>::Ptr &removeMode();
 
     /// Whether system applications are shown and may be removed ("DisplaySystemApplications" in
     /// the group suite; moved there from the standard suite's "KEY_unsafeUninstallMode").

@@ -11,6 +11,14 @@
 
 namespace purgo {
 
+/// A view shown in an alert below its texts. The user-interface layer makes and shows it; the
+/// engine only configures it through the interface of its own kind.
+class SheetAlertAccessory
+{
+public:
+    virtual ~SheetAlertAccessory() = default;
+};
+
 /// An alert shown as a sheet on a window.
 struct SheetAlert
 {
@@ -19,6 +27,7 @@ struct SheetAlert
     QStringList buttons;                   ///< in order; the first is the default
     std::optional<QString> suppressionTitle; ///< a check box when set
     int escapeButton = -1;                 ///< the button the Escape key presses, -1 none
+    std::shared_ptr<SheetAlertAccessory> accessory; ///< shown below the texts when set
 };
 
 /// A window that can show sheet alerts (implemented by the user-interface layer). The answer is
