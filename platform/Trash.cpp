@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 
@@ -63,12 +64,52 @@ QString nameOf(const QString &cleanPath)
     return cleanPath.mid(cleanPath.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+/// The canonical path of a folder (links resolved), remembered per spelling. A remembered answer
+/// is used only while the spelling and the remembered path both still lead to the folder it was
+/// worked out for (two stat calls instead of a readlink per component), so a folder that was
+/// moved or replaced is resolved again. Moving a whole folder of items to the Trash resolves
+/// the same few folders for every item.
+QString canonicalFolderPath(const QString &folder)
+{
+    struct CachedFolder
+    {
+        dev_t device;
+        ino_t inode;
+        QString canonical;
+    };
+    static QMutex cacheMutex;
+    static QHash<QString, CachedFolder> cache;
+    constexpr qsizetype kMaxCachedFolders = 1024;
+
+    struct stat st;
+    if (::stat(enc(folder).constData(), &st) != 0)
+        return QString();
+    {
+        QMutexLocker lock(&cacheMutex);
+        const auto it = cache.constFind(folder);
+        if (it != cache.constEnd() && it->device == st.st_dev && it->inode == st.st_ino) {
+            struct stat again;
+            if (::stat(enc(it->canonical).constData(), &again) == 0 && again.st_dev == st.st_dev
+                && again.st_ino == st.st_ino)
+                return it->canonical;
+        }
+    }
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty())
+        return canonical;
+    QMutexLocker lock(&cacheMutex);
+    if (cache.size() >= kMaxCachedFolders)
+        cache.clear();
+    cache.insert(folder, CachedFolder{st.st_dev, st.st_ino, canonical});
+    return canonical;
+}
+
 /// The physical form of `path` with its parent folders' links resolved; the last component is
 /// kept as it is (a link stays the link).
 QString physicalItemPath(const QString &path)
 {
     const QString clean = absoluteClean(path);
-    const QString parent = QFileInfo(parentOf(clean)).canonicalFilePath();
+    const QString parent = canonicalFolderPath(parentOf(clean));
     if (parent.isEmpty())
         return clean;
     return parent == QLatin1String("/") ? QLatin1Char('/') + nameOf(clean) : parent + QLatin1Char('/') + nameOf(clean);
@@ -307,7 +348,7 @@ Result<QString> Trash::trashFolderFor(const QString &path, bool create)
     const QString home = SystemRoot::home();
     struct stat hs;
     if (::stat(enc(home).constData(), &hs) == 0 && hs.st_dev == st.st_dev) {
-        const QString trash = QFileInfo(home).canonicalFilePath() + QStringLiteral("/.Trash");
+        const QString trash = canonicalFolderPath(home) + QStringLiteral("/.Trash");
         const QByteArray t = enc(trash);
         if (create && ::mkdir(t.constData(), 0700) == 0)
             ::chmod(t.constData(), 0700);
@@ -366,7 +407,7 @@ Result<QString> Trash::moveToTrash(const QString &path)
         return Error::platform(Error::PermissionDenied,
                                QStringLiteral("%1 holds the Trash and cannot be moved into it").arg(item));
 
-    if (parentOf(item) == QFileInfo(*trash).canonicalFilePath())
+    if (parentOf(item) == canonicalFolderPath(*trash))
         return item; // already in its Trash
 
     const QString name = nameOf(item);

@@ -80,6 +80,30 @@ TEST_F(TrashTest, MovesIntoTheHomeTrashAndCreatesIt)
     EXPECT_EQ(*folder, homeTrash());
 }
 
+TEST_F(TrashTest, AFolderReachedThroughALinkThatNowLeadsElsewhereIsResolvedAgain)
+{
+    // Items are named through a link to their folder; the folder's resolved path is remembered.
+    const QString real = m_root + QStringLiteral("/Library/Real");
+    const QString moved = m_root + QStringLiteral("/Library/Moved");
+    const QString link = m_root + QStringLiteral("/Library/Link");
+    purgo::test::writeFile(real + QStringLiteral("/a"), "first");
+    purgo::test::writeFile(real + QStringLiteral("/b"), "old b");
+    ASSERT_TRUE(QFile::link(real, link));
+    const auto first = Trash::moveToTrash(link + QStringLiteral("/a"));
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(purgo::test::readFile(*first), "first");
+
+    // The folder moves away, the link follows it, and a new folder takes the old place.
+    ASSERT_TRUE(QDir().rename(real, moved));
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(moved, link));
+    purgo::test::writeFile(real + QStringLiteral("/b"), "new folder's b");
+    const auto second = Trash::moveToTrash(link + QStringLiteral("/b"));
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(purgo::test::readFile(*second), "old b") << "the item the link leads to now";
+    EXPECT_TRUE(QFile::exists(real + QStringLiteral("/b")));
+}
+
 TEST_F(TrashTest, NumberedNamesKeepTheExtension)
 {
     struct Case
