@@ -1,0 +1,136 @@
+#include "removal/engine/FirefoxPluginsCleaner.h"
+
+#include "leftovers/files/PathsGenerator.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonParseError>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QSaveFile>
+
+namespace purgo {
+
+namespace {
+Q_LOGGING_CATEGORY(lcFirefoxCleaner, "purgo.removal.firefox")
+
+/// Profiles and their files are small; anything far larger is not Firefox's.
+constexpr qint64 kMaxFirefoxFileSize = 64 * 1024 * 1024;
+
+std::optional<QByteArray> readSmallFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFirefoxFileSize)
+        return std::nullopt;
+    return file.readAll();
+}
+} // namespace
+
+FirefoxPluginsCleaner::FirefoxPluginsCleaner(QString firefoxRootPath)
+    : m_firefoxRootPath(std::move(firefoxRootPath))
+{
+}
+
+FirefoxPluginsCleaner &FirefoxPluginsCleaner::shared()
+{
+    static FirefoxPluginsCleaner cleaner(PathsGenerator::GetInstance().buildUserLibraryDirectory()
+                                         + QStringLiteral("/Application Support/Firefox/"));
+    return cleaner;
+}
+
+void FirefoxPluginsCleaner::loadProfileData()
+{
+    // macOS's default file system ignores case; here the file may be named either way.
+    std::optional<QByteArray> ini = readSmallFile(m_firefoxRootPath + QStringLiteral("Profiles.ini"));
+    if (!ini)
+        ini = readSmallFile(m_firefoxRootPath + QStringLiteral("profiles.ini"));
+    if (!ini)
+        return;
+    const QStringList lines = QString::fromUtf8(*ini).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("Path=")))
+            continue;
+        QString value = line;
+        value.remove(QStringLiteral("Path="));
+        if (value.endsWith(QLatin1Char('\r')))
+            value.chop(1); // a file written with CR LF line ends
+        m_profilePath = m_firefoxRootPath + value;
+        m_addonsJSONPath = *m_profilePath + QStringLiteral("/addons.json");
+        const std::optional<QByteArray> data = readSmallFile(*m_addonsJSONPath);
+        if (!data)
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+        if (error.error != QJsonParseError::NoError)
+            continue;
+        if (document.isObject())
+            m_addonsJSON = document.object();
+        return;
+    }
+}
+
+void FirefoxPluginsCleaner::removeOccurancesOfAddonWithId(const std::optional<QString> &addonId)
+{
+    std::lock_guard guard(m_modificationLock);
+    if (!m_isProfileDataLoaded) {
+        loadProfileData();
+        m_isProfileDataLoaded = true;
+    }
+    if (!m_addonsJSON || !addonId)
+        return;
+    const QJsonValue addonsValue = m_addonsJSON->value(QStringLiteral("addons"));
+    if (!addonsValue.isArray())
+        return;
+    QJsonArray addons = addonsValue.toArray();
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < addons.size(); ++i) {
+        if (!addons.at(i).isObject())
+            return; // not an array of objects: not the format this edits
+        const QJsonValue id = addons.at(i).toObject().value(QStringLiteral("id"));
+        if (found < 0 && id.isString() && id.toString() == *addonId)
+            found = i;
+    }
+    if (found < 0)
+        return;
+    addons.removeAt(found);
+    m_addonsJSON->insert(QStringLiteral("addons"), addons);
+    if (!m_addonsJSONPath)
+        return;
+    QSaveFile file(*m_addonsJSONPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCInfo(lcFirefoxCleaner).noquote() << "cannot write" << *m_addonsJSONPath;
+        return;
+    }
+    file.write(QJsonDocument(*m_addonsJSON).toJson(QJsonDocument::Compact));
+    if (!file.commit())
+        qCInfo(lcFirefoxCleaner).noquote() << "cannot replace" << *m_addonsJSONPath;
+}
+
+void FirefoxPluginsCleaner::reset()
+{
+    std::lock_guard guard(m_modificationLock);
+    m_isProfileDataLoaded = false;
+    m_profilePath.reset();
+    m_addonsJSONPath.reset();
+    m_addonsJSON.reset();
+}
+
+std::optional<QString> FirefoxPluginsCleaner::profilePath() const
+{
+    std::lock_guard guard(m_modificationLock);
+    return m_profilePath;
+}
+
+std::optional<QString> FirefoxPluginsCleaner::addonsJSONPath() const
+{
+    std::lock_guard guard(m_modificationLock);
+    return m_addonsJSONPath;
+}
+
+bool FirefoxPluginsCleaner::isProfileDataLoaded() const
+{
+    std::lock_guard guard(m_modificationLock);
+    return m_isProfileDataLoaded;
+}
+
+} // namespace purgo

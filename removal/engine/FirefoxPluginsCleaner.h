@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace purgo {
+
+/// Removes a removed Firefox add-on's entry from the "addons.json" of the user's profile.
+///
+/// The profile is looked for once between resets (the pipeline resets at the end of every
+/// removal): the first "Path=" entry of the Firefox folder's "Profiles.ini" (either case of its
+/// first letter) whose "addons.json" reads and parses. The file is written back whole, compact,
+/// and atomically (a new file renamed over the old one). Thread-safe: one lock guards the state
+/// and every use of the file.
+class FirefoxPluginsCleaner final
+{
+public:
+    /// `firefoxRootPath`: the Firefox folder, ending with "/".
+    explicit FirefoxPluginsCleaner(QString firefoxRootPath);
+
+    /// The shared cleaner of the user's "~/Library/Application Support/Firefox/".
+    [[nodiscard]] static FirefoxPluginsCleaner &shared();
+
+    /// Removes the first entry whose "id" is `addonId` (without an identifier only the profile
+    /// data is loaded).
+    void removeOccurancesOfAddonWithId(const std::optional<QString> &addonId);
+    /// Forgets the loaded profile data.
+    void reset();
+
+    [[nodiscard]] const QString &firefoxRootPath() const { return m_firefoxRootPath; }
+    [[nodiscard]] std::optional<QString> profilePath() const;
+    [[nodiscard]] std::optional<QString> addonsJSONPath() const;
+    [[nodiscard]] bool isProfileDataLoaded() const;
+
+private:
+    void loadProfileData();
+
+    const QString m_firefoxRootPath;
+    std::optional<QString> m_profilePath;
+    std::optional<QString> m_addonsJSONPath;
+    std::optional<QJsonObject> m_addonsJSON;
+    mutable std::mutex m_modificationLock;
+    bool m_isProfileDataLoaded = false;
+};
+
+} // namespace purgo

@@ -1,0 +1,602 @@
+#include "removal/engine/RemoveDisplayItems.h"
+
+#include "leftovers/files/SimpleFileTree.h"
+#include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "removal/engine/UnifiedRemoveItems.h"
+#include "utilities/StringExtensions.h"
+
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+namespace purgo {
+
+namespace {
+
+struct InstalledSizeRequests
+{
+    std::mutex lock;
+    RemoveDisplaySizeRequests requests;
+};
+
+InstalledSizeRequests &installedSizeRequests()
+{
+    static InstalledSizeRequests installed;
+    return installed;
+}
+
+QUrl fileUrlOf(const QString &path)
+{
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+} // namespace
+
+void RemoveDisplaySizeRequests::install(RemoveDisplaySizeRequests requests)
+{
+    std::lock_guard guard(installedSizeRequests().lock);
+    installedSizeRequests().requests = std::move(requests);
+}
+
+RemoveDisplaySizeRequests RemoveDisplaySizeRequests::installed()
+{
+    std::lock_guard guard(installedSizeRequests().lock);
+    return installedSizeRequests().requests;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The base row
+
+RemoveDisplayItem::RemoveDisplayItem(std::int32_t type)
+    : m_type(type)
+{
+}
+
+RemoveDisplayItem::~RemoveDisplayItem() = default;
+
+bool RemoveDisplayItem::hasSubItems() const
+{
+    return m_subItems && !m_subItems->isEmpty();
+}
+
+std::optional<QList<RemoveDisplayItemPtr>> RemoveDisplayItem::subItems() const
+{
+    if (!hasSubItems())
+        return std::nullopt;
+    return m_subItems;
+}
+
+void RemoveDisplayItem::addSubItem(const RemoveDisplayItemPtr &item)
+{
+    if (!item)
+        return;
+    if (!m_subItems)
+        m_subItems.emplace();
+    item->m_parentItem = m_self;
+    m_subItems->append(item);
+}
+
+bool RemoveDisplayItem::isParent(const RemoveDisplayItem *item) const
+{
+    for (RemoveDisplayItemPtr parent = parentItem(); parent; parent = parent->parentItem()) {
+        if (parent.get() == item)
+            return true;
+    }
+    return false;
+}
+
+void RemoveDisplayItem::setIsMarkedAsRemoved(bool marked)
+{
+    m_isMarkedAsRemoved = marked;
+    if (const RemoveDisplayItemPtr parent = parentItem())
+        parent->updateIsMarkedAsRemovedState();
+}
+
+void RemoveDisplayItem::updateIsMarkedAsRemovedState()
+{
+    const auto children = subItems();
+    if (!children)
+        return;
+    const bool all = std::all_of(children->begin(), children->end(),
+                                 [](const RemoveDisplayItemPtr &child) { return child->isMarkedAsRemoved(); });
+    setIsMarkedAsRemoved(all);
+}
+
+bool RemoveDisplayItem::hasRemoveError() const
+{
+    if (removeError())
+        return true;
+    const auto children = subItems();
+    return children && std::any_of(children->begin(), children->end(),
+                                   [](const RemoveDisplayItemPtr &child) { return child->hasRemoveError(); });
+}
+
+bool RemoveDisplayItem::isActuallyRemoved() const
+{
+    const auto children = subItems();
+    return children && std::all_of(children->begin(), children->end(),
+                                   [](const RemoveDisplayItemPtr &child) { return child->isMarkedAsRemoved(); });
+}
+
+bool RemoveDisplayItem::isCanRemove() const
+{
+    const auto children = subItems();
+    return children && std::all_of(children->begin(), children->end(),
+                                   [](const RemoveDisplayItemPtr &child) { return child->isCanRemove(); });
+}
+
+void RemoveDisplayItem::updateCachedSize()
+{
+    if (const auto children = subItems()) {
+        for (const RemoveDisplayItemPtr &child : *children)
+            child->updateCachedSize();
+    }
+}
+
+QString RemoveDisplayItem::getCachedDisplaySize() const
+{
+    return StringFileSize::convertToStringFromFileSize(getCachedSize());
+}
+
+void RemoveDisplayItem::enumerateRemovePairs(const RemovePairBlock &block)
+{
+    if (const auto children = subItems()) {
+        for (const RemoveDisplayItemPtr &child : *children)
+            child->enumerateRemovePairs(block);
+    }
+}
+
+void RemoveDisplayItem::enumerateFileURLs(const FileURLBlock &block)
+{
+    if (const auto children = subItems()) {
+        for (const RemoveDisplayItemPtr &child : *children)
+            child->enumerateFileURLs(block);
+    }
+}
+
+void RemoveDisplayItem::enumerateItems(const FileURLBlock &fileBlock, const IconBlock &iconBlock)
+{
+    const auto children = subItems();
+    if (!children) {
+        enumerateFileURLs(fileBlock);
+        return;
+    }
+    for (const RemoveDisplayItemPtr &child : *children)
+        child->enumerateItems(fileBlock, iconBlock);
+}
+
+qint64 RemoveDisplayItem::calculateCountOfUnifiedRemoveItems() const
+{
+    const auto children = subItems();
+    if (!children)
+        return 1;
+    qint64 count = 0;
+    for (const RemoveDisplayItemPtr &child : *children)
+        count += child->calculateCountOfUnifiedRemoveItems();
+    return count;
+}
+
+QList<UnifiedRemoveItemPtr> RemoveDisplayItem::setOfUnifiedRemoveItems()
+{
+    QList<UnifiedRemoveItemPtr> items;
+    QSet<const UnifiedRemoveItem *> seen;
+    const auto add = [&](const UnifiedRemoveItemPtr &item) {
+        if (item && !seen.contains(item.get())) {
+            seen.insert(item.get());
+            items.append(item);
+        }
+    };
+    enumerateRemovePairs([&](const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &item) {
+        add(item);
+        if (displayItem && displayItem.get() != this) {
+            for (const UnifiedRemoveItemPtr &inner : displayItem->setOfUnifiedRemoveItems())
+                add(inner);
+        }
+    });
+    return items;
+}
+
+std::optional<platform::Error> RemoveDisplayItem::removeError() const
+{
+    std::lock_guard guard(m_errorLock);
+    return m_removeError;
+}
+
+void RemoveDisplayItem::setRemoveError(const std::optional<platform::Error> &error)
+{
+    std::lock_guard guard(m_errorLock);
+    m_removeError = error;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Applications
+
+std::shared_ptr<RemoveDisplayAppItem> RemoveDisplayAppItemFactory::buildItem() const
+{
+    return RemoveDisplayItem::create<RemoveDisplayAppItem>(*this);
+}
+
+RemoveDisplayAppItem::RemoveDisplayAppItem(const RemoveDisplayAppItemFactory &factory)
+    : RemoveDisplayItem(RemoveDisplayItemType::Application), m_item(factory.item), m_dependencies(factory.dependencies),
+      m_removeType(factory.type)
+{
+}
+
+void RemoveDisplayAppItem::didCreate()
+{
+    const QList<AppDependencyItemInterfacePtr> all =
+        m_dependencies ? *m_dependencies : (m_item ? m_item->dependencyItems() : QList<AppDependencyItemInterfacePtr>());
+    m_dependencies.reset();
+    QList<AppDependencyItemInterfacePtr> bundles;
+    QList<AppDependencyItemInterfacePtr> others;
+    for (const AppDependencyItemInterfacePtr &dependency : all) {
+        if (!dependency)
+            continue;
+        (dependency->isBundleDepItem() ? bundles : others).append(dependency);
+    }
+    m_cachedRemoveList = bundles + others;
+    for (const AppDependencyItemInterfacePtr &dependency : m_cachedRemoveList)
+        addSubItem(RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(dependency));
+    cacheInfo();
+}
+
+void RemoveDisplayAppItem::cacheInfo()
+{
+    if (!m_cachedName) {
+        m_cachedName = m_item ? m_item->displayName() : QString();
+        m_cachedIcon = (m_item && m_removeType != RemoveDisplayAppItemRemoveType::Partial) ? m_item->getIconPath() : QString();
+        qint64 count = m_cachedRemoveList.size();
+        for (const AppDependencyItemInterfacePtr &dependency : m_cachedRemoveList) {
+            if (const auto tree = dependency->folderFileTree())
+                count += tree->countOfItems();
+        }
+        m_cachedCountOfDependencies = count;
+        m_cachedIsLeftover = m_item && m_item->isLeftover();
+    }
+    if (m_item && m_item->isSizeCalculated())
+        updateCachedSize();
+}
+
+void RemoveDisplayAppItem::updateCachedSize()
+{
+    RemoveDisplayItem::updateCachedSize();
+    if (m_cachedDisplaySize)
+        return;
+    quint64 size = 0;
+    for (const AppDependencyItemInterfacePtr &dependency : m_cachedRemoveList) {
+        if (dependency->isHighLevelItem())
+            size += dependency->getSize();
+    }
+    m_cachedDisplaySize = StringFileSize::convertToStringFromFileSize(size);
+    m_cachedSize = size;
+}
+
+bool RemoveDisplayAppItem::isCanRemove() const
+{
+    return m_item && m_item->isSizeCalculated();
+}
+
+bool RemoveDisplayAppItem::isRemovedAppItem() const
+{
+    return !m_item || m_item->isRemovedFromItsList();
+}
+
+QString RemoveDisplayAppItem::path() const
+{
+    return m_item ? m_item->interactivePath() : QString();
+}
+
+void RemoveDisplayAppItem::calculateSizeWithSizeCalculation() const
+{
+    const auto requests = RemoveDisplaySizeRequests::installed();
+    if (requests.calculateWithHighPrioritySizeOfAppItem && m_item)
+        requests.calculateWithHighPrioritySizeOfAppItem(m_item);
+}
+
+void RemoveDisplayAppItem::enumerateRemovePairs(const RemovePairBlock &block)
+{
+    // While the application is still listed, its sizes may have become known since the row
+    // was made.
+    if (!isRemovedAppItem())
+        cacheInfo();
+    RemoveDisplayItem::enumerateRemovePairs(block);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files of applications
+
+RemoveDisplayAppDependencyItem::RemoveDisplayAppDependencyItem(AppDependencyItemInterfacePtr item)
+    : RemoveDisplayItem(RemoveDisplayItemType::ApplicationFile), m_item(std::move(item))
+{
+    if (!m_item)
+        return;
+    m_cachedIcon = m_item->getIconPath();
+    m_cachedName = m_item->getName();
+    m_cachedPath = m_item->getPath();
+    m_cachedDepItemType = m_item->getType();
+    if (isCanRemove())
+        updateCachedSize();
+    m_cashedSimpleFileTree = m_item->folderFileTree();
+}
+
+void RemoveDisplayAppDependencyItem::calculateSizeWithSizeCalculation() const
+{
+    const auto requests = RemoveDisplaySizeRequests::installed();
+    if (requests.calculateWithHighPrioritySizeOfAppDependencyItem && m_item)
+        requests.calculateWithHighPrioritySizeOfAppDependencyItem(m_item);
+}
+
+bool RemoveDisplayAppDependencyItem::hasSubItems() const
+{
+    return RemoveDisplayItem::hasSubItems() || (m_cashedSimpleFileTree && m_cashedSimpleFileTree->countOfItems() >= 1);
+}
+
+bool RemoveDisplayAppDependencyItem::isActuallyRemoved() const
+{
+    return !m_item || m_item->checkIsRemovedByUser();
+}
+
+bool RemoveDisplayAppDependencyItem::isCanRemove() const
+{
+    return m_item && !m_item->isNeedCalculateSize();
+}
+
+void RemoveDisplayAppDependencyItem::updateCachedSize()
+{
+    if (m_cachedDisplaySize || !m_item)
+        return;
+    if (m_cachedDepItemType == 0) {
+        m_cachedDisplaySize = m_item->getDisplaySize();
+        m_cachedSize = qint64(m_item->getSize());
+    } else {
+        m_cachedDisplaySize = QString("");
+        m_cachedSize = 0;
+    }
+}
+
+void RemoveDisplayAppDependencyItem::enumerateRemovePairs(const RemovePairBlock &block)
+{
+    block(self(), m_item);
+}
+
+void RemoveDisplayAppDependencyItem::enumerateFileURLs(const FileURLBlock &block)
+{
+    if (m_cachedDepItemType != 0 || !m_item)
+        return;
+    block(fileUrlOf(m_item->getUnifiedRemoveFileItemPath()), isMarkedAsRemoved(), m_cachedSize, m_item->isHighLevelItem(),
+          deepCount());
+}
+
+void RemoveDisplayAppDependencyItem::enumerateItems(const FileURLBlock &fileBlock, const IconBlock &iconBlock)
+{
+    if (m_cachedDepItemType == 1) {
+        iconBlock(true, isMarkedAsRemoved());
+        return;
+    }
+    enumerateFileURLs(fileBlock);
+}
+
+qint64 RemoveDisplayAppDependencyItem::deepCount() const
+{
+    return m_item ? m_item->deepCount() : 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plain files
+
+RemoveDisplayFileItem::RemoveDisplayFileItem(RemoveDisplayFileItemDelegatePtr delegate)
+    : RemoveDisplayItem(delegate ? delegate->removeDisplayItemType() : RemoveDisplayItemType::ApplicationFile),
+      m_delegate(std::move(delegate))
+{
+    if (!m_delegate)
+        return;
+    m_cachedName = m_delegate->removeDisplayName();
+    m_cachedPath = m_delegate->removeDisplayPath();
+    m_cachedIcon = m_delegate->removeDisplayIcon();
+    if (m_cachedIcon.isEmpty())
+        m_cachedIcon = m_cachedPath; // the workspace's icon of the file
+    m_cachedFileSize = m_delegate->removeDisplayFileSize();
+    m_cachedRemoveData = m_delegate->generateRemoveDataForSending();
+}
+
+std::int32_t RemoveDisplayFileItem::type() const
+{
+    return m_delegate ? m_delegate->removeDisplayItemType() : RemoveDisplayItem::type();
+}
+
+bool RemoveDisplayFileItem::isActuallyRemoved() const
+{
+    return m_delegate && m_delegate->removeDisplayCheckIsActuallyRemoved();
+}
+
+bool RemoveDisplayFileItem::isCanRemove() const
+{
+    return m_delegate && m_delegate->isRemoveDisplayFileSizeCalculated();
+}
+
+void RemoveDisplayFileItem::updateCachedSize()
+{
+    if (m_delegate)
+        m_cachedFileSize = m_delegate->removeDisplayFileSize();
+}
+
+void RemoveDisplayFileItem::enumerateRemovePairs(const RemovePairBlock &block)
+{
+    block(self(), std::dynamic_pointer_cast<UnifiedRemoveItem>(self()));
+}
+
+void RemoveDisplayFileItem::enumerateFileURLs(const FileURLBlock &block)
+{
+    block(fileUrlOf(m_cachedPath), isMarkedAsRemoved(), m_cachedFileSize, true, deepCount());
+}
+
+QSet<QString> RemoveDisplayFileItem::unifiedRemoveItemPaths() const
+{
+    return m_cachedPath.isEmpty() ? QSet<QString>() : QSet<QString>{m_cachedPath};
+}
+
+void RemoveDisplayFileItem::removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener)
+{
+    UnifiedFileRemoverWorker::shared()->removeItem(std::dynamic_pointer_cast<UnifiedRemoveFileItem>(shared_from_this()),
+                                                   listener);
+}
+
+void RemoveDisplayFileItem::onUnifiedRemoveItemRemoveCompleted(bool completed, const std::optional<platform::Error> &)
+{
+    if (!completed)
+        return;
+    const RemoveDisplayFileItemDelegatePtr delegate = m_delegate;
+    const std::optional<RemovedItemDataCollected> record = m_cachedRemoveData;
+    platform::onMain([delegate, record] {
+        if (delegate)
+            delegate->onRemoveDisplayFileItemRemoved();
+        RemoveDataCollector::shared()->addData(record);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session login items
+
+std::shared_ptr<RemoveDisplayExtensionLoginItem>
+RemoveDisplayExtensionLoginItem::createWithExtensionLoginItem(const LoginItemExtItemInterfacePtr &item)
+{
+    if (!item || item->isSandboxedLoginItem())
+        return nullptr;
+    return RemoveDisplayItem::create<RemoveDisplayExtensionLoginItem>(item);
+}
+
+RemoveDisplayExtensionLoginItem::RemoveDisplayExtensionLoginItem(LoginItemExtItemInterfacePtr item)
+    : RemoveDisplayItem(RemoveDisplayItemType::StartupItem), m_item(std::move(item))
+{
+}
+
+std::int32_t RemoveDisplayExtensionLoginItem::type() const
+{
+    return m_item ? m_item->removeDisplayItemType() : RemoveDisplayItem::type();
+}
+
+bool RemoveDisplayExtensionLoginItem::isActuallyRemoved() const
+{
+    return m_item && m_item->isRemoved();
+}
+
+QString RemoveDisplayExtensionLoginItem::getCachedIcon() const
+{
+    return m_item ? m_item->nonSandboxedLoginItemIconImage() : QString();
+}
+
+std::optional<QString> RemoveDisplayExtensionLoginItem::getCachedName() const
+{
+    if (!m_item)
+        return std::nullopt;
+    return m_item->name();
+}
+
+void RemoveDisplayExtensionLoginItem::enumerateRemovePairs(const RemovePairBlock &block)
+{
+    block(self(), std::dynamic_pointer_cast<UnifiedRemoveItem>(self()));
+}
+
+std::shared_ptr<const SessionLoginItemRecord> RemoveDisplayExtensionLoginItem::getSessionLoginItemRecord() const
+{
+    return m_item ? m_item->loginItemRecord() : nullptr;
+}
+
+std::optional<QString> RemoveDisplayExtensionLoginItem::getUnifiedRemoveLoginItemName() const
+{
+    return m_item ? m_item->nonSandboxedLoginItemName() : std::nullopt;
+}
+
+void RemoveDisplayExtensionLoginItem::setIsEnabled(bool enabled)
+{
+    if (m_item)
+        m_item->setIsEnabled(enabled);
+}
+
+void RemoveDisplayExtensionLoginItem::removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener)
+{
+    m_cachedRemoveInfo = generateRemoveDataForSending();
+    const auto me = std::dynamic_pointer_cast<UnifiedRemoveLoginItem>(shared_from_this());
+    UnifiedLoginItemRemoverWorker::shared()->removeItem(me, [me, listener](bool success) {
+        if (listener)
+            listener->onUnifiedItem(me, success, std::nullopt);
+    });
+}
+
+void RemoveDisplayExtensionLoginItem::onUnifiedRemoveItemRemoveCompleted(bool completed, const std::optional<platform::Error> &)
+{
+    if (!completed)
+        return;
+    const LoginItemExtItemInterfacePtr item = m_item;
+    const std::optional<RemovedItemDataCollected> record = m_cachedRemoveInfo;
+    platform::onMain([item, record] {
+        if (item)
+            item->notifyListenersThatItemRemoved();
+        RemoveDataCollector::shared()->addData(record);
+    });
+}
+
+std::optional<RemovedItemDataCollected> RemoveDisplayExtensionLoginItem::generateRemoveDataForSending() const
+{
+    RemovedItemDataCollected record;
+    record.setSourceKey(RemovedItemDataCollected::GenerateSourceKeyUsingObject(static_cast<const RemoveDisplayItem *>(this)));
+    record.setType(RemovedItemDataCollected::LoginItem);
+    if (!m_item)
+        return record;
+    record.setName(m_item->name());
+    if (const std::optional<QString> executable = m_item->executablePath()) {
+        if (const platform::BundlePtr bundle = platform::Bundle::atPath(*executable)) {
+            const QVariant identifier = bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleIdentifier"));
+            const QVariant version = bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString"));
+            if (identifier.typeId() == QMetaType::QString)
+                record.setBundleId(identifier.toString());
+            if (version.typeId() == QMetaType::QString)
+                record.setVersion(version.toString());
+        }
+    }
+    return record;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Browser extensions
+
+RemoveDisplayBrowserExtensionItem::RemoveDisplayBrowserExtensionItem(BrowserPluginExtItemInterfacePtr item)
+    : RemoveDisplayItem(RemoveDisplayItemType::Extension), m_item(std::move(item))
+{
+    if (!m_item)
+        return;
+    m_icon = m_item->buildIcon();
+    m_name = m_item->name();
+    m_size = m_item->totalSize();
+}
+
+bool RemoveDisplayBrowserExtensionItem::isActuallyRemoved() const
+{
+    return m_item && m_item->isRemoved();
+}
+
+void RemoveDisplayBrowserExtensionItem::enumerateRemovePairs(const RemovePairBlock &block)
+{
+    block(self(), m_item);
+}
+
+void RemoveDisplayBrowserExtensionItem::enumerateFileURLs(const FileURLBlock &block)
+{
+    if (!m_item)
+        return;
+    for (const ExtItemFile &file : m_item->depItemsCopy())
+        block(fileUrlOf(file.path), file.isRemoved, file.fileSize, true, deepCount());
+}
+
+std::shared_ptr<SimpleFileTree> RemoveDisplayBrowserExtensionItem::getCachedSimpleTree() const
+{
+    auto tree = std::make_shared<SimpleFileTree>();
+    if (m_item) {
+        for (const ExtItemFile &file : m_item->depItemsCopy())
+            tree->addItemWithURL(fileUrlOf(file.path), false, false);
+    }
+    return tree;
+}
+
+} // namespace purgo

@@ -1,0 +1,130 @@
+#include "removal/engine/FirefoxPluginsCleaner.h"
+
+#include "platform/FileSystem.h"
+#include "removal/engine/tests/EngineTestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QTemporaryDir>
+
+namespace purgo::test {
+namespace {
+
+class FirefoxPluginsCleanerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString firefox() const { return m_dir.path() + QStringLiteral("/Library/Application Support/Firefox/"); }
+    QStringList ids(const QString &file) const
+    {
+        QStringList out;
+        const QJsonArray addons = QJsonDocument::fromJson(readFile(file)).object().value(QStringLiteral("addons")).toArray();
+        for (const QJsonValue &addon : addons)
+            out << addon.toObject().value(QStringLiteral("id")).toString();
+        return out;
+    }
+    static QByteArray addonsJson(const QStringList &addonIds)
+    {
+        QJsonArray addons;
+        for (const QString &id : addonIds)
+            addons.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), id + QStringLiteral(" name")}});
+        return QJsonDocument(QJsonObject{{QStringLiteral("schema"), 6}, {QStringLiteral("addons"), addons}}).toJson();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FirefoxPluginsCleanerTest, TheSampleProfileLosesTheRemovedAddOn)
+{
+    PURGO_REQUIRE_SAMPLES();
+    // The sample lives read-only in the shared folder; the cleaner edits a copy of it.
+    const QString sample = samplesDir() + QStringLiteral("/browsers/firefox-esr91-profile");
+    QDirIterator it(sample, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        writeFile(firefox() + QDir(sample).relativeFilePath(from), readFile(from));
+    }
+    // Its "profiles.ini" names a first profile that has no "addons.json": the second one is used.
+    const QString addons = firefox() + QStringLiteral("mz8hqsuw.default-esr/addons.json");
+    const QStringList before = ids(addons);
+    ASSERT_EQ(before, (QStringList{QStringLiteral("addon@darkreader.org"), QStringLiteral("uBlock0@raymondhill.net")}));
+    const QJsonObject original = QJsonDocument::fromJson(readFile(addons)).object();
+
+    FirefoxPluginsCleaner cleaner(firefox());
+    cleaner.removeOccurancesOfAddonWithId(QStringLiteral("uBlock0@raymondhill.net"));
+    EXPECT_EQ(cleaner.profilePath(), firefox() + QStringLiteral("mz8hqsuw.default-esr"));
+    EXPECT_EQ(ids(addons), QStringList{QStringLiteral("addon@darkreader.org")});
+    // Everything else is kept as it was.
+    const QJsonObject after = QJsonDocument::fromJson(readFile(addons)).object();
+    EXPECT_EQ(after.value(QStringLiteral("schema")), original.value(QStringLiteral("schema")));
+    EXPECT_EQ(after.value(QStringLiteral("addons")).toArray().at(0), original.value(QStringLiteral("addons")).toArray().at(0));
+    EXPECT_FALSE(readFile(addons).contains('\n')) << "written compact";
+
+    // An identifier that is not listed writes nothing.
+    const auto identity = platform::FileSystem::fileIdentity(addons);
+    cleaner.removeOccurancesOfAddonWithId(QStringLiteral("not@listed"));
+    EXPECT_EQ(platform::FileSystem::fileIdentity(addons), identity);
+}
+
+TEST_F(FirefoxPluginsCleanerTest, OneEntryPerCallAndOneReadPerRemoval)
+{
+    writeFile(firefox() + QStringLiteral("Profiles.ini"), "[Profile0]\r\nPath=Profiles/abc.default\r\n");
+    const QString addons = firefox() + QStringLiteral("Profiles/abc.default/addons.json");
+    writeFile(addons, addonsJson({"a@x", "b@x", "a@x", "c@x"}));
+    FirefoxPluginsCleaner cleaner(firefox());
+    cleaner.removeOccurancesOfAddonWithId(QStringLiteral("a@x"));
+    EXPECT_EQ(ids(addons), (QStringList{"b@x", "a@x", "c@x"}));
+
+    // The file is read once per removal: a change made behind the cleaner's back is written over.
+    const auto firstWrite = platform::FileSystem::fileIdentity(addons);
+    writeFile(addons, addonsJson({"other@x"}));
+    cleaner.removeOccurancesOfAddonWithId(QStringLiteral("c@x"));
+    EXPECT_EQ(ids(addons), (QStringList{"b@x", "a@x"}));
+    EXPECT_NE(platform::FileSystem::fileIdentity(addons), firstWrite) << "replaced by a new file, not rewritten in place";
+
+    // After the reset the next call reads the profile again.
+    writeFile(addons, addonsJson({"other@x", "b@x"}));
+    cleaner.reset();
+    EXPECT_FALSE(cleaner.isProfileDataLoaded());
+    cleaner.removeOccurancesOfAddonWithId(QStringLiteral("b@x"));
+    EXPECT_EQ(ids(addons), QStringList{"other@x"});
+}
+
+TEST_F(FirefoxPluginsCleanerTest, UnusableProfilesChangeNothing)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray ini;
+        QByteArray addons;
+    };
+    const Row rows[] = {
+        {"absolute profile path", "Path=/elsewhere/abc\n", "{\"addons\":[{\"id\":\"a@x\"}]}"},
+        {"not JSON", "Path=p\n", "{\"addons\": [ {\"id\""},
+        {"not an object", "Path=p\n", "[{\"id\":\"a@x\"}]"},
+        {"addons not objects", "Path=p\n", "{\"addons\":[\"a@x\", {\"id\":\"a@x\"}]}"},
+        {"id not a text", "Path=p\n", "{\"addons\":[{\"id\":7}]}"},
+        {"no Path line", "Name=p\n", "{\"addons\":[{\"id\":\"a@x\"}]}"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(firefox()).removeRecursively();
+        writeFile(firefox() + QStringLiteral("profiles.ini"), row.ini);
+        writeFile(firefox() + QStringLiteral("p/addons.json"), row.addons);
+        FirefoxPluginsCleaner cleaner(firefox());
+        cleaner.removeOccurancesOfAddonWithId(QStringLiteral("a@x"));
+        EXPECT_EQ(readFile(firefox() + QStringLiteral("p/addons.json")), row.addons);
+    }
+    // No Firefox folder at all.
+    QDir(firefox()).removeRecursively();
+    FirefoxPluginsCleaner cleaner(firefox());
+    cleaner.removeOccurancesOfAddonWithId(QStringLiteral("a@x"));
+    EXPECT_TRUE(cleaner.isProfileDataLoaded());
+    EXPECT_FALSE(cleaner.profilePath().has_value());
+}
+
+} // namespace
+} // namespace purgo::test
