@@ -9,6 +9,8 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcBundle, "purgo.platform.bundle")
 
 namespace purgo::platform {
@@ -27,6 +29,8 @@ MainBundleState &mainState()
     static MainBundleState state;
     return state;
 }
+
+std::atomic<quint64> g_mainBundleGeneration{0};
 
 QString executableFile()
 {
@@ -88,6 +92,12 @@ void Bundle::setMainBundlePath(const QString &path)
     QMutexLocker lock(&state.mutex);
     state.overridePath = path;
     state.bundle.reset();
+    g_mainBundleGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+quint64 Bundle::mainBundleGeneration()
+{
+    return g_mainBundleGeneration.load(std::memory_order_acquire);
 }
 
 const QStringList &Bundle::packageExtensions()

@@ -44,6 +44,9 @@ public:
     /// Makes `mainBundle()` answer a bundle at `path` (tests, tools); empty goes back to the
     /// executable's bundle.
     static void setMainBundlePath(const QString &path);
+    /// Counts the calls of `setMainBundlePath`, so that a caller may keep what it derived from the
+    /// main bundle while the number stays the same.
+    [[nodiscard]] static quint64 mainBundleGeneration();
     /// The bundle folder `mainBundle()` takes for an executable path.
     [[nodiscard]] static QString bundlePathForExecutable(const QString &executablePath);
 

@@ -1,6 +1,7 @@
 #include "app/texts/TextTable.h"
 
 #include "leftovers/files/PathsGenerator.h"
+#include "packages/foundation/base/BundleTextTable.h"
 #include "packages/foundation/base/LocalizationManager.h"
 
 namespace purgo::texts {
@@ -26,11 +27,7 @@ QString TextTable::format(const QString &key, const QString &english, const QVar
 QString TextTable::byCount(const QStringList &names, const QString &singularKey, const QString &singularEnglish,
                            const QString &pluralKey, const QString &pluralEnglish) const
 {
-    if (names.isEmpty())
-        return QString();
-    if (names.size() == 1)
-        return format(singularKey, singularEnglish, {names.constFirst()});
-    return format(pluralKey, pluralEnglish, {qint64(names.size())});
+    return textByCount(*this, names, singularKey, singularEnglish, pluralKey, pluralEnglish);
 }
 
 bool usesSettingsWording(const MacOSVersion &os)

@@ -51,28 +51,65 @@ QStringList localizationCandidates(const QStringList &preferred, const QVariantM
 
 struct TQLocalizationManager::Tables
 {
-    std::mutex lock;
-    QHash<QString, QStringList> folders;                                // resources folder → language folders
-    QHash<QString, std::shared_ptr<const StringsFile::Table>> byPath;  // null: absent or unreadable
+    using TablePtr = std::shared_ptr<const StringsFile::Table>;
 
-    QStringList searchFolders(const QString &resources, const QVariantMap &info)
+    /// What one bundle's lookups need: its language folders, best first, and the table file
+    /// each table name resolved to (null: none of the folders has a readable one).
+    struct Location
     {
+        QStringList folders;
+        QHash<QString, TablePtr> tables;
+    };
+
+    std::mutex lock;
+    QHash<QString, Location> locations; // bundle path → its folders and resolved tables
+    QHash<QString, TablePtr> byPath;    // parsed files; null: absent or unreadable
+
+    /// The table `tableName` of `bundle`: the file in the first of its language folders (then
+    /// its resources folder) that holds a readable one. Resolved once per set-up.
+    TablePtr resolve(const platform::Bundle &bundle, const QString &tableName)
+    {
+        QStringList folders;
+        {
+            std::lock_guard guard(lock);
+            const auto it = locations.constFind(bundle.bundlePath());
+            if (it != locations.constEnd()) {
+                const auto table = it->tables.constFind(tableName);
+                if (table != it->tables.constEnd())
+                    return *table;
+                folders = it->folders;
+            }
+        }
+        if (folders.isEmpty())
+            folders = searchFolders(bundle);
+        TablePtr found;
+        for (const QString &folder : std::as_const(folders)) {
+            found = table(folder + QLatin1Char('/') + tableName + QStringLiteral(".strings"));
+            if (found)
+                break;
+        }
         std::lock_guard guard(lock);
-        const auto it = folders.constFind(resources);
-        if (it != folders.constEnd())
-            return *it;
+        Location &location = locations[bundle.bundlePath()];
+        location.folders = folders;
+        return *location.tables.insert(tableName, found);
+    }
+
+    static QStringList searchFolders(const platform::Bundle &bundle)
+    {
+        QString resources = bundle.resourcesPath();
+        if (!QFileInfo(resources).isDir())
+            resources = bundle.bundlePath(); // a plain folder of language folders
         QStringList found;
-        for (const QString &candidate : localizationCandidates(preferredLanguages(), info)) {
+        for (const QString &candidate : localizationCandidates(preferredLanguages(), bundle.infoDictionary())) {
             const QString folder = resources + QLatin1Char('/') + candidate + QStringLiteral(".lproj");
             if (QFileInfo(folder).isDir())
                 found.append(folder);
         }
         found.append(resources);
-        folders.insert(resources, found);
         return found;
     }
 
-    std::shared_ptr<const StringsFile::Table> table(const QString &path)
+    TablePtr table(const QString &path)
     {
         {
             std::lock_guard guard(lock);
@@ -80,7 +117,7 @@ struct TQLocalizationManager::Tables
             if (it != byPath.constEnd())
                 return *it;
         }
-        std::shared_ptr<const StringsFile::Table> parsed;
+        TablePtr parsed;
         if (QFileInfo(path).isFile()) {
             auto result = StringsFile::readFile(path);
             if (result.ok())
@@ -125,6 +162,7 @@ void TQLocalizationManager::resetForTesting()
     m_redirectedTables.reset();
     m_rememberedMainBundlePath.reset();
     m_tables = std::make_shared<Tables>();
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 QStringList TQLocalizationManager::preferredLanguages()
@@ -152,6 +190,7 @@ void TQLocalizationManager::setPreferredLanguages(std::optional<QStringList> lan
     TQLocalizationManager &manager = shared();
     std::lock_guard guard(manager.m_lock);
     manager.m_tables = std::make_shared<Tables>(); // the language folders depend on the list
+    manager.m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::optional<QString> TQLocalizationManager::languageCode(const QString &preferredLanguage)
@@ -256,66 +295,122 @@ void TQLocalizationManager::setupLocalizationFrom(const platform::BundlePtr &bun
     const platform::BundlePtr folderBundle = platform::Bundle::atPath(folderRoot);
     m_localizationBundle = folderBundle ? folderBundle : bundle;
     m_tables = std::make_shared<Tables>(); // unpacked files may have changed
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 QString TQLocalizationManager::localizedStringForKey(const platform::Bundle &bundle, const QString &key,
                                                      const QString &value, const QString &table) const
 {
-    platform::BundlePtr redirectTo;
-    {
-        std::lock_guard guard(m_lock);
-        if (m_redirectedTables && m_rememberedMainBundlePath && m_redirectedTables->contains(table)
-            && bundle.bundlePath() == *m_rememberedMainBundlePath)
-            redirectTo = m_localizationBundle;
-    }
-    return systemLocalizedStringForKey(redirectTo ? *redirectTo : bundle, key, value, table);
+    const auto found = resolvedTable(bundle, table);
+    return textFrom(found.get(), key, value);
 }
 
 QString TQLocalizationManager::systemLocalizedStringForKey(const platform::Bundle &bundle, const QString &key,
                                                            const QString &value, const QString &table) const
 {
-    QString resources = bundle.resourcesPath();
-    if (!QFileInfo(resources).isDir())
-        resources = bundle.bundlePath(); // a plain folder of language folders
-    return lookUp(resources, bundle.infoDictionary(), key, value, table);
-}
-
-QString TQLocalizationManager::lookUp(const QString &resources, const QVariantMap &info, const QString &key,
-                                      const QString &value, const QString &table) const
-{
-    const QString fallback = value.isEmpty() ? key : value;
     const QString tableName = table.isEmpty() ? QStringLiteral("Localizable") : table;
-    if (tableName.contains(QLatin1Char('/')) || tableName.startsWith(QLatin1Char('.')))
-        return fallback;
+    if (!isPlainTableName(tableName))
+        return value.isEmpty() ? key : value;
     std::shared_ptr<Tables> tables;
     {
         std::lock_guard guard(m_lock);
         tables = m_tables;
     }
-    for (const QString &folder : tables->searchFolders(resources, info)) {
-        if (const auto found = tables->table(folder + QLatin1Char('/') + tableName + QStringLiteral(".strings"))) {
-            const auto it = found->constFind(key);
-            return it != found->constEnd() ? *it : fallback;
-        }
+    return textFrom(tables->resolve(bundle, tableName).get(), key, value);
+}
+
+bool TQLocalizationManager::isPlainTableName(const QString &table)
+{
+    return !table.contains(QLatin1Char('/')) && !table.startsWith(QLatin1Char('.'));
+}
+
+QString TQLocalizationManager::textFrom(const StringsFile::Table *table, const QString &key, const QString &value)
+{
+    if (table) {
+        const auto it = table->constFind(key);
+        if (it != table->constEnd())
+            return *it;
     }
-    return fallback;
+    return value.isEmpty() ? key : value;
+}
+
+std::shared_ptr<const StringsFile::Table> TQLocalizationManager::resolvedTable(const platform::Bundle &bundle,
+                                                                              const QString &table) const
+{
+    const QString tableName = table.isEmpty() ? QStringLiteral("Localizable") : table;
+    if (!isPlainTableName(tableName))
+        return nullptr;
+    platform::BundlePtr redirectTo;
+    std::shared_ptr<Tables> tables;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_redirectedTables && m_rememberedMainBundlePath && m_redirectedTables->contains(table)
+            && bundle.bundlePath() == *m_rememberedMainBundlePath)
+            redirectTo = m_localizationBundle;
+        tables = m_tables;
+    }
+    return tables->resolve(redirectTo ? *redirectTo : bundle, tableName);
+}
+
+QString TQLocalizationManager::localizedInMainBundle(const QString &table, const QString &key,
+                                                     const QString &value) const
+{
+    // Every thread keeps the tables it resolved for the main bundle until the manager or the
+    // main bundle changes, so that a lookup costs two hash look-ups and no lock.
+    struct ResolvedMainTables
+    {
+        quint64 generation = ~quint64(0);
+        quint64 bundleGeneration = ~quint64(0);
+        QHash<QString, std::shared_ptr<const StringsFile::Table>> tables;
+    };
+    thread_local ResolvedMainTables resolved;
+    const quint64 generation = m_generation.load(std::memory_order_acquire);
+    const quint64 bundleGeneration = platform::Bundle::mainBundleGeneration();
+    if (resolved.generation != generation || resolved.bundleGeneration != bundleGeneration) {
+        resolved.tables.clear();
+        resolved.generation = generation;
+        resolved.bundleGeneration = bundleGeneration;
+    }
+    auto it = resolved.tables.constFind(table);
+    if (it == resolved.tables.constEnd()) {
+        const platform::BundlePtr mainBundle = platform::Bundle::mainBundle();
+        if (!mainBundle)
+            return value;
+        it = resolved.tables.insert(table, resolvedTable(*mainBundle, table));
+    }
+    return textFrom(it->get(), key, value);
 }
 
 QString localized(const QString &table, const QString &key, const QString &englishDefault)
 {
-    const platform::BundlePtr mainBundle = platform::Bundle::mainBundle();
-    if (!mainBundle)
-        return englishDefault;
-    return TQLocalizationManager::shared().localizedStringForKey(*mainBundle, key, englishDefault, table);
+    return TQLocalizationManager::shared().localizedInMainBundle(table, key, englishDefault);
+}
+
+QString localized(const platform::Bundle &bundle, const QString &table, const QString &key,
+                  const QString &englishDefault)
+{
+    return TQLocalizationManager::shared().localizedStringForKey(bundle, key, englishDefault, table);
+}
+
+QString formatLocalized(const QString &localizedFormat, const QString &englishFormat, const QVariantList &arguments)
+{
+    // The English text needs no check; a translation must ask only for what the caller hands over.
+    const bool english = localizedFormat.constData() == englishFormat.constData() || localizedFormat == englishFormat;
+    if (!english && !StringFormat::isCompatible(englishFormat, localizedFormat, arguments))
+        return StringFormat::format(englishFormat, arguments);
+    return StringFormat::format(localizedFormat, arguments);
 }
 
 QString localizedFormat(const QString &table, const QString &key, const QString &englishFormat,
                         const QVariantList &arguments)
 {
-    QString format = localized(table, key, englishFormat);
-    if (!StringFormat::isCompatible(englishFormat, format))
-        format = englishFormat;
-    return StringFormat::format(format, arguments);
+    return formatLocalized(localized(table, key, englishFormat), englishFormat, arguments);
+}
+
+QString localizedFormat(const platform::Bundle &bundle, const QString &table, const QString &key,
+                        const QString &englishFormat, const QVariantList &arguments)
+{
+    return formatLocalized(localized(bundle, table, key, englishFormat), englishFormat, arguments);
 }
 
 } // namespace purgo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/foundation/base/StringsFile.h"
 #include "platform/Bundle.h"
 
 #include <QtCore/QSet>
@@ -7,6 +8,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,9 +51,14 @@ public:
     [[nodiscard]] QString localizedStringForKey(const platform::Bundle &bundle, const QString &key,
                                                 const QString &value, const QString &table) const;
 
+    /// The lookup of `localized()`: `localizedStringForKey` in the main bundle, with the tables
+    /// each thread resolved kept until the next set-up, reset, language change or change of the
+    /// main bundle.
+    [[nodiscard]] QString localizedInMainBundle(const QString &table, const QString &key, const QString &value) const;
+
     /// The bundle's own lookup, without the override: the table in the bundle's best language
     /// folder for the preferred languages (then its development region, "en", "Base"), then in
-    /// the resources folder itself.
+    /// the resources folder itself. Which file a table name resolves to is found once per set-up.
     [[nodiscard]] QString systemLocalizedStringForKey(const platform::Bundle &bundle, const QString &key,
                                                       const QString &value, const QString &table) const;
 
@@ -78,8 +85,12 @@ private:
     TQLocalizationManager() = default;
 
     struct Tables;
-    [[nodiscard]] QString lookUp(const QString &resources, const QVariantMap &info, const QString &key,
-                                 const QString &value, const QString &table) const;
+    /// The parsed table file that answers `table` of `bundle`, after the override; null: none.
+    [[nodiscard]] std::shared_ptr<const StringsFile::Table> resolvedTable(const platform::Bundle &bundle,
+                                                                          const QString &table) const;
+    [[nodiscard]] static QString textFrom(const StringsFile::Table *table, const QString &key, const QString &value);
+    /// False for a name that could lead out of the language folder.
+    [[nodiscard]] static bool isPlainTableName(const QString &table);
 
     mutable std::mutex m_lock; // Guards the members below.
     platform::BundlePtr m_localizationBundle;
@@ -87,16 +98,30 @@ private:
     std::optional<QSet<QString>> m_redirectedTables;
     std::optional<QString> m_rememberedMainBundlePath;
     std::shared_ptr<Tables> m_tables; // parsed tables, by file path
+    std::atomic<quint64> m_generation{0}; // counts set-ups, resets and language changes
 };
 
 /// The one localiser function: the text `key` of `table` in the user's language, with the
 /// English text as default.
 [[nodiscard]] QString localized(const QString &table, const QString &key, const QString &englishDefault);
 
+/// The text `key` of `table` in `bundle` (a UI package's resource bundle), with the English text
+/// as default.
+[[nodiscard]] QString localized(const platform::Bundle &bundle, const QString &table, const QString &key,
+                                const QString &englishDefault);
+
 /// A localised format string filled with `arguments`. When the translation's placeholders do
-/// not fit the English text's (an argument it does not have, or of another kind), the English
-/// text is used instead, so that a faulty translation never breaks the program.
+/// not fit the arguments (one that is not handed over, or of another kind than the English text
+/// or the handed value asks), the English text is used instead, so that a faulty translation
+/// never breaks the program. A translation may use by position arguments that the English text
+/// leaves out.
 [[nodiscard]] QString localizedFormat(const QString &table, const QString &key, const QString &englishFormat,
+                                      const QVariantList &arguments);
+[[nodiscard]] QString localizedFormat(const platform::Bundle &bundle, const QString &table, const QString &key,
+                                      const QString &englishFormat, const QVariantList &arguments);
+
+/// `localizedFormat` filled with `arguments` under the same rule, for a format already looked up.
+[[nodiscard]] QString formatLocalized(const QString &localizedFormat, const QString &englishFormat,
                                       const QVariantList &arguments);
 
 } // namespace purgo

@@ -47,6 +47,16 @@ struct AttributedString
     friend bool operator==(const AttributedString &, const AttributedString &) = default;
 };
 
+/// A plain text made safe for insertion into a tagged text: every "&" becomes "&amp;", then every
+/// "<" becomes "&lt;" (">" stays), so that an inserted file or application name can neither open
+/// nor close a tag. The markup bridges answer their escaping requirement with it.
+[[nodiscard]] inline QString prepareString(QString text)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    return text;
+}
+
 /// Makes attributed strings without any attribute.
 class EmptyAttributedStringGenerator final
 {

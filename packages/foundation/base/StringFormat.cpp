@@ -156,14 +156,43 @@ QList<StringFormat::Placeholder> StringFormat::placeholders(const QString &forma
 
 bool StringFormat::isCompatible(const QString &english, const QString &translation)
 {
+    return isCompatible(english, translation, QVariantList());
+}
+
+bool StringFormat::isCompatible(const QString &english, const QString &translation, const QVariantList &arguments)
+{
     QMap<int, Kind> provided;
     for (const Placeholder &p : placeholders(english)) {
         if (provided.contains(p.argument) && provided.value(p.argument) != p.kind)
             return false; // the English text itself is ambiguous
         provided.insert(p.argument, p.kind);
     }
+    const auto handedKindFits = [&](const Placeholder &p) {
+        if (p.argument >= arguments.size())
+            return false;
+        switch (arguments.at(p.argument).typeId()) {
+        case QMetaType::QString:
+            return p.kind == Kind::Object;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return p.kind == Kind::Integer;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return p.kind == Kind::Float;
+        default:
+            return false;
+        }
+    };
     for (const Placeholder &p : placeholders(translation)) {
-        if (!provided.contains(p.argument) || provided.value(p.argument) != p.kind)
+        const auto it = provided.constFind(p.argument);
+        if (it != provided.constEnd() ? *it != p.kind : !handedKindFits(p))
             return false;
     }
     return true;

@@ -29,6 +29,13 @@ public:
     /// kind (a translation may leave arguments out or reorder them with positions).
     [[nodiscard]] static bool isCompatible(const QString &english, const QString &translation);
 
+    /// The same for a format that will be filled with `arguments`: a translation may also ask,
+    /// by position, for a handed argument that the English text leaves out, when the value is of
+    /// the kind asked for (a text for an object, an integer or Boolean for an integer, a number
+    /// for a floating-point placeholder).
+    [[nodiscard]] static bool isCompatible(const QString &english, const QString &translation,
+                                           const QVariantList &arguments);
+
     /// The formatted text.
     [[nodiscard]] static QString format(const QString &format, const QVariantList &arguments);
 };

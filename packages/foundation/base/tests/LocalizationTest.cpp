@@ -11,6 +11,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <thread>
+
 namespace purgo {
 namespace {
 
@@ -203,6 +205,76 @@ TEST_F(LocalizationTest, TranslatedFormatsThatDoNotFitFallBackToEnglish)
     // The translation asks for two objects where the English text has one number.
     EXPECT_EQ(localizedFormat("Main", "broken", "%d items", {5}), QStringLiteral("5 items"));
     EXPECT_EQ(localizedFormat("Main", "absent", "%@ left", {"nothing"}), QStringLiteral("nothing left"));
+}
+
+} // namespace
+} // namespace purgo
+
+namespace purgo {
+namespace {
+
+TEST_F(LocalizationTest, ResolvedTablesFollowTheMainBundleAndTheLanguages)
+{
+    // The first lookups resolve and keep the French table of the main bundle on this thread.
+    EXPECT_EQ(localized("Other", "title", "Title"), QStringLiteral("Autre"));
+
+    // Another language: the next lookup reads the English table.
+    TQLocalizationManager::setPreferredLanguages(QStringList{QStringLiteral("en-US")});
+    EXPECT_EQ(localized("Other", "title", "Title"), QStringLiteral("Title"));
+    EXPECT_EQ(localized("Main", "title", "Title"), QStringLiteral("Own English"));
+
+    // Another main bundle, without a reset of the manager: the next lookup reads its tables.
+    const QString other = m_root + "/Applications/Other.app";
+    test::writeFile(other + "/Contents/Resources/en.lproj/Main.strings", "\"title\" = \"Other app\";");
+    platform::Bundle::setMainBundlePath(other);
+    EXPECT_EQ(localized("Main", "title", "Title"), QStringLiteral("Other app"));
+
+    // Every thread sees the same.
+    QString seen;
+    std::thread worker([&] { seen = localized("Main", "title", "Title"); });
+    worker.join();
+    EXPECT_EQ(seen, QStringLiteral("Other app"));
+}
+
+TEST_F(LocalizationTest, BundleLookupsAnswerFromTheBundleNotFromTheOverride)
+{
+    setUp();
+    const QString package = m_app + "/Contents/Resources/Alerts_Alerts.bundle";
+    test::writeFile(package + "/Contents/Resources/fr.lproj/Main.strings", "\"title\" = \"Paquet\"; \"n\" = \"%2$d sur %1$d\";");
+    const auto bundle = platform::Bundle::atPath(package);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(localized(*bundle, "Main", "title", "Title"), QStringLiteral("Paquet"));
+    EXPECT_EQ(localized("Main", "title", "Title"), QStringLiteral("Désinstaller")) << "the main bundle's is redirected";
+    EXPECT_EQ(localized(*bundle, "Main", "absent", "Absent"), QStringLiteral("Absent"));
+    EXPECT_EQ(localizedFormat(*bundle, "Main", "n", "%d", {qint64(1), qint64(2)}), QStringLiteral("2 sur 1"));
+    EXPECT_EQ(localized(*bundle, "../Main", "title", "Title"), QStringLiteral("Title"));
+}
+
+TEST(FormatLocalizedTest, TranslationsMayUseHandedArgumentsTheEnglishTextLeavesOut)
+{
+    struct Row
+    {
+        const char *name;
+        const char *english;
+        const char *translation;
+        QVariantList arguments;
+        const char *result;
+    };
+    const Row rows[] = {
+        {"English uses the name only", "Drop %@ here", "%1$@ : %2$d", {QStringLiteral("A"), qint64(1)}, "A : 1"},
+        {"flags by position", "Quit the applications.", "%2$d/%1$d", {qint64(1), qint64(0)}, "0/1"},
+        {"a Boolean counts as an integer", "Done", "%1$d", {true}, "1"},
+        {"a flag asked for as a text", "Quit the applications.", "%1$@", {qint64(1)}, "Quit the applications."},
+        {"beyond the handed arguments", "Drop %@ here", "%1$@ %2$d", {QStringLiteral("A")}, "Drop A here"},
+        {"a float for an integer", "Done", "%1$f", {qint64(2)}, "Done"},
+        {"the English kind still rules", "%d items", "%1$@", {qint64(3)}, "3 items"},
+        {"a number for a float", "Done", "%1$.1f", {2.5}, "2.5"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(formatLocalized(QString::fromUtf8(row.translation), QString::fromUtf8(row.english), row.arguments),
+                  QString::fromUtf8(row.result));
+    }
 }
 
 } // namespace

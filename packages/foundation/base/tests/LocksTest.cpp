@@ -113,6 +113,27 @@ TEST(SmallUtilitiesTest, ElementAtAndSharedArrays)
     EXPECT_TRUE(plain.runs.isEmpty());
 }
 
+TEST(PrepareStringTest, InsertedTextsCanNeitherOpenNorCloseATag)
+{
+    const struct
+    {
+        const char *text;
+        const char *prepared;
+    } rows[] = {
+        {"Notes", "Notes"},
+        {"Tom & Jerry", "Tom &amp; Jerry"},
+        {"<b>bold</b>", "&lt;b>bold&lt;/b>"},
+        {"&lt;", "&amp;lt;"}, // an escape already in the name stays visible as typed
+        {"a > b", "a > b"},
+        {"<a href=x>&</a>", "&lt;a href=x>&amp;&lt;/a>"},
+        {"", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(prepareString(QString::fromUtf8(row.text)), QString::fromUtf8(row.prepared));
+    }
+}
+
 TEST(BundleInfoTest, ReadsStringsOnly)
 {
     const QVariantMap info{{QStringLiteral("CFBundleName"), QStringLiteral("Notes")},
