@@ -26,6 +26,8 @@ const QString kWorkInTestMode = QStringLiteral("workInTestMode");
 const QString kHelperIsNeedResetWindowSize = QStringLiteral("helperIsNeedResetWindowSizeKey");
 const QString kShowAdviceToClean = QStringLiteral("KEY_showAdviceToClean");
 const QString kSuiteKey = QStringLiteral("TQP_KEY_Suite");
+const QString kMakerWebsiteAddress = QStringLiteral("KEY_MakerWebsiteAddress");
+const QString kArticlesHost = QStringLiteral("KEY_ArticlesHost");
 
 // Process-wide state of this file. The setting objects are created on first use and kept.
 struct SharedState
@@ -198,6 +200,18 @@ bool UserDefaultsSettings::isAISummaryEnabled()
 void UserDefaultsSettings::setIsAISummaryEnabled(bool enabled)
 {
     UserDefault<bool>::initCodable(kIsAISummaryEnabled, true).setWrappedValue(enabled);
+}
+
+QString UserDefaultsSettings::makerWebsiteAddress()
+{
+    const QString stored = platform::UserDefaults::standard()->string(kMakerWebsiteAddress);
+    return stored.isEmpty() ? QStringLiteral("https://quillory.com") : stored;
+}
+
+QString UserDefaultsSettings::articlesHost()
+{
+    const QString stored = platform::UserDefaults::standard()->string(kArticlesHost);
+    return stored.isEmpty() ? QStringLiteral("quillory.com") : stored;
 }
 
 bool UserDefaultsSettings::shouldApplyBouncingAnimationForArrow(quint64 arrow)

@@ -81,6 +81,13 @@ public:
     [[nodiscard]] static bool isAISummaryEnabled();
     static void setIsAISummaryEnabled(bool enabled);
 
+    /// The maker's website address that texts name ("KEY_MakerWebsiteAddress" of the standard suite,
+    /// default "https://quillory.com").
+    [[nodiscard]] static QString makerWebsiteAddress();
+    /// The host of the maker's help articles that texts link to ("KEY_ArticlesHost" of the standard
+    /// suite, default "quillory.com").
+    [[nodiscard]] static QString articlesHost();
+
     [[nodiscard]] static bool shouldApplyBouncingAnimationForArrow(quint64 arrow);
     static void setArrowType(quint64 arrow, bool enabled);
     static void resetBouncingAnimationForTesting();

@@ -4,7 +4,7 @@
 #include "app/texts/GeneratorSampleLocalizable.h"
 #include "app/texts/PackageSampleLocalizable.h"
 #include "app/texts/tests/PackageBundle.h"
-#include "app/texts/tests/TextsTestFixture.h"
+#include "tests/common/TextTablesFixture.h"
 #include "packages/foundation/base/LocalizationManager.h"
 #include "platform/PropertyList.h"
 

@@ -3,7 +3,7 @@
 #include "app/texts/DragAndDropLocalizable.h"
 #include "app/texts/RemoveProcessAlertsLocalizable.h"
 #include "app/texts/SystemAlertRequestWarningAlertsLocalizable.h"
-#include "app/texts/tests/TextsTestFixture.h"
+#include "tests/common/TextTablesFixture.h"
 #include "removal/tasks/SudoersPermissionFixer.h"
 
 #include "tests/common/TestSupport.h"

@@ -352,33 +352,100 @@ std::shared_ptr<const StringsFile::Table> TQLocalizationManager::resolvedTable(c
     return tables->resolve(redirectTo ? *redirectTo : bundle, tableName);
 }
 
-QString TQLocalizationManager::localizedInMainBundle(const QString &table, const QString &key,
-                                                     const QString &value) const
+namespace {
+
+/// What one thread keeps of the main bundle's tables until the manager or the main bundle
+/// changes: the table file each name resolved to, and for translated formats whether they fit
+/// the English text and the kinds of the handed arguments.
+struct MainTablesOfThread
 {
-    // Every thread keeps the tables it resolved for the main bundle until the manager or the
-    // main bundle changes, so that a lookup costs two hash look-ups and no lock.
-    struct ResolvedMainTables
+    struct CheckedFormat
     {
-        quint64 generation = ~quint64(0);
-        quint64 bundleGeneration = ~quint64(0);
-        QHash<QString, std::shared_ptr<const StringsFile::Table>> tables;
+        QString english;
+        quint64 kinds = 0;
+        bool fits = false;
     };
-    thread_local ResolvedMainTables resolved;
+
+    quint64 generation = ~quint64(0);
+    quint64 bundleGeneration = ~quint64(0);
+    QHash<QString, std::shared_ptr<const StringsFile::Table>> tables;
+    // By the translation's characters, which the tables above keep alive and unchanged.
+    QHash<const QChar *, CheckedFormat> formats;
+};
+
+thread_local MainTablesOfThread t_mainTables;
+
+/// The kinds of up to 16 handed arguments in one number; nothing for more.
+std::optional<quint64> argumentKinds(const QVariantList &arguments)
+{
+    if (arguments.size() > 16)
+        return std::nullopt;
+    quint64 kinds = 0;
+    for (const QVariant &argument : arguments) {
+        const auto kind = StringFormat::kindOf(argument);
+        kinds = (kinds << 4) | (kind ? quint64(*kind) + 1 : 0xF);
+    }
+    return kinds;
+}
+
+} // namespace
+
+const StringsFile::Table *TQLocalizationManager::mainBundleTable(const QString &table, bool &haveBundle) const
+{
+    MainTablesOfThread &resolved = t_mainTables;
     const quint64 generation = m_generation.load(std::memory_order_acquire);
     const quint64 bundleGeneration = platform::Bundle::mainBundleGeneration();
     if (resolved.generation != generation || resolved.bundleGeneration != bundleGeneration) {
+        resolved.formats.clear();
         resolved.tables.clear();
         resolved.generation = generation;
         resolved.bundleGeneration = bundleGeneration;
     }
+    haveBundle = true;
     auto it = resolved.tables.constFind(table);
     if (it == resolved.tables.constEnd()) {
         const platform::BundlePtr mainBundle = platform::Bundle::mainBundle();
-        if (!mainBundle)
-            return value;
+        if (!mainBundle) {
+            haveBundle = false;
+            return nullptr;
+        }
         it = resolved.tables.insert(table, resolvedTable(*mainBundle, table));
     }
-    return textFrom(it->get(), key, value);
+    return it->get();
+}
+
+QString TQLocalizationManager::localizedInMainBundle(const QString &table, const QString &key,
+                                                     const QString &value) const
+{
+    // Every thread keeps the tables it resolved for the main bundle, so that a lookup costs two
+    // hash look-ups and no lock.
+    bool haveBundle = false;
+    const StringsFile::Table *found = mainBundleTable(table, haveBundle);
+    return haveBundle ? textFrom(found, key, value) : value;
+}
+
+QString TQLocalizationManager::localizedFormatInMainBundle(const QString &table, const QString &key,
+                                                           const QString &englishFormat,
+                                                           const QVariantList &arguments) const
+{
+    bool haveBundle = false;
+    const StringsFile::Table *found = mainBundleTable(table, haveBundle);
+    const auto it = found ? found->constFind(key) : StringsFile::Table::const_iterator();
+    if (!found || it == found->constEnd())
+        return StringFormat::format(englishFormat, arguments);
+    const QString &translation = *it;
+    const std::optional<quint64> kinds = argumentKinds(arguments);
+    if (!kinds)
+        return formatLocalized(translation, englishFormat, arguments);
+    MainTablesOfThread::CheckedFormat &checked = t_mainTables.formats[translation.constData()];
+    const bool known = checked.kinds == *kinds && !checked.english.isNull()
+                       && (checked.english.constData() == englishFormat.constData() || checked.english == englishFormat);
+    if (!known) {
+        checked.english = englishFormat;
+        checked.kinds = *kinds;
+        checked.fits = StringFormat::isCompatible(englishFormat, translation, arguments);
+    }
+    return StringFormat::format(checked.fits ? translation : englishFormat, arguments);
 }
 
 QString localized(const QString &table, const QString &key, const QString &englishDefault)
@@ -404,7 +471,7 @@ QString formatLocalized(const QString &localizedFormat, const QString &englishFo
 QString localizedFormat(const QString &table, const QString &key, const QString &englishFormat,
                         const QVariantList &arguments)
 {
-    return formatLocalized(localized(table, key, englishFormat), englishFormat, arguments);
+    return TQLocalizationManager::shared().localizedFormatInMainBundle(table, key, englishFormat, arguments);
 }
 
 QString localizedFormat(const platform::Bundle &bundle, const QString &table, const QString &key,

@@ -55,6 +55,10 @@ public:
     /// each thread resolved kept until the next set-up, reset, language change or change of the
     /// main bundle.
     [[nodiscard]] QString localizedInMainBundle(const QString &table, const QString &key, const QString &value) const;
+    /// The lookup of `localizedFormat()`, which also keeps per thread whether a translated format
+    /// fits its English text and the kinds of the handed arguments.
+    [[nodiscard]] QString localizedFormatInMainBundle(const QString &table, const QString &key,
+                                                      const QString &englishFormat, const QVariantList &arguments) const;
 
     /// The bundle's own lookup, without the override: the table in the bundle's best language
     /// folder for the preferred languages (then its development region, "en", "Base"), then in
@@ -88,6 +92,9 @@ private:
     /// The parsed table file that answers `table` of `bundle`, after the override; null: none.
     [[nodiscard]] std::shared_ptr<const StringsFile::Table> resolvedTable(const platform::Bundle &bundle,
                                                                           const QString &table) const;
+    /// This thread's resolved table `table` of the main bundle (null: none); `haveBundle` is
+    /// false when there is no main bundle at all.
+    [[nodiscard]] const StringsFile::Table *mainBundleTable(const QString &table, bool &haveBundle) const;
     [[nodiscard]] static QString textFrom(const StringsFile::Table *table, const QString &key, const QString &value);
     /// False for a name that could lead out of the language folder.
     [[nodiscard]] static bool isPlainTableName(const QString &table);

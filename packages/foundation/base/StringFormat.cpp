@@ -3,6 +3,7 @@
 #include <QtCore/QMap>
 
 #include <cmath>
+#include <string_view>
 
 namespace purgo {
 
@@ -21,6 +22,12 @@ struct Directive
     bool isPercent = false;
     bool malformed = false;
 };
+
+/// True when `c` is one of `set` (never for the end-of-text zero).
+constexpr bool isOneOf(char16_t c, std::u16string_view set)
+{
+    return c != u'\0' && set.find(c) != std::u16string_view::npos;
+}
 
 /// Reads the directive at `pos` (which holds '%'); `nextSequential` counts plain placeholders.
 Directive readDirective(const QString &f, qsizetype pos, int &nextSequential)
@@ -44,7 +51,7 @@ Directive readDirective(const QString &f, qsizetype pos, int &nextSequential)
         position = number - 1;
         i = j + 1;
     }
-    while (QStringView(u"-+ #0'").contains(QChar(at(i))))
+    while (isOneOf(at(i), u"-+ #0'"))
         directive.flags.append(QChar(at(i++)));
     if (at(i) >= u'1' && at(i) <= u'9') {
         directive.width = 0;
@@ -57,16 +64,16 @@ Directive readDirective(const QString &f, qsizetype pos, int &nextSequential)
         while (at(i) >= u'0' && at(i) <= u'9' && directive.precision < 100)
             directive.precision = directive.precision * 10 + (at(i++) - u'0');
     }
-    while (QStringView(u"hlqLzjt").contains(QChar(at(i))))
+    while (isOneOf(at(i), u"hlqLzjt"))
         ++i;
     const char16_t c = at(i);
     directive.conversion = c;
     directive.end = i + 1;
-    if (QStringView(u"@sS").contains(QChar(c)) && c != 0) {
+    if (isOneOf(c, u"@sS")) {
         directive.kind = StringFormat::Kind::Object;
-    } else if (QStringView(u"diouxXcCp").contains(QChar(c)) && c != 0) {
+    } else if (isOneOf(c, u"diouxXcCp")) {
         directive.kind = StringFormat::Kind::Integer;
-    } else if (QStringView(u"fFeEgGaA").contains(QChar(c)) && c != 0) {
+    } else if (isOneOf(c, u"fFeEgGaA")) {
         directive.kind = StringFormat::Kind::Float;
     } else {
         directive.malformed = true; // left in the text as it stands
@@ -76,6 +83,25 @@ Directive readDirective(const QString &f, qsizetype pos, int &nextSequential)
     directive.argument = position >= 0 ? position : nextSequential++;
     return directive;
 }
+
+/// Appends a decimal integer without a temporary string.
+void appendInteger(QString &out, qint64 value)
+{
+    char16_t digits[24];
+    qsizetype n = 0;
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[23 - n++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        digits[23 - n++] = u'-';
+    out.append(reinterpret_cast<const QChar *>(digits + 24 - n), n);
+}
+
+/// Appends what the directive makes of `value`: the common plain forms directly, the others
+/// through `render`.
+void appendRendered(QString &out, const Directive &directive, const QVariant &value);
 
 QString render(const Directive &directive, const QVariant &value)
 {
@@ -135,6 +161,20 @@ QString render(const Directive &directive, const QVariant &value)
     return text;
 }
 
+void appendRendered(QString &out, const Directive &directive, const QVariant &value)
+{
+    const bool plain = directive.flags.isEmpty() && directive.width < 0 && directive.precision < 0;
+    if (plain && directive.kind == StringFormat::Kind::Object && value.typeId() == QMetaType::QString) {
+        out += *static_cast<const QString *>(value.constData());
+        return;
+    }
+    if (plain && (directive.conversion == u'd' || directive.conversion == u'i')) {
+        appendInteger(out, value.toLongLong());
+        return;
+    }
+    out += render(directive, value);
+}
+
 } // namespace
 
 QList<StringFormat::Placeholder> StringFormat::placeholders(const QString &format)
@@ -168,27 +208,7 @@ bool StringFormat::isCompatible(const QString &english, const QString &translati
         provided.insert(p.argument, p.kind);
     }
     const auto handedKindFits = [&](const Placeholder &p) {
-        if (p.argument >= arguments.size())
-            return false;
-        switch (arguments.at(p.argument).typeId()) {
-        case QMetaType::QString:
-            return p.kind == Kind::Object;
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return p.kind == Kind::Integer;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return p.kind == Kind::Float;
-        default:
-            return false;
-        }
+        return p.argument < arguments.size() && kindOf(arguments.at(p.argument)) == p.kind;
     };
     for (const Placeholder &p : placeholders(translation)) {
         const auto it = provided.constFind(p.argument);
@@ -198,9 +218,33 @@ bool StringFormat::isCompatible(const QString &english, const QString &translati
     return true;
 }
 
+std::optional<StringFormat::Kind> StringFormat::kindOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return Kind::Object;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Kind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Float;
+    default:
+        return std::nullopt;
+    }
+}
+
 QString StringFormat::format(const QString &format, const QVariantList &arguments)
 {
     QString out;
+    out.reserve(format.size() + 16 * arguments.size());
     int sequential = 0;
     qsizetype i = 0;
     while (i < format.size()) {
@@ -216,7 +260,7 @@ QString StringFormat::format(const QString &format, const QVariantList &argument
         } else if (directive.malformed) {
             out += QStringView(format).mid(percent, std::max<qsizetype>(directive.end - percent, 1));
         } else if (directive.argument < arguments.size()) {
-            out += render(directive, arguments.at(directive.argument));
+            appendRendered(out, directive, arguments.at(directive.argument));
         }
         i = std::max(directive.end, percent + 1);
     }

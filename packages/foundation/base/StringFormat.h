@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <optional>
+
 namespace purgo {
 
 /// printf-style format strings as the text tables use them: %@, %d, %i, %u, %ld, %lu, %lld,
@@ -35,6 +37,10 @@ public:
     /// for a floating-point placeholder).
     [[nodiscard]] static bool isCompatible(const QString &english, const QString &translation,
                                            const QVariantList &arguments);
+
+    /// The kind of placeholder a handed value fills: a text an object, an integer or Boolean an
+    /// integer, a floating-point number a float; nothing for any other value.
+    [[nodiscard]] static std::optional<Kind> kindOf(const QVariant &value);
 
     /// The formatted text.
     [[nodiscard]] static QString format(const QString &format, const QVariantList &arguments);

@@ -157,6 +157,11 @@ TEST(StringFormatTest, FormatsPlaceholders)
         {"missing argument", "%@ and %@", {"one"}, "one and "},
         {"wrong kind never crashes", "%d", {"text"}, "0"},
         {"unknown conversion kept", "50%q and %", {}, "50%q and %"},
+        {"plain integers of every size", "%d %i %ld %lld %zd", {0, -1, qint64(-9223372036854775807LL) - 1, 9223372036854775807LL, 10},
+         "0 -1 -9223372036854775808 9223372036854775807 10"},
+        {"a plus sign", "%+d %+d", {5, -5}, "+5 -5"},
+        {"a number for an object", "%@ files", {42}, "42 files"},
+        {"a text with a precision", "%.3@", {"abcdef"}, "abc"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,5 +1,9 @@
 #pragma once
 
+// Helpers for the tests of text tables: a main bundle whose user prefers French, translations
+// written as the bundle ships them, and checks of a table's rows. A test binary that uses them
+// adds TextTablesFixture.cpp to its sources and links purgo_foundation_base.
+
 #include "packages/foundation/base/BundleTextTable.h"
 
 #include <QtCore/QList>

@@ -1,4 +1,4 @@
-#include "app/texts/tests/TextsTestFixture.h"
+#include "tests/common/TextTablesFixture.h"
 
 #include "packages/foundation/base/LocalizationManager.h"
 #include "platform/Bundle.h"
