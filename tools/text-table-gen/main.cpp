@@ -617,6 +617,8 @@ std::string source(const Table &t, const Options &o)
     s << "#include \"" << o.headerIncludePath << "\"\n\n";
     for (const std::string &inc : o.includes)
         s << "#include " << (inc.front() == '<' || inc.front() == '"' ? inc : "\"" + inc + "\"") << "\n";
+    if (!o.includes.empty())
+        s << "\n";
     s << "#include <QtCore/QVariant>\n\n#include <array>\n\n";
     s << "namespace purgo {\n\n";
     s << "const " << tableType(o) << " &" << t.className << "::table()\n{\n";
