@@ -40,6 +40,7 @@ if(NOT TARGET purgo_text_table_gen)
   set_target_properties(purgo_text_table_gen PROPERTIES OUTPUT_NAME purgo-text-table-gen
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
   target_compile_options(purgo_text_table_gen PRIVATE -Wall -Wextra)
+  set_target_properties(purgo_text_table_gen PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endif()
 
 function(purgo_text_table target datafile)

@@ -64,6 +64,44 @@ TEST_F(RemovalAlertTextsTest, TablesHoldTheirKeysAndEnglishTexts)
     });
 }
 
+TEST_F(RemovalAlertTextsTest, SudoersAlertsReadTheirAreasTable)
+{
+    using A = RemoveProcessAlertsLocalizableSudoersPermissionsAlert;
+    struct Row
+    {
+        QString (*member)();
+        const char *key;
+        const char *english;
+    };
+    const Row rows[] = {
+        {&A::title, "SudoersPermissionsAlert_title",
+         "The removal process cannot be completed because of invalid access to the configuration file."},
+        {&A::message, "SudoersPermissionsAlert_message",
+         "The system configuration file \"/etc/sudoers\" is damaged. Change file permissions to the \"Read only\" to "
+         "resolve the problem."},
+        {&A::readMore, "SudoersPermissionsAlert_readMore", "Read More"},
+        {&A::cancel, "SudoersPermissionsAlert_\u0441ancel", "Cancel"},
+        {&A::ok, "SudoersPermissionsAlert_ok", "OK"},
+        {&A::contactUs, "SudoersPermissionsAlert_contactUs", "Contact Us\u2026"},
+        {&A::restorePermission, "SudoersPermissionsAlert_restorePermission", "Restore Permission"},
+        {&A::confirmRemoval, "SudoersPermissionsAlert_confirmRemoval", "Confirm Removal"},
+        {&A::sudoersFixedTitle, "SudoersFixedPermissionsAlert_title",
+         "Access to the configuration file has been restored successfully"},
+        {&A::sudoersFixedMessage, "SudoersFixedPermissionsAlert_message", "Would you like to proceed with the removal process?"},
+    };
+    StringsEntries entries;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(row.member(), QString::fromUtf8(row.english));
+        entries.append({QString::fromUtf8(row.key), marked(QString::fromUtf8(row.key))});
+    }
+    translate(QStringLiteral("RemoveProcessAlertsLocalizable"), entries);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(row.member(), marked(QString::fromUtf8(row.key)));
+    }
+}
+
 TEST_F(RemovalAlertTextsTest, QuitAlertCountsAndFlags)
 {
     EXPECT_EQ(RemoveProcessAlertsLocalizable::closeToRemoveAlertTitleForCountOfApps(3),

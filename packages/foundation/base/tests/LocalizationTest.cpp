@@ -11,7 +11,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace purgo {
 namespace {
@@ -234,6 +236,33 @@ TEST_F(LocalizationTest, ResolvedTablesFollowTheMainBundleAndTheLanguages)
     std::thread worker([&] { seen = localized("Main", "title", "Title"); });
     worker.join();
     EXPECT_EQ(seen, QStringLiteral("Other app"));
+}
+
+TEST_F(LocalizationTest, LookupsOnManyThreadsWhileTheLanguageChanges)
+{
+    // Each thread keeps its own resolved tables; a change made meanwhile is seen by its next lookup.
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                const QString title = localized("Other", "title", "Title");
+                const QString count = localizedFormat("Other", "title", "%d items", {qint64(2)});
+                if ((title != QStringLiteral("Autre") && title != QStringLiteral("Title"))
+                    || (count != QStringLiteral("Autre") && count != QStringLiteral("2 items")))
+                    wrong.fetch_add(1);
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i)
+        TQLocalizationManager::setPreferredLanguages(QStringList{i % 2 ? QStringLiteral("en-US") : QStringLiteral("fr-FR")});
+    stop.store(true);
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    TQLocalizationManager::setPreferredLanguages(QStringList{QStringLiteral("fr-FR")});
+    EXPECT_EQ(localized("Other", "title", "Title"), QStringLiteral("Autre"));
 }
 
 TEST_F(LocalizationTest, BundleLookupsAnswerFromTheBundleNotFromTheOverride)
