@@ -356,14 +356,14 @@ namespace {
 
 /// What one thread keeps of the main bundle's tables until the manager or the main bundle
 /// changes: the table file each name resolved to, and for translated formats whether they fit
-/// the English text and the kinds of the handed arguments.
+/// the English text and the kinds of the handed arguments, with the chosen format read once.
 struct MainTablesOfThread
 {
     struct CheckedFormat
     {
         QString english;
         quint64 kinds = 0;
-        bool fits = false;
+        StringFormat::Compiled chosen; // the translation when it fits, else the English text
     };
 
     quint64 generation = ~quint64(0);
@@ -443,9 +443,10 @@ QString TQLocalizationManager::localizedFormatInMainBundle(const QString &table,
     if (!known) {
         checked.english = englishFormat;
         checked.kinds = *kinds;
-        checked.fits = StringFormat::isCompatible(englishFormat, translation, arguments);
+        checked.chosen = StringFormat::compile(
+            StringFormat::isCompatible(englishFormat, translation, arguments) ? translation : englishFormat);
     }
-    return StringFormat::format(checked.fits ? translation : englishFormat, arguments);
+    return StringFormat::format(checked.chosen, arguments);
 }
 
 QString localized(const QString &table, const QString &key, const QString &englishDefault)

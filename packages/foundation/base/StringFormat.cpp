@@ -3,13 +3,16 @@
 #include <QtCore/QMap>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 #include <string_view>
 
 namespace purgo {
 
-namespace {
+namespace internal {
 
-struct Directive
+/// One "%…" of a format as read.
+struct FormatDirective
 {
     qsizetype start = 0;
     qsizetype end = 0;         // one past the conversion character
@@ -23,6 +26,10 @@ struct Directive
     bool malformed = false;
 };
 
+} // namespace internal
+
+namespace {
+
 /// True when `c` is one of `set` (never for the end-of-text zero).
 constexpr bool isOneOf(char16_t c, std::u16string_view set)
 {
@@ -30,9 +37,9 @@ constexpr bool isOneOf(char16_t c, std::u16string_view set)
 }
 
 /// Reads the directive at `pos` (which holds '%'); `nextSequential` counts plain placeholders.
-Directive readDirective(const QString &f, qsizetype pos, int &nextSequential)
+internal::FormatDirective readDirective(const QString &f, qsizetype pos, int &nextSequential)
 {
-    Directive directive;
+    internal::FormatDirective directive;
     directive.start = pos;
     qsizetype i = pos + 1;
     const auto at = [&](qsizetype k) -> char16_t { return k < f.size() ? f.at(k).unicode() : u'\0'; };
@@ -101,9 +108,9 @@ void appendInteger(QString &out, qint64 value)
 
 /// Appends what the directive makes of `value`: the common plain forms directly, the others
 /// through `render`.
-void appendRendered(QString &out, const Directive &directive, const QVariant &value);
+void appendRendered(QString &out, const internal::FormatDirective &directive, const QVariant &value);
 
-QString render(const Directive &directive, const QVariant &value)
+QString render(const internal::FormatDirective &directive, const QVariant &value)
 {
     QString text;
     switch (directive.conversion) {
@@ -161,7 +168,7 @@ QString render(const Directive &directive, const QVariant &value)
     return text;
 }
 
-void appendRendered(QString &out, const Directive &directive, const QVariant &value)
+void appendRendered(QString &out, const internal::FormatDirective &directive, const QVariant &value)
 {
     const bool plain = directive.flags.isEmpty() && directive.width < 0 && directive.precision < 0;
     if (plain && directive.kind == StringFormat::Kind::Object && value.typeId() == QMetaType::QString) {
@@ -186,7 +193,7 @@ QList<StringFormat::Placeholder> StringFormat::placeholders(const QString &forma
             ++i;
             continue;
         }
-        const Directive directive = readDirective(format, i, sequential);
+        const internal::FormatDirective directive = readDirective(format, i, sequential);
         if (directive.argument >= 0)
             result.append({directive.argument, directive.kind});
         i = std::max(directive.end, i + 1);
@@ -241,30 +248,67 @@ std::optional<StringFormat::Kind> StringFormat::kindOf(const QVariant &value)
     }
 }
 
-QString StringFormat::format(const QString &format, const QVariantList &arguments)
+/// A format cut into literal runs and placeholders.
+struct StringFormat::CompiledData
 {
-    QString out;
-    out.reserve(format.size() + 16 * arguments.size());
+    struct Piece
+    {
+        qsizetype start = 0;  // the literal text before the directive
+        qsizetype length = 0;
+        std::optional<internal::FormatDirective> directive; // none after the last literal run
+    };
+    QString format;
+    std::vector<Piece> pieces;
+};
+
+StringFormat::Compiled StringFormat::compile(const QString &format)
+{
+    auto data = std::make_shared<CompiledData>();
+    data->format = format;
     int sequential = 0;
     qsizetype i = 0;
     while (i < format.size()) {
         const qsizetype percent = format.indexOf(u'%', i);
-        if (percent < 0) {
-            out += QStringView(format).mid(i);
+        if (percent < 0)
             break;
-        }
-        out += QStringView(format).mid(i, percent - i);
-        const Directive directive = readDirective(format, percent, sequential);
-        if (directive.isPercent) {
+        internal::FormatDirective directive = readDirective(format, percent, sequential);
+        const qsizetype next = std::max(directive.end, percent + 1);
+        if (directive.malformed) // left in the text as it stands
+            directive.end = std::max<qsizetype>(directive.end, percent + 1);
+        data->pieces.push_back({i, percent - i, std::move(directive)});
+        i = next;
+    }
+    data->pieces.push_back({i, format.size() - i, std::nullopt});
+    Compiled compiled;
+    compiled.m_data = std::move(data);
+    return compiled;
+}
+
+QString StringFormat::format(const Compiled &compiled, const QVariantList &arguments)
+{
+    if (!compiled.m_data)
+        return QString();
+    const CompiledData &data = *compiled.m_data;
+    QString out;
+    out.reserve(data.format.size() + 16 * arguments.size());
+    for (const CompiledData::Piece &piece : data.pieces) {
+        out += QStringView(data.format).mid(piece.start, piece.length);
+        if (!piece.directive)
+            continue;
+        const internal::FormatDirective &directive = *piece.directive;
+        if (directive.isPercent)
             out += u'%';
-        } else if (directive.malformed) {
-            out += QStringView(format).mid(percent, std::max<qsizetype>(directive.end - percent, 1));
-        } else if (directive.argument < arguments.size()) {
+        else if (directive.malformed)
+            out += QStringView(data.format).mid(directive.start, directive.end - directive.start);
+        else if (directive.argument < arguments.size())
             appendRendered(out, directive, arguments.at(directive.argument));
-        }
-        i = std::max(directive.end, percent + 1);
     }
     return out;
+}
+
+QString StringFormat::format(const QString &format, const QVariantList &arguments)
+{
+    return StringFormat::format(compile(format), arguments);
 }
 
 } // namespace purgo

@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace purgo {
@@ -14,6 +15,8 @@ namespace purgo {
 /// that is missing gives an empty text.
 class StringFormat final
 {
+    struct CompiledData;
+
 public:
     /// What a format asks of its arguments: for each position (0-based) the kind of value.
     enum class Kind { Object, Integer, Float };
@@ -44,6 +47,20 @@ public:
 
     /// The formatted text.
     [[nodiscard]] static QString format(const QString &format, const QVariantList &arguments);
+
+    /// A format read once, to be filled many times with `format(compiled, arguments)` (the same
+    /// text as `format(text, arguments)`). Cheap to copy; immutable, so threads may share one.
+    class Compiled
+    {
+    public:
+        [[nodiscard]] bool isNull() const { return !m_data; }
+
+    private:
+        friend class StringFormat;
+        std::shared_ptr<const CompiledData> m_data;
+    };
+    [[nodiscard]] static Compiled compile(const QString &format);
+    [[nodiscard]] static QString format(const Compiled &compiled, const QVariantList &arguments);
 };
 
 } // namespace purgo

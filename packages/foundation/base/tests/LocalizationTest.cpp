@@ -207,6 +207,14 @@ TEST_F(LocalizationTest, TranslatedFormatsThatDoNotFitFallBackToEnglish)
     // The translation asks for two objects where the English text has one number.
     EXPECT_EQ(localizedFormat("Main", "broken", "%d items", {5}), QStringLiteral("5 items"));
     EXPECT_EQ(localizedFormat("Main", "absent", "%@ left", {"nothing"}), QStringLiteral("nothing left"));
+
+    // The same translation asked with another English text or other arguments is checked again.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(localizedFormat("Main", "pair", "%@ of %@", {"1", "2"}), QStringLiteral("2 sur 1"));
+        EXPECT_EQ(localizedFormat("Main", "pair", "%d", {qint64(7)}), QStringLiteral("7"));
+        EXPECT_EQ(localizedFormat("Main", "pair", "%d of %d", {qint64(1), qint64(2)}), QStringLiteral("1 of 2"));
+        EXPECT_EQ(localizedFormat("Main", "pair", "%@ and %@", {"1", "2"}), QStringLiteral("2 sur 1"));
+    }
 }
 
 } // namespace
