@@ -13,7 +13,7 @@ namespace purgo {
 
 namespace {
 
-std::mutex g_sharedLock;
+std::mutex g_skipLeftoversLock;
 
 std::shared_ptr<SkipLeftoversManager> &sharedManager()
 {
@@ -79,7 +79,7 @@ std::shared_ptr<SkipLeftoversManager> SkipLeftoversManager::makeWithDefaults(con
 
 std::shared_ptr<SkipLeftoversManager> SkipLeftoversManager::shared()
 {
-    std::lock_guard guard(g_sharedLock);
+    std::lock_guard guard(g_skipLeftoversLock);
     auto &manager = sharedManager();
     if (!manager)
         manager = makeWithDefaults(platform::UserDefaults::standard());
@@ -88,7 +88,7 @@ std::shared_ptr<SkipLeftoversManager> SkipLeftoversManager::shared()
 
 void SkipLeftoversManager::setShared(std::shared_ptr<SkipLeftoversManager> manager)
 {
-    std::lock_guard guard(g_sharedLock);
+    std::lock_guard guard(g_skipLeftoversLock);
     sharedManager() = std::move(manager);
 }
 

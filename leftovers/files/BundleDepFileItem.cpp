@@ -10,7 +10,7 @@ namespace purgo {
 
 namespace {
 
-QString lastComponent(const QString &path)
+QString fileNameOfPath(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
@@ -18,7 +18,7 @@ QString lastComponent(const QString &path)
 
 QString pathExtension(const QString &name)
 {
-    const QString last = lastComponent(name);
+    const QString last = fileNameOfPath(name);
     const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? last.mid(dot + 1) : QString();
 }
@@ -174,7 +174,7 @@ void BundleDepFileItem::calculateDisplayAndBinaryName()
         return;
     QString fallback = StringFileManager::getDisplayNameAtPath(m_sPath);
     if (fallback.isEmpty())
-        fallback = lastComponent(m_sPath);
+        fallback = fileNameOfPath(m_sPath);
     fallback = deletingPathExtension(fallback);
 
     const std::optional<QString> displayName = getDisplayNameFromBundle();

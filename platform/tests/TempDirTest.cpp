@@ -26,7 +26,7 @@ using purgo::platform::TempFile;
 
 namespace {
 
-quint32 modeOf(const QString &path)
+quint32 lstatMode(const QString &path)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
@@ -70,7 +70,7 @@ TEST_F(TempDirTest, PrivateFolderUnderAUsableRuntimeDir)
     const auto folder = TempDir::path();
     ASSERT_TRUE(folder.ok()) << folder.error().toString().toStdString();
     EXPECT_TRUE(SystemRoot::isStrictlyInside(*folder, runtime)) << folder->toStdString();
-    EXPECT_EQ(modeOf(*folder), 0700u);
+    EXPECT_EQ(lstatMode(*folder), 0700u);
     EXPECT_TRUE(TempDir::verifyPrivateFolder(*folder).ok());
     EXPECT_EQ(*TempDir::path(), *folder); // one per process
 
@@ -137,7 +137,7 @@ TEST_F(TempDirTest, UnsafeRuntimeDirsAreNotUsed)
         const auto folder = TempDir::path();
         ASSERT_TRUE(folder.ok());
         EXPECT_TRUE(SystemRoot::isStrictlyInside(*folder, QDir::tempPath())) << folder->toStdString();
-        EXPECT_EQ(modeOf(*folder), 0700u);
+        EXPECT_EQ(lstatMode(*folder), 0700u);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(TempDirTest, FilesAndFoldersGetFreshPrivateNames)
         seen.insert(file->path);
         EXPECT_TRUE(QFileInfo(file->path).fileName().startsWith(QLatin1String("report-")));
         EXPECT_TRUE(file->path.endsWith(QLatin1String(".txt")));
-        EXPECT_EQ(modeOf(file->path), 0600u);
+        EXPECT_EQ(lstatMode(file->path), 0600u);
         ASSERT_TRUE(file->file->isOpen());
         EXPECT_EQ(file->file->write("data"), 4);
         file->file->close();
@@ -183,7 +183,7 @@ TEST_F(TempDirTest, FilesAndFoldersGetFreshPrivateNames)
         ASSERT_TRUE(folder.ok());
         EXPECT_FALSE(seen.contains(*folder));
         seen.insert(*folder);
-        EXPECT_EQ(modeOf(*folder), 0700u);
+        EXPECT_EQ(lstatMode(*folder), 0700u);
         EXPECT_TRUE(SystemRoot::isStrictlyInside(*folder, *TempDir::path()));
     }
 }

@@ -19,7 +19,7 @@ namespace purgo {
 
 namespace {
 
-const QString kTable = QStringLiteral("AppleScriptsManager2Localizable");
+const QString kScriptsTable = QStringLiteral("AppleScriptsManager2Localizable");
 const QString kLaunchScriptName = QStringLiteral("PurgoRudivavevorLaunchScript");
 constexpr int kNotAvailable = -1708;
 
@@ -66,17 +66,17 @@ AppleScript AppleScript::launchScript()
 
 QString AppleScriptsManager2Localizable::message()
 {
-    return localized(kTable, QStringLiteral("Message"), QStringLiteral("Grant access to selected folder"));
+    return localized(kScriptsTable, QStringLiteral("Message"), QStringLiteral("Grant access to selected folder"));
 }
 
 QString AppleScriptsManager2Localizable::prompt()
 {
-    return localized(kTable, QStringLiteral("Prompt"), QStringLiteral("Grant Access"));
+    return localized(kScriptsTable, QStringLiteral("Prompt"), QStringLiteral("Grant Access"));
 }
 
 QString AppleScriptsManager2Localizable::makeChangesPromptWithAppName(const QString &appName)
 {
-    return localizedFormat(kTable, QStringLiteral("MakeChangesPrompt"), QStringLiteral("%@ wants to make changes."),
+    return localizedFormat(kScriptsTable, QStringLiteral("MakeChangesPrompt"), QStringLiteral("%@ wants to make changes."),
                            {appName});
 }
 

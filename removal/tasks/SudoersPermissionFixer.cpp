@@ -10,10 +10,10 @@
 namespace purgo {
 
 namespace {
-const QString kTable = QStringLiteral("RemoveProcessAlertsLocalizable");
+const QString kAlertsTable = QStringLiteral("RemoveProcessAlertsLocalizable");
 QString t(const char *key, const QString &english)
 {
-    return localized(kTable, QString::fromUtf8(key), english);
+    return localized(kAlertsTable, QString::fromUtf8(key), english);
 }
 } // namespace
 
