@@ -1,0 +1,63 @@
+#include "removal/engine/ui/AllowRemovingWindow.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
+
+#include <memory>
+#include <mutex>
+
+namespace purgo {
+
+namespace {
+
+struct VisibilityHandler
+{
+    std::mutex lock;
+    std::function<void(bool)> handler;
+};
+
+VisibilityHandler &visibilityHandler()
+{
+    static VisibilityHandler installed;
+    return installed;
+}
+
+} // namespace
+
+AllowRemovingWindow::AllowRemovingWindow(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+}
+
+void AllowRemovingWindow::setVisibilityHandler(std::function<void(bool visible)> handler)
+{
+    std::lock_guard guard(visibilityHandler().lock);
+    visibilityHandler().handler = std::move(handler);
+}
+
+void AllowRemovingWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+        windowDidResignKey();
+}
+
+void AllowRemovingWindow::windowDidResignKey()
+{
+    // The controller is told after the window is gone, not from inside the activation change.
+    QTimer::singleShot(changeVisibilityDelayMs, &changeVisibility);
+    close();
+}
+
+void AllowRemovingWindow::changeVisibility()
+{
+    std::function<void(bool)> handler;
+    {
+        std::lock_guard guard(visibilityHandler().lock);
+        handler = visibilityHandler().handler;
+    }
+    if (handler)
+        handler(false);
+}
+
+} // namespace purgo
