@@ -251,5 +251,28 @@ TEST_F(SecondPassTest, AdministratorRightsRemoveHostileNamesAndNothingElse)
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/pwned")));
 }
 
+TEST_F(SecondPassTest, ALockedFileStaysAFailureAfterTheSecondPass)
+{
+    // Only root may clear the immutable flag, and the scripts' unlock lines cannot here: the file
+    // resists both passes and is reported, never counted as removed.
+    useElevation(QStringLiteral("exec \"$@\""));
+    const auto locked = std::make_shared<TestFileItem>(tree() + QStringLiteral("/locked"));
+    const auto plain = std::make_shared<TestFileItem>(tree() + QStringLiteral("/plain"));
+    writeFile(locked->getUnifiedRemoveFileItemPath(), "x");
+    writeFile(plain->getUnifiedRemoveFileItemPath(), "x");
+    if (!setLocked(locked->getUnifiedRemoveFileItemPath(), true))
+        GTEST_SKIP() << "the file system keeps no immutable flag";
+    for (const bool permanently : {true, false}) {
+        SCOPED_TRACE(permanently ? "permanently" : "to the Trash");
+        auto remover = UnifiedRemover::initWithPermanentlyFlag(permanently);
+        run(remover, {locked, plain});
+        EXPECT_TRUE(platform::FileSystem::exists(locked->getUnifiedRemoveFileItemPath()));
+        EXPECT_EQ(names(*remover->getNotRemovedInfo()), QStringList{"locked"});
+        writeFile(plain->getUnifiedRemoveFileItemPath(), "x");
+    }
+    EXPECT_EQ(locked->answers(), (QList<bool>{false, false}));
+    EXPECT_TRUE(setLocked(locked->getUnifiedRemoveFileItemPath(), false));
+}
+
 } // namespace
 } // namespace purgo::test
