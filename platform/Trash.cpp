@@ -69,7 +69,7 @@ QString nameOf(const QString &cleanPath)
 /// worked out for (two stat calls instead of a readlink per component), so a folder that was
 /// moved or replaced is resolved again. Moving a whole folder of items to the Trash resolves
 /// the same few folders for every item.
-QString canonicalFolderPath(const QString &folder)
+QString canonicalFolderPath(const QString &folder, struct stat *folderStat = nullptr)
 {
     struct CachedFolder
     {
@@ -84,10 +84,16 @@ QString canonicalFolderPath(const QString &folder)
     struct stat st;
     if (::stat(enc(folder).constData(), &st) != 0)
         return QString();
+    if (folderStat)
+        *folderStat = st;
     {
         QMutexLocker lock(&cacheMutex);
         const auto it = cache.constFind(folder);
         if (it != cache.constEnd() && it->device == st.st_dev && it->inode == st.st_ino) {
+            // A spelling that was its own resolved path leads to the same folder: using it names
+            // the same entries even if a link has appeared in it since.
+            if (it->canonical == folder)
+                return it->canonical;
             struct stat again;
             if (::stat(enc(it->canonical).constData(), &again) == 0 && again.st_dev == st.st_dev
                 && again.st_ino == st.st_ino)
@@ -106,10 +112,10 @@ QString canonicalFolderPath(const QString &folder)
 
 /// The physical form of `path` with its parent folders' links resolved; the last component is
 /// kept as it is (a link stays the link).
-QString physicalItemPath(const QString &path)
+QString physicalItemPath(const QString &path, struct stat *parentStat = nullptr)
 {
     const QString clean = absoluteClean(path);
-    const QString parent = canonicalFolderPath(parentOf(clean));
+    const QString parent = canonicalFolderPath(parentOf(clean), parentStat);
     if (parent.isEmpty())
         return clean;
     return parent == QLatin1String("/") ? QLatin1Char('/') + nameOf(clean) : parent + QLatin1Char('/') + nameOf(clean);
@@ -338,28 +344,32 @@ void Trash::setVolumeRootFinderForTesting(std::function<QString(const QString &)
     s_finder = finder ? new std::function<QString(const QString &)>(std::move(finder)) : nullptr;
 }
 
-Result<QString> Trash::trashFolderFor(const QString &path, bool create)
-{
-    const QString item = physicalItemPath(path);
-    struct stat st;
-    if (::lstat(enc(item).constData(), &st) != 0)
-        return errnoError(errno, item);
+namespace {
 
-    const QString home = SystemRoot::home();
+/// The Trash folder for an item already resolved (`item`) and examined (`itemStat`); fills
+/// `trashStat` with the folder's own facts when it exists.
+Result<QString> trashFolderForItem(const QString &item, const struct stat &itemStat, bool create, struct stat *trashStat)
+{
     struct stat hs;
-    if (::stat(enc(home).constData(), &hs) == 0 && hs.st_dev == st.st_dev) {
-        const QString trash = canonicalFolderPath(home) + QStringLiteral("/.Trash");
+    const QString home = canonicalFolderPath(SystemRoot::home(), &hs);
+    if (!home.isEmpty() && hs.st_dev == itemStat.st_dev) {
+        const QString trash = home + QStringLiteral("/.Trash");
         const QByteArray t = enc(trash);
-        if (create && ::mkdir(t.constData(), 0700) == 0)
-            ::chmod(t.constData(), 0700);
         struct stat ts;
         if (::lstat(t.constData(), &ts) != 0) {
-            if (errno == ENOENT && !create)
+            if (errno != ENOENT)
+                return errnoError(errno, trash);
+            if (!create)
                 return trash;
-            return errnoError(errno, trash);
+            if (::mkdir(t.constData(), 0700) == 0)
+                ::chmod(t.constData(), 0700);
+            if (::lstat(t.constData(), &ts) != 0)
+                return errnoError(errno, trash);
         }
         if (!S_ISDIR(ts.st_mode))
             return Error::platform(Error::PermissionDenied, QStringLiteral("%1 is not a folder").arg(trash));
+        if (trashStat)
+            *trashStat = ts;
         return trash;
     }
 
@@ -369,7 +379,7 @@ Result<QString> Trash::trashFolderFor(const QString &path, bool create)
         volume = s_finder ? (*s_finder)(item) : QString();
     }
     if (volume.isEmpty())
-        volume = volumeRoot(item);
+        volume = Trash::volumeRoot(item);
     const QString trashes = volumeTrashesFolder(volume);
     const QString trash = trashes + QLatin1Char('/') + QString::number(::geteuid());
     if (create) {
@@ -388,26 +398,41 @@ Result<QString> Trash::trashFolderFor(const QString &path, bool create)
     }
     if (const Result<void> own = ensureOwnFolder(trash, 0700, create); !own)
         return own.error();
+    if (trashStat && ::lstat(enc(trash).constData(), trashStat) != 0)
+        return errnoError(errno, trash);
     return trash;
+}
+
+} // namespace
+
+Result<QString> Trash::trashFolderFor(const QString &path, bool create)
+{
+    const QString item = physicalItemPath(path);
+    struct stat st;
+    if (::lstat(enc(item).constData(), &st) != 0)
+        return errnoError(errno, item);
+    return trashFolderForItem(item, st, create, nullptr);
 }
 
 Result<QString> Trash::moveToTrash(const QString &path)
 {
-    const QString item = physicalItemPath(path);
+    struct stat parentStat {};
+    const QString item = physicalItemPath(path, &parentStat);
     if (item == QLatin1String("/"))
         return Error::platform(Error::PermissionDenied, QStringLiteral("the root folder cannot be moved to the Trash"));
     struct stat st;
     if (::lstat(enc(item).constData(), &st) != 0)
         return errnoError(errno, item);
 
-    const Result<QString> trash = trashFolderFor(item, true);
+    struct stat trashStat {};
+    const Result<QString> trash = trashFolderForItem(item, st, true, &trashStat);
     if (!trash)
         return trash.error();
     if (SystemRoot::isInside(*trash, item))
         return Error::platform(Error::PermissionDenied,
                                QStringLiteral("%1 holds the Trash and cannot be moved into it").arg(item));
 
-    if (parentOf(item) == canonicalFolderPath(*trash))
+    if (parentStat.st_dev == trashStat.st_dev && parentStat.st_ino == trashStat.st_ino)
         return item; // already in its Trash
 
     const QString name = nameOf(item);
