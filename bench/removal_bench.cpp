@@ -11,9 +11,9 @@
 #include "removal/engine/UnifiedRemover.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -97,13 +97,13 @@ double runRemover(const QStringList &paths, bool permanently, ProgressTimes *pro
         items << std::make_shared<BenchFileItem>(path);
     auto remover = UnifiedRemover::initWithPermanentlyFlag(permanently);
     auto listener = std::shared_ptr<ProgressTimes>(progress, [](ProgressTimes *) {});
-    bool done = false;
+    // The main thread sleeps in its event loop as in the program, until the completion.
+    QEventLoop loop;
     QElapsedTimer timer;
     timer.start();
     progress->clock.start();
-    remover->removeItems(items, QStringLiteral("bench"), std::nullopt, listener, [&] { done = true; });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    remover->removeItems(items, QStringLiteral("bench"), std::nullopt, listener, [&] { loop.quit(); });
+    loop.exec();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (!remover->getNotRemovedInfo()->isEmpty())
         std::fprintf(stderr, "warning: %lld items stayed\n", qlonglong(remover->getNotRemovedInfo()->size()));

@@ -5,7 +5,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
 #include "removal/engine/RemovalServices.h"
-#include "utilities/FileManagerUtils.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QUrl>
@@ -48,7 +47,8 @@ bool UnifiedFileRemoverWorker::isItemExist(const UnifiedRemoveFileItemPtr &item)
     if (!item)
         return false;
     const QString path = item->getUnifiedRemoveFileItemPath();
-    return !path.isEmpty() && FileManagerUtils::fileExistsWithoutTraversingSymbolicLinkAtPath(path);
+    // A final symbolic link counts as itself, a dangling one included.
+    return !path.isEmpty() && platform::FileSystem::exists(path);
 }
 
 void UnifiedFileRemoverWorker::removeItem(const UnifiedRemoveFileItemPtr &item, const UnifiedRemoveItemListenerPtr &listener)
@@ -72,7 +72,7 @@ void UnifiedFileRemoverWorker::recycleItem(const UnifiedRemoveFileItemPtr &item,
         RemovalServices::trashMonitor()->excludeRemovedPaths({path});
     const platform::Result<QString> moved = fileOperations().moveToTrash(path);
     if (!moved) {
-        if (!FileManagerUtils::fileExistsWithoutTraversingSymbolicLinkAtPath(path))
+        if (!platform::FileSystem::exists(path))
             notifyListenerThatItemRemoveSucceed(listener, item); // it went all the same
         else
             onDuplicateItemRemoveFailed(item, moved.error(), listener);

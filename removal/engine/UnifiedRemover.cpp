@@ -106,7 +106,10 @@ void UnifiedRemover::removeNextItem()
         const UnifiedRemoveItemPtr item = m_arrItemsForRemove->at(m_nCurrentRemoveItemIndex);
         const auto self = shared_from_this();
         // One chain: every item goes to the one remove queue, after the previous one answered.
-        m_pRemoveQueue1.async([self, item] { item->removeItemWithListener(self); });
+        // The remove queue is idle whenever an item is handed out, so the removal runs on this
+        // thread as a task of that queue: no thread switch per item, and the outcome, queued on
+        // the working queue, is taken up after this task.
+        m_pRemoveQueue1.sync([self, item] { item->removeItemWithListener(self); });
         return;
     }
     if (++m_nCountOfRemoveQueuesThatFinishWork == m_nCountOfRemoveQueues) {
