@@ -1,6 +1,5 @@
 #include "removal/engine/LockedFiles.h"
 
-#include "app/texts/TextTable.h"
 #include "removal/tasks/ScriptObjects.h"
 #include "utilities/FileManagerUtils.h"
 
@@ -31,40 +30,6 @@ void LockedFilesRemoveAlertManager::appendUnlockScript(CompoundBashScript &scrip
         script.append(std::make_shared<UnlockSystemLockedFilesScript>(m_lockedItems));
     if (completion)
         completion();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-namespace {
-const texts::TextTable &proposePermanentRemoveTable()
-{
-    static const texts::TextTable table(QStringLiteral("ProposePermanentRemoveLocalizable"));
-    return table;
-}
-} // namespace
-
-QString ProposePermanentRemoveLocalizable::alertTitleWithItemsCount(qint64 count)
-{
-    return proposePermanentRemoveTable().format(QStringLiteral("AlertTitle"),
-                                                QStringLiteral("Confirm removing %zd file(s) without moving to Trash"),
-                                                {count});
-}
-
-QString ProposePermanentRemoveLocalizable::alertDescriptionWithItemsCount(qint64 count)
-{
-    return proposePermanentRemoveTable().format(
-        QStringLiteral("AlertDescription"),
-        QStringLiteral("%zd file(s) was(were) not moved to Trash due to some Trash issues.\nDo you confirm removal?"), {count});
-}
-
-QString ProposePermanentRemoveLocalizable::confirmButtonTitle()
-{
-    return proposePermanentRemoveTable().text(QStringLiteral("ConfirmButtonTitle"), QStringLiteral("Confirm"));
-}
-
-QString ProposePermanentRemoveLocalizable::cancelButtonTitle()
-{
-    return proposePermanentRemoveTable().text(QStringLiteral("CancelButtonTitle"), QStringLiteral("Cancel"));
 }
 
 } // namespace purgo

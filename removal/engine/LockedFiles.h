@@ -34,16 +34,4 @@ private:
     QStringList m_lockedItems;
 };
 
-/// Texts of the alert that proposes removing files permanently when the Trash did not take them
-/// (table "ProposePermanentRemoveLocalizable").
-class ProposePermanentRemoveLocalizable final
-{
-public:
-    ProposePermanentRemoveLocalizable() = delete;
-    [[nodiscard]] static QString alertTitleWithItemsCount(qint64 count);
-    [[nodiscard]] static QString alertDescriptionWithItemsCount(qint64 count);
-    [[nodiscard]] static QString confirmButtonTitle();
-    [[nodiscard]] static QString cancelButtonTitle();
-};
-
 } // namespace purgo

@@ -1,6 +1,6 @@
 #include "removal/engine/PreOperationsCloseAlertManager.h"
 
-#include "app/texts/TextTable.h"
+#include "app/texts/RemoveProcessAlertsLocalizable.h"
 #include "leftovers/files/BundleDepFileItem.h"
 #include "platform/SystemRoot.h"
 #include "removal/tasks/ScriptObjects.h"
@@ -49,6 +49,28 @@ bool runningApplicationMatches(const RunningApplicationInfo &app, const QString 
         && app.bundleIdentifier)
         return record->getBundleID() == *app.bundleIdentifier;
     return platform::SystemRoot::isInside(bundlePath, target);
+}
+
+QString closeAlertTitle(OperationType type, qint64 count)
+{
+    switch (type) {
+    case OperationType::remove: return RemoveProcessAlertsLocalizable::closeToRemoveAlertTitleForCountOfApps(count);
+    case OperationType::update: return RemoveProcessAlertsLocalizable::closeToUpdateAlertTitleForCountOfApps(count);
+    }
+    return {};
+}
+
+/// The text beneath the list; translations may use whether there are several applications and
+/// whether Terminate is offered (on a repeated check).
+QString closeAlertBody(OperationType type, qint64 count, bool isRepeatedCheck)
+{
+    switch (type) {
+    case OperationType::remove:
+        return RemoveProcessAlertsLocalizable::closeToRemoveAlertBodyForCountOfApps(count, isRepeatedCheck);
+    case OperationType::update:
+        return RemoveProcessAlertsLocalizable::closeToUpdateAlertBodyForCountOfApps(count, isRepeatedCheck);
+    }
+    return {};
 }
 
 AppNameWithIcon entryFor(const RunningApplicationInfo &app, const QString &fallbackName)
@@ -260,11 +282,11 @@ void PreOperationsCloseAlertManager::showAlert(const std::shared_ptr<AlertSheetH
 {
     const qint64 count = apps.size();
     SheetAlert alert;
-    alert.messageText = PreremovalCloseAlertTexts::title(m_operationType, count);
+    alert.messageText = closeAlertTitle(m_operationType, count);
     alert.informativeText = QString(""); // the text goes beneath the list
-    alert.buttons = {PreremovalCloseAlertTexts::continueButton(), PreremovalCloseAlertTexts::cancelButton()};
+    alert.buttons = {RemoveProcessAlertsLocalizable::continueButtonText(), RemoveProcessAlertsLocalizable::cancelButtonText()};
     if (isRepeatedCheck)
-        alert.buttons.append(PreremovalCloseAlertTexts::terminateButton());
+        alert.buttons.append(RemoveProcessAlertsLocalizable::terminateButtonText());
     alert.escapeButton = 1;
 
     std::function<std::shared_ptr<PreremovalCloseAlertAccessory>()> factory;
@@ -274,8 +296,7 @@ void PreOperationsCloseAlertManager::showAlert(const std::shared_ptr<AlertSheetH
     }
     m_accessoryVC = factory ? factory() : nullptr;
     if (m_accessoryVC) {
-        m_accessoryVC->configure(apps, PreremovalCloseAlertTexts::body(m_operationType, count != 1 ? 1 : 0,
-                                                                      isRepeatedCheck ? 1 : 0));
+        m_accessoryVC->configure(apps, closeAlertBody(m_operationType, count, isRepeatedCheck));
         alert.accessory = m_accessoryVC;
     }
     window->showSheetAlert(alert, [weakSelf = weak_from_this(), completion = std::move(completion)](int button, bool) {
@@ -294,62 +315,6 @@ void PreOperationsCloseAlertManager::showAlert(const std::shared_ptr<AlertSheetH
         if (completion)
             completion(response);
     });
-}
-
-// ---------------------------------------------------------------------------------------------
-
-namespace {
-const texts::TextTable &removeProcessAlertsTable()
-{
-    static const texts::TextTable table(QStringLiteral("RemoveProcessAlertsLocalizable"));
-    return table;
-}
-} // namespace
-
-QString PreremovalCloseAlertTexts::title(OperationType type, qint64 count)
-{
-    switch (type) {
-    case OperationType::remove:
-        return removeProcessAlertsTable().format(QStringLiteral("CloseRequestAlertTitle"),
-                                                 QStringLiteral("%d application(s) need(s) to be closed before removal"),
-                                                 {count});
-    case OperationType::update:
-        return removeProcessAlertsTable().format(QStringLiteral("UpdateRequestAlertTitle"),
-                                                 QStringLiteral("%d application(s) need(s) to be closed before updating"),
-                                                 {count});
-    }
-    return {};
-}
-
-QString PreremovalCloseAlertTexts::body(OperationType type, qint64 moreThanOne, qint64 repeated)
-{
-    switch (type) {
-    case OperationType::remove:
-        return removeProcessAlertsTable().format(QStringLiteral("CloseRequestAlertBody"),
-                                                 QStringLiteral("Quit application(s) and click Continue to remove the selected items."),
-                                                 {moreThanOne, repeated});
-    case OperationType::update:
-        return removeProcessAlertsTable().format(
-            QStringLiteral("UpdateRequestAlertBody"),
-            QString::fromUtf8("Quit the application(s) and click \u201cContinue\u201d to proceed with the update."),
-            {moreThanOne, repeated});
-    }
-    return {};
-}
-
-QString PreremovalCloseAlertTexts::continueButton()
-{
-    return removeProcessAlertsTable().text(QStringLiteral("ContinueAlertButton"), QStringLiteral("Continue"));
-}
-
-QString PreremovalCloseAlertTexts::cancelButton()
-{
-    return removeProcessAlertsTable().text(QStringLiteral("CancelAlertButton"), QStringLiteral("Cancel"));
-}
-
-QString PreremovalCloseAlertTexts::terminateButton()
-{
-    return removeProcessAlertsTable().text(QStringLiteral("TerminateAlertButton"), QStringLiteral("Terminate"));
 }
 
 } // namespace purgo

@@ -156,16 +156,4 @@ private:
     std::shared_ptr<PreremovalCloseAlertAccessory> m_accessoryVC;
 };
 
-/// Texts of the close alert (table "RemoveProcessAlertsLocalizable").
-class PreremovalCloseAlertTexts final
-{
-public:
-    PreremovalCloseAlertTexts() = delete;
-    [[nodiscard]] static QString title(OperationType type, qint64 count);
-    [[nodiscard]] static QString body(OperationType type, qint64 moreThanOne, qint64 repeated);
-    [[nodiscard]] static QString continueButton();
-    [[nodiscard]] static QString cancelButton();
-    [[nodiscard]] static QString terminateButton();
-};
-
 } // namespace purgo

@@ -1,5 +1,7 @@
 #include "removal/engine/LockedFiles.h"
 
+#include "removal/engine/ProposePermanentRemoveLocalizable.h"
+
 #include "removal/engine/tests/EngineTestSupport.h"
 #include "removal/tasks/ScriptObjects.h"
 

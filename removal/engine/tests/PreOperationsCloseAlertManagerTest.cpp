@@ -179,11 +179,19 @@ TEST_F(CloseAlertTest, TheAlertRepeatsUntilNothingRunsAndOffersTerminateOnTheRep
     EXPECT_FALSE(manager->makeKillScript());
 }
 
-TEST_F(CloseAlertTest, TheUpdateTextsAndTheirArguments)
+TEST_F(CloseAlertTest, AnUpdateAsksWithTheUpdateTexts)
 {
-    EXPECT_EQ(PreremovalCloseAlertTexts::title(OperationType::update, 3),
-              QStringLiteral("3 application(s) need(s) to be closed before updating"));
-    EXPECT_EQ(PreremovalCloseAlertTexts::body(OperationType::update, 1, 1),
+    auto manager = std::make_shared<PreOperationsCloseAlertManager>(OperationType::update);
+    const QString app = root() + QStringLiteral("/Applications/Editor.app");
+    manager->addPath(app);
+    m_workspace->setApps({runningApp(71, app, QStringLiteral("com.example.editor"), QStringLiteral("Editor")),
+                          runningApp(72, app + QStringLiteral("/Contents/Helper.app"), {}, QStringLiteral("Helper"))});
+    m_window->answers = {1};
+    EXPECT_EQ(ask(*manager, false), Response::cancel);
+    ASSERT_EQ(m_window->shown.size(), 1);
+    EXPECT_EQ(m_window->shown.at(0).messageText, QStringLiteral("2 application(s) need(s) to be closed before updating"));
+    ASSERT_TRUE(m_accessory);
+    EXPECT_EQ(m_accessory->text,
               QString::fromUtf8("Quit the application(s) and click \u201cContinue\u201d to proceed with the update."));
 }
 
