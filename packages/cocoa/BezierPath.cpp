@@ -152,4 +152,20 @@ QPainterPath roundedRectPath(const QRectF &rect, double r1, double r2, double r3
     return path;
 }
 
+void appendArcWithCenter(QPainterPath &path, const QPointF &centre, double radius, double startAngle, double endAngle,
+                         bool clockwise)
+{
+    // Qt measures arc angles the other way round (its y axis points down in the formula).
+    double sweep = clockwise ? startAngle - endAngle : endAngle - startAngle;
+    sweep = std::fmod(sweep, 360.0);
+    if (sweep < 0)
+        sweep += 360.0;
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    const double radians = startAngle * M_PI / 180.0;
+    const QPointF start(centre.x() + radius * std::cos(radians), centre.y() + radius * std::sin(radians));
+    if (path.elementCount() == 0)
+        path.moveTo(start);
+    path.arcTo(box, -startAngle, clockwise ? sweep : -sweep);
+}
+
 } // namespace purgo

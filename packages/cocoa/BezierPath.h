@@ -55,4 +55,11 @@ public:
 /// Radii are used as given, also when larger than half a side.
 [[nodiscard]] QPainterPath roundedRectPath(const QRectF &rect, double r1, double r2, double r3, double r4);
 
+/// Appends an arc around `centre`, as the platform's path arcs: the point at angle a (degrees) is
+/// centre + radius × (cos a, sin a) in the path's own coordinates, going from `startAngle` to
+/// `endAngle` with growing angles, or shrinking ones when `clockwise`. A line joins the current
+/// point to the arc's start (the arc starts the path when it is empty).
+void appendArcWithCenter(QPainterPath &path, const QPointF &centre, double radius, double startAngle, double endAngle,
+                         bool clockwise);
+
 } // namespace purgo

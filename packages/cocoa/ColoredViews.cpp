@@ -1,0 +1,272 @@
+#include "packages/cocoa/ColoredViews.h"
+
+#include "packages/cocoa/ViewExtensions.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace purgo {
+
+namespace {
+
+// The shape rectangle of a line of `width` inside `bounds`.
+QRectF insetByHalfLine(const QRectF &bounds, double width)
+{
+    return QRectF(bounds.x() + width / 2, bounds.y() + width / 2, bounds.width() - width, bounds.height() - width);
+}
+
+QPen strokePen(const QColor &colour, double width)
+{
+    // A width of 0 is the thinnest line the device can show (a cosmetic pen).
+    QPen pen(colour, width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setCosmetic(width == 0.0);
+    return pen;
+}
+
+void fillAndStroke(QPainter &painter, const QPainterPath &shape, const std::optional<DynamicColor> &fill,
+                   const std::optional<DynamicColor> &stroke, double lineWidth)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (fill) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill->resolved());
+        painter.drawPath(shape);
+    }
+    if (stroke) {
+        painter.setPen(strokePen(stroke->resolved(), lineWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+// --- ColoredView -------------------------------------------------------------------------------
+
+ColoredView::ColoredView(QWidget *parent) : View(parent) {}
+
+void ColoredView::setBackgroundColor(std::optional<DynamicColor> colour)
+{
+    m_backgroundColor = std::move(colour);
+    setNeedsDisplay();
+}
+
+void ColoredView::setBorderColor(std::optional<DynamicColor> colour)
+{
+    m_borderColor = std::move(colour);
+    setNeedsDisplay();
+}
+
+void ColoredView::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    setNeedsDisplay();
+}
+
+void ColoredView::setBorderWidth(double width)
+{
+    m_borderWidth = width;
+    setNeedsDisplay();
+}
+
+void ColoredView::drawRect(QPainter &painter, const QRectF &dirtyRect)
+{
+    View::drawRect(painter, dirtyRect);
+    if (!m_borderColor && !m_backgroundColor)
+        return;
+    const double w = hairlineWidth(this, m_borderWidth);
+    const QRectF shapeRect = insetByHalfLine(QRectF(rect()), w);
+    QPainterPath shape;
+    if (m_cornerRadius != 0.0)
+        shape.addRoundedRect(shapeRect, m_cornerRadius, m_cornerRadius);
+    else
+        shape.addRect(shapeRect);
+    fillAndStroke(painter, shape, m_backgroundColor, m_borderColor, w);
+}
+
+// --- BorderedView ------------------------------------------------------------------------------
+
+BorderedView::BorderedView(QWidget *parent) : View(parent) {}
+
+void BorderedView::setBackgroundColor(std::optional<DynamicColor> colour)
+{
+    m_backgroundColor = std::move(colour);
+    setNeedsDisplay();
+}
+
+void BorderedView::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    setNeedsDisplay();
+}
+
+void BorderedView::setBorderColor(std::optional<DynamicColor> colour)
+{
+    m_borderColor = std::move(colour);
+    setNeedsDisplay();
+}
+
+void BorderedView::setBorderWidth(double width)
+{
+    m_borderWidth = width;
+    setNeedsDisplay();
+}
+
+void BorderedView::setFillColor(std::optional<DynamicColor> colour)
+{
+    m_fillColor = std::move(colour);
+    setNeedsDisplay();
+}
+
+void BorderedView::drawRect(QPainter &painter, const QRectF &dirtyRect)
+{
+    View::drawRect(painter, dirtyRect);
+    const QRectF bounds(rect());
+    if (m_backgroundColor)
+        painter.fillRect(bounds, m_backgroundColor->resolved());
+    const double w = hairlineWidth(this, m_borderWidth);
+    QPainterPath inner;
+    inner.addRoundedRect(QRectF(w / 2, w / 2, bounds.width() - w, bounds.height() - w), m_cornerRadius, m_cornerRadius);
+    fillAndStroke(painter, inner, m_fillColor, m_borderColor, w);
+}
+
+// --- TQCustomDrawView --------------------------------------------------------------------------
+
+void TQCustomDrawView::drawRect(QPainter &painter, const QRectF &dirtyRect)
+{
+    if (m_customDrawBody) {
+        m_customDrawBody(painter, QRectF(rect()));
+        return;
+    }
+    ColoredView::drawRect(painter, dirtyRect);
+}
+
+// --- TQBox -------------------------------------------------------------------------------------
+
+TQBox::TQBox(QWidget *parent) : View(parent) {}
+
+void TQBox::setBorderWidth(double width)
+{
+    m_borderWidth = width;
+    setNeedsDisplay();
+}
+
+void TQBox::setBorderColor(std::optional<DynamicColor> colour)
+{
+    m_borderColor = std::move(colour);
+    setNeedsDisplay();
+}
+
+void TQBox::setFillColor(std::optional<DynamicColor> colour)
+{
+    m_fillColor = std::move(colour);
+    setNeedsDisplay();
+}
+
+void TQBox::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    setNeedsDisplay();
+}
+
+void TQBox::viewDidMoveToWindow()
+{
+    View::viewDidMoveToWindow();
+    adjustBorderWidth();
+}
+
+void TQBox::viewDidChangeBackingProperties()
+{
+    View::viewDidChangeBackingProperties();
+    adjustBorderWidth();
+}
+
+void TQBox::adjustBorderWidth()
+{
+    if (!m_originalBorderWidth)
+        m_originalBorderWidth = m_borderWidth;
+    if (*m_originalBorderWidth == 0.5)
+        setBorderWidth(hairlineWidth(this, 0.5));
+}
+
+void TQBox::drawRect(QPainter &painter, const QRectF &dirtyRect)
+{
+    View::drawRect(painter, dirtyRect);
+    if (!m_fillColor && !m_borderColor)
+        return;
+    QPainterPath shape;
+    shape.addRoundedRect(insetByHalfLine(QRectF(rect()), m_borderWidth), m_cornerRadius, m_cornerRadius);
+    fillAndStroke(painter, shape, m_fillColor, m_borderColor, m_borderWidth);
+}
+
+// --- TQSeparatorView ---------------------------------------------------------------------------
+
+TQSeparatorView::TQSeparatorView(QWidget *parent) : View(parent) {}
+
+void TQSeparatorView::setColor(std::optional<DynamicColor> colour)
+{
+    m_color = std::move(colour);
+    if (m_color)
+        m_gradient.reset();
+    setNeedsDisplay();
+}
+
+void TQSeparatorView::setGradient(std::optional<Gradient> gradient)
+{
+    m_gradient = std::move(gradient);
+    if (m_gradient)
+        m_color.reset();
+    setNeedsDisplay();
+}
+
+void TQSeparatorView::drawRect(QPainter &painter, const QRectF &dirtyRect)
+{
+    View::drawRect(painter, dirtyRect);
+    const QRectF bounds(rect());
+    if (m_color) {
+        painter.fillRect(bounds, m_color->resolved());
+        return;
+    }
+    if (m_gradient)
+        m_gradient->drawInRect(painter, bounds, bounds.width() < bounds.height() ? 90.0 : 0.0);
+}
+
+void TQSeparatorView::findThicknessConstraint()
+{
+    if (m_thicknessConstraint.lock())
+        return;
+    for (const LayoutConstraintPtr &c : LayoutConstraint::constraints(this)) {
+        if (c->relation() == LayoutRelation::equal && c->firstItem() == this
+            && (c->firstAttribute() == LayoutAttribute::height || c->firstAttribute() == LayoutAttribute::width)) {
+            m_thicknessConstraint = c;
+            m_hasHalfPointSizeOnRetina = c->constant() == 0.5;
+            return;
+        }
+    }
+}
+
+void TQSeparatorView::adjustThickness()
+{
+    findThicknessConstraint();
+    if (!m_hasHalfPointSizeOnRetina)
+        return;
+    if (const LayoutConstraintPtr c = m_thicknessConstraint.lock())
+        c->setConstant(hairlineWidth(this, 0.5));
+}
+
+void TQSeparatorView::viewDidMoveToWindow()
+{
+    View::viewDidMoveToWindow();
+    adjustThickness();
+}
+
+void TQSeparatorView::viewDidChangeBackingProperties()
+{
+    View::viewDidChangeBackingProperties();
+    adjustThickness();
+}
+
+} // namespace purgo

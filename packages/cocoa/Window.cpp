@@ -1,0 +1,284 @@
+#include "packages/cocoa/Window.h"
+
+#include "packages/cocoa/DraggableViews.h"
+
+#include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+
+namespace purgo {
+
+Window::Window(const QRect &contentRect, quint64 styleMask, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_styleMask(styleMask), m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    setProperty("movableByWindowBackground", false);
+    applyWindowFlags();
+    if (contentRect.isValid())
+        setGeometry(contentRect);
+    WindowBackgroundMover::install(this);
+}
+
+Window::~Window() = default;
+
+void Window::setStyleMask(quint64 mask)
+{
+    const bool wasFullScreen = m_styleMask & WindowStyleMask::fullScreen;
+    m_styleMask = mask;
+    const bool fullScreen = mask & WindowStyleMask::fullScreen;
+    if (fullScreen != wasFullScreen && isVisible())
+        fullScreen ? showFullScreen() : showNormal();
+    applyWindowFlags();
+}
+
+void Window::setContentView(QWidget *view)
+{
+    if (view == m_contentView)
+        return;
+    if (m_contentView) {
+        m_layout->removeWidget(m_contentView);
+        m_contentView->hide();
+        m_contentView->setParent(nullptr);
+        m_contentView->deleteLater();
+    }
+    m_contentView = view;
+    if (view) {
+        view->setParent(this);
+        m_layout->addWidget(view);
+        if (isVisible())
+            view->show();
+    }
+}
+
+void Window::setTitlebarAppearsTransparent(bool transparent)
+{
+    m_titlebarTransparent = transparent;
+    applyWindowFlags();
+}
+
+void Window::setTitleVisibility(WindowTitleVisibility visibility)
+{
+    m_titleVisibility = visibility;
+    applyWindowFlags();
+}
+
+void Window::setHasShadow(bool shadow)
+{
+    m_hasShadow = shadow;
+    applyWindowFlags();
+}
+
+void Window::setOpaque(bool opaque)
+{
+    m_opaque = opaque;
+    setAttribute(Qt::WA_TranslucentBackground, !opaque);
+    update();
+}
+
+void Window::setBackgroundColor(const DynamicColor &colour)
+{
+    m_backgroundColor = colour;
+    update();
+}
+
+void Window::setMovableByWindowBackground(bool movable)
+{
+    m_movableByBackground = movable;
+    setProperty("movableByWindowBackground", movable);
+}
+
+bool Window::canBecomeKeyWindow() const
+{
+    return m_styleMask & WindowStyleMask::titled;
+}
+
+bool Window::canBecomeMainWindow() const
+{
+    return m_styleMask & WindowStyleMask::titled;
+}
+
+bool Window::isKeyWindow() const
+{
+    return qApp && QApplication::activeWindow() == this;
+}
+
+void Window::makeKeyWindow()
+{
+    if (!canBecomeKeyWindow())
+        return;
+    activateWindow();
+}
+
+void Window::makeKeyAndOrderFront()
+{
+    orderFront();
+    makeKeyWindow();
+}
+
+void Window::orderFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+}
+
+void Window::orderOut()
+{
+    hide();
+}
+
+QRect Window::constrainFrameRect(const QRect &frame, QScreen *) const
+{
+    return frame;
+}
+
+void Window::toggleFullScreen()
+{
+    setStyleMask(m_styleMask ^ WindowStyleMask::fullScreen);
+}
+
+void Window::zoom()
+{
+    isMaximized() ? showNormal() : showMaximized();
+}
+
+void Window::miniaturize()
+{
+    showMinimized();
+}
+
+void Window::performClose()
+{
+    close();
+}
+
+quint64 Window::requiredStyleBit(WindowButton type)
+{
+    switch (type) {
+    case WindowButton::close:
+        return WindowStyleMask::closable;
+    case WindowButton::miniaturize:
+        return WindowStyleMask::miniaturizable;
+    case WindowButton::zoom:
+        return WindowStyleMask::resizable;
+    }
+    return 0;
+}
+
+std::function<void()> Window::standardButtonAction(WindowButton type) const
+{
+    if (!(m_styleMask & WindowStyleMask::titled) || !(m_styleMask & requiredStyleBit(type)))
+        return {};
+    QPointer<Window> self(const_cast<Window *>(this));
+    switch (type) {
+    case WindowButton::close:
+        return [self] {
+            if (self)
+                self->performClose();
+        };
+    case WindowButton::miniaturize:
+        return [self] {
+            if (self)
+                self->miniaturize();
+        };
+    case WindowButton::zoom:
+        return [self] {
+            if (self)
+                self->toggleFullScreen();
+        };
+    }
+    return {};
+}
+
+void Window::flagsChanged(QKeyEvent *) {}
+
+void Window::paintEvent(QPaintEvent *)
+{
+    const QColor colour = m_backgroundColor.resolved();
+    if (!colour.isValid() || colour.alpha() == 0)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), colour);
+}
+
+bool Window::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        emit didBecomeKey();
+        break;
+    case QEvent::WindowDeactivate:
+        emit didResignKey();
+        break;
+    case QEvent::Resize:
+        emit didResize();
+        break;
+    case QEvent::Move:
+        emit didMove();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+namespace {
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+}
+
+} // namespace
+
+void Window::keyPressEvent(QKeyEvent *event)
+{
+    if (isModifierKey(event->key())) {
+        flagsChanged(event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Window::keyReleaseEvent(QKeyEvent *event)
+{
+    if (isModifierKey(event->key())) {
+        flagsChanged(event);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void Window::closeEvent(QCloseEvent *event)
+{
+    emit willClose();
+    QWidget::closeEvent(event);
+}
+
+void Window::applyWindowFlags()
+{
+    const bool titled = m_styleMask & WindowStyleMask::titled;
+    const bool frameless = !titled || (m_titlebarTransparent && m_titleVisibility == WindowTitleVisibility::hidden);
+    Qt::WindowFlags flags = windowFlags() & ~Qt::WindowType_Mask;
+    flags |= Qt::Window;
+    flags.setFlag(Qt::FramelessWindowHint, frameless);
+    flags.setFlag(Qt::NoDropShadowWindowHint, !m_hasShadow);
+    flags.setFlag(Qt::CustomizeWindowHint, true);
+    flags.setFlag(Qt::WindowTitleHint, titled && !frameless);
+    flags.setFlag(Qt::WindowCloseButtonHint, m_styleMask & WindowStyleMask::closable);
+    flags.setFlag(Qt::WindowMinimizeButtonHint, m_styleMask & WindowStyleMask::miniaturizable);
+    flags.setFlag(Qt::WindowMaximizeButtonHint, m_styleMask & WindowStyleMask::resizable);
+    if (flags == windowFlags())
+        return;
+    const bool visible = isVisible();
+    setWindowFlags(flags);
+    if (visible)
+        show();
+}
+
+} // namespace purgo

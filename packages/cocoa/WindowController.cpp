@@ -1,0 +1,40 @@
+#include "packages/cocoa/WindowController.h"
+
+#include "packages/cocoa/Window.h"
+
+namespace purgo {
+
+WindowController::WindowController(QWidget *window, QObject *parent) : QObject(parent)
+{
+    setWindow(window);
+}
+
+WindowController::~WindowController()
+{
+    if (m_window && !m_window->parentWidget())
+        delete m_window.data();
+}
+
+void WindowController::setWindow(QWidget *window)
+{
+    if (window == m_window)
+        return;
+    if (m_window && !m_window->parentWidget())
+        m_window->deleteLater();
+    m_window = window;
+}
+
+void WindowController::showWindow(QObject *)
+{
+    if (!m_window)
+        return;
+    if (auto *w = qobject_cast<Window *>(m_window.data())) {
+        w->makeKeyAndOrderFront();
+        return;
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+} // namespace purgo
