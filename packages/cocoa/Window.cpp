@@ -131,7 +131,7 @@ void Window::orderOut()
     hide();
 }
 
-QRect Window::constrainFrameRect(const QRect &frame, QScreen *) const
+QRect Window::constrainFrameRect(const QRect &frame, const std::optional<ScreenInfo> &)
 {
     return frame;
 }
@@ -205,6 +205,18 @@ void Window::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), colour);
 }
 
+void Window::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const QRect frame = frameGeometry();
+    const QRect fitted = constrainFrameRect(frame, std::nullopt);
+    if (fitted == frame)
+        return;
+    const QSize margins = frame.size() - geometry().size();
+    move(fitted.topLeft());
+    resize(fitted.size() - margins);
+}
+
 bool Window::event(QEvent *event)
 {
     switch (event->type()) {
@@ -273,12 +285,19 @@ void Window::applyWindowFlags()
     flags.setFlag(Qt::WindowCloseButtonHint, m_styleMask & WindowStyleMask::closable);
     flags.setFlag(Qt::WindowMinimizeButtonHint, m_styleMask & WindowStyleMask::miniaturizable);
     flags.setFlag(Qt::WindowMaximizeButtonHint, m_styleMask & WindowStyleMask::resizable);
-    if (flags == windowFlags())
+    // Qt may add flags of its own; compare with what was applied last, so that an unchanged style
+    // does not hide and show the window again.
+    if (m_appliedFlags && *m_appliedFlags == flags)
         return;
+    m_appliedFlags = flags;
     const bool visible = isVisible();
+    const bool active = isActiveWindow();
     setWindowFlags(flags);
-    if (visible)
+    if (visible) {
         show();
+        if (active)
+            activateWindow();
+    }
 }
 
 } // namespace purgo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/Screens.h"
 #include "packages/cocoa/WindowRelations.h"
 
 #include <QtCore/QPointer>
@@ -8,8 +9,8 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
-class QScreen;
 class QVBoxLayout;
 
 namespace purgo {
@@ -91,8 +92,9 @@ public:
     /// The frame in global coordinates, window-system frame included.
     [[nodiscard]] QRect frame() const { return frameGeometry(); }
     void setFrameOrigin(const QPoint &origin) { move(origin); }
-    /// The frame a window would take at `frame` on `screen` (the base keeps it as it is).
-    [[nodiscard]] virtual QRect constrainFrameRect(const QRect &frame, QScreen *screen) const;
+    /// The frame a window would take at `frame` on `screen` (none: its own screen); the base
+    /// keeps it as it is.
+    [[nodiscard]] virtual QRect constrainFrameRect(const QRect &frame, const std::optional<ScreenInfo> &screen);
 
     virtual void toggleFullScreen();
     virtual void zoom();
@@ -120,6 +122,8 @@ protected:
     virtual void flagsChanged(QKeyEvent *event);
 
     void paintEvent(QPaintEvent *event) override;
+    /// Fits the frame with `constrainFrameRect` as the window comes on screen.
+    void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -138,6 +142,7 @@ private:
     DynamicColor m_backgroundColor;
     quint64 m_collectionBehavior = WindowCollectionBehavior::defaultBehavior;
     bool m_movableByBackground = false;
+    std::optional<Qt::WindowFlags> m_appliedFlags;
 };
 
 /// A window base that may always become key and main, whatever its style (borderless windows

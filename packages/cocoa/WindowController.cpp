@@ -11,8 +11,11 @@ WindowController::WindowController(QWidget *window, QObject *parent) : QObject(p
 
 WindowController::~WindowController()
 {
-    if (m_window && !m_window->parentWidget())
-        delete m_window.data();
+    // Later: the controller may go while its window is still handling an event.
+    if (m_window && !m_window->parentWidget()) {
+        m_window->hide();
+        m_window->deleteLater();
+    }
 }
 
 void WindowController::setWindow(QWidget *window)

@@ -1,5 +1,8 @@
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "packages/cocoa/PackageBundle.h"
+
+#include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 
@@ -10,6 +13,25 @@
 #include <QtTest/QTest>
 
 namespace purgo::test {
+
+namespace {
+
+// The package's resources (the title-button images) as the built programs carry them: the main
+// bundle is the built application, and the resource bundle is found once, before any test runs.
+class PackageResources final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
+        static_cast<void>(VOVevezEreziviBundle::resourceBundle());
+        platform::Bundle::setMainBundlePath(QString());
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const packageResources = ::testing::AddGlobalTestEnvironment(new PackageResources);
+
+} // namespace
 
 ScreenInfo screenWithScale(double scale)
 {
@@ -40,6 +62,11 @@ bool showAndActivate(QWidget *window)
         return false;
     window->activateWindow();
     return QTest::qWaitForWindowActive(window);
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 void processEvents(int ms)

@@ -10,6 +10,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace purgo::test {
@@ -32,6 +33,9 @@ public:
 
 /// Shows `window` and waits until it is exposed and active.
 bool showAndActivate(QWidget *window);
+
+/// Runs the event loop until `condition` holds or `timeoutMs` pass; whether it held.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000);
 
 /// Runs the event loop for `ms` milliseconds.
 void processEvents(int ms = 0);

@@ -151,12 +151,12 @@ TEST_F(SheetsFixture, HostedAlertsCompleteATenthOfASecondAfterTheStageLeft)
     ASSERT_EQ(events, QStringList{QStringLiteral("A shown")});
 
     // The alert is a system sheet of a transparent stage that covers the parent.
-    QWidget *stage = a->parents.value(0);
+    QPointer<QWidget> stage = a->parents.value(0);
     ASSERT_NE(stage, nullptr);
     EXPECT_NE(stage, parent.get());
     EXPECT_TRUE(qobject_cast<TransparentWindowKeyMainAcceptable *>(stage));
     EXPECT_EQ(stage->frameGeometry(), parent->frameGeometry());
-    EXPECT_EQ(WindowRelations::childWindows(parent.get()), QList<QWidget *>{stage});
+    EXPECT_EQ(WindowRelations::childWindows(parent.get()), QList<QWidget *>{stage.data()});
     EXPECT_EQ(tq_topSheet(parent.get()), stage);
     EXPECT_TRUE(tq_hasAnyParent(stage));
     QWidget *content = parent->contentView();
@@ -169,7 +169,7 @@ TEST_F(SheetsFixture, HostedAlertsCompleteATenthOfASecondAfterTheStageLeft)
     EXPECT_EQ(events, QStringList{QStringLiteral("A shown")});
     advance(1);
     EXPECT_EQ(events, (QStringList{QStringLiteral("A shown"), QStringLiteral("A done 1000"), QStringLiteral("B shown")}));
-    EXPECT_FALSE(stage->isVisible());
+    EXPECT_TRUE(!stage || !stage->isVisible()) << "closed, and gone with its sheet";
     processEvents();
     EXPECT_EQ(content->findChildren<NotEventTransparentView *>().size(), 1) << "B's overlays, A's are gone";
 
@@ -312,7 +312,7 @@ TEST_F(SheetsFixture, WindowWithResponseHandlerIsASheetOfTheStageFromMacOS11)
     Window &sheet = *sheetWindow;
     QList<ModalResponse> responses;
     tq_beginSheet(parent.get(), &sheet, SheetCompletion([&](ModalResponse r) { responses.append(r); }));
-    QWidget *stage = WindowRelations::sheetParent(&sheet);
+    QPointer<QWidget> stage = WindowRelations::sheetParent(&sheet);
     ASSERT_NE(stage, nullptr);
     EXPECT_NE(stage, parent.get());
     EXPECT_EQ(WindowRelations::parentWindow(stage), parent.get());
@@ -321,7 +321,7 @@ TEST_F(SheetsFixture, WindowWithResponseHandlerIsASheetOfTheStageFromMacOS11)
     EXPECT_TRUE(responses.isEmpty());
     advance(100);
     EXPECT_EQ(responses, QList<ModalResponse>{1000});
-    EXPECT_FALSE(stage->isVisible());
+    EXPECT_TRUE(!stage || !stage->isVisible());
 }
 
 TEST_F(SheetsFixture, OpenPanelsJoinTheQueueFromMacOS1015)
@@ -456,7 +456,7 @@ TEST(SheetHost, HostsCentresBlocksAndUndoesInOrder)
     host->beginSheetWithWindow(&hosted);
     EXPECT_EQ(hosted.frameGeometry().topLeft(), QPoint(300, 250));
     EXPECT_EQ(host->overlays().size(), 2);
-    QTRY_VERIFY(hosted.isActiveWindow());
+    EXPECT_TRUE(waitFor([&] { return hosted.isActiveWindow(); }));
 
     // A second window is not hosted meanwhile.
     auto other = makeWindow(QRect(0, 0, 100, 100));
@@ -474,7 +474,7 @@ TEST(SheetHost, HostsCentresBlocksAndUndoesInOrder)
     hosted.resize(200, 100);
     EXPECT_EQ(hosted.frameGeometry().topLeft(), QPoint(500, 350));
     root->activateWindow();
-    QTRY_VERIFY(hosted.isActiveWindow());
+    EXPECT_TRUE(waitFor([&] { return hosted.isActiveWindow(); }));
 
     std::weak_ptr<CustomSheetController> weak = host;
     auto keep = host;
@@ -505,7 +505,7 @@ TEST(SheetHost, RootWithoutContentViewStillHostsButStaysClickable)
     EXPECT_TRUE(host->overlays().isEmpty());
     EXPECT_EQ(hosted->frameGeometry().topLeft(), QPoint(200, 150));
     EXPECT_TRUE(hosted->isVisible());
-    QTRY_VERIFY(hosted->isActiveWindow());
+    EXPECT_TRUE(waitFor([&] { return hosted->isActiveWindow(); }));
     host->endSheet();
 }
 

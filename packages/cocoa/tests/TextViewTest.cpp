@@ -146,7 +146,7 @@ TEST_F(TextViewFixture, BecomingKeyRestoresTheHandOnlyOverALink)
     ASSERT_TRUE(showAndActivate(&other));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTRY_COMPARE(view->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(waitFor([&] { return view->cursor().shape() == Qt::PointingHandCursor; }));
     EXPECT_TRUE(view->isSelectable());
 
     // Resting elsewhere: the refresh leaves the cursor as it was.
