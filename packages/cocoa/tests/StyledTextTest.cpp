@@ -102,6 +102,23 @@ TEST(StyledTextConversion, AttributesBecomeCharacterFormats)
     }
 }
 
+TEST(StyledTextConversion, BaselineOffsetRaisesItsCharacters)
+{
+    AttributedString text = styled(QStringLiteral("ab"));
+    addAttribute(text, TextAttribute::baselineOffset, 6.0, 1, 1);
+    StyledTextLayout layout(text, testFont(20));
+    layout.layout(0);
+    RecordingPaintDevice device(QSize(100, 60));
+    {
+        QPainter painter(&device);
+        layout.draw(painter, QPointF(0, 20));
+    }
+    const QList<PaintRecord> runs = device.records(PaintRecord::Kind::Text);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].text, QStringLiteral("a"));
+    EXPECT_NEAR(runs[0].rect().top() - runs[1].rect().top(), 6.0, 1.0) << "b sits 6 points higher";
+}
+
 TEST(StyledTextConversion, LaterRunsWinAndUnsmoothedFontsCarryTheFlag)
 {
     AttributedString text = styled(QStringLiteral("abc"));
