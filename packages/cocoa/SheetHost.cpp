@@ -185,8 +185,8 @@ void CustomSheetController::centerSheet()
     const QRect w = m_sheet->frameGeometry();
     const double x = r.x() + (r.width() - w.width()) * 0.5;
     const double y = r.y() + (r.height() - w.height()) * 0.5;
-    // Window positions are whole points here.
-    const QPoint origin(int(std::floor(x)), int(std::floor(y)));
+    // Window positions are whole points here: the nearest one.
+    const QPoint origin(int(std::lround(x)), int(std::lround(y)));
     if (w.topLeft() != origin)
         m_sheet->move(origin);
 }

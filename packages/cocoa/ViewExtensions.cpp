@@ -62,16 +62,19 @@ void addFillingSubview(QWidget *container, QWidget *view, const std::optional<Ed
 
 void addPinnedSubview(QWidget *container, QWidget *view)
 {
+    addSubviewWithEqualConstraints(
+        container, view, {LayoutAttribute::leading, LayoutAttribute::top, LayoutAttribute::width, LayoutAttribute::height});
+}
+
+void addSubviewWithEqualConstraints(QWidget *container, QWidget *view, const QList<LayoutAttribute> &attributes)
+{
     if (!container || !view)
         return;
     view->setParent(container);
     setTranslatesAutoresizingMaskIntoConstraints(view, false);
     if (container->isVisible())
         view->show();
-    activateEqualConstraints(view,
-                             {LayoutAttribute::leading, LayoutAttribute::top, LayoutAttribute::width,
-                              LayoutAttribute::height},
-                             container);
+    activateEqualConstraints(view, attributes, container);
 }
 
 void activateEqualConstraints(QWidget *view, const QList<LayoutAttribute> &attributes, QWidget *other)

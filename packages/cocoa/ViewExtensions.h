@@ -25,6 +25,9 @@ void addFillingSubview(QWidget *container, QWidget *view, const QList<LayoutAttr
 void addFillingSubview(QWidget *container, QWidget *view, const std::optional<EdgeInsets> &insets);
 /// Adds `view` and ties leading, top, width and height to the container (the frame is not set).
 void addPinnedSubview(QWidget *container, QWidget *view);
+/// Adds `view` (its mask translation off, its frame as it is) and activates one equality
+/// `view.attribute = container.attribute` per attribute, in list order.
+void addSubviewWithEqualConstraints(QWidget *container, QWidget *view, const QList<LayoutAttribute> &attributes);
 /// One activated equality `view.attribute = other.attribute` per attribute, in list order.
 void activateEqualConstraints(QWidget *view, const QList<LayoutAttribute> &attributes, QWidget *other);
 

@@ -80,15 +80,8 @@ void removeAllMasks(QWidget *view)
 
 void addSameSizeSubview(QWidget *container, QWidget *view)
 {
-    if (!container || !view)
-        return;
-    view->setParent(container);
-    setTranslatesAutoresizingMaskIntoConstraints(view, false);
-    if (container->isVisible())
-        view->show();
-    activateEqualConstraints(
-        view, {LayoutAttribute::leading, LayoutAttribute::trailing, LayoutAttribute::top, LayoutAttribute::bottom},
-        container);
+    addSubviewWithEqualConstraints(
+        container, view, {LayoutAttribute::leading, LayoutAttribute::trailing, LayoutAttribute::top, LayoutAttribute::bottom});
 }
 
 bool isMouseOverViewOldObjc(const QWidget *view)

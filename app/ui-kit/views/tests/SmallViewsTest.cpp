@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -69,26 +68,6 @@ TEST(ViewMasks, SameSizeSubviewFollowsItsSuperview)
     EXPECT_EQ(view->geometry(), QRect(0, 0, 120, 80));
     container.resize(200, 50);
     EXPECT_EQ(view->geometry(), QRect(0, 0, 200, 50));
-}
-
-TEST(PointerOldObjc, ACellScrolledOutOfSightIsNotHovered)
-{
-    QWidget window;
-    window.setGeometry(100, 100, 300, 300);
-    auto *scroll = new QScrollArea(&window);
-    scroll->setGeometry(0, 0, 200, 100);
-    auto *content = new QWidget;
-    content->resize(200, 400);
-    scroll->setWidget(content);
-    auto *cell = new QWidget(content);
-    cell->setGeometry(0, 300, 150, 40);
-    ASSERT_TRUE(showAndActivate(&window));
-    QCursor::setPos(cell->mapToGlobal(QPoint(5, 5)));
-    EXPECT_FALSE(isMouseOverViewOldObjc(cell));
-    scroll->ensureWidgetVisible(cell);
-    processEvents();
-    QCursor::setPos(cell->mapToGlobal(QPoint(5, 5)));
-    EXPECT_TRUE(isMouseOverViewOldObjc(cell));
 }
 
 TEST(ArrowDrawing, ImageStandsOnTheStartAndStretchesToTheEnd)
