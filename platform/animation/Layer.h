@@ -147,6 +147,11 @@ public:
     void setWrapped(bool on) { m_wrapped = on; }
     [[nodiscard]] bool masksToBounds() const { return m_masksToBounds; }
     void setMasksToBounds(bool on) { m_masksToBounds = on; }
+    /// When on (the default), a partly transparent layer with sublayers is composed at full
+    /// opacity first and then blended once with its opacity, so overlapping sublayers do not
+    /// show through each other while it fades. When off, each sublayer is blended on its own.
+    [[nodiscard]] bool allowsGroupOpacity() const { return m_allowsGroupOpacity; }
+    void setAllowsGroupOpacity(bool on) { m_allowsGroupOpacity = on; }
 
     // ---- animations
     /// Attaches a copy of `animation` under `key`; an animation already under that key is
@@ -201,6 +206,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     bool m_wrapped = false;
     bool m_masksToBounds = false;
+    bool m_allowsGroupOpacity = true;
     std::vector<Entry> m_animations;
 };
 

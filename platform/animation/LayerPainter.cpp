@@ -114,7 +114,11 @@ void paintContents(QPainter &painter, const Layer &layer, const LayerState &stat
         int flags = int(layer.alignment());
         if (layer.isWrapped())
             flags |= Qt::TextWordWrap;
-        upright(painter, bounds, context, [&] { painter.drawText(bounds, flags, text); });
+        // A text layer lays its text out from its own origin (0, 0) over the width and height of
+        // its bounds, wherever the bounds start: a layer whose bounds begin left of 0 shows the
+        // text shifted by that much.
+        const QRectF textRect(QPointF(0, 0), bounds.size());
+        upright(painter, textRect, context, [&] { painter.drawText(textRect, flags, text); });
     }
 
     std::vector<const Layer *> sublayers;
@@ -163,36 +167,40 @@ void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double
 
     painter.save();
     painter.setTransform(local, true);
-    if (!layer.mask()) {
+    const bool group = layer.allowsGroupOpacity() && opacity < 1.0 && !layer.sublayers().isEmpty();
+    if (!layer.mask() && !group) {
         paintContents(painter, layer, state, layerTime, opacity, context);
         painter.restore();
         return;
     }
 
-    // Masked: paint the layer and its mask into images of the device's size, keep the layer
-    // where the mask has alpha, and lay the result over the painter's device.
+    // Masked, or a partly transparent group: paint the layer (and its mask) at full opacity into
+    // images of the device's size, keep the layer where the mask has alpha, and lay the result
+    // over the painter's device once, with the layer's opacity.
     QPaintDevice *device = painter.device();
     const qreal ratio = device->devicePixelRatioF();
     const QSize pixels(int(std::ceil(device->width() * ratio)), int(std::ceil(device->height() * ratio)));
     QImage content(pixels, QImage::Format_ARGB32_Premultiplied);
     content.setDevicePixelRatio(ratio);
     content.fill(Qt::transparent);
-    QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
-    mask.setDevicePixelRatio(ratio);
-    mask.fill(Qt::transparent);
     {
         QPainter contentPainter(&content);
         contentPainter.setRenderHints(painter.renderHints());
         contentPainter.setTransform(painter.transform());
         paintContents(contentPainter, layer, state, layerTime, 1.0, context);
-        QPainter maskPainter(&mask);
-        maskPainter.setRenderHints(painter.renderHints());
-        maskPainter.setTransform(painter.transform());
-        paintLayer(maskPainter, *layer.mask(), layerTime, 1.0, context);
-        maskPainter.end();
-        contentPainter.resetTransform();
-        contentPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        contentPainter.drawImage(QPointF(0, 0), mask);
+        if (layer.mask()) {
+            QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+            mask.setDevicePixelRatio(ratio);
+            mask.fill(Qt::transparent);
+            QPainter maskPainter(&mask);
+            maskPainter.setRenderHints(painter.renderHints());
+            maskPainter.setTransform(painter.transform());
+            paintLayer(maskPainter, *layer.mask(), layerTime, 1.0, context);
+            maskPainter.end();
+            contentPainter.resetTransform();
+            contentPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            contentPainter.drawImage(QPointF(0, 0), mask);
+        }
     }
     painter.resetTransform();
     painter.setOpacity(opacity);

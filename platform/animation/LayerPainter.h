@@ -11,8 +11,9 @@ namespace purgo::platform {
 
 /// Paints a layer tree as it is presented at a media time: background with rounded corners,
 /// image, path (filled, then stroked between strokeStart and strokeEnd), text, sublayers by
-/// zPosition, border on top; opacity multiplies down the tree and a mask's alpha limits its
-/// layer.
+/// zPosition, border on top; opacity multiplies down the tree (a partly transparent layer
+/// that allows group opacity is composed first and blended once) and a mask's alpha limits its
+/// layer. Text is laid out over the layer's size from its own origin (0, 0).
 class LayerPainter final
 {
 public:

@@ -127,3 +127,74 @@ TEST(LayerPainter, ImagesStayUprightWhenYGrowsUpwards)
     EXPECT_EQ(image.pixelColor(10, 37), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(10, 10).alpha(), 0);
 }
+
+TEST(LayerPainter, GroupOpacityBlendsOverlappingSublayersOnce)
+{
+    // Two opaque squares overlap inside a half-transparent container. Composed as a group, the
+    // overlap shows the upper square at half strength; blended one by one, the lower square
+    // shines through the upper one.
+    const auto paint = [](bool group) {
+        auto root = square(QRectF(0, 0, 40, 20), Qt::transparent);
+        auto container = square(QRectF(0, 0, 40, 20), Qt::transparent);
+        container->setOpacity(0.5);
+        container->setAllowsGroupOpacity(group);
+        container->addSublayer(square(QRectF(0, 0, 30, 20), Qt::red));
+        container->addSublayer(square(QRectF(10, 0, 30, 20), Qt::blue));
+        root->addSublayer(container);
+        return LayerPainter::render(*root, QSize(40, 20), 0.0);
+    };
+
+    const QImage grouped = paint(true);
+    const QColor overlap = grouped.pixelColor(20, 10);
+    EXPECT_NEAR(overlap.alpha(), 128, 2);
+    EXPECT_EQ(overlap.red(), 0);
+    EXPECT_NEAR(grouped.pixelColor(5, 10).alpha(), 128, 2); // red alone
+    EXPECT_NEAR(grouped.pixelColor(35, 10).alpha(), 128, 2); // blue alone
+
+    const QImage separate = paint(false);
+    const QColor mixed = separate.pixelColor(20, 10);
+    EXPECT_GT(mixed.alpha(), 180); // two half layers over each other
+    EXPECT_GT(mixed.red(), 60);    // the red one shows through
+
+    // Fully opaque or fully transparent containers need no composing and look the same.
+    auto root = square(QRectF(0, 0, 40, 20), Qt::transparent);
+    auto container = square(QRectF(0, 0, 40, 20), Qt::transparent);
+    container->addSublayer(square(QRectF(0, 0, 30, 20), Qt::red));
+    root->addSublayer(container);
+    EXPECT_EQ(LayerPainter::render(*root, QSize(40, 20), 0.0).pixelColor(5, 10), QColor(Qt::red));
+    container->setOpacity(0.0);
+    EXPECT_EQ(LayerPainter::render(*root, QSize(40, 20), 0.0).pixelColor(5, 10).alpha(), 0);
+}
+
+TEST(LayerPainter, TextIsLaidOutFromTheLayersOwnOrigin)
+{
+    // The text is centred over (0, 0, width, height) of the layer's own space: with bounds
+    // starting at x −100 and the layer's left edge at x 0 of the canvas, the centre of the text
+    // lies 100 points right of the layer's middle.
+    auto root = square(QRectF(0, 0, 400, 40), Qt::transparent);
+    auto text = Layer::create();
+    text->setBounds(QRectF(-100, 0, 200, 40));
+    text->setAnchorPoint(QPointF(0, 0));
+    text->setPosition(QPointF(0, 0));
+    text->setString(QStringLiteral("MMMM"));
+    text->setFontSize(20);
+    text->setForegroundColor(Qt::black);
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    root->addSublayer(text);
+
+    const QImage image = LayerPainter::render(*root, QSize(400, 40), 0.0);
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y).alpha() > 0) {
+                if (left < 0)
+                    left = x;
+                right = x;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(left, 0);
+    EXPECT_NEAR((left + right) / 2.0, 200.0, 3.0);
+}
