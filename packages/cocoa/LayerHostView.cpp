@@ -23,6 +23,21 @@ LayerHostView::~LayerHostView()
     m_root->removeAllAnimations();
 }
 
+void LayerHostView::setRootLayer(platform::LayerPtr root)
+{
+    if (!root)
+        root = platform::Layer::create(QStringLiteral("root"));
+    if (root == m_root)
+        return;
+    m_root->removeAllAnimations();
+    m_root = std::move(root);
+    m_root->removeFromSuperlayer();
+    m_root->setAnchorPoint(QPointF(0, 0));
+    m_root->setBounds(QRectF(0, 0, width(), height()));
+    m_root->setPosition(QPointF(0, 0));
+    update();
+}
+
 void LayerHostView::setFlipped(bool flipped)
 {
     m_flipped = flipped;

@@ -24,6 +24,9 @@ public:
 
     /// The root layer; its frame follows the view's size.
     [[nodiscard]] const platform::LayerPtr &rootLayer() const { return m_root; }
+    /// Shows `root` (a new layer when null) in place of the current root layer, which loses its
+    /// animations and is released; the new root's frame follows the view's size from now on.
+    void setRootLayer(platform::LayerPtr root);
     [[nodiscard]] bool isFlipped() const { return m_flipped; }
     void setFlipped(bool flipped);
 

@@ -80,3 +80,31 @@ TEST(LayerHostView, ClosingTheViewReleasesItsLayerTree)
     EXPECT_TRUE(root.expired());
     EXPECT_TRUE(dot.expired());
 }
+
+TEST(LayerHostView, ANewRootLayerTakesTheViewsFrameAndReleasesTheOldTree)
+{
+    LayerHostView view;
+    view.resize(30, 20);
+    view.setFlipped(true);
+    std::weak_ptr<Layer> oldRoot = view.rootLayer();
+    auto oldDot = Layer::create();
+    view.rootLayer()->addSublayer(oldDot);
+
+    auto root = Layer::create();
+    auto dot = Layer::create();
+    dot->setFrame(QRectF(0, 0, 5, 5));
+    dot->setBackgroundColor(Qt::black);
+    root->addSublayer(dot);
+    view.setRootLayer(root);
+
+    EXPECT_EQ(view.rootLayer(), root);
+    EXPECT_TRUE(oldRoot.expired());
+    EXPECT_EQ(oldDot->superlayer(), nullptr);
+    EXPECT_EQ(root->bounds(), QRectF(0, 0, 30, 20));
+    EXPECT_EQ(root->anchorPoint(), QPointF(0, 0));
+    EXPECT_EQ(view.renderAt(0.0).pixelColor(2, 2), QColor(Qt::black));
+
+    view.setRootLayer(nullptr); // an empty one
+    ASSERT_NE(view.rootLayer(), nullptr);
+    EXPECT_TRUE(view.rootLayer()->sublayers().isEmpty());
+}
