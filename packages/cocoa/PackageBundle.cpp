@@ -19,7 +19,7 @@ const QString &VOVevezEreziviBundle::bundleName()
     return name;
 }
 
-QStringList VOVevezEreziviBundle::candidateFolders()
+QStringList PackageResources::candidateFolders()
 {
     QStringList folders;
     const auto add = [&](const QString &folder) {
@@ -39,13 +39,18 @@ QStringList VOVevezEreziviBundle::candidateFolders()
     return folders;
 }
 
-platform::BundlePtr VOVevezEreziviBundle::findResourceBundle(const QStringList &folders)
+platform::BundlePtr PackageResources::findBundle(const QString &bundleName, const QStringList &folders)
 {
     for (const QString &folder : folders) {
-        if (auto bundle = platform::Bundle::atPath(folder + QLatin1Char('/') + bundleName()))
+        if (auto bundle = platform::Bundle::atPath(folder + QLatin1Char('/') + bundleName))
             return bundle;
     }
     return nullptr;
+}
+
+platform::BundlePtr VOVevezEreziviBundle::findResourceBundle(const QStringList &folders)
+{
+    return PackageResources::findBundle(bundleName(), folders);
 }
 
 platform::BundlePtr VOVevezEreziviBundle::resourceBundle()
@@ -66,7 +71,7 @@ QImage VOVevezEreziviBundle::image(const QString &name)
     return bundle ? image(*bundle, name) : QImage();
 }
 
-QImage VOVevezEreziviBundle::image(const platform::Bundle &bundle, const QString &name)
+QImage PackageResources::image(const platform::Bundle &bundle, const QString &name)
 {
     if (name.isEmpty())
         return {};

@@ -1,0 +1,94 @@
+#include "packages/animations/AnimationsBundle.h"
+
+#include "packages/cocoa/PackageBundle.h"
+
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QStringList>
+
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcAnimationsBundle, "purgo.animations.bundle")
+
+namespace purgo::animations {
+
+namespace {
+
+struct TestingOverride
+{
+    std::mutex lock;
+    std::optional<platform::BundlePtr> bundle;
+};
+
+TestingOverride &testingOverride()
+{
+    static TestingOverride instance;
+    return instance;
+}
+
+} // namespace
+
+const QString &PurgoAnimationsBundle::bundleName()
+{
+    static const QString name = QStringLiteral("PurgoAnimations_PurgoAnimations.bundle");
+    return name;
+}
+
+platform::BundlePtr PurgoAnimationsBundle::findResourceBundle(const QStringList &folders)
+{
+    return PackageResources::findBundle(bundleName(), folders);
+}
+
+platform::BundlePtr PurgoAnimationsBundle::resourceBundle()
+{
+    {
+        auto &testing = testingOverride();
+        const std::lock_guard guard(testing.lock);
+        if (testing.bundle)
+            return *testing.bundle;
+    }
+    static std::once_flag once;
+    static platform::BundlePtr bundle;
+    std::call_once(once, [] {
+        bundle = findResourceBundle(PackageResources::candidateFolders());
+        if (!bundle)
+            qCCritical(lcAnimationsBundle) << "unable to find bundle named PurgoAnimations_PurgoAnimations";
+    });
+    return bundle;
+}
+
+void PurgoAnimationsBundle::setResourceBundleForTesting(std::optional<platform::BundlePtr> bundle)
+{
+    auto &testing = testingOverride();
+    const std::lock_guard guard(testing.lock);
+    testing.bundle = std::move(bundle);
+}
+
+SceneImage PurgoAnimationsBundle::image(const QString &name)
+{
+    const auto bundle = resourceBundle();
+    if (!bundle) {
+        qCWarning(lcAnimationsBundle) << "no resource bundle for the image" << name;
+        return {};
+    }
+    return image(*bundle, name);
+}
+
+SceneImage PurgoAnimationsBundle::image(const platform::Bundle &bundle, const QString &name)
+{
+    QImage light = PackageResources::image(bundle, name);
+    if (light.isNull()) {
+        qCWarning(lcAnimationsBundle) << "the resource bundle has no image" << name;
+        return {};
+    }
+    return SceneImage(std::move(light), PackageResources::image(bundle, name + QStringLiteral("~dark")));
+}
+
+QString lineOfText(int index, const QString &text)
+{
+    if (index < 0)
+        return {};
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    return index < lines.size() ? lines.at(index) : QString();
+}
+
+} // namespace purgo::animations

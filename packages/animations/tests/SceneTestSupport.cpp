@@ -1,0 +1,68 @@
+#include "packages/animations/tests/SceneTestSupport.h"
+
+#include "platform/Bundle.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtWidgets/QApplication>
+
+namespace purgo::test {
+
+namespace {
+
+// Every scene test looks up the resource bundle that the build put into Purgo.app.
+class BundleEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override { platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BINARY_DIR "/Purgo.app")); }
+};
+
+const auto *const bundleEnvironment = ::testing::AddGlobalTestEnvironment(new BundleEnvironment);
+
+} // namespace
+
+QString artefactsDir()
+{
+    const QString dir = QStringLiteral(PURGO_BINARY_DIR "/artefacts");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void SceneClockTest::SetUp()
+{
+    media = std::make_shared<platform::ManualMediaClock>(Start);
+    platform::setMediaClock(media);
+    dispatch = std::make_shared<platform::ManualClock>();
+    platform::Clock::setDefaultClock(dispatch);
+}
+
+void SceneClockTest::TearDown()
+{
+    platform::setMediaClock(nullptr);
+    platform::Clock::setDefaultClock(nullptr);
+}
+
+void SceneClockTest::playTo(const platform::LayerPtr &root, double mediaTime)
+{
+    const double step = 1.0 / 60.0;
+    while (media->now() + step < mediaTime) {
+        media->advance(step);
+        root->advance(media->now());
+    }
+    media->set(mediaTime);
+    root->advance(mediaTime);
+}
+
+void SceneClockTest::runMainQueueFor(qint64 ms)
+{
+    dispatch->advance(ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+}
+
+double shown(const platform::LayerPtr &layer, const QString &keyPath, double t)
+{
+    return layer->presentedValue(keyPath, t).toDouble();
+}
+
+} // namespace purgo::test

@@ -1,0 +1,44 @@
+#pragma once
+
+// Shared set-up of the scene tests: the program's resource bundle is the one the build copied
+// into Purgo.app, the layer clock is a manual one, and trees are played forward frame by frame
+// so that repeating animations add their next runs as they would on screen.
+
+#include "platform/Clock.h"
+#include "platform/animation/Layer.h"
+#include "platform/animation/MediaTiming.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace purgo::test {
+
+/// The folder where tests leave images to look at ("build/artefacts").
+QString artefactsDir();
+
+/// Installs a manual media clock at `start` (and a manual dispatch clock) for the test's
+/// length.
+class SceneClockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Moves the media clock to `mediaTime`, advancing `root` every sixtieth of a second on the
+    /// way, so that animation chains continue as on screen.
+    void playTo(const platform::LayerPtr &root, double mediaTime);
+    /// Moves the dispatch clock by `ms` and runs what fell due on the main queue.
+    void runMainQueueFor(qint64 ms);
+
+    static constexpr double Start = 1000.0;
+    std::shared_ptr<platform::ManualMediaClock> media;
+    std::shared_ptr<platform::ManualClock> dispatch;
+};
+
+/// The value `keyPath` of `layer` as a number at media time `t`.
+double shown(const platform::LayerPtr &layer, const QString &keyPath, double t);
+
+} // namespace purgo::test
