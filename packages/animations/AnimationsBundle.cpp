@@ -2,6 +2,7 @@
 
 #include "packages/cocoa/PackageBundle.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QStringList>
 
@@ -70,7 +71,22 @@ SceneImage PurgoAnimationsBundle::image(const QString &name)
         qCWarning(lcAnimationsBundle) << "no resource bundle for the image" << name;
         return {};
     }
-    return image(*bundle, name);
+    // The images of a bundle do not change while the program runs: each is read once.
+    static std::mutex lock;
+    static QHash<QString, SceneImage> cache;
+    const QString cacheKey = bundle->bundlePath() + QLatin1Char('\n') + name;
+    {
+        const std::lock_guard guard(lock);
+        const auto it = cache.constFind(cacheKey);
+        if (it != cache.cend())
+            return *it;
+    }
+    SceneImage found = image(*bundle, name);
+    if (!found.isNull()) {
+        const std::lock_guard guard(lock);
+        cache.insert(cacheKey, found);
+    }
+    return found;
 }
 
 SceneImage PurgoAnimationsBundle::image(const platform::Bundle &bundle, const QString &name)

@@ -55,8 +55,8 @@ public:
     /// The bundle named `bundleName()` in the first of `folders` that holds one.
     [[nodiscard]] static platform::BundlePtr findResourceBundle(const QStringList &folders);
 
-    /// The image `name` with its dark variant; a null image, with a log line, when the bundle
-    /// or the image is missing.
+    /// The image `name` with its dark variant, read once per process; a null image, with a log
+    /// line, when the bundle or the image is missing.
     [[nodiscard]] static SceneImage image(const QString &name);
     [[nodiscard]] static SceneImage image(const platform::Bundle &bundle, const QString &name);
 

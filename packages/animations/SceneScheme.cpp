@@ -3,7 +3,10 @@
 #include "packages/cocoa/FontsManager.h"
 #include "platform/animation/MediaTiming.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
+
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcSceneScheme, "purgo.animations.scheme")
 
@@ -109,9 +112,17 @@ void renderImage(platform::Layer &layer, const SceneImage &image, double content
 
 QFont sceneFont(const QString &name, int size, double weight)
 {
-    static const auto catalog = FontCatalog::system();
-    QFont font = catalog->fontWithName(name, size).value_or(systemFont(size, weight));
+    // Looking a named font up walks the font database: each is resolved once.
+    static std::mutex lock;
+    static QHash<QString, QFont> fonts;
+    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + QString::number(weight);
+    const std::lock_guard guard(lock);
+    const auto it = fonts.constFind(key);
+    if (it != fonts.cend())
+        return *it;
+    QFont font = FontCatalog::system()->fontWithName(name, size).value_or(systemFont(size, weight));
     font.setPixelSize(size);
+    fonts.insert(key, font);
     return font;
 }
 

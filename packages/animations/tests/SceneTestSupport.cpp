@@ -42,15 +42,21 @@ void SceneClockTest::TearDown()
     platform::Clock::setDefaultClock(nullptr);
 }
 
-void SceneClockTest::playTo(const platform::LayerPtr &root, double mediaTime)
+void SceneClockTest::playTo(std::initializer_list<platform::LayerPtr> roots, double mediaTime)
 {
     const double step = 1.0 / 60.0;
+    const auto advanceAll = [&] {
+        for (const platform::LayerPtr &root : roots) {
+            if (root)
+                root->advance(media->now());
+        }
+    };
     while (media->now() + step < mediaTime) {
         media->advance(step);
-        root->advance(media->now());
+        advanceAll();
     }
     media->set(mediaTime);
-    root->advance(mediaTime);
+    advanceAll();
 }
 
 void SceneClockTest::runMainQueueFor(qint64 ms)

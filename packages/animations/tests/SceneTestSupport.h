@@ -12,6 +12,7 @@
 
 #include <QtCore/QString>
 
+#include <initializer_list>
 #include <memory>
 
 namespace purgo::test {
@@ -29,7 +30,8 @@ protected:
 
     /// Moves the media clock to `mediaTime`, advancing `root` every sixtieth of a second on the
     /// way, so that animation chains continue as on screen.
-    void playTo(const platform::LayerPtr &root, double mediaTime);
+    void playTo(const platform::LayerPtr &root, double mediaTime) { playTo({root}, mediaTime); }
+    void playTo(std::initializer_list<platform::LayerPtr> roots, double mediaTime);
     /// Moves the dispatch clock by `ms` and runs what fell due on the main queue.
     void runMainQueueFor(qint64 ms);
 
