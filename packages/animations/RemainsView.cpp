@@ -288,6 +288,7 @@ void RemainsView::setupScene(double timeOffset)
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row->graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(row);
+        effect->setOpacity(1);
         row->setGraphicsEffect(effect);
     }
     if (m_rowPlacement)

@@ -3,10 +3,12 @@
 #include "packages/animations/AnimationsBundle.h"
 #include "packages/animations/CommonTextContainerView.h"
 #include "packages/animations/tests/SceneTestSupport.h"
+#include "platform/animation/LayerPainter.h"
 
 #include <gtest/gtest.h>
 
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
 
 using namespace purgo;
 using namespace purgo::animations;
@@ -314,4 +316,34 @@ TEST_F(RemainsSceneTest, WithoutItsImagesTheSceneStillBuilds)
     EXPECT_TRUE(layers[0]->value(QStringLiteral("contents")).value<QImage>().isNull());
     scene.layoutPass(); // the appearance operations cope with empty images
     EXPECT_EQ(scene.appliers().count(), 9u);
+}
+
+TEST_F(RemainsSceneTest, ALayoutUnderTheDarkAppearanceRendersImagesAndColoursAgain)
+{
+    RemainsViewBase scene;
+    PaletteAnimationConfig config = PaletteAnimationConfig::defaults();
+    config.foregroundColor3 = DynamicColor(QColor(Qt::darkBlue), QColor(Qt::white));
+    scene.setConfig(config);
+    scene.setupScene(6);
+    const auto file = named(scene, RemainsViewBase::File);
+    const auto label = named(scene, RemainsViewBase::BottomLabel);
+    const SceneImage fileImage = PurgoAnimationsBundle::image(QStringLiteral("file"));
+    const auto contents = [&] { return file->value(QStringLiteral("contents")).value<QImage>(); };
+    EXPECT_EQ(contents().pixelColor(223, 400), fileImage.resolved(Appearance::Light).pixelColor(223, 400));
+
+    QPalette dark = scene.palette();
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    scene.setPalette(dark); // a palette change is a layout pass under the new appearance
+    EXPECT_EQ(contents().pixelColor(223, 400), fileImage.resolved(Appearance::Dark).pixelColor(223, 400));
+    EXPECT_NE(fileImage.resolved(Appearance::Dark).pixelColor(223, 400),
+              fileImage.resolved(Appearance::Light).pixelColor(223, 400));
+    EXPECT_EQ(label->value(QStringLiteral("foregroundColor")).value<QColor>(), QColor(Qt::white));
+
+    QImage frame(588, 592, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(QColor(0x1E, 0x1E, 0x1E));
+    QPainter painter(&frame);
+    platform::LayerPainter::paint(painter, *scene.layer(), Start);
+    platform::LayerPainter::paint(painter, *scene.textContainer()->layer(), Start);
+    painter.end();
+    frame.save(test::artefactsDir() + QStringLiteral("/remains-dark-settled.png"));
 }

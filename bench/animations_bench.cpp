@@ -1,0 +1,157 @@
+// The remains scene (its ninety picture animations, the arrow and the title) played for 10 s
+// of scene time at 60 frames per second: each frame advances the layer trees and paints them
+// into a 588 × 592 image. The baseline paints the same frames from layers without animations:
+// a copy of the scene, played once beforehand to record what every layer shows in every frame,
+// is stripped of its animations and given each frame's recorded values before it is painted
+// (only the painting is timed). The ratio of the two is the cost of the animations.
+#include "packages/animations/CommonTextContainerView.h"
+#include "packages/animations/RemainsView.h"
+#include "platform/Bundle.h"
+#include "platform/animation/LayerPainter.h"
+#include "platform/animation/MediaTiming.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace purgo;
+using namespace purgo::animations;
+
+namespace {
+
+constexpr int Frames = 600; // 10 s at 60 frames per second
+constexpr int Runs = 5;
+constexpr double Start = 1000.0;
+
+struct Scene
+{
+    std::unique_ptr<RemainsView> view = std::make_unique<RemainsView>();
+    std::vector<platform::LayerPtr> roots() const { return {view->layer(), view->textContainer()->layer()}; }
+};
+
+std::unique_ptr<Scene> makeScene(const std::shared_ptr<platform::ManualMediaClock> &clock)
+{
+    clock->set(Start);
+    auto scene = std::make_unique<Scene>();
+    scene->view->setSpeedK(5.0 / 7.0);
+    scene->view->setupScene(0);
+    scene->view->setWithState(0); // state none: the horizontal arrow runs in the scene's layer
+    return scene;
+}
+
+void paintFrame(QImage &image, const std::vector<platform::LayerPtr> &roots, double t)
+{
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (const platform::LayerPtr &root : roots)
+        platform::LayerPainter::paint(painter, *root, t);
+}
+
+int countAnimations(const platform::LayerPtr &layer)
+{
+    int n = int(layer->animationKeys().size());
+    for (const auto &sublayer : layer->sublayers())
+        n += countAnimations(sublayer);
+    return n;
+}
+
+void collect(const platform::LayerPtr &layer, std::vector<platform::LayerPtr> &into)
+{
+    into.push_back(layer);
+    for (const auto &sublayer : layer->sublayers())
+        collect(sublayer, into);
+}
+
+// What every layer of the trees shows in each frame, in a fixed order of layers.
+using Recording = std::vector<std::vector<platform::LayerState>>;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_PATH));
+    auto clock = std::make_shared<platform::ManualMediaClock>(Start);
+    platform::setMediaClock(clock);
+
+    QImage image(588, 592, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> playedMs;
+    std::vector<double> staticMs;
+    int animations = 0;
+    for (int run = 0; run < Runs; ++run) {
+        // Played: advance (repetitions join as runs end), evaluate and paint every frame.
+        auto played = makeScene(clock);
+        const auto roots = played->roots();
+        animations = 0;
+        for (const auto &root : roots)
+            animations += countAnimations(root);
+        QElapsedTimer timer;
+        timer.start();
+        for (int frame = 1; frame <= Frames; ++frame) {
+            const double t = Start + frame / 60.0;
+            clock->set(t);
+            for (const auto &root : roots)
+                root->advance(t);
+            paintFrame(image, roots, t);
+        }
+        playedMs.push_back(timer.nsecsElapsed() / 1e6);
+
+        // Baseline: a second scene, played once to record every frame, then stripped of its
+        // animations and painted frame by frame from the recording.
+        auto recorded = makeScene(clock);
+        std::vector<platform::LayerPtr> layers;
+        for (const auto &root : recorded->roots())
+            collect(root, layers);
+        Recording recording(Frames);
+        for (int frame = 1; frame <= Frames; ++frame) {
+            const double t = Start + frame / 60.0;
+            clock->set(t);
+            for (const auto &root : recorded->roots())
+                root->advance(t);
+            for (const auto &layer : layers)
+                recording[frame - 1].push_back(layer->presentationAt(layer->convertTime(t, nullptr)));
+        }
+        for (const auto &layer : layers)
+            layer->removeAllAnimations();
+        const auto recordedRoots = recorded->roots();
+        qint64 paintNs = 0;
+        for (int frame = 1; frame <= Frames; ++frame) {
+            const auto &values = recording[frame - 1];
+            for (size_t i = 0; i < layers.size(); ++i) {
+                for (auto it = values[i].cbegin(); it != values[i].cend(); ++it)
+                    layers[i]->setValue(it.key(), it.value());
+            }
+            timer.restart();
+            paintFrame(image, recordedRoots, Start + frame / 60.0);
+            paintNs += timer.nsecsElapsed();
+        }
+        staticMs.push_back(paintNs / 1e6);
+    }
+
+    const double played = median(playedMs);
+    const double still = median(staticMs);
+    std::printf("remains scene: %d animations attached at the start, %d frames (10 s at 60 fps), 588 x 592\n",
+                animations, Frames);
+    std::printf("played (advance + evaluate + paint), median of %d: %.1f ms = %.3f ms per frame\n", Runs, played,
+                played / Frames);
+    std::printf("baseline (the same frames painted from layers without animations): %.1f ms = %.3f ms per frame\n",
+                still, still / Frames);
+    std::printf("ratio %.2f (goal within 1.5)\n", played / still);
+    platform::setMediaClock(nullptr);
+    return 0;
+}
