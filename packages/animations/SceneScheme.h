@@ -37,6 +37,15 @@ enum class Playing { Once, Repeating };
 /// One animation of a scene's timeline: which layer, under which key, what it moves from where
 /// to where, and when. `begin` and `duration` are nominal seconds that the scene's time scale
 /// turns into seconds; without `from` the animation starts from the value the layer shows.
+///
+/// A scene keeps its timeline as a table and lets each layer's applier take its rows:
+///
+///     static const Timeline timeline{
+///         {"dot", "opacityAnimation", "opacity", std::nullopt, 1, 0.2, 0.5},
+///         {"dot", "positionXAnimation", "position.x", 10, 40, 1.0, 1.8, Playing::Repeating},
+///     };
+///     auto applier = std::make_shared<InstantAnimationApplierWithRepetition>(dot, speedK() * 3.6);
+///     feedTimeline(*applier, timeline, "dot", speedK(), *layer());
 struct TimelineRow
 {
     QString layer;
