@@ -61,7 +61,7 @@ void RemainsSelectAllViewController::viewDidLoad()
 {
     giveImagesToCheckbox();
     QFont font = sceneFont(QStringLiteral("SFProText-Semibold"), 14, SystemFontWeight::Semibold);
-    applyLabelColour();
+    updateLabelColour();
     m_label->setFont(font);
     m_label->setText(CommonLocalizable::remainsSelectAll());
     m_checkbox->setNewState(ControlState::On);
@@ -82,15 +82,15 @@ RemainsSelectAllViewControllerDelegate *RemainsSelectAllViewController::delegate
 void RemainsSelectAllViewController::setForegroundColor3(const DynamicColor &colour)
 {
     m_foregroundColor3 = colour;
-    applyLabelColour();
+    updateLabelColour();
 }
 
-void RemainsSelectAllViewController::applyLabelColour()
+void RemainsSelectAllViewController::updateLabelColour()
 {
     if (!m_label)
         return;
     QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, m_foregroundColor3.resolved(AppAppearance::of(palette)));
+    palette.setColor(QPalette::WindowText, m_foregroundColor3.resolved());
     m_label->setPalette(palette);
 }
 
@@ -276,6 +276,11 @@ void RemainsView::setupScene(double timeOffset)
     QWidget *row = m_checkboxViewController->view();
     m_checkboxViewController->setForegroundColor3(config().foregroundColor4);
     m_checkboxViewController->setDelegate(this);
+    appendAppearanceUpdateOperation([controller = QPointer<RemainsSelectAllViewController>(
+                                         m_checkboxViewController.get())] {
+        if (controller)
+            controller->updateLabelColour();
+    });
     if (m_pendingCheckboxState) {
         if (CheckboxWithAccentBackground *checkbox = m_checkboxViewController->checkbox())
             checkbox->setNewState(*m_pendingCheckboxState);

@@ -79,6 +79,10 @@ public:
     [[nodiscard]] const std::optional<QImage> &checkboxState0WithAccent() const { return m_checkboxState0WithAccent; }
     void setCheckboxState0WithAccent(const std::optional<QImage> &image);
 
+    /// Gives the label its colour again, as the current drawing appearance (else the
+    /// application's) shows it.
+    void updateLabelColour();
+
     /// The checkbox's action: the value the click leads to (off when the list has nothing more
     /// to select) goes to the delegate and back to the checkbox.
     void onCheckboxPressed(CheckboxWithAccentBackground *sender);
@@ -88,7 +92,6 @@ public:
 
 private:
     void viewDidLoad();
-    void applyLabelColour();
     void giveImagesToCheckbox();
 
     QPointer<QObject> m_delegateObject;

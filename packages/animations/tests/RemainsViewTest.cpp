@@ -317,6 +317,15 @@ TEST_F(RemainsViewTest, TheRowTakesTheFactorysImagesAndTheScenesColour)
     EXPECT_EQ(row->label()->text(), QStringLiteral("Select all remaining files"));
     EXPECT_EQ(row->label()->palette().color(QPalette::WindowText), QColor(Qt::darkRed));
     EXPECT_EQ(row->checkbox()->savedState(), ControlState::On);
+
+    // A colour with a dark variant follows the scene into the dark appearance.
+    config.foregroundColor4 = DynamicColor(QColor(Qt::darkRed), QColor(Qt::yellow));
+    view.setConfig(config);
+    view.setupScene(0);
+    QPalette dark = view.palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    view.setPalette(dark);
+    EXPECT_EQ(row->label()->palette().color(QPalette::WindowText), QColor(Qt::yellow));
 }
 
 TEST_F(RemainsViewTest, TheVerticalArrowsContainerSitsOverTheSuperviewsCornerAndLetsClicksThrough)
