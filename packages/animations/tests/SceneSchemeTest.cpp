@@ -108,6 +108,7 @@ TEST_F(SceneSchemeTest, RepeatingRowsRecurEveryIntervalFromTheirOwnBegin)
                 begins.push_back(begin);
         }
     }
+    layer->removeAllAnimations(); // ends the chain, which holds the layer
     std::sort(begins.begin(), begins.end());
     ASSERT_GE(begins.size(), 4u);
     for (size_t n = 0; n < 4; ++n)

@@ -38,6 +38,9 @@ void SceneClockTest::SetUp()
 
 void SceneClockTest::TearDown()
 {
+    // Delayed tasks still waiting on the manual clock run now (their views are gone, so they do
+    // nothing); a waiting timer would keep the clock alive.
+    runMainQueueFor(60'000);
     platform::setMediaClock(nullptr);
     platform::Clock::setDefaultClock(nullptr);
 }
