@@ -130,36 +130,61 @@ TEST_F(AnimationsBundleTest, CommonTextsAreTheEnglishDefaultsByteForByte)
 {
     // Without a translation every text is its English default.
     PurgoAnimationsBundle::setResourceBundleForTesting(platform::BundlePtr());
+    const char *const list = "Recommendation to select item prefixed by the arrow pointing to the list.";
     const struct
     {
         QString (*member)();
+        const char *key;
         const char *english;
+        const char *comment;
     } rows[] = {
-        {&CommonLocalizable::applicationsTitle, "Uninstall applications"},
-        {&CommonLocalizable::applicationsSubtitle,
-         "Select application. Review service files.\nUninstall any application completely."},
-        {&CommonLocalizable::applicationsSelectRecommendation, "Select application to review and uninstall"},
-        {&CommonLocalizable::startupProgramsSelectRecommendation, "Select startup programs to change their states"},
-        {&CommonLocalizable::startupProgramsTitle, "Startup Programs"},
-        {&CommonLocalizable::startupProgramsSubtitle,
-         "Programs and processes that automatically run\nwhen you log in to your Mac"},
-        {&CommonLocalizable::extensionsSelectRecommendation, "Select extensions to manage them"},
-        {&CommonLocalizable::extensionsTitle, "Extensions"},
-        {&CommonLocalizable::extensionsSubtitle,
-         "Programs that add functionality or customize experience\nwith browsers, apps, and system processes"},
-        {&CommonLocalizable::remainsSelectRecommendation, "Select remains to review and remove them"},
-        {&CommonLocalizable::remainsClickRemoveButton, "Click Remove button"},
-        {&CommonLocalizable::remainsTitle, "Remaining files"},
-        {&CommonLocalizable::remainsSubtitle, "Unneeded service files left\nafter deleted applications"},
-        {&CommonLocalizable::remainsSelectAll, "Select all remaining files"},
-        {&CommonLocalizable::openWithSelectRecommendation,
-         "Select an extension and the application to open it by default"},
-        {&CommonLocalizable::openWithTitle, "Open With..."},
-        {&CommonLocalizable::openWithSubtitle, "Select file extension, choose application\nfor opening such files"},
+        {&CommonLocalizable::applicationsTitle, "ApplicationsTitle", "Uninstall applications",
+         "Title of the applications tab."},
+        {&CommonLocalizable::applicationsSubtitle, "ApplicationsSubtitle",
+         "Select application. Review service files.\nUninstall any application completely.",
+         "Subtitle of the applications tab."},
+        {&CommonLocalizable::applicationsSelectRecommendation, "ApplicationsSelectRecommendation",
+         "Select application to review and uninstall", list},
+        {&CommonLocalizable::startupProgramsSelectRecommendation, "StartupProgramsSelectRecommendation",
+         "Select startup programs to change their states", list},
+        {&CommonLocalizable::startupProgramsTitle, "StartupProgramsTitle", "Startup Programs",
+         "Title of the startup programs tab."},
+        {&CommonLocalizable::startupProgramsSubtitle, "StartupProgramsSubtitle",
+         "Programs and processes that automatically run\nwhen you log in to your Mac",
+         "Subtitle of the startup programs tab."},
+        {&CommonLocalizable::extensionsSelectRecommendation, "ExtensionsSelectRecommendation",
+         "Select extensions to manage them", list},
+        {&CommonLocalizable::extensionsTitle, "ExtensionsTitle", "Extensions", "Title of the extensions tab."},
+        {&CommonLocalizable::extensionsSubtitle, "ExtensionsSubtitle",
+         "Programs that add functionality or customize experience\nwith browsers, apps, and system processes",
+         "Subtitle of the extensions tab."},
+        {&CommonLocalizable::remainsSelectRecommendation, "RemainsSelectRecommendation",
+         "Select remains to review and remove them", list},
+        {&CommonLocalizable::remainsClickRemoveButton, "RemainsClickRemoveButton", "Click Remove button",
+         "Recommendation to remove arrow pointing to the remove button."},
+        {&CommonLocalizable::remainsTitle, "RemainsTitle", "Remaining files", "Title of the remains tab."},
+        {&CommonLocalizable::remainsSubtitle, "RemainsSubtitle",
+         "Unneeded service files left\nafter deleted applications", "Subtitle of the remains tab."},
+        {&CommonLocalizable::remainsSelectAll, "RemainsSelectAll", "Select all remaining files",
+         "Select all remains checkbox label."},
+        {&CommonLocalizable::openWithSelectRecommendation, "OpenWithSelectRecommendation",
+         "Select an extension and the application to open it by default", list},
+        {&CommonLocalizable::openWithTitle, "OpenWithTitle", "Open With...", "Title of the open with tab."},
+        {&CommonLocalizable::openWithSubtitle, "OpenWithSubtitle",
+         "Select file extension, choose application\nfor opening such files", "Subtitle of the open with tab."},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.english);
+    const auto table = CommonLocalizable::rows();
+    ASSERT_EQ(table.size(), std::size(rows));
+    EXPECT_EQ(CommonLocalizable::table().name(), QStringLiteral("CommonLocalizable"));
+    for (size_t i = 0; i < table.size(); ++i) {
+        const auto &row = rows[i];
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(table[i].key.toUtf8(), QByteArray(row.key));
+        EXPECT_EQ(table[i].english.toUtf8(), QByteArray(row.english));
+        EXPECT_EQ(table[i].comment.toUtf8(), QByteArray(row.comment));
         EXPECT_EQ(row.member().toUtf8(), QByteArray(row.english));
+        // Subtitles have exactly one line break, other texts none.
+        EXPECT_EQ(QByteArray(row.english).count('\n'), QByteArray(row.key).endsWith("Subtitle") ? 1 : 0);
     }
 }
 
