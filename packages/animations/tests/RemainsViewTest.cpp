@@ -358,4 +358,9 @@ TEST_F(RemainsViewTest, TheVerticalArrowsContainerSitsOverTheSuperviewsCornerAnd
     shown.view->setParent(other);
     EXPECT_EQ(shown.view->selectedArrowContainerManager()->container(), container);
     EXPECT_EQ(container->parentWidget(), panel);
+
+    // The container goes with the scene: no arrow is left over the superview.
+    QPointer<FlippedView> left = container;
+    delete shown.view;
+    EXPECT_TRUE(left.isNull());
 }
