@@ -1,17 +1,19 @@
-# Processes, file facts, the Trash, HTTP and the private temporary folder.
+# Processes, file facts, the Trash, HTTP, the private temporary folder and the machine identity.
 list(APPEND PLATFORM_SOURCES
   ProcessRunner.cpp ProcessRunner.h
   FileSystem.cpp FileSystem.h
   Trash.cpp Trash.h
   HttpClient.cpp HttpClient.h
   TempDir.cpp TempDir.h
+  HardwareId.cpp HardwareId.h
   internal/SystemError.cpp internal/SystemError.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ProcessRunnerTest.cpp
   tests/FileSystemTest.cpp
   tests/TrashTest.cpp
   tests/HttpClientTest.cpp
-  tests/TempDirTest.cpp)
+  tests/TempDirTest.cpp
+  tests/HardwareIdTest.cpp)
 
 # Debian's cpp-httplib is a compiled library (the header only declares it, and its compile
 # definitions must match), so the test binary links it through pkg-config. The link is made
