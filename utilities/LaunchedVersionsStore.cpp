@@ -1,5 +1,7 @@
 #include "utilities/LaunchedVersionsStore.h"
 
+#include "packages/foundation/base/VersionStrings.h"
+
 #include "platform/Bundle.h"
 
 #include <algorithm>
@@ -7,24 +9,6 @@
 namespace purgo {
 
 namespace {
-
-QList<qint64> versionNumbers(const QString &version)
-{
-    QList<qint64> numbers;
-    const QString head = version.section(QLatin1Char(' '), 0, 0);
-    for (const QString &part : head.split(QLatin1Char('.'))) {
-        QString digits;
-        for (QChar c : part) {
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                digits.append(c);
-        }
-        bool ok = false;
-        const qint64 number = digits.toLongLong(&ok);
-        if (ok)
-            numbers.append(number);
-    }
-    return numbers;
-}
 
 std::optional<QString> nonEmpty(const QString &text)
 {
@@ -37,17 +21,7 @@ std::optional<QString> nonEmpty(const QString &text)
 
 int LaunchedVersionsStore::compareVersionStrings(const QString &first, const QString &second)
 {
-    QList<qint64> a = versionNumbers(first);
-    QList<qint64> b = versionNumbers(second);
-    while (a.size() < b.size())
-        a.append(0);
-    while (b.size() < a.size())
-        b.append(0);
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i) != b.at(i))
-            return b.at(i) < a.at(i) ? -1 : 1;
-    }
-    return 0;
+    return purgo::compareVersionStrings(first, second);
 }
 
 LaunchedVersionsStore &LaunchedVersionsStore::shared()

@@ -42,10 +42,8 @@ public:
 
     [[nodiscard]] bool isDidFinishLaucnhingCalled() const { return m_isDidFinishLaucnhingCalled; }
 
-    /// Compares two version texts as the update discovery does: each is cut at its first space and
-    /// split at "."; only the digits of every part remain, parts left empty or too large for 64
-    /// bits are dropped, the shorter list is padded with zeros. Negative when `second` is lower,
-    /// 0 when the same, positive when `second` is higher.
+    /// Compares two version texts as the update discovery does (`purgo::compareVersionStrings`):
+    /// -1 when `second` is lower, 0 when the same, 1 when `second` is higher.
     [[nodiscard]] static int compareVersionStrings(const QString &first, const QString &second);
 
 private:
