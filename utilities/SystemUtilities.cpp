@@ -1,6 +1,7 @@
 #include "utilities/SystemUtilities.h"
 
 #include "packages/foundation/base/NumericCompare.h"
+#include "packages/foundation/base/VersionStrings.h"
 
 #include "utilities/BundleExtensions.h"
 #include "utilities/StringExtensions.h"
@@ -80,29 +81,48 @@ quint64 memorySize()
     return quint64(info.totalram) * quint64(info.mem_unit);
 }
 
-/// Major and minor of a dotted version; a missing or non-numeric component is nothing.
-struct VersionParts
+/// The components of a version text for the system-version comparisons: split at ".", empty
+/// components dropped, each a decimal number with an optional sign; anything else counts as 0.
+QList<qint64> osVersionComponents(const QString &version)
 {
-    std::optional<int> major;
-    std::optional<int> minor;
-};
+    QList<qint64> components;
+    for (const QString &piece : version.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        bool digitsOnly = true;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            const QChar c = piece.at(i);
+            const bool sign = i == 0 && (c == QLatin1Char('+') || c == QLatin1Char('-')) && piece.size() > 1;
+            if (!sign && !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+                digitsOnly = false;
+                break;
+            }
+        }
+        bool ok = false;
+        const qint64 value = digitsOnly ? piece.toLongLong(&ok) : 0;
+        components.append(ok ? value : 0);
+    }
+    return components;
+}
 
-VersionParts versionParts(const QString &version)
+enum class OSVersionBound { AtLeast, AtMost };
+
+bool compareWithCurrentVersion(const QString &version, bool defaultValue, OSVersionBound bound)
 {
-    VersionParts parts;
-    const QStringList components = version.trimmed().split(QLatin1Char('.'));
-    bool ok = false;
-    if (!components.isEmpty()) {
-        const int major = components.at(0).toInt(&ok);
-        if (ok)
-            parts.major = major;
-    }
-    if (components.size() > 1) {
-        const int minor = components.at(1).toInt(&ok);
-        if (ok)
-            parts.minor = minor;
-    }
-    return parts;
+    if (version.isEmpty())
+        return defaultValue;
+    const QList<qint64> current = osVersionComponents(OSVersion::currentVersionString());
+    const QList<qint64> given = osVersionComponents(version);
+    if (current.isEmpty() || given.isEmpty())
+        return defaultValue;
+    // "lower" must not exceed "upper" for the answer to be true.
+    const QList<qint64> &lower = bound == OSVersionBound::AtLeast ? given : current;
+    const QList<qint64> &upper = bound == OSVersionBound::AtLeast ? current : given;
+    if (upper.at(0) < lower.at(0))
+        return false;
+    if (lower.at(0) < upper.at(0) || current.at(0) >= 11)
+        return true;
+    if (current.size() >= 2 && given.size() >= 2)
+        return lower.at(1) <= upper.at(1);
+    return defaultValue;
 }
 
 QString cleaned(const QString &path)
@@ -192,21 +212,52 @@ QString OSVersion::currentVersion()
     return version.metaType().id() == QMetaType::QString ? version.toString() : QString();
 }
 
+QString OSVersion::currentVersionString()
+{
+    const QStringList pieces = currentVersion().split(QLatin1Char('.'));
+    qint64 numbers[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < 3 && i < pieces.size(); ++i) {
+        bool ok = false;
+        const qint64 value = pieces.at(i).toLongLong(&ok);
+        if (i == 0 && (!ok || value < 0))
+            return {};
+        numbers[i] = ok && value >= 0 ? value : 0;
+    }
+    return QStringLiteral("%1.%2.%3").arg(numbers[0]).arg(numbers[1]).arg(numbers[2]);
+}
+
 bool OSVersion::isCurrentVersionAtLeast(const QString &version, bool defaultValue)
 {
-    if (version.trimmed().isEmpty())
-        return defaultValue;
-    const VersionParts wanted = versionParts(version);
-    const VersionParts current = versionParts(currentVersion());
-    if (!wanted.major || !current.major)
-        return defaultValue;
-    if (*current.major != *wanted.major)
-        return *current.major > *wanted.major;
-    if (*wanted.major >= 11)
-        return true;
-    if (!wanted.minor || !current.minor)
-        return defaultValue;
-    return *current.minor >= *wanted.minor;
+    return compareWithCurrentVersion(version, defaultValue, OSVersionBound::AtLeast);
+}
+
+bool OSVersion::isCurrentVersionAtMost(const QString &version, bool defaultValue)
+{
+    return compareWithCurrentVersion(version, defaultValue, OSVersionBound::AtMost);
+}
+
+QString OSVersion::kernelRelease()
+{
+    const QStringList pieces = currentVersionString().split(QLatin1Char('.'));
+    if (pieces.size() != 3)
+        return {};
+    const qint64 major = pieces.at(0).toLongLong();
+    const qint64 minor = pieces.at(1).toLongLong();
+    qint64 darwin = 0;
+    if (major == 10 && minor >= 0 && minor <= 16)
+        darwin = minor + 4;
+    else if (major >= 11 && major <= 15)
+        darwin = major + 9;
+    else if (major >= 26 && major <= 1000)
+        darwin = major - 1;
+    else
+        return {};
+    return QStringLiteral("%1.0.0").arg(darwin);
+}
+
+bool OSVersion::isKernelReleaseAtLeast(const QString &version)
+{
+    return compareVersionStrings(kernelRelease(), version) != 1;
 }
 
 bool MinOsVersionChecker::canRunBundle(const QUrl &at)

@@ -73,17 +73,35 @@ public:
     [[nodiscard]] static bool isRequirementSatisfied(const std::optional<QString> &forBundleIdentifier);
 };
 
-/// The running system's version test ("ProductVersion" of the system's version file under the
-/// system root).
+/// The running system's version and its comparisons with version texts from update feeds.
+///
+/// The running version is the "ProductVersion" of the system's version file under the system
+/// root. Versions are compared by major and minor number only: from major 11 on an equal major
+/// suffices, below 11 the minor numbers decide, the patch number never does. For a comparison a
+/// text is split at "."; empty components are dropped and each component is a decimal number
+/// with an optional sign, a component that is no number counting as 0 ("12.x" reads as 12.0).
+///
+/// There is no Darwin kernel here: `kernelRelease` is the release that macOS version ships with
+/// ("N.0.0": 10.x gives x + 4, 11 to 15 give major + 9, 26 on give major - 1), never the host's.
 class OSVersion final
 {
 public:
     OSVersion() = delete;
-    /// True when the running system is at least `version`: a higher major suffices, and from
-    /// major 11 on an equal major suffices; below 11 the minor versions decide. An empty version,
-    /// a missing component or an unknown running version gives `defaultValue`.
+
+    /// The running version as three numbers joined by "." (15.0 gives "15.0.0"); empty when the
+    /// version file is missing or its major is no number.
+    [[nodiscard]] static QString currentVersionString();
+    /// True when the running system is at least `version`. An empty text, a text or running
+    /// version without components, or (for equal majors below 11) a missing minor on either side
+    /// gives `defaultValue`.
     [[nodiscard]] static bool isCurrentVersionAtLeast(const QString &version, bool defaultValue);
-    /// The running system's version text, or empty when unknown.
+    /// True when the running system is at most `version`; undecidable texts as above.
+    [[nodiscard]] static bool isCurrentVersionAtMost(const QString &version, bool defaultValue);
+    /// The Darwin release of the running macOS ("23.0.0" on 14.x); empty when unknown.
+    [[nodiscard]] static QString kernelRelease();
+    /// False only when `version` is later than `kernelRelease` (`compareVersionStrings`).
+    [[nodiscard]] static bool isKernelReleaseAtLeast(const QString &version);
+    /// The raw "ProductVersion" text, or empty when unknown.
     [[nodiscard]] static QString currentVersion();
 };
 

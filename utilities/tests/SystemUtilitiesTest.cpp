@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <sys/sysinfo.h>
@@ -143,6 +144,95 @@ TEST_F(OSVersionTest, AtLeast)
     setSystemVersion(QStringLiteral("13.0"));
     EXPECT_TRUE(OSVersion::isCurrentVersionAtLeast(QStringLiteral("13.4"), false)) << "from 11 on the major decides";
     EXPECT_FALSE(OSVersion::isCurrentVersionAtLeast(QStringLiteral("14.0"), true));
+}
+
+TEST_F(OSVersionTest, BothComparisonsOnTheRunningVersion)
+{
+    enum Answer { no, yes, byDefault };
+    struct Row
+    {
+        const char *running;
+        const char *given;
+        Answer atLeast;
+        Answer atMost;
+    };
+    const Row rows[] = {
+        {"14.4.1", "14", yes, yes},
+        {"14.4.1", "14.9", yes, yes},
+        {"14.4.1", "15", no, yes},
+        {"14.4.1", "13.0", yes, no},
+        {"14.4.1", "14.0", yes, yes},
+        {"14.4.1", "13.6", yes, no},
+        {"10.15.7", "10.15", yes, yes},
+        {"10.15.7", "10.16", no, yes},
+        {"10.15.7", "10.14.6", yes, no},
+        {"10.15.7", "10.15.0", yes, yes},
+        {"10.15.7", "10", byDefault, byDefault},
+        {"10", "10.15", no, yes}, // the running version always has three numbers: 10.0.0
+        {"10.15.7", "", byDefault, byDefault},
+        {"10.15.7", "...", byDefault, byDefault},
+        {"12.3", "12.x", yes, yes},
+        {"10.15.7", "10.x", yes, no}, // reads as 10.0
+        {"10.15.7", "+10.15", yes, yes},
+        {"10.15.7", "10..15", yes, yes},
+        {"10.15.7", "10.15 beta", yes, no}, // "15 beta" is no number: reads as 10.0
+        {"26.1", "26.5", yes, yes},
+        {"26.1", "-1", yes, no},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.running) + " / " + row.given);
+        setSystemVersion(QString::fromLatin1(row.running));
+        const QString given = QString::fromLatin1(row.given);
+        for (const bool d : {false, true}) {
+            EXPECT_EQ(OSVersion::isCurrentVersionAtLeast(given, d), row.atLeast == byDefault ? d : row.atLeast == yes);
+            EXPECT_EQ(OSVersion::isCurrentVersionAtMost(given, d), row.atMost == byDefault ? d : row.atMost == yes);
+        }
+    }
+}
+
+TEST_F(OSVersionTest, VersionTextAndKernelReleaseFollowTheSystemVersionFile)
+{
+    struct Row
+    {
+        const char *product; // nullptr: no version file
+        const char *version;
+        const char *kernel;
+    };
+    const Row rows[] = {
+        {"15.0", "15.0.0", "24.0.0"},  {"14.4.1", "14.4.1", "23.0.0"}, {"11", "11.0.0", "20.0.0"},
+        {"10.15", "10.15.0", "19.0.0"}, {"10.9.5", "10.9.5", "13.0.0"}, {"26.0", "26.0.0", "25.0.0"},
+        {"12.x", "12.0.0", "21.0.0"},  {"x.1", "", ""},                {"9.2", "9.2.0", ""},
+        {nullptr, "", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.product ? row.product : "(no file)");
+        if (row.product)
+            setSystemVersion(QString::fromLatin1(row.product));
+        else
+            QFile::remove(m_dir.filePath(QStringLiteral("System/Library/CoreServices/SystemVersion.plist")));
+        EXPECT_EQ(OSVersion::currentVersionString(), QString::fromLatin1(row.version));
+        EXPECT_EQ(OSVersion::kernelRelease(), QString::fromLatin1(row.kernel));
+    }
+    // An unknown running version decides nothing.
+    EXPECT_TRUE(OSVersion::isCurrentVersionAtLeast(QStringLiteral("10.9"), true));
+    EXPECT_FALSE(OSVersion::isCurrentVersionAtMost(QStringLiteral("99"), false));
+}
+
+TEST_F(OSVersionTest, KernelReleaseAtLeast)
+{
+    setSystemVersion(QStringLiteral("14.4")); // Darwin 23.0.0
+    struct Row
+    {
+        const char *minimum;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"23", true}, {"23.0.0", true}, {"23.0.1", false}, {"22.6.0", true}, {"24", false}, {"", true}, {"abc", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.minimum);
+        EXPECT_EQ(OSVersion::isKernelReleaseAtLeast(QString::fromLatin1(row.minimum)), row.expected);
+    }
 }
 
 using MinOsVersionCheckerTest = SystemFixture;
