@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+namespace purgo::platform {
+
+/// What the desktop does with addresses and applications.
+///
+/// `openURL` hands http, https and mailto addresses to the desktop (the user's browser or mail
+/// program, through QDesktopServices); every other scheme (an App Store page, a settings pane)
+/// has nothing to open it here: the call answers false and logs the address.
+///
+/// `launchApplication` starts the executable that a bundle's Info dictionary names, as a process
+/// of its own (detached), by its path and without arguments; nothing is run through a shell.
+///
+///     if (!platform::Workspace::openURL(QUrl(QStringLiteral("https://example.org"))))
+///         showNoBrowserHint();
+class Workspace final
+{
+public:
+    Workspace() = delete;
+
+    /// True when the desktop accepted the address.
+    [[nodiscard]] static bool openURL(const QUrl &url);
+
+    /// Starts the application bundle at `bundleUrl` (a file URL). The process id, or NotFound
+    /// (no bundle, or no executable file named by it), InvalidData (not a file URL) or
+    /// ProcessFailed (it could not be started).
+    [[nodiscard]] static Result<qint64> launchApplication(const QUrl &bundleUrl);
+};
+
+} // namespace purgo::platform
