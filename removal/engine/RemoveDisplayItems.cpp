@@ -88,7 +88,7 @@ bool RemoveDisplayItem::isParent(const RemoveDisplayItem *item) const
 
 void RemoveDisplayItem::setIsMarkedAsRemoved(bool marked)
 {
-    m_isMarkedAsRemoved = marked;
+    m_isMarkedAsRemoved.store(marked);
     if (const RemoveDisplayItemPtr parent = parentItem())
         parent->updateIsMarkedAsRemovedState();
 }

@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,7 +69,7 @@ public:
     /// True when `item` is this row's parent or a further ancestor.
     [[nodiscard]] bool isParent(const RemoveDisplayItem *item) const;
 
-    [[nodiscard]] bool isMarkedAsRemoved() const { return m_isMarkedAsRemoved; }
+    [[nodiscard]] bool isMarkedAsRemoved() const { return m_isMarkedAsRemoved.load(); }
     /// Sets the mark, then lets the parent follow its children.
     void setIsMarkedAsRemoved(bool marked);
     /// With children: marked exactly when every child is.
@@ -113,7 +114,7 @@ private:
     std::weak_ptr<RemoveDisplayItem> m_self;
     std::weak_ptr<RemoveDisplayItem> m_parentItem; // the parent owns its children
     std::optional<QList<RemoveDisplayItemPtr>> m_subItems;
-    bool m_isMarkedAsRemoved = false;
+    std::atomic<bool> m_isMarkedAsRemoved{false}; // update rows set it from the update job's queue
     bool m_displayedError = false;
     mutable std::mutex m_errorLock;
     std::optional<platform::Error> m_removeError;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <optional>
+
+namespace purgo {
+
+/// The web address in a text that may hold more than an address: the whole text when it is an
+/// absolute http or https address, else the first "http(s)://…" run up to white space, an angle
+/// bracket or a quote. Only absolute http and https addresses with a host are answered ("file:",
+/// other schemes and bare words give nothing).
+[[nodiscard]] std::optional<QUrl> urlFromLooseString(const QString &text);
+
+/// Plain text from HTML (or plain text), for release notes.
+class NSAttributedString final
+{
+public:
+    NSAttributedString() = delete;
+
+    /// The text of `html`: tags removed; the content of script, style and title dropped; named
+    /// entities of HTML 4 (and "&apos;") and numeric references decoded; runs of white space
+    /// folded into one space as a browser shows them (kept inside "pre"); a line break after every
+    /// block ("p", "div", "li", headings, table rows, …) and for "br"; no break at the very start
+    /// or end. Nothing is loaded: images, style sheets and frames are dropped with their tags.
+    /// Nothing for a text over `MaxInputBytes` in UTF-8, or one that UTF-8 cannot hold (a lone
+    /// surrogate).
+    [[nodiscard]] static std::optional<QString> fromHTML(const QString &html);
+
+    static constexpr qsizetype MaxInputBytes = 4 * 1024 * 1024;
+};
+
+} // namespace purgo
