@@ -1,7 +1,5 @@
 #include "packages/foundation/base/VersionStrings.h"
 
-#include <QtCore/QStringView>
-
 #include <cstdint>
 #include <limits>
 
@@ -9,79 +7,74 @@ namespace purgo {
 
 namespace {
 
-/// Walks the valid components of a version text one by one without allocating; the value of a
-/// component is its decimal number (it always fits: longer or larger pieces are skipped).
+/// Walks the valid components of a version text one by one, in one pass over its characters
+/// and without allocating; the value of a component is its decimal number (it always fits: larger
+/// pieces are skipped). The walk ends at the first space.
 class VersionComponentCursor
 {
 public:
-    explicit VersionComponentCursor(QStringView text)
+    explicit VersionComponentCursor(const QString &text)
+        : m_p(reinterpret_cast<const char16_t *>(text.constData()))
+        , m_end(m_p + text.size())
     {
-        const qsizetype space = text.indexOf(u' ');
-        m_text = space >= 0 ? text.left(space) : text;
     }
 
-    /// The next valid component's value and its text range; false when there is none left.
-    bool next(std::int64_t &value, qsizetype *from = nullptr, qsizetype *to = nullptr)
+    /// The next valid component's value and the range of its piece; false when none is left.
+    bool next(std::int64_t &value, const char16_t **from = nullptr, const char16_t **to = nullptr)
     {
-        while (m_pos <= m_text.size()) {
-            const qsizetype start = m_pos;
-            qsizetype end = m_text.indexOf(u'.', start);
-            if (end < 0)
-                end = m_text.size();
-            m_pos = end + 1;
-            if (readPiece(m_text.sliced(start, end - start), value)) {
+        constexpr std::uint64_t limit = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+        while (!m_done) {
+            const char16_t *start = m_p;
+            const char16_t *stop = nullptr;
+            std::uint64_t number = 0;
+            bool anyDigit = false;
+            bool unreadable = false; // too large, or a numeric character of another script
+            for (;;) {
+                if (m_p == m_end || *m_p == u' ') {
+                    stop = m_p;
+                    m_done = true;
+                    break;
+                }
+                const char16_t c = *m_p++;
+                if (c == u'.') {
+                    stop = m_p - 1;
+                    break;
+                }
+                const unsigned digit = unsigned(c) - unsigned(u'0');
+                if (digit <= 9) {
+                    anyDigit = true;
+                    if (number > (limit - digit) / 10)
+                        unreadable = true;
+                    else
+                        number = number * 10 + digit;
+                    continue;
+                }
+                if (c < 0x80)
+                    continue;
+                char32_t codePoint = c;
+                if (QChar::isHighSurrogate(c) && m_p != m_end && QChar::isLowSurrogate(*m_p))
+                    codePoint = QChar::surrogateToUcs4(c, *m_p++);
+                // Such a piece keeps a character that is numeric but no 0-9 digit: it is no
+                // number the comparison can read.
+                if (QChar::isNumber(codePoint))
+                    unreadable = true;
+            }
+            if (anyDigit && !unreadable) {
+                value = std::int64_t(number);
                 if (from)
                     *from = start;
                 if (to)
-                    *to = end;
+                    *to = stop;
                 return true;
             }
         }
         return false;
     }
 
-    [[nodiscard]] QStringView text() const { return m_text; }
-
 private:
-    /// Reads the ASCII digits of one piece; false when the piece has none, holds another numeric
-    /// character, or its value exceeds the signed 64-bit range.
-    static bool readPiece(QStringView piece, std::int64_t &value)
-    {
-        constexpr std::uint64_t limit = std::uint64_t(std::numeric_limits<std::int64_t>::max());
-        std::uint64_t number = 0;
-        bool anyDigit = false;
-        bool overflow = false;
-        for (qsizetype i = 0; i < piece.size(); ++i) {
-            const char16_t c = piece.at(i).unicode();
-            if (c >= u'0' && c <= u'9') {
-                anyDigit = true;
-                const std::uint64_t digit = c - u'0';
-                if (!overflow && number > (limit - digit) / 10)
-                    overflow = true;
-                else if (!overflow)
-                    number = number * 10 + digit;
-                continue;
-            }
-            if (c < 0x80)
-                continue;
-            char32_t codePoint = c;
-            if (QChar::isHighSurrogate(c) && i + 1 < piece.size() && QChar::isLowSurrogate(piece.at(i + 1).unicode())) {
-                codePoint = QChar::surrogateToUcs4(c, piece.at(i + 1).unicode());
-                ++i;
-            }
-            // A numeric character of another script stays in the piece, and such a piece is no
-            // number that the comparison can read.
-            if (QChar::isNumber(codePoint))
-                return false;
-        }
-        if (!anyDigit || overflow)
-            return false;
-        value = std::int64_t(number);
-        return true;
-    }
-
-    QStringView m_text;
-    qsizetype m_pos = 0;
+    const char16_t *m_p;
+    const char16_t *const m_end;
+    bool m_done = false;
 };
 
 } // namespace
@@ -91,13 +84,13 @@ QStringList versionComponents(const QString &text)
     QStringList components;
     VersionComponentCursor cursor(text);
     std::int64_t value = 0;
-    qsizetype from = 0;
-    qsizetype to = 0;
+    const char16_t *from = nullptr;
+    const char16_t *to = nullptr;
     while (cursor.next(value, &from, &to)) {
         QString digits;
-        for (const QChar c : cursor.text().sliced(from, to - from)) {
-            if (c >= u'0' && c <= u'9')
-                digits.append(c);
+        for (const char16_t *c = from; c != to; ++c) {
+            if (*c >= u'0' && *c <= u'9')
+                digits.append(QChar(*c));
         }
         components.append(digits);
     }
