@@ -12,6 +12,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <sys/sysinfo.h>
@@ -216,6 +217,30 @@ TEST_F(OSVersionTest, VersionTextAndKernelReleaseFollowTheSystemVersionFile)
     // An unknown running version decides nothing.
     EXPECT_TRUE(OSVersion::isCurrentVersionAtLeast(QStringLiteral("10.9"), true));
     EXPECT_FALSE(OSVersion::isCurrentVersionAtMost(QStringLiteral("99"), false));
+}
+
+TEST_F(OSVersionTest, SampleSystemVersionFilesServeThroughALinkedRoot)
+{
+    PURGO_REQUIRE_SAMPLES();
+    struct Row
+    {
+        const char *file;
+        const char *version;
+        const char *kernel;
+    };
+    const Row rows[] = {
+        {"MacOSX10.15.sdk.SystemVersion.plist", "10.15.0", "19.0.0"},
+        {"MacOSX11.3.sdk.SystemVersion.plist", "11.3.0", "20.0.0"},
+    };
+    const QString target = m_dir.filePath(QStringLiteral("System/Library/CoreServices/SystemVersion.plist"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.file);
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::link(test::samplesDir() + QStringLiteral("/system-version/") + QString::fromLatin1(row.file), target));
+        EXPECT_EQ(OSVersion::currentVersionString(), QString::fromLatin1(row.version));
+        EXPECT_EQ(OSVersion::kernelRelease(), QString::fromLatin1(row.kernel));
+    }
 }
 
 TEST_F(OSVersionTest, KernelReleaseAtLeast)
