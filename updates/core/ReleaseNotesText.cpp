@@ -303,13 +303,14 @@ bool fitsAsUtf8(const QString &text, qsizetype limit)
 
 std::optional<QUrl> urlFromLooseString(const QString &text)
 {
-    static const QRegularExpression space(QStringLiteral("\\s"));
+    static const QRegularExpression space(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
     if (!text.contains(space)) {
         const QUrl whole(text, QUrl::StrictMode);
         if (isWebAddress(whole))
             return whole;
     }
-    static const QRegularExpression address(QStringLiteral("https?://[^\\s<>\"']+"));
+    static const QRegularExpression address(QStringLiteral("https?://[^\\s<>\"']+"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = address.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -49,6 +49,8 @@ TEST(UrlFromLooseStringTest, FindsOnlyAbsoluteWebAddresses)
         {"data:text/html,<script>alert(1)</script>", nullptr},
         {"text then file:///etc/passwd and http://", nullptr},
         {"x https://exa mple.org", "https://exa"},
+        {"https://example.org/a\u3000more", "https://example.org/a"},
+        {"https://example.org/b\u00A0more", "https://example.org/b"},
         {"https://exa%zzmple.org then https://example.org/ok", nullptr},
     };
     for (const Row &row : rows) {
