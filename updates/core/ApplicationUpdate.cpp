@@ -176,9 +176,14 @@ void ApplicationUpdate::setName(const QString &name)
     m_name = name;
 }
 
+bool ApplicationUpdate::canBeUpdated() const
+{
+    return m_canBeUpdated && type() != UpdaterItemType::testFlight;
+}
+
 void ApplicationUpdate::setWithSelected(bool selected)
 {
-    if (!m_canBeUpdated)
+    if (!canBeUpdated())
         return;
     setIsSelected(selected);
 }

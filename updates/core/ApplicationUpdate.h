@@ -76,7 +76,8 @@ public:
     [[nodiscard]] std::optional<QString> description() const override;
     void setWithSelected(bool selected) override;
     [[nodiscard]] bool isSelected() const override { return m_isSelected.load(); }
-    [[nodiscard]] bool canBeUpdated() const override { return m_canBeUpdated; }
+    /// Fixed at creation; false for a TestFlight update, also one whose type is assigned later.
+    [[nodiscard]] bool canBeUpdated() const override;
     void addWithListener(const std::shared_ptr<UpdaterItemListener> &listener) override;
     void removeWithListener(const std::shared_ptr<UpdaterItemListener> &listener) override;
     [[nodiscard]] SparkleSUFeedURLResolverPtr sparklerSUFeedURLResolver() const override;

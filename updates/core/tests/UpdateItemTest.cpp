@@ -68,6 +68,12 @@ TEST(ApplicationUpdateTest, TestFlightUpdatesAreNeverUpdatable)
             EXPECT_EQ(recorder->selections.size(), expected ? 1u : 0u);
         }
     }
+    // A type assigned after creation is held to the same rule.
+    const auto update = ApplicationUpdate::make(values(UpdaterItemType::appStore, true));
+    update->setType(UpdaterItemType::testFlight);
+    EXPECT_FALSE(update->canBeUpdated());
+    update->setWithSelected(true);
+    EXPECT_FALSE(update->isSelected());
 }
 
 TEST(ApplicationUpdateTest, SelectionChangesAreToldOnceOnTheMainThreadLater)
