@@ -1,5 +1,7 @@
 #include "packages/cocoa/StyledText.h"
 
+#include "packages/cocoa/Shadow.h"
+
 #include <QtCore/QSet>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -320,8 +322,15 @@ std::unique_ptr<StyledTextLayout::Laid> StyledTextLayout::build(bool unsmoothed)
         const bool truncating = style.lineBreakMode == LineBreakMode::byTruncatingHead
                                 || style.lineBreakMode == LineBreakMode::byTruncatingTail
                                 || style.lineBreakMode == LineBreakMode::byTruncatingMiddle;
-        if (limited && truncating && naturalWidthOf(p.shown, baseFont, m_colour, unsmoothed) > m_width) {
-            p.shown = truncatedToWidth(p.shown, style.lineBreakMode, m_width, baseFont, m_colour, unsmoothed);
+        // Where the lines of the paragraph may run: indents count only inside a box width.
+        const double trailingEdge = !limited ? boxWidth
+                                             : (style.tailIndent > 0 ? style.tailIndent : boxWidth + style.tailIndent);
+        const auto lineLeft = [&](bool first) {
+            return limited ? (first ? style.firstLineHeadIndent : style.headIndent) : 0.0;
+        };
+        const double firstLineWidth = std::max(1.0, trailingEdge - lineLeft(true));
+        if (limited && truncating && naturalWidthOf(p.shown, baseFont, m_colour, unsmoothed) > firstLineWidth) {
+            p.shown = truncatedToWidth(p.shown, style.lineBreakMode, firstLineWidth, baseFont, m_colour, unsmoothed);
             p.truncated = true;
         }
         p.layout = std::make_unique<QTextLayout>(p.shown.string, baseFont);
@@ -334,7 +343,8 @@ std::unique_ptr<StyledTextLayout::Laid> StyledTextLayout::build(bool unsmoothed)
             QTextLine line = p.layout->createLine();
             if (!line.isValid())
                 break;
-            line.setLineWidth(std::max(1.0, boxWidth));
+            const double left = lineLeft(firstLine);
+            line.setLineWidth(std::max(1.0, trailingEdge - left));
             const double natural = line.ascent() + line.descent();
             double height = natural;
             if (style.minimumLineHeight > 0)
@@ -343,7 +353,7 @@ std::unique_ptr<StyledTextLayout::Laid> StyledTextLayout::build(bool unsmoothed)
                 height = std::min(height, style.maximumLineHeight);
             if (!firstLine)
                 y += style.lineSpacing;
-            line.setPosition(QPointF(0, y + (height - natural)));
+            line.setPosition(QPointF(left, y + (height - natural)));
             const QRectF lineUsed(line.naturalTextRect().x(), y, line.naturalTextWidth(), height);
             used = first ? lineUsed : used.united(lineUsed);
             first = false;
@@ -388,8 +398,112 @@ int StyledTextLayout::lineCount() const
     return laid().lines;
 }
 
+namespace {
+
+// One pass of a box blur of half-width `radius` along rows (`horizontal`) or columns of a
+// premultiplied image.
+void boxBlurPass(QImage &image, int radius, bool horizontal)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const int lines = horizontal ? height : width;
+    const int length = horizontal ? width : height;
+    std::vector<QRgb> source(size_t(length));
+    for (int line = 0; line < lines; ++line) {
+        auto pixel = [&](int i) -> QRgb & {
+            return horizontal ? reinterpret_cast<QRgb *>(image.scanLine(line))[i]
+                              : reinterpret_cast<QRgb *>(image.scanLine(i))[line];
+        };
+        for (int i = 0; i < length; ++i)
+            source[size_t(i)] = pixel(i);
+        int sum[4] = {0, 0, 0, 0};
+        auto add = [&](int i, int sign) {
+            if (i < 0 || i >= length)
+                return;
+            const QRgb v = source[size_t(i)];
+            sum[0] += sign * qAlpha(v);
+            sum[1] += sign * qRed(v);
+            sum[2] += sign * qGreen(v);
+            sum[3] += sign * qBlue(v);
+        };
+        for (int i = -radius; i <= radius; ++i)
+            add(i, 1);
+        const int count = 2 * radius + 1;
+        for (int i = 0; i < length; ++i) {
+            pixel(i) = qRgba(sum[1] / count, sum[2] / count, sum[3] / count, sum[0] / count);
+            add(i - radius, -1);
+            add(i + radius + 1, 1);
+        }
+    }
+}
+
+} // namespace
+
+void StyledTextLayout::drawShadows(QPainter &painter, const QPointF &origin) const
+{
+    // The distinct shadows of the text, each drawn from a silhouette of the characters it covers.
+    QList<Shadow> shadows;
+    for (const AttributedString::Run &run : m_text.runs) {
+        const QVariant value = run.attributes.value(TextAttribute::shadow);
+        if (value.metaType() == QMetaType::fromType<Shadow>() && !shadows.contains(value.value<Shadow>()))
+            shadows.append(value.value<Shadow>());
+    }
+    if (shadows.isEmpty())
+        return;
+    QList<qsizetype> cuts{0, m_text.string.size()};
+    for (const AttributedString::Run &run : m_text.runs) {
+        cuts.append(std::clamp<qsizetype>(run.start, 0, m_text.string.size()));
+        cuts.append(std::clamp<qsizetype>(run.start + run.length, 0, m_text.string.size()));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const bool unsmoothed = isFontSmoothingDisabled(painter);
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+
+    for (const Shadow &shadow : shadows) {
+        AttributedString silhouette{m_text.string, {}};
+        for (AttributedString::Run run : m_text.runs) {
+            run.attributes.remove(TextAttribute::backgroundColor);
+            run.attributes.remove(TextAttribute::shadow);
+            silhouette.runs.append(run);
+        }
+        for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+            const QVariant here = attributeAt(m_text, cuts[i], TextAttribute::shadow);
+            const bool covered = here.metaType() == QMetaType::fromType<Shadow>() && here.value<Shadow>() == shadow;
+            silhouette.runs.append({cuts[i], cuts[i + 1] - cuts[i],
+                                    {{TextAttribute::foregroundColor,
+                                      covered ? shadow.color : QColor(Qt::transparent)}}});
+        }
+        StyledTextLayout layout(silhouette, m_font, m_colour);
+        layout.layout(m_width);
+        const QRectF used = layout.usedRect();
+        if (!used.isValid())
+            continue;
+        const int radius = shadow.blurRadius > 0 ? std::max(1, int(std::lround(shadow.blurRadius * scale / 2))) : 0;
+        const double margin = 3.0 * radius / scale + 2.0;
+        const QRectF area = used.adjusted(-margin, -margin, margin, margin);
+        QImage image((area.size() * scale).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        {
+            QPainter imagePainter(&image);
+            auto draw = [&] { layout.draw(imagePainter, -area.topLeft()); };
+            if (unsmoothed)
+                drawWithDisabledFontSmoothing(imagePainter, draw);
+            else
+                draw();
+        }
+        for (int pass = 0; radius > 0 && pass < 3; ++pass) {
+            boxBlurPass(image, radius, true);
+            boxBlurPass(image, radius, false);
+        }
+        painter.drawImage(origin + area.topLeft() + shadow.offset, image);
+    }
+}
+
 void StyledTextLayout::draw(QPainter &painter, const QPointF &origin) const
 {
+    drawShadows(painter, origin);
     const Laid &l = isFontSmoothingDisabled(painter) ? unsmoothedLaid() : laid();
     for (const Paragraph &p : l.paragraphs) {
         // Backgrounds first, behind the glyphs of their characters.

@@ -25,11 +25,14 @@ class QPainter;
 ///   absolute letter spacing; `foregroundColor` the text colour (else the default colour);
 ///   `underlineStyle` / `strikethroughStyle` other than 0 switch underline / strike-out on;
 ///   `baselineOffset` raises the characters by that many points; `link` marks an anchor whose
-///   href is the link's text; `backgroundColor` is filled behind the characters' boxes.
+///   href is the link's text; `backgroundColor` is filled behind the characters' boxes;
+///   `shadow` (`Shadow`) draws a blurred copy of the characters' glyphs under them.
 /// - The text is split into paragraphs at "\n" (and "\r\n", U+2029); each paragraph takes the
 ///   `paragraphStyle` of its first character: alignment, line-break mode (word or character
 ///   wrapping; clipping and the three truncations keep one line, truncations put "…" where text
-///   is left out), minimum and maximum line height, line spacing and paragraph spacing.
+///   is left out), minimum and maximum line height, line spacing and paragraph spacing, and,
+///   where a width limits the text, the head, first-line and tail indents. Without a width
+///   limit the indents are left out: the text's size is its natural size.
 /// - Lines stack from the top; a line taller than its natural height through the minimum line
 ///   height keeps its glyphs at the bottom of the line box.
 namespace purgo {
@@ -100,6 +103,7 @@ private:
     [[nodiscard]] std::unique_ptr<Laid> build(bool unsmoothed) const;
     [[nodiscard]] const Laid &laid() const;
     [[nodiscard]] const Laid &unsmoothedLaid() const;
+    void drawShadows(QPainter &painter, const QPointF &origin) const;
 
     AttributedString m_text;
     QFont m_font;

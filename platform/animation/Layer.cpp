@@ -40,6 +40,10 @@ const LayerState &defaultState()
         s.insert(QStringLiteral("foregroundColor"), QColor(Qt::white));
         s.insert(QStringLiteral("hidden"), false);
         s.insert(QStringLiteral("zPosition"), 0.0);
+        s.insert(QStringLiteral("colors"), QVariantList());
+        s.insert(QStringLiteral("locations"), QVariantList());
+        s.insert(QStringLiteral("startPoint"), QPointF(0.5, 0.0));
+        s.insert(QStringLiteral("endPoint"), QPointF(0.5, 1.0));
         return s;
     }();
     return state;
@@ -85,6 +89,48 @@ LayerPtr Layer::create(const QString &name)
     layer->m_name = name;
     layer->m_model = defaultState();
     return layer;
+}
+
+LayerPtr Layer::createGradient(const QString &name)
+{
+    LayerPtr layer = create(name);
+    layer->m_gradient = true;
+    return layer;
+}
+
+QList<QColor> Layer::colors() const
+{
+    QList<QColor> result;
+    for (const QVariant &colour : m_model.value(QStringLiteral("colors")).toList())
+        result.append(colour.value<QColor>());
+    return result;
+}
+
+void Layer::setColors(const QList<QColor> &colors)
+{
+    QVariantList list;
+    for (const QColor &colour : colors)
+        list.append(colour);
+    setValue(QStringLiteral("colors"), list);
+}
+
+std::optional<QList<double>> Layer::locations() const
+{
+    const QVariantList list = m_model.value(QStringLiteral("locations")).toList();
+    if (list.isEmpty())
+        return std::nullopt;
+    QList<double> result;
+    for (const QVariant &location : list)
+        result.append(location.toDouble());
+    return result;
+}
+
+void Layer::setLocations(const std::optional<QList<double>> &locations)
+{
+    QVariantList list;
+    for (double location : locations.value_or(QList<double>()))
+        list.append(location);
+    setValue(QStringLiteral("locations"), list);
 }
 
 Layer::~Layer()

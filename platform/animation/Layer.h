@@ -16,6 +16,7 @@
 #include <QtGui/QPainterPath>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace purgo::platform {
@@ -45,7 +46,13 @@ enum class ContentsGravity { Resize, ResizeAspect, Center };
 /// borderColor (QColor), borderWidth, cornerRadius (double), path (QPainterPath), strokeStart,
 /// strokeEnd, lineWidth (double), fillColor, strokeColor (QColor), contents (QImage),
 /// string (QString), fontSize (double), foregroundColor (QColor), hidden (bool),
-/// zPosition (double). Parts of values are addressed by key path (see LayerValues.h).
+/// zPosition (double), and, painted by gradient layers only, colors (QVariantList of QColor),
+/// locations (QVariantList of double; empty: the colours evenly spread), startPoint and endPoint
+/// (QPointF in the unit space of the bounds; default (0.5, 0) to (0.5, 1)). Parts of values are
+/// addressed by key path (see LayerValues.h).
+///
+/// A gradient layer (`createGradient`) fills its bounds, inside the corner radius, with a linear
+/// gradient of `colors` from `startPoint` to `endPoint`; it has no background of its own.
 ///
 /// Used on the GUI thread only. Example:
 ///     auto layer = Layer::create();
@@ -57,6 +64,7 @@ class Layer final : public std::enable_shared_from_this<Layer>
 {
 public:
     [[nodiscard]] static LayerPtr create(const QString &name = {});
+    [[nodiscard]] static LayerPtr createGradient(const QString &name = {});
     Layer(const Layer &) = delete;
     Layer &operator=(const Layer &) = delete;
     /// The sublayers and the mask leave the tree: they lose their animations (each told it did
@@ -153,6 +161,18 @@ public:
     [[nodiscard]] bool allowsGroupOpacity() const { return m_allowsGroupOpacity; }
     void setAllowsGroupOpacity(bool on) { m_allowsGroupOpacity = on; }
 
+    // ---- gradient layers
+    [[nodiscard]] bool isGradientLayer() const { return m_gradient; }
+    [[nodiscard]] QList<QColor> colors() const;
+    void setColors(const QList<QColor> &colors);
+    /// None: the colours spread evenly.
+    [[nodiscard]] std::optional<QList<double>> locations() const;
+    void setLocations(const std::optional<QList<double>> &locations);
+    [[nodiscard]] QPointF startPoint() const { return m_model.value(QStringLiteral("startPoint")).toPointF(); }
+    void setStartPoint(const QPointF &p) { setValue(QStringLiteral("startPoint"), p); }
+    [[nodiscard]] QPointF endPoint() const { return m_model.value(QStringLiteral("endPoint")).toPointF(); }
+    void setEndPoint(const QPointF &p) { setValue(QStringLiteral("endPoint"), p); }
+
     // ---- animations
     /// Attaches a copy of `animation` under `key`; an animation already under that key is
     /// removed first (and told it did not finish). A copy whose begin time is 0 begins at the
@@ -207,6 +227,7 @@ private:
     bool m_wrapped = false;
     bool m_masksToBounds = false;
     bool m_allowsGroupOpacity = true;
+    bool m_gradient = false;
     std::vector<Entry> m_animations;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/animation/LayerTransform.h"
 
 #include <QtCore/QLineF>
+#include <QtGui/QLinearGradient>
 #include <QtGui/QPaintDevice>
 
 #include <algorithm>
@@ -69,6 +70,28 @@ void upright(QPainter &painter, const QRectF &rect, const Context &context, Draw
 void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double parentOpacity,
                 const Context &context);
 
+// A gradient layer's fill: its colours from the start point to the end point (unit coordinates
+// of the bounds), at its locations when there is one per colour, else evenly spread.
+void paintGradient(QPainter &painter, const LayerState &state, const QRectF &bounds, double radius)
+{
+    const QVariantList colours = state.value(QStringLiteral("colors")).toList();
+    if (colours.isEmpty() || bounds.isEmpty())
+        return;
+    const QVariantList locations = state.value(QStringLiteral("locations")).toList();
+    auto unit = [&](const QString &name) {
+        const QPointF p = state.value(name).toPointF();
+        return QPointF(bounds.x() + p.x() * bounds.width(), bounds.y() + p.y() * bounds.height());
+    };
+    QLinearGradient gradient(unit(QStringLiteral("startPoint")), unit(QStringLiteral("endPoint")));
+    const bool placed = locations.size() == colours.size();
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+        const double at = placed ? locations[i].toDouble()
+                                 : (colours.size() == 1 ? 0.0 : double(i) / double(colours.size() - 1));
+        gradient.setColorAt(std::clamp(at, 0.0, 1.0), colours[i].value<QColor>());
+    }
+    painter.fillPath(roundedRect(bounds, radius), gradient);
+}
+
 void paintContents(QPainter &painter, const Layer &layer, const LayerState &state, double layerTime,
                    double opacity, const Context &context)
 {
@@ -79,6 +102,9 @@ void paintContents(QPainter &painter, const Layer &layer, const LayerState &stat
     const QColor background = state.value(QStringLiteral("backgroundColor")).value<QColor>();
     if (background.isValid() && background.alpha() > 0)
         painter.fillPath(roundedRect(bounds, radius), background);
+
+    if (layer.isGradientLayer())
+        paintGradient(painter, state, bounds, radius);
 
     const QImage image = state.value(QStringLiteral("contents")).value<QImage>();
     if (!image.isNull()) {

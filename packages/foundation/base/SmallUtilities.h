@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace purgo {
@@ -56,6 +57,21 @@ struct AttributedString
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     return text;
 }
+
+/// Something that turns a plain or tagged text into styled text: the text style that labels,
+/// button titles and configuration records of windows carry. `prepare` makes a plain text (a file
+/// or application name) safe for insertion into a text that is then handed to
+/// `attributedString`; a generator without markup returns it unchanged, a markup-based one
+/// escapes what its markup gives a meaning to (`prepareString`). Neither fails.
+class AttributedStringGenerator
+{
+public:
+    virtual ~AttributedStringGenerator() = default;
+
+    [[nodiscard]] virtual AttributedString attributedString(const QString &text) const = 0;
+    [[nodiscard]] virtual QString prepare(const QString &text) const = 0;
+};
+using AttributedStringGeneratorPtr = std::shared_ptr<AttributedStringGenerator>;
 
 /// Makes attributed strings without any attribute.
 class EmptyAttributedStringGenerator final

@@ -27,6 +27,8 @@
 /// | `strikethroughStyle`      | "strikethroughStyle" | int, `UnderlineStyle` (0: none)              |
 /// | `link`                    | "link"            | QUrl or QString; any valid value marks a link   |
 /// | `cursor`                  | "cursor"          | int, a `Qt::CursorShape` shown over the range   |
+/// | `shadow`                  | "shadow"          | `Shadow` (packages/cocoa/Shadow.h), drawn under |
+/// |                           |                   | the glyphs                                      |
 ///
 /// A run that sets a name overrides earlier runs for its characters (`attributesAt`). Qt Gui
 /// types (QFont, QColor) are only stored here; this header needs Qt Core alone.
@@ -43,6 +45,7 @@ inline const QString underlineStyle = QStringLiteral("underlineStyle");
 inline const QString strikethroughStyle = QStringLiteral("strikethroughStyle");
 inline const QString link = QStringLiteral("link");
 inline const QString cursor = QStringLiteral("cursor");
+inline const QString shadow = QStringLiteral("shadow");
 } // namespace TextAttribute
 
 /// Horizontal alignment of a paragraph. Always named, never numbered: the platform's raw values
@@ -58,10 +61,18 @@ enum UnderlineStyle : int { underlineStyleNone = 0, underlineStyleSingle = 1, un
                             underlineStyleDouble = 9 };
 
 /// Paragraph attributes. Line heights of 0 mean "the font's natural height".
+///
+/// Indents apply where the text has a box width: `firstLineHeadIndent` and `headIndent` move the
+/// first and the other lines in from the leading edge; a `tailIndent` of 0 or less is measured in
+/// from the trailing edge (−5: the lines end 5 points before it), a positive one from the leading
+/// edge (the lines end there).
 struct ParagraphStyle
 {
     TextAlignment alignment = TextAlignment::natural;
     LineBreakMode lineBreakMode = LineBreakMode::byWordWrapping;
+    double firstLineHeadIndent = 0.0;
+    double headIndent = 0.0;
+    double tailIndent = 0.0;
     double minimumLineHeight = 0.0;
     double maximumLineHeight = 0.0;
     /// Extra space between the lines of a paragraph, in points.
@@ -69,6 +80,9 @@ struct ParagraphStyle
     /// Extra space after the paragraph, in points.
     double paragraphSpacing = 0.0;
     bool allowsDefaultTighteningForTruncation = false;
+    /// How far glyphs may be pushed together before a line is truncated (kept for callers that
+    /// read it back; the layout here does not tighten).
+    float tighteningFactorForTruncation = 0.05f;
 
     friend bool operator==(const ParagraphStyle &, const ParagraphStyle &) = default;
 };

@@ -4,6 +4,8 @@
 
 #include <QtCore/QLineF>
 
+#include <optional>
+
 using namespace purgo::platform;
 
 namespace {
@@ -197,4 +199,54 @@ TEST(LayerPainter, TextIsLaidOutFromTheLayersOwnOrigin)
     }
     ASSERT_GE(left, 0);
     EXPECT_NEAR((left + right) / 2.0, 200.0, 3.0);
+
+TEST(LayerPainter, GradientLayersFillFromStartToEndInsideTheirCorners)
+{
+    struct Row
+    {
+        const char *name;
+        QPointF start;
+        QPointF end;
+        std::optional<QList<double>> locations;
+        QPoint redPixel;  // near the start
+        QPoint bluePixel; // near the end
+    };
+    const Row rows[] = {
+        {"left to right", {0, 0.5}, {1, 0.5}, std::nullopt, {2, 50}, {97, 50}},
+        {"top to bottom", {0.5, 0}, {0.5, 1}, std::nullopt, {50, 2}, {50, 97}},
+        {"right to left", {1, 0.5}, {0, 0.5}, std::nullopt, {97, 50}, {2, 50}},
+        // Stops at 0.4 and 0.6: pure colours up to 40 % and from 60 % of the way.
+        {"placed stops", {0, 0.5}, {1, 0.5}, QList<double>{0.4, 0.6}, {38, 50}, {62, 50}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto gradient = Layer::createGradient(QStringLiteral("g"));
+        gradient->setFrame(QRectF(0, 0, 100, 100));
+        gradient->setColors({Qt::red, Qt::blue});
+        gradient->setLocations(row.locations);
+        gradient->setStartPoint(row.start);
+        gradient->setEndPoint(row.end);
+        EXPECT_TRUE(gradient->isGradientLayer());
+        const QImage image = LayerPainter::render(*gradient, QSize(100, 100), 0.0);
+        const QColor red = image.pixelColor(row.redPixel);
+        const QColor blue = image.pixelColor(row.bluePixel);
+        EXPECT_GT(red.red(), 240);
+        EXPECT_LT(red.blue(), 15);
+        EXPECT_GT(blue.blue(), 240);
+        EXPECT_LT(blue.red(), 15);
+    }
+
+    // Inside the corner radius only; a plain layer with the same colours paints no gradient.
+    auto rounded = Layer::createGradient();
+    rounded->setFrame(QRectF(0, 0, 100, 100));
+    rounded->setColors({Qt::red, Qt::red});
+    rounded->setCornerRadius(30);
+    const QImage image = LayerPainter::render(*rounded, QSize(100, 100), 0.0);
+    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::red));
+    auto plain = Layer::create();
+    plain->setFrame(QRectF(0, 0, 100, 100));
+    plain->setColors({Qt::red, Qt::red});
+    EXPECT_FALSE(plain->isGradientLayer());
+    EXPECT_EQ(LayerPainter::render(*plain, QSize(100, 100), 0.0).pixelColor(50, 50).alpha(), 0);
 }
