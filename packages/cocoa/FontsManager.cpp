@@ -36,6 +36,11 @@ QFont systemFont(double size, double weight, bool monospaced, bool italic)
     return font;
 }
 
+bool isSystemFont(const QFont &font)
+{
+    return font.family() == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
 double systemWeight(FigmaFontWeight weight)
 {
     switch (weight) {

@@ -30,6 +30,10 @@ inline constexpr double Black = 0.62;
 /// Qt's fixed-pitch system font instead.
 [[nodiscard]] QFont systemFont(double size, double weight, bool monospaced = false, bool italic = false);
 
+/// Whether `font` is the system font (its family is the system font's), the font whose letter
+/// spacing the markup bridges correct by size.
+[[nodiscard]] bool isSystemFont(const QFont &font);
+
 /// Design weight of a text style.
 enum class FigmaFontWeight { medium, bold, regular, light, semibold, heavy, mediumItalic };
 [[nodiscard]] double systemWeight(FigmaFontWeight weight);

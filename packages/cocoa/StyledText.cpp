@@ -408,7 +408,7 @@ void boxBlurPass(QImage &image, int radius, bool horizontal)
     const int height = image.height();
     const int lines = horizontal ? height : width;
     const int length = horizontal ? width : height;
-    std::vector<QRgb> source(size_t(length));
+    std::vector<QRgb> source(static_cast<size_t>(length));
     for (int line = 0; line < lines; ++line) {
         auto pixel = [&](int i) -> QRgb & {
             return horizontal ? reinterpret_cast<QRgb *>(image.scanLine(line))[i]

@@ -18,11 +18,26 @@ class QPainter;
 /// `drawWithDisabledFontSmoothing`; their images draw exactly as the base's.
 namespace purgo {
 
-/// Draws a button's title and image.
+/// How a cell's background looks, which its content may follow (light text on a dark
+/// background).
+enum class BackgroundStyle : int { normal = 0, emphasized = 1, raised = 2, lowered = 3 };
+
+/// Draws a button's title and image. The cell keeps the state its drawing reads: whether the
+/// control is enabled, the control's own attributed title, its background style, and whether
+/// images dim while disabled (the button keeps them up to date).
 class ButtonCell
 {
 public:
     virtual ~ButtonCell() = default;
+
+    [[nodiscard]] bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    [[nodiscard]] const AttributedString &attributedTitle() const { return m_attributedTitle; }
+    void setAttributedTitle(const AttributedString &title) { m_attributedTitle = title; }
+    [[nodiscard]] BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
+    void setBackgroundStyle(BackgroundStyle style) { m_backgroundStyle = style; }
+    [[nodiscard]] bool imageDimsWhenDisabled() const { return m_imageDimsWhenDisabled; }
+    void setImageDimsWhenDisabled(bool dims) { m_imageDimsWhenDisabled = dims; }
 
     /// Draws `title` centred vertically in `frame`, placed horizontally by its paragraph
     /// alignment; returns the rectangle the title took (empty without a painter).
@@ -30,6 +45,12 @@ public:
                              QWidget *controlView);
     /// Draws `image` centred in `frame`, scaled down proportionally when it does not fit.
     virtual void drawImage(QPainter *painter, const QImage &image, const QRectF &frame, QWidget *controlView);
+
+private:
+    bool m_enabled = true;
+    AttributedString m_attributedTitle;
+    BackgroundStyle m_backgroundStyle = BackgroundStyle::normal;
+    bool m_imageDimsWhenDisabled = true;
 };
 
 class NSUnsmoothableButtonCell : public ButtonCell
