@@ -1,4 +1,5 @@
 #include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Shadow.h"
 
 #include "tests/common/RecordingPaintDevice.h"
 #include "tests/common/TestSupport.h"
@@ -274,4 +275,80 @@ TEST(FontSmoothing, DisabledBlockDrawsTextWithoutGreysAndRestoresThePainter)
     }
     EXPECT_GT(greyLevels(smooth), 5);
     EXPECT_EQ(greyLevels(sharp), 2) << "only the text colour and the background";
+}
+
+TEST(StyledTextLayout, IndentsPlaceLinesInsideTheBoxWidth)
+{
+    enum class Edge { left, right, centre };
+    struct Row
+    {
+        const char *name;
+        double head;
+        double tail;
+        TextAlignment alignment;
+        Edge edge;
+        double expected; // where that edge of the glyphs lies in a box 200 wide
+    };
+    const Row rows[] = {
+        {"head indent", 10, 0, TextAlignment::left, Edge::left, 10},
+        {"tail from the trailing edge", 0, -20, TextAlignment::right, Edge::right, 180},
+        {"tail from the leading edge", 0, 150, TextAlignment::right, Edge::right, 150},
+        {"centred between both indents", 40, -20, TextAlignment::center, Edge::centre, 110},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ParagraphStyle style;
+        style.alignment = row.alignment;
+        style.firstLineHeadIndent = row.head;
+        style.headIndent = row.head;
+        style.tailIndent = row.tail;
+        StyledTextLayout layout(styled(QStringLiteral("Indented"), {{0, 8, {{TextAttribute::paragraphStyle,
+                                                                            QVariant::fromValue(style)}}}}),
+                                testFont());
+        layout.layout(200);
+        const QRectF used = layout.usedRect();
+        const double edge = row.edge == Edge::left ? used.left() : row.edge == Edge::right ? used.right() : used.center().x();
+        EXPECT_NEAR(edge, row.expected, 1.0);
+    }
+    // Without a width limit the indents are left out: the natural size.
+    ParagraphStyle indented;
+    indented.headIndent = indented.firstLineHeadIndent = 30;
+    StyledTextLayout plain(styled(QStringLiteral("Indented")), testFont());
+    StyledTextLayout withIndent(
+        styled(QStringLiteral("Indented"), {{0, 8, {{TextAttribute::paragraphStyle, QVariant::fromValue(indented)}}}}),
+        testFont());
+    plain.layout(0);
+    withIndent.layout(0);
+    EXPECT_EQ(withIndent.size(), plain.size());
+}
+
+TEST(StyledTextLayout, ShadowsDrawABlurredCopyUnderTheirCharactersOnly)
+{
+    // "AB" with a red shadow 10 points below the "A" only.
+    const Shadow shadow{QColor(Qt::red), QPointF(0, 10), 2};
+    const AttributedString text = styled(QStringLiteral("AB"), {{0, 1, {{TextAttribute::shadow, QVariant::fromValue(shadow)}}},
+                                                                 {0, 2, {{TextAttribute::foregroundColor, QColor(Qt::black)}}}});
+    StyledTextLayout layout(text, testFont(20));
+    layout.layout(0);
+    QImage canvas(80, 60, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        layout.draw(painter, QPointF(0, 0));
+    }
+    const QRectF a = layout.glyphRect(0);
+    const QRectF b = layout.glyphRect(1);
+    auto reddest = [&](const QRectF &area) {
+        int best = 0;
+        for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+            for (int x = int(area.left()); x < int(area.right()); ++x) {
+                const QColor c = canvas.pixelColor(x, y);
+                best = std::max(best, c.red() - c.green());
+            }
+        }
+        return best;
+    };
+    // Below the glyph boxes (the shadow lies 10 points lower than the glyphs).
+    EXPECT_GT(reddest(QRectF(a.left(), a.bottom(), a.width(), 10)), 40);
+    EXPECT_EQ(reddest(QRectF(b.center().x(), b.bottom() + 4, b.width() / 2, 6)), 0);
 }
