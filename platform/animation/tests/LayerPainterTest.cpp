@@ -199,6 +199,7 @@ TEST(LayerPainter, TextIsLaidOutFromTheLayersOwnOrigin)
     }
     ASSERT_GE(left, 0);
     EXPECT_NEAR((left + right) / 2.0, 200.0, 3.0);
+}
 
 TEST(LayerPainter, GradientLayersFillFromStartToEndInsideTheirCorners)
 {
