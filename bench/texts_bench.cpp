@@ -13,6 +13,7 @@
 #include "app/texts/StartupItemsLocalizable.h"
 #include "app/texts/SystemAlertRequestWarningAlertsLocalizable.h"
 #include "app/texts/WatcherOfferWCLocalizable.h"
+#include "bench/BenchTiming.h"
 #include "packages/foundation/base/LocalizationManager.h"
 #include "packages/foundation/base/StringFormat.h"
 #include "platform/Bundle.h"
@@ -264,18 +265,6 @@ void BM_BaselineHashLookUpsAndFormatting(benchmark::State &state)
 }
 BENCHMARK(BM_BaselineHashLookUpsAndFormatting)->ArgName("all0_plain1_formatted2")->DenseRange(0, 2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-/// The best of five timed runs, in milliseconds.
-double bestOf(const std::function<void()> &run)
-{
-    double best = 1e300;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -295,9 +284,9 @@ int main(int argc, char **argv)
 
     struct Line { Mix mix; const char *name; };
     for (const Line line : {Line{Mix::all, "plain and formatted"}, Line{Mix::plain, "plain"}, Line{Mix::formatted, "formatted"}}) {
-        const double members = bestOf([&] { memberCalls(line.mix); });
-        const double plain = bestOf([&] { hashLookUps(line.mix, false); });
-        const double formatted = bestOf([&] { hashLookUps(line.mix, true); });
+        const double members = bench::bestOf([&] { memberCalls(line.mix); });
+        const double plain = bench::bestOf([&] { hashLookUps(line.mix, false); });
+        const double formatted = bench::bestOf([&] { hashLookUps(line.mix, true); });
         std::printf("1,000,000 %s member calls: %.1f ms; hash look-ups of the same keys: %.1f ms (ratio %.2f, goal "
                     "within 3); look-ups and the same formatting: %.1f ms (ratio %.2f)\n",
                     line.name, members, plain, members / plain, formatted, members / formatted);
