@@ -232,6 +232,21 @@ bool BundleDepFileItem::isInAppropriateForDisplayPath() const
     return !m_bIsInVolumes;
 }
 
+std::optional<RemovedItemDataCollected> BundleDepFileItem::generateRemoveDataForSending() const
+{
+    const QString extension = pathExtension(m_sPath);
+    std::int32_t type = RemovedItemDataCollected::Application;
+    if (extension == QLatin1String("prefPane"))
+        type = RemovedItemDataCollected::PreferencePane;
+    else if (extension == QLatin1String("saver"))
+        type = RemovedItemDataCollected::ScreenSaver;
+    else if (FileLayerServices::isSandboxedBundle(m_sPath))
+        type = RemovedItemDataCollected::SandboxedApplication;
+    const auto present = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+    return RemovedItemDataCollected::CreateWithName(present(m_sDisplayName), present(m_sVersion), present(m_sBundleID), type,
+                                                    RemovedItemDataCollected::GenerateSourceKeyUsingObject(this));
+}
+
 std::optional<QString> BundleDepFileItem::parentBundlePath() const
 {
     std::lock_guard guard(m_parentLock);

@@ -2,6 +2,8 @@
 
 #include "leftovers/files/DepFileItem.h"
 #include "platform/Bundle.h"
+#include "removal/protocols/RemovedItemDataCollected.h"
+#include "removal/protocols/UnifiedRemoveProtocols.h"
 
 #include <QtCore/QVariant>
 
@@ -27,7 +29,7 @@ constexpr std::int32_t KernelExtension = 2;
 ///
 ///     if (auto bundle = BundleDepFileItem::CreateFromFileItem(item, BundleGroupType::None))
 ///         qDebug() << bundle->getBundleID() << bundle->getDisplayName() << bundle->getVersion();
-class BundleDepFileItem final : public DepFileItem
+class BundleDepFileItem final : public DepFileItem, public UnifiedRemoveItemInfoGenerator
 {
 public:
     BundleDepFileItem(Private, const FileItemPtr &fileItem, platform::BundlePtr bundle, std::int32_t groupType);
@@ -83,6 +85,11 @@ public:
     [[nodiscard]] bool isInAppropriateForDisplayPath() const;
     [[nodiscard]] bool isInOtherApp() const { return parentBundlePath().has_value(); }
     [[nodiscard]] std::optional<QString> parentAppPath() const { return parentBundlePath(); }
+
+    /// The removal report's record of this bundle: its display name, version and identifier,
+    /// typed 5 for a ".prefPane", 4 for a ".saver", else 1 when the bundle is sandboxed and 0
+    /// when it is not.
+    [[nodiscard]] std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override;
 
     /// The path of the bundle that contains this one (atomic property).
     [[nodiscard]] std::optional<QString> parentBundlePath() const;

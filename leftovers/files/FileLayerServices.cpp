@@ -16,6 +16,7 @@ struct Installed
     std::shared_ptr<const FileLayerServices::PathTest> scanLocationTest;
     std::shared_ptr<const FileLayerServices::SystemBundleTest> systemBundleTest;
     std::shared_ptr<const FileLayerServices::IdentifierTransform> normaliser;
+    std::shared_ptr<const FileLayerServices::PathTest> sandboxTest;
 };
 
 Installed &installed()
@@ -95,6 +96,17 @@ QString FileLayerServices::appropriateBundleIdentifier(const QString &bundleIden
 void FileLayerServices::setBundleIdentifierNormaliser(IdentifierTransform transform)
 {
     install(&Installed::normaliser, std::move(transform));
+}
+
+bool FileLayerServices::isSandboxedBundle(const QString &path)
+{
+    const auto test = current(&Installed::sandboxTest);
+    return test && !path.isEmpty() && (*test)(path);
+}
+
+void FileLayerServices::setSandboxTest(PathTest test)
+{
+    install(&Installed::sandboxTest, std::move(test));
 }
 
 } // namespace purgo

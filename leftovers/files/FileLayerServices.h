@@ -43,6 +43,10 @@ public:
     [[nodiscard]] static QString appropriateBundleIdentifier(const QString &bundleIdentifier);
     static void setBundleIdentifierNormaliser(IdentifierTransform transform);
 
+    /// Whether the bundle's code-signing entitlements sandbox it. Default: false.
+    [[nodiscard]] static bool isSandboxedBundle(const QString &path);
+    static void setSandboxTest(PathTest test);
+
     /// The default application test, for installers that extend it.
     [[nodiscard]] static bool isApplicationFolder(const QString &path);
 };

@@ -52,6 +52,7 @@ protected:
         FileLayerServices::setBundleIdentifierNormaliser({});
         FileLayerServices::setAdditionalScanLocationTest({});
         FileLayerServices::setSystemBundleTest({});
+        FileLayerServices::setSandboxTest({});
         WalkerFixture::TearDown();
     }
     FileItemPtr item(const QString &relative) { return FileItem::createTreeForPath(path(relative), 0, nullptr); }
@@ -262,6 +263,44 @@ TEST_F(DepFileItemTest, BundleItemReadsItsInfo)
     app(QStringLiteral("lib/Thing.bundle"), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.thing")}});
     EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(item(QStringLiteral("lib/Thing.bundle")), -1));
     EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(nullptr, 0));
+}
+
+TEST_F(DepFileItemTest, RemovalRecordTypes)
+{
+    // A pane and a screen saver are typed by their extension; an application by its sandbox.
+    FileLayerServices::setSandboxTest([](const QString &path) { return path.endsWith(QLatin1String("Boxed.app")); });
+    struct Row
+    {
+        QString relative;
+        std::int32_t groupType;
+        std::int32_t type;
+    };
+    const std::vector<Row> rows = {
+        {QStringLiteral("Applications/Plain.app"), -1, RemovedItemDataCollected::Application},
+        {QStringLiteral("Applications/Boxed.app"), -1, RemovedItemDataCollected::SandboxedApplication},
+        {QStringLiteral("Library/PreferencePanes/Sync.prefPane"), -1, RemovedItemDataCollected::PreferencePane},
+        {QStringLiteral("Library/Screen Savers/Waves.saver"), 4, RemovedItemDataCollected::ScreenSaver},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.relative.toStdString());
+        app(row.relative, {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.tool")},
+                           {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1")}});
+        const BundleDepFileItemPtr bundle = BundleDepFileItem::CreateFromFileItem(item(row.relative), row.groupType);
+        ASSERT_TRUE(bundle);
+        const std::optional<RemovedItemDataCollected> record = bundle->generateRemoveDataForSending();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->type(), row.type);
+        EXPECT_EQ(record->bundleId(), QStringLiteral("com.acme.tool"));
+        EXPECT_EQ(record->version(), QStringLiteral("2.1"));
+        EXPECT_EQ(record->name(), bundle->getDisplayName());
+        EXPECT_FALSE(record->sourceKey().isEmpty());
+    }
+    FileLayerServices::setSandboxTest({});
+    EXPECT_EQ(BundleDepFileItem::CreateFromFileItem(item(QStringLiteral("Applications/Boxed.app")), -1)
+                  ->generateRemoveDataForSending()
+                  ->type(),
+              RemovedItemDataCollected::Application)
+        << "without a signing reader nothing is sandboxed";
 }
 
 TEST_F(DepFileItemTest, VolumesAreShownOnlyFromAdditionalLocations)

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+
+namespace purgo {
+
+class SessionLoginItemRecord;
+class SystemSkipList;
+
+/// What the dependency model (bundle tree, dependency items, groups and lists) asks of layers
+/// above it: the applications list's scan state, the size calculation, the coalesced
+/// selection notice, the Dock, the startup programs, the session login items and the knowledge
+/// base's system skip list. The start-up wiring installs each; until then each answers its
+/// default.
+///
+/// Thread-safe: installed functions are swapped under a lock and called outside it. Installing
+/// an empty function restores the default.
+///
+///     DependencyModelServices::setAppsListScanningTest([] { return AppsListManager::shared()->isScanning(); });
+class DependencyModelServices final
+{
+public:
+    using Test = std::function<bool()>;
+    using Action = std::function<void()>;
+    using PathTest = std::function<bool(const QString &path)>;
+    using FlagAction = std::function<void(bool value)>;
+    using LoginItemTest = std::function<bool(const std::shared_ptr<const SessionLoginItemRecord> &record)>;
+    using SkipListProvider = std::function<std::shared_ptr<const SystemSkipList>()>;
+
+    /// The name of the in-process notice that the selection of items changed.
+    static inline const QString ItemSelectionChangedNotificationName =
+        QStringLiteral("DuplicateItemSelectionChangedNotification");
+
+    DependencyModelServices() = delete;
+
+    /// The applications-list manager is scanning. Default: false.
+    [[nodiscard]] static bool isAppsListScanning();
+    static void setAppsListScanningTest(Test test);
+
+    /// Starts the shared size calculation. Default: nothing.
+    static void startSizeCalculation();
+    static void setSizeCalculationStarter(Action starter);
+
+    /// The selection of items changed. Default: posts `ItemSelectionChangedNotificationName` on
+    /// the default notification center at once (the shell installs its coalescing poster).
+    static void postItemSelectionChanged();
+    static void setItemSelectionChangedPoster(Action poster);
+
+    /// The Dock holds an icon of the application at `path`. Default: false.
+    [[nodiscard]] static bool isHasInDockApplicationWithPath(const QString &path);
+    static void setDockTest(PathTest test);
+
+    /// Marks the startup programs as changed on the extensions model. Default: nothing.
+    static void setStartupProgramsWasChanged(bool changed);
+    static void setStartupProgramsChangeHandler(FlagAction handler);
+
+    /// The user's current session login items, refreshed first, still hold `record`.
+    /// Default: false.
+    [[nodiscard]] static bool sessionLoginItemsHaveRecord(const std::shared_ptr<const SessionLoginItemRecord> &record);
+    static void setSessionLoginItemsTest(LoginItemTest test);
+
+    /// The knowledge base's system skip list, for folders the dependency list reads further.
+    /// Default: the shared knowledge base's.
+    [[nodiscard]] static std::shared_ptr<const SystemSkipList> systemSkipList();
+    static void setSystemSkipListProvider(SkipListProvider provider);
+};
+
+} // namespace purgo
