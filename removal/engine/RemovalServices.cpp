@@ -146,6 +146,7 @@ struct Installed
 {
     std::mutex lock;
     std::shared_ptr<RemovalLogWriter> logWriter;
+    std::shared_ptr<const RemovalServices::LogWriterFactory> logWriterFactory;
     std::shared_ptr<TrashMonitorCommands> trashMonitor;
     std::shared_ptr<LoginItemsEditor> loginItemsEditor;
     std::shared_ptr<SessionLoginItemsStore> sessionLoginItems;
@@ -181,7 +182,28 @@ void installService(std::shared_ptr<T> Installed::*member, std::shared_ptr<T> se
 
 std::shared_ptr<RemovalLogWriter> RemovalServices::logWriter()
 {
-    return serviceOrStandIn<RemovalLogWriter, AnsweringLogWriter>(&Installed::logWriter);
+    std::shared_ptr<const LogWriterFactory> factory;
+    {
+        Installed &s = installed();
+        std::lock_guard guard(s.lock);
+        if (s.logWriter)
+            return s.logWriter;
+        factory = s.logWriterFactory;
+    }
+    if (factory && *factory) {
+        if (std::shared_ptr<RemovalLogWriter> writer = (*factory)())
+            return writer;
+    }
+    // The stand-in is kept apart, so that a factory installed later still takes over.
+    static const std::shared_ptr<RemovalLogWriter> standIn = std::make_shared<AnsweringLogWriter>();
+    return standIn;
+}
+
+void RemovalServices::setLogWriterFactory(LogWriterFactory factory)
+{
+    Installed &s = installed();
+    std::lock_guard guard(s.lock);
+    s.logWriterFactory = factory ? std::make_shared<const LogWriterFactory>(std::move(factory)) : nullptr;
 }
 
 void RemovalServices::setLogWriter(std::shared_ptr<RemovalLogWriter> writer)

@@ -99,9 +99,13 @@ class RemovalServices final
 public:
     RemovalServices() = delete;
 
-    /// Stand-in: answers every call at once on a serial queue of its own and writes nothing.
+    /// The writer installed with `setLogWriter`; else a new one from the installed factory, so
+    /// that each caller (one per removal run) has a writer of its own; else the stand-in, which
+    /// answers every call at once on a serial queue of its own and writes nothing.
     [[nodiscard]] static std::shared_ptr<RemovalLogWriter> logWriter();
     static void setLogWriter(std::shared_ptr<RemovalLogWriter> writer);
+    using LogWriterFactory = std::function<std::shared_ptr<RemovalLogWriter>()>;
+    static void setLogWriterFactory(LogWriterFactory factory);
 
     /// Stand-in: sends nothing.
     [[nodiscard]] static std::shared_ptr<TrashMonitorCommands> trashMonitor();

@@ -389,4 +389,32 @@ TEST_F(FootPrintTest, TellsRemovedMovedAndUnchanged)
     EXPECT_FALSE(removed.changedFilePath);
 }
 
+TEST_F(FootPrintTest, ASharedLookupFindsRenamedAndTrashedFilesFromOneListingPerFolder)
+{
+    const QString renamedFrom = file(QStringLiteral("lib/a.txt"));
+    const QString trashedFrom = file(QStringLiteral("lib/b.txt"));
+    const QString removedFrom = file(QStringLiteral("lib/c.txt"));
+    const FileReference a = FileReference::forPath(renamedFrom);
+    const FileReference b = FileReference::forPath(trashedFrom);
+    const FileReference c = FileReference::forPath(removedFrom);
+    folder(QStringLiteral("Users/tester/.Trash"));
+    const QString renamed = m_root + QStringLiteral("/lib/a renamed.txt");
+    const QString trashed = m_home + QStringLiteral("/.Trash/b.txt");
+    ASSERT_TRUE(QFile::rename(renamedFrom, renamed));
+    ASSERT_TRUE(QFile::rename(trashedFrom, trashed));
+    ASSERT_TRUE(QFile::remove(removedFrom));
+
+    FileReferenceLookup lookup;
+    EXPECT_EQ(FileItemStateFootPrint::initSourcePath(renamedFrom, a, &lookup).changedFilePath, renamed);
+    EXPECT_EQ(FileItemStateFootPrint::initSourcePath(trashedFrom, b, &lookup).changedFilePath, trashed);
+    EXPECT_TRUE(FileItemStateFootPrint::initSourcePath(removedFrom, c, &lookup).isRemoved);
+
+    // The listing is kept: a file that arrives in a folder already read is not seen through it.
+    const QString late = file(QStringLiteral("lib/late.txt"));
+    const FileReference lateReference = FileReference::forPath(late);
+    ASSERT_TRUE(QFile::rename(late, m_root + QStringLiteral("/lib/late moved.txt")));
+    EXPECT_TRUE(FileItemStateFootPrint::initSourcePath(late, lateReference, &lookup).isRemoved);
+    EXPECT_TRUE(FileItemStateFootPrint::initSourcePath(late, lateReference).isMoved);
+}
+
 } // namespace

@@ -119,6 +119,31 @@ TEST_F(UnifiedRemoverTest, AnEmptyRunStillBracketsTheLogAndReportsOnce)
     EXPECT_EQ(m_log->calls(), (QStringList{"begin 0 test /backup.plist", "end"}));
 }
 
+TEST_F(UnifiedRemoverTest, EachRemoverGetsALogWriterOfItsOwnFromTheFactory)
+{
+    // Writers made by the factory belong to one run each, so two runs never share log groups.
+    RemovalServices::setLogWriter(nullptr);
+    QList<std::shared_ptr<RecordingLogWriter>> made;
+    RemovalServices::setLogWriterFactory([&made] {
+        auto writer = std::make_shared<RecordingLogWriter>();
+        made << writer;
+        return writer;
+    });
+    run(UnifiedRemover::initWithPermanentlyFlag(true, m_clock), {});
+    run(UnifiedRemover::initWithPermanentlyFlag(true, m_clock), {});
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_NE(made[0], made[1]);
+    for (const auto &writer : made)
+        EXPECT_EQ(writer->calls(), (QStringList{"begin 0 test /backup.plist", "end"}));
+
+    // A writer installed for all runs wins over the factory.
+    RemovalServices::setLogWriter(m_log);
+    run(UnifiedRemover::initWithPermanentlyFlag(true, m_clock), {});
+    RemovalServices::setLogWriterFactory({});
+    EXPECT_EQ(made.size(), 2);
+    EXPECT_EQ(m_log->calls().size(), 2);
+}
+
 TEST_F(UnifiedRemoverTest, StopHandsOutNoFurtherItem)
 {
     auto remover = UnifiedRemover::initWithPermanentlyFlag(false, m_clock);

@@ -1,0 +1,20 @@
+#include "removal/engine/AppRemoveItem.h"
+
+#include "removal/engine/UnifiedRemoveItems.h"
+
+namespace purgo {
+
+void AppRemoveItem::removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener)
+{
+    UnifiedFileRemoverWorker::shared()->removeItem(std::dynamic_pointer_cast<UnifiedRemoveFileItem>(shared_from_this()),
+                                                   listener);
+}
+
+QSet<QString> AppRemoveItem::unifiedRemoveItemPaths() const
+{
+    if (m_path.isEmpty())
+        return {};
+    return {m_path};
+}
+
+} // namespace purgo
