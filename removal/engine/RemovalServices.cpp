@@ -147,6 +147,7 @@ struct Installed
     std::mutex lock;
     std::shared_ptr<RemovalLogWriter> logWriter;
     std::shared_ptr<const RemovalServices::LogWriterFactory> logWriterFactory;
+    std::shared_ptr<const RemovalServices::DockBackupPathBuilder> dockBackupPathBuilder;
     std::shared_ptr<TrashMonitorCommands> trashMonitor;
     std::shared_ptr<LoginItemsEditor> loginItemsEditor;
     std::shared_ptr<SessionLoginItemsStore> sessionLoginItems;
@@ -204,6 +205,25 @@ void RemovalServices::setLogWriterFactory(LogWriterFactory factory)
     Installed &s = installed();
     std::lock_guard guard(s.lock);
     s.logWriterFactory = factory ? std::make_shared<const LogWriterFactory>(std::move(factory)) : nullptr;
+}
+
+std::optional<QString> RemovalServices::buildDockBackupPlistFilePath()
+{
+    std::shared_ptr<const DockBackupPathBuilder> builder;
+    {
+        Installed &s = installed();
+        std::lock_guard guard(s.lock);
+        builder = s.dockBackupPathBuilder;
+    }
+    // Called outside the lock: the builder creates folders and files.
+    return builder && *builder ? (*builder)() : std::nullopt;
+}
+
+void RemovalServices::setDockBackupPathBuilder(DockBackupPathBuilder builder)
+{
+    Installed &s = installed();
+    std::lock_guard guard(s.lock);
+    s.dockBackupPathBuilder = builder ? std::make_shared<const DockBackupPathBuilder>(std::move(builder)) : nullptr;
 }
 
 void RemovalServices::setLogWriter(std::shared_ptr<RemovalLogWriter> writer)

@@ -107,6 +107,13 @@ public:
     using LogWriterFactory = std::function<std::shared_ptr<RemovalLogWriter>()>;
     static void setLogWriterFactory(LogWriterFactory factory);
 
+    /// A new path for a backup of the Dock's settings, in the removal logs' folder (the Dock
+    /// code exports the Dock there before it removes icons); none without the installed
+    /// builder or when there is no such folder.
+    [[nodiscard]] static std::optional<QString> buildDockBackupPlistFilePath();
+    using DockBackupPathBuilder = std::function<std::optional<QString>()>;
+    static void setDockBackupPathBuilder(DockBackupPathBuilder builder);
+
     /// Stand-in: sends nothing.
     [[nodiscard]] static std::shared_ptr<TrashMonitorCommands> trashMonitor();
     static void setTrashMonitor(std::shared_ptr<TrashMonitorCommands> monitor);

@@ -144,6 +144,19 @@ TEST_F(UnifiedRemoverTest, EachRemoverGetsALogWriterOfItsOwnFromTheFactory)
     EXPECT_EQ(m_log->calls().size(), 2);
 }
 
+TEST(RemovalServicesTest, DockBackupPathsComeFromTheInstalledBuilder)
+{
+    EXPECT_FALSE(RemovalServices::buildDockBackupPlistFilePath().has_value());
+    int asked = 0;
+    RemovalServices::setDockBackupPathBuilder([&asked]() -> std::optional<QString> {
+        return QStringLiteral("/logs/DockBackups/%1.plist").arg(++asked);
+    });
+    EXPECT_EQ(RemovalServices::buildDockBackupPlistFilePath(), QStringLiteral("/logs/DockBackups/1.plist"));
+    EXPECT_EQ(RemovalServices::buildDockBackupPlistFilePath(), QStringLiteral("/logs/DockBackups/2.plist"));
+    RemovalServices::setDockBackupPathBuilder({});
+    EXPECT_FALSE(RemovalServices::buildDockBackupPlistFilePath().has_value());
+}
+
 TEST_F(UnifiedRemoverTest, StopHandsOutNoFurtherItem)
 {
     auto remover = UnifiedRemover::initWithPermanentlyFlag(false, m_clock);
