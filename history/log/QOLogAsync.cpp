@@ -1,6 +1,9 @@
 #include "history/log/QOLogAsync.h"
 
+#include "apps/protocols/AppsContainer.h"
 #include "history/log/HRFileManager.h"
+#include "kb/domains/DomainIdentifier.h"
+#include "leftovers/engine/AppDependencyItem.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "removal/engine/AppRemoveItem.h"
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 #include <vector>
 
 namespace purgo {
@@ -45,7 +49,25 @@ std::optional<QOLogItemBuilder::BuiltItem> QOLogItemBuilder::buildLogItem(const 
 {
     QString path;
     QString groupIdentifier;
-    if (const auto app = std::dynamic_pointer_cast<AppRemoveItem>(item)) {
+    if (const auto dependency = std::dynamic_pointer_cast<AppDependencyItem>(item)) {
+        if (dependency->getType() == AppDependencyItem::DocIconKind)
+            return std::nullopt;
+        std::unordered_set<std::shared_ptr<AppsContainer>> owners;
+        dependency->addAppItemsToSet(owners);
+        // Any owner will do; the smallest identifier, so that a run's grouping does not depend
+        // on the order of a hash set.
+        for (const std::shared_ptr<AppsContainer> &owner : owners) {
+            const DomainIdentifierPtr &domain = owner ? owner->domainIdentifier() : nullptr;
+            if (!domain)
+                continue;
+            const QString &identifier = domain->uniqueIdentifier();
+            if (groupIdentifier.isEmpty() || identifier < groupIdentifier)
+                groupIdentifier = identifier;
+        }
+        if (groupIdentifier.isEmpty())
+            return std::nullopt;
+        path = dependency->getPath();
+    } else if (const auto app = std::dynamic_pointer_cast<AppRemoveItem>(item)) {
         path = app->path();
         const QString identifier = platform::Bundle(path).bundleIdentifier();
         groupIdentifier = identifier.isEmpty() ? UnknownGroupIdentifier : identifier;

@@ -27,6 +27,8 @@ public:
 
     /// The log item of a removal item, its size measured now and `context` set; nothing for an
     /// item that is not logged (or has no path):
+    /// - a dependency item (not a Dock icon): its path, under the unique identifier of an
+    ///   application that owns it (the smallest of them); not logged without an owner;
     /// - an application bundle item: its path, under the bundle's identifier ("unknown" without one).
     /// Safe to call from several threads at once.
     [[nodiscard]] static std::optional<BuiltItem> buildLogItem(const UnifiedRemoveItemPtr &item,
