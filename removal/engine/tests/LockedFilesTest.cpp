@@ -1,7 +1,7 @@
 #include "removal/engine/LockedFiles.h"
 
 #include "removal/engine/ProposePermanentRemoveLocalizable.h"
-
+#include "removal/engine/RemovalRunInput.h"
 #include "removal/engine/tests/EngineTestSupport.h"
 #include "removal/tasks/ScriptObjects.h"
 
@@ -57,6 +57,49 @@ TEST_F(LockedFilesTest, LockedPathsAreListedOnceInTheUnlockScript)
     EXPECT_TRUE(script.requireAdminPrivileges());
     QString diagnostics;
     EXPECT_TRUE(bashSyntaxOk(text, &diagnostics)) << diagnostics.toStdString();
+}
+
+/// A file item that registers itself with the run's collectors, as the items of the leftovers
+/// model do in the pipeline's prepare step.
+class PreparingFileItem final : public TestFileItem
+{
+public:
+    using TestFileItem::TestFileItem;
+    void onUnifiedRemoverPrepareForRemove(RemoveAccumulator &accumulator) override
+    {
+        accumulator.preremoveAlertManager().addPath(getUnifiedRemoveFileItemPath());
+        accumulator.lockedFilesManager().addAppDependencyItem(*this);
+        accumulator.volumesCollector().addItem(*this);
+    }
+};
+
+TEST_F(LockedFilesTest, ItemsRegisterThroughTheRunAccumulatorWithTheManagersThePipelineReads)
+{
+    const QString locked = home() + QStringLiteral("/Library/locked");
+    const QString onVolume = root() + QStringLiteral("/Volumes/Backup/Tool.app");
+    writeFile(locked, "x");
+    writeFile(onVolume, "x");
+    if (!lock(locked))
+        GTEST_SKIP() << "the file system keeps no immutable flag";
+    RemovalRunAccumulator accumulator;
+    const QList<UnifiedRemoveItemPtr> items = {std::make_shared<PreparingFileItem>(locked),
+                                               std::make_shared<PreparingFileItem>(onVolume),
+                                               std::make_shared<ScriptedItem>(QStringLiteral("login"), true)};
+    for (const UnifiedRemoveItemPtr &item : items)
+        item->onUnifiedRemoverPrepareForRemove(accumulator); // the scripted item registers nothing
+    unlock(locked);
+
+    EXPECT_EQ(accumulator.preremoveAlertManagerPtr()->operationType(), OperationType::remove);
+    EXPECT_EQ(accumulator.preremoveAlertManager().otherPaths(), (QSet<QString>{locked, onVolume}));
+    EXPECT_EQ(accumulator.lockedFilesManager().lockedItems(), QStringList{locked});
+    EXPECT_EQ(accumulator.volumesCollector().urls(), (QSet<QString>{root(), root() + QStringLiteral("/Volumes/Backup")}));
+
+    // The run's input starts with its own two empty scripts and removes to the Trash.
+    MultyStepRemoverData input;
+    EXPECT_FALSE(input.unifiedRemoverUsePermanentRemoveForFiles);
+    ASSERT_TRUE(input.compoundBashScriptBeforeRemove && input.compoundBashScriptAfterRemove);
+    EXPECT_NE(input.compoundBashScriptBeforeRemove, input.compoundBashScriptAfterRemove);
+    EXPECT_TRUE(input.compoundBashScriptBeforeRemove->isEmpty());
 }
 
 TEST(ProposePermanentRemoveLocalizable, EnglishTexts)

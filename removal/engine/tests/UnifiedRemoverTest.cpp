@@ -2,10 +2,12 @@
 
 #include "platform/AdminRunner.h"
 #include "platform/FileSystem.h"
+#include "platform/Trash.h"
 #include "preferences/ApplicationSettings.h"
 #include "removal/engine/FinderRemovers.h"
 #include "removal/engine/UnifiedRemoveItems.h"
 #include "removal/engine/tests/EngineTestSupport.h"
+#include "removal/tasks/HomebrewManager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -169,6 +171,55 @@ TEST_F(UnifiedRemoverTest, StopHandsOutNoFurtherItem)
     EXPECT_TRUE(remover->getNotRemovedInfo()->isEmpty());
     EXPECT_TRUE(list[2]->answers().isEmpty());
     EXPECT_TRUE(list[3]->answers().isEmpty());
+}
+
+TEST_F(UnifiedRemoverTest, TheCasksOfRemovedApplicationsAreUninstalledBeforeTheRunEnds)
+{
+    // Two applications installed as Homebrew casks; only the first is removed.
+    const QString caskroom = root() + QStringLiteral("/opt/homebrew/Caskroom");
+    const QString removedApp = root() + QStringLiteral("/Applications/Tool.app");
+    const QString keptApp = root() + QStringLiteral("/Applications/Kept.app");
+    writeFile(removedApp + QStringLiteral("/Contents/Info.plist"), "<plist/>");
+    writeFile(keptApp + QStringLiteral("/Contents/Info.plist"), "<plist/>");
+    ASSERT_TRUE(QDir().mkpath(caskroom + QStringLiteral("/tool/1.0")));
+    ASSERT_TRUE(QDir().mkpath(caskroom + QStringLiteral("/kept/2.0")));
+    ASSERT_TRUE(QFile::link(removedApp, caskroom + QStringLiteral("/tool/1.0/Tool.app")));
+    ASSERT_TRUE(QFile::link(keptApp, caskroom + QStringLiteral("/kept/2.0/Kept.app")));
+    // The brew program takes its time, so a run that did not wait for it would end first.
+    const QString brew = home() + QStringLiteral("/homebrew/bin/brew");
+    const QString calls = path(QStringLiteral("brew-calls"));
+    writeFile(brew, QStringLiteral("#!/bin/sh\nsleep 0.3\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> '%1'; done\n")
+                        .arg(calls)
+                        .toUtf8());
+    QFile::setPermissions(brew, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    HomebrewManager &homebrew = HomebrewManager::shared();
+    homebrew.resetCaskroomQuery();
+    homebrew.startScan();
+    homebrew.waitForScans();
+
+    const platform::Error denied(QStringLiteral("NSPOSIXErrorDomain"), 13, QStringLiteral("Permission denied"));
+    UnifiedFileRemoverWorker::shared()->setFileOperationsForTesting(
+        {[denied, keptApp](const QString &p) -> platform::Result<QString> {
+             if (p == keptApp)
+                 return denied;
+             return platform::Trash::moveToTrash(p);
+         },
+         {}});
+    const auto removed = std::make_shared<TestFileItem>(removedApp);
+    const auto kept = std::make_shared<TestFileItem>(keptApp);
+    auto remover = UnifiedRemover::initWithPermanentlyFlag(false, m_clock);
+    run(remover, {removed, kept});
+
+    EXPECT_EQ(readFile(calls), QByteArray("[uninstall][--cask][--force][tool]"));
+    EXPECT_EQ(names(*remover->getNotRemovedInfo()), QStringList{"Kept.app"});
+    EXPECT_EQ(m_log->calls().last(), QStringLiteral("end"));
+
+    // Leave the shared manager without these casks for the tests that follow.
+    ASSERT_TRUE(QDir(caskroom).removeRecursively());
+    QFile::remove(brew);
+    homebrew.resetCaskroomQuery();
+    homebrew.startScan();
+    homebrew.waitForScans();
 }
 
 class SecondPassTest : public UnifiedRemoverTest
