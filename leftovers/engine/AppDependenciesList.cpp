@@ -76,7 +76,11 @@ void AppDependenciesList::addDependencyItem(const AppDependencyItemPtr &item, co
     const QString groupName = toGroupWithName.isNull() ? AppDependencyGroup::GetUnknownGroupName() : toGroupWithName;
     const std::int32_t groupType = AppDependencyGroup::GetGroupTypeByName(groupName);
     const QString path = item->getPath();
-    const std::optional<QString> terminator = m_prefixTree->terminatorPrefixForPath(parentFolderOf(path));
+    // An item without a path (no file behind it) takes no place in the tree of listed paths:
+    // recorded, its empty path would be the parent of every other path and hide them all.
+    const bool hasPath = !path.isEmpty();
+    const std::optional<QString> terminator =
+        hasPath ? m_prefixTree->terminatorPrefixForPath(parentFolderOf(path)) : std::optional<QString>();
 
     if (groupType != AppDependencyGroupName::Binaries && terminator) {
         if (const DepFileItemPtr &depItem = item->getDepFileItem())
@@ -84,7 +88,7 @@ void AppDependenciesList::addDependencyItem(const AppDependencyItemPtr &item, co
         return;
     }
 
-    if (const std::optional<QStringList> below = m_prefixTree->subpathsOfPath(path)) {
+    if (const std::optional<QStringList> below = hasPath ? m_prefixTree->subpathsOfPath(path) : std::nullopt) {
         QSet<QString> paths;
         for (const QString &relative : *below)
             paths.insert(joinedPath(path, relative));
@@ -103,7 +107,7 @@ void AppDependenciesList::addDependencyItem(const AppDependencyItemPtr &item, co
 
     item->setIsHighLevelItem(!terminator.has_value());
 
-    const QStringList nested = m_prefixTree->subpathsForPath(path);
+    const QStringList nested = hasPath ? m_prefixTree->subpathsForPath(path) : QStringList();
     const FileItemPtr &fileItem = item->getFileItem();
     if (!nested.isEmpty() && fileItem && !fileItem->isPackage() && !fileItem->isBackup()) {
         if (!fileItem->getChildren()) {
@@ -125,7 +129,8 @@ void AppDependenciesList::addDependencyItem(const AppDependencyItemPtr &item, co
     const AppDependencyGroupPtr group = getOrCreateGroupWithName(groupName);
     if (!group->addDependencyItem(item))
         return;
-    m_prefixTree->addPath(path);
+    if (hasPath)
+        m_prefixTree->addPath(path);
     if (!appItem())
         return;
     if (item->isNeedCalculateSize()) {
@@ -155,6 +160,8 @@ void AppDependenciesList::removeItemWithPath(const QString &path, const QString 
 
 void AppDependenciesList::removeSubitemsOfPath(const QString &path, const AppDependencyItemPtr &highLevelItem)
 {
+    if (path.isEmpty())
+        return;
     const QStringList nested = m_prefixTree->subpathsForPath(path);
     if (nested.isEmpty())
         return;

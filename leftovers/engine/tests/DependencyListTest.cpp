@@ -128,6 +128,21 @@ TEST_F(ListTest, OneEntryPerPath)
     expectSumsMatchGroups(*m_list);
 }
 
+TEST_F(ListTest, AnItemWithoutAPathHidesNothing)
+{
+    // An item without a file has no place among the listed paths.
+    const AppDependencyItemPtr pathless = AppDependencyItem::make(nullptr);
+    m_list->addDependencyItem(pathless, kExecutables);
+    const AppDependencyItemPtr prefs = item(file(QStringLiteral("prefs.plist")), kPreferences);
+    m_list->addDependencyItem(prefs, kPreferences);
+    const AppDependencyItemPtr cache = item(folder(QStringLiteral("Caches/app")), kCaches);
+    m_list->addDependencyItem(cache, kCaches);
+    EXPECT_EQ(m_list->getTotalCountOfDependencies(), 3);
+    EXPECT_TRUE(pathless->isHighLevelItem());
+    EXPECT_TRUE(prefs->isHighLevelItem());
+    EXPECT_FALSE(m_list->prefixTree()->terminatorPrefixForPath(path(QStringLiteral("other.plist"))));
+}
+
 TEST_F(ListTest, FilesInsideAListedFolder)
 {
     const QString cache = folder(QStringLiteral("Caches/com.example.app"));

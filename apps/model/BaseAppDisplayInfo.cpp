@@ -1,0 +1,161 @@
+#include "apps/model/BaseAppDisplayInfo.h"
+
+#if __has_include("apps/BundleIdentifierNames.h")
+#include "apps/BundleIdentifierNames.h"
+#define PURGO_HAS_BUNDLE_IDENTIFIER_NAMES 1
+#endif
+
+#include "leftovers/engine/AppDependenciesList.h"
+#include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/files/FileLayerServices.h"
+#include "utilities/WorkspaceIcons.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace purgo {
+
+namespace {
+
+// "remains_item_icon": a grey sheet with a folded corner over a dashed outline of an
+// application, 64 × 64 pixels: what is left of an application.
+QImage drawRemainsIcon()
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x9a, 0xa0, 0xa6), 2, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(6, 6, 44, 44), 10, 10);
+    QPainterPath sheet;
+    sheet.moveTo(24, 18);
+    sheet.lineTo(48, 18);
+    sheet.lineTo(58, 28);
+    sheet.lineTo(58, 60);
+    sheet.lineTo(24, 60);
+    sheet.closeSubpath();
+    painter.setPen(QPen(QColor(0x7d, 0x84, 0x8c), 1.5));
+    painter.setBrush(QColor(0xe9, 0xec, 0xef));
+    painter.drawPath(sheet);
+    QPainterPath fold;
+    fold.moveTo(48, 18);
+    fold.lineTo(48, 28);
+    fold.lineTo(58, 28);
+    painter.setBrush(QColor(0xc9, 0xce, 0xd3));
+    painter.drawPath(fold);
+    return image;
+}
+
+#ifndef PURGO_HAS_BUNDLE_IDENTIFIER_NAMES
+// Until the application search's name helpers are in: the whole identifier in lower case.
+QString developerNameFromBundleIdentifier(const QString &bundleIdentifier)
+{
+    return bundleIdentifier.toLower();
+}
+
+QString capitalizedFirstLetterUnlessDotted(const QString &text)
+{
+    if (text.isEmpty() || text.contains(QLatin1Char('.')))
+        return text;
+    return text.left(1).toUpper() + text.mid(1);
+}
+#endif
+
+int upperCaseLetters(QStringView text)
+{
+    int count = 0;
+    for (const QChar c : text)
+        count += c.isUpper() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+void BaseAppDisplayInfo::setNotarizationState(NotarizationStateWrapperPtr state)
+{
+    m_notarizationState = state ? std::move(state) : std::make_shared<NotarizationStateWrapper>();
+}
+
+AppSecurityState BaseAppDisplayInfo::securityState() const
+{
+    return makeSecurityState(m_notarizationState->state, m_developerName);
+}
+
+QImage BaseAppDisplayInfo::remainsItemIcon()
+{
+    static const QImage image = drawRemainsIcon();
+    return image;
+}
+
+QImage BaseAppDisplayInfo::displayIcon() const
+{
+    if (m_isLeftover)
+        return remainsItemIcon();
+    if (m_pathToIcon) {
+        // An application bundle is a folder: its icon comes from the workspace, never from
+        // reading the path as an image.
+        if (!FileLayerServices::isApplicationAtPath(*m_pathToIcon)) {
+            const QImage image(*m_pathToIcon);
+            if (!image.isNull())
+                return image;
+        }
+        const QImage icon = WorkspaceIcons::iconForFile(*m_pathToIcon);
+        if (!icon.isNull())
+            return icon;
+    }
+    return WorkspaceIcons::iconForFileType(QStringLiteral("NSFileType"));
+}
+
+std::optional<QString> BaseAppDisplayInfo::displayBundleIdentifier(const AppsContainer &item, const QString &bundleIdentifier)
+{
+    const std::optional<QString> name = leftoverDisplayName(item, bundleIdentifier);
+    if (!name || m_alternativeDisplayNameIsUnique)
+        return name;
+    return QStringLiteral("%1 (%2)").arg(*name, bundleIdentifier);
+}
+
+std::optional<QString> BaseAppDisplayInfo::leftoverDisplayName(const AppsContainer &item, const QString &bundleIdentifier)
+{
+    if (m_alternativeDisplayName)
+        return m_alternativeDisplayName;
+    return cachedLeftoverName(item, bundleIdentifier);
+}
+
+std::optional<QString> BaseAppDisplayInfo::cachedLeftoverName(const AppsContainer &item, const QString &bundleIdentifier)
+{
+    if (m_isLeftover && !bundleIdentifier.isEmpty() && !m_cachedDiplayBundleId) {
+        const QString shortName = developerNameFromBundleIdentifier(bundleIdentifier);
+        m_cachedDiplayBundleId = capitalizedFirstLetterUnlessDotted(LeftoverNames::refineCapitalization(item, shortName));
+    }
+    return m_cachedDiplayBundleId;
+}
+
+QString LeftoverNames::refineCapitalization(const AppsContainer &item, const QString &name)
+{
+    const std::shared_ptr<AppDependenciesList> list = item.getDependencies();
+    if (!list || name.isEmpty())
+        return name;
+    QString best;
+    int bestUpper = -1;
+    for (const QString &groupName : list->getFastNamesOfGroups()) {
+        const AppDependencyGroupPtr group = list->getGroupWithName(groupName);
+        if (!group)
+            continue;
+        for (const AppDependencyItemPtr &dependency : group->buildCopyOfItemsArray()) {
+            const QString itemName = dependency->getName();
+            for (qsizetype at = itemName.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+                 at = itemName.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+                const QStringView occurrence = QStringView(itemName).mid(at, name.size());
+                const int upper = upperCaseLetters(occurrence);
+                if (upper > bestUpper) {
+                    bestUpper = upper;
+                    best = occurrence.toString();
+                }
+            }
+        }
+    }
+    return bestUpper < 0 ? name : best;
+}
+
+} // namespace purgo

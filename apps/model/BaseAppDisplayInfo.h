@@ -1,0 +1,120 @@
+#pragma once
+
+#include "apps/model/AppSecurityState.h"
+#include "apps/NotarizationState.h"
+#include "apps/protocols/AppsContainer.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+
+#include <memory>
+#include <optional>
+
+namespace purgo {
+
+class AppDependencyItem;
+
+/// Everything the applications list, the details pane and the removal review show about an
+/// application entry: names, version, dates, icon, the leftover flag and the signature facts.
+/// The entry's own answers (display name, binary name, version, dates, icon) are read from it.
+///
+/// A plain record created empty with its entry and written on the main thread by the entry's
+/// refreshes and security lookups; writes send no notice (the writers notify).
+///
+///     info->setDisplayName(u"Editor"_s);
+///     const QImage icon = info->displayIcon();
+class BaseAppDisplayInfo final
+{
+public:
+    BaseAppDisplayInfo() = default;
+    BaseAppDisplayInfo(const BaseAppDisplayInfo &) = delete;
+    BaseAppDisplayInfo &operator=(const BaseAppDisplayInfo &) = delete;
+
+    /// The name of a leftover entry derived once from its bundle identifier.
+    [[nodiscard]] const std::optional<QString> &cachedDiplayBundleId() const { return m_cachedDiplayBundleId; }
+    void setCachedDiplayBundleId(const std::optional<QString> &value) { m_cachedDiplayBundleId = value; }
+    /// The dependency item of the application bundle itself.
+    [[nodiscard]] const std::shared_ptr<AppDependencyItem> &mainBundleDependencyItem() const { return m_mainBundleDependencyItem; }
+    void setMainBundleDependencyItem(const std::shared_ptr<AppDependencyItem> &item) { m_mainBundleDependencyItem = item; }
+    /// True while no application bundle path is known.
+    [[nodiscard]] bool isLeftover() const { return m_isLeftover; }
+    void setIsLeftover(bool leftover) { m_isLeftover = leftover; }
+    /// The icon file, or the bundle whose icon is shown.
+    [[nodiscard]] const std::optional<QString> &pathToIcon() const { return m_pathToIcon; }
+    void setPathToIcon(const std::optional<QString> &path) { m_pathToIcon = path; }
+    [[nodiscard]] const std::optional<QString> &displayName() const { return m_displayName; }
+    void setDisplayName(const std::optional<QString> &name) { m_displayName = name; }
+    /// The name shown for a leftover entry.
+    [[nodiscard]] const std::optional<QString> &alternativeDisplayName() const { return m_alternativeDisplayName; }
+    void setAlternativeDisplayName(const std::optional<QString> &name) { m_alternativeDisplayName = name; }
+    /// False when two or more leftover entries show the same name (compared in lower case).
+    [[nodiscard]] bool alternativeDisplayNameIsUnique() const { return m_alternativeDisplayNameIsUnique; }
+    void setAlternativeDisplayNameIsUnique(bool unique) { m_alternativeDisplayNameIsUnique = unique; }
+    [[nodiscard]] const std::optional<QString> &version() const { return m_version; }
+    void setVersion(const std::optional<QString> &version) { m_version = version; }
+    [[nodiscard]] const std::optional<QString> &binaryName() const { return m_binaryName; }
+    void setBinaryName(const std::optional<QString> &name) { m_binaryName = name; }
+    [[nodiscard]] const std::optional<QDateTime> &creationDate() const { return m_creationDate; }
+    void setCreationDate(const std::optional<QDateTime> &date) { m_creationDate = date; }
+    [[nodiscard]] const std::optional<QDateTime> &lastAccessDate() const { return m_lastAccessDate; }
+    void setLastAccessDate(const std::optional<QDateTime> &date) { m_lastAccessDate = date; }
+    [[nodiscard]] const std::optional<QDateTime> &lastModifDate() const { return m_lastModifDate; }
+    void setLastModifDate(const std::optional<QDateTime> &date) { m_lastModifDate = date; }
+    [[nodiscard]] bool hasAppWith32bitOnlyArchitecture() const { return m_hasAppWith32bitOnlyArchitecture; }
+    void setHasAppWith32bitOnlyArchitecture(bool only32bit) { m_hasAppWith32bitOnlyArchitecture = only32bit; }
+    /// The developer name of the code signature; "" for code without signing certificates.
+    [[nodiscard]] const std::optional<QString> &developerName() const { return m_developerName; }
+    void setDeveloperName(const std::optional<QString> &name) { m_developerName = name; }
+    /// Never null.
+    [[nodiscard]] const NotarizationStateWrapperPtr &notarizationState() const { return m_notarizationState; }
+    void setNotarizationState(NotarizationStateWrapperPtr state);
+
+    /// The warning state of the notarisation and the developer name.
+    [[nodiscard]] AppSecurityState securityState() const;
+    /// The remains icon for a leftover; else the icon file (unless it names an application
+    /// bundle) or the workspace's icon of the path; else the generic document icon.
+    [[nodiscard]] QImage displayIcon() const;
+    /// The leftover name, with " (identifier)" appended while it is not unique; none without a
+    /// leftover name.
+    [[nodiscard]] std::optional<QString> displayBundleIdentifier(const AppsContainer &item, const QString &bundleIdentifier);
+    /// The alternative name, else the cached leftover name.
+    [[nodiscard]] std::optional<QString> leftoverDisplayName(const AppsContainer &item, const QString &bundleIdentifier);
+    /// For a leftover with an identifier: the identifier's short name, in the letter case the
+    /// entry's file names use, capitalised unless it holds a "."; computed once.
+    [[nodiscard]] std::optional<QString> cachedLeftoverName(const AppsContainer &item, const QString &bundleIdentifier);
+
+    /// The "remains_item_icon" image (drawn by us).
+    [[nodiscard]] static QImage remainsItemIcon();
+
+private:
+    std::optional<QString> m_cachedDiplayBundleId;
+    std::shared_ptr<AppDependencyItem> m_mainBundleDependencyItem;
+    bool m_isLeftover = true;
+    std::optional<QString> m_pathToIcon;
+    std::optional<QString> m_displayName;
+    std::optional<QString> m_alternativeDisplayName;
+    bool m_alternativeDisplayNameIsUnique = true;
+    std::optional<QString> m_version;
+    std::optional<QString> m_binaryName;
+    std::optional<QDateTime> m_creationDate;
+    std::optional<QDateTime> m_lastAccessDate;
+    std::optional<QDateTime> m_lastModifDate;
+    bool m_hasAppWith32bitOnlyArchitecture = false;
+    std::optional<QString> m_developerName;
+    NotarizationStateWrapperPtr m_notarizationState = std::make_shared<NotarizationStateWrapper>();
+};
+
+using BaseAppDisplayInfoPtr = std::shared_ptr<BaseAppDisplayInfo>;
+
+/// The leftover-name helpers of display information.
+namespace LeftoverNames {
+
+/// `name` in the letter case in which it occurs in the names of the entry's dependency items
+/// (compared without regard to case, groups in their fast order), the occurrence with the most
+/// upper-case letters first; `name` unchanged when no item name contains it.
+[[nodiscard]] QString refineCapitalization(const AppsContainer &item, const QString &name);
+
+} // namespace LeftoverNames
+
+} // namespace purgo
