@@ -357,14 +357,14 @@ void RemoveDisplayAppDependencyItem::updateCachedSize()
 
 void RemoveDisplayAppDependencyItem::enumerateRemovePairs(const RemovePairBlock &block)
 {
-    block(self(), m_item);
+    block(self(), m_item ? m_item->unifiedRemoveItem() : nullptr);
 }
 
 void RemoveDisplayAppDependencyItem::enumerateFileURLs(const FileURLBlock &block)
 {
     if (m_cachedDepItemType != 0 || !m_item)
         return;
-    block(fileUrlOf(m_item->getUnifiedRemoveFileItemPath()), isMarkedAsRemoved(), m_cachedSize, m_item->isHighLevelItem(),
+    block(fileUrlOf(m_item->unifiedRemoveItem()->getUnifiedRemoveFileItemPath()), isMarkedAsRemoved(), m_cachedSize, m_item->isHighLevelItem(),
           deepCount());
 }
 

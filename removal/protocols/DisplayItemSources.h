@@ -19,11 +19,15 @@ namespace purgo {
 /// The listing of a folder (defined by the leftover search's file layer); only named here.
 class SimpleFileTree;
 
-/// A file or folder of an application (or, by `getType`, its Dock icon or a login item). It is
-/// itself the unified remove item of its row.
-class AppDependencyItemInterface : public virtual UnifiedRemoveFileItem
+/// A file or folder of an application (or, by `getType`, its Dock icon or a login item), as its
+/// review row shows it. `unifiedRemoveItem` is what the run removes for the row: the
+/// dependency item itself (the removal engine adapts the leftovers model's items).
+class AppDependencyItemInterface
 {
 public:
+    virtual ~AppDependencyItemInterface() = default;
+    /// The item the run removes for this row; never null.
+    [[nodiscard]] virtual UnifiedRemoveFileItemPtr unifiedRemoveItem() const = 0;
     /// 0 a file item, 1 a Dock icon, 2 a login item.
     [[nodiscard]] virtual std::int32_t getType() const = 0;
     [[nodiscard]] virtual QString getName() const = 0;

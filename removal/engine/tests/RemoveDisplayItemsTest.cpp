@@ -1,17 +1,26 @@
 #include "removal/engine/RemoveDisplayItems.h"
 
+#include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/files/BundleDepFileItem.h"
+#include "leftovers/files/FileItem.h"
+#include "leftovers/files/FileItemData.h"
 #include "leftovers/files/SimpleFileTree.h"
 #include "platform/FileSystem.h"
+#include "removal/engine/DependencyDisplaySource.h"
 #include "removal/engine/tests/EngineTestSupport.h"
 
 namespace purgo::test {
 namespace {
 
 /// A dependency item of the leftover search, as far as the review asks.
-class FakeDependency final : public AppDependencyItemInterface
+class FakeDependency final : public AppDependencyItemInterface, public UnifiedRemoveFileItem
 {
 public:
     FakeDependency(QString path, std::int32_t type = 0) : m_path(std::move(path)), m_type(type) {}
+    UnifiedRemoveFileItemPtr unifiedRemoveItem() const override
+    {
+        return std::dynamic_pointer_cast<UnifiedRemoveFileItem>(std::const_pointer_cast<UnifiedRemoveItem>(shared_from_this()));
+    }
     void removeItemWithListener(const UnifiedRemoveItemListenerPtr &) override {}
     void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error> &) override {}
     QSet<QString> unifiedRemoveItemPaths() const override { return {m_path}; }
@@ -210,6 +219,50 @@ TEST_F(RemoveDisplayItemsTest, ApplicationRows)
     EXPECT_EQ(whole->setOfUnifiedRemoveItems().size(), 5);
     EXPECT_TRUE(std::static_pointer_cast<RemoveDisplayAppDependencyItem>(whole->subItems()->at(0))->hasSubItems())
         << "the bundle's folder has an entry";
+}
+
+TEST_F(RemoveDisplayItemsTest, TheLeftoverModelsItemsShowAsRowsAndAreWhatTheRunRemoves)
+{
+    const QString appPath = root() + QStringLiteral("/Applications/Tool.app");
+    writeFile(appPath + QStringLiteral("/Contents/Info.plist"),
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+              "<string>com.example.tool</string></dict></plist>");
+    const QString support = home() + QStringLiteral("/Library/Application Support/Tool");
+    writeFile(support + QStringLiteral("/state"), "x");
+    const auto bundleItem = AppDependencyItem::make(BundleDepFileItem::CreateFromFileItem(
+        FileItem::createTreeForPath(appPath, 0, nullptr), BundleGroupType::Application));
+    const auto supportItem = AppDependencyItem::make(DepFileItem::make(FileItem::createTreeForPath(support, 1, nullptr), 3));
+    const auto dockItem = AppDependencyDocIconItem::make(appPath);
+    ASSERT_TRUE(bundleItem && supportItem && dockItem);
+    // The size calculation has run for the support folder and listed what it holds.
+    auto tree = std::make_shared<SimpleFileTree>();
+    tree->addItemWithURL(QUrl::fromLocalFile(support + QStringLiteral("/state")), false, false);
+    supportItem->getFileItemData()->setSubItems(tree);
+    supportItem->getFileItemData()->onSizeCalculated(4096);
+
+    auto app = std::make_shared<FakeApp>();
+    app->dependencies = {AppDependencyDisplaySource::make(supportItem), AppDependencyDisplaySource::make(dockItem),
+                         AppDependencyDisplaySource::make(bundleItem)};
+    const auto row = RemoveDisplayAppItemFactory{app, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem();
+    ASSERT_EQ(row->subItems()->size(), 3);
+    const auto bundleRow = std::static_pointer_cast<RemoveDisplayAppDependencyItem>(row->subItems()->at(0));
+    const auto supportRow = std::static_pointer_cast<RemoveDisplayAppDependencyItem>(row->subItems()->at(1));
+    const auto dockRow = std::static_pointer_cast<RemoveDisplayAppDependencyItem>(row->subItems()->at(2));
+    EXPECT_EQ(bundleRow->cachedPath(), appPath) << "the bundle comes first";
+    EXPECT_EQ(supportRow->getCachedName(), QStringLiteral("Tool"));
+    EXPECT_EQ(supportRow->getCachedSize(), 4096u);
+    EXPECT_TRUE(supportRow->hasSubItems()) << "its folder's listing";
+    EXPECT_FALSE(supportRow->isActuallyRemoved());
+    EXPECT_EQ(dockRow->getCachedIcon(), appPath) << "a Dock icon shows its application's picture";
+
+    // Each row pairs with the model's own item: that is what the run removes and answers.
+    QList<UnifiedRemoveItemPtr> removed;
+    row->enumerateRemovePairs([&](const RemoveDisplayItemPtr &, const UnifiedRemoveItemPtr &item) { removed << item; });
+    EXPECT_EQ(removed, (QList<UnifiedRemoveItemPtr>{bundleItem, supportItem, dockItem}));
+    QStringList urls;
+    row->enumerateFileURLs([&](const QUrl &url, bool, qint64, bool, qint64) { urls << url.toLocalFile(); });
+    EXPECT_EQ(urls, (QStringList{appPath, support}));
+    AppDependencyItemGenerator::GetInstance()->clearCache();
 }
 
 TEST_F(RemoveDisplayItemsTest, APlainFileRowRemovesItselfAndReports)
