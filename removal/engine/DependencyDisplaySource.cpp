@@ -1,9 +1,29 @@
 #include "removal/engine/DependencyDisplaySource.h"
 
+#include "apps/protocols/DependenciesContainerProtocol.h"
+#include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/files/DepFileItem.h"
 #include "leftovers/files/FileItemData.h"
 
+#include <mutex>
+
 namespace purgo {
+
+namespace {
+
+struct ListMembershipHook
+{
+    std::mutex lock;
+    AppsContainerDisplaySource::ListMembershipTest test;
+};
+
+ListMembershipHook &listMembershipHook()
+{
+    static ListMembershipHook hook;
+    return hook;
+}
+
+} // namespace
 
 AppDependencyDisplaySource::AppDependencyDisplaySource(AppDependencyItemPtr item)
     : m_item(std::move(item))
@@ -35,6 +55,54 @@ std::shared_ptr<const SimpleFileTree> AppDependencyDisplaySource::folderFileTree
 {
     const FileItemDataPtr &data = m_item->getFileItemData();
     return data ? data->subItems() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AppsContainerDisplaySource::AppsContainerDisplaySource(AppsContainerPtr app)
+    : m_app(std::move(app))
+{
+}
+
+std::shared_ptr<AppsContainerDisplaySource> AppsContainerDisplaySource::make(const AppsContainerPtr &app)
+{
+    return app ? std::make_shared<AppsContainerDisplaySource>(app) : nullptr;
+}
+
+QList<AppDependencyItemInterfacePtr> AppsContainerDisplaySource::dependencyItems() const
+{
+    QList<AppDependencyItemInterfacePtr> items;
+    if (const std::shared_ptr<AppDependenciesList> list = m_app->getDependencies()) {
+        list->iterateAllDependencyItemsWithBlock([&items](const AppDependencyItemPtr &item) {
+            if (auto source = AppDependencyDisplaySource::make(item))
+                items.append(source);
+        });
+    }
+    return items;
+}
+
+bool AppsContainerDisplaySource::isSizeCalculated() const
+{
+    const std::shared_ptr<DependenciesContainerProtocol> container = m_app->dependenciesContainer();
+    return container && container->isSizeCalculated();
+}
+
+bool AppsContainerDisplaySource::isRemovedFromItsList() const
+{
+    if (!m_app->getList())
+        return true;
+    ListMembershipTest test;
+    {
+        std::lock_guard guard(listMembershipHook().lock);
+        test = listMembershipHook().test;
+    }
+    return test ? !test(m_app) : false;
+}
+
+void AppsContainerDisplaySource::setListMembershipTest(ListMembershipTest test)
+{
+    std::lock_guard guard(listMembershipHook().lock);
+    listMembershipHook().test = std::move(test);
 }
 
 } // namespace purgo

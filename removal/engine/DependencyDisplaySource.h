@@ -1,8 +1,10 @@
 #pragma once
 
+#include "apps/protocols/AppsContainer.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "removal/protocols/DisplayItemSources.h"
 
+#include <functional>
 #include <memory>
 
 namespace purgo {
@@ -38,6 +40,41 @@ public:
 
 private:
     const AppDependencyItemPtr m_item;
+};
+
+/// An entry of the applications list as its review row sees it; its dependency items come as
+/// `AppDependencyDisplaySource`s.
+///
+///     auto row = RemoveDisplayAppItemFactory{AppsContainerDisplaySource::make(app), std::nullopt,
+///                                            RemoveDisplayAppItemRemoveType::Whole}.buildItem();
+class AppsContainerDisplaySource final : public AppsContainerInterface
+{
+public:
+    explicit AppsContainerDisplaySource(AppsContainerPtr app);
+    /// Null for a null entry.
+    [[nodiscard]] static std::shared_ptr<AppsContainerDisplaySource> make(const AppsContainerPtr &app);
+
+    [[nodiscard]] const AppsContainerPtr &appsContainer() const { return m_app; }
+
+    [[nodiscard]] QString displayName() const override { return m_app->displayName(); }
+    /// The main bundle's path, whose picture is the application's.
+    [[nodiscard]] QString getIconPath() const override { return interactivePath(); }
+    [[nodiscard]] bool isLeftover() const override { return m_app->isLeftover(); }
+    /// Every dependency item of the entry, group by group.
+    [[nodiscard]] QList<AppDependencyItemInterfacePtr> dependencyItems() const override;
+    [[nodiscard]] bool isSizeCalculated() const override;
+    /// True without a list; with one, what the installed membership test says (none installed:
+    /// still listed).
+    [[nodiscard]] bool isRemovedFromItsList() const override;
+    [[nodiscard]] QString interactivePath() const override { return m_app->getInteractiveURL().toLocalFile(); }
+
+    /// Whether the entry's list still holds it (the applications list answers; start-up wiring
+    /// installs it). Empty: none.
+    using ListMembershipTest = std::function<bool(const AppsContainerPtr &app)>;
+    static void setListMembershipTest(ListMembershipTest test);
+
+private:
+    const AppsContainerPtr m_app;
 };
 
 } // namespace purgo

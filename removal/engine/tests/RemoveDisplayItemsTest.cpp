@@ -1,5 +1,7 @@
 #include "removal/engine/RemoveDisplayItems.h"
 
+#include "apps/model/BaseAppDisplayInfo.h"
+#include "apps/model/BaseAppItem.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/files/BundleDepFileItem.h"
 #include "leftovers/files/FileItem.h"
@@ -262,6 +264,26 @@ TEST_F(RemoveDisplayItemsTest, TheLeftoverModelsItemsShowAsRowsAndAreWhatTheRunR
     QStringList urls;
     row->enumerateFileURLs([&](const QUrl &url, bool, qint64, bool, qint64) { urls << url.toLocalFile(); });
     EXPECT_EQ(urls, (QStringList{appPath, support}));
+
+    // An entry of the applications list gives its rows the same way.
+    const auto entry = BaseAppItem::make(DomainBundleIdentifier::make(QStringLiteral("com.example.tool")));
+    ASSERT_TRUE(entry);
+    entry->dependenciesContainer()->addAppDependencyItem(bundleItem);
+    entry->dependenciesContainer()->addAppDependencyItem(supportItem);
+    entry->displayInfo()->setMainBundleDependencyItem(bundleItem);
+    const auto source = AppsContainerDisplaySource::make(entry);
+    EXPECT_EQ(source->appsContainer(), entry);
+    QList<UnifiedRemoveItemPtr> listed;
+    for (const AppDependencyItemInterfacePtr &item : source->dependencyItems())
+        listed << item->unifiedRemoveItem();
+    EXPECT_EQ(QSet<UnifiedRemoveItemPtr>(listed.begin(), listed.end()),
+              (QSet<UnifiedRemoveItemPtr>{bundleItem, supportItem}));
+    EXPECT_EQ(source->interactivePath(), appPath) << "the main bundle";
+    EXPECT_TRUE(source->isRemovedFromItsList()) << "an entry without a list";
+    const auto entryRow = RemoveDisplayAppItemFactory{source, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem();
+    EXPECT_EQ(entryRow->subItems()->size(), 2);
+    EXPECT_EQ(entryRow->getCachedName(), entry->displayName());
+    EXPECT_EQ(entryRow->getCachedIcon(), appPath) << "the application's picture";
     AppDependencyItemGenerator::GetInstance()->clearCache();
 }
 
