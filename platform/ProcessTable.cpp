@@ -1,9 +1,13 @@
 #include "platform/ProcessTable.h"
 
+#include "platform/Bundle.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -68,6 +72,41 @@ qint64 realUserIdIn(const QString &processFolder)
     return -1;
 }
 
+/// Field 22 ("starttime") of /proc/<pid>/stat. The command name (field 2) is in parentheses
+/// and may itself hold spaces and parentheses, so the fields are counted after the last ")".
+std::optional<quint64> startTimeIn(const QString &processFolder)
+{
+    QFile file(processFolder + QStringLiteral("/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.read(64 * 1024);
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    constexpr qsizetype startTimeIndex = 22 - 3; // the fields after ")" start with field 3
+    if (fields.size() <= startTimeIndex)
+        return std::nullopt;
+    bool ok = false;
+    const quint64 value = fields.at(startTimeIndex).toULongLong(&ok);
+    return ok ? std::optional<quint64>(value) : std::nullopt;
+}
+
+ProcessInfo readProcessEntry(const QString &base, qint32 pid)
+{
+    ProcessInfo info;
+    info.pid = pid;
+    const QString folder = base + QLatin1Char('/') + QString::number(pid);
+    QFile comm(folder + QStringLiteral("/comm"));
+    if (comm.open(QIODevice::ReadOnly))
+        info.name = QString::fromUtf8(comm.readAll()).trimmed();
+    info.executablePath = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
+    info.applicationName = applicationNameFor(info.executablePath, info.name);
+    info.userId = realUserIdIn(folder);
+    info.startTime = startTimeIn(folder);
+    return info;
+}
+
 } // namespace
 
 void ProcessTable::setProcFolderForTesting(const QString &folder)
@@ -103,25 +142,53 @@ std::optional<QList<ProcessInfo>> ProcessTable::processList()
     const QString base = procFolder();
     QList<ProcessInfo> list;
     list.reserve(pids->size());
-    for (const qint32 pid : *pids) {
-        ProcessInfo info;
-        info.pid = pid;
-        const QString folder = base + QLatin1Char('/') + QString::number(pid);
-        QFile comm(folder + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly))
-            info.name = QString::fromUtf8(comm.readAll()).trimmed();
-        info.executablePath = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
-        info.applicationName = applicationNameFor(info.executablePath, info.name);
-        info.userId = realUserIdIn(folder);
-        list.append(info);
-    }
+    for (const qint32 pid : *pids)
+        list.append(readProcessEntry(base, pid));
     return list;
+}
+
+std::optional<ProcessInfo> ProcessTable::processInfo(qint32 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const QString base = procFolder();
+    const QFileInfo folder(base + QLatin1Char('/') + QString::number(pid));
+    if (!folder.isDir() || folder.isSymLink())
+        return std::nullopt;
+    ProcessInfo info = readProcessEntry(base, pid);
+    // A process that ended while it was read leaves no start time behind.
+    if (!info.startTime)
+        return std::nullopt;
+    return info;
 }
 
 bool ProcessTable::contains(qint32 pid)
 {
     const auto pids = processIds();
     return pids && std::binary_search(pids->begin(), pids->end(), pid);
+}
+
+QList<RunningApplicationInfo> ProcessTable::runningApplications()
+{
+    QList<RunningApplicationInfo> applications;
+    const auto list = processList();
+    if (!list)
+        return applications;
+    const qint64 user = qint64(::getuid());
+    for (const ProcessInfo &process : *list) {
+        if (process.executablePath.isEmpty() || process.userId != user)
+            continue;
+        const QString bundle = Bundle::bundlePathForExecutable(process.executablePath);
+        // Only an executable in "<bundle>/Contents/MacOS" gives a folder other than its own.
+        if (bundle == QFileInfo(process.executablePath).absolutePath())
+            continue;
+        RunningApplicationInfo application;
+        application.process = process;
+        application.bundlePath = bundle;
+        application.bundleIdentifier = Bundle(bundle).bundleIdentifier();
+        applications.append(application);
+    }
+    return applications;
 }
 
 } // namespace purgo::platform

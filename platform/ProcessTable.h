@@ -20,6 +20,27 @@ struct ProcessInfo
     QString applicationName;
     /// The real user id of the process; -1 when it cannot be read.
     qint64 userId = -1;
+    /// When the process started, in clock ticks after boot ("starttime" of /proc/<pid>/stat);
+    /// nothing when it cannot be read. The kernel hands a freed id to a later process, so an
+    /// id with an equal start time names the same process.
+    std::optional<quint64> startTime;
+
+    /// True when both name one process: equal ids and known, equal start times.
+    [[nodiscard]] bool isSameProcess(const ProcessInfo &other) const
+    {
+        return pid == other.pid && startTime && other.startTime && *startTime == *other.startTime;
+    }
+};
+
+/// A running application as the workspace lists it: a process of this user whose executable
+/// lies in the "Contents/MacOS" folder of a bundle.
+struct RunningApplicationInfo
+{
+    ProcessInfo process;
+    /// The bundle folder, physical.
+    QString bundlePath;
+    /// The bundle's "CFBundleIdentifier"; empty when it names none.
+    QString bundleIdentifier;
 };
 
 /// The process table, read from /proc (the sysctl KERN_PROC_ALL query of macOS).
@@ -35,8 +56,15 @@ public:
     [[nodiscard]] static std::optional<QList<qint32>> processIds();
     /// Every process with its names; nothing when the table cannot be read.
     [[nodiscard]] static std::optional<QList<ProcessInfo>> processList();
+    /// One process as the table shows it now; nothing when it is gone. Compare with an earlier
+    /// entry through `isSameProcess` before acting on an id read earlier.
+    [[nodiscard]] static std::optional<ProcessInfo> processInfo(qint32 pid);
     /// True when the table lists `pid`.
     [[nodiscard]] static bool contains(qint32 pid);
+
+    /// The running applications of the user this program runs as, in ascending id order (the
+    /// workspace's `runningApplications`). Nothing is listed when the table cannot be read.
+    [[nodiscard]] static QList<RunningApplicationInfo> runningApplications();
 
     /// Tests only: read "<folder>/<pid>/…" instead of /proc; empty restores /proc.
     static void setProcFolderForTesting(const QString &folder);

@@ -89,3 +89,134 @@ TEST_F(ProcessTableTest, ProcessesCarryTheirRealUserId)
         EXPECT_EQ(list->at(i).userId, std::get<2>(rows[i]));
     }
 }
+
+TEST_F(ProcessTableTest, OurOwnEntryCarriesOwnerAndStartTime)
+{
+    const auto self = ProcessTable::processInfo(::getpid());
+    ASSERT_TRUE(self.has_value());
+    EXPECT_EQ(self->userId, qint64(::getuid()));
+    ASSERT_TRUE(self->startTime.has_value());
+    EXPECT_GT(*self->startTime, 0u);
+    const auto again = ProcessTable::processInfo(::getpid());
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(self->isSameProcess(*again));
+
+    EXPECT_FALSE(ProcessTable::processInfo(0).has_value());
+    EXPECT_FALSE(ProcessTable::processInfo(-1).has_value());
+}
+
+namespace {
+
+/// A process folder as /proc shows it: "comm", "stat", "status" and the "exe" link.
+void writeProcess(const QString &proc, int pid, const QByteArray &comm, const QByteArray &stat, const QString &exe,
+                  std::optional<quint32> uid)
+{
+    const QString folder = proc + '/' + QString::number(pid);
+    QDir().mkpath(folder);
+    purgo::test::writeFile(folder + "/comm", comm + '\n');
+    purgo::test::writeFile(folder + "/stat", stat);
+    if (uid)
+        purgo::test::writeFile(folder + "/status", "Name:\t" + comm + "\nUid:\t" + QByteArray::number(*uid) + "\t"
+                                                       + QByteArray::number(*uid + 7) + "\t0\t0\nGid:\t0\t0\t0\t0\n");
+    if (!exe.isEmpty())
+        QFile::link(exe, folder + "/exe");
+}
+
+QByteArray statLine(int pid, const QByteArray &comm, quint64 startTime)
+{
+    // Fields 3 to 21, then the start time (field 22) and a few more.
+    QByteArray line = QByteArray::number(pid) + " (" + comm + ") S";
+    for (int field = 4; field <= 21; ++field)
+        line += ' ' + QByteArray::number(field);
+    return line + ' ' + QByteArray::number(startTime) + " 100 200 300\n";
+}
+
+} // namespace
+
+TEST_F(ProcessTableTest, StartTimeIsCountedAfterTheCommandName)
+{
+    QTemporaryDir dir;
+    const QString proc = dir.path() + "/proc";
+    const quint32 me = ::getuid();
+    struct Row
+    {
+        const char *name;
+        int pid;
+        QByteArray stat;
+        std::optional<quint64> startTime;
+    };
+    const Row rows[] = {
+        {"plain name", 20, statLine(20, "sleep", 4242), 4242},
+        {"name with spaces and parentheses", 21, statLine(21, "a) b (c) S 1 2", 777), 777},
+        {"name with a new line", 22, statLine(22, "x\ny", 9), 9},
+        {"too few fields", 23, "23 (short) S 1 2 3\n", std::nullopt},
+        {"no closing parenthesis", 24, "24 (broken S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21\n", std::nullopt},
+        {"start time not a number", 25, "25 (n) S 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 -5 x\n", std::nullopt},
+    };
+    for (const Row &row : rows)
+        writeProcess(proc, row.pid, "p", row.stat, QString(), me);
+    ProcessTable::setProcFolderForTesting(proc);
+    const auto list = ProcessTable::processList();
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < list->size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(list->at(i).startTime, rows[i].startTime);
+        EXPECT_EQ(list->at(i).userId, qint64(me));
+    }
+}
+
+TEST_F(ProcessTableTest, SameProcessNeedsEqualIdsAndKnownStartTimes)
+{
+    ProcessInfo a;
+    a.pid = 5;
+    a.startTime = 100;
+    ProcessInfo reused = a;
+    reused.startTime = 101;
+    ProcessInfo other = a;
+    other.pid = 6;
+    ProcessInfo unknown = a;
+    unknown.startTime.reset();
+    EXPECT_TRUE(a.isSameProcess(a));
+    EXPECT_FALSE(a.isSameProcess(reused)) << "an id the kernel gave again is another process";
+    EXPECT_FALSE(a.isSameProcess(other));
+    EXPECT_FALSE(a.isSameProcess(unknown));
+    EXPECT_FALSE(unknown.isSameProcess(unknown)) << "without a start time nothing is known";
+}
+
+TEST_F(ProcessTableTest, RunningApplicationsAreThisUsersBundleProcesses)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString proc = root + "/proc";
+    const QString app = root + "/Applications/Mail \"Sorter\".app";
+    purgo::test::writeFile(app + "/Contents/Info.plist",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>CFBundleIdentifier</key><string>com.example.sorter</string></dict></plist>\n");
+    const QString helper = root + "/Applications/Tool.app/Contents/Library/LoginItems/Tool Helper.app";
+    QDir().mkpath(helper + "/Contents/MacOS");
+    const quint32 me = ::getuid();
+    writeProcess(proc, 30, "sorter", statLine(30, "sorter", 1), app + "/Contents/MacOS/sorter", me);
+    writeProcess(proc, 31, "helper", statLine(31, "helper", 2), helper + "/Contents/MacOS/Tool Helper", me);
+    writeProcess(proc, 32, "bash", statLine(32, "bash", 3), "/usr/bin/bash", me);
+    writeProcess(proc, 33, "other", statLine(33, "other", 4), app + "/Contents/MacOS/sorter", me + 1);
+    writeProcess(proc, 34, "gone", statLine(34, "gone", 5), app + "/Contents/MacOS/sorter", std::nullopt);
+    writeProcess(proc, 35, "res", statLine(35, "res", 6), app + "/Contents/Resources/tool", me);
+    ProcessTable::setProcFolderForTesting(proc);
+
+    const QList<RunningApplicationInfo> apps = ProcessTable::runningApplications();
+    ASSERT_EQ(apps.size(), 2);
+    EXPECT_EQ(apps.at(0).process.pid, 30);
+    EXPECT_EQ(apps.at(0).bundlePath, app);
+    EXPECT_EQ(apps.at(0).bundleIdentifier, "com.example.sorter");
+    EXPECT_EQ(apps.at(0).process.applicationName, "Mail \"Sorter\"");
+    EXPECT_EQ(apps.at(0).process.startTime, std::optional<quint64>(1));
+    EXPECT_EQ(apps.at(1).process.pid, 31);
+    EXPECT_EQ(apps.at(1).bundlePath, helper);
+    EXPECT_EQ(apps.at(1).bundleIdentifier, QString()) << "a bundle without Info.plist has no identifier";
+
+    const auto one = ProcessTable::processInfo(33);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->userId, qint64(me + 1));
+    EXPECT_FALSE(ProcessTable::processInfo(99).has_value());
+}

@@ -15,17 +15,16 @@ namespace {
 std::mutex g_sourceLock;
 PkillBashScript::RunningApplicationsSource g_runningApplications;
 
+/// The workspace's running applications: this user's processes inside a bundle.
 QList<RunningApplication> runningApplicationsFromProcessTable()
 {
     QList<RunningApplication> apps;
-    const auto list = platform::ProcessTable::processList();
-    if (!list)
-        return apps;
-    for (const auto &info : *list) {
+    for (const platform::RunningApplicationInfo &info : platform::ProcessTable::runningApplications()) {
         RunningApplication app;
-        if (!info.applicationName.isEmpty())
-            app.localizedName = info.applicationName;
-        app.processIdentifier = info.pid;
+        if (!info.process.applicationName.isEmpty())
+            app.localizedName = info.process.applicationName;
+        app.processIdentifier = info.process.pid;
+        app.process = info.process;
         apps.append(app);
     }
     return apps;

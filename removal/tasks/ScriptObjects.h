@@ -1,12 +1,14 @@
 #pragma once
 
 #include "removal/tasks/BashScript.h"
+#include "platform/ProcessTable.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace purgo {
 
@@ -39,6 +41,9 @@ struct RunningApplication
 {
     std::optional<QString> localizedName;
     qint32 processIdentifier = 0;
+    /// The process as the table showed it when listed (its start time and executable tell
+    /// whether an id still names it later).
+    platform::ProcessInfo process;
 };
 
 /// Kills processes by id: "kill -9 " and every id followed by a space.
@@ -57,7 +62,8 @@ public:
     [[nodiscard]] bool allowBackgroundBuild() const override { return true; }
     [[nodiscard]] QString buildScript() const override;
 
-    /// The running applications: the process table by default; tests give their own list.
+    /// The running applications: this user's processes inside a bundle by default; tests give
+    /// their own list.
     static void setRunningApplicationsSource(RunningApplicationsSource source);
 
 private:

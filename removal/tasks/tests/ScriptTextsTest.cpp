@@ -169,6 +169,30 @@ TEST_F(ScriptTexts, KillScriptTakesEveryInstanceOfANameAndOnlyNumbers)
     EXPECT_EQ(PkillBashScript::initWithPIDs({"5", "6; rm -rf /", "7"})->buildScript(), "kill -9 5 7 ");
 }
 
+TEST_F(ScriptTexts, KillScriptByDefaultTakesOnlyThisUsersApplicationProcesses)
+{
+    // Three processes named "Dock": this user's, inside a bundle; another user's in the same
+    // bundle; and this user's plain program of that name. Only the first is an application.
+    const QString proc = root() + "/proc";
+    const QString dock = root() + "/System/Library/CoreServices/Dock.app/Contents/MacOS/Dock";
+    const struct
+    {
+        int pid;
+        QString exe;
+        quint32 uid;
+    } processes[] = {{40, dock, ::getuid()}, {41, dock, ::getuid() + 1}, {42, "/usr/bin/Dock", ::getuid()}};
+    for (const auto &p : processes) {
+        const QString folder = proc + '/' + QString::number(p.pid);
+        writeFile(folder + "/comm", "Dock\n");
+        writeFile(folder + "/status", "Name:\tDock\nUid:\t" + QByteArray::number(p.uid) + "\t0\t0\t0\n");
+        QFile::link(p.exe, folder + "/exe");
+    }
+    platform::ProcessTable::setProcFolderForTesting(proc);
+    const auto script = PkillBashScript::initWithProcesses({"Dock"});
+    platform::ProcessTable::setProcFolderForTesting({});
+    EXPECT_EQ(script->buildScript(), "kill -9 40 ");
+}
+
 TEST_F(ScriptTexts, FixedPurposeTextsQuoteEveryPath)
 {
     const QString odd = "/a \"b\" $c `d` \\e";
