@@ -1,7 +1,7 @@
 #include "removal/tasks/AppleScriptStandIn.h"
 
 #include "platform/ProcessTable.h"
-#include "platform/PropertyList.h"
+#include "platform/SessionLoginItemsFile.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
 
@@ -29,11 +29,6 @@ struct ScriptError
     QString message;
 };
 
-QString loginItemsPlist()
-{
-    return platform::SystemRoot::resolve(QStringLiteral("~/Library/Preferences/com.apple.loginitems.plist"));
-}
-
 std::optional<ScriptError> clearLock(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -50,22 +45,6 @@ std::optional<ScriptError> clearLock(const QString &path)
     return error;
 }
 
-QVariantMap readLoginItems()
-{
-    auto dict = platform::PropertyList::readDictionaryFile(loginItemsPlist());
-    return dict ? *dict : QVariantMap();
-}
-
-std::optional<ScriptError> writeLoginItems(const QVariantMap &root)
-{
-    const QString path = loginItemsPlist();
-    QDir().mkpath(QFileInfo(path).path());
-    auto written = platform::PropertyList::writeFile(path, root, platform::PropertyList::Format::Binary);
-    if (!written)
-        return ScriptError{-5000, written.error().message()};
-    return std::nullopt;
-}
-
 QString loginItemName(const QString &path)
 {
     QString name = QFileInfo(path).fileName();
@@ -76,30 +55,21 @@ QString loginItemName(const QString &path)
 
 std::optional<ScriptError> addLoginItem(const QString &path)
 {
-    QVariantMap root = readLoginItems();
-    QVariantMap session = root.value(QStringLiteral("SessionItems")).toMap();
-    QVariantList items = session.value(QStringLiteral("CustomListItems")).toList();
-    items.append(QVariantMap{{QStringLiteral("Name"), loginItemName(path)},
-                             {QStringLiteral("Path"), platform::SystemRoot::toLogical(path)}});
-    session.insert(QStringLiteral("CustomListItems"), items);
-    root.insert(QStringLiteral("SessionItems"), session);
-    return writeLoginItems(root);
+    const auto added = platform::SessionLoginItemsFile().append(path, loginItemName(path));
+    if (!added)
+        return ScriptError{-5000, added.error().message()};
+    return std::nullopt;
 }
 
 std::optional<ScriptError> deleteLoginItem(const QString &name)
 {
-    QVariantMap root = readLoginItems();
-    QVariantMap session = root.value(QStringLiteral("SessionItems")).toMap();
-    QVariantList items = session.value(QStringLiteral("CustomListItems")).toList();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).toMap().value(QStringLiteral("Name")).toString() == name) {
-            items.removeAt(i);
-            session.insert(QStringLiteral("CustomListItems"), items);
-            root.insert(QStringLiteral("SessionItems"), session);
-            return writeLoginItems(root);
-        }
-    }
-    return ScriptError{-1728, QStringLiteral("Can’t get login item \"%1\".").arg(name)};
+    const auto removed = platform::SessionLoginItemsFile().removeFirst(
+        [&](const platform::SessionLoginItemEntry &item) { return item.name == name; });
+    if (!removed)
+        return ScriptError{-5000, removed.error().message()};
+    if (!*removed)
+        return ScriptError{-1728, QStringLiteral("Can’t get login item \"%1\".").arg(name)};
+    return std::nullopt;
 }
 
 void quitApplication(const QString &bundlePath)

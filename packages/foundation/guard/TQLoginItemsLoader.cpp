@@ -1,36 +1,22 @@
 #include "packages/foundation/guard/TQLoginItemsLoader.h"
 
-#include "platform/PropertyList.h"
-#include "platform/SystemRoot.h"
+#include "platform/SessionLoginItemsFile.h"
 
 namespace purgo {
 
 std::optional<SessionLoginItemsList> SessionLoginItemsList::load()
 {
-    return loadFromFile(
-        platform::SystemRoot::resolve(QStringLiteral("~/Library/Preferences/com.apple.loginitems.plist")));
+    return loadFromFile(platform::SessionLoginItemsFile::defaultPath());
 }
 
 std::optional<SessionLoginItemsList> SessionLoginItemsList::loadFromFile(const QString &plistPath)
 {
-    const auto root = platform::PropertyList::readDictionaryFile(plistPath);
-    if (!root.ok())
+    const auto entries = platform::SessionLoginItemsFile(plistPath).read();
+    if (!entries.ok())
         return std::nullopt;
-    const QVariantMap session = root.value().value(QStringLiteral("SessionItems")).toMap();
     SessionLoginItemsList list;
-    for (const QVariant &entry : session.value(QStringLiteral("CustomListItems")).toList()) {
-        if (entry.typeId() != QMetaType::QVariantMap)
-            continue;
-        const QVariantMap fields = entry.toMap();
-        SessionLoginItem item;
-        const QVariant name = fields.value(QStringLiteral("Name"));
-        if (name.typeId() == QMetaType::QString)
-            item.displayName = name.toString();
-        const QVariant path = fields.value(QStringLiteral("Path"));
-        if (path.typeId() == QMetaType::QString && !path.toString().isEmpty())
-            item.path = platform::SystemRoot::toPhysical(path.toString());
-        list.items.append(item);
-    }
+    for (const platform::SessionLoginItemEntry &entry : *entries)
+        list.items.append(SessionLoginItem{entry.name, entry.path.value_or(QString())});
     return list;
 }
 

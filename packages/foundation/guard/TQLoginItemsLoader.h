@@ -21,9 +21,8 @@ struct SessionLoginItemsList
 {
     QList<SessionLoginItem> items;
 
-    /// The list of this user: "SessionItems" → "CustomListItems" of
-    /// "~/Library/Preferences/com.apple.loginitems.plist" (each item's "Name", and its "Path"
-    /// when present, a logical path). Nothing when the file cannot be read.
+    /// The list of this user (`platform::SessionLoginItemsFile`): each item's "Name", and its
+    /// "Path" when present. An absent list is empty; nothing when the file cannot be read.
     [[nodiscard]] static std::optional<SessionLoginItemsList> load();
     [[nodiscard]] static std::optional<SessionLoginItemsList> loadFromFile(const QString &plistPath);
 };

@@ -1,0 +1,170 @@
+#include "platform/SessionLoginItemsFile.h"
+
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QVariant>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace purgo::platform {
+
+namespace {
+
+const QString kSessionItems = QStringLiteral("SessionItems");
+const QString kCustomListItems = QStringLiteral("CustomListItems");
+const QString kName = QStringLiteral("Name");
+const QString kPath = QStringLiteral("Path");
+
+/// An exclusive flock on the list's lock file, held while the list is changed.
+class LoginItemsListLock
+{
+public:
+    explicit LoginItemsListLock(const QString &listPath)
+    {
+        const QFileInfo info(listPath);
+        if (!QDir().mkpath(info.absolutePath())) {
+            m_error = Error::platform(Error::IoError, QStringLiteral("cannot create %1").arg(info.absolutePath()));
+            return;
+        }
+        const QString lockPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+        m_fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0) {
+            m_error = Error::platform(Error::IoError,
+                                      QStringLiteral("cannot open %1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_error = Error::platform(Error::IoError,
+                                          QStringLiteral("cannot lock %1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+                break;
+            }
+        }
+    }
+    ~LoginItemsListLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    LoginItemsListLock(const LoginItemsListLock &) = delete;
+    LoginItemsListLock &operator=(const LoginItemsListLock &) = delete;
+
+    [[nodiscard]] const std::optional<Error> &error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    std::optional<Error> m_error;
+};
+
+/// The whole file; an empty dictionary when it does not exist. A list whose "SessionItems" is
+/// no dictionary, or whose "CustomListItems" is no array, is not taken for a list.
+Result<QVariantMap> readRoot(const QString &path)
+{
+    auto root = PropertyList::readDictionaryFile(path);
+    if (!root) {
+        if (root.error().code() == Error::NotFound && !QFileInfo::exists(path))
+            return QVariantMap();
+        return Error(Error::PlatformDomain, root.error().code(),
+                     QStringLiteral("the login-items list %1 cannot be read").arg(path), root.error());
+    }
+    const QVariant session = root->value(kSessionItems);
+    const bool sessionOk = !session.isValid() || session.typeId() == QMetaType::QVariantMap;
+    const QVariant items = sessionOk ? session.toMap().value(kCustomListItems) : QVariant();
+    if (!sessionOk || (items.isValid() && items.typeId() != QMetaType::QVariantList))
+        return Error::platform(Error::InvalidData, QStringLiteral("%1 holds no login-items list").arg(path));
+    return *root;
+}
+
+SessionLoginItemEntry entryFrom(const QVariantMap &fields)
+{
+    SessionLoginItemEntry entry;
+    const QVariant name = fields.value(kName);
+    if (name.typeId() == QMetaType::QString)
+        entry.name = name.toString();
+    const QVariant path = fields.value(kPath);
+    if (path.typeId() == QMetaType::QString && !path.toString().isEmpty())
+        entry.path = SystemRoot::toPhysical(path.toString());
+    return entry;
+}
+
+QVariantList itemsOf(const QVariantMap &root)
+{
+    return root.value(kSessionItems).toMap().value(kCustomListItems).toList();
+}
+
+Result<void> writeItems(const QString &path, QVariantMap root, const QVariantList &items)
+{
+    QVariantMap session = root.value(kSessionItems).toMap();
+    session.insert(kCustomListItems, items);
+    root.insert(kSessionItems, session);
+    return PropertyList::writeFile(path, root, PropertyList::Format::Binary);
+}
+
+} // namespace
+
+SessionLoginItemsFile::SessionLoginItemsFile() : m_path(defaultPath()) {}
+
+SessionLoginItemsFile::SessionLoginItemsFile(QString path) : m_path(std::move(path)) {}
+
+QString SessionLoginItemsFile::defaultPath()
+{
+    return SystemRoot::resolve(QStringLiteral("~/Library/Preferences/com.apple.loginitems.plist"));
+}
+
+Result<QList<SessionLoginItemEntry>> SessionLoginItemsFile::read() const
+{
+    auto root = readRoot(m_path);
+    if (!root)
+        return root.error();
+    QList<SessionLoginItemEntry> entries;
+    for (const QVariant &item : itemsOf(*root)) {
+        if (item.typeId() == QMetaType::QVariantMap)
+            entries.append(entryFrom(item.toMap()));
+    }
+    return entries;
+}
+
+Result<void> SessionLoginItemsFile::append(const QString &physicalPath, const QString &name) const
+{
+    LoginItemsListLock lock(m_path);
+    if (lock.error())
+        return *lock.error();
+    auto root = readRoot(m_path);
+    if (!root)
+        return root.error();
+    QVariantList items = itemsOf(*root);
+    items.append(QVariantMap{{kName, name}, {kPath, SystemRoot::toLogical(physicalPath)}});
+    return writeItems(m_path, *root, items);
+}
+
+Result<bool> SessionLoginItemsFile::removeFirst(const std::function<bool(const SessionLoginItemEntry &)> &matches) const
+{
+    LoginItemsListLock lock(m_path);
+    if (lock.error())
+        return *lock.error();
+    auto root = readRoot(m_path);
+    if (!root)
+        return root.error();
+    QVariantList items = itemsOf(*root);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QVariant &item = items.at(i);
+        if (item.typeId() != QMetaType::QVariantMap || !matches || !matches(entryFrom(item.toMap())))
+            continue;
+        items.removeAt(i);
+        auto written = writeItems(m_path, *root, items);
+        if (!written)
+            return written.error();
+        return true;
+    }
+    return false;
+}
+
+} // namespace purgo::platform

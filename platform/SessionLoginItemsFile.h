@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+namespace purgo::platform {
+
+/// One item of the session login-items list.
+struct SessionLoginItemEntry
+{
+    /// "Name"; nothing when the entry has none.
+    std::optional<QString> name;
+    /// "Path" read back as a physical path; nothing when the entry names no path (an entry that
+    /// holds only an alias record cannot be resolved here).
+    std::optional<QString> path;
+};
+
+/// The user's session login-items list, as the shared-file-list service keeps it:
+/// "~/Library/Preferences/com.apple.loginitems.plist", "SessionItems" → "CustomListItems", one
+/// dictionary per item with its "Name" and its logical "Path". The one reader and writer of that
+/// file for the whole program (the startup-items lists, the scan and the AppleScript stand-in).
+///
+/// Writes hold an exclusive lock on ".com.apple.loginitems.plist.lock" beside the file while
+/// they read, change and replace it (atomically), so two writers never lose each other's
+/// change. Entries keep every key they carry, also keys this class does not know. A file that
+/// exists but cannot be read as a property list is never overwritten: changes then fail.
+///
+///     const SessionLoginItemsFile list;
+///     if (auto items = list.read()) for (const auto &item : *items) ...
+///     auto added = list.append(appPath, QStringLiteral("Mail Sorter"));
+///
+/// Thread-safe and safe between processes.
+class SessionLoginItemsFile final
+{
+public:
+    /// The list of the user whose home folder `SystemRoot` names.
+    SessionLoginItemsFile();
+    /// The list kept in the file at `path` (tests, samples).
+    explicit SessionLoginItemsFile(QString path);
+
+    [[nodiscard]] static QString defaultPath();
+    [[nodiscard]] const QString &path() const { return m_path; }
+
+    /// The items in list order. A missing file is an empty list; a file that cannot be read,
+    /// or holds no property-list dictionary, is an error.
+    [[nodiscard]] Result<QList<SessionLoginItemEntry>> read() const;
+
+    /// Adds an item at the end: `name` and the logical form of `physicalPath`.
+    [[nodiscard]] Result<void> append(const QString &physicalPath, const QString &name) const;
+
+    /// Removes the first item that `matches` accepts. True when one was removed, false when none
+    /// matched (the file is then left as it is).
+    [[nodiscard]] Result<bool> removeFirst(const std::function<bool(const SessionLoginItemEntry &)> &matches) const;
+
+private:
+    QString m_path;
+};
+
+} // namespace purgo::platform
