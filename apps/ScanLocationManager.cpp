@@ -1,11 +1,11 @@
 #include "apps/ScanLocationManager.h"
 
+#include "utilities/ApplicationDirectoryUtils.h"
 #include "utilities/LaunchedVersionsStore.h"
 #include "kb/domains/BundleFilePathPrefixTree.h"
 #include "kb/domains/SkipListManager.h"
 #include "leftovers/files/FileLayerServices.h"
 #include "leftovers/files/PathsGenerator.h"
-#include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessTable.h"
@@ -27,13 +27,8 @@ QString withTrailingSlash(const QString &path)
 QStringList defaultRunningApplicationBundles()
 {
     QStringList bundles;
-    const auto processes = platform::ProcessTable::processList();
-    if (!processes)
-        return bundles;
-    for (const platform::ProcessInfo &process : *processes) {
-        if (process.executablePath.isEmpty())
-            continue;
-        const QString bundle = platform::Bundle::bundlePathForExecutable(process.executablePath);
+    for (const platform::RunningApplicationInfo &application : platform::ProcessTable::runningApplications()) {
+        const QString &bundle = application.bundlePath;
         if (bundle.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) && !bundles.contains(bundle))
             bundles.append(bundle);
     }
@@ -374,22 +369,6 @@ void ScanLocationManager::removeListener(const std::shared_ptr<ScanLocationManag
     listeners.removeListener(listener);
 }
 
-std::optional<QString> ScanLocationManager::parentAppPathForPath(const QString &path)
-{
-    QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (path.startsWith(QLatin1Char('/')))
-        components.prepend(QStringLiteral("/"));
-    const qsizetype n = components.size();
-    QString prefix;
-    for (qsizetype i = 0; i < n - 2; ++i) {
-        const QString &component = components.at(i);
-        prefix = i == 0 ? component : (prefix == QLatin1String("/") ? prefix + component : prefix + QLatin1Char('/') + component);
-        if (component != QLatin1String("/") && FileLayerServices::isApplicationAtPath(prefix))
-            return prefix;
-    }
-    return std::nullopt;
-}
-
 bool ScanLocationManager::isVisiblePath(const QString &folder) const
 {
     // The folders on the way as macOS names them, from "/" down; each must be readable and not
@@ -425,7 +404,8 @@ void ScanLocationManager::requestRescan()
     UserBundleFilePathPrefixTree tree;
     bool any = false;
     for (const QString &parent : std::as_const(parents)) {
-        if (parent.contains(QLatin1String(".framework/")) || containsPath(parent) || parentAppPathForPath(parent)
+        if (parent.contains(QLatin1String(".framework/")) || containsPath(parent)
+            || ApplicationDirectoryUtils::parentAppPathForPath(parent, FileLayerServices::isApplicationAtPath)
             || !isVisiblePath(parent))
             continue;
         tree.addPath(parent);

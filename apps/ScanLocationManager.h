@@ -123,7 +123,6 @@ private:
     [[nodiscard]] bool containsPathLocked(const QString &path) const;
     [[nodiscard]] ScanLocationSource sourceForLocationLocked(const QString &path) const;
     [[nodiscard]] bool isVisiblePath(const QString &folder) const;
-    [[nodiscard]] static std::optional<QString> parentAppPathForPath(const QString &path);
 
     Environment m_env;
     mutable std::recursive_mutex m_lock;

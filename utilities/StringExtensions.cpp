@@ -1,5 +1,7 @@
 #include "utilities/StringExtensions.h"
 
+#include "utilities/ApplicationDirectoryUtils.h"
+
 #include "utilities/ByteCountFormatterManager.h"
 #include "utilities/FileManagerUtils.h"
 
@@ -223,29 +225,7 @@ bool StringParentFolder::isInFolder(const QString &path, const QString &folder)
 
 std::optional<QString> StringParentFolder::parentBundlePath(const QString &path)
 {
-    // Components as the file manager counts them: "/" is the first.
-    QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (path.startsWith(QLatin1Char('/')))
-        components.prepend(QStringLiteral("/"));
-    if (components.size() < 3)
-        return std::nullopt;
-    QString prefix;
-    for (qsizetype i = 0; i + 1 < components.size(); ++i) {
-        const QString &component = components.at(i);
-        if (component == QLatin1String("/"))
-            prefix = component;
-        else
-            prefix = (prefix.isEmpty() || prefix == QLatin1String("/")) ? prefix + component
-                                                                         : prefix + QLatin1Char('/') + component;
-        if (i == 0 && component == QLatin1String("/"))
-            continue;
-        const bool isApplication = StringExtra::hasCaseInsensitiveSuffix(component, QStringLiteral(".app"))
-            && platform::FileSystem::isDirectory(prefix);
-        if (isApplication || StringExtra::hasCaseInsensitiveSuffix(component, QStringLiteral(".prefpane"))
-            || StringExtra::hasCaseInsensitiveSuffix(component, QStringLiteral(".kext")))
-            return prefix;
-    }
-    return std::nullopt;
+    return ApplicationDirectoryUtils::parentBundlePathForPath(path);
 }
 
 } // namespace purgo

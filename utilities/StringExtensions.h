@@ -72,8 +72,8 @@ namespace StringParentFolder {
 /// cleaning both ("/Users/ann" is not inside "/Users/an"; "/a/../b" is not inside "/a").
 [[nodiscard]] bool isInFolder(const QString &path, const QString &folder);
 
-/// The enclosing application, preference-pane or kernel-extension bundle of `path` (never
-/// `path` itself), or nothing.
+/// The outermost enclosing application, preference-pane or kernel-extension bundle of `path`
+/// (never `path` itself nor its parent folder), or nothing.
 [[nodiscard]] std::optional<QString> parentBundlePath(const QString &path);
 
 } // namespace StringParentFolder

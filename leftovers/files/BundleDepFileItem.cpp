@@ -1,5 +1,6 @@
 #include "leftovers/files/BundleDepFileItem.h"
 
+#include "utilities/ApplicationDirectoryUtils.h"
 #include "utilities/BundleExtensions.h"
 #include "utilities/PropertyListReader.h"
 #include "utilities/StringExtensions.h"
@@ -99,24 +100,7 @@ bool BundleDepFileItem::isPathInFramework(const QString &path)
 
 std::optional<QString> BundleDepFileItem::parentBundlePathForPath(const QString &path)
 {
-    QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (path.startsWith(QLatin1Char('/')))
-        components.prepend(QStringLiteral("/"));
-    const qsizetype n = components.size();
-    if (n < 3)
-        return std::nullopt;
-    QString prefix;
-    // Ancestors from the top down to the grandparent: the first n - 2 components.
-    for (qsizetype i = 0; i < n - 2; ++i) {
-        const QString &component = components.at(i);
-        prefix = i == 0 ? component : (prefix == QLatin1String("/") ? prefix + component : prefix + QLatin1Char('/') + component);
-        if (component == QLatin1String("/"))
-            continue;
-        if (FileLayerServices::isApplicationAtPath(prefix) || component.endsWith(QLatin1String(".prefpane"), Qt::CaseInsensitive)
-            || component.endsWith(QLatin1String(".kext"), Qt::CaseInsensitive))
-            return prefix;
-    }
-    return std::nullopt;
+    return ApplicationDirectoryUtils::parentBundlePathForPath(path, FileLayerServices::isApplicationAtPath);
 }
 
 QString BundleDepFileItem::displayNameWithoutExtensionsAtPath(const QString &path)

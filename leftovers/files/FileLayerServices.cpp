@@ -1,6 +1,6 @@
 #include "leftovers/files/FileLayerServices.h"
 
-#include "platform/FileSystem.h"
+#include "utilities/ApplicationDirectoryUtils.h"
 
 #include <memory>
 #include <mutex>
@@ -45,10 +45,7 @@ void install(std::shared_ptr<const F> Installed::*member, F fn)
 
 bool FileLayerServices::isApplicationFolder(const QString &path)
 {
-    QString cleaned = path;
-    while (cleaned.size() > 1 && cleaned.endsWith(QLatin1Char('/')))
-        cleaned.chop(1);
-    return cleaned.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) && platform::FileSystem::isDirectory(cleaned);
+    return ApplicationDirectoryUtils::isApplicationAtPath(path);
 }
 
 bool FileLayerServices::isApplicationAtPath(const QString &path)

@@ -171,8 +171,11 @@ TEST(ParentFolderTest, ParentBundleOfNestedItems)
     ASSERT_TRUE(QDir().mkpath(app + "/Contents/Library/Helper.app/Contents"));
     EXPECT_EQ(StringParentFolder::parentBundlePath(app + "/Contents/Library/Helper.app/Contents"), app);
     EXPECT_EQ(StringParentFolder::parentBundlePath(app), std::nullopt) << "never the path itself";
-    EXPECT_EQ(StringParentFolder::parentBundlePath(QStringLiteral("/Library/PreferencePanes/X.prefPane/Contents")),
+    EXPECT_EQ(StringParentFolder::parentBundlePath(QStringLiteral("/Library/PreferencePanes/X.prefPane/Contents/Info.plist")),
               QStringLiteral("/Library/PreferencePanes/X.prefPane"));
+    EXPECT_EQ(StringParentFolder::parentBundlePath(QStringLiteral("/Library/PreferencePanes/X.prefPane/Contents")),
+              std::nullopt)
+        << "never the parent folder";
     EXPECT_EQ(StringParentFolder::parentBundlePath(QStringLiteral("/x.kext")), std::nullopt) << "too few components";
     EXPECT_EQ(StringParentFolder::parentBundlePath(dir.filePath(QStringLiteral("plain/file"))), std::nullopt);
 }
