@@ -1,5 +1,22 @@
-# What application discovery asks of the system: the session login-items list.
+# What application discovery asks of the system: the session login-items list, code signatures
+# and their tool.
 list(APPEND PLATFORM_SOURCES
+  CodeSigning.cpp CodeSigning.h
   SessionLoginItemsFile.cpp SessionLoginItemsFile.h)
 list(APPEND PLATFORM_TEST_SOURCES
+  tests/CodeSigningTest.cpp
   tests/SessionLoginItemsFileTest.cpp)
+
+# The signing tool lives beside the programs, as the AppleScript stand-in does.
+purgo_add_program(purgo-codesign
+  SOURCES codesign-tool/main.cpp
+  DEPS purgo_platform
+  OUTPUT_DIR ${PURGO_CONTENTS_DIR}/MacOS)
+
+function(_purgo_platform_use_codesign_tool)
+  if(TARGET purgo_platform_tests)
+    add_dependencies(purgo_platform_tests purgo-codesign)
+    target_compile_definitions(purgo_platform_tests PRIVATE PURGO_CODESIGN_TOOL="$<TARGET_FILE:purgo-codesign>")
+  endif()
+endfunction()
+cmake_language(DEFER CALL _purgo_platform_use_codesign_tool)
