@@ -1,5 +1,6 @@
 #include "platform/Bundle.h"
 
+#include "platform/MachO.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 
@@ -202,6 +203,30 @@ QString Bundle::executablePath() const
     case Layout::FrameworkStyle:
     case Layout::Flat:
         return m_path + QLatin1Char('/') + name;
+    }
+    return {};
+}
+
+std::optional<QList<qint32>> Bundle::executableArchitectures() const
+{
+    const QString executable = executablePath();
+    if (executable.isEmpty())
+        return std::nullopt;
+    auto types = MachO::architecturesOfFile(executable);
+    if (!types)
+        return std::nullopt;
+    return *types;
+}
+
+QString Bundle::appStoreReceiptPath() const
+{
+    load();
+    switch (m_layout) {
+    case Layout::Standard:
+        return m_path + QStringLiteral("/Contents/_MASReceipt/receipt");
+    case Layout::FrameworkStyle:
+    case Layout::Flat:
+        return m_path + QStringLiteral("/_MASReceipt/receipt");
     }
     return {};
 }

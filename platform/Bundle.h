@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace purgo::platform {
 
@@ -70,6 +72,13 @@ public:
     /// The executable named by CFBundleExecutable (it may be missing on disk); empty when the
     /// Info dictionary names none or the name leaves the executable folder.
     [[nodiscard]] QString executablePath() const;
+    /// The processor types the executable is built for (its Mach-O header, see `MachO`); nothing
+    /// when there is no executable or it is no Mach-O file.
+    [[nodiscard]] std::optional<QList<qint32>> executableArchitectures() const;
+    /// Where the App Store's receipt of the bundle is kept: "Contents/_MASReceipt/receipt" (for
+    /// a bundle without "Contents", "_MASReceipt/receipt"). The file need not exist.
+    [[nodiscard]] QString appStoreReceiptPath() const;
+
     /// `Contents/Resources` (or the layout's resources folder).
     [[nodiscard]] QString resourcesPath() const;
 

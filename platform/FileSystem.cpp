@@ -202,6 +202,46 @@ quint32 FileSystem::ownerUid(const QString &path)
     return f ? f->ownerUid : 0;
 }
 
+Result<QByteArray> FileSystem::readFile(const QString &path, qint64 maxBytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return Error::platform(error == ENOENT ? Error::NotFound : Error::IoError,
+                               QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Error::platform(Error::InvalidData, QStringLiteral("%1 is not a regular file").arg(path));
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        return Error::platform(Error::TooLarge, QStringLiteral("%1 holds more than %2 bytes").arg(path).arg(maxBytes));
+    }
+    QByteArray data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return Error::platform(Error::IoError, QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        }
+        if (n == 0)
+            break;
+        if (data.size() + n > maxBytes) { // it grew while read
+            ::close(fd);
+            return Error::platform(Error::TooLarge, QStringLiteral("%1 holds more than %2 bytes").arg(path).arg(maxBytes));
+        }
+        data.append(buffer, n);
+    }
+    ::close(fd);
+    return data;
+}
+
 quint32 FileSystem::mode(const QString &path)
 {
     const Result<FileFacts> f = facts(path);

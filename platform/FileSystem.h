@@ -126,6 +126,12 @@ public:
     /// root; and neither the item nor its folder carries the immutable or append-only attribute.
     [[nodiscard]] static bool canDelete(const QString &path);
 
+    /// The whole content of a regular file (a symbolic link to one is followed), read from
+    /// outside input with a bound: TooLarge when it holds more than `maxBytes`, InvalidData when
+    /// it is no regular file (a pipe or a device is never opened for waiting), NotFound or
+    /// IoError when it cannot be read.
+    [[nodiscard]] static Result<QByteArray> readFile(const QString &path, qint64 maxBytes);
+
     /// The owner's user id; 0 also when the item is missing (use `facts()` to tell).
     [[nodiscard]] static quint32 ownerUid(const QString &path);
     /// The permission bits (st_mode & 07777).

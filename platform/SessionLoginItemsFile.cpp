@@ -2,17 +2,10 @@
 
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "platform/internal/ExclusiveFileLock.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QVariant>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace purgo::platform {
 
@@ -22,47 +15,6 @@ const QString kSessionItems = QStringLiteral("SessionItems");
 const QString kCustomListItems = QStringLiteral("CustomListItems");
 const QString kName = QStringLiteral("Name");
 const QString kPath = QStringLiteral("Path");
-
-/// An exclusive flock on the list's lock file, held while the list is changed.
-class LoginItemsListLock
-{
-public:
-    explicit LoginItemsListLock(const QString &listPath)
-    {
-        const QFileInfo info(listPath);
-        if (!QDir().mkpath(info.absolutePath())) {
-            m_error = Error::platform(Error::IoError, QStringLiteral("cannot create %1").arg(info.absolutePath()));
-            return;
-        }
-        const QString lockPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
-        m_fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd < 0) {
-            m_error = Error::platform(Error::IoError,
-                                      QStringLiteral("cannot open %1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
-            return;
-        }
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                m_error = Error::platform(Error::IoError,
-                                          QStringLiteral("cannot lock %1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
-                break;
-            }
-        }
-    }
-    ~LoginItemsListLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock
-    }
-    LoginItemsListLock(const LoginItemsListLock &) = delete;
-    LoginItemsListLock &operator=(const LoginItemsListLock &) = delete;
-
-    [[nodiscard]] const std::optional<Error> &error() const { return m_error; }
-
-private:
-    int m_fd = -1;
-    std::optional<Error> m_error;
-};
 
 /// The whole file; an empty dictionary when it does not exist. A list whose "SessionItems" is
 /// no dictionary, or whose "CustomListItems" is no array, is not taken for a list.
@@ -119,6 +71,14 @@ QString SessionLoginItemsFile::defaultPath()
     return SystemRoot::resolve(QStringLiteral("~/Library/Preferences/com.apple.loginitems.plist"));
 }
 
+QString SessionLoginItemsFile::displayNameForPath(const QString &path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QLatin1String(".app"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
 Result<QList<SessionLoginItemEntry>> SessionLoginItemsFile::read() const
 {
     auto root = readRoot(m_path);
@@ -134,7 +94,7 @@ Result<QList<SessionLoginItemEntry>> SessionLoginItemsFile::read() const
 
 Result<void> SessionLoginItemsFile::append(const QString &physicalPath, const QString &name) const
 {
-    LoginItemsListLock lock(m_path);
+    internal::ExclusiveFileLock lock(m_path);
     if (lock.error())
         return *lock.error();
     auto root = readRoot(m_path);
@@ -147,7 +107,7 @@ Result<void> SessionLoginItemsFile::append(const QString &physicalPath, const QS
 
 Result<bool> SessionLoginItemsFile::removeFirst(const std::function<bool(const SessionLoginItemEntry &)> &matches) const
 {
-    LoginItemsListLock lock(m_path);
+    internal::ExclusiveFileLock lock(m_path);
     if (lock.error())
         return *lock.error();
     auto root = readRoot(m_path);

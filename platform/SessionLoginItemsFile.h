@@ -50,6 +50,9 @@ public:
     /// or holds no property-list dictionary, is an error.
     [[nodiscard]] Result<QList<SessionLoginItemEntry>> read() const;
 
+    /// The name the list gives an item added by path: its file name, without ".app".
+    [[nodiscard]] static QString displayNameForPath(const QString &path);
+
     /// Adds an item at the end: `name` and the logical form of `physicalPath`.
     [[nodiscard]] Result<void> append(const QString &physicalPath, const QString &name) const;
 

@@ -1,10 +1,15 @@
 # What application discovery asks of the system: the session login-items list, code signatures
-# and their tool.
+# and their tool, executable headers and the application registry.
 list(APPEND PLATFORM_SOURCES
   CodeSigning.cpp CodeSigning.h
-  SessionLoginItemsFile.cpp SessionLoginItemsFile.h)
+  LaunchServices.cpp LaunchServices.h
+  MachO.cpp MachO.h
+  SessionLoginItemsFile.cpp SessionLoginItemsFile.h
+  internal/ExclusiveFileLock.cpp internal/ExclusiveFileLock.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/CodeSigningTest.cpp
+  tests/LaunchServicesTest.cpp
+  tests/MachOTest.cpp
   tests/SessionLoginItemsFileTest.cpp)
 
 # The signing tool lives beside the programs, as the AppleScript stand-in does.

@@ -5,9 +5,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
 #include <csignal>
@@ -45,17 +43,9 @@ std::optional<ScriptError> clearLock(const QString &path)
     return error;
 }
 
-QString loginItemName(const QString &path)
-{
-    QString name = QFileInfo(path).fileName();
-    if (name.endsWith(QLatin1String(".app"), Qt::CaseInsensitive))
-        name.chop(4);
-    return name;
-}
-
 std::optional<ScriptError> addLoginItem(const QString &path)
 {
-    const auto added = platform::SessionLoginItemsFile().append(path, loginItemName(path));
+    const auto added = platform::SessionLoginItemsFile().append(path, platform::SessionLoginItemsFile::displayNameForPath(path));
     if (!added)
         return ScriptError{-5000, added.error().message()};
     return std::nullopt;

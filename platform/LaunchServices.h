@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+namespace purgo::platform {
+
+/// The application registry of the system: which application bundles carry a bundle
+/// identifier.
+///
+/// The registry knows the applications in the standard application folders ("/Applications",
+/// "/System/Applications", "~/Applications", each with its subfolders: two levels) and those
+/// registered in the registry file, wherever they are. The file, "/private/var/db/launchservices/
+/// RegisteredApplications.plist" under the system root, is a dictionary whose "Applications"
+/// array holds logical bundle paths; tools that lay out trees and tests write it through
+/// `registerApplication`.
+///
+/// Identifiers are read from each bundle's Info.plist. The index is rebuilt when one of the
+/// walked folders or the registry file changes, looked at no more than once a second.
+///
+///     for (const QUrl &url : LaunchServices::applicationURLsForBundleIdentifier("com.example.app")) ...
+///
+/// Thread-safe.
+class LaunchServices final
+{
+public:
+    LaunchServices() = delete;
+
+    static inline const QString RegistryLogicalPath =
+        QStringLiteral("/private/var/db/launchservices/RegisteredApplications.plist");
+
+    /// The registry file, physical.
+    [[nodiscard]] static QString registryPath();
+
+    /// File URLs of the applications whose identifier is `bundleIdentifier` (letter case
+    /// ignored): registered ones first, in the file's order, then the others by path; each once.
+    /// Nothing for an empty identifier. (`LSCopyApplicationURLsForBundleIdentifier`.)
+    [[nodiscard]] static QList<QUrl> applicationURLsForBundleIdentifier(const QString &bundleIdentifier);
+
+    /// Adds an application bundle (physical path) to the registry file, once.
+    [[nodiscard]] static Result<void> registerApplication(const QString &bundlePath);
+
+    /// Forgets the index, so that the next look-up reads the disk again.
+    static void invalidate();
+};
+
+} // namespace purgo::platform
