@@ -1,0 +1,20 @@
+# Running applications, installed-applications storage, session login items, names from
+# identifiers and security information.
+target_sources(purgo_apps PRIVATE
+  AppSecurityInfoManager.cpp AppSecurityInfoManager.h
+  BundleIdentifierNames.cpp BundleIdentifierNames.h
+  InstalledAppsStorage.cpp InstalledAppsStorage.h
+  NotarizationState.h
+  RunningAppsCacher.cpp RunningAppsCacher.h
+  SessionLoginItems.cpp SessionLoginItems.h
+)
+target_link_libraries(purgo_apps PUBLIC purgo_kb Qt6::Gui)
+
+if(TARGET purgo_apps_tests)
+  target_sources(purgo_apps_tests PRIVATE
+    tests/AppSecurityInfoManagerTest.cpp
+    tests/AppsStoresTest.cpp
+    tests/BundleIdentifierNamesTest.cpp
+    tests/SessionLoginItemsTest.cpp
+  )
+endif()
