@@ -1,5 +1,5 @@
-# Running applications, installed-applications storage, session login items, names from
-# identifiers and security information.
+# Running applications, installed-applications storage, session login items, the game library,
+# names from identifiers and security information.
 target_sources(purgo_apps PRIVATE
   AppSecurityInfoManager.cpp AppSecurityInfoManager.h
   BundleIdentifierNames.cpp BundleIdentifierNames.h
@@ -7,8 +7,9 @@ target_sources(purgo_apps PRIVATE
   NotarizationState.h
   RunningAppsCacher.cpp RunningAppsCacher.h
   SessionLoginItems.cpp SessionLoginItems.h
+  SteamManager.cpp SteamManager.h
 )
-target_link_libraries(purgo_apps PUBLIC purgo_kb Qt6::Gui)
+target_link_libraries(purgo_apps PUBLIC purgo_kb purgo_updates_keyvalue Qt6::Gui)
 
 if(TARGET purgo_apps_tests)
   target_sources(purgo_apps_tests PRIVATE
@@ -16,5 +17,6 @@ if(TARGET purgo_apps_tests)
     tests/AppsStoresTest.cpp
     tests/BundleIdentifierNamesTest.cpp
     tests/SessionLoginItemsTest.cpp
+    tests/SteamManagerTest.cpp
   )
 endif()
