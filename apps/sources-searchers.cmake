@@ -1,7 +1,10 @@
-# Running applications, installed-applications storage, session login items, the game library,
-# names from identifiers and security information.
+# The application search of a full scan, running applications, installed-applications storage,
+# session login items, the game library, names from identifiers and security information.
 target_sources(purgo_apps PRIVATE
   AppSecurityInfoManager.cpp AppSecurityInfoManager.h
+  AppsSearcherBase.cpp AppsSearcherBase.h
+  AppsSearchers.cpp AppsSearchers.h
+  AppsSearcherTypes.cpp AppsSearcherTypes.h
   BundleIdentifierNames.cpp BundleIdentifierNames.h
   InstalledAppsStorage.cpp InstalledAppsStorage.h
   NotarizationState.h
@@ -14,6 +17,7 @@ target_link_libraries(purgo_apps PUBLIC purgo_kb purgo_updates_keyvalue Qt6::Gui
 if(TARGET purgo_apps_tests)
   target_sources(purgo_apps_tests PRIVATE
     tests/AppSecurityInfoManagerTest.cpp
+    tests/AppsSearcherTest.cpp
     tests/AppsStoresTest.cpp
     tests/BundleIdentifierNamesTest.cpp
     tests/SessionLoginItemsTest.cpp
