@@ -20,7 +20,12 @@ if(TARGET purgo_apps_tests)
     tests/AppsSearcherTest.cpp
     tests/AppsStoresTest.cpp
     tests/BundleIdentifierNamesTest.cpp
+    tests/DemoTreeDiscoveryTest.cpp
     tests/SessionLoginItemsTest.cpp
     tests/SteamManagerTest.cpp
   )
+  # The demo tree and the signing tool, for the tests on a whole tree.
+  target_link_libraries(purgo_apps_tests PRIVATE purgo_demo_root)
+  add_dependencies(purgo_apps_tests purgo-codesign)
+  target_compile_definitions(purgo_apps_tests PRIVATE PURGO_CODESIGN_TOOL="$<TARGET_FILE:purgo-codesign>")
 endif()

@@ -1,5 +1,10 @@
 #include "tools/demo-root/DemoTree.h"
 
+#include "apps/AppSecurityInfoManager.h"
+#include "platform/CodeSigning.h"
+#include "platform/LaunchServices.h"
+#include "platform/PropertyList.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -7,6 +12,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QSaveFile>
 
 #include <fcntl.h>
@@ -233,6 +239,173 @@ bool writeBundle(Writer &w, const QString &bundle, const DemoApp &app, const QSt
            && w.write(contents + QStringLiteral("/Resources/AppIcon.icns"), w.filler(4096));
 }
 
+QByteArray xmlPlist(const QVariant &value)
+{
+    return platform::PropertyList::write(value, platform::PropertyList::Format::Xml).valueOr(QByteArray());
+}
+
+/// The signing record of a bundle as `kind` describes it ("apple", "appStore", "developerID",
+/// "developerIDNotNotarized"; "unsigned" writes none, "appStore" also a receipt).
+bool writeSigning(Writer &w, const QString &bundle, const QString &kind, const QString &vendor, const QString &team,
+                  bool sandboxed)
+{
+    using Manager = AppsNotarizationStateManager;
+    QStringList requirements{QStringLiteral("anchor apple generic")};
+    QStringList certificates;
+    if (kind == QLatin1String("unsigned"))
+        return true;
+    if (kind == QLatin1String("apple")) {
+        requirements.append(Manager::AppleRequirement);
+        certificates = {QStringLiteral("Software Signing"), QStringLiteral("Apple Code Signing Certification Authority"),
+                        QStringLiteral("Apple Root CA")};
+    } else if (kind == QLatin1String("appStore")) {
+        requirements.append(Manager::MacAppStoreRequirement);
+        certificates = {QStringLiteral("Apple Mac OS Application Signing"), QStringLiteral("Apple Worldwide Developer Relations Certification Authority"),
+                        QStringLiteral("Apple Root CA")};
+        if (!w.write(bundle + QStringLiteral("/Contents/_MASReceipt/receipt"), "demo receipt"))
+            return false;
+    } else {
+        requirements.append(Manager::DeveloperIdRequirement);
+        if (kind == QLatin1String("developerID"))
+            requirements.append(Manager::NotarizedRequirement);
+        certificates = {QStringLiteral("Developer ID Application: %1 (%2)").arg(vendor, team),
+                        QStringLiteral("Developer ID Certification Authority"), QStringLiteral("Apple Root CA")};
+    }
+    QVariantMap record{{QStringLiteral("Requirements"), requirements},
+                       {QStringLiteral("Certificates"), certificates},
+                       {QStringLiteral("TeamIdentifier"), team}};
+    if (sandboxed)
+        record.insert(QStringLiteral("Entitlements"), QVariantMap{{QStringLiteral("com.apple.security.app-sandbox"), true}});
+    return w.write(platform::CodeSigning::recordPath(bundle), xmlPlist(record));
+}
+
+/// What the application search and its neighbours read beside the applications: signing
+/// records, a game library with launchers, the session login items and the registry. Drawn from
+/// a generator of its own, so the rest of the tree does not change with it.
+void writeDiscoveryExtras(Writer &w, DemoTree &tree, const QString &home, std::uint32_t seed)
+{
+    std::mt19937 random(seed ^ 0x5eedd15cu);
+
+    // The system's applications are Apple's.
+    for (const char *name : {"/System/Applications/Safari.app", "/System/Applications/TextEdit.app",
+                             "/System/Applications/Calculator.app", "/System/Library/CoreServices/Finder.app"}) {
+        const QString bundle = w.path(QString::fromLatin1(name));
+        writeSigning(w, bundle, QStringLiteral("apple"), QStringLiteral("apple"), QString(), false);
+        if (bundle.contains(QLatin1String("/System/Applications/")))
+            tree.applicationBundles.append(bundle);
+    }
+
+    // Signing records of the installed applications and their helpers.
+    for (DemoApp &app : tree.apps) {
+        if (!app.installed)
+            continue;
+        const int roll = int(random() % 100u);
+        app.signing = roll < 60 ? QStringLiteral("developerID")
+                      : roll < 75 ? QStringLiteral("appStore")
+                      : roll < 85 ? QStringLiteral("developerIDNotNotarized")
+                                  : QStringLiteral("unsigned");
+        const QString vendor = app.bundleIdentifier.section(QLatin1Char('.'), 1, 1);
+        writeSigning(w, app.appPath, app.signing, vendor, app.teamIdentifier, app.sandboxed);
+        tree.applicationBundles.append(app.appPath);
+        if (app.hasHelper) {
+            const QString helper = app.appPath + QStringLiteral("/Contents/Library/LoginItems/") + app.name
+                                   + QStringLiteral(" Helper.app");
+            tree.applicationBundles.append(helper);
+            writeSigning(w, helper, app.signing == QLatin1String("appStore") ? QStringLiteral("developerID") : app.signing,
+                         vendor, app.teamIdentifier, false);
+        }
+    }
+
+    // The game library: the default library in the home folder and one on another volume.
+    const QString steam = home + QStringLiteral("/Library/Application Support/Steam");
+    const QString external = w.path(QStringLiteral("/Volumes/Games/SteamLibrary"));
+    const struct
+    {
+        const char *name;
+        const char *appId;
+        bool external;
+        bool realApp;
+    } games[] = {{"Cave Runner", "400", false, true}, {"Sky Racer", "730", true, true}, {"Puzzle Box", "1200", false, false}};
+    QMap<QString, QStringList> libraryApps;
+    for (const auto &g : games) {
+        DemoGame game;
+        game.name = QString::fromLatin1(g.name);
+        game.appId = QString::fromLatin1(g.appId);
+        game.libraryPath = g.external ? external : steam;
+        game.gameFolder = game.libraryPath + QStringLiteral("/steamapps/common/") + game.name;
+        w.write(game.gameFolder + QStringLiteral("/steam_appid.txt"), game.appId.toUtf8() + '\n');
+        w.write(game.gameFolder + QStringLiteral("/data/level1.pak"), w.filler(2048));
+        if (g.realApp) {
+            game.realAppPath = game.gameFolder + QLatin1Char('/') + game.name + QStringLiteral(".app");
+            game.realAppIdentifier = QStringLiteral("com.demogames.") + compact(game.name).toLower();
+            w.write(game.realAppPath + QStringLiteral("/Contents/Info.plist"),
+                    xmlPlist(QVariantMap{{QStringLiteral("CFBundleIdentifier"), game.realAppIdentifier},
+                                         {QStringLiteral("CFBundleName"), game.name},
+                                         {QStringLiteral("CFBundleExecutable"), compact(game.name)}}));
+            w.write(game.realAppPath + QStringLiteral("/Contents/MacOS/") + compact(game.name), "#!/bin/sh\nexit 0\n", true);
+        }
+        w.write(game.libraryPath + QStringLiteral("/steamapps/appmanifest_") + game.appId + QStringLiteral(".acf"),
+                QStringLiteral("\"AppState\"\n{\n\t\"appid\"\t\t\"%1\"\n\t\"name\"\t\t\"%2\"\n\t\"installdir\"\t\t\"%2\"\n}\n")
+                    .arg(game.appId, game.name)
+                    .toUtf8());
+        game.launcherPath = home + QStringLiteral("/Applications/") + game.name + QStringLiteral(".app");
+        w.write(game.launcherPath + QStringLiteral("/Contents/Info.plist"),
+                xmlPlist(QVariantMap{{QStringLiteral("CFBundleName"), game.name}, {QStringLiteral("CFBundleExecutable"), QStringLiteral("run.sh")}}));
+        w.write(game.launcherPath + QStringLiteral("/Contents/MacOS/run.sh"),
+                QStringLiteral("#!/bin/bash\nopen steam://run/%1\n").arg(game.appId).toUtf8(), true);
+        libraryApps[game.libraryPath].append(game.appId);
+        tree.applicationBundles.append(game.launcherPath);
+        if (!game.realAppPath.isEmpty() && !g.external)
+            tree.applicationBundles.append(game.realAppPath); // the metadata query sees the home folder
+        tree.games.push_back(game);
+    }
+    QString libraries = QStringLiteral("\"libraryfolders\"\n{\n");
+    int index = 0;
+    for (auto it = libraryApps.constBegin(); it != libraryApps.constEnd(); ++it) {
+        QString apps;
+        for (const QString &id : it.value())
+            apps += QStringLiteral("\t\t\t\"%1\"\t\t\"%2\"\n").arg(id).arg(1000000 + int(random() % 9000000u));
+        const QString logical = QLatin1Char('/') + QDir(w.path(QStringLiteral("/"))).relativeFilePath(it.key());
+        libraries += QStringLiteral("\t\"%1\"\n\t{\n\t\t\"path\"\t\t\"%2\"\n\t\t\"apps\"\n\t\t{\n%3\t\t}\n\t}\n")
+                         .arg(index++)
+                         .arg(logical, apps);
+    }
+    w.write(steam + QStringLiteral("/steamapps/libraryfolders.vdf"), (libraries + QStringLiteral("}\n")).toUtf8());
+
+    // A portable application outside the standard folders, known to the registry, with
+    // preferences the identifier search reads.
+    const QString portable = w.path(QStringLiteral("/Users/Shared/Portable/Field Notes.app"));
+    const QString portableId = QStringLiteral("com.portable.fieldnotes");
+    w.write(portable + QStringLiteral("/Contents/Info.plist"),
+            xmlPlist(QVariantMap{{QStringLiteral("CFBundleIdentifier"), portableId}, {QStringLiteral("CFBundleName"), QStringLiteral("Field Notes")}}));
+    w.write(home + QStringLiteral("/Library/Preferences/") + portableId + QStringLiteral(".plist"),
+            xmlPlist(QVariantMap{{QStringLiteral("LastOpened"), QStringLiteral("today")}}));
+    w.write(w.path(platform::LaunchServices::RegistryLogicalPath),
+            xmlPlist(QVariantMap{{QStringLiteral("Applications"), QStringList{QStringLiteral("/Users/Shared/Portable/Field Notes.app")}}}));
+    tree.portableApps.append(portable);
+    tree.applicationBundles.append(portable);
+
+    // The session login items: helpers of two applications, one item whose file is gone, and
+    // one that holds only an alias record.
+    QVariantList items;
+    for (const DemoApp &app : tree.apps) {
+        if (!app.installed || !app.hasHelper || items.size() >= 2)
+            continue;
+        const QString helper = app.name + QStringLiteral(" Helper");
+        items.append(QVariantMap{{QStringLiteral("Name"), helper},
+                                 {QStringLiteral("Path"), QStringLiteral("/Applications/") + app.name
+                                                              + QStringLiteral(".app/Contents/Library/LoginItems/") + helper + QStringLiteral(".app")}});
+    }
+    items.append(QVariantMap{{QStringLiteral("Name"), QStringLiteral("Removed Tool")},
+                             {QStringLiteral("Path"), QStringLiteral("/Applications/Removed Tool.app")}});
+    items.append(QVariantMap{{QStringLiteral("Name"), QStringLiteral("Old Alias")},
+                             {QStringLiteral("Alias"), QByteArray("\x00\x00\x00\x00\x01\x02" "demo alias", 16)}});
+    w.write(home + QStringLiteral("/Library/Preferences/com.apple.loginitems.plist"),
+            platform::PropertyList::write(QVariantMap{{QStringLiteral("SessionItems"), QVariantMap{{QStringLiteral("CustomListItems"), items}}}},
+                                          platform::PropertyList::Format::Binary)
+                .valueOr(QByteArray()));
+}
+
 } // namespace
 
 DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QString *error)
@@ -452,6 +625,8 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         w.write(folder + QLatin1Char('/') + name, w.filler(1024));
     }
 
+    writeDiscoveryExtras(w, tree, home, options.seed);
+
     if (!w.error().isEmpty()) {
         if (error)
             *error = w.error();
@@ -470,13 +645,29 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         o.insert(QStringLiteral("hasHelper"), app.hasHelper);
         o.insert(QStringLiteral("sandboxed"), app.sandboxed);
         o.insert(QStringLiteral("serviceFiles"), QJsonArray::fromStringList(app.serviceFiles));
+        if (!app.signing.isEmpty())
+            o.insert(QStringLiteral("signing"), app.signing);
         apps.append(o);
+    }
+    QJsonArray games;
+    for (const DemoGame &game : tree.games) {
+        QJsonObject o;
+        o.insert(QStringLiteral("name"), game.name);
+        o.insert(QStringLiteral("appId"), game.appId);
+        o.insert(QStringLiteral("gameFolder"), game.gameFolder);
+        o.insert(QStringLiteral("realApp"), game.realAppPath);
+        o.insert(QStringLiteral("realAppIdentifier"), game.realAppIdentifier);
+        o.insert(QStringLiteral("launcher"), game.launcherPath);
+        games.append(o);
     }
     QJsonObject manifest;
     manifest.insert(QStringLiteral("root"), root);
     manifest.insert(QStringLiteral("home"), home);
     manifest.insert(QStringLiteral("seed"), qint64(options.seed));
     manifest.insert(QStringLiteral("applications"), apps);
+    manifest.insert(QStringLiteral("games"), games);
+    manifest.insert(QStringLiteral("portableApplications"), QJsonArray::fromStringList(tree.portableApps));
+    manifest.insert(QStringLiteral("applicationBundles"), QJsonArray::fromStringList(tree.applicationBundles));
     QSaveFile out(root + QStringLiteral("/demo-manifest.json"));
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(manifest).toJson()) < 0 || !out.commit()) {
         if (error)

@@ -33,6 +33,21 @@ struct DemoApp
     bool hasDocumentTypes = false;
     QString appPath;            ///< physical path of the bundle (installed applications)
     QStringList serviceFiles;   ///< physical paths of the service files written for it
+    /// How the bundle is signed (installed applications): "apple", "appStore", "developerID",
+    /// "developerIDNotNotarized" or "unsigned".
+    QString signing;
+};
+
+/// A game of the game store client's libraries, with its launcher in ~/Applications.
+struct DemoGame
+{
+    QString name;
+    QString appId;
+    QString libraryPath;        ///< physical
+    QString gameFolder;         ///< physical, in the library's "steamapps/common"
+    QString realAppPath;        ///< the game's own application, empty when it has none
+    QString realAppIdentifier;
+    QString launcherPath;
 };
 
 struct DemoTree
@@ -40,11 +55,21 @@ struct DemoTree
     QString root;
     QString home;
     std::vector<DemoApp> apps;
+    std::vector<DemoGame> games;
+    /// Applications outside the standard folders that the application registry knows, each with
+    /// preferences in the home folder.
+    QStringList portableApps;
+    /// Every application bundle the application search finds in this tree, each once: the
+    /// installed applications and their helpers, /System/Applications, the game launchers and
+    /// the games inside the home folder, and the registered portable applications.
+    QStringList applicationBundles;
     int filesWritten = 0;
 };
 
 /// Writes a macOS-like tree under `root`: /Applications, /System, /Library, /Users/<name>
-/// with the service files of the applications and the remains of uninstalled ones.
+/// with the service files of the applications and the remains of uninstalled ones, the
+/// applications' signing records (and App Store receipts), a game library with launchers, the
+/// session login items and the application registry.
 /// Also writes `<root>/demo-manifest.json` that lists every application and its files.
 /// Returns the tree, or an empty `root` on an I/O failure (with `error` set).
 DemoTree writeDemoTree(const QString &root, const DemoOptions &options, QString *error = nullptr);

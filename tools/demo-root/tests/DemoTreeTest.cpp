@@ -7,6 +7,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
 #include <map>
@@ -97,6 +98,54 @@ TEST(DemoTree, WritesTheMacLayoutWithServiceFilesAndRemains)
 
     const QJsonObject manifest = QJsonDocument::fromJson(purgo::test::readFile(dir.path() + QStringLiteral("/demo-manifest.json"))).object();
     EXPECT_EQ(manifest.value(QStringLiteral("applications")).toArray().size(), qsizetype(tree.apps.size()));
+}
+
+TEST(DemoTree, WritesSigningRecordsGamesLoginItemsAndTheRegistry)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.userName = QStringLiteral("ann");
+    options.applications = 16;
+    options.files = 400;
+    const DemoTree tree = writeDemoTree(dir.path(), options);
+    ASSERT_FALSE(tree.root.isEmpty());
+
+    QSet<QString> kinds;
+    for (const DemoApp &app : tree.apps) {
+        if (!app.installed)
+            continue;
+        SCOPED_TRACE(app.name.toStdString());
+        kinds.insert(app.signing);
+        const QString record = app.appPath + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist");
+        EXPECT_EQ(QFileInfo::exists(record), app.signing != QLatin1String("unsigned"));
+        EXPECT_EQ(QFileInfo::exists(app.appPath + QStringLiteral("/Contents/_MASReceipt/receipt")), app.signing == QLatin1String("appStore"));
+        EXPECT_TRUE(tree.applicationBundles.contains(app.appPath));
+    }
+    EXPECT_GE(kinds.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/System/Applications/Safari.app/Contents/_CodeSignature/SigningInfo.plist")));
+
+    ASSERT_EQ(tree.games.size(), 3u);
+    for (const DemoGame &game : tree.games) {
+        SCOPED_TRACE(game.name.toStdString());
+        EXPECT_EQ(purgo::test::readFile(game.gameFolder + QStringLiteral("/steam_appid.txt")).trimmed(), game.appId.toUtf8());
+        EXPECT_TRUE(QFileInfo::exists(game.libraryPath + QStringLiteral("/steamapps/appmanifest_") + game.appId + QStringLiteral(".acf")));
+        EXPECT_TRUE(purgo::test::readFile(game.launcherPath + QStringLiteral("/Contents/MacOS/run.sh")).contains("open steam://run/" + game.appId.toUtf8()));
+    }
+    const QByteArray libraries = purgo::test::readFile(tree.home + QStringLiteral("/Library/Application Support/Steam/steamapps/libraryfolders.vdf"));
+    EXPECT_TRUE(libraries.contains("\"/Volumes/Games/SteamLibrary\"")) << "library paths as the system writes them";
+    EXPECT_TRUE(libraries.contains("\"/Users/ann/Library/Application Support/Steam\""));
+
+    EXPECT_TRUE(QFileInfo::exists(tree.home + QStringLiteral("/Library/Preferences/com.apple.loginitems.plist")));
+    const QByteArray registry = purgo::test::readFile(dir.path() + QStringLiteral("/private/var/db/launchservices/RegisteredApplications.plist"));
+    EXPECT_TRUE(registry.contains("/Users/Shared/Portable/Field Notes.app"));
+    ASSERT_EQ(tree.portableApps.size(), 1);
+    EXPECT_TRUE(QFileInfo(tree.portableApps.first()).isDir());
+
+    const QJsonObject manifest = QJsonDocument::fromJson(purgo::test::readFile(dir.path() + QStringLiteral("/demo-manifest.json"))).object();
+    EXPECT_EQ(manifest.value(QStringLiteral("games")).toArray().size(), 3);
+    EXPECT_EQ(manifest.value(QStringLiteral("applicationBundles")).toArray().size(), tree.applicationBundles.size());
+    const QSet<QString> unique(tree.applicationBundles.begin(), tree.applicationBundles.end());
+    EXPECT_EQ(unique.size(), tree.applicationBundles.size());
 }
 
 } // namespace
