@@ -18,7 +18,7 @@ namespace purgo::platform {
 
 namespace {
 
-const QString kApplications = QStringLiteral("Applications");
+const QString kRegistryApplications = QStringLiteral("Applications");
 
 /// What the index was built from: the root, and the modification times of every folder walked
 /// and of the registry file. Any change makes a new index.
@@ -101,7 +101,7 @@ QStringList registeredPaths(const QString &registry)
     const auto root = PropertyList::readDictionaryFile(registry);
     if (!root)
         return paths;
-    for (const QVariant &entry : root->value(kApplications).toList()) {
+    for (const QVariant &entry : root->value(kRegistryApplications).toList()) {
         if (entry.typeId() == QMetaType::QString && !entry.toString().isEmpty())
             paths.append(SystemRoot::toPhysical(entry.toString()));
     }
@@ -182,11 +182,11 @@ Result<void> LaunchServices::registerApplication(const QString &bundlePath)
             return read.error();
         root = *read;
     }
-    QVariantList entries = root.value(kApplications).toList();
+    QVariantList entries = root.value(kRegistryApplications).toList();
     const QString logical = SystemRoot::toLogical(bundlePath);
     if (!entries.contains(QVariant(logical)))
         entries.append(logical);
-    root.insert(kApplications, entries);
+    root.insert(kRegistryApplications, entries);
     auto written = PropertyList::writeFile(registry, root, PropertyList::Format::Xml);
     if (written)
         invalidate();

@@ -39,7 +39,7 @@ quint64 readBig64(const QByteArray &data, qint64 offset)
     return (quint64(readBig32(data, offset)) << 32) | readBig32(data, offset + 4);
 }
 
-Error invalid(const QString &why)
+Error notMachO(const QString &why)
 {
     return Error::platform(Error::InvalidData, QStringLiteral("not a Mach-O executable: %1").arg(why));
 }
@@ -47,14 +47,14 @@ Error invalid(const QString &why)
 Result<QList<qint32>> fatArchitectures(const QByteArray &head, qint64 fileSize, bool wide)
 {
     if (head.size() < FatHeaderSize)
-        return invalid(QStringLiteral("truncated universal header"));
+        return notMachO(QStringLiteral("truncated universal header"));
     const quint32 count = readBig32(head, 4);
     if (count == 0 || count > quint32(MachO::MaxSlices))
-        return invalid(QStringLiteral("%1 slices").arg(count));
+        return notMachO(QStringLiteral("%1 slices").arg(count));
     const qint64 entrySize = wide ? FatArch64Size : FatArchSize;
     const qint64 tableEnd = FatHeaderSize + qint64(count) * entrySize;
     if (tableEnd > head.size() || tableEnd > fileSize)
-        return invalid(QStringLiteral("the slice table passes the end of the file"));
+        return notMachO(QStringLiteral("the slice table passes the end of the file"));
     QList<qint32> types;
     types.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
@@ -64,7 +64,7 @@ Result<QList<qint32>> fatArchitectures(const QByteArray &head, qint64 fileSize, 
         const quint64 size = wide ? readBig64(head, entry + 16) : readBig32(head, entry + 12);
         // Compared without adding, so that huge values cannot wrap around.
         if (offset < quint64(tableEnd) || offset > quint64(fileSize) || size > quint64(fileSize) - offset)
-            return invalid(QStringLiteral("slice %1 lies outside the file").arg(i));
+            return notMachO(QStringLiteral("slice %1 lies outside the file").arg(i));
         types.append(cpuType);
     }
     return types;
@@ -75,7 +75,7 @@ Result<QList<qint32>> fatArchitectures(const QByteArray &head, qint64 fileSize, 
 Result<QList<qint32>> MachO::architectures(const QByteArray &head, qint64 fileSize)
 {
     if (head.size() < 4 || fileSize < head.size())
-        return invalid(QStringLiteral("too short"));
+        return notMachO(QStringLiteral("too short"));
     const quint32 big = readBig32(head, 0);
     if (big == FatMagic || big == FatMagic64)
         return fatArchitectures(head, fileSize, big == FatMagic64);
@@ -85,11 +85,11 @@ Result<QList<qint32>> MachO::architectures(const QByteArray &head, qint64 fileSi
             continue;
         const qint64 headerSize = magic == MhMagic64 ? ThinHeader64Size : ThinHeaderSize;
         if (head.size() < headerSize)
-            return invalid(QStringLiteral("truncated header"));
+            return notMachO(QStringLiteral("truncated header"));
         const quint32 cpuType = big == magic ? readBig32(head, 4) : readLittle32(head, 4);
         return QList<qint32>{qint32(cpuType)};
     }
-    return invalid(QStringLiteral("unknown magic number"));
+    return notMachO(QStringLiteral("unknown magic number"));
 }
 
 Result<QList<qint32>> MachO::architecturesOfFile(const QString &path)
@@ -102,7 +102,7 @@ Result<QList<qint32>> MachO::architecturesOfFile(const QString &path)
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return invalid(QStringLiteral("%1 is not a regular file").arg(path));
+        return notMachO(QStringLiteral("%1 is not a regular file").arg(path));
     }
     QByteArray head(int(std::min<qint64>(HeaderReadSize, st.st_size)), Qt::Uninitialized);
     qint64 filled = 0;

@@ -11,10 +11,10 @@ namespace purgo::platform {
 
 namespace {
 
-const QString kSessionItems = QStringLiteral("SessionItems");
-const QString kCustomListItems = QStringLiteral("CustomListItems");
-const QString kName = QStringLiteral("Name");
-const QString kPath = QStringLiteral("Path");
+const QString kLoginSessionItems = QStringLiteral("SessionItems");
+const QString kLoginCustomListItems = QStringLiteral("CustomListItems");
+const QString kLoginItemName = QStringLiteral("Name");
+const QString kLoginItemPath = QStringLiteral("Path");
 
 /// The whole file; an empty dictionary when it does not exist. A list whose "SessionItems" is
 /// no dictionary, or whose "CustomListItems" is no array, is not taken for a list.
@@ -27,9 +27,9 @@ Result<QVariantMap> readRoot(const QString &path)
         return Error(Error::PlatformDomain, root.error().code(),
                      QStringLiteral("the login-items list %1 cannot be read").arg(path), root.error());
     }
-    const QVariant session = root->value(kSessionItems);
+    const QVariant session = root->value(kLoginSessionItems);
     const bool sessionOk = !session.isValid() || session.typeId() == QMetaType::QVariantMap;
-    const QVariant items = sessionOk ? session.toMap().value(kCustomListItems) : QVariant();
+    const QVariant items = sessionOk ? session.toMap().value(kLoginCustomListItems) : QVariant();
     if (!sessionOk || (items.isValid() && items.typeId() != QMetaType::QVariantList))
         return Error::platform(Error::InvalidData, QStringLiteral("%1 holds no login-items list").arg(path));
     return *root;
@@ -38,10 +38,10 @@ Result<QVariantMap> readRoot(const QString &path)
 SessionLoginItemEntry entryFrom(const QVariantMap &fields)
 {
     SessionLoginItemEntry entry;
-    const QVariant name = fields.value(kName);
+    const QVariant name = fields.value(kLoginItemName);
     if (name.typeId() == QMetaType::QString)
         entry.name = name.toString();
-    const QVariant path = fields.value(kPath);
+    const QVariant path = fields.value(kLoginItemPath);
     if (path.typeId() == QMetaType::QString && !path.toString().isEmpty())
         entry.path = SystemRoot::toPhysical(path.toString());
     return entry;
@@ -49,14 +49,14 @@ SessionLoginItemEntry entryFrom(const QVariantMap &fields)
 
 QVariantList itemsOf(const QVariantMap &root)
 {
-    return root.value(kSessionItems).toMap().value(kCustomListItems).toList();
+    return root.value(kLoginSessionItems).toMap().value(kLoginCustomListItems).toList();
 }
 
 Result<void> writeItems(const QString &path, QVariantMap root, const QVariantList &items)
 {
-    QVariantMap session = root.value(kSessionItems).toMap();
-    session.insert(kCustomListItems, items);
-    root.insert(kSessionItems, session);
+    QVariantMap session = root.value(kLoginSessionItems).toMap();
+    session.insert(kLoginCustomListItems, items);
+    root.insert(kLoginSessionItems, session);
     return PropertyList::writeFile(path, root, PropertyList::Format::Binary);
 }
 
@@ -101,7 +101,7 @@ Result<void> SessionLoginItemsFile::append(const QString &physicalPath, const QS
     if (!root)
         return root.error();
     QVariantList items = itemsOf(*root);
-    items.append(QVariantMap{{kName, name}, {kPath, SystemRoot::toLogical(physicalPath)}});
+    items.append(QVariantMap{{kLoginItemName, name}, {kLoginItemPath, SystemRoot::toLogical(physicalPath)}});
     return writeItems(m_path, *root, items);
 }
 
