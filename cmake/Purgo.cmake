@@ -20,6 +20,11 @@ set(PURGO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 option(PURGO_PCH "Share one precompiled header per kind of target" ON)
 option(PURGO_UNITY "Compile each target's sources in unity batches" ON)
 set(PURGO_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+# Extra compile flags for test binaries, their header hosts and the programs' own sources.
+# scripts/configure.sh sets -O0: a test file is mostly generated test classes, which cost far
+# more to optimise than they gain. Empty: tests compile like everything else.
+set(PURGO_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test binaries")
+separate_arguments(_purgo_test_flags UNIX_COMMAND "${PURGO_TEST_FLAGS}")
 
 set(PURGO_PCH_CORE
   <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QHash>
@@ -32,7 +37,8 @@ set(PURGO_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
 # The hosts that compile the shared headers. A header is reused only with the flags it was
 # made with: libraries (-fPIC) and executables (-fPIE) need their own, and a host defines no
 # macro its users lack, so each host links only the Qt modules every user of its kind links.
-# Programs, tools and benchmarks are a few files each and go without.
+# Programs, tools and benchmarks are a few files each and go without; programs and tools take
+# the tests' flags (their own sources are thin mains over the libraries).
 if(PURGO_PCH)
   set(_host ${PROJECT_SOURCE_DIR}/cmake/PchHost.cpp)
   set(_host_main ${PROJECT_SOURCE_DIR}/cmake/PchHostMain.cpp)
@@ -46,16 +52,28 @@ if(PURGO_PCH)
     add_executable(purgo_pch_tests_core ${_host_main})
     target_link_libraries(purgo_pch_tests_core PRIVATE Qt6::Core GTest::gtest GTest::gmock)
     target_precompile_headers(purgo_pch_tests_core PRIVATE ${PURGO_PCH_CORE} ${PURGO_PCH_TESTS})
+    target_compile_options(purgo_pch_tests_core PRIVATE ${_purgo_test_flags})
     add_executable(purgo_pch_tests_widgets ${_host_main})
     target_link_libraries(purgo_pch_tests_widgets PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets
       GTest::gtest GTest::gmock)
     target_precompile_headers(purgo_pch_tests_widgets PRIVATE ${PURGO_PCH_WIDGETS} ${PURGO_PCH_TESTS})
+    target_compile_options(purgo_pch_tests_widgets PRIVATE ${_purgo_test_flags})
   endif()
 endif()
 
-# kind: lib_core, lib_widgets, tests_core, tests_widgets, or none.
+# kind: lib_core, lib_widgets, tests_core, tests_widgets, program_core, program_widgets or none.
 function(_purgo_common target kind)
   target_compile_options(${target} PRIVATE ${PURGO_WARNINGS})
+  set_property(GLOBAL APPEND PROPERTY PURGO_ALL_TARGETS ${target})
+  if(kind MATCHES "^program_")
+    # The test hosts' headers carry GoogleTest's definitions, which a program lacks: programs
+    # go without a shared header but compile as lightly as the tests.
+    set(kind none)
+    target_compile_options(${target} PRIVATE ${_purgo_test_flags})
+  endif()
+  if(kind MATCHES "^tests_")
+    target_compile_options(${target} PRIVATE ${_purgo_test_flags})
+  endif()
   if(PURGO_PCH AND NOT kind STREQUAL "none")
     # A header that the compiler refuses would be parsed again silently in every file: say so.
     target_compile_options(${target} PRIVATE -Winvalid-pch)
@@ -82,6 +100,42 @@ function(purgo_add_library name)
     _purgo_common(${target} lib_core)
   endif()
   set_property(GLOBAL APPEND PROPERTY PURGO_LIBRARY_TARGETS ${target})
+endfunction()
+
+# Runs moc only for targets that declare a meta-object (AUTOMOC otherwise still scans every
+# header and compiles an empty mocs_compilation.cpp per target). Called once, at the end.
+function(purgo_limit_automoc)
+  get_property(targets GLOBAL PROPERTY PURGO_ALL_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(needs OFF)
+    foreach(source IN LISTS sources)
+      if(NOT IS_ABSOLUTE "${source}")
+        set(source "${dir}/${source}")
+      endif()
+      set(candidates "${source}")
+      if(source MATCHES "\\.cpp$")
+        string(REGEX REPLACE "\\.cpp$" ".h" header "${source}")
+        list(APPEND candidates "${header}")
+      endif()
+      foreach(file IN LISTS candidates)
+        if(EXISTS "${file}")
+          file(STRINGS "${file}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+          if(hits)
+            set(needs ON)
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(needs)
+        break()
+      endif()
+    endforeach()
+    if(NOT needs)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
+  endforeach()
 endfunction()
 
 # Writes <build>/purgo-libraries.txt (target, folder, links) for scripts/check-layers.sh and adds
@@ -145,5 +199,9 @@ function(purgo_add_program target)
   if(ARG_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
   endif()
-  _purgo_common(${target} none)
+  if(ARG_WIDGETS)
+    _purgo_common(${target} program_widgets)
+  else()
+    _purgo_common(${target} program_core)
+  endif()
 endfunction()

@@ -2,7 +2,8 @@
 # Configures the build folder that ./test.sh and ./run.sh share (default: build/).
 #
 # A new folder gets the lean configuration: optimised (-O1) without debug information, which
-# compiles fastest and keeps the folder small. A folder that is already configured keeps its
+# compiles fastest and keeps the folder small; test binaries are not optimised (-O0), since their
+# generated test classes cost more to optimise than the tests gain. A folder that is already configured keeps its
 # own settings, so a developer who chose another build type there keeps it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,4 +14,5 @@ fi
 exec cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" \
-  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" \
+  -DPURGO_TEST_FLAGS=-O0 >/dev/null
