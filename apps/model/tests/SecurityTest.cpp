@@ -1,16 +1,24 @@
 #include "apps/model/AppSecurityState.h"
 #include "apps/model/CompanyNameManager.h"
+#include "apps/model/SecurityServices.h"
+#include "apps/AppSecurityInfoManager.h"
+#include "leftovers/files/FileLayerServices.h"
+#include "platform/CodeSigning.h"
+#include "platform/PropertyList.h"
+#include "removal/protocols/RemovedItemDataCollected.h"
 
 #include "leftovers/engine/tests/ModelTestSupport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QHash>
+#include <QtCore/QVariantMap>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 using namespace purgo;
 using namespace purgo::test;
@@ -186,6 +194,56 @@ TEST_F(CompanyNameTest, LookupsAreCachedPerPathAndAnsweredOnTheCallbackQueue)
     waitFor(3);
     EXPECT_EQ(m_signatures.reads(app), readsAfterFirst) << "later lookups come from the cache";
     EXPECT_EQ(names, QStringList(3, QStringLiteral("Example Ltd")));
+}
+
+/// A signing record as the bundle's builder writes it.
+void writeSigningRecord(const QString &bundle, const QStringList &certificates, const QVariantMap &entitlements)
+{
+    const QVariantMap record{{QStringLiteral("Requirements"), QStringList{QStringLiteral("anchor apple generic")}},
+                             {QStringLiteral("Certificates"), certificates},
+                             {QStringLiteral("Entitlements"), entitlements}};
+    ASSERT_TRUE(platform::PropertyList::writeFile(platform::CodeSigning::recordPath(bundle), record,
+                                                  platform::PropertyList::Format::Xml)
+                    .ok());
+}
+
+TEST_F(CompanyNameTest, StartUpConnectsTheSecurityEntryAndTheSandboxTestToSignatures)
+{
+    const QString boxed = bundle(QStringLiteral("Applications/Boxed.app"), QStringLiteral("com.example.boxed"));
+    writeSigningRecord(boxed, {QStringLiteral("Developer ID Application: Example Ltd (AB12CD34EF)")},
+                       {{QStringLiteral("com.apple.security.app-sandbox"), true}});
+    const QString open = bundle(QStringLiteral("Applications/Open.app"), QStringLiteral("com.example.open"));
+    writeSigningRecord(open, {QStringLiteral("Developer ID Application: Open Works (ZZ12CD34EF)")},
+                       {{QStringLiteral("com.apple.security.app-sandbox"), QStringLiteral("true")}});
+    const QString unsignedApp = bundle(QStringLiteral("Applications/Plain.app"), QString());
+
+    EXPECT_FALSE(FileLayerServices::isSandboxedBundle(boxed)) << "nothing installed: no bundle is sandboxed";
+    installApplicationSecurityServices();
+    EXPECT_TRUE(FileLayerServices::isSandboxedBundle(boxed));
+    EXPECT_FALSE(FileLayerServices::isSandboxedBundle(open)) << "the entitlement must be a true boolean";
+    EXPECT_FALSE(FileLayerServices::isSandboxedBundle(unsignedApp));
+    const auto removed = bundleItem(boxed)->generateRemoveDataForSending();
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->type(), RemovedItemDataCollected::SandboxedApplication);
+
+    // The shared entry, made after the installation, answers names from the certificates.
+    std::atomic<int> answered{0};
+    QHash<QString, std::optional<QString>> names;
+    for (const QString &app : {boxed, unsignedApp}) {
+        AppSecurityInfoManager::shared()->getCompanyName(app, AppSecurityOperationPriority::urgent,
+                                                         [&, app](const std::optional<QString> &name) {
+                                                             EXPECT_TRUE(platform::isMainThread());
+                                                             names.insert(app, name);
+                                                             ++answered;
+                                                         });
+    }
+    const QDeadlineTimer deadline(10000);
+    while (answered.load() < 2 && !deadline.hasExpired())
+        drainMainQueue();
+    ASSERT_EQ(answered.load(), 2);
+    EXPECT_EQ(names.value(boxed), std::optional<QString>(QStringLiteral("Example Ltd")));
+    EXPECT_EQ(names.value(unsignedApp), std::optional<QString>(QString())) << "no certificates: the empty name";
+    FileLayerServices::setSandboxTest({});
 }
 
 } // namespace
