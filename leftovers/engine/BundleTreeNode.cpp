@@ -547,10 +547,12 @@ std::vector<BundleTreeNodePtr> BundleTreeNode::findSubBundleTreesThatInString(co
     std::int32_t deepest = 0;
 
     // Full names are made of lower-cased level names, so a plain search in the lower-cased
-    // string is the case-insensitive one.
+    // string is the case-insensitive one. The alphanumeric name only drops characters: of the
+    // same length it is the full name itself, already searched.
     const auto matches = [&lower](const BundleTreeNode &child) {
+        const QString &alphaNumeric = child.getFullNameOnlyAlphaNumeric();
         return lower.contains(child.getFullName()) || child.getLevel() == 0
-            || lower.contains(child.getFullNameOnlyAlphaNumeric());
+            || (alphaNumeric.size() != child.getFullName().size() && lower.contains(alphaNumeric));
     };
     std::vector<const BundleTreeNode *> current{this};
     std::vector<const BundleTreeNode *> next;
