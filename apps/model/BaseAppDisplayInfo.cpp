@@ -1,13 +1,9 @@
 #include "apps/model/BaseAppDisplayInfo.h"
 
-#if __has_include("apps/BundleIdentifierNames.h")
 #include "apps/BundleIdentifierNames.h"
-#define PURGO_HAS_BUNDLE_IDENTIFIER_NAMES 1
-#endif
-
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyItem.h"
-#include "leftovers/files/FileLayerServices.h"
+#include "utilities/ApplicationDirectoryUtils.h"
 #include "utilities/WorkspaceIcons.h"
 
 #include <QtGui/QPainter>
@@ -47,21 +43,6 @@ QImage drawRemainsIcon()
     return image;
 }
 
-#ifndef PURGO_HAS_BUNDLE_IDENTIFIER_NAMES
-// Until the application search's name helpers are in: the whole identifier in lower case.
-QString developerNameFromBundleIdentifier(const QString &bundleIdentifier)
-{
-    return bundleIdentifier.toLower();
-}
-
-QString capitalizedFirstLetterUnlessDotted(const QString &text)
-{
-    if (text.isEmpty() || text.contains(QLatin1Char('.')))
-        return text;
-    return text.left(1).toUpper() + text.mid(1);
-}
-#endif
-
 int upperCaseLetters(QStringView text)
 {
     int count = 0;
@@ -95,7 +76,7 @@ QImage BaseAppDisplayInfo::displayIcon() const
     if (m_pathToIcon) {
         // An application bundle is a folder: its icon comes from the workspace, never from
         // reading the path as an image.
-        if (!FileLayerServices::isApplicationAtPath(*m_pathToIcon)) {
+        if (!ApplicationDirectoryUtils::isApplicationAtPath(*m_pathToIcon)) {
             const QImage image(*m_pathToIcon);
             if (!image.isNull())
                 return image;
