@@ -1,16 +1,24 @@
-// The remains scene (its ninety picture animations, the arrow and the title) played for 10 s
-// of scene time at 60 frames per second: each frame advances the layer trees and paints them
-// into a 588 × 592 image. The baseline paints the same frames from layers without animations:
+// The empty screens' scenes (remains, applications, startup programs) played for 10 s of scene
+// time at 60 frames per second: each frame advances the layer trees and paints them into a
+// 588 × 592 image. The baseline paints the same frames from layers without animations:
 // a copy of the scene, played once beforehand to record what every layer shows in every frame,
 // is stripped of its animations and given each frame's recorded values before it is painted
 // (only the painting is timed). The ratio of the two is the cost of the animations.
+//
+// The scanning animation then runs for 600 s of scene time: its seven repeating managers must
+// stay seven and the animations attached to its layers must not pile up.
 #include "packages/animations/CommonTextContainerView.h"
+#include "packages/animations/ApplicationsView.h"
 #include "packages/animations/RemainsView.h"
+#include "packages/animations/ScanningAnimationView.h"
+#include "packages/animations/StartupProgramsView.h"
+#include "packages/cocoa/LayerHostView.h"
 #include "platform/Bundle.h"
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/MediaTiming.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -30,19 +38,24 @@ constexpr int Frames = 600; // 10 s at 60 frames per second
 constexpr int Runs = 5;
 constexpr double Start = 1000.0;
 
+// A scene under measurement: its view and the layer trees it paints.
 struct Scene
 {
-    std::unique_ptr<RemainsView> view = std::make_unique<RemainsView>();
+    std::unique_ptr<BaseEmptyTabAnimationViewImp> view;
     std::vector<platform::LayerPtr> roots() const { return {view->layer(), view->textContainer()->layer()}; }
 };
 
-std::unique_ptr<Scene> makeScene(const std::shared_ptr<platform::ManualMediaClock> &clock)
+using SceneFactory = std::function<std::unique_ptr<BaseEmptyTabAnimationViewImp>()>;
+
+std::unique_ptr<Scene> makeScene(const std::shared_ptr<platform::ManualMediaClock> &clock, const SceneFactory &factory)
 {
     clock->set(Start);
     auto scene = std::make_unique<Scene>();
+    scene->view = factory();
     scene->view->setSpeedK(5.0 / 7.0);
     scene->view->setupScene(0);
-    scene->view->setWithState(0); // state none: the horizontal arrow runs in the scene's layer
+    if (auto *remains = dynamic_cast<RemainsView *>(scene->view.get()))
+        remains->setWithState(0); // state none: the horizontal arrow runs in the scene's layer
     return scene;
 }
 
@@ -78,24 +91,15 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+void measureScene(const char *name, const std::shared_ptr<platform::ManualMediaClock> &clock, const SceneFactory &factory)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_PATH));
-    auto clock = std::make_shared<platform::ManualMediaClock>(Start);
-    platform::setMediaClock(clock);
-
     QImage image(588, 592, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> playedMs;
     std::vector<double> staticMs;
     int animations = 0;
     for (int run = 0; run < Runs; ++run) {
         // Played: advance (repetitions join as runs end), evaluate and paint every frame.
-        auto played = makeScene(clock);
+        auto played = makeScene(clock, factory);
         const auto roots = played->roots();
         animations = 0;
         for (const auto &root : roots)
@@ -113,7 +117,7 @@ int main(int argc, char **argv)
 
         // Baseline: a second scene, played once to record every frame, then stripped of its
         // animations and painted frame by frame from the recording.
-        auto recorded = makeScene(clock);
+        auto recorded = makeScene(clock, factory);
         std::vector<platform::LayerPtr> layers;
         for (const auto &root : recorded->roots())
             collect(root, layers);
@@ -145,13 +149,65 @@ int main(int argc, char **argv)
 
     const double played = median(playedMs);
     const double still = median(staticMs);
-    std::printf("remains scene: %d animations attached at the start, %d frames (10 s at 60 fps), 588 x 592\n",
-                animations, Frames);
+    std::printf("%s scene: %d animations attached at the start, %d frames (10 s at 60 fps), 588 x 592\n",
+                name, animations, Frames);
     std::printf("played (advance + evaluate + paint), median of %d: %.1f ms = %.3f ms per frame\n", Runs, played,
                 played / Frames);
     std::printf("baseline (the same frames painted from layers without animations): %.1f ms = %.3f ms per frame\n",
                 still, still / Frames);
     std::printf("ratio %.2f (goal within 1.5)\n", played / still);
+}
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// The scanning animation for 600 s of scene time at 60 frames per second (evaluated, not
+// painted): managers and attached animations counted every 60 s.
+void measureScanning(const std::shared_ptr<platform::ManualMediaClock> &clock)
+{
+    clock->set(Start);
+    ScanningAnimationView view;
+    view.setupLayers();
+    const platform::LayerPtr root = view.layerHost()->rootLayer();
+    QElapsedTimer timer;
+    timer.start();
+    std::printf("scanning animation, 600 s of scene time:\n");
+    for (int frame = 1; frame <= 600 * 60; ++frame) {
+        const double t = Start + frame / 60.0;
+        clock->set(t);
+        root->advance(t);
+        if (frame % (60 * 60) == 0) {
+            std::printf("  at %3d s: %zu managers, %d animations attached, resident %ld kB\n", frame / 60,
+                        view.appIconsAnimationManagers().size(), countAnimations(root), residentKb());
+        }
+    }
+    std::printf("  %.1f ms for 36000 frames\n", timer.nsecsElapsed() / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_PATH));
+    auto clock = std::make_shared<platform::ManualMediaClock>(Start);
+    platform::setMediaClock(clock);
+
+    measureScene("remains", clock, [] { return std::make_unique<RemainsView>(); });
+    measureScene("applications", clock, [] { return std::make_unique<ApplicationsView>(); });
+    measureScene("startup programs", clock, [] { return std::make_unique<StartupProgramsView>(); });
+    measureScanning(clock);
     platform::setMediaClock(nullptr);
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "packages/animations/tests/SceneTestSupport.h"
 
 #include "platform/Bundle.h"
+#include "platform/animation/LayerPainter.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
 namespace purgo::test {
@@ -72,6 +74,21 @@ void SceneClockTest::runMainQueueFor(qint64 ms)
 double shown(const platform::LayerPtr &layer, const QString &keyPath, double t)
 {
     return layer->presentedValue(keyPath, t).toDouble();
+}
+
+QImage saveFrame(std::initializer_list<platform::LayerPtr> roots, double t, const QString &name,
+                 const QColor &background)
+{
+    QImage frame(588, 592, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(background);
+    QPainter painter(&frame);
+    for (const platform::LayerPtr &root : roots) {
+        if (root)
+            platform::LayerPainter::paint(painter, *root, t);
+    }
+    painter.end();
+    frame.save(artefactsDir() + QLatin1Char('/') + name);
+    return frame;
 }
 
 } // namespace purgo::test

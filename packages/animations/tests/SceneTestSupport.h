@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 
 #include <initializer_list>
 #include <memory>
@@ -42,5 +44,10 @@ protected:
 
 /// The value `keyPath` of `layer` as a number at media time `t`.
 double shown(const platform::LayerPtr &layer, const QString &keyPath, double t);
+
+/// `roots` painted one over the other at media time `t` into a 588 × 592 frame of `background`
+/// (top-left origin), saved as `name` in the artefacts folder.
+QImage saveFrame(std::initializer_list<platform::LayerPtr> roots, double t, const QString &name,
+                 const QColor &background = QColor(0xF5, 0xF7, 0xFA));
 
 } // namespace purgo::test
