@@ -1,14 +1,18 @@
-// The empty screens' scenes (remains, applications, startup programs) played for 10 s of scene
+// The empty screens' scenes (remains, applications, startup programs, extensions) played for 10 s of scene
 // time at 60 frames per second: each frame advances the layer trees and paints them into a
 // 588 × 592 image. The baseline paints the same frames from layers without animations:
 // a copy of the scene, played once beforehand to record what every layer shows in every frame,
 // is stripped of its animations and given each frame's recorded values before it is painted
 // (only the painting is timed). The ratio of the two is the cost of the animations.
 //
+// The extensions scene's layout passes are timed with their appearance operations (pictures
+// and colours set again) against passes of a view without them.
+//
 // The scanning animation then runs for 600 s of scene time: its seven repeating managers must
 // stay seven and the animations attached to its layers must not pile up.
 #include "packages/animations/CommonTextContainerView.h"
 #include "packages/animations/ApplicationsView.h"
+#include "packages/animations/ExtensionsView.h"
 #include "packages/animations/RemainsView.h"
 #include "packages/animations/ScanningAnimationView.h"
 #include "packages/animations/StartupProgramsView.h"
@@ -158,6 +162,37 @@ void measureScene(const char *name, const std::shared_ptr<platform::ManualMediaC
     std::printf("ratio %.2f (goal within 1.5)\n", played / still);
 }
 
+// 100 layout passes of a built extensions scene against 100 of one without operations.
+void measureLayoutPasses(const std::shared_ptr<platform::ManualMediaClock> &clock)
+{
+    clock->set(Start);
+    constexpr int Passes = 100;
+    std::vector<double> withMs;
+    std::vector<double> withoutMs;
+    size_t operations = 0;
+    for (int run = 0; run < Runs; ++run) {
+        ExtensionsView built;
+        built.setSpeedK(5.0 / 7.0);
+        built.setupScene(0);
+        operations = built.onAppearanceUpdateOperations().size();
+        ExtensionsView bare;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < Passes; ++i)
+            built.layoutPass();
+        withMs.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        for (int i = 0; i < Passes; ++i)
+            bare.layoutPass();
+        withoutMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double with = median(withMs);
+    const double without = median(withoutMs);
+    std::printf("extensions layout passes: %d passes with %zu appearance operations %.2f ms, without %.2f ms, "
+                "ratio %.2f (goal within 2)\n",
+                Passes, operations, with, without, with / without);
+}
+
 long residentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -207,6 +242,8 @@ int main(int argc, char **argv)
     measureScene("remains", clock, [] { return std::make_unique<RemainsView>(); });
     measureScene("applications", clock, [] { return std::make_unique<ApplicationsView>(); });
     measureScene("startup programs", clock, [] { return std::make_unique<StartupProgramsView>(); });
+    measureScene("extensions", clock, [] { return std::make_unique<ExtensionsView>(); });
+    measureLayoutPasses(clock);
     measureScanning(clock);
     platform::setMediaClock(nullptr);
     return 0;

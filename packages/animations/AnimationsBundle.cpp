@@ -26,6 +26,12 @@ TestingOverride &testingOverride()
     return instance;
 }
 
+// A missing image is a packaging fault: the scene goes on with an empty layer and says which.
+QString missingImageMessage(const QString &name)
+{
+    return QStringLiteral("Warning: Unable to locate image named '%1'").arg(name);
+}
+
 } // namespace
 
 const QString &PurgoAnimationsBundle::bundleName()
@@ -68,7 +74,7 @@ SceneImage PurgoAnimationsBundle::image(const QString &name)
 {
     const auto bundle = resourceBundle();
     if (!bundle) {
-        qCWarning(lcAnimationsBundle) << "no resource bundle for the image" << name;
+        qCWarning(lcAnimationsBundle).noquote() << missingImageMessage(name) << "(no resource bundle)";
         return {};
     }
     // The images of a bundle do not change while the program runs: each is read once.
@@ -93,7 +99,7 @@ SceneImage PurgoAnimationsBundle::image(const platform::Bundle &bundle, const QS
 {
     QImage light = PackageResources::image(bundle, name);
     if (light.isNull()) {
-        qCWarning(lcAnimationsBundle) << "the resource bundle has no image" << name;
+        qCWarning(lcAnimationsBundle).noquote() << missingImageMessage(name);
         return {};
     }
     return SceneImage(std::move(light), PackageResources::image(bundle, name + QStringLiteral("~dark")));

@@ -5,6 +5,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QVariant>
+#include <QtGui/QFontMetricsF>
 
 namespace purgo::animations {
 
@@ -166,6 +167,31 @@ void BaseEmptyTabAnimationViewImp::bindLayerColor(const platform::LayerPtr &laye
         if (weak)
             layer->setValue(property, (weak->config().*colour).resolved());
     });
+}
+
+platform::LayerPtr BaseEmptyTabAnimationViewImp::addHintLabel(
+    const QString &name, const QString &text, const QFont &font, double centreX,
+    const std::function<void(const platform::LayerPtr &)> &makeApplier)
+{
+    const ProposeToSelectAttributes &attributes = m_proposeToSelectAttributes;
+    auto label = platform::Layer::create(name);
+    label->setBounds(QRectF(0, 0, QFontMetricsF(font).horizontalAdvance(text),
+                            attributes.defaultHeight + attributes.heightAdditional));
+    label->setPosition(QPointF(centreX, attributes.startAnimationYPosition));
+    label->setAnchorPoint(QPointF(0.5, 0.5));
+    label->setContentsGravity(platform::ContentsGravity::Center);
+    label->setOpacity(0);
+    label->setBorderWidth(1);
+    bindLayerColor(label, QStringLiteral("borderColor"), &PaletteAnimationConfig::borderColor);
+    if (makeApplier)
+        makeApplier(label);
+    label->setString(text);
+    label->setFontSize(14);
+    bindLayerColor(label, QStringLiteral("foregroundColor"), &PaletteAnimationConfig::foregroundColor3);
+    label->setFont(font);
+    label->setWrapped(true);
+    layer()->addSublayer(label);
+    return label;
 }
 
 QWidget *BaseEmptyTabAnimationViewImp::currentWindow() const

@@ -6,6 +6,7 @@
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
+#include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -134,6 +135,14 @@ protected:
     /// `config()` now and again at every layout pass (reading the config anew each time).
     void bindLayerColor(const platform::LayerPtr &layer, const QString &property,
                         DynamicColor PaletteAnimationConfig::*colour);
+    /// The hint line under a picture, added on top of the view's layer: a text layer `name`
+    /// showing `text` in `font` at 14 points, as wide as the text and `defaultHeight` +
+    /// `heightAdditional` high, centred at (`centreX`, `startAnimationYPosition`), invisible,
+    /// with a one-point border in `borderColor` and its text in `foregroundColor3` (both
+    /// following the config at every layout pass). `makeApplier` gives the layer its applier and
+    /// animations before the text is set.
+    platform::LayerPtr addHintLabel(const QString &name, const QString &text, const QFont &font, double centreX,
+                                    const std::function<void(const platform::LayerPtr &)> &makeApplier);
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

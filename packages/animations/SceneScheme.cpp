@@ -5,6 +5,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPair>
 
 #include <mutex>
 
@@ -100,14 +101,37 @@ platform::LayerPtr makeSceneLayer(const QString &name, const QSizeF &size, const
     return layer;
 }
 
+namespace scheme_internal {
+
+// `image` with `contentsScale` pixels per point. The package's images are read once per process
+// and keep their identity, so the copies are kept by image (name and appearance) and scale: a
+// layout pass that sets every picture again copies no pixels.
+QImage contentsAtScale(const QImage &image, double contentsScale)
+{
+    static std::mutex lock;
+    static QHash<QPair<qint64, double>, QImage> copies;
+    const QPair<qint64, double> key(image.cacheKey(), contentsScale);
+    const std::lock_guard guard(lock);
+    const auto it = copies.constFind(key);
+    if (it != copies.cend())
+        return *it;
+    QImage copy = image;
+    copy.setDevicePixelRatio(contentsScale);
+    copies.insert(key, copy);
+    return copy;
+}
+
+} // namespace scheme_internal
+
 void renderImage(platform::Layer &layer, const SceneImage &image, double contentsScale)
 {
     if (image.isNull())
         return;
-    QImage contents = image.resolved();
-    if (contentsScale > 0.0)
-        contents.setDevicePixelRatio(contentsScale);
-    layer.setContents(contents);
+    const QImage &contents = image.resolved();
+    if (contentsScale <= 0.0 || contents.devicePixelRatio() == contentsScale)
+        layer.setContents(contents);
+    else
+        layer.setContents(scheme_internal::contentsAtScale(contents, contentsScale));
 }
 
 QFont sceneFont(const QString &name, int size, double weight)

@@ -161,27 +161,12 @@ void StartupProgramsView::setupScene(double timeOffset)
 
 void StartupProgramsView::buildBottomLabel()
 {
-    const ProposeToSelectAttributes &attributes = proposeToSelectAttributes();
-    auto label = platform::Layer::create(BottomLabel);
-    label->setBounds(QRectF(0, 0, bottomLabelTextWidth(), attributes.defaultHeight + attributes.heightAdditional));
-    label->setPosition(QPointF(300, attributes.startAnimationYPosition));
-    label->setAnchorPoint(QPointF(0.5, 0.5));
-    label->setContentsGravity(platform::ContentsGravity::Center);
-    label->setOpacity(0);
-    label->setBorderWidth(1);
-    bindLayerColor(label, QStringLiteral("borderColor"), &PaletteAnimationConfig::borderColor);
-
-    auto applier = std::make_shared<InstantAnimationApplier>(label);
-    m_appliers.bottomAppliersWithRepetition.push_back(applier);
-    setupBottomLabelAnimations(*applier);
-
-    label->setString(bottomLabelText());
-    label->setFontSize(14);
-    bindLayerColor(label, QStringLiteral("foregroundColor"), &PaletteAnimationConfig::foregroundColor3);
-    label->setFont(m_hintFont);
-    label->setWrapped(true);
+    auto label = addHintLabel(BottomLabel, bottomLabelText(), m_hintFont, 300, [this](const platform::LayerPtr &layer) {
+        auto applier = std::make_shared<InstantAnimationApplier>(layer);
+        m_appliers.bottomAppliersWithRepetition.push_back(applier);
+        setupBottomLabelAnimations(*applier);
+    });
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    layer()->addSublayer(label);
 }
 
 void StartupProgramsView::buildArrow(double timeOffset)

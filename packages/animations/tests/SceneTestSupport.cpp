@@ -76,6 +76,16 @@ double shown(const platform::LayerPtr &layer, const QString &keyPath, double t)
     return layer->presentedValue(keyPath, t).toDouble();
 }
 
+platform::LayerPtr childNamed(const platform::LayerPtr &parent, const QString &name)
+{
+    for (const auto &layer : parent->sublayers()) {
+        if (layer->name() == name)
+            return layer;
+    }
+    ADD_FAILURE() << "no layer " << name.toStdString();
+    return platform::Layer::create();
+}
+
 QImage saveFrame(std::initializer_list<platform::LayerPtr> roots, double t, const QString &name,
                  const QColor &background)
 {

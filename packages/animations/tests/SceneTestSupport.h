@@ -45,6 +45,9 @@ protected:
 /// The value `keyPath` of `layer` as a number at media time `t`.
 double shown(const platform::LayerPtr &layer, const QString &keyPath, double t);
 
+/// The sublayer of `parent` called `name` (the first one); a failure and a new layer if none.
+platform::LayerPtr childNamed(const platform::LayerPtr &parent, const QString &name);
+
 /// `roots` painted one over the other at media time `t` into a 588 × 592 frame of `background`
 /// (top-left origin), saved as `name` in the artefacts folder.
 QImage saveFrame(std::initializer_list<platform::LayerPtr> roots, double t, const QString &name,

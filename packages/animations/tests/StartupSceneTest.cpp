@@ -28,17 +28,7 @@ protected:
     }
 };
 
-platform::LayerPtr named(const platform::LayerPtr &parent, const QString &name)
-{
-    for (const auto &layer : parent->sublayers()) {
-        if (layer->name() == name)
-            return layer;
-    }
-    ADD_FAILURE() << "no layer " << name.toStdString();
-    return platform::Layer::create();
-}
-
-double intervalOf(const std::shared_ptr<InstantAnimationApplier> &applier)
+double startupInterval(const std::shared_ptr<InstantAnimationApplier> &applier)
 {
     const auto repeating = std::dynamic_pointer_cast<InstantAnimationApplierWithRepetition>(applier);
     return repeating ? repeating->repeatingAnimationsManager()->repeatingInterval() : 0.0;
@@ -113,7 +103,7 @@ TEST_F(StartupSceneTest, SeventeenLayersWithTheirAppliersInOrder)
             "star_6@2x", "star_7@2x", "star_8@2x", "rain_1@2x", "rain_2@2x", "Cloud_1@2x",
             "cloud_2@2x", "rain_3@2x", "rocket",    "select startup", "arrow"};
         EXPECT_EQ(names, expected);
-        const auto rocket = named(view.layer(), StartupProgramsView::Rocket);
+        const auto rocket = test::childNamed(view.layer(), StartupProgramsView::Rocket);
         ASSERT_EQ(rocket->sublayers().size(), 2);
         EXPECT_EQ(rocket->sublayers()[0]->name(), QStringLiteral("flame@2x"));
         EXPECT_EQ(rocket->sublayers()[1]->name(), QStringLiteral("rocket_1@2x"));
@@ -126,14 +116,14 @@ TEST_F(StartupSceneTest, SeventeenLayersWithTheirAppliersInOrder)
         ASSERT_EQ(middle.size(), 17u);
         ASSERT_EQ(view.appliers().bottomAppliersWithRepetition.size(), 1u);
         EXPECT_TRUE(view.appliers().titlesInstantAnimationAppliers.empty());
-        EXPECT_EQ(view.appliers().bottomAppliersWithRepetition[0]->layer(), named(view.layer(), "select startup"));
+        EXPECT_EQ(view.appliers().bottomAppliersWithRepetition[0]->layer(), test::childNamed(view.layer(), "select startup"));
         const double k = run.speedK;
         const double intervals[17] = {3.800459 * k, 0, 0, 0, 0, 0, 0, 0, 0, 6.948392 * k, 6.948392 * k,
                                       6.709093 * k, 3.288586 * k, 6.948392 * k, 0, 5.945408, 2.365328 * k};
         int once = 0;
         int repeatingCount = 0;
         for (size_t i = 0; i < 17; ++i) {
-            EXPECT_NEAR(intervalOf(middle[i]), intervals[i], 1e-12) << i;
+            EXPECT_NEAR(startupInterval(middle[i]), intervals[i], 1e-12) << i;
             once += int(middle[i]->animations().size());
             if (const auto r = std::dynamic_pointer_cast<InstantAnimationApplierWithRepetition>(middle[i]))
                 repeatingCount += int(r->repeatingAnimationsManager()->baseAnimations().size());
@@ -156,7 +146,7 @@ TEST_F(StartupSceneTest, TheFlameIsTurnedAsItsMatrixSays)
                            {0, 0, 0, 1}}};
     StartupProgramsView view;
     view.setupScene(0);
-    const auto flame = named(view.layer(), StartupProgramsView::Rocket)->sublayers()[0];
+    const auto flame = test::childNamed(view.layer(), StartupProgramsView::Rocket)->sublayers()[0];
     const platform::LayerTransform transform = flame->transform();
     EXPECT_EQ(transform, StartupProgramsView::flameTransform());
     EXPECT_DOUBLE_EQ(transform.scaleX, 1);
@@ -178,7 +168,7 @@ TEST_F(StartupSceneTest, TimelinePointsAtSpeedOne)
     view.setupScene(0);
     const auto at = [](double t) { return Start + t; };
     const auto host = view.layer();
-    const auto bg = named(host, StartupProgramsView::IllustBg);
+    const auto bg = test::childNamed(host, StartupProgramsView::IllustBg);
 
     playTo(host, at(4.815168));
     EXPECT_EQ(bg->presentedValue(QStringLiteral("position"), at(4.815168)).toPointF(), QPointF(293, 420.5));
@@ -187,7 +177,7 @@ TEST_F(StartupSceneTest, TimelinePointsAtSpeedOne)
     // Stars rest for good after 5.846176.
     playTo(host, at(5.85));
     for (int n = 1; n <= 8; ++n) {
-        const auto star = named(host, StartupProgramsView::starLayerName(n));
+        const auto star = test::childNamed(host, StartupProgramsView::starLayerName(n));
         for (double t : {5.85, 12.0}) {
             EXPECT_EQ(shown(star, QStringLiteral("opacity"), at(t)), 1) << n;
             EXPECT_EQ(shown(star, QStringLiteral("transform.scale"), at(t)), 1) << n;
@@ -197,7 +187,7 @@ TEST_F(StartupSceneTest, TimelinePointsAtSpeedOne)
 
     // Rain 1 sweeps again at 8.483392 and 10.350425.
     playTo(host, at(11));
-    const auto rain1 = named(host, StartupProgramsView::Rain1);
+    const auto rain1 = test::childNamed(host, StartupProgramsView::Rain1);
     ASSERT_TRUE(rain1->animationForKey(QStringLiteral("0-1")));
     EXPECT_NEAR(rain1->animationForKey(QStringLiteral("0-1"))->beginTime(), at(8.483392), 1e-9);
     ASSERT_TRUE(rain1->animationForKey(QStringLiteral("4-1")));
@@ -205,7 +195,7 @@ TEST_F(StartupSceneTest, TimelinePointsAtSpeedOne)
 
     // Rain 2's recurrences of its first sweep's motion show nothing: it stands where its
     // second sweep left it, invisible.
-    const auto rain2 = named(host, StartupProgramsView::Rain2);
+    const auto rain2 = test::childNamed(host, StartupProgramsView::Rain2);
     for (double t = 8.96; t < 9.75; t += 0.1) {
         playTo(host, at(t));
         EXPECT_NEAR(rain2->presentedValue(QStringLiteral("position"), at(t)).toPointF().x(), -324, 1e-9) << t;
@@ -214,7 +204,7 @@ TEST_F(StartupSceneTest, TimelinePointsAtSpeedOne)
     }
 
     // Rain 3 sweeps twice and never again.
-    const auto rain3 = named(host, StartupProgramsView::Rain3);
+    const auto rain3 = test::childNamed(host, StartupProgramsView::Rain3);
     EXPECT_GT(shown(rain3, QStringLiteral("opacity"), at(5.3)), 0.3);
     EXPECT_GT(shown(rain3, QStringLiteral("opacity"), at(7.1)), 0.3);
     playTo(host, at(30));
@@ -228,7 +218,7 @@ TEST_F(StartupSceneTest, LoopsThatTakeOverFromTheirPredecessors)
     StartupProgramsView view;
     view.setupScene(0);
     const auto host = view.layer();
-    const auto rocket = named(host, StartupProgramsView::Rocket);
+    const auto rocket = test::childNamed(host, StartupProgramsView::Rocket);
     const auto flame = rocket->sublayers()[0];
     const auto body = rocket->sublayers()[1];
     const auto at = [](double t) { return Start + t; };
@@ -259,7 +249,7 @@ TEST_F(StartupSceneTest, AtFiveSeventhsTheFlameKeepsItsOwnInterval)
     StartupProgramsView view;
     view.setSpeedK(5.0 / 7.0);
     view.setupScene(0);
-    const auto flame = named(view.layer(), StartupProgramsView::Rocket)->sublayers()[0];
+    const auto flame = test::childNamed(view.layer(), StartupProgramsView::Rocket)->sublayers()[0];
     const auto first = flame->animationForKey(QStringLiteral("0-0"));
     const auto last = flame->animationForKey(QStringLiteral("3-0"));
     ASSERT_TRUE(first && last);
@@ -276,7 +266,7 @@ TEST_F(StartupSceneTest, TheHintAndItsArrow)
 {
     StartupProgramsView view;
     view.setupScene(0);
-    const auto label = named(view.layer(), StartupProgramsView::BottomLabel);
+    const auto label = test::childNamed(view.layer(), StartupProgramsView::BottomLabel);
     const double w = QFontMetricsF(view.hintFont()).horizontalAdvance(
         QStringLiteral("Select startup programs to change their states"));
     EXPECT_DOUBLE_EQ(view.bottomLabelTextWidth(), w);
@@ -287,7 +277,7 @@ TEST_F(StartupSceneTest, TheHintAndItsArrow)
     playTo(view.layer(), Start + 2.4);
     EXPECT_EQ(shown(label, QStringLiteral("position.y"), Start + 2.4), 550);
     EXPECT_EQ(shown(label, QStringLiteral("opacity"), Start + 2.4), 1);
-    const auto arrow = named(view.layer(), QStringLiteral("arrow"));
+    const auto arrow = test::childNamed(view.layer(), QStringLiteral("arrow"));
     EXPECT_EQ(arrow->position(), QPointF(259 - w / 2, 536));
     ASSERT_TRUE(view.arrowManager());
 
@@ -295,7 +285,7 @@ TEST_F(StartupSceneTest, TheHintAndItsArrow)
     longer.setupScene(0);
     const double extra = longer.bottomLabelTextWidth() - w;
     EXPECT_GT(extra, 0);
-    EXPECT_NEAR(named(longer.layer(), QStringLiteral("arrow"))->position().x(), 259 - w / 2 - extra / 2, 1e-9);
+    EXPECT_NEAR(test::childNamed(longer.layer(), QStringLiteral("arrow"))->position().x(), 259 - w / 2 - extra / 2, 1e-9);
 
     // A config with a visible border shows at the next layout.
     PaletteAnimationConfig config = PaletteAnimationConfig::defaults();
