@@ -7,7 +7,7 @@
 
 namespace purgo {
 
-class SessionLoginItemRecord;
+struct SessionLoginItemRecord;
 class SystemSkipList;
 
 /// What the dependency model (bundle tree, dependency items, groups and lists) asks of layers
