@@ -25,3 +25,13 @@ function(_purgo_platform_use_codesign_tool)
   endif()
 endfunction()
 cmake_language(DEFER CALL _purgo_platform_use_codesign_tool)
+
+# Outside input: the executable-header reader's fuzz target, with the shared executables as
+# further seeds. It is added once the fuzz harness (cmake/Fuzz.cmake) is part of the build.
+if(COMMAND purgo_add_fuzz_target)
+  purgo_add_fuzz_target(mach-o-header
+    SOURCES tests/fuzz/MachOFuzz.cpp
+    DEPS purgo_platform
+    CORPUS tests/fuzz/corpus/mach-o-header
+    SAMPLES macho)
+endif()
