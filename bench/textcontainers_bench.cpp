@@ -114,8 +114,9 @@ private:
 
 void footerUpdates()
 {
-    static const auto presenter = TQSelectionInfoPresenterImpl::make(TQSelectionInfoUIConfigurator{});
-    static const auto model = std::make_shared<BenchSelection>();
+    // Made per run so that every widget goes before the application does.
+    const auto presenter = TQSelectionInfoPresenterImpl::make(TQSelectionInfoUIConfigurator{});
+    const auto model = std::make_shared<BenchSelection>();
     presenter->setSizeConverter([](qint64 bytes) { return QString::number(bytes / 1000.0, 'f', 1) + QStringLiteral(" KB"); });
     presenter->show(model);
     for (int i = 0; i < kFooterUpdates; ++i) {

@@ -12,12 +12,16 @@ TQTextField::TQTextField(QWidget *parent) : View(parent), m_font(QFont()) {}
 
 void TQTextField::setAttributedStringValue(const AttributedString &value)
 {
+    if (value == m_value)
+        return;
     m_value = value;
     refresh();
 }
 
 void TQTextField::setTextColor(const std::optional<QColor> &colour)
 {
+    if (colour == m_textColor)
+        return;
     m_textColor = colour;
     refresh();
 }

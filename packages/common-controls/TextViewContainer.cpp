@@ -22,16 +22,96 @@ constexpr double UnboundedContainerWidth = 1.0e7;
 
 TQTextViewContainerSizeCalculator::TQTextViewContainerSizeCalculator() = default;
 
-QSizeF TQTextViewContainerSizeCalculator::sizeOfText(const AttributedString &text, double width, double insetHeight)
+void TQTextViewContainerSizeCalculator::setDefaultFont(const QFont &font)
 {
+    m_font = font;
+    m_layout.setDefaultFont(font);
+}
+
+std::optional<QSizeF> TQTextViewContainerSizeCalculator::measureSingleParagraph(const AttributedString &text,
+                                                                                double lineWidth)
+{
+    const QString &s = text.string;
+    if (s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')) || s.contains(QChar(0x2029)))
+        return std::nullopt;
+    const ParagraphStyle style = paragraphStyleAt(text, 0).value_or(ParagraphStyle{});
+    const bool limited = lineWidth > 0;
+    const bool wraps = style.lineBreakMode == LineBreakMode::byWordWrapping
+                       || style.lineBreakMode == LineBreakMode::byCharWrapping;
+    // One line without a limit, or a clipped or truncated line: its natural size, the width at
+    // most what the line offers.
+    const bool oneLine = !limited || !wraps;
+    if (!m_lineLayoutText || m_lineLayoutFont != m_font || *m_lineLayoutText != text) {
+        m_lineLayout.setText(s);
+        m_lineLayout.setFont(m_font);
+        m_lineLayout.setFormats(formatRanges(text, m_font, QColor(Qt::black)));
+        m_lineLayout.setCacheEnabled(true);
+        m_lineLayoutText = text;
+        m_lineLayoutFont = m_font;
+    }
+    m_lineLayout.setTextOption(textOption(style, limited && !oneLine));
+    const auto lineHeight = [&](const QTextLine &line) {
+        double height = line.ascent() + line.descent();
+        if (style.minimumLineHeight > 0)
+            height = std::max(height, style.minimumLineHeight);
+        if (style.maximumLineHeight > 0)
+            height = std::min(height, style.maximumLineHeight);
+        return height;
+    };
+    double right = 0.0;
+    double height = 0.0;
+    m_lineLayout.beginLayout();
+    if (oneLine) {
+        QTextLine line = m_lineLayout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(UnboundedContainerWidth);
+            const double left = limited ? style.firstLineHeadIndent : 0.0;
+            const double trailingEdge = style.tailIndent > 0 ? style.tailIndent : lineWidth + style.tailIndent;
+            right = limited ? std::min(left + line.naturalTextWidth(), std::max(left + 1.0, trailingEdge))
+                            : line.naturalTextWidth();
+            height = lineHeight(line);
+        }
+    } else {
+        const double trailingEdge = style.tailIndent > 0 ? style.tailIndent : lineWidth + style.tailIndent;
+        bool first = true;
+        while (true) {
+            QTextLine line = m_lineLayout.createLine();
+            if (!line.isValid())
+                break;
+            const double left = first ? style.firstLineHeadIndent : style.headIndent;
+            line.setLineWidth(std::max(1.0, trailingEdge - left));
+            const double natural = line.ascent() + line.descent();
+            const double h = lineHeight(line);
+            if (!first)
+                height += style.lineSpacing;
+            line.setPosition(QPointF(left, height + (h - natural)));
+            right = std::max(right, line.naturalTextRect().x() + line.naturalTextWidth());
+            height += h;
+            first = false;
+        }
+    }
+    m_lineLayout.endLayout();
+    return QSizeF(std::max(right, 0.0), height + style.paragraphSpacing);
+}
+
+QSizeF TQTextViewContainerSizeCalculator::measure(const AttributedString &text, double lineWidth)
+{
+    if (text.string.isEmpty())
+        return QSizeF(0, 0);
+    if (const std::optional<QSizeF> single = measureSingleParagraph(text, lineWidth))
+        return *single;
     m_layout.setText(text);
-    // The line fragments keep the padding free on both sides; the used rectangle includes it.
-    const double lineWidth = width >= UnboundedContainerWidth ? 0.0 : std::max(1.0, width - 2 * m_padding);
     m_layout.layout(lineWidth);
     const QRectF used = m_layout.usedRect();
-    const double usedWidth = used.isValid() ? used.right() + 2 * m_padding : 2 * m_padding;
-    const double usedHeight = text.string.isEmpty() ? 0.0 : m_layout.size().height();
-    return QSizeF(std::ceil(usedWidth), std::ceil(usedHeight + 2 * insetHeight));
+    return QSizeF(used.isValid() ? std::max(used.right(), 0.0) : 0.0, m_layout.size().height());
+}
+
+QSizeF TQTextViewContainerSizeCalculator::sizeOfText(const AttributedString &text, double width, double insetHeight)
+{
+    // The line fragments keep the padding free on both sides; the used rectangle includes it.
+    const double lineWidth = width >= UnboundedContainerWidth ? 0.0 : std::max(1.0, width - 2 * m_padding);
+    const QSizeF used = measure(text, lineWidth);
+    return QSizeF(std::ceil(used.width() + 2 * m_padding), std::ceil(used.height() + 2 * insetHeight));
 }
 
 QSizeF TQTextViewContainerSizeCalculator::sizeOfTextInTextView(const TQTextView &textView, double width)

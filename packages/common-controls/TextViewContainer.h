@@ -11,6 +11,7 @@
 #include <QtCore/QVariantMap>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QTextLayout>
 
 #include <limits>
 #include <memory>
@@ -54,12 +55,25 @@ public:
     /// The text view's text measured with its default font and its container inset height.
     [[nodiscard]] QSizeF sizeOfTextInTextView(const TQTextView &textView, double width);
 
-    void setDefaultFont(const QFont &font) { m_layout.setDefaultFont(font); }
+    void setDefaultFont(const QFont &font);
     [[nodiscard]] double lineFragmentPadding() const { return m_padding; }
     void setLineFragmentPadding(double padding) { m_padding = padding; }
 
+    /// The used width and the height of `text` laid out in lines `lineWidth` wide (0: no limit),
+    /// as `StyledTextLayout` lays it out; a clipped or truncated line counts at most the line
+    /// width. Exposed for the tests that hold it against the full layout.
+    [[nodiscard]] QSizeF measure(const AttributedString &text, double lineWidth);
+
 private:
+    /// One paragraph measured with the reused line layout; none for texts of several paragraphs.
+    [[nodiscard]] std::optional<QSizeF> measureSingleParagraph(const AttributedString &text, double lineWidth);
+
+    QFont m_font;
     StyledTextLayout m_layout;
+    // The line layout keeps its shaped text while the same text is measured at other widths.
+    QTextLayout m_lineLayout;
+    std::optional<AttributedString> m_lineLayoutText;
+    QFont m_lineLayoutFont;
     double m_padding = 5.0;
 };
 

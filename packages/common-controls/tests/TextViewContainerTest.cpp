@@ -54,6 +54,66 @@ TEST(TextSizeCalculatorTest, SingleLineWidthIsRoundedUpAndWrappingAddsLines)
     EXPECT_EQ(calculator.sizeOfText(AttributedString(), 200, 0).height(), 0);
 }
 
+// The calculator's own line measuring must agree with the layout the text views draw with.
+TEST(TextSizeCalculatorTest, AgreesWithTheDrawnLayout)
+{
+    struct Row
+    {
+        const char *name;
+        AttributedString text;
+    };
+    const auto styled = [](ParagraphStyle style, const QString &string) {
+        AttributedString text{string, {}};
+        addAttribute(text, TextAttribute::paragraphStyle, QVariant::fromValue(style));
+        return text;
+    };
+    ParagraphStyle indented;
+    indented.firstLineHeadIndent = 12;
+    indented.headIndent = 4;
+    indented.tailIndent = -10;
+    ParagraphStyle spaced;
+    spaced.lineSpacing = 3;
+    spaced.paragraphSpacing = 6;
+    spaced.minimumLineHeight = 22;
+    ParagraphStyle centred;
+    centred.alignment = TextAlignment::center;
+    AttributedString mixedFonts{longText, {}};
+    QFont bold;
+    bold.setBold(true);
+    bold.setPixelSize(17);
+    addAttribute(mixedFonts, TextAttribute::font, bold, 4, 15);
+    addAttribute(mixedFonts, TextAttribute::link, QUrl(QStringLiteral("https://example.org")), 30, 10);
+    const QList<Row> rows{
+        {"plain", AttributedString{longText, {}}},
+        {"word wrapping", textWithMode(longText, LineBreakMode::byWordWrapping)},
+        {"character wrapping", textWithMode(longText, LineBreakMode::byCharWrapping)},
+        {"indents", styled(indented, longText)},
+        {"spacing and line height", styled(spaced, longText)},
+        {"centred", styled(centred, longText)},
+        {"fonts and a link", mixedFonts},
+        {"short", AttributedString{QStringLiteral("OK"), {}}},
+        {"two paragraphs", AttributedString{longText + QStringLiteral("\nSecond paragraph."), {}}},
+    };
+    TQTextViewContainerSizeCalculator calculator;
+    for (const Row &row : rows) {
+        for (const double width : {200.0, 0.0}) {
+            SCOPED_TRACE(testing::Message() << row.name << " at " << width);
+            StyledTextLayout layout(row.text);
+            layout.layout(width);
+            const QSizeF measured = calculator.measure(row.text, width);
+            EXPECT_NEAR(measured.width(), layout.usedRect().right(), 1.0);
+            EXPECT_NEAR(measured.height(), layout.size().height(), 0.5);
+        }
+    }
+    // A truncated line counts at most the line's width and keeps one line's height.
+    const AttributedString truncating = textWithMode(longText, LineBreakMode::byTruncatingTail);
+    StyledTextLayout oneLine(truncating);
+    oneLine.layout(200);
+    EXPECT_LE(calculator.measure(truncating, 200).width(), 200);
+    EXPECT_GE(calculator.measure(truncating, 200).width(), oneLine.usedRect().right() - 1);
+    EXPECT_NEAR(calculator.measure(truncating, 200).height(), oneLine.size().height(), 0.5);
+}
+
 TEST(TextViewContainerTest, WrappingRuleByFirstParagraphStyle)
 {
     struct Row
