@@ -6,6 +6,7 @@ list(APPEND PLATFORM_SOURCES
   HttpClient.cpp HttpClient.h
   TempDir.cpp TempDir.h
   HardwareId.cpp HardwareId.h
+  HostNameSource.cpp HostNameSource.h
   internal/SystemError.cpp internal/SystemError.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ProcessRunnerTest.cpp
@@ -13,7 +14,8 @@ list(APPEND PLATFORM_TEST_SOURCES
   tests/TrashTest.cpp
   tests/HttpClientTest.cpp
   tests/TempDirTest.cpp
-  tests/HardwareIdTest.cpp)
+  tests/HardwareIdTest.cpp
+  tests/HostNameSourceTest.cpp)
 
 # Debian's cpp-httplib is a compiled library (the header only declares it, and its compile
 # definitions must match), so the test binary links it through pkg-config. The link is made

@@ -39,7 +39,12 @@ public:
         return it == m_sets.constEnd() ? nullptr : &*it;
     }
 
+    /// Drops the set under `key` (nothing when absent).
+    void removeObjectsWithSeparatorKey(const QString &key) { m_sets.remove(key); }
+
     [[nodiscard]] qsizetype count() const { return m_sets.size(); }
+    /// Every key with its set, for reports.
+    [[nodiscard]] const QHash<QString, Set> &sets() const { return m_sets; }
 
 private:
     QHash<QString, Set> m_sets;

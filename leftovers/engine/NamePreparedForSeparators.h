@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+#include <utility>
+
+namespace purgo {
+
+/// True for every character that separates the words of a name: anything that is not a letter,
+/// a mark or a digit (QChar categories L*, M*, N*). Surrogate pairs are judged by their scalar.
+[[nodiscard]] bool isNameSeparatorCharacter(char32_t scalar);
+
+/// Splits lower-case text into the words the separators compare. Text that has the length and
+/// hyphen count of a textual UUID (36 user-perceived characters, five parts at "-") stays whole;
+/// anything else is cut at every separator character, empty pieces dropped, order and duplicates
+/// kept.
+[[nodiscard]] QStringList splitIntoNameComponents(const QString &text);
+
+/// The ranges (position, length in UTF-16 units) of the loose occurrences of `pattern` in `text`:
+/// the pattern without its ignored characters, matched character by character while ignored
+/// characters and characters of several scalars in the text are passed over. A range covers the
+/// passed-over characters between its first and last matched character.
+using LooseRange = std::pair<qsizetype, qsizetype>;
+[[nodiscard]] QList<LooseRange> rangesOfLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive);
+/// `text` with every loose occurrence replaced by `replacement`, the last first. Occurrences that
+/// share their boundary character overlap: a range reaching into text already replaced is
+/// clipped before it, and skipped when nothing remains.
+[[nodiscard]] QString replacingLooseOccurrences(const QString &pattern, const QString &text, bool caseSensitive,
+                                                const QString &replacement);
+
+/// A name as the separators compare it: the name (without the computer's own name when one was
+/// given and found), its lower-case form, its words and the words run together. Immutable;
+/// readable from any thread.
+///
+///     const NamePreparedForSeparators computer(u"John's Mac"_s);
+///     const NamePreparedForSeparators name(u"John's Mac Sync"_s, computer);   // "- Sync", {"sync"}
+class NamePreparedForSeparators final
+{
+public:
+    /// `initWithName:`.
+    explicit NamePreparedForSeparators(const QString &name);
+    /// `initWithName:computerName:`: every case-exact loose occurrence of the computer's name is
+    /// replaced by "-" when the name's alphanumeric form contains the computer's.
+    NamePreparedForSeparators(const QString &name, const NamePreparedForSeparators &computerName);
+
+    [[nodiscard]] const QString &originalName() const { return m_originalName; }
+    [[nodiscard]] const QString &lowercaseName() const { return m_lowercaseName; }
+    [[nodiscard]] const QString &alphanumericName() const { return m_alphanumericName; }
+    [[nodiscard]] const QStringList &nameComponents() const { return m_nameComponents; }
+
+private:
+    void prepare(const QString &name);
+
+    QString m_originalName;
+    QString m_lowercaseName;
+    QString m_alphanumericName;
+    QStringList m_nameComponents;
+};
+using NamePreparedForSeparatorsPtr = std::shared_ptr<const NamePreparedForSeparators>;
+
+/// A set of lower-case words of which a name should name at most one ("pro", "free", "trial").
+class MutuallyExclusiveLowercasedWords final
+{
+public:
+    explicit MutuallyExclusiveLowercasedWords(QSet<QString> set) : m_set(std::move(set)) {}
+
+    /// The shared set of "pro", "free" and "trial", made on first use.
+    [[nodiscard]] static const std::shared_ptr<const MutuallyExclusiveLowercasedWords> &freeProTrial();
+
+    [[nodiscard]] const QSet<QString> &set() const { return m_set; }
+    /// The given words that are members of the set (whole words only).
+    [[nodiscard]] QSet<QString> matchingWords(const QStringList &words) const;
+
+private:
+    QSet<QString> m_set;
+};
+using MutuallyExclusiveLowercasedWordsPtr = std::shared_ptr<const MutuallyExclusiveLowercasedWords>;
+
+} // namespace purgo

@@ -1,0 +1,365 @@
+#include "leftovers/engine/NameSeparators.h"
+
+#include "kb/core/KnowledgeBase.h"
+#include "leftovers/engine/BundleTreeNodesFilter.h"
+#include "leftovers/files/BundleDepFileItem.h"
+#include "leftovers/files/PathsGenerator.h"
+
+#include <QtCore/QChar>
+#include <QtCore/QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace purgo {
+
+namespace {
+
+bool separatorTableExcludes(const KBSeparatorPtr &table, const QString &key)
+{
+    return table && table->isExcludedSeparatorData(key);
+}
+
+std::optional<SeparatorByName::NodeSet> separatorSetUnder(const SeparatorByName::Multimap &map, const QString &key)
+{
+    if (const auto *set = map.setOfObjectsWithSeparatorKey(key))
+        return *set;
+    return std::nullopt;
+}
+
+} // namespace
+
+SeparatorByName::SeparatorByName(RootTreeNodePtr root, KBSeparatorsPtr separators, platform::HostNameSourcePtr hostName)
+    : m_pRootTree(std::move(root)),
+      m_computerName((hostName ? hostName : platform::HostNameSource::system())->localizedName()),
+      m_exclusiveWords(MutuallyExclusiveLowercasedWords::freeProTrial())
+{
+    if (!separators) {
+        if (const auto knowledgeBase = KnowledgeBase::sharedInstance())
+            separators = knowledgeBase->separators();
+    }
+    if (separators) {
+        _separatorOriginalName = separators->originalNameSeparator();
+        _separatorLowercaseName = separators->lowercaseNameSeparator();
+        _separatorAlphanumericName = separators->alphanumericNameSeparator();
+        _separatorNameComponent = separators->nameComponentSeparator();
+    }
+}
+
+void SeparatorByName::doInitContent()
+{
+    addSeparatorsData(_separatorOriginalName, m_arrAppNamesWithoutChanges);
+    addSeparatorsData(_separatorLowercaseName, m_arrAppNamesLowerCase);
+    addSeparatorsData(_separatorAlphanumericName, m_arrAppNamesOnlyLettersAndNumbers);
+    addSeparatorsData(_separatorNameComponent, m_arrAppNameAndDomainComponents);
+}
+
+void SeparatorByName::addSeparatorsData(const KBSeparatorPtr &table, Multimap &map)
+{
+    if (!table || !m_pRootTree)
+        return;
+    for (const DomainIdentifierPtr &identifier : table->domainIdentifiers()) {
+        const BundleTreeNodePtr node = BundleTreeNode::GetTreeWithDomainIdentifier(identifier, m_pRootTree, true);
+        const auto *records = table->setOfRecordsForDomainIdentifier(identifier.get());
+        if (!node || !records)
+            continue;
+        for (const KBSeparatorRecordPtr &record : *records)
+            map.addObject(node, record->separatorData());
+    }
+}
+
+void SeparatorByName::addRelation(const QString &key, Multimap &map, const KBSeparatorPtr &table, const BundleTreeNodePtr &node)
+{
+    if (table && (table->isExcludedSeparatorData(key) || table->domainIdentifierForSeparatorData(key)))
+        return;
+    map.addObject(node, key);
+}
+
+void SeparatorByName::registerRelationBetweenBundleTree(const BundleTreeNodePtr &node, const std::optional<QString> &appName)
+{
+    if (!node || !appName || appName->isEmpty())
+        return;
+    const NamePreparedForSeparators prepared(*appName);
+    addRelation(prepared.originalName(), m_arrAppNamesWithoutChanges, _separatorOriginalName, node);
+    addRelation(prepared.lowercaseName(), m_arrAppNamesLowerCase, _separatorLowercaseName, node);
+    addRelation(prepared.alphanumericName(), m_arrAppNamesOnlyLettersAndNumbers, _separatorAlphanumericName, node);
+    for (const QString &component : prepared.nameComponents()) {
+        if (isReliableComponent(component))
+            addRelation(component, m_arrAppNameAndDomainComponents, _separatorNameComponent, node);
+    }
+}
+
+void SeparatorByName::registerRelationWithBundleTree(const BundleTreeNodePtr &node)
+{
+    if (!node || node->getLevel() < 2)
+        return;
+    const NamePreparedForSeparators prepared(node->getLevelName());
+    if (isReliableComponent(prepared.lowercaseName()))
+        addRelation(prepared.lowercaseName(), m_arrAppNameAndDomainComponents, _separatorNameComponent, node);
+    if (isReliableComponent(prepared.alphanumericName()))
+        addRelation(prepared.alphanumericName(), m_arrAppNameAndDomainComponents, _separatorNameComponent, node);
+    for (const QString &component : prepared.nameComponents()) {
+        if (isReliableComponent(component))
+            addRelation(component, m_arrAppNameAndDomainComponents, _separatorNameComponent, node);
+    }
+}
+
+void SeparatorByName::prepareForStartFindAllDependenciesFiles()
+{
+    prepareForStartFindAllDependenciesFiles(PathsGenerator::GetInstance().userName());
+}
+
+void SeparatorByName::prepareForStartFindAllDependenciesFiles(const QString &userName)
+{
+    if (m_pRootTree) {
+        for (const BundleTreeNodePtr &subRoot : m_pRootTree->getSubTrees()) {
+            if (!subRoot || subRoot->getLevel() != 0)
+                continue;
+            for (const BundleTreeNodePtr &child : subRoot->getSubTrees()) {
+                if (!child || child->getLevel() != 1)
+                    continue;
+                // Component keys are lower-case; the level name is removed in both forms.
+                m_arrAppNameAndDomainComponents.removeObjectsWithSeparatorKey(child->getLevelName());
+                m_arrAppNameAndDomainComponents.removeObjectsWithSeparatorKey(child->getLevelName().toLower());
+            }
+        }
+    }
+    if (userName.isEmpty())
+        return;
+    const NamePreparedForSeparators user(userName);
+    m_arrAppNamesWithoutChanges.removeObjectsWithSeparatorKey(user.originalName());
+    m_arrAppNamesLowerCase.removeObjectsWithSeparatorKey(user.lowercaseName());
+    m_arrAppNamesOnlyLettersAndNumbers.removeObjectsWithSeparatorKey(user.alphanumericName());
+    for (const QString &component : user.nameComponents())
+        m_arrAppNameAndDomainComponents.removeObjectsWithSeparatorKey(component);
+}
+
+std::optional<SeparatorByName::NodeSet> SeparatorByName::findTreeNodeUsingFullNameSearchForItem(const DepFileItem &item) const
+{
+    return findTreeNodeUsingFullNameSearch(item.getNameUsedToSeparateItem());
+}
+
+std::optional<SeparatorByName::NodeSet> SeparatorByName::findTreeNodeUsingFullNameSearch(const QString &name) const
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    if (!separatorTableExcludes(_separatorOriginalName, name)) {
+        if (auto set = separatorSetUnder(m_arrAppNamesWithoutChanges, name))
+            return set;
+    }
+    const QString lower = name.toLower();
+    if (separatorTableExcludes(_separatorLowercaseName, lower))
+        return std::nullopt;
+    return separatorSetUnder(m_arrAppNamesLowerCase, lower);
+}
+
+std::optional<SeparatorByName::NodeSet> SeparatorByName::findTreeNodesUsingPartNameSearchForItem(const DepFileItem &item) const
+{
+    return findTreeNodesUsingPartNameSearch(item.getNameUsedToSeparateItem());
+}
+
+std::optional<SeparatorByName::NodeSet> SeparatorByName::findTreeNodesUsingPartNameSearch(const QString &name) const
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    const NamePreparedForSeparators prepared(name, m_computerName);
+    auto found = findTreeNodesUsingPartNameSearchExpanded(name, prepared);
+    if (!found || found->empty() || !m_exclusiveWords)
+        return found;
+    return BundleTreeNodesFilter::nodesWithNodes(*found, *m_exclusiveWords, prepared);
+}
+
+std::optional<SeparatorByName::NodeSet>
+SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, const NamePreparedForSeparators &prepared) const
+{
+    const QString &alphanumeric = prepared.alphanumericName();
+    const auto oneOrTop = [](const NodeSet &set) -> std::optional<NodeSet> {
+        if (set.size() == 1)
+            return set;
+        if (set.size() > 1) {
+            if (BundleTreeNodePtr top = tryGetTopBundleTreeFromSet(set))
+                return NodeSet{top};
+        }
+        return std::nullopt;
+    };
+    if (!separatorTableExcludes(_separatorAlphanumericName, alphanumeric)) {
+        if (const auto *set = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(alphanumeric)) {
+            if (auto answer = oneOrTop(*set))
+                return answer;
+        }
+    }
+    if (separatorTableExcludes(_separatorNameComponent, alphanumeric))
+        return std::nullopt;
+    if (const auto *set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(alphanumeric)) {
+        if (auto answer = oneOrTop(*set))
+            return answer;
+    }
+
+    QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> counts;
+    for (const QString &component : prepared.nameComponents()) {
+        if (!isReliableComponent(component))
+            continue;
+        if (const auto *set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(component)) {
+            for (const BundleTreeNodePtr &node : *set) {
+                auto &entry = counts[node.get()];
+                entry.first = node;
+                ++entry.second;
+            }
+        }
+    }
+    if (counts.isEmpty())
+        return std::nullopt;
+    int best = 0;
+    for (const auto &entry : std::as_const(counts))
+        best = std::max(best, entry.second);
+    NodeSet winners;
+    for (const auto &entry : std::as_const(counts)) {
+        if (entry.second == best)
+            winners.insert(entry.first);
+    }
+    if (winners.size() > 1) {
+        if (BundleTreeNodePtr only = tryToGetOnlyOneTreeNode(name, winners))
+            return NodeSet{only};
+    }
+    return winners;
+}
+
+BundleTreeNodePtr SeparatorByName::tryGetTopBundleTreeFromSet(const NodeSet &set)
+{
+    BundleTreeNodePtr top;
+    for (const BundleTreeNodePtr &node : set) {
+        if (node && (!top || node->getLevel() < top->getLevel()))
+            top = node;
+    }
+    if (!top)
+        return nullptr;
+    for (const BundleTreeNodePtr &node : set) {
+        if (!node || node == top)
+            continue;
+        if (node->getLevel() == top->getLevel() || !top->isHasChildTreeNode(node.get()))
+            return nullptr;
+    }
+    return top;
+}
+
+BundleTreeNodePtr SeparatorByName::tryToGetOnlyOneTreeNode(const QString &name, const NodeSet &set)
+{
+    BundleTreeNodePtr qualifying;
+    for (const BundleTreeNodePtr &node : set) {
+        const auto &apps = node->getAppInfos();
+        const bool named = std::any_of(apps.cbegin(), apps.cend(), [&name](const BundleDepFileItemPtr &app) {
+            return app && !app->getBinaryName().isEmpty() && name.contains(app->getBinaryName(), Qt::CaseSensitive);
+        });
+        if (!named)
+            continue;
+        if (qualifying)
+            return nullptr;
+        qualifying = node;
+    }
+    return qualifying;
+}
+
+void SeparatorByName::separateItem(const DepFileItemPtr &item, std::int32_t type)
+{
+    if (!item || item->getCurrentSeparatorType() != SeparatorType::NotAssigned)
+        return;
+    std::optional<NodeSet> found;
+    if (type == NameSeparatorType::FullName)
+        found = findTreeNodeUsingFullNameSearchForItem(*item);
+    else if (type == NameSeparatorType::PartName)
+        found = findTreeNodesUsingPartNameSearchForItem(*item);
+    else
+        return;
+    if (!found || found->empty())
+        return;
+    std::vector<BundleTreeNodePtr> chain(found->cbegin(), found->cend());
+    std::sort(chain.begin(), chain.end(), [](const BundleTreeNodePtr &a, const BundleTreeNodePtr &b) {
+        return a->getLevel() < b->getLevel();
+    });
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        if (!chain[i - 1]->isHasChildTreeNode(chain[i].get()))
+            return;
+    }
+    item->addToBundleTreeNode(chain.back(), type);
+}
+
+bool SeparatorByName::isReliableComponent(const QString &component)
+{
+    if (component.size() < 3)
+        return false;
+    for (qsizetype i = 0; i < component.size(); ++i) {
+        const QChar c = component[i];
+        char32_t scalar = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < component.size() && component[i + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(c, component[i + 1]);
+            ++i;
+        }
+        if (QChar::category(scalar) != QChar::Number_DecimalDigit)
+            return true;
+    }
+    return false;
+}
+
+std::array<const SeparatorByName::Multimap *, 4> SeparatorByName::getInnerData() const
+{
+    return {&m_arrAppNamesWithoutChanges, &m_arrAppNamesLowerCase, &m_arrAppNamesOnlyLettersAndNumbers,
+            &m_arrAppNameAndDomainComponents};
+}
+
+void SeparatorByDomain::separateItem(const DepFileItemPtr &item, std::int32_t type)
+{
+    if (!item || item->getCurrentSeparatorType() != SeparatorType::NotAssigned)
+        return;
+    BundleTreeNodePtr node;
+    if (type == NameSeparatorType::FullDomain)
+        node = findTreeNodeUsingFullDomainSearchForItem(*item);
+    else if (type == NameSeparatorType::PartDomain)
+        node = findTreeNodeUsingPartDomainSearchForItem(*item);
+    else
+        return;
+    if (node)
+        item->addToBundleTreeNode(node, type);
+}
+
+BundleTreeNodePtr SeparatorByDomain::findTreeNodeUsingFullDomainSearchForItem(const DepFileItem &item) const
+{
+    return findTreeNodeUsingFullDomainSearch(item.getNameUsedToSeparateItem());
+}
+
+BundleTreeNodePtr SeparatorByDomain::findTreeNodeUsingFullDomainSearch(const QString &name) const
+{
+    if (!m_pRootTree || name.isEmpty())
+        return nullptr;
+    BundleTreeNodePtr node = m_pRootTree->rootTreeWithBundleIdentifier();
+    for (const QString &component : name.split(QLatin1Char('.'))) {
+        if (!node)
+            return nullptr;
+        BundleTreeNodePtr child = node->getSubLevelWithName(component);
+        if (!child) {
+            QString squeezed = component;
+            squeezed.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+            child = node->getSubLevelWithName(squeezed);
+        }
+        node = child;
+    }
+    return node && node->getLevel() >= 2 ? node : nullptr;
+}
+
+BundleTreeNodePtr SeparatorByDomain::findTreeNodeUsingPartDomainSearchForItem(const DepFileItem &item) const
+{
+    return findTreeNodeUsingPartDomainSearchForItemWithName(item.getNameUsedToSeparateItem());
+}
+
+BundleTreeNodePtr SeparatorByDomain::findTreeNodeUsingPartDomainSearchForItemWithName(const std::optional<QString> &name) const
+{
+    if (!name || !m_pRootTree)
+        return nullptr;
+    BundleTreeNodePtr longest;
+    for (const BundleTreeNodePtr &node : m_pRootTree->findSubBundleTreesThatInString(name)) {
+        if (node && (!longest || node->getFullName().size() > longest->getFullName().size()))
+            longest = node;
+    }
+    return longest;
+}
+
+} // namespace purgo
