@@ -21,9 +21,9 @@ namespace purgo {
 /// Thread-safe apart from the cache files themselves: two searches that save one file at once
 /// are not coordinated, the last save wins.
 ///
-///     SubdomainAppsSearcher searcher;
+///     CachedSubdomainAppsSearcher searcher;
 ///     const auto nested = searcher.searchSubdomainApps(appPath, u"com.acme.editor"_s, u"2.1"_s);
-class SubdomainAppsSearcher final
+class CachedSubdomainAppsSearcher final
 {
 public:
     /// Relative "Info.plist" path to the bundle's names.
@@ -35,10 +35,10 @@ public:
 
     /// Cleans the cache folder (the standard one unless given) before returning; "now" is taken
     /// from the clock (the default clock unless given).
-    explicit SubdomainAppsSearcher(std::optional<QString> cacheFolder = std::nullopt, platform::ClockPtr clock = nullptr);
+    explicit CachedSubdomainAppsSearcher(std::optional<QString> cacheFolder = std::nullopt, platform::ClockPtr clock = nullptr);
 
     /// The standard cache folder: the user's Application Support folder, the main bundle's
-    /// identifier, "SubdomainAppsSearcher". Worked out once per process.
+    /// identifier, "CachedSubdomainAppsSearcher". Worked out once per process.
     [[nodiscard]] static const QString &chacheDirectory();
     [[nodiscard]] const QString &cacheFolder() const { return m_cacheFolder; }
 

@@ -1,4 +1,4 @@
-#include "kb/core/SubdomainAppsSearcher.h"
+#include "kb/core/CachedSubdomainAppsSearcher.h"
 
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -21,8 +21,8 @@ using namespace purgo;
 
 namespace {
 
-using Result = SubdomainAppsSearcher::Result;
-using NamesByPath = SubdomainAppsSearcher::NamesByPath;
+using Result = CachedSubdomainAppsSearcher::Result;
+using NamesByPath = CachedSubdomainAppsSearcher::NamesByPath;
 
 class SubdomainAppsSearcherTest : public ::testing::Test
 {
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(SubdomainAppsSearcherTest, FindsNestedBundlesAndAnswersTheSecondSearchFromTheCache)
 {
-    const SubdomainAppsSearcher searcher(m_cache);
+    const CachedSubdomainAppsSearcher searcher(m_cache);
     EXPECT_EQ(searcher.searchSubdomainApps(m_app, QStringLiteral("com.acme.editor"), QStringLiteral("2.1")), expected());
     const QString cacheFile = m_cache + QStringLiteral("/com.acme.editor.2.1.plist");
     ASSERT_TRUE(QFileInfo::exists(cacheFile));
@@ -91,7 +91,7 @@ TEST_F(SubdomainAppsSearcherTest, FindsNestedBundlesAndAnswersTheSecondSearchFro
 
 TEST_F(SubdomainAppsSearcherTest, ACacheFileThatDoesNotDecodeIsReplacedByAFreshWalk)
 {
-    const SubdomainAppsSearcher searcher(m_cache);
+    const CachedSubdomainAppsSearcher searcher(m_cache);
     const QString cacheFile = m_cache + QStringLiteral("/com.acme.editor.1.plist");
     const QVariant wrongShapes[] = {
         QVariantMap{{"com.acme.x", "text instead of a map"}},
@@ -102,7 +102,7 @@ TEST_F(SubdomainAppsSearcherTest, ACacheFileThatDoesNotDecodeIsReplacedByAFreshW
         QDir().mkpath(m_cache);
         ASSERT_TRUE(platform::PropertyList::writeFile(cacheFile, wrong, platform::PropertyList::Format::Binary));
         EXPECT_EQ(searcher.searchSubdomainApps(m_app, QStringLiteral("com.acme.editor"), QStringLiteral("1")), expected());
-        EXPECT_EQ(SubdomainAppsSearcher::decodeResult(platform::PropertyList::readFile(cacheFile).value()), expected());
+        EXPECT_EQ(CachedSubdomainAppsSearcher::decodeResult(platform::PropertyList::readFile(cacheFile).value()), expected());
     }
     QFile garbage(cacheFile);
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -113,7 +113,7 @@ TEST_F(SubdomainAppsSearcherTest, ACacheFileThatDoesNotDecodeIsReplacedByAFreshW
 
 TEST_F(SubdomainAppsSearcherTest, HostileVersionsWriteNothingOutsideTheCacheFolder)
 {
-    const SubdomainAppsSearcher searcher(m_cache);
+    const CachedSubdomainAppsSearcher searcher(m_cache);
     for (const QString &version : {QStringLiteral("../../x"), QStringLiteral("/etc/passwd"), QString::fromUtf16(u"a\0b", 3), QString()}) {
         SCOPED_TRACE(version.toStdString());
         EXPECT_EQ(searcher.searchSubdomainApps(m_app, QStringLiteral("com.acme.editor"), version), expected());
@@ -140,7 +140,7 @@ TEST_F(SubdomainAppsSearcherTest, HostileVersionsWriteNothingOutsideTheCacheFold
 TEST_F(SubdomainAppsSearcherTest, OldCacheFilesAreCleanedWhenASearcherIsMade)
 {
     {
-        const SubdomainAppsSearcher searcher(m_cache);
+        const CachedSubdomainAppsSearcher searcher(m_cache);
         (void)searcher.searchSubdomainApps(m_app, QStringLiteral("com.acme.editor"), QStringLiteral("1"));
     }
     const QString cacheFile = m_cache + QStringLiteral("/com.acme.editor.1.plist");
@@ -148,22 +148,22 @@ TEST_F(SubdomainAppsSearcherTest, OldCacheFilesAreCleanedWhenASearcherIsMade)
     if (!born.isValid())
         GTEST_SKIP() << "this file system keeps no creation dates";
 
-    const auto clock = std::make_shared<platform::ManualClock>(born.addSecs(SubdomainAppsSearcher::RetentionSeconds - 60));
-    { const SubdomainAppsSearcher young(m_cache, clock); }
+    const auto clock = std::make_shared<platform::ManualClock>(born.addSecs(CachedSubdomainAppsSearcher::RetentionSeconds - 60));
+    { const CachedSubdomainAppsSearcher young(m_cache, clock); }
     EXPECT_TRUE(QFileInfo::exists(cacheFile));
-    clock->setNow(born.addSecs(SubdomainAppsSearcher::RetentionSeconds + 60));
-    { const SubdomainAppsSearcher old(m_cache, clock); }
+    clock->setNow(born.addSecs(CachedSubdomainAppsSearcher::RetentionSeconds + 60));
+    { const CachedSubdomainAppsSearcher old(m_cache, clock); }
     EXPECT_FALSE(QFileInfo::exists(cacheFile));
     EXPECT_TRUE(QFileInfo(m_dir.path()).exists());
 }
 
 TEST_F(SubdomainAppsSearcherTest, ResetEmptiesTheCacheFolder)
 {
-    const SubdomainAppsSearcher missing(m_dir.filePath(QStringLiteral("nowhere")));
+    const CachedSubdomainAppsSearcher missing(m_dir.filePath(QStringLiteral("nowhere")));
     missing.resetCache();
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("nowhere"))));
 
-    const SubdomainAppsSearcher searcher(m_cache);
+    const CachedSubdomainAppsSearcher searcher(m_cache);
     (void)searcher.searchSubdomainApps(m_app, QStringLiteral("com.acme.editor"), QStringLiteral("1"));
     QDir().mkpath(m_cache + QStringLiteral("/sub/deeper"));
     searcher.resetCache();
@@ -177,7 +177,7 @@ TEST_F(SubdomainAppsSearcherTest, ReadsASampleHelperInsideABundle)
     QFile sample(test::samplesDir() + QStringLiteral("/info-plists/monitorcontrol-helper-Info.plist"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     write(QStringLiteral("Contents/Library/LoginItems/MonitorHelper.app/Contents/Info.plist"), sample.readAll());
-    const SubdomainAppsSearcher searcher(m_cache);
+    const CachedSubdomainAppsSearcher searcher(m_cache);
     const Result found = searcher.searchSubdomainApps(m_app, QStringLiteral("com.acme.editor"), QStringLiteral("1"));
     // The sample names itself through unexpanded build settings; they are kept as written.
     EXPECT_EQ(found.value(QStringLiteral("$(product_bundle_identifier)")),
@@ -187,10 +187,10 @@ TEST_F(SubdomainAppsSearcherTest, ReadsASampleHelperInsideABundle)
 
 TEST(SubdomainAppsSearcherFolderTest, TheStandardFolderLiesInApplicationSupport)
 {
-    const QString &folder = SubdomainAppsSearcher::chacheDirectory();
+    const QString &folder = CachedSubdomainAppsSearcher::chacheDirectory();
     EXPECT_TRUE(folder.endsWith(QStringLiteral("/SubdomainAppsSearcher"))) << folder.toStdString();
     EXPECT_TRUE(folder.contains(QStringLiteral("/Application Support/"))) << folder.toStdString();
-    EXPECT_EQ(&folder, &SubdomainAppsSearcher::chacheDirectory());
+    EXPECT_EQ(&folder, &CachedSubdomainAppsSearcher::chacheDirectory());
 }
 
 } // namespace

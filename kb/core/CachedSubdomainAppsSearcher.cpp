@@ -1,4 +1,4 @@
-#include "kb/core/SubdomainAppsSearcher.h"
+#include "kb/core/CachedSubdomainAppsSearcher.h"
 
 #include "kb/domains/BundleIdentifierStrings.h"
 #include "leftovers/files/FastDomainsSearcher.h"
@@ -7,13 +7,14 @@
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "utilities/SystemUtilities.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
-#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtCore/QTextStream>
+#include <QtCore/QUrl>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 
@@ -30,7 +31,7 @@ constexpr qint64 kSubdomainInfoPlistMaxBytes = qint64(8) * 1024 * 1024;
 QString subdomainRelativePath(const QString &file, const QString &folder)
 {
     const auto relative = [](const QString &path, const QString &base) -> QString {
-        if (!SystemRoot::isStrictlyInside(path, base))
+        if (!platform::SystemRoot::isStrictlyInside(path, base))
             return QString();
         return QDir(base).relativeFilePath(path);
     };
@@ -53,14 +54,14 @@ void subdomainPrintFailure(const QString &error)
 
 } // namespace
 
-SubdomainAppsSearcher::SubdomainAppsSearcher(std::optional<QString> cacheFolder, platform::ClockPtr clock)
+CachedSubdomainAppsSearcher::CachedSubdomainAppsSearcher(std::optional<QString> cacheFolder, platform::ClockPtr clock)
     : m_cacheFolder(cacheFolder ? *cacheFolder : chacheDirectory()),
       m_clock(clock ? std::move(clock) : platform::Clock::defaultClock())
 {
     removeItemsInCacheFolder(true);
 }
 
-const QString &SubdomainAppsSearcher::chacheDirectory()
+const QString &CachedSubdomainAppsSearcher::chacheDirectory()
 {
     static const QString folder = [] {
         QString identifier;
@@ -74,15 +75,19 @@ const QString &SubdomainAppsSearcher::chacheDirectory()
     return folder;
 }
 
-void SubdomainAppsSearcher::removeItemsInCacheFolder(bool onlyExpired) const
+void CachedSubdomainAppsSearcher::removeItemsInCacheFolder(bool onlyExpired) const
 {
     if (m_cacheFolder.isEmpty() || !QFileInfo(m_cacheFolder).isDir())
         return;
+    // Every item below the folder, files and folders, parents before children; links are not
+    // followed.
     QStringList items;
-    QDirIterator it(m_cacheFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        items.append(it.next());
+    SubdomainAppsSearcher::collectApplications(QUrl::fromLocalFile(m_cacheFolder), [this, &items](const QUrl &url, bool) {
+        const QString path = url.toLocalFile();
+        if (platform::SystemRoot::isStrictlyInside(path, m_cacheFolder))
+            items.append(path);
+        return true;
+    });
     const QDateTime now = m_clock->now();
     for (const QString &item : std::as_const(items)) {
         if (onlyExpired) {
@@ -94,24 +99,24 @@ void SubdomainAppsSearcher::removeItemsInCacheFolder(bool onlyExpired) const
     }
 }
 
-void SubdomainAppsSearcher::resetCache() const
+void CachedSubdomainAppsSearcher::resetCache() const
 {
     removeItemsInCacheFolder(false);
 }
 
-std::optional<QString> SubdomainAppsSearcher::cacheFilePath(const QString &bundleIdentifier, const QString &version) const
+std::optional<QString> CachedSubdomainAppsSearcher::cacheFilePath(const QString &bundleIdentifier, const QString &version) const
 {
     QString name = bundleIdentifier + QLatin1Char('.') + version + QStringLiteral(".plist");
     name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QChar(u'\0'), QLatin1Char('_'));
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || m_cacheFolder.isEmpty())
         return std::nullopt;
     const QString path = m_cacheFolder + QLatin1Char('/') + name;
-    if (!SystemRoot::isStrictlyInside(path, m_cacheFolder))
+    if (!platform::SystemRoot::isStrictlyInside(path, m_cacheFolder))
         return std::nullopt;
     return path;
 }
 
-SubdomainAppsSearcher::Result SubdomainAppsSearcher::searchSubdomainApps(const QString &appFolder, const QString &bundleIdentifier,
+CachedSubdomainAppsSearcher::Result CachedSubdomainAppsSearcher::searchSubdomainApps(const QString &appFolder, const QString &bundleIdentifier,
                                                                          const QString &version) const
 {
     const std::optional<QString> file = cacheFilePath(bundleIdentifier, version);
@@ -127,7 +132,7 @@ SubdomainAppsSearcher::Result SubdomainAppsSearcher::searchSubdomainApps(const Q
     return result;
 }
 
-SubdomainAppsSearcher::Result SubdomainAppsSearcher::walk(const QString &appFolder, const QString &bundleIdentifier) const
+CachedSubdomainAppsSearcher::Result CachedSubdomainAppsSearcher::walk(const QString &appFolder, const QString &bundleIdentifier) const
 {
     Result result;
     FastDomainsSearcher().iterateIn(appFolder, [&](const QString &plist) {
@@ -140,14 +145,14 @@ SubdomainAppsSearcher::Result SubdomainAppsSearcher::walk(const QString &appFold
         const QVariant identifier = info->value(QStringLiteral("CFBundleIdentifier"));
         if (identifier.typeId() != QMetaType::QString)
             return;
-        const QString key = appropriateBundleIdentifierByHandlingGroupPrefix(identifier.toString()).toLower();
+        const QString key = BundleIdentifierStrings::appropriateBundleIdentifierByHandlingGroupPrefix(identifier.toString()).toLower();
         if (key == bundleIdentifier || key.contains(QLatin1String("com.apple")))
             return;
         const QString relative = subdomainRelativePath(plist, appFolder);
         if (relative.isEmpty())
             return;
         QSet<QString> names;
-        for (const QString nameKey : {QStringLiteral("CFBundleName"), QStringLiteral("CFBundleDisplayName")}) {
+        for (const QString &nameKey : {QStringLiteral("CFBundleName"), QStringLiteral("CFBundleDisplayName")}) {
             const QVariant name = info->value(nameKey);
             if (name.typeId() == QMetaType::QString)
                 names.insert(name.toString());
@@ -158,7 +163,7 @@ SubdomainAppsSearcher::Result SubdomainAppsSearcher::walk(const QString &appFold
     return result;
 }
 
-void SubdomainAppsSearcher::save(const QString &file, const Result &result) const
+void CachedSubdomainAppsSearcher::save(const QString &file, const Result &result) const
 {
     if (!QDir().mkpath(QFileInfo(file).path())) {
         subdomainPrintFailure(QStringLiteral("Cannot create the folder of %1").arg(file));
@@ -169,7 +174,7 @@ void SubdomainAppsSearcher::save(const QString &file, const Result &result) cons
         subdomainPrintFailure(written.error().message());
 }
 
-QVariant SubdomainAppsSearcher::encodeResult(const Result &result)
+QVariant CachedSubdomainAppsSearcher::encodeResult(const Result &result)
 {
     QVariantMap encoded;
     for (auto it = result.cbegin(); it != result.cend(); ++it) {
@@ -185,7 +190,7 @@ QVariant SubdomainAppsSearcher::encodeResult(const Result &result)
     return encoded;
 }
 
-std::optional<SubdomainAppsSearcher::Result> SubdomainAppsSearcher::decodeResult(const QVariant &value)
+std::optional<CachedSubdomainAppsSearcher::Result> CachedSubdomainAppsSearcher::decodeResult(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
