@@ -29,3 +29,12 @@ function(_purgo_platform_link_httplib)
   endif()
 endfunction()
 cmake_language(DEFER CALL _purgo_platform_link_httplib)
+
+# Outside input: the machine information file's pretty host name. The fuzz target is added once
+# the fuzz harness (cmake/Fuzz.cmake) is part of the build.
+if(COMMAND purgo_add_fuzz_target)
+  purgo_add_fuzz_target(machine-info
+    SOURCES tests/fuzz/MachineInfoFuzz.cpp
+    DEPS purgo_platform
+    CORPUS tests/fuzz/corpus/machine-info)
+endif()
