@@ -1,12 +1,17 @@
 #include "platform/PropertyList.h"
 #include "tests/common/TestSupport.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QPoint>
 #include <QtCore/QRandomGenerator>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 using purgo::platform::Error;
@@ -151,6 +156,70 @@ QStringList samplePlists()
             files.append(dir.filePath(name));
     }
     return files;
+}
+
+/// A text that names every value and its type exactly (keys in order, reals to the last bit,
+/// dates to the millisecond), for telling whether two readers give the same tree.
+void appendCanonical(const QVariant &value, QByteArray &out)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        out += "{" + QByteArray::number(map.size()) + ":";
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            const QByteArray key = it.key().toUtf8();
+            out += QByteArray::number(key.size()) + "'" + key + "=";
+            appendCanonical(it.value(), out);
+        }
+        out += "}";
+        return;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        out += "[" + QByteArray::number(list.size()) + ":";
+        for (const QVariant &item : list)
+            appendCanonical(item, out);
+        out += "]";
+        return;
+    }
+    case QMetaType::QString: {
+        const QByteArray text = value.toString().toUtf8();
+        out += "s" + QByteArray::number(text.size()) + "'" + text;
+        return;
+    }
+    case QMetaType::QByteArray:
+        out += "d" + value.toByteArray().toHex() + ";";
+        return;
+    case QMetaType::LongLong:
+        out += "i" + QByteArray::number(value.toLongLong()) + ";";
+        return;
+    case QMetaType::ULongLong:
+        out += "u" + QByteArray::number(value.toULongLong()) + ";";
+        return;
+    case QMetaType::Double:
+        out += "r" + QByteArray::number(value.toDouble(), 'g', 17) + ";";
+        return;
+    case QMetaType::Bool:
+        out += value.toBool() ? "T" : "F";
+        return;
+    case QMetaType::QDateTime:
+        out += "t" + QByteArray::number(value.toDateTime().toMSecsSinceEpoch()) + ";";
+        return;
+    default:
+        if (value.typeId() == QMetaType::fromType<PlistUid>().id()) {
+            out += "U" + QByteArray::number(value.value<PlistUid>().value) + ";";
+            return;
+        }
+        out += QByteArray("?") + value.typeName() + ";";
+        return;
+    }
+}
+
+QByteArray canonicalDigest(const QVariant &value)
+{
+    QByteArray text;
+    appendCanonical(value, text);
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(32);
 }
 
 } // namespace
@@ -465,4 +534,76 @@ TEST(PropertyListTest, WritesFilesAtomically)
     auto missing = PropertyList::readFile(dir.filePath(QStringLiteral("missing.plist")));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code(), Error::NotFound);
+}
+
+// Every property list among the shared samples and the project's own files reads to exactly the
+// tree it read to when libplist parsed both formats (the digests of the trees were taken then).
+TEST(PropertyListTest, SamplesReadToTheirRecordedTrees)
+{
+    struct Expected
+    {
+        const char *path; // below the samples folder, or "project:" and a path in the tree
+        const char *digest;
+    };
+    const Expected expected[] = {
+        {"browsers/safari/userscripts-app-extension-Info.plist", "98109dbcbc53a96c2046875241d3e29b"},
+        {"browsers/safari/userscripts-legacy-safariextension-Info.plist", "ffacb6ccd2f3fe91fc781aa54dc6252e"},
+        {"browsers/safari/userscripts-web-extension-Info.plist", "5fdcafe7d1b9c9ac71b23e3735e06b67"},
+        {"dock-plists/evgkirov-persistent-apps.xml.plist", "dcef6d04ff750e374d8218a61af6a604"},
+        {"dock-plists/fonimus.com.apple.dock.plist", "b05cbc260698ad3901433a8527d95c22"},
+        {"dock-plists/kylejs-work.com.apple.dock.plist", "e58d14ee62cafdde6126dfeee3e71c5d"},
+        {"dock-plists/surminus-2018.com.apple.dock.plist", "5265ba4e2fd7a35a65be6b5655725280"},
+        {"dock-plists/uloco.com.apple.dock.plist", "8f88afc721caa3c6072e52f1c2c0637e"},
+        {"info-plists/binary-FMDB.framework-Info.plist", "65bc9d6549a16afd6bbcedee16d0ef69"},
+        {"info-plists/binary-NotificationService.appex-Info.plist", "3e66d8aac12917711bc0925dae3512dc"},
+        {"info-plists/built-sparkle-Updater.app-Info.plist", "dc7236906b461158fd04f1dc3cc12af7"},
+        {"info-plists/coteditor-Info.plist", "580aee301e7c1055b2650d6b2a493da0"},
+        {"info-plists/maccy-Info.plist", "cf02b7aab6b24411e57a5fec07aa5590"},
+        {"info-plists/monitorcontrol-helper-Info.plist", "c8a27b4b042e2aa3e1f72dd1e073f365"},
+        {"info-plists/osquery-test_info.PhotoBooth.Info.plist", "c0d45b16f713924911f5f00f8bbc9757"},
+        {"launchd/com.googlecode.munki.ManagedSoftwareCenter.plist", "51e52504b840ed84387849c14582726b"},
+        {"launchd/com.googlecode.munki.managedsoftwareupdate-check.plist", "659160ca228cd2009132f040ea21c2d4"},
+        {"launchd/io.osquery.agent.plist", "9ef0f279ad0722470b4db0d662fe18ed"},
+        {"launchd/org.pqrs.karabiner.karabiner_console_user_server.plist", "91590deb7fbcde9fbf42b7a3b0579c12"},
+        {"launchd/osquery-test_launchd.com.apple.mDNSResponder.plist", "e4fb91b9ad51ea0a4bb9604ffad49b07"},
+        {"launchd/plaso-launchd.minimal.plist", "c7e8af9381038a09f5e18f0d01a1f46a"},
+        {"launchd/plaso-launchd.plist", "be8bf73c657832c91e5d6d75d0e9ead8"},
+        {"login-items/osquery-test_binary.com.apple.loginitems.plist", "c53f21ccc572c5d87d26ed979c7ff779"},
+        {"preferences/com.github.ivoronin.TomatoBar.plist", "d24d45e8782984911812c52bc99e7d29"},
+        {"preferences/com.lwouis.alt-tab-macos.plist", "9306effa796fab085a5a6158232eecc0"},
+        {"project:packages/cocoa/resources/VOVevezErezivi_VOVevezErezivi.bundle/Contents/Info.plist", "3840f4c1a69ba593f1d115c2af0d02ca"},
+        {"system-version/MacOSX10.15.sdk.SystemVersion.plist", "01ceb88b9b8e13b5f0a60b8ceba0d900"},
+        {"system-version/MacOSX11.3.sdk.SystemVersion.plist", "12cba7729a57decf303ac8a5be7d20b3"},
+    };
+    const QString samples = purgo::test::samplesDir();
+    int checked = 0;
+    for (const Expected &e : expected) {
+        SCOPED_TRACE(e.path);
+        const QString path = QString::fromUtf8(e.path);
+        QString file;
+        if (path.startsWith(QLatin1String("project:")))
+            file = QStringLiteral(PURGO_SOURCE_DIR "/") + path.mid(8);
+        else if (!samples.isEmpty())
+            file = samples + QLatin1Char('/') + path;
+        else
+            continue;
+        auto value = PropertyList::readFile(file);
+        ASSERT_TRUE(value.ok()) << value.error().toString().toStdString();
+        EXPECT_EQ(canonicalDigest(*value), QByteArray(e.digest));
+        ++checked;
+    }
+    if (samples.isEmpty()) {
+        GTEST_SKIP() << "only the project's own list was compared: the shared samples folder (../shared/samples) is absent";
+    }
+    // A sample without a recorded tree must at least read.
+    QDirIterator it(samples, {QStringLiteral("*.plist")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString path = QDir(samples).relativeFilePath(file);
+        if (std::none_of(std::begin(expected), std::end(expected), [&](const Expected &e) { return path == QLatin1String(e.path); })) {
+            auto value = PropertyList::readFile(file);
+            EXPECT_TRUE(value.ok()) << value.error().toString().toStdString();
+        }
+    }
+    EXPECT_EQ(checked, int(std::size(expected)));
 }
