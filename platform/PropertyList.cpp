@@ -1,18 +1,20 @@
 #include "platform/PropertyList.h"
 
 #include "platform/internal/PlistScan.h"
+#include "platform/internal/PlistWriter.h"
+#include "platform/internal/PlistXmlReader.h"
 
-#include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
-#include <QtCore/QUrl>
+#include <QtCore/QStringDecoder>
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -96,10 +98,20 @@ QVariant toVariant(plist_t node)
         return dictToVariant(node);
     case PLIST_ARRAY: {
         QVariantList list;
-        const uint32_t size = plist_array_get_size(node);
-        list.reserve(qsizetype(size));
-        for (uint32_t i = 0; i < size; ++i)
-            list.append(toVariant(plist_array_get_item(node, i)));
+        list.reserve(qsizetype(plist_array_get_size(node)));
+        // The iterator walks the items in turn; fetching item i by index walks from the first.
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        if (!iter)
+            return list;
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iter, &item);
+            if (!item)
+                break;
+            list.append(toVariant(item));
+        }
+        std::free(iter);
         return list;
     }
     case PLIST_STRING:
@@ -160,31 +172,28 @@ Result<QVariant> parse(const QByteArray &data, PropertyList::Format *formatOut)
     const auto format = PropertyList::detectFormat(data);
     if (!format)
         return invalid(QStringLiteral("not a property list (neither XML nor binary)"));
-    const internal::PlistLimits limits{PropertyList::MaxDepth};
-    plist_t root = nullptr;
+    const auto limits = internal::PlistLimits::forInput(data.size(), PropertyList::MaxDepth);
+    Result<QVariant> value = invalid(QStringLiteral("malformed property list"));
     switch (*format) {
     case PropertyList::Format::Binary: {
         if (auto scanned = internal::scanBinaryPlist(data, limits); !scanned)
             return scanned.error();
+        plist_t root = nullptr;
         plist_from_bin(data.constData(), uint32_t(data.size()), &root);
+        if (!root)
+            return invalid(QStringLiteral("malformed property list"));
+        PlistHolder holder(root);
+        value = toVariant(root);
         break;
     }
-    case PropertyList::Format::Xml: {
-        if (auto scanned = internal::scanXmlPlist(data, limits); !scanned)
-            return scanned.error();
-        QByteArrayView view(data);
-        if (view.startsWith("\xEF\xBB\xBF"))
-            view = view.sliced(3);
-        plist_from_xml(view.data(), uint32_t(view.size()), &root);
+    case PropertyList::Format::Xml:
+        // Our own reader: one pass over the bytes that every check and the value come from.
+        value = internal::readXmlPlist(data, limits);
         break;
     }
-    }
-    if (!root)
-        return invalid(QStringLiteral("malformed property list"));
-    PlistHolder holder(root);
-    if (formatOut)
+    if (value && formatOut)
         *formatOut = *format;
-    return toVariant(root);
+    return value;
 }
 
 Result<QByteArray> readWhole(const QString &path)
@@ -219,160 +228,26 @@ Result<QVariantMap> asDictionary(Result<QVariant> value)
     return std::move(value).value().toMap();
 }
 
-// ---- writing ----
-
-Result<plist_t> fromVariant(const QVariant &value, PropertyList::Format format, int depth);
-
-/// Text the file could not give back: NUL ends a string in the parser, and XML 1.0 has no form
-/// for the other control characters (the file would be unreadable).
-std::optional<Error> unwritableText(QStringView text, PropertyList::Format format)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == 0)
-            return invalid(QStringLiteral("text with a NUL character cannot be written to a property list"));
-        if (format == PropertyList::Format::Xml && ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF))
-            return invalid(QStringLiteral("text with control characters cannot be written to an XML property list"));
-    }
-    return std::nullopt;
-}
-
-Result<plist_t> fromMap(const QVariantMap &map, PropertyList::Format format, int depth)
-{
-    PlistHolder dict(plist_new_dict());
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (auto bad = unwritableText(it.key(), format))
-            return *bad;
-        auto child = fromVariant(it.value(), format, depth + 1);
-        if (!child)
-            return child.error();
-        plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), *child);
-    }
-    return static_cast<plist_t>(dict.release());
-}
-
-template<typename List>
-Result<plist_t> fromList(const List &list, PropertyList::Format format, int depth)
-{
-    PlistHolder array(plist_new_array());
-    for (const auto &item : list) {
-        auto child = fromVariant(QVariant::fromValue(item), format, depth + 1);
-        if (!child)
-            return child.error();
-        plist_array_append_item(array.get(), *child);
-    }
-    return static_cast<plist_t>(array.release());
-}
-
-plist_t newUnsigned(quint64 value)
-{
-    if (value <= quint64(std::numeric_limits<qint64>::max()))
-        return plist_new_uint(value);
-    // plist_new_uint would mark the value as signed (it would come back negative); the parser
-    // marks large values correctly.
-    const QByteArray xml = "<plist><integer>" + QByteArray::number(value) + "</integer></plist>";
-    plist_t node = nullptr;
-    plist_from_xml(xml.constData(), uint32_t(xml.size()), &node);
-    return node;
-}
-
-Result<plist_t> fromDate(const QDateTime &date)
-{
-    if (!date.isValid())
-        return invalid(QStringLiteral("invalid date"));
-    const qint64 msecs = date.toMSecsSinceEpoch() - referenceDateOffset * 1000;
-    qint64 seconds = msecs / 1000;
-    qint64 millis = msecs % 1000;
-    if (millis < 0) {
-        --seconds;
-        millis += 1000;
-    }
-    if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max())
-        return invalid(QStringLiteral("date out of the writable range"));
-    return plist_new_date(int32_t(seconds), int32_t(millis * 1000));
-}
-
-Result<plist_t> fromVariant(const QVariant &value, PropertyList::Format format, int depth)
-{
-    if (depth > PropertyList::MaxDepth)
-        return invalid(QStringLiteral("value nested too deeply to write"));
-    const int type = value.typeId();
-    switch (type) {
-    case QMetaType::QVariantMap:
-        return fromMap(value.toMap(), format, depth);
-    case QMetaType::QVariantHash: {
-        const QVariantHash hash = value.toHash();
-        QVariantMap sorted; // sorted keys: stable output
-        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            sorted.insert(it.key(), it.value());
-        return fromMap(sorted, format, depth);
-    }
-    case QMetaType::QVariantList:
-        return fromList(value.toList(), format, depth);
-    case QMetaType::QStringList:
-        return fromList(value.toStringList(), format, depth);
-    case QMetaType::QByteArrayList:
-        return fromList(value.value<QByteArrayList>(), format, depth);
-    case QMetaType::QString:
-    case QMetaType::QUrl: {
-        const QString text = type == QMetaType::QUrl ? value.toUrl().toString() : value.toString();
-        if (auto bad = unwritableText(text, format))
-            return *bad;
-        return plist_new_string(text.toUtf8().constData());
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
-    }
-    case QMetaType::Bool:
-        return plist_new_bool(value.toBool() ? 1 : 0);
-    case QMetaType::Int:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-        return plist_new_uint(uint64_t(value.toLongLong()));
-    case QMetaType::UInt:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-    case QMetaType::UChar: {
-        plist_t node = newUnsigned(value.toULongLong());
-        if (!node)
-            return invalid(QStringLiteral("cannot write integer"));
-        return node;
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return plist_new_real(value.toDouble());
-    case QMetaType::QDateTime:
-        return fromDate(value.toDateTime());
-    case QMetaType::QDate:
-        return fromDate(value.toDate().startOfDay(Qt::UTC));
-    default:
-        break;
-    }
-    if (type == QMetaType::fromType<PlistUid>().id())
-        return plist_new_uid(value.value<PlistUid>().value);
-    return invalid(QStringLiteral("cannot write a value of type %1 to a property list")
-                       .arg(QString::fromLatin1(value.typeName() ? value.typeName() : "null")));
-}
-
 } // namespace
 
 std::optional<PropertyList::Format> PropertyList::detectFormat(const QByteArray &data)
 {
     if (data.startsWith("bplist"))
         return Format::Binary;
+    // The first characters of the text: UTF-16 by its byte-order mark, else UTF-8.
     QByteArrayView view(data);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    qsizetype i = 0;
-    while (i < view.size() && (view[i] == ' ' || view[i] == '\t' || view[i] == '\n' || view[i] == '\r'))
-        ++i;
-    view = view.sliced(i);
-    if (view.startsWith("<?xml") || view.startsWith("<!DOCTYPE") || view.startsWith("<plist"))
+    view = view.first(std::min<qsizetype>(view.size(), 256));
+    QString head;
+    if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(view.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        head = decoder.decode(view.sliced(2));
+    } else {
+        if (view.startsWith("\xEF\xBB\xBF"))
+            view = view.sliced(3);
+        head = QString::fromUtf8(view);
+    }
+    const QStringView text = QStringView(head).trimmed();
+    if (text.startsWith(QLatin1String("<?xml")) || text.startsWith(QLatin1String("<!DOCTYPE")) || text.startsWith(QLatin1String("<plist")))
         return Format::Xml;
     return std::nullopt;
 }
@@ -431,24 +306,7 @@ Result<QVariantMap> PropertyList::readDictionaryFile(const QString &path, Format
 
 Result<QByteArray> PropertyList::write(const QVariant &value, Format format)
 {
-    auto root = fromVariant(value, format, 0);
-    if (!root)
-        return root.error();
-    PlistHolder holder(*root);
-    char *out = nullptr;
-    uint32_t length = 0;
-    switch (format) {
-    case Format::Xml:
-        plist_to_xml(*root, &out, &length);
-        break;
-    case Format::Binary:
-        plist_to_bin(*root, &out, &length);
-        break;
-    }
-    MallocHolder outHolder(out);
-    if (!out)
-        return Error::platform(Error::IoError, QStringLiteral("property list serialisation failed"));
-    return QByteArray(out, qsizetype(length));
+    return internal::writePlist(value, format);
 }
 
 Result<void> PropertyList::writeFile(const QString &path, const QVariant &value, Format format)

@@ -38,9 +38,12 @@ QDebug operator<<(QDebug debug, const PlistUid &uid);
 /// "CF$UID" is the XML form of a UID and reads as PlistUid. Dictionaries are written with their
 /// keys sorted, so one value always gives the same bytes.
 ///
-/// Input from outside is checked before it reaches the parser: more than `MaxInputSize` bytes
-/// or containers nested deeper than `MaxDepth` levels give TooLarge / InvalidData errors, as does
-/// any malformed, truncated or cyclic input. Never crashes on hostile data.
+/// XML is read by one streaming reader of our own, strictly (see internal/PlistXmlReader.h: no
+/// DTD internal subset, nothing after the root value). Binary input is checked completely before
+/// libplist parses it. More than `MaxInputSize` bytes, containers nested deeper than `MaxDepth`
+/// levels, or a binary list whose shared objects would expand past 64 MiB or 32 times its size
+/// give TooLarge / InvalidData errors, as does any malformed, truncated or cyclic input. Never
+/// crashes on hostile data; reading and writing take time linear in the size.
 ///
 /// Example:
 ///     auto info = PropertyList::readDictionaryFile(bundlePath + "/Contents/Info.plist");
@@ -57,7 +60,8 @@ public:
     static constexpr qint64 MaxInputSize = qint64(64) * 1024 * 1024;
     static constexpr int MaxDepth = 512;
 
-    /// The format of `data` by its first bytes ("bplist00" or XML); nullopt for anything else.
+    /// The format of `data` by its first bytes ("bplist00", or XML in UTF-8 or, after a byte-order
+    /// mark, UTF-16); nullopt for anything else.
     [[nodiscard]] static std::optional<Format> detectFormat(const QByteArray &data);
 
     /// Parses XML or binary data (detected). `format`, when given, receives the detected format.

@@ -2,7 +2,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QXmlStreamReader>
 
 #include <algorithm>
 #include <vector>
@@ -32,6 +31,7 @@ struct ObjectInfo
     quint64 refsStart = 0; // where the references of a container begin
     quint64 dataStart = 0; // where the bytes of a string begin
     quint64 length = 0;    // string length in units (bytes or UTF-16 code units)
+    quint64 bytes = 0;     // payload of a leaf: the bytes of its string, data or number
 };
 
 class BinaryScanner
@@ -55,12 +55,14 @@ private:
         quint64 refTotal = 0;  // references to visit (2 × count for dictionaries)
         int height = 0;        // tallest child subtree so far
         quint64 nodes = 1;     // nodes in this subtree so far
+        quint64 bytes = 0;     // leaf bytes in this subtree so far
     };
     struct Memo
     {
         bool onPath = true;
         int height = 0;
         quint64 nodes = 0;
+        quint64 bytes = 0;
     };
 
     Result<ObjectInfo> objectAt(quint64 index) const;
@@ -128,20 +130,24 @@ Result<ObjectInfo> BinaryScanner::objectAt(quint64 index) const
     };
     switch (info.type) {
     case 0x0:
+        info.bytes = 1;
         if (low == 0x08 || low == 0x09)
             return info;
         return invalid(QStringLiteral("unsupported simple object"));
     case 0x1:
         if (low > 4)
             return invalid(QStringLiteral("bad integer size"));
-        return need(quint64(1) << low);
+        info.bytes = quint64(1) << low;
+        return need(info.bytes);
     case 0x2:
         if (low != 2 && low != 3)
             return invalid(QStringLiteral("bad real size"));
-        return need(quint64(1) << low);
+        info.bytes = quint64(1) << low;
+        return need(info.bytes);
     case 0x3:
         if (low != 3)
             return invalid(QStringLiteral("bad date size"));
+        info.bytes = 8;
         return need(8);
     case 0x4:
     case 0x5:
@@ -154,12 +160,14 @@ Result<ObjectInfo> BinaryScanner::objectAt(quint64 index) const
             return invalid(QStringLiteral("object extends past the data"));
         info.dataStart = pos;
         info.length = *length;
+        info.bytes = *length * unit;
         return info;
     }
     case 0x8:
         if (low != 0 && low != 1 && low != 3 && low != 7)
             return invalid(QStringLiteral("bad UID size"));
-        return need(quint64(low) + 1);
+        info.bytes = quint64(low) + 1;
+        return need(info.bytes);
     case 0xA:
     case 0xC:
     case 0xD: {
@@ -207,6 +215,11 @@ Result<void> BinaryScanner::run()
     if (!topInfo)
         return topInfo.error();
     quint64 totalNodes = 1;
+    quint64 totalBytes = 0;
+    // Sums saturate just past their limit: a hostile file cannot make them wrap.
+    auto addBytes = [this](quint64 sum, quint64 more) {
+        return std::min(sum + std::min(more, m_limits.maxExpandedBytes + 1), m_limits.maxExpandedBytes + 1);
+    };
     if (topInfo->type != 0xA && topInfo->type != 0xC && topInfo->type != 0xD)
         return {};
     stack.push_back({top, *topInfo, 0, topInfo->count * (topInfo->type == 0xD ? 2 : 1)});
@@ -219,12 +232,15 @@ Result<void> BinaryScanner::run()
             done.onPath = false;
             done.height = frame.height + 1;
             done.nodes = frame.nodes;
+            done.bytes = frame.bytes;
             const int height = done.height;
             const quint64 nodes = done.nodes;
+            const quint64 bytes = done.bytes;
             stack.pop_back();
             if (!stack.empty()) {
                 stack.back().height = std::max(stack.back().height, height);
                 stack.back().nodes = std::min(stack.back().nodes + nodes, m_limits.maxNodes + 1);
+                stack.back().bytes = addBytes(stack.back().bytes, bytes);
             }
             continue;
         }
@@ -245,7 +261,9 @@ Result<void> BinaryScanner::run()
                 return invalid(QStringLiteral("nested too deeply"));
             frame.height = std::max(frame.height, found->height);
             frame.nodes = std::min(frame.nodes + found->nodes, m_limits.maxNodes + 1);
+            frame.bytes = addBytes(frame.bytes, found->bytes);
             totalNodes = std::min(totalNodes + found->nodes, m_limits.maxNodes + 1);
+            totalBytes = addBytes(totalBytes, found->bytes);
         } else {
             auto info = objectAt(child);
             if (!info)
@@ -263,10 +281,14 @@ Result<void> BinaryScanner::run()
                 stack.push_back({child, *info, 0, info->count * (info->type == 0xD ? 2 : 1)});
             } else {
                 frame.nodes = std::min(frame.nodes + 1, m_limits.maxNodes + 1);
+                frame.bytes = addBytes(frame.bytes, info->bytes);
+                totalBytes = addBytes(totalBytes, info->bytes);
             }
         }
         if (totalNodes > m_limits.maxNodes)
             return Error::platform(Error::TooLarge, QStringLiteral("property list has too many objects"));
+        if (totalBytes > m_limits.maxExpandedBytes)
+            return Error::platform(Error::TooLarge, QStringLiteral("property list expands past its memory budget"));
     }
     return {};
 }
@@ -292,49 +314,6 @@ QByteArray readBounded(QFile &file, qint64 limit)
 Result<void> scanBinaryPlist(const QByteArray &data, const PlistLimits &limits)
 {
     return BinaryScanner(data, limits).run();
-}
-
-Result<void> scanXmlPlist(const QByteArray &data, const PlistLimits &limits)
-{
-    QXmlStreamReader reader(data);
-    int containerDepth = 0;
-    int elementDepth = 0;
-    quint64 nodes = 0;
-    bool sawRoot = false;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const auto name = reader.name();
-            if (elementDepth == 0) {
-                if (sawRoot || name != QLatin1String("plist"))
-                    return invalid(QStringLiteral("root element is not <plist>"));
-                sawRoot = true;
-            }
-            ++elementDepth;
-            if (name == QLatin1String("dict") || name == QLatin1String("array")) {
-                if (++containerDepth > limits.maxDepth)
-                    return invalid(QStringLiteral("nested too deeply"));
-            }
-            if (++nodes > limits.maxNodes)
-                return Error::platform(Error::TooLarge, QStringLiteral("property list has too many objects"));
-            break;
-        }
-        case QXmlStreamReader::EndElement: {
-            const auto name = reader.name();
-            --elementDepth;
-            if (name == QLatin1String("dict") || name == QLatin1String("array"))
-                --containerDepth;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (reader.hasError())
-        return invalid(reader.errorString());
-    if (!sawRoot)
-        return invalid(QStringLiteral("no <plist> element"));
-    return {};
 }
 
 } // namespace purgo::platform::internal

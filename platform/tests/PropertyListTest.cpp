@@ -8,6 +8,10 @@
 #include <QtCore/QPoint>
 #include <QtCore/QRandomGenerator>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -606,4 +610,283 @@ TEST(PropertyListTest, SamplesReadToTheirRecordedTrees)
         }
     }
     EXPECT_EQ(checked, int(std::size(expected)));
+}
+
+// Every XML tool must read a list as we do: markup that one reader skips (a comment, a quoted
+// value, an internal DTD subset) must never become a value, and nothing may follow the root value.
+TEST(PropertyListTest, XmlIsReadAsEveryXmlReaderReadsIt)
+{
+    const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    QByteArray deepInComment = header + "<plist version='1\"'><!-- \">";
+    for (int i = 0; i < 49000; ++i)
+        deepInComment += "<array>";
+    for (int i = 0; i < 49000; ++i)
+        deepInComment += "</array>";
+    deepInComment += "</plist> --><string>benign</string></plist>";
+    const QVariant benign(QStringLiteral("benign"));
+    struct Case
+    {
+        const char *name;
+        QByteArray xml;
+        QVariant expected; // invalid: refused as InvalidData
+    };
+    const Case cases[] = {
+        {"a double quote inside a single-quoted attribute",
+         header + "<plist version='1\"'><!-- \"><array><string>evil</string></array></plist> --><string>benign</string></plist>",
+         benign},
+        {"a double quote inside a processing instruction",
+         header + "<plist><?pi \"?><!-- \"?><array><string>evil</string></array></plist> --><string>benign</string></plist>",
+         benign},
+        {"49,000 arrays inside a skipped comment", deepInComment, benign},
+        {"a comment holding ]> in an internal DTD subset",
+         "<!DOCTYPE plist [<!-- ]><plist><string>evil</string></plist> -->]><plist><string>benign</string></plist>", {}},
+        {"an entity value holding ]> in an internal DTD subset",
+         "<!DOCTYPE plist [<!ENTITY x \"]><plist><string>evil</string></plist>\">]><plist><string>benign</string></plist>", {}},
+        {"an internal DTD subset declaring an entity",
+         "<!DOCTYPE plist [<!ENTITY e \"evil\">]><plist><string>&e;</string></plist>", {}},
+        {"an undeclared entity", header + "<!DOCTYPE plist SYSTEM \"x.dtd\"><plist><string>&e;</string></plist>", {}},
+        {"a DOCTYPE whose system literal holds brackets",
+         header + "<!DOCTYPE plist PUBLIC \"-//x//EN\" 'http://example.com/[z].dtd'><plist><string>benign</string></plist>",
+         benign},
+        {"a dictionary after an empty array", "<plist><array/><dict><key>a</key><true/></dict></plist>", {}},
+        {"two strings", "<plist><string>x</string><string>y</string></plist>", {}},
+        {"a value after the root array", "<plist><array><true/></array><false/></plist>", {}},
+        {"comments and instructions around the value",
+         header + "<!-- a --><plist><?pi x?><!-- b --><string>benign</string><!-- c --></plist><!-- d -->", benign},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = PropertyList::read(c.xml);
+        if (c.expected.isValid()) {
+            ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
+            EXPECT_EQ(*result, c.expected);
+        } else {
+            ASSERT_FALSE(result.ok()) << "read as " << result->toString().toStdString();
+            EXPECT_EQ(result.error().code(), Error::InvalidData);
+        }
+    }
+}
+
+// Each leaf and container form, and what is refused rather than guessed.
+TEST(PropertyListTest, XmlValuesReadStrictly)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char *body;
+        QVariant expected; // invalid: refused as InvalidData
+    };
+    const Case cases[] = {
+        {"<integer> 12 </integer>", qint64(12)},
+        {"<integer>+5</integer>", qint64(5)},
+        {"<integer>-0</integer>", qint64(0)},
+        {"<integer>0x1F</integer>", qint64(31)},
+        {"<integer>-9223372036854775808</integer>", std::numeric_limits<qint64>::min()},
+        {"<integer>9223372036854775808</integer>", quint64(9223372036854775808ull)},
+        {"<integer>18446744073709551616</integer>", {}},
+        {"<integer>-9223372036854775809</integer>", {}},
+        {"<integer></integer>", {}},
+        {"<integer>12abc</integer>", {}},
+        {"<integer>1 2</integer>", {}},
+        {"<real>2.5</real>", 2.5},
+        {"<real>-1e-3</real>", -0.001},
+        {"<real>+infinity</real>", inf},
+        {"<real>-inf</real>", -inf},
+        {"<real>x</real>", {}},
+        {"<real></real>", {}},
+        {"<date>2001-01-01T00:00:10Z</date>", utc(978307210000)},
+        {"<date> 2001-01-01T00:00:10.75Z </date>", utc(978307210000)},
+        {"<date>1969-12-31T23:59:59</date>", utc(-1000)},
+        {"<date>2001-02-30T00:00:00Z</date>", {}},
+        {"<date>2001-01-01</date>", {}},
+        {"<data>\n\tAAEC\n\t/w==\n</data>", QByteArray("\x00\x01\x02\xff", 4)},
+        {"<data></data>", QByteArray()},
+        {"<data>!!!</data>", {}},
+        {"<true/>", true},
+        {"<false> </false>", false},
+        {"<true>yes</true>", {}},
+        {"<string>  two  spaces  </string>", QStringLiteral("  two  spaces  ")},
+        {"<string>a<!-- c -->b<![CDATA[<c>]]>&#x1F600;&amp;</string>", QStringLiteral("ab<c>\U0001F600&")},
+        {"<string>a<b/>c</string>", {}},
+        {"<string/>", QString(QLatin1String(""))},
+        {"<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>",
+         QVariantMap{{QStringLiteral("a"), qint64(2)}}},
+        {"<dict><key> a </key><true/><key></key><false/></dict>",
+         QVariantMap{{QStringLiteral(" a "), true}, {QString(), false}}},
+        {"<dict><key>a</key></dict>", {}},
+        {"<dict><key>a</key><key>b</key></dict>", {}},
+        {"<dict><string>no key</string></dict>", {}},
+        {"<dict><key>CF$UID</key><integer>3</integer></dict>", QVariant::fromValue(PlistUid{3})},
+        {"<dict><key>CF$UID</key><integer>-1</integer></dict>", QVariantMap{{QStringLiteral("CF$UID"), qint64(-1)}}},
+        {"<array><key>k</key></array>", {}},
+        {"<key>k</key>", {}},
+        {"<array> text <true/></array>", {}},
+        {"<array><unknown/></array>", {}},
+        {"<plist><string>inner</string></plist>", {}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        auto result = PropertyList::read(QByteArray("<plist version=\"1.0\">") + c.body + "</plist>");
+        if (c.expected.isValid()) {
+            ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
+            expectSameTree(c.expected, *result);
+        } else {
+            ASSERT_FALSE(result.ok()) << "read as " << result->typeName();
+            EXPECT_EQ(result.error().code(), Error::InvalidData);
+        }
+    }
+    // Text in other encodings is read by its declaration or byte-order mark.
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>Grüße</string></plist>");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    auto fromUtf16 = PropertyList::read(utf16);
+    ASSERT_TRUE(fromUtf16.ok()) << fromUtf16.error().toString().toStdString();
+    EXPECT_EQ(*fromUtf16, QVariant(QStringLiteral("Grüße")));
+}
+
+namespace {
+
+/// A binary list: an array holding `references` references to one object.
+QByteArray sharedObjectList(const QByteArray &object, int references)
+{
+    QByteArray array(1, char(0xAF));
+    array += QByteArray("\x12", 1) + ref(quint32(references));
+    for (int i = 0; i < references; ++i)
+        array += ref(1);
+    return binaryPlist({array, object});
+}
+
+/// A data or string object of `length` units (marker type 4, 5 or 6).
+QByteArray bigLeaf(uchar type, quint32 length)
+{
+    const int unit = type == 6 ? 2 : 1;
+    return QByteArray(1, char((type << 4) | 0x0F)) + QByteArray("\x12", 1) + ref(length)
+           + QByteArray(qsizetype(length) * unit, type == 4 ? '\x7f' : 'a');
+}
+
+} // namespace
+
+// A 265 KB file whose one 64 KiB data object is referenced 200,000 times once took the reader
+// past 6 GB: binary lists may expand to 64 MiB or 32 times their size, whichever is larger.
+TEST(PropertyListTest, SharedBinaryObjectsExpandWithinABudget)
+{
+    const quint32 big = 64 * 1024;
+    QList<QByteArray> sharedDict{QByteArray(1, char(0xA1)) + ref(1), QByteArray(1, char(0xD1)) + ref(2) + ref(3),
+                                 QByteArray(1, char(0x51)) + "k", bigLeaf(4, big)};
+    // The array refers to the dictionary 1,100 times (it refers to the first object by index 1).
+    QByteArray manyRefs(1, char(0xAF));
+    manyRefs += QByteArray("\x12", 1) + ref(1100);
+    for (int i = 0; i < 1100; ++i)
+        manyRefs += ref(1);
+    sharedDict[0] = manyRefs;
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"64 KiB data used 500 times (32 MiB)", sharedObjectList(bigLeaf(4, big), 500), true},
+        {"64 KiB data used 1,100 times", sharedObjectList(bigLeaf(4, big), 1100), false},
+        {"a 64 KiB ASCII string used 1,100 times", sharedObjectList(bigLeaf(5, big), 1100), false},
+        {"a 32 Ki-unit UTF-16 string used 1,100 times", sharedObjectList(bigLeaf(6, big / 2), 1100), false},
+        {"a dictionary holding 64 KiB used 1,100 times", binaryPlist(sharedDict), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = PropertyList::read(c.data);
+        EXPECT_EQ(result.ok(), c.ok);
+        if (!result.ok()) {
+            EXPECT_EQ(result.error().code(), Error::TooLarge) << result.error().toString().toStdString();
+        }
+    }
+    // A larger file earns a larger budget: 40 distinct 64 KiB objects (2.5 MiB, a budget of
+    // 80 MiB), each used 28 times (70 MiB).
+    QList<QByteArray> distinct{QByteArray()};
+    QByteArray array(1, char(0xAF));
+    array += QByteArray("\x12", 1) + ref(40 * 28);
+    for (int use = 0; use < 28; ++use) {
+        for (int i = 0; i < 40; ++i)
+            array += ref(quint32(i + 1));
+    }
+    for (int i = 0; i < 40; ++i)
+        distinct.append(bigLeaf(4, big));
+    distinct[0] = array;
+    auto larger = PropertyList::read(binaryPlist(distinct));
+    EXPECT_TRUE(larger.ok()) << larger.error().toString().toStdString();
+
+    // Peak memory, measured in a child process: 64 KiB referenced 16,384 times (1 GiB expanded).
+    const QByteArray hostile = sharedObjectList(bigLeaf(4, big), 16384);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const auto result = PropertyList::read(hostile);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const long report[2] = {after.ru_maxrss - before.ru_maxrss, result.ok() ? 1L : 0L};
+        const bool written = ::write(channel[1], report, sizeof report) == ssize_t(sizeof report);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    long report[2] = {-1, -1};
+    const ssize_t got = ::read(channel[0], report, sizeof report);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reading child died (status " << status << ")";
+    ASSERT_EQ(got, ssize_t(sizeof report));
+    EXPECT_EQ(report[1], 0) << "the hostile list was read";
+    EXPECT_LT(report[0], 64 * 1024) << "peak memory grew by " << report[0] / 1024 << " MiB";
+}
+
+// Our own writer: the forms a reader could get wrong, in both formats, and sizes that need wider
+// counts, references and offsets.
+TEST(PropertyListTest, WrittenListsReadBackExactly)
+{
+    QVariantList many; // more objects than two-byte references can name
+    for (int i = 0; i < 70000; ++i)
+        many.append(qint64(i) * 1000);
+    QVariantList repeated; // 300 strings, each used many times
+    for (int i = 0; i < 30000; ++i)
+        repeated.append(QStringLiteral("item %1").arg(i % 300));
+    const QVariantMap value{
+        {QStringLiteral("line ends"), QStringLiteral("a\r\nb\rc\n")},
+        {QStringLiteral("markup & <tags> ]]>"), QStringLiteral("&amp; <![CDATA[x]]> \"'")},
+        {QStringLiteral("beyond the basic plane"), QStringLiteral("\U0001F600 \u00e9")},
+        {QStringLiteral("latin-1"), QStringLiteral("caf\u00e9")},
+        {QStringLiteral("reals"), QVariantList{0.1, -0.0, 1e300, 5e-324, std::numeric_limits<double>::infinity()}},
+        {QStringLiteral("integers"), QVariantList{qint64(255), qint64(256), qint64(65536), qint64(4294967296), qint64(-1),
+                                                  std::numeric_limits<quint64>::max(), quint64(9223372036854775808ull)}},
+        {QStringLiteral("uids"), QVariantList{QVariant::fromValue(PlistUid{0}), QVariant::fromValue(PlistUid{300}),
+                                              QVariant::fromValue(PlistUid{0xFFFFFFFF})}},
+        {QStringLiteral("sixteen keys"), [] {
+             QVariantMap map;
+             for (int i = 0; i < 16; ++i)
+                 map.insert(QStringLiteral("k%1").arg(i), i % 2 == 0);
+             return map;
+         }()},
+        {QStringLiteral("70,000 integers"), many},
+        {QStringLiteral("repeated strings"), repeated},
+        {QStringLiteral("big data"), QByteArray(70000, 'x')},
+        {QStringLiteral("empty"), QVariantList{QVariantMap(), QVariantList(), QString(QLatin1String("")), QByteArray()}},
+    };
+    for (Format format : bothFormats) {
+        SCOPED_TRACE(formatName(format));
+        const QByteArray bytes = PropertyList::write(value, format).value();
+        auto back = PropertyList::read(bytes);
+        ASSERT_TRUE(back.ok()) << back.error().toString().toStdString();
+        expectSameTree(value, *back);
+    }
+    // Equal strings are stored once in the binary form.
+    const QByteArray binary = PropertyList::write(repeated, Format::Binary).value();
+    EXPECT_LT(binary.size(), 30000 * 2 + 300 * 14 + 1000);
+    EXPECT_TRUE(PropertyList::write(0.1, Format::Xml).value().contains("<real>0.1</real>"));
+    // A UID wider than the binary reader takes is refused there, not written unreadable.
+    EXPECT_FALSE(PropertyList::write(QVariant::fromValue(PlistUid{1ull << 40}), Format::Binary).ok());
 }

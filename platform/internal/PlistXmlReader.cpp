@@ -1,0 +1,376 @@
+#include "platform/internal/PlistXmlReader.h"
+
+#include "platform/PropertyList.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtCore/QTime>
+#include <QtCore/QXmlStreamReader>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace purgo::platform::internal {
+
+namespace {
+
+enum class XmlLeaf { String, Key, Integer, Real, Date, Data, True, False };
+
+std::optional<XmlLeaf> xmlLeafNamed(QStringView name)
+{
+    static const struct
+    {
+        const char *name;
+        XmlLeaf leaf;
+    } leaves[] = {
+        {"string", XmlLeaf::String}, {"key", XmlLeaf::Key},   {"integer", XmlLeaf::Integer},
+        {"real", XmlLeaf::Real},     {"date", XmlLeaf::Date}, {"data", XmlLeaf::Data},
+        {"true", XmlLeaf::True},     {"false", XmlLeaf::False},
+    };
+    for (const auto &entry : leaves) {
+        if (name == QLatin1String(entry.name))
+            return entry.leaf;
+    }
+    return std::nullopt;
+}
+
+/// True when a DOCTYPE declaration carries an internal subset: a "[" outside its quoted
+/// public and system literals.
+bool hasInternalSubset(QStringView doctype)
+{
+    QChar quote;
+    for (const QChar c : doctype) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isXmlSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+/// Decimal or 0x hexadecimal digits with an optional sign; qint64 where it fits, else quint64.
+std::optional<QVariant> parseXmlInteger(QStringView text)
+{
+    text = text.trimmed();
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))) {
+        negative = text.front() == QLatin1Char('-');
+        text = text.mid(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'))) {
+        base = 16;
+        text = text.mid(2);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    quint64 magnitude = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        int value = -1;
+        if (u >= '0' && u <= '9')
+            value = int(u - '0');
+        else if (base == 16 && (u | 0x20) >= 'a' && (u | 0x20) <= 'f')
+            value = int((u | 0x20) - 'a' + 10);
+        if (value < 0 || value >= base)
+            return std::nullopt;
+        if (magnitude > (std::numeric_limits<quint64>::max() - quint64(value)) / quint64(base))
+            return std::nullopt;
+        magnitude = magnitude * quint64(base) + quint64(value);
+    }
+    constexpr quint64 signedMax = quint64(std::numeric_limits<qint64>::max());
+    if (negative) {
+        if (magnitude > signedMax + 1)
+            return std::nullopt;
+        return QVariant(magnitude == signedMax + 1 ? std::numeric_limits<qint64>::min() : -qint64(magnitude));
+    }
+    if (magnitude > signedMax)
+        return QVariant(magnitude);
+    return QVariant(qint64(magnitude));
+}
+
+std::optional<QVariant> parseXmlReal(QStringView text)
+{
+    const QString word = text.trimmed().toString().toLower();
+    if (word == QLatin1String("nan"))
+        return QVariant(std::numeric_limits<double>::quiet_NaN());
+    for (const char *infinity : {"inf", "+inf", "infinity", "+infinity"}) {
+        if (word == QLatin1String(infinity))
+            return QVariant(std::numeric_limits<double>::infinity());
+    }
+    if (word == QLatin1String("-inf") || word == QLatin1String("-infinity"))
+        return QVariant(-std::numeric_limits<double>::infinity());
+    bool ok = false;
+    const double value = word.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return QVariant(value);
+}
+
+/// "YYYY-MM-DDTHH:MM:SS", an optional fraction (dropped: XML lists keep seconds) and an
+/// optional "Z"; always UTC.
+std::optional<QVariant> parseXmlDate(QStringView text)
+{
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char('Z')))
+        text.chop(1);
+    if (const qsizetype dot = text.indexOf(QLatin1Char('.')); dot >= 0) {
+        const QStringView fraction = text.mid(dot + 1);
+        if (fraction.isEmpty())
+            return std::nullopt;
+        for (const QChar c : fraction) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+        }
+        text = text.left(dot);
+    }
+    // Positions of the separators in "YYYY-MM-DDTHH:MM:SS".
+    static const char pattern[] = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() != qsizetype(sizeof pattern - 1))
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool ok = pattern[i] == 'd' ? c >= QLatin1Char('0') && c <= QLatin1Char('9') : c == QLatin1Char(pattern[i]);
+        if (!ok)
+            return std::nullopt;
+    }
+    auto number = [&](qsizetype from, qsizetype length) { return text.mid(from, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QVariant(QDateTime(date, time, Qt::UTC));
+}
+
+std::optional<QVariant> parseXmlData(QStringView text)
+{
+    QByteArray compact;
+    compact.reserve(text.size());
+    for (const QChar c : text) {
+        if (isXmlSpace(c))
+            continue;
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+        compact.append(char(c.unicode()));
+    }
+    auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return QVariant(std::move(decoded.decoded));
+}
+
+/// One open `<dict>` or `<array>`.
+struct XmlContainer
+{
+    bool isDict = false;
+    QVariantList list;
+    QVariantMap map;
+    std::optional<QString> key; // read, waiting for its value
+};
+
+class XmlPlistReader
+{
+public:
+    XmlPlistReader(const QByteArray &data, const PlistLimits &limits) : m_xml(data), m_limits(limits) {}
+
+    Result<QVariant> run();
+
+private:
+    Error fail(const QString &why) const
+    {
+        return Error::platform(Error::InvalidData, QStringLiteral("malformed property list: %1 (line %2)")
+                                                       .arg(why)
+                                                       .arg(m_xml.lineNumber()));
+    }
+    std::optional<Error> startElement();
+    std::optional<Error> endElement();
+    std::optional<Error> finishLeaf();
+    std::optional<Error> addValue(QVariant value);
+
+    QXmlStreamReader m_xml;
+    const PlistLimits &m_limits;
+    std::vector<XmlContainer> m_open;
+    std::optional<QVariant> m_root;
+    bool m_sawPlist = false;
+    quint64 m_nodes = 0;
+    std::optional<XmlLeaf> m_leaf; // the leaf being read
+    QString m_text;                // its text so far
+};
+
+Result<QVariant> XmlPlistReader::run()
+{
+    while (!m_xml.atEnd()) {
+        std::optional<Error> error;
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (hasInternalSubset(m_xml.text()))
+                error = fail(QStringLiteral("a DOCTYPE with an internal subset"));
+            break;
+        case QXmlStreamReader::StartElement:
+            error = startElement();
+            break;
+        case QXmlStreamReader::EndElement:
+            error = endElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (m_leaf)
+                m_text += m_xml.text();
+            else if (!m_xml.isWhitespace())
+                error = fail(QStringLiteral("text outside a value"));
+            break;
+        case QXmlStreamReader::EntityReference:
+            error = fail(QStringLiteral("undeclared entity &%1;").arg(m_xml.name()));
+            break;
+        case QXmlStreamReader::NoToken:
+        case QXmlStreamReader::Invalid:
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        }
+        if (error)
+            return *error;
+    }
+    if (m_xml.hasError())
+        return fail(m_xml.errorString());
+    if (!m_sawPlist)
+        return fail(QStringLiteral("no <plist> element"));
+    if (!m_root)
+        return fail(QStringLiteral("<plist> holds no value"));
+    return std::move(*m_root);
+}
+
+std::optional<Error> XmlPlistReader::startElement()
+{
+    const QStringView name = m_xml.name();
+    if (!m_sawPlist) {
+        if (name != QLatin1String("plist"))
+            return fail(QStringLiteral("root element is not <plist>"));
+        m_sawPlist = true;
+        ++m_nodes;
+        return std::nullopt;
+    }
+    if (m_leaf)
+        return fail(QStringLiteral("element <%1> inside a value").arg(name));
+    if (++m_nodes > m_limits.maxNodes)
+        return Error::platform(Error::TooLarge, QStringLiteral("property list has too many objects"));
+    if (m_open.empty() && m_root)
+        return fail(QStringLiteral("content after the root value"));
+    const bool inDict = !m_open.empty() && m_open.back().isDict;
+    const bool isKey = name == QLatin1String("key");
+    if (isKey && !inDict)
+        return fail(QStringLiteral("<key> outside a dictionary"));
+    if (inDict && isKey == m_open.back().key.has_value())
+        return fail(isKey ? QStringLiteral("<key> without a value") : QStringLiteral("dictionary value without a <key>"));
+
+    const bool isDict = name == QLatin1String("dict");
+    if (isDict || name == QLatin1String("array")) {
+        if (m_open.size() + 1 > size_t(m_limits.maxDepth))
+            return fail(QStringLiteral("nested too deeply"));
+        m_open.push_back(XmlContainer{isDict, {}, {}, std::nullopt});
+        return std::nullopt;
+    }
+    m_leaf = xmlLeafNamed(name);
+    if (!m_leaf)
+        return fail(QStringLiteral("unknown element <%1>").arg(name));
+    m_text.clear();
+    return std::nullopt;
+}
+
+std::optional<Error> XmlPlistReader::endElement()
+{
+    if (m_leaf)
+        return finishLeaf();
+    if (m_open.empty())
+        return std::nullopt; // the end of <plist> (the XML reader matched it with its start)
+    XmlContainer done = std::move(m_open.back());
+    m_open.pop_back();
+    if (!done.isDict)
+        return addValue(QVariant(std::move(done.list)));
+    if (done.key)
+        return fail(QStringLiteral("<key> without a value"));
+    // The XML form of a UID is a dictionary with the single key "CF$UID".
+    if (done.map.size() == 1) {
+        const auto it = done.map.constFind(QStringLiteral("CF$UID"));
+        if (it != done.map.constEnd() && it->typeId() == QMetaType::LongLong && it->toLongLong() >= 0)
+            return addValue(QVariant::fromValue(PlistUid{quint64(it->toLongLong())}));
+    }
+    return addValue(QVariant(std::move(done.map)));
+}
+
+std::optional<Error> XmlPlistReader::finishLeaf()
+{
+    const XmlLeaf leaf = *m_leaf;
+    m_leaf.reset();
+    QString text = std::move(m_text);
+    m_text = QString();
+    std::optional<QVariant> value;
+    switch (leaf) {
+    case XmlLeaf::Key:
+        m_open.back().key = std::move(text);
+        return std::nullopt;
+    case XmlLeaf::String:
+        if (text.isNull())
+            text = QLatin1String("");
+        value = QVariant(std::move(text));
+        break;
+    case XmlLeaf::Integer:
+        value = parseXmlInteger(text);
+        break;
+    case XmlLeaf::Real:
+        value = parseXmlReal(text);
+        break;
+    case XmlLeaf::Date:
+        value = parseXmlDate(text);
+        break;
+    case XmlLeaf::Data:
+        value = parseXmlData(text);
+        break;
+    case XmlLeaf::True:
+    case XmlLeaf::False:
+        if (!text.trimmed().isEmpty())
+            return fail(QStringLiteral("text in <%1/>").arg(leaf == XmlLeaf::True ? "true" : "false"));
+        value = QVariant(leaf == XmlLeaf::True);
+        break;
+    }
+    if (!value)
+        return fail(QStringLiteral("bad <%1> value").arg(m_xml.name()));
+    return addValue(std::move(*value));
+}
+
+std::optional<Error> XmlPlistReader::addValue(QVariant value)
+{
+    if (m_open.empty()) {
+        m_root = std::move(value);
+        return std::nullopt;
+    }
+    XmlContainer &parent = m_open.back();
+    if (parent.isDict) {
+        parent.map.insert(*parent.key, std::move(value));
+        parent.key.reset();
+    } else {
+        parent.list.append(std::move(value));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<QVariant> readXmlPlist(const QByteArray &data, const PlistLimits &limits)
+{
+    return XmlPlistReader(data, limits).run();
+}
+
+} // namespace purgo::platform::internal
