@@ -2,7 +2,9 @@
 // once, then loaded from the stored bytes (decode + parse + index) several times; the median
 // load time is printed beside the time of the decode alone (the same run's baseline), with the
 // peak memory the load adds. Then 1,000,000 record look-ups (half of them hits) are answered
-// from the index, beside a baseline of one hashed look-up of the full path per query.
+// from the index, beside a baseline of one hashed look-up of the full path per query. Last, a
+// document with 40,000 Homebrew entries by pattern (each pattern twice) is parsed beside one
+// with 40,000 exact entries, and look-ups that try every pattern are timed.
 #include "kb/core/KnowledgeBaseData.h"
 #include "kb/store/DataChangeCommon.h"
 #include "kb/store/DataDecompressor.h"
@@ -158,5 +160,31 @@ int main(int argc, char **argv)
                 peakAfter - peakBefore);
     std::printf("record look-ups: %d in %.1f ms = %.2f million/s, %ld matches  (baseline hashed full path: %.1f ms, ratio %.2f)\n",
                 Lookups, lookupMs, Lookups / lookupMs / 1000.0, hits, baselineMs, lookupMs / baselineMs);
-    return baseHits > 0 ? 0 : 1;
+
+    // Homebrew entries: 40,000 by pattern (20,000 patterns, each given twice) against 40,000 exact.
+    QByteArray patterns = "<base><updater><brewUpdateTokens>";
+    QByteArray exact = patterns;
+    for (int i = 0; i < 40000; ++i) {
+        const QByteArray n = QByteArray::number(i % 20000);
+        patterns += "<t bundleIDRegex=\"^com\\.vendor" + n + "\\.app$\" token=\"t" + QByteArray::number(i) + "\"/>";
+        exact += "<t bundleID=\"com.vendor" + QByteArray::number(i) + ".app\" token=\"t\"/>";
+    }
+    patterns += "</brewUpdateTokens></updater></base>";
+    exact += "</brewUpdateTokens></updater></base>";
+    timer.restart();
+    const KnowledgeBaseDataPtr byPattern = KnowledgeBaseData::initWithDocument(patterns);
+    const double patternLoadMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    const KnowledgeBaseDataPtr byExact = KnowledgeBaseData::initWithDocument(exact);
+    const double exactLoadMs = timer.nsecsElapsed() / 1e6;
+    constexpr int BrewLookups = 200;
+    int found = 0;
+    timer.restart();
+    for (int i = 0; i < BrewLookups; ++i)
+        found += byPattern->updatesSearchInfo()->brewKBItemFor(QStringLiteral("com.vendor%1.app").arg(19999 - i % 50)).has_value();
+    const double patternLookupMs = timer.nsecsElapsed() / 1e6;
+    std::printf("40,000 Homebrew entries: by pattern %.1f ms, exact %.1f ms (ratio %.2f); %d look-ups through 20,000 "
+                "patterns: %.3f ms each, %d found\n",
+                patternLoadMs, exactLoadMs, patternLoadMs / exactLoadMs, BrewLookups, patternLookupMs / BrewLookups, found);
+    return baseHits > 0 && found == BrewLookups && byExact->isParsed() ? 0 : 1;
 }

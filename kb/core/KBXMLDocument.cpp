@@ -5,6 +5,8 @@
 #include <QtCore/QLoggingCategory>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcKbXml, "purgo.kb.xml")
 
@@ -531,6 +533,38 @@ KBXMLDocument::~KBXMLDocument()
         std::memset(m_bytes.data(), 0, size_t(m_bytes.size()));
 }
 
+namespace {
+
+bool isRuleElement(const pugi::xml_node &node)
+{
+    return node.type() == pugi::node_element && std::strcmp(node.name(), "rule") == 0;
+}
+
+/// Whether a chain of rules nested directly in one another below `rules` goes deeper than
+/// `limit` sub-rule levels (the readers follow exactly such chains). Iterative.
+bool rulesNestDeeperThan(const pugi::xml_node &rules, int limit)
+{
+    std::vector<std::pair<pugi::xml_node, int>> pending;
+    for (pugi::xml_node rule = rules.first_child(); rule; rule = rule.next_sibling()) {
+        if (isRuleElement(rule))
+            pending.emplace_back(rule, 0);
+    }
+    while (!pending.empty()) {
+        const auto [rule, depth] = pending.back();
+        pending.pop_back();
+        for (pugi::xml_node sub = rule.first_child(); sub; sub = sub.next_sibling()) {
+            if (!isRuleElement(sub))
+                continue;
+            if (depth + 1 > limit)
+                return true;
+            pending.emplace_back(sub, depth + 1);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<KBXMLDocument> KBXMLDocument::make(const QByteArray &data, std::optional<bool> appleSilicon)
 {
     if (data.isEmpty())
@@ -545,6 +579,10 @@ std::unique_ptr<KBXMLDocument> KBXMLDocument::make(const QByteArray &data, std::
     document->m_root = document->m_document.document_element();
     if (!document->m_root || std::strcmp(document->m_root.name(), "base") != 0)
         return nullptr;
+    if (rulesNestDeeperThan(document->section("rules"), MaxSubRuleDepth)) {
+        qCWarning(lcKbXml) << "rule document refused: sub-rules nested deeper than" << MaxSubRuleDepth;
+        return nullptr;
+    }
     document->m_appleSilicon = appleSilicon.value_or(KBXMLUpdater::isAppleSilicon());
     (void)document->updater();
     return document;

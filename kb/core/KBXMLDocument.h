@@ -372,7 +372,12 @@ class KBXMLDocument final
     };
 
 public:
-    /// `initWithData:`: nothing for empty data, a parse error or a root not named "base".
+    /// Sub-rules nested in one another deeper than this make the document unreadable (the model
+    /// reads them recursively).
+    static constexpr int MaxSubRuleDepth = 64;
+
+    /// `initWithData:`: nothing for empty data, a parse error, a root not named "base" or rules
+    /// nested deeper than `MaxSubRuleDepth`.
     /// `appleSilicon` chooses the processor variants of update entries; nothing: this machine.
     [[nodiscard]] static std::unique_ptr<KBXMLDocument> make(const QByteArray &data,
                                                              std::optional<bool> appleSilicon = std::nullopt);

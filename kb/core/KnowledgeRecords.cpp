@@ -55,6 +55,15 @@ KnowledgeRecord::KnowledgeRecord(KnowledgeRecordGroupPtr group, const QString &p
 {
 }
 
+KnowledgeRecord::~KnowledgeRecord()
+{
+    // Each record that only the chain holds is unlinked before it goes, so its destructor finds
+    // no successor to free.
+    KnowledgeRecordPtr next = std::move(m_nextRecord);
+    while (next && next.use_count() == 1)
+        next = std::move(next->m_nextRecord);
+}
+
 KnowledgeRecordPtr KnowledgeRecord::makeSystemItem(KnowledgeRecordGroupPtr group, bool hideInRemains, const QString &path)
 {
     auto record = std::make_shared<KnowledgeRecord>(std::move(group), path, hideInRemains, -1);

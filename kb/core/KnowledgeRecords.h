@@ -70,6 +70,11 @@ public:
     /// A typed record; the path is expanded ("~/x" below the home folder, "/x" below the
     /// system root).
     KnowledgeRecord(KnowledgeRecordGroupPtr group, const QString &path, bool hideInRemains, std::int32_t dependencyType);
+    /// Frees the rest of the chain that only this record holds without recursion (a document
+    /// may name one file hundreds of thousands of times).
+    ~KnowledgeRecord() override;
+    KnowledgeRecord(const KnowledgeRecord &) = delete;
+    KnowledgeRecord &operator=(const KnowledgeRecord &) = delete;
     /// `initWithGroup:hideInRemains:systemItemAtPath:`: type -1, a system item.
     [[nodiscard]] static KnowledgeRecordPtr makeSystemItem(KnowledgeRecordGroupPtr group, bool hideInRemains,
                                                            const QString &path);

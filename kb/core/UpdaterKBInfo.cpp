@@ -187,12 +187,24 @@ std::optional<BrewKBItem> UpdaterKBInfoImpl::brewKBItemFor(const QString &bundle
 {
     if (auto exact = find(brewUpdateTokens, bundleId))
         return exact;
-    for (const auto &[pattern, item] : brewBundleIDRegex) {
-        const QRegularExpression re(pattern);
-        if (re.isValid() && re.match(bundleId).hasMatch())
-            return item;
+    for (const BrewPatternEntry &entry : brewBundleIDRegex) {
+        if (entry.expression.isValid() && entry.expression.match(bundleId).hasMatch())
+            return entry.item;
     }
     return std::nullopt;
+}
+
+void UpdaterKBInfoImpl::addBrewPattern(const QString &pattern, const BrewKBItem &item)
+{
+    const auto known = m_brewPatternIndex.constFind(pattern);
+    if (known != m_brewPatternIndex.constEnd()) {
+        brewBundleIDRegex[*known].item = item;
+        return;
+    }
+    QRegularExpression expression(pattern);
+    expression.optimize(); // compiled here, once, rather than at the first look-up
+    m_brewPatternIndex.insert(pattern, brewBundleIDRegex.size());
+    brewBundleIDRegex.push_back({pattern, std::move(expression), item});
 }
 
 bool KBXMLUpdater::isAppleSilicon()
@@ -228,12 +240,7 @@ KBXMLUpdater::KBXMLUpdater(Private, pugi::xml_node element, bool arm)
             if (const auto bundleID = attribute(t, "bundleID")) {
                 info.brewUpdateTokens.insert(*bundleID, item);
             } else if (const auto pattern = attribute(t, "bundleIDRegex")) {
-                auto it = std::find_if(info.brewBundleIDRegex.begin(), info.brewBundleIDRegex.end(),
-                                       [&](const auto &entry) { return entry.first == *pattern; });
-                if (it != info.brewBundleIDRegex.end())
-                    it->second = item;
-                else
-                    info.brewBundleIDRegex.emplace_back(*pattern, item);
+                info.addBrewPattern(*pattern, item);
             }
         }
     }

@@ -2,12 +2,14 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -82,19 +84,34 @@ public:
 class UpdaterKBInfoImpl final : public UpdaterKBInfo
 {
 public:
+    /// A Homebrew entry found by pattern: the pattern, compiled once, and its item.
+    struct BrewPatternEntry
+    {
+        QString pattern;
+        QRegularExpression expression;
+        BrewKBItem item;
+    };
+
     QHash<QString, KBSparkleItem> sparkleItems;
     QHash<QString, KBElectronItem> electronItems;
     QHash<QString, KBSquirrelItem> squirrelItems;
     QHash<QString, BrewKBItem> brewUpdateTokens;
-    /// Pattern entries in document order (a later equal pattern replaces the earlier entry).
-    std::vector<std::pair<QString, BrewKBItem>> brewBundleIDRegex;
+    /// Pattern entries in document order; fill through `addBrewPattern`.
+    std::vector<BrewPatternEntry> brewBundleIDRegex;
     QHash<QString, KBGitHubBasedItem> githubBasedItems;
+
+    /// Appends a pattern entry, compiled now; a pattern already present keeps its place and
+    /// takes the new item.
+    void addBrewPattern(const QString &pattern, const BrewKBItem &item);
 
     [[nodiscard]] std::optional<KBSparkleItem> kbSparkleItemFor(const QString &bundleId) const override;
     [[nodiscard]] std::optional<KBElectronItem> kbElectronleItemFor(const QString &bundleId) const override;
     [[nodiscard]] std::optional<KBSquirrelItem> kbSquirrelItemFor(const QString &bundleId) const override;
     [[nodiscard]] std::optional<KBGitHubBasedItem> gitHubBasedItemFor(const QString &bundleId) const override;
     [[nodiscard]] std::optional<BrewKBItem> brewKBItemFor(const QString &bundleId) const override;
+
+private:
+    QHash<QString, std::size_t> m_brewPatternIndex; // pattern → its place in brewBundleIDRegex
 };
 
 /// Reads the "updater" element of the rule document once.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace purgo {
 
@@ -55,6 +56,25 @@ void collectAll(const PathPrefixTreeNode &node, bool descendBelowTerminators, QS
 }
 
 } // namespace
+
+PathPrefixTreeNode::~PathPrefixTreeNode()
+{
+    // Children that only this subtree holds are emptied one by one, so destroying a node never
+    // recurses into its children (a path may be deeper than the stack allows).
+    std::vector<std::shared_ptr<PathPrefixTreeNode>> pending;
+    auto takeChildren = [&pending](Children &children) {
+        for (auto &child : children)
+            pending.push_back(std::move(child));
+        children.clear();
+    };
+    takeChildren(m_subnodes);
+    while (!pending.empty()) {
+        std::shared_ptr<PathPrefixTreeNode> node = std::move(pending.back());
+        pending.pop_back();
+        if (node.use_count() == 1)
+            takeChildren(node->m_subnodes);
+    }
+}
 
 PathPrefixTreeNode *PathPrefixTreeNode::child(QStringView name) const
 {
@@ -115,6 +135,10 @@ const PathPrefixTreeNode *BundleFilePathPrefixTree::findNode(QStringView path) c
 
 PathPrefixTreeNode *BundleFilePathPrefixTree::findOrCreateNode(const QString &path)
 {
+    qsizetype components = 0;
+    forEachComponent(path, [&](QStringView) { return ++components <= MaxPathComponents; });
+    if (components > MaxPathComponents)
+        return nullptr;
     PathPrefixTreeNode *node = m_rootNode.get();
     forEachComponent(path, [&](QStringView component) {
         PathPrefixTreeNode *next = node->child(component);
@@ -140,7 +164,8 @@ void BundleFilePathPrefixTree::detachNode(PathPrefixTreeNode *node)
 
 void BundleFilePathPrefixTree::addPath(const QString &path)
 {
-    findOrCreateNode(path)->setTerminator(true);
+    if (PathPrefixTreeNode *node = findOrCreateNode(path))
+        node->setTerminator(true);
 }
 
 void BundleFilePathPrefixTree::removePath(const QString &path)

@@ -18,6 +18,8 @@ public:
     using Children = QHash<QString, std::shared_ptr<PathPrefixTreeNode>>;
 
     PathPrefixTreeNode(PathPrefixTreeNode *parent, QString name) : m_parent(parent), m_name(std::move(name)) {}
+    /// Frees the subtree without recursion, however deep it is.
+    ~PathPrefixTreeNode();
     PathPrefixTreeNode(const PathPrefixTreeNode &) = delete;
     PathPrefixTreeNode &operator=(const PathPrefixTreeNode &) = delete;
 
@@ -51,6 +53,9 @@ private:
 /// followed: callers pass absolute, expanded paths. Each query costs one hashed lookup per
 /// component, whatever the number of listed paths.
 ///
+/// A path of more than `MaxPathComponents` components is not listed (no real path has that
+/// many, and each one is a node).
+///
 /// No locking: fill, then share read-only.
 ///
 ///     BundleFilePathPrefixTree tree;
@@ -59,12 +64,15 @@ private:
 class BundleFilePathPrefixTree
 {
 public:
+    static constexpr qsizetype MaxPathComponents = 1024;
+
     BundleFilePathPrefixTree();
     virtual ~BundleFilePathPrefixTree();
     BundleFilePathPrefixTree(const BundleFilePathPrefixTree &) = delete;
     BundleFilePathPrefixTree &operator=(const BundleFilePathPrefixTree &) = delete;
 
-    /// Marks the path as listed; "/" or "" lists the root, so every path is then below it.
+    /// Marks the path as listed; "/" or "" lists the root, so every path is then below it. A
+    /// path of more than `MaxPathComponents` components is ignored.
     virtual void addPath(const QString &path);
     /// Removes the path's node with everything below it, then prunes empty folders upwards.
     virtual void removePath(const QString &path);
@@ -88,6 +96,7 @@ protected:
     [[nodiscard]] const PathPrefixTreeNode *findNode(QStringView path) const;
     /// The outermost listed node at or above the end of `path`, or null.
     [[nodiscard]] const PathPrefixTreeNode *findTerminatorNode(QStringView path) const;
+    /// The node at the end of `path`, made where missing; null for a path of too many components.
     PathPrefixTreeNode *findOrCreateNode(const QString &path);
     static void detachNode(PathPrefixTreeNode *node);
 

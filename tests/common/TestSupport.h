@@ -11,6 +11,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <ostream>
 
@@ -47,6 +48,10 @@ bool isRoot();
 /// Runs `fn` in a forked child that dropped to an unprivileged user (nobody) and returns the
 /// child's exit status (0 when fn returned true). Returns -1 when dropping is impossible.
 int runUnprivileged(const std::function<bool()> &fn);
+
+/// Runs `fn` on a new thread whose stack holds `stackBytes` (as small as a worker thread's may
+/// be), and waits for it. Work that recurses once per input element overflows such a stack.
+void runOnStackOf(std::size_t stackBytes, const std::function<void()> &fn);
 
 /// Names that break naive quoting: quotes, $, backticks, backslashes, new lines, globs,
 /// spaces, non-ASCII, a leading dash and "..".

@@ -301,6 +301,36 @@ TEST(KBXMLDocumentTest, UpdaterEntries)
 QStringList g_messages;
 void collect(QtMsgType, const QMessageLogContext &, const QString &message) { g_messages << message; }
 
+// 40,000 pattern entries once took seconds to load (a linear duplicate search per entry) and
+// every look-up compiled each pattern again; the order and replacement rules stay as they were.
+TEST(KBXMLDocumentTest, ManyBrewPatternsKeepOrderAndLaterDuplicatesReplace)
+{
+    QByteArray body = "<updater><brewUpdateTokens>";
+    constexpr int distinct = 20000;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < distinct; ++i) {
+            body += "<t bundleIDRegex=\"^com\\.vendor" + QByteArray::number(i) + "\\.\" token=\"round" + QByteArray::number(round)
+                    + "-" + QByteArray::number(i) + "\"" + (round == 1 && i % 2 ? " skip=\"yes\"" : "") + "/>";
+        }
+    }
+    body += "<t bundleIDRegex=\"(\" token=\"broken\"/><t bundleIDRegex=\"vendor1\" token=\"late\"/></brewUpdateTokens></updater>";
+    auto doc = parse(body);
+    ASSERT_NE(doc, nullptr);
+    const UpdaterKBInfoImpl &info = doc->updater()->upddateInfoCollector();
+    ASSERT_EQ(info.brewBundleIDRegex.size(), size_t(distinct + 2));
+    EXPECT_EQ(info.brewBundleIDRegex.front().pattern, QStringLiteral("^com\\.vendor0\\."));
+    EXPECT_EQ(info.brewBundleIDRegex[distinct].pattern, QStringLiteral("(")) << "a new pattern goes last";
+    EXPECT_FALSE(info.brewBundleIDRegex[distinct].expression.isValid());
+
+    const auto one = info.brewKBItemFor(QStringLiteral("com.vendor1.app"));
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->token, QStringLiteral("round1-1")) << "the later equal pattern replaced the item in its place";
+    EXPECT_TRUE(one->skip);
+    EXPECT_EQ(info.brewKBItemFor(QStringLiteral("com.vendor19998.app"))->token, QStringLiteral("round1-19998"));
+    EXPECT_EQ(info.brewKBItemFor(QStringLiteral("org.vendor1x"))->token, QStringLiteral("late"));
+    EXPECT_FALSE(info.brewKBItemFor(QStringLiteral("com.other.app")).has_value());
+}
+
 TEST(KBXMLDocumentTest, CommentCheckOnlyReports)
 {
     auto doc = parse(R"(<rules>

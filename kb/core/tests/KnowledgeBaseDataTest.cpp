@@ -1,5 +1,6 @@
 // The model built from a rule document, and how it loads.
 #include "kb/core/KnowledgeBaseData.h"
+#include "kb/core/KBXMLDocument.h"
 #include "kb/core/tests/KbCoreTestSupport.h"
 #include "platform/Bundle.h"
 #include "tests/common/TestSupport.h"
@@ -175,6 +176,76 @@ TEST_F(KnowledgeBaseDataTest, TestModeDocumentNeverGetsAdministratorRights)
     KnowledgeBaseData::setTestModeProvider({});
     EXPECT_EQ(KnowledgeBaseData::initWithPath(file)->searchRules().size(), 1u) << "outside test mode the file counts";
     platform::Bundle::setMainBundlePath({});
+}
+
+// About 18,700 nested sub-rules once overflowed the stack while the model was built.
+TEST_F(KnowledgeBaseDataTest, SubRulesNestedTooDeeplyAreAParseError)
+{
+    auto nested = [](int subRules) {
+        QByteArray body = "<rules><rule path=\"~/Library\" deep=\"1\">";
+        for (int i = 0; i < subRules; ++i)
+            body += "<rule fdeep=\"1\" fname=\"\">";
+        for (int i = 0; i < subRules; ++i)
+            body += "</rule>";
+        body += "</rule></rules>";
+        return test::document(body);
+    };
+    const struct
+    {
+        const char *name;
+        int subRules;
+        bool parsed;
+    } rows[] = {
+        {"at the limit", KBXMLDocument::MaxSubRuleDepth, true},
+        {"one past the limit", KBXMLDocument::MaxSubRuleDepth + 1, false},
+        {"18,700 levels", 18700, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray document = nested(row.subRules);
+        test::runOnStackOf(1024 * 1024, [&] {
+            const KnowledgeBaseDataPtr data = KnowledgeBaseData::initWithDocument(document);
+            EXPECT_EQ(data->isParsed(), row.parsed);
+            EXPECT_EQ(data->searchRules().size(), row.parsed ? 1u : 0u);
+        });
+    }
+    // Deep nesting of other elements is no sub-rule chain: the rules still read.
+    QByteArray other = "<rules><rule path=\"/a\"/></rules><domains>";
+    for (int i = 0; i < 5000; ++i)
+        other += "<x>";
+    for (int i = 0; i < 5000; ++i)
+        other += "</x>";
+    other += "</domains>";
+    EXPECT_EQ(KnowledgeBaseData::initWithDocument(test::document(other))->searchRules().size(), 1u);
+}
+
+// 263,000 records sharing one file name once overflowed the stack when the model was freed (here
+// on a 1 MiB stack, as a worker thread may have).
+TEST_F(KnowledgeBaseDataTest, LongChainsOfSameNamedRecordsAreFreedIteratively)
+{
+    KnowledgeBaseDataPtr data = KnowledgeBaseData::makeEmpty();
+    const auto group = KnowledgeRecordGroup::GroupWithDomainIdentifier(DomainBundleIdentifier::make(QStringLiteral("com.example.app")));
+    constexpr int count = 300000;
+    KnowledgeRecordPtr middle;
+    for (int i = 0; i < count; ++i) {
+        auto record = std::make_shared<KnowledgeRecord>(group, QStringLiteral("~/f%1/same.plist").arg(i), false, 1);
+        if (i == count / 2)
+            middle = record;
+        data->addRecord(record);
+    }
+    auto chainLength = [](const KnowledgeRecord *record) {
+        int length = 0;
+        for (; record; record = record->nextRecord().get())
+            ++length;
+        return length;
+    };
+    EXPECT_EQ(chainLength(data->recordsByFileNames().value(QStringLiteral("same.plist")).get()), count);
+    test::runOnStackOf(1024 * 1024, [&] { data.reset(); });
+    // A record someone still holds keeps the older records behind it.
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(chainLength(middle.get()), count / 2 + 1);
+    EXPECT_EQ(middle->path(), at(QStringLiteral("~/f%1/same.plist").arg(count / 2)));
+    middle.reset();
 }
 
 } // namespace

@@ -142,3 +142,47 @@ TEST(PrefixTreeTest, UserTreeReportsEveryAskedPath)
     SharedSkipList::setApplicationTest({});
     SharedSkipList::shared().reset();
 }
+
+// A skip-list path of 75,000 components once made a tree whose destruction overflowed the stack.
+TEST(PrefixTreeTest, OverlongPathsAreIgnoredAndTreesFreeWithoutRecursion)
+{
+    auto pathOf = [](qsizetype components) {
+        QString path;
+        path.reserve(components * 2);
+        for (qsizetype i = 0; i < components; ++i)
+            path += QStringLiteral("/a");
+        return path;
+    };
+    const qsizetype cap = BundleFilePathPrefixTree::MaxPathComponents;
+    const QString atCap = pathOf(cap);
+    {
+        BundleFilePathPrefixTree tree;
+        tree.addPath(pathOf(75000));
+        tree.addPath(pathOf(cap + 1) + QStringLiteral("/b"));
+        EXPECT_TRUE(tree.getAllPaths().isEmpty()) << "paths past the cap are not listed";
+        EXPECT_FALSE(tree.containsPath(QStringLiteral("/a")));
+
+        tree.addPath(atCap);
+        EXPECT_EQ(tree.getAllPaths(), QStringList{atCap});
+        EXPECT_TRUE(tree.hasTerminatorPrefixForPath(pathOf(75000))) << "a long query walks without limit";
+        EXPECT_EQ(tree.subpathsForPath(QStringLiteral("/a")).size(), 1);
+        tree.removePath(QStringLiteral("/a/a"));
+        EXPECT_TRUE(tree.getAllPaths().isEmpty());
+    }
+    // The node type itself frees any depth: a chain far deeper than the cap, built by hand and
+    // freed on a 1 MiB stack.
+    test::runOnStackOf(1024 * 1024, [] {
+        PathPrefixTreeNode root(nullptr, QStringLiteral("/"));
+        PathPrefixTreeNode *node = &root;
+        for (int i = 0; i < 300000; ++i) {
+            auto child = std::make_shared<PathPrefixTreeNode>(node, QStringLiteral("a"));
+            PathPrefixTreeNode *next = child.get();
+            node->subnodes().insert(next->name(), std::move(child));
+            node = next;
+        }
+        EXPECT_EQ(node->parent()->name(), QStringLiteral("a"));
+    });
+    UserBundleFilePathPrefixTree userTree;
+    userTree.addPath(pathOf(75000));
+    EXPECT_TRUE(userTree.getAllPaths().isEmpty());
+}
