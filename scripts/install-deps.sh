@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-declarative-dev libgl-dev
   libplist-dev libarchive-dev libssl-dev libsqlite3-dev libyaml-cpp-dev
   librlottie-dev libpugixml-dev libcpp-httplib-dev libicu-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   zsh dbus dbus-bin fonts-dejavu-core util-linux procps openssl
 )
 
