@@ -27,25 +27,8 @@ target=$1
 seconds=$2
 shift 2
 
-# clang 14 with its sanitizer runtimes and libFuzzer (Debian 12 packages).
-packages=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "fuzz: installing ${missing[*]}"
-  sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
-./scripts/install-deps.sh
+# clang 14 with its sanitizer runtimes and libFuzzer (Debian 12 packages), beside the usual ones.
+./scripts/install-deps.sh clang-14 libclang-rt-14-dev libfuzzer-14-dev
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the programs and the tests need.
-# Does nothing when every package is already present.
+# Installs the Debian 12 packages the build, the programs and the tests need, and any packages
+# named as arguments (scripts/fuzz.sh adds its compiler). Does nothing when every package is
+# already present.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   librlottie-dev libpugixml-dev libcpp-httplib-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   zsh dbus dbus-bin fonts-dejavu-core util-linux procps openssl
+  "$@"
 )
 
 missing=()
