@@ -54,5 +54,7 @@ done <"$build/fuzz/$target.seeds"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
+# Parsers log what they refuse; a line per input would slow the fuzzer down.
+export QT_LOGGING_RULES=${QT_LOGGING_RULES:-"*=false"}
 exec "$build/fuzz/purgo_fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 \
   -print_final_stats=1 -artifact_prefix="$work/findings/" "$@" "$work/corpus" "${seeds[@]}"

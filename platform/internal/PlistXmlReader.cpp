@@ -254,7 +254,8 @@ Result<QVariant> XmlPlistReader::run()
 
 std::optional<Error> XmlPlistReader::startElement()
 {
-    const QStringView name = m_xml.name();
+    // The qualified name: "x:string" is no <string>, as it is none to any other reader.
+    const QStringView name = m_xml.qualifiedName();
     if (!m_sawPlist) {
         if (name != QLatin1String("plist"))
             return fail(QStringLiteral("root element is not <plist>"));
@@ -346,7 +347,7 @@ std::optional<Error> XmlPlistReader::finishLeaf()
         break;
     }
     if (!value)
-        return fail(QStringLiteral("bad <%1> value").arg(m_xml.name()));
+        return fail(QStringLiteral("bad <%1> value").arg(m_xml.qualifiedName()));
     return addValue(std::move(*value));
 }
 

@@ -723,6 +723,7 @@ TEST(PropertyListTest, XmlValuesReadStrictly)
         {"<array> text <true/></array>", {}},
         {"<array><unknown/></array>", {}},
         {"<plist><string>inner</string></plist>", {}},
+        {"<x:string xmlns:x=\"urn:x\">prefixed</x:string>", {}},
         {"", {}},
     };
     for (const Case &c : cases) {

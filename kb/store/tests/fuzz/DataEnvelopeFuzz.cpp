@@ -1,9 +1,11 @@
 // Fuzz target: the key-carrying envelope and the encrypted envelope inside it. The first byte
-// picks the layer: the stored envelope with its key bytes (password keys, as the decoder reads
-// it), the encrypted envelope's structure up to its HMAC, or the decrypting half behind the HMAC
-// (the input is sealed with a valid HMAC first, which a fuzzer could never find by itself).
-#include "kb/store/DataDecompressor.h"
+// picks the layer: the key bytes taken out of the stored envelope, the encrypted envelope's
+// structure up to its HMAC, or the decrypting half behind the HMAC (the input is sealed with a
+// valid HMAC first, which a fuzzer could never find by itself). Keys are given, not derived from
+// a password: derivation takes 20,000 HMAC rounds and would leave the fuzzer little time for
+// anything else (the decoder's target runs it).
 #include "kb/store/RNCryptor.h"
+#include "kb/store/internal/DataLayout.h"
 
 #include <QtCore/QByteArray>
 
@@ -14,14 +16,24 @@
 
 namespace {
 
-const QByteArray encryptionKey(purgo::RNCryptor::KeySize, '\x11');
-const QByteArray hmacKey(purgo::RNCryptor::KeySize, '\x22');
+const QByteArray &encryptionKey()
+{
+    static const QByteArray key(purgo::RNCryptor::KeySize, '\x11');
+    return key;
+}
+
+const QByteArray &hmacKey()
+{
+    static const QByteArray key(purgo::RNCryptor::KeySize, '\x22');
+    return key;
+}
 
 QByteArray sealed(const QByteArray &body)
 {
+    const QByteArray &key = hmacKey();
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    HMAC(EVP_sha256(), hmacKey.constData(), int(hmacKey.size()), reinterpret_cast<const unsigned char *>(body.constData()),
+    HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char *>(body.constData()),
          size_t(body.size()), mac, &length);
     return body + QByteArray(reinterpret_cast<const char *>(mac), int(length));
 }
@@ -35,13 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray rest = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     switch (data[0] % 3) {
     case 0:
-        (void)purgo::DataDecompressor::decodeData(rest);
+        if (auto parts = purgo::internal::splitKeyBytes(rest))
+            (void)purgo::RNCryptor::decryptWithKeys(parts->envelope, encryptionKey(), hmacKey());
         break;
     case 1:
-        (void)purgo::RNCryptor::decryptWithKeys(rest, encryptionKey, hmacKey);
+        (void)purgo::RNCryptor::decryptWithKeys(rest, encryptionKey(), hmacKey());
         break;
     default:
-        (void)purgo::RNCryptor::decryptWithKeys(sealed(rest), encryptionKey, hmacKey);
+        (void)purgo::RNCryptor::decryptWithKeys(sealed(rest), encryptionKey(), hmacKey());
         break;
     }
     return 0;
