@@ -21,9 +21,17 @@ if(PURGO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "PURGO_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++-14 (scripts/fuzz.sh does)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+  set(PURGO_FUZZ_COMPILE_OPTIONS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  add_compile_options(${PURGO_FUZZ_COMPILE_OPTIONS})
   add_link_options(-fsanitize=address,undefined)
+  # The shared precompiled headers were made before this file was read; a header must be built
+  # with the same sanitizers as the sources that use it.
+  foreach(pch purgo_pch_lib_core purgo_pch_lib_widgets purgo_pch_tests_core purgo_pch_tests_widgets)
+    if(TARGET ${pch})
+      target_compile_options(${pch} PRIVATE ${PURGO_FUZZ_COMPILE_OPTIONS})
+    endif()
+  endforeach()
 elseif(PURGO_BUILD_TESTS)
   find_package(ZLIB REQUIRED)
 endif()
