@@ -82,8 +82,11 @@ function(_purgo_common target kind)
   if(PURGO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PURGO_UNITY_BATCH})
     # In a unity batch every source but the first is an included file, so GCC takes a test
-    # fixture in an anonymous namespace for a header's and warns; it is not one.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # fixture in an anonymous namespace for a header's and warns; it is not one. (Clang has no
+    # such warning and would warn about the unknown flag.)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
