@@ -117,8 +117,12 @@ void BashTaskAppleScriptStart::finishFromOutput()
             qCInfo(lcTaskStart) << "script" << *m_taskProcessId << "ended with status" << *result.exitStatus;
     }
     report(result);
-    if (m_executionCompletion)
-        m_executionCompletion();
+    // The completion holds the task, which holds this strategy: let go of it once called, or
+    // neither would ever be freed.
+    const auto executionCompletion = std::move(m_executionCompletion);
+    m_executionCompletion = nullptr;
+    if (executionCompletion)
+        executionCompletion();
 }
 
 void BashTaskAppleScriptStart::report(const BashTaskExecutionResult &result)

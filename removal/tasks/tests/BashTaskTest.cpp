@@ -16,6 +16,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <memory>
+#include <vector>
+
 using namespace purgo;
 using namespace purgo::test;
 
@@ -40,8 +43,17 @@ class BashTasks : public TasksFixture
 protected:
     void TearDown() override
     {
+        // A kept invocation holds its task, which holds the strategy that keeps the invocation.
+        for (const auto &start : m_manualStarts)
+            start->invocations.clear();
         platform::AdminRunner::setElevationProgramForTesting({});
         TasksFixture::TearDown();
+    }
+
+    std::shared_ptr<ManualStart> manualStart()
+    {
+        m_manualStarts.push_back(std::make_shared<ManualStart>());
+        return m_manualStarts.back();
     }
 
     /// Runs `text` as a task through the real AppleScript start.
@@ -65,6 +77,8 @@ protected:
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return file;
     }
+
+    std::vector<std::shared_ptr<ManualStart>> m_manualStarts;
 };
 
 } // namespace
@@ -84,7 +98,7 @@ TEST_F(BashTasks, StrategyFollowsTheRightsAndTheForceFlag)
 
 TEST_F(BashTasks, ATaskRunsOnceReportsOnceAndCleansUp)
 {
-    auto strategy = std::make_shared<ManualStart>();
+    auto strategy = manualStart();
     Outcome outcome;
     BashTaskFactory factory(std::make_shared<CustomBashScript>("echo one", false));
     factory.completion = [&](const BashTaskExecutionResult &r) {
@@ -122,7 +136,7 @@ TEST_F(BashTasks, ATaskRunsOnceReportsOnceAndCleansUp)
 
 TEST_F(BashTasks, TasksWithoutCompletionStillCleanUpAndTwoTasksHaveTheirOwnFolders)
 {
-    auto strategy = std::make_shared<ManualStart>();
+    auto strategy = manualStart();
     const int before = BashTasksManager::shared()->runningTaskCount();
     auto first = BashTask::make(BashTaskFactory(std::make_shared<CustomBashScript>("A", false)), strategy);
     auto second = BashTask::make(BashTaskFactory(std::make_shared<CustomBashScript>("B", false)), strategy);
@@ -224,4 +238,38 @@ TEST_F(BashTasks, PerformerCallsItsCompletionOnceTheScriptIsDone)
     ScriptPerformerWithCompletion::performWithScript(std::make_shared<CustomBashScript>("touch " + marker, false), 60.0,
                                                      [&] { called = QFile::exists(marker); });
     ASSERT_TRUE(waitUntil([&] { return called; }));
+}
+
+TEST_F(BashTasks, AFinishedTaskAndItsStartAreFreed)
+{
+    // The start keeps the task's end call until the script is over; once it has been called,
+    // nothing may keep the task (or the start it owns) alive.
+    struct Case
+    {
+        const char *name;
+        bool admin;
+        bool launchScriptMissing;
+    };
+    const Case cases[] = {
+        {"a plain script", false, false},
+        {"a script with administrator rights", true, false},
+        {"a launch that cannot install the script", false, true},
+    };
+    platform::AdminRunner::setElevationProgramForTesting(fakeElevation("exec \"$@\""));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.launchScriptMissing)
+            QFile::remove(path("Purgo.app/Contents/Resources/astask3.db"));
+        Outcome outcome;
+        std::weak_ptr<BashTask> task;
+        std::weak_ptr<BashTaskStartBehaviour> start;
+        {
+            const BashTaskPtr started = startTask("true", outcome, std::nullopt, c.admin);
+            task = started;
+            start = started->behaviour();
+        }
+        ASSERT_TRUE(waitUntil([&] { return outcome.calls == 1; }));
+        EXPECT_TRUE(waitUntil([&] { return task.expired(); })) << "the finished task stays in memory";
+        EXPECT_TRUE(waitUntil([&] { return start.expired(); })) << "the start of a finished task stays in memory";
+    }
 }
