@@ -1,13 +1,12 @@
 #include "platform/HttpClient.h"
 
 #include "platform/Dispatch.h"
+#include "platform/internal/ContextRelay.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QFuture>
-#include <QtCore/QPromise>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
@@ -233,17 +232,13 @@ void HttpClient::sendAsync(const HttpRequest &request, QObject *context,
         }).detach();
         return;
     }
-    auto result = std::make_shared<std::optional<Result<HttpResponse>>>();
-    QPromise<void> promise;
-    QFuture<void> future = promise.future();
-    future.then(receiver, [result, done = std::move(done)] {
-        if (done && result->has_value())
-            done(**result);
-    });
-    std::thread([request, result, promise = std::move(promise)]() mutable {
-        promise.start();
-        result->emplace(HttpClient::send(request));
-        promise.finish();
+    internal::ContextRelay relay(receiver);
+    std::thread([request, relay, done = std::move(done)]() mutable {
+        auto result = HttpClient::send(request);
+        relay.post([result = std::move(result), done = std::move(done)] {
+            if (done)
+                done(result);
+        });
     }).detach();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ProcessRunner.h"
 
 #include "platform/Dispatch.h"
+#include "platform/internal/ContextRelay.h"
 #include "platform/internal/SystemError.h"
 
 #include <QtCore/QCoreApplication>
@@ -8,8 +9,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QFuture>
-#include <QtCore/QPromise>
 
 #include <cerrno>
 #include <csignal>
@@ -408,17 +407,13 @@ void ProcessRunner::runAsync(const QString &program, const QStringList &argument
         }).detach();
         return;
     }
-    auto result = std::make_shared<std::optional<ProcessResult>>();
-    QPromise<void> promise;
-    QFuture<void> future = promise.future();
-    future.then(receiver, [result, done = std::move(done)] {
-        if (done && result->has_value())
-            done(**result);
-    });
-    std::thread([program, arguments, options, result, promise = std::move(promise)]() mutable {
-        promise.start();
-        result->emplace(ProcessRunner::run(program, arguments, options));
-        promise.finish();
+    internal::ContextRelay relay(receiver);
+    std::thread([program, arguments, options, relay, done = std::move(done)]() mutable {
+        auto result = ProcessRunner::run(program, arguments, options);
+        relay.post([result = std::move(result), done = std::move(done)] {
+            if (done)
+                done(result);
+        });
     }).detach();
 }
 

@@ -4,10 +4,12 @@ list(APPEND PLATFORM_SOURCES
   internal/TimerTable.cpp internal/TimerTable.h
   Dispatch.cpp Dispatch.h
   internal/DispatchPool.cpp internal/DispatchPool.h
+  internal/ContextRelay.cpp internal/ContextRelay.h
   NotificationCenter.cpp NotificationCenter.h
   DistributedNotificationCenter.cpp DistributedNotificationCenter.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ClockTest.cpp
   tests/DispatchTest.cpp
+  tests/ContextRelayTest.cpp
   tests/NotificationCenterTest.cpp
   tests/DistributedNotificationCenterTest.cpp)
