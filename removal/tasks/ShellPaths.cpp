@@ -4,6 +4,7 @@
 #include "platform/ProcessRunner.h"
 #include "preferences/ShellQuoting.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QStringDecoder>
 
 #include <fcntl.h>

@@ -4,13 +4,10 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtGui/QAction>
 
 #include <functional>
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-class QAction;
-QT_END_NAMESPACE
 
 namespace purgo {
 
