@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 
@@ -159,6 +160,16 @@ int ManualClock::pendingTimerCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_timers.size();
+}
+
+void ManualClock::cancelAllTimers()
+{
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped = m_timers.takeAll();
+    }
+    // Freed outside the lock: what a callback releases may itself cancel a timer of this clock.
 }
 
 } // namespace purgo::platform

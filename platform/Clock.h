@@ -78,6 +78,9 @@ public:
     void setNow(const QDateTime &now);
     /// Timers scheduled and not yet fired or cancelled.
     [[nodiscard]] int pendingTimerCount() const;
+    /// Drops every pending timer unfired. A test ends with this: a callback that never fires may
+    /// hold a queue that holds this clock, and the two would keep each other alive.
+    void cancelAllTimers();
 
 private:
     mutable std::mutex m_mutex;

@@ -29,4 +29,15 @@ std::function<void()> TimerTable::takeFirst()
     return fn;
 }
 
+std::vector<std::function<void()>> TimerTable::takeAll()
+{
+    std::vector<std::function<void()>> all;
+    all.reserve(m_timers.size());
+    for (auto &entry : m_timers)
+        all.push_back(std::move(entry.second));
+    m_timers.clear();
+    m_deadlines.clear();
+    return all;
+}
+
 } // namespace purgo::platform::internal

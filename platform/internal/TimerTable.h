@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace purgo::platform::internal {
 
@@ -25,6 +26,8 @@ public:
     [[nodiscard]] qint64 firstDeadline() const { return m_timers.begin()->first.first; }
     /// Removes the earliest timer and hands back its callback; the table must not be empty.
     [[nodiscard]] std::function<void()> takeFirst();
+    /// Removes every timer and hands back their callbacks (ids are not reused afterwards).
+    [[nodiscard]] std::vector<std::function<void()>> takeAll();
 
 private:
     quint64 m_nextId = 1;

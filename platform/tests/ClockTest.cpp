@@ -90,6 +90,26 @@ TEST(ManualClockTest, CancelledTimerNeverFires)
     EXPECT_FALSE(clock.cancelTimer(b)); // fired
 }
 
+TEST(ManualClockTest, CancellingAllTimersFiresNoneAndLetsGoOfTheirCallbacks)
+{
+    ManualClock clock;
+    int fired = 0;
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    clock.scheduleTimer(10, [&fired, held] { fired += 1; });
+    const auto later = clock.scheduleTimer(20, [&fired] { fired += 10; });
+    held.reset();
+    clock.cancelAllTimers();
+    EXPECT_EQ(clock.pendingTimerCount(), 0);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(clock.cancelTimer(later));
+    // A timer made afterwards gets a new id and fires as usual.
+    const auto fresh = clock.scheduleTimer(5, [&fired] { fired += 100; });
+    EXPECT_NE(fresh, later);
+    clock.advance(100);
+    EXPECT_EQ(fired, 100);
+}
+
 TEST(SystemClockTest, RealTimersFireOnceAndCancelledOnesDoNot)
 {
     const ClockPtr clock = Clock::system();

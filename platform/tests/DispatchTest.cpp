@@ -148,9 +148,9 @@ TEST(SerialQueueTest, QueuedWorkOutlivesTheQueueObject)
 {
     std::atomic<int> ran{0};
     DispatchGroup group;
+    Gate gate; // outlives the block: the first task may still be waking up when the handle goes
     {
         SerialQueue queue(QStringLiteral("short-lived"));
-        Gate gate;
         queue.async([&] { gate.waitOpen(); });
         for (int i = 0; i < 10; ++i)
             group.async(queue, [&] { ++ran; });

@@ -71,7 +71,7 @@ QStringList roundTripNames()
           << QStringLiteral("\\\"$(touch pwned)\\\"") << QStringLiteral("${IFS}x")
           << QStringLiteral("a=b") << QStringLiteral("`touch pwned`") << QStringLiteral("*")
           << QStringLiteral("/Applications/My App (Beta) & Co.app") << QStringLiteral("\\\n")
-          << QStringLiteral("x\\") + QChar(0x1F600) << QStringLiteral("EOF")
+          << QStringLiteral("x\\") + QString::fromUcs4(U"\U0001F600") << QStringLiteral("EOF")
           << QStringLiteral("a\nEOF\nb") << QStringLiteral("=ls") << QStringLiteral("=no-such-command")
           << QStringLiteral("x=ls") << QString();
     return names;

@@ -353,7 +353,8 @@ TEST(DefaultsExtraTest, TypedRoundTripsThroughTheFile)
     using namespace UserDefaultsExtra;
     EXPECT_EQ(getUnsignedLongLongValueForKey(*defaults, QStringLiteral("size"), 42), 42u);
     EXPECT_TRUE(getBoolValueForKey(*defaults, QStringLiteral("flag"), true));
-    EXPECT_EQ(getArrayValueForKey(*defaults, QStringLiteral("list"), {1}), QVariantList({1}));
+    EXPECT_EQ(getArrayValueForKey(*defaults, QStringLiteral("list"), QVariantList{QVariant(1)}),
+              QVariantList{QVariant(1)});
 
     saveUnsignedLongLongValue(*defaults, 18'000'000'000'000'000'000ULL, QStringLiteral("size"));
     saveBoolValue(*defaults, false, QStringLiteral("flag"));

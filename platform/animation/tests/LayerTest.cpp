@@ -16,7 +16,8 @@ namespace {
 
 struct StopRecord
 {
-    AnimationPtr animation;
+    // Weak: the animation holds its delegate, so a strong reference back would keep both alive.
+    std::weak_ptr<Animation> animation;
     bool finished;
 };
 
@@ -124,7 +125,7 @@ TEST_F(LayerFixture, ATakenKeyIsReplacedAndTheOldAnimationToldItDidNotFinish)
     layer->addAnimation(fade(0.2, 0.4, 60, 1), QStringLiteral("a"));
     EXPECT_EQ(layer->animationKeys(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
     ASSERT_EQ(delegate->stops.size(), 1u);
-    EXPECT_EQ(delegate->stops[0].animation, firstAttached);
+    EXPECT_EQ(delegate->stops[0].animation.lock(), firstAttached);
     EXPECT_FALSE(delegate->stops[0].finished);
     // The newest animation is on top.
     EXPECT_DOUBLE_EQ(layer->presentedValue(QStringLiteral("opacity"), 60.5).toDouble(), 0.3);
@@ -148,7 +149,7 @@ TEST_F(LayerFixture, DidStopReportsFinishOnceAndRemovalAsUnfinished)
     layer->advance(61.0);
     layer->advance(62.0);
     ASSERT_EQ(delegate->stops.size(), 1u);
-    EXPECT_EQ(delegate->stops[0].animation, layer->animationForKey(QStringLiteral("kept")));
+    EXPECT_EQ(delegate->stops[0].animation.lock(), layer->animationForKey(QStringLiteral("kept")));
     EXPECT_TRUE(delegate->stops[0].finished);
 
     // Forward fill with removal switched off: the end value stays although the model says 1.

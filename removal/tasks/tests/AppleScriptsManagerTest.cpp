@@ -74,6 +74,12 @@ protected:
         manager->setExecutor(executor);
         AppleScriptsManager2::shared()->setDataDecoder({});
     }
+    void TearDown() override
+    {
+        // A held completion keeps the manager, which keeps this executor.
+        executor->completions.clear();
+        TasksFixture::TearDown();
+    }
     void run(RunOutcome &outcome, const std::shared_ptr<AppleScriptsManager2Delegate> &delegate = {})
     {
         manager->run(AppleScript::launchScript(), {"/s.sh", "", "Purgo wants to make changes.", "/o.txt"}, delegate,

@@ -49,7 +49,13 @@ protected:
         platform::SystemRoot::set(m_dir.path(), m_home);
         m_clock = std::make_shared<platform::ManualClock>();
     }
-    void TearDown() override { platform::SystemRoot::reset(); }
+    void TearDown() override
+    {
+        // A checker's next look waits on the clock and holds the queue that holds the clock.
+        if (m_clock)
+            m_clock->cancelAllTimers();
+        platform::SystemRoot::reset();
+    }
 
     /// Defaults in the temporary folder, the three exempt home folders, the manual clock and a
     /// performer of its own; the skipped identifiers are written to `failedPath`.

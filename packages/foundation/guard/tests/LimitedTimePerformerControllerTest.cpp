@@ -6,6 +6,8 @@
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
+#include <gmock/gmock.h>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSemaphore>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <deque>
 #include <thread>
+#include <vector>
 
 using namespace purgo;
 using purgo::test::Gate;
@@ -341,7 +344,10 @@ TEST_F(LimitedTimePerformerControllerTest, AnswersToTheAlert)
                 QStringLiteral("Information about some folders cannot be obtained\n(\n    \"read /Users/ann/Library/X\"\n)")));
         }
         EXPECT_EQ(m_relaunches, c.relaunchesAtOnce);
-        EXPECT_EQ(m_delays, c.relaunchScheduled ? QList<qint64>{3000} : QList<qint64>{});
+        // Element by element: Qt 6.4's QList == hands memcmp a null pointer when one side is an
+        // empty list that never had storage.
+        EXPECT_THAT(m_delays, ::testing::ElementsAreArray(c.relaunchScheduled ? std::vector<qint64>{3000}
+                                                                               : std::vector<qint64>{}));
         for (auto &task : m_delayed)
             task();
         EXPECT_EQ(m_relaunches, c.relaunchesAtOnce + (c.relaunchScheduled ? 1 : 0));
