@@ -1,10 +1,11 @@
 #include "platform/Dispatch.h"
 
 #include "platform/internal/DispatchPool.h"
+#include "platform/internal/TaskEvent.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
@@ -42,6 +43,29 @@ bool waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &cv, 
 // ---------------------------------------------------------------------------------------------
 // The main thread
 
+namespace {
+
+// The object in the main thread that main-thread tasks are posted to, one per application object.
+// Made by the first task posted (from any thread); the application adopts it in the main thread,
+// so it goes when the application does.
+internal::TaskReceiver *mainTaskReceiver(QCoreApplication *app)
+{
+    static std::mutex mutex;
+    static QPointer<internal::TaskReceiver> receiver;
+    static QPointer<QCoreApplication> owner;
+    std::lock_guard lock(mutex);
+    if (!receiver || owner != app) {
+        auto *made = new internal::TaskReceiver;
+        made->moveToThread(app->thread());
+        internal::TaskReceiver::post(made, [made, app] { made->setParent(app); });
+        receiver = made;
+        owner = app;
+    }
+    return receiver.data();
+}
+
+} // namespace
+
 bool isMainThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -55,8 +79,7 @@ void onMain(Task fn)
         qCCritical(lcDispatch) << "onMain without an application object; task dropped";
         return;
     }
-    QMetaObject::invokeMethod(
-        app, [fn = std::move(fn)] { runTask(fn, "a main-thread task"); }, Qt::QueuedConnection);
+    internal::TaskReceiver::post(mainTaskReceiver(app), [fn = std::move(fn)] { runTask(fn, "a main-thread task"); });
 }
 
 namespace {
@@ -104,17 +127,14 @@ bool syncOnMain(Task fn)
     auto call = std::make_shared<SyncCall>();
     {
         auto release = std::make_shared<SyncCallRelease>(call);
-        QMetaObject::invokeMethod(
-            app,
-            [release, &fn] {
-                {
-                    FrameScope frame(internal::mainTarget());
-                    runTask(fn, "a main-thread task");
-                }
-                std::lock_guard lock(release->call->mutex);
-                release->call->ran = true;
-            },
-            Qt::QueuedConnection);
+        internal::TaskReceiver::post(mainTaskReceiver(app), [release, &fn] {
+            {
+                FrameScope frame(internal::mainTarget());
+                runTask(fn, "a main-thread task");
+            }
+            std::lock_guard lock(release->call->mutex);
+            release->call->ran = true;
+        });
     }
     std::unique_lock lock(call->mutex);
     call->cv.wait(lock, [&] { return call->done; });
@@ -412,7 +432,7 @@ DelayedTask DispatchQueue::asyncAfter(qint64 delayMs, Task fn) const
         if (isMainThread())
             start();
         else
-            QMetaObject::invokeMethod(app, start, Qt::QueuedConnection);
+            onMain(start);
         return DelayedTask(state);
     }
     const Clock::TimerId timer = clock->scheduleTimer(

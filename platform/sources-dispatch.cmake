@@ -4,6 +4,7 @@ list(APPEND PLATFORM_SOURCES
   internal/TimerTable.cpp internal/TimerTable.h
   Dispatch.cpp Dispatch.h
   internal/DispatchPool.cpp internal/DispatchPool.h
+  internal/TaskEvent.cpp internal/TaskEvent.h
   internal/ContextRelay.cpp internal/ContextRelay.h
   NotificationCenter.cpp NotificationCenter.h
   DistributedNotificationCenter.cpp DistributedNotificationCenter.h)

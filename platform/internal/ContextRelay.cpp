@@ -1,6 +1,7 @@
 #include "platform/internal/ContextRelay.h"
 
-#include <QtCore/QMetaObject>
+#include "platform/internal/TaskEvent.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
@@ -9,7 +10,7 @@ namespace purgo::platform::internal {
 
 /// Lives in the context's thread. The context is only looked at there, where it is destroyed,
 /// so the check cannot race with its destruction.
-class ContextRelayObject final : public QObject
+class ContextRelayObject final : public TaskReceiver
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ContextRelayObject)
@@ -37,7 +38,7 @@ ContextRelay::ContextRelay(QObject *context)
 void ContextRelay::post(std::function<void()> call)
 {
     ContextRelayObject *relay = m_relay;
-    QMetaObject::invokeMethod(relay, [relay, call = std::move(call)] { relay->deliver(call); }, Qt::QueuedConnection);
+    TaskReceiver::post(relay, [relay, call = std::move(call)] { relay->deliver(call); });
 }
 
 } // namespace purgo::platform::internal

@@ -8,6 +8,7 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -38,12 +39,12 @@ TEST(ContextRelayTest, DeliversOnTheContextsThreadWhereverItLives)
 {
     // A context on the main thread, and one on a worker thread with its own event loop.
     QObject onMain;
+    auto *onWorker = new QObject;
     QThread worker;
     worker.start();
-    auto onWorker = std::make_unique<QObject>();
     onWorker->moveToThread(&worker);
 
-    for (QObject *context : {&onMain, onWorker.get()}) {
+    for (QObject *context : {&onMain, onWorker}) {
         QThread *expected = context->thread();
         std::atomic<QThread *> ranOn{nullptr};
         postFromWorker(ContextRelay(context), [&] { ranOn = QThread::currentThread(); });
@@ -51,8 +52,8 @@ TEST(ContextRelayTest, DeliversOnTheContextsThreadWhereverItLives)
         EXPECT_EQ(ranOn.load(), expected);
     }
 
-    QObject *raw = onWorker.release();
-    QMetaObject::invokeMethod(raw, [raw] { delete raw; }, Qt::BlockingQueuedConnection);
+    // Deleted in its own thread, which handles the deletion before it ends.
+    onWorker->deleteLater();
     worker.quit();
     worker.wait();
 }
