@@ -203,8 +203,13 @@ void LimitedTimePerformerManager::removeFailedIdentifier(const QString &identifi
 
 QSet<QString> LimitedTimePerformerManager::failedIdentifiers() const
 {
+    // A copy of its own, made inside the lock. A shared copy would be read outside it, and once
+    // that copy is gone a writer finds the storage unshared and changes it in place, with nothing
+    // ordering the reader's last reads before that write.
     std::lock_guard guard(m_failedIdentifiersLock);
-    return m_failedIdentifiers;
+    QSet<QString> copy = m_failedIdentifiers;
+    copy.detach();
+    return copy;
 }
 
 void LimitedTimePerformerManager::saveFailedIdentifiers()
