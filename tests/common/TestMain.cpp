@@ -9,8 +9,53 @@
 #include <QtWidgets/QApplication>
 #endif
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PURGO_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PURGO_SANITIZED 1
+#endif
+#ifdef PURGO_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace {
+
+// In a sanitizer build run by scripts/sanitize.sh (which sets PURGO_SANITIZER_LOGS), the reports
+// of this process and of the programs it starts go to files named after the test filter, so
+// every report can be traced to the test that caused it.
+void nameSanitizerReports()
+{
+#ifdef PURGO_SANITIZED
+    const char *dir = std::getenv("PURGO_SANITIZER_LOGS");
+    if (!dir || !*dir)
+        return;
+    std::string name = GTEST_FLAG_GET(filter);
+    for (char &c : name) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                           || c == '.' || c == '_' || c == '-';
+        if (!plain)
+            c = '_';
+    }
+    const std::string path = std::string(dir) + '/' + name;
+    __sanitizer_set_report_path(path.c_str());
+    for (const char *variable : {"ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char *old = std::getenv(variable);
+        // A later option overrides an earlier one of the same name.
+        const std::string options = std::string(old ? old : "") + ":log_path=" + path;
+        ::setenv(variable, options.c_str(), 1);
+    }
+#endif
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -22,6 +67,7 @@ int main(int argc, char **argv)
     ::testing::InitGoogleMock(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();
+    nameSanitizerReports();
 
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     std::unique_ptr<QCoreApplication> app;

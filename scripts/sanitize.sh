@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds the whole tree with a sanitizer and runs every test under it.
+#
+#   scripts/sanitize.sh thread|address [ctest args]
+#
+# thread   ThreadSanitizer, in build-tsan/
+# address  AddressSanitizer with LeakSanitizer and UndefinedBehaviorSanitizer, in build-asan/
+#
+# The build is clang 14, Debug at -O1, without precompiled headers, unity batches or benchmarks.
+# Tests run like ./test.sh: offscreen, under a private D-Bus session bus. Every process the tests
+# start writes its reports to <build>/sanitizer-logs/; at the end each report is sorted into "ours"
+# (some frame lies in this tree's sources) or "library" (every frame lies in Qt, glib, libdbus or
+# the system libraries below them). The script fails when a test fails or any report is ours.
+# Suppression files in scripts/sanitize/ name only library code, so no report with one of our
+# frames is ever hidden: the sorting step checks that too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+
+kind=${1:-}
+case "$kind" in
+  thread) build=build-tsan ;;
+  address) build=build-asan ;;
+  *) echo "usage: scripts/sanitize.sh thread|address [ctest args]" >&2; exit 2 ;;
+esac
+shift
+
+./scripts/install-deps.sh
+missing=()
+for p in clang-14 libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "sanitize: installing ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+supp=$src/scripts/sanitize
+if [ "$kind" = thread ]; then
+  flags="-fsanitize=thread"
+else
+  flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+fi
+flags="$flags -fno-omit-frame-pointer"
+
+jobs=4
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DPURGO_BUILD_BENCH=OFF -DPURGO_UNITY=OFF >/dev/null
+cmake --build "$build" --parallel "$jobs"
+
+logs=$src/$build/sanitizer-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+export PURGO_SANITIZER_LOGS=$logs # each test names its report files (tests/common/TestMain.cpp)
+common="log_path=$logs/report"
+if [ "$kind" = thread ]; then
+  # A report does not fail its test by itself: the sorting below decides.
+  export TSAN_OPTIONS="$common:exitcode=0:second_deadlock_stack=1:history_size=4"
+else
+  export ASAN_OPTIONS="$common:detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_init_order=1"
+  export LSAN_OPTIONS="print_suppressions=0"
+  export UBSAN_OPTIONS="$common:print_stacktrace=1:halt_on_error=1"
+fi
+export QT_QPA_PLATFORM=offscreen
+
+# Tests left out under this sanitizer: "<ctest name regex>  # reason" per line.
+args=("$@")
+skipfile=$supp/$kind-skip.txt
+if [ -f "$skipfile" ]; then
+  skip=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$skipfile" | paste -sd'|')
+  if [ -n "$skip" ]; then
+    echo "sanitize: left out under $kind (see $skipfile):"
+    sed -e '/^#/d' -e '/^[[:space:]]*$/d' -e 's/\\//g' -e 's/[[:space:]]*#.*//' -e 's/^/  /' "$skipfile"
+    # Merge with a caller's own -E so that both hold.
+    merged=()
+    user_exclude=""
+    for ((i = 0; i < ${#args[@]}; i++)); do
+      case "${args[$i]}" in
+        -E|--exclude-regex) user_exclude=${args[$((i + 1))]:-}; i=$((i + 1)) ;;
+        *) merged+=("${args[$i]}") ;;
+      esac
+    done
+    exclude="^($skip)\$"
+    [ -z "$user_exclude" ] || exclude="$exclude|$user_exclude"
+    args=("${merged[@]}" -E "$exclude")
+  fi
+fi
+
+status=0
+(cd "$build" && dbus-run-session -- ctest --output-on-failure --parallel "$jobs" "${args[@]}") || status=$?
+
+"$supp/classify-reports.sh" "$src" "$logs" || status=1
+exit "$status"
