@@ -6,13 +6,15 @@
 # thread   ThreadSanitizer, in build-tsan/
 # address  AddressSanitizer with LeakSanitizer and UndefinedBehaviorSanitizer, in build-asan/
 #
-# The build is clang 14, Debug at -O1, without precompiled headers, unity batches or benchmarks.
+# The build is clang 14, Debug at -O1, without precompiled headers, unity batches or benchmarks
+# (so it also shows a file that does not include what it uses).
 # Tests run like ./test.sh: offscreen, under a private D-Bus session bus. Every process the tests
-# start writes its reports to <build>/sanitizer-logs/; at the end each report is sorted into "ours"
-# (some frame lies in this tree's sources) or "library" (every frame lies in Qt, glib, libdbus or
-# the system libraries below them). The script fails when a test fails or any report is ours.
-# Suppression files in scripts/sanitize/ name only library code, so no report with one of our
-# frames is ever hidden: the sorting step checks that too.
+# start writes its reports to <build>/sanitizer-logs/, in files named after the test. At the end
+# scripts/sanitize/classify-reports.sh sorts each report: "ours" when code of this tree is at
+# fault, "library" or "handover" when only Qt, glib, libdbus or another library listed in
+# scripts/sanitize/library-frames.txt is. The script fails when a test fails or a report is ours
+# (or cannot be placed). No report is suppressed inside the sanitizer runtimes, whose suppression
+# files match any single frame and so would hide reports with frames of ours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -54,7 +56,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
-  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DPURGO_BUILD_BENCH=OFF -DPURGO_UNITY=OFF >/dev/null
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DPURGO_PCH=OFF -DPURGO_UNITY=OFF -DPURGO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
 logs=$src/$build/sanitizer-logs
@@ -64,10 +66,15 @@ export PURGO_SANITIZER_LOGS=$logs # each test names its report files (tests/comm
 common="log_path=$logs/report"
 if [ "$kind" = thread ]; then
   # A report does not fail its test by itself: the sorting below decides.
-  export TSAN_OPTIONS="$common:exitcode=0:second_deadlock_stack=1:history_size=4"
+  # Qt, glib and libdbus are not built with the sanitizer, and Qt's mutexes are futexes it cannot
+  # see: memory those libraries allocate or copy on their own threads (through the sanitizer's
+  # malloc and memcpy) and hand over to us would look written without any order. The sanitizer
+  # ignores the accesses that uninstrumented libraries make through its interceptors; every access
+  # our code makes, and every lock either side takes, is still checked.
+  export TSAN_OPTIONS="$common:exitcode=0:second_deadlock_stack=1:history_size=4:ignore_noninstrumented_modules=1"
 else
+  # Whole allocation stacks, also through Qt (built without frame pointers): the sorting needs them.
   export ASAN_OPTIONS="$common:detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_init_order=1"
-  export LSAN_OPTIONS="print_suppressions=0"
   export UBSAN_OPTIONS="$common:print_stacktrace=1:halt_on_error=1"
 fi
 export QT_QPA_PLATFORM=offscreen
