@@ -1,0 +1,56 @@
+// Fuzz target: a Firefox folder's "profiles.ini" and its profile's "addons.json", both the
+// user's files, read and edited by the add-on cleaner. The input is the ini text, a NUL, and the
+// JSON text; both are written into a temporary Firefox folder (profile "p"). The add-on entry is
+// only removed, and the file only rewritten, when the profile the ini names lies inside that
+// folder: an ini may name any folder ("Path=../..").
+#include "removal/engine/FirefoxPluginsCleaner.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+void writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        std::abort();
+    const QString root = QDir(folder.path()).canonicalPath() + QLatin1Char('/');
+    const QString firefox = root + QStringLiteral("Firefox/");
+    QDir(firefox).removeRecursively();
+    if (!QDir().mkpath(firefox + QStringLiteral("p")))
+        std::abort();
+
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qsizetype split = bytes.indexOf('\0');
+    writeWhole(firefox + QStringLiteral("profiles.ini"), split < 0 ? bytes : bytes.left(split));
+    writeWhole(firefox + QStringLiteral("p/addons.json"), split < 0 ? QByteArray() : bytes.mid(split + 1));
+
+    purgo::FirefoxPluginsCleaner cleaner(firefox);
+    cleaner.removeOccurancesOfAddonWithId(std::nullopt); // loads the profile data only
+    const std::optional<QString> addons = cleaner.addonsJSONPath();
+    if (!addons)
+        return 0;
+    const QString profile = QFileInfo(QFileInfo(*addons).path()).canonicalFilePath();
+    if (profile.isEmpty() || !(profile + QLatin1Char('/')).startsWith(firefox))
+        return 0;
+    cleaner.removeOccurancesOfAddonWithId(QStringLiteral("addon@example.org"));
+    return 0;
+}
