@@ -56,6 +56,24 @@ std::optional<DefaultApplicationsGroupSortOption> defaultApplicationsGroupSortOp
     return std::nullopt;
 }
 
+int intRawValue(DefaultApplicationsGroupSortOption option)
+{
+    return static_cast<int>(option);
+}
+
+std::optional<DefaultApplicationsGroupSortOption> defaultApplicationsGroupSortOptionFromInt(qint64 raw)
+{
+    if (raw < 0 || raw > 3)
+        return std::nullopt;
+    return static_cast<DefaultApplicationsGroupSortOption>(raw);
+}
+
+std::array<DefaultApplicationsGroupSortOption, 4> allDefaultApplicationsGroupSortOptions()
+{
+    return {DefaultApplicationsGroupSortOption::kind, DefaultApplicationsGroupSortOption::ext,
+            DefaultApplicationsGroupSortOption::defaultApplication, DefaultApplicationsGroupSortOption::applicationsCount};
+}
+
 QString DefaultApplicationsSortMenu::columnTitle(DefaultApplicationsGroupSortOption option, bool shortForm)
 {
     const Label label = labelOf(option);
