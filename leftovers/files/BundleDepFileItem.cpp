@@ -30,6 +30,18 @@ QString deletingPathExtension(const QString &name)
     return extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
 }
 
+struct ExtensionsListFactorySlot
+{
+    std::mutex lock;
+    BundleDepFileItem::ExtensionsListFactory factory;
+};
+
+ExtensionsListFactorySlot &extensionsListFactorySlot()
+{
+    static ExtensionsListFactorySlot slot;
+    return slot;
+}
+
 bool isInsideVolumes(const QString &path)
 {
     return path.startsWith(platform::SystemRoot::resolve(QStringLiteral("/Volumes")) + QLatin1Char('/'));
@@ -185,6 +197,26 @@ platform::BundlePtr BundleDepFileItem::getBundle()
 std::optional<QVariantMap> BundleDepFileItem::getBundleInfoDictionary() const
 {
     return m_pBundleInfo;
+}
+
+void BundleDepFileItem::setExtensionsListFactory(ExtensionsListFactory factory)
+{
+    ExtensionsListFactorySlot &slot = extensionsListFactorySlot();
+    std::lock_guard guard(slot.lock);
+    slot.factory = std::move(factory);
+}
+
+QList<std::shared_ptr<DefaultApplicationItem>> BundleDepFileItem::createExtansionsList()
+{
+    ExtensionsListFactory factory;
+    {
+        ExtensionsListFactorySlot &slot = extensionsListFactorySlot();
+        std::lock_guard guard(slot.lock);
+        factory = slot.factory;
+    }
+    if (!factory || !m_pBundleInfo)
+        return {};
+    return factory(getBundle(), *m_pBundleInfo, m_sBundleID, m_sDisplayName);
 }
 
 std::optional<QString> BundleDepFileItem::getPreferencesPaneIcon()

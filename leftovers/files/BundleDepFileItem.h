@@ -7,12 +7,14 @@
 
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
 namespace purgo {
 
 class BundleDepFileItem;
+class DefaultApplicationItem;
 using BundleDepFileItemPtr = std::shared_ptr<BundleDepFileItem>;
 
 /// Group types of bundles (the first rows of the group-type table).
@@ -49,6 +51,15 @@ public:
     [[nodiscard]] static bool str(const QString &string, const QString &contains);
 
     [[nodiscard]] bool isBundleDepItem() const override { return true; }
+
+    /// Makes the document-type items of an application from its bundle, Info.plist, bundle
+    /// identifier and display name. The default-applications model installs it at start-up.
+    using ExtensionsListFactory = std::function<QList<std::shared_ptr<DefaultApplicationItem>>(
+        const platform::BundlePtr &bundle, const QVariantMap &info, const QString &bundleID, const QString &appName)>;
+    static void setExtensionsListFactory(ExtensionsListFactory factory);
+    /// The document-type items of this bundle through the installed factory; empty without one
+    /// or without an Info.plist.
+    [[nodiscard]] QList<std::shared_ptr<DefaultApplicationItem>> createExtansionsList();
 
     /// Made from the path on first need when none was given.
     [[nodiscard]] platform::BundlePtr getBundle();

@@ -1,6 +1,7 @@
 // The permissions manager: location decided by the client list, endpoint security shown as Full
 // Disk Access, the general/folder split, group infos, and loads that could not read everything.
 #include "permissions/privacy/PermissionsManager.h"
+#include "permissions/privacy/PermissionsItemFactory.h"
 
 #include "permissions/privacy/tests/TccFixtures.h"
 #include "platform/PropertyList.h"
@@ -108,6 +109,12 @@ TEST(AppPermissionsInfoTest, GroupTakesTheLargestChildInfo)
     EXPECT_EQ(largestPermissionsInfo({none, nullptr}), nullptr);
     EXPECT_EQ(largestPermissionsInfo({none, two, twoAgain}), two);
     EXPECT_EQ(largestPermissionsInfo({two, three, twoAgain}), three);
+
+    AppPermissionsItemFactory::setShared(std::make_shared<PermissionsItemFactory>());
+    const auto app = BaseAppItem::make(DomainBundleIdentifier::make(QStringLiteral("com.example.app")));
+    AppPermissionsItemFactory::setShared(nullptr);
+    ASSERT_NE(app->permissionsItem(), nullptr);
+    EXPECT_EQ(app->permissionsItem()->permissions(), nullptr);
 
     const auto item = PermissionsManager::makeEmptyPermissionsItem();
     EXPECT_EQ(item->permissions(), nullptr);
