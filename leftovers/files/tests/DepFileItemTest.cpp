@@ -257,6 +257,19 @@ TEST_F(DepFileItemTest, BundleItemReadsItsInfo)
     EXPECT_EQ(pane->getGroupType(), 1);
     EXPECT_EQ(pane->getDisplayName(), QStringLiteral("Sync Pane"));
 
+    // Document-type items come from the installed factory, with the bundle's facts.
+    EXPECT_TRUE(bundle->createExtansionsList().isEmpty()) << "no factory installed";
+    QStringList seen;
+    BundleDepFileItem::setExtensionsListFactory(
+        [&seen](const platform::BundlePtr &made, const QVariantMap &info, const QString &bundleID, const QString &appName) {
+            seen << (made ? made->bundlePath() : QString()) << info.value(QStringLiteral("CFBundleName")).toString() << bundleID
+                 << appName;
+            return QList<std::shared_ptr<DefaultApplicationItem>>{nullptr};
+        });
+    EXPECT_EQ(bundle->createExtansionsList().size(), 1);
+    BundleDepFileItem::setExtensionsListFactory(nullptr);
+    EXPECT_EQ(seen, QStringList({appPath, QStringLiteral("Notes"), QStringLiteral("com.acme.NoteTaker"), bundle->getDisplayName()}));
+
     // Not a bundle, or no group type: nothing.
     file(QStringLiteral("lib/plain.txt"));
     EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(item(QStringLiteral("lib/plain.txt")), 3));
