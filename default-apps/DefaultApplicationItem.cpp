@@ -1,5 +1,6 @@
 #include "default-apps/DefaultApplicationItem.h"
 
+#include "platform/LaunchServices.h"
 #include "utilities/WorkspaceIcons.h"
 
 #include <QtCore/QHash>
@@ -123,12 +124,14 @@ QImage DefaultApplicationItem::appIcon() const
         if (found != cache.icons.cend())
             return *found;
     }
-    const auto locator = DefaultApplicationsAppLocator::shared();
-    if (!locator)
-        return QImage();
-    QString path = locator->absolutePathForAppBundleWithIdentifier(m_bundleID);
-    if (path.isEmpty())
-        path = locator->mainBundlePathOfListedApp(m_bundleID);
+    QString path;
+    const QList<QUrl> registered = platform::LaunchServices::applicationURLsForBundleIdentifier(m_bundleID);
+    if (!registered.isEmpty())
+        path = registered.first().toLocalFile();
+    if (path.isEmpty()) {
+        if (const auto locator = DefaultApplicationsAppLocator::shared())
+            path = locator->mainBundlePathOfListedApp(m_bundleID);
+    }
     if (path.isEmpty())
         return QImage();
     const QImage image = WorkspaceIcons::iconForFile(path);

@@ -13,16 +13,14 @@ namespace purgo {
 class DefaultApplicationItem;
 using DefaultApplicationItemPtr = std::shared_ptr<DefaultApplicationItem>;
 
-/// Where applications are found by bundle identifier, for their icons: the workspace's bundle
-/// path (the system's application registry), else the applications list's own entry, searched
-/// inside groups too, and the path of its main bundle. Start-up installs the real one; tests
-/// install fakes. Without one, no application is found.
+/// Finds an application of the applications list by bundle identifier, for its icon when the
+/// system's application registry does not know it: the list's own entry, searched inside groups
+/// too, and the path of its main bundle. The applications list installs it at start-up; tests
+/// install fakes. Without one, only the registry is asked.
 class DefaultApplicationsAppLocator
 {
 public:
     virtual ~DefaultApplicationsAppLocator() = default;
-    /// The bundle path the system registers for the identifier; empty when none.
-    [[nodiscard]] virtual QString absolutePathForAppBundleWithIdentifier(const QString &bundleID) const = 0;
     /// The path of the main bundle of the listed application with the identifier; empty when
     /// the list has no such application or it has no main bundle.
     [[nodiscard]] virtual QString mainBundlePathOfListedApp(const QString &bundleID) const = 0;
@@ -77,8 +75,9 @@ public:
     /// gives none, so that a caller can show something else in its place.
     [[nodiscard]] QImage iconAllowingBundleIcon(bool allowBundleIcon);
     [[nodiscard]] bool isDefaultTypeUses() const;
-    /// The application's own icon, shared by bundle identifier across all items; null when the
-    /// application cannot be found.
+    /// The application's own icon, shared by bundle identifier across all items: the bundle the
+    /// system registers for the identifier, else the listed application's; null when neither is
+    /// found.
     [[nodiscard]] QImage appIcon() const;
 
 private:

@@ -1,6 +1,6 @@
 #include "default-apps/DefaultApplicationsContainer.h"
 
-#include "platform/LaunchServicesHandlers.h"
+#include "platform/LaunchServices.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ int compareDefaultAppsText(const QString &a, const QString &b)
 DefaultApplicationsContainer::DefaultApplicationsContainer(Private, const DefaultApplicationItemPtr &item)
     : m_utiType(item->utiType())
 {
-    m_defaultBundleID = platform::LaunchServicesHandlers::copyDefaultRoleHandlerForContentType(m_utiType).toLower();
+    m_defaultBundleID = platform::LaunchServices::copyDefaultRoleHandlerForContentType(m_utiType).toLower();
     updateExtensionInfoFromItem(item);
 }
 
@@ -88,7 +88,7 @@ platform::Result<void> DefaultApplicationsContainer::setDefaultApplication(const
     if (!item)
         return platform::Error::platform(platform::Error::InvalidData, QStringLiteral("No application was chosen"));
     platform::Result<void> changed =
-        platform::LaunchServicesHandlers::setDefaultRoleHandlerForContentType(m_utiType, item->bundleID());
+        platform::LaunchServices::setDefaultRoleHandlerForContentType(m_utiType, item->bundleID());
     if (!changed.ok())
         return changed;
     m_defaultItem = item;

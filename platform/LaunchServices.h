@@ -45,6 +45,27 @@ public:
 
     /// Forgets the index, so that the next look-up reads the disk again.
     static void invalidate();
+
+    // Default applications of content types, kept where the system keeps them: the "LSHandlers"
+    // array of the handler store in the home folder. Each entry is a dictionary with
+    // "LSHandlerContentType" and the handler's bundle identifier under "LSHandlerRoleAll" (or a
+    // role of its own: viewer, editor). The store is outside input: entries of another shape are
+    // skipped, and a store that cannot be read gives no handlers.
+
+    static inline const QString HandlerStoreSubpath =
+        QStringLiteral("/Library/Preferences/com.apple.LaunchServices/com.apple.launchservices.secure.plist");
+
+    /// The handler store, physical.
+    [[nodiscard]] static QString handlerStorePath();
+    /// The bundle identifier that opens the content type in every role, as stored; empty when
+    /// none is set. Content types compare without regard to letter case.
+    /// (`LSCopyDefaultRoleHandlerForContentType` with all roles.)
+    [[nodiscard]] static QString copyDefaultRoleHandlerForContentType(const QString &contentType);
+    /// Makes `bundleID` the handler of the content type in every role. Fails for an empty type or
+    /// identifier, or when the store cannot be read or written (a store that cannot be read is
+    /// not overwritten). (`LSSetDefaultRoleHandlerForContentType` with all roles.)
+    [[nodiscard]] static Result<void> setDefaultRoleHandlerForContentType(const QString &contentType,
+                                                                          const QString &bundleID);
 };
 
 } // namespace purgo::platform

@@ -1,4 +1,4 @@
-#include "platform/LaunchServicesHandlers.h"
+#include "platform/LaunchServices.h"
 
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
@@ -44,17 +44,17 @@ QString handlerOfEntry(const QVariantMap &entry)
 
 } // namespace
 
-QString LaunchServicesHandlers::storePath()
+QString LaunchServices::handlerStorePath()
 {
-    return SystemRoot::home() + StoreSubpath;
+    return SystemRoot::home() + HandlerStoreSubpath;
 }
 
-QString LaunchServicesHandlers::copyDefaultRoleHandlerForContentType(const QString &contentType)
+QString LaunchServices::copyDefaultRoleHandlerForContentType(const QString &contentType)
 {
     if (contentType.isEmpty())
         return QString();
     std::lock_guard guard(handlerStoreLock());
-    const Result<QVariantMap> store = PropertyList::readDictionaryFile(storePath());
+    const Result<QVariantMap> store = PropertyList::readDictionaryFile(handlerStorePath());
     if (!store.ok())
         return QString();
     const QVariant handlers = store->value(kHandlersKey);
@@ -70,12 +70,12 @@ QString LaunchServicesHandlers::copyDefaultRoleHandlerForContentType(const QStri
     return QString();
 }
 
-Result<void> LaunchServicesHandlers::setDefaultRoleHandlerForContentType(const QString &contentType, const QString &bundleID)
+Result<void> LaunchServices::setDefaultRoleHandlerForContentType(const QString &contentType, const QString &bundleID)
 {
     if (contentType.isEmpty() || bundleID.isEmpty())
         return Error::platform(Error::InvalidData, QStringLiteral("A content type and a bundle identifier are needed"));
     std::lock_guard guard(handlerStoreLock());
-    const QString path = storePath();
+    const QString path = handlerStorePath();
     QVariantMap store;
     if (QFileInfo::exists(path)) {
         Result<QVariantMap> read = PropertyList::readDictionaryFile(path);

@@ -4,7 +4,7 @@
 // system's default handler of a type and make items.
 
 #include "default-apps/DefaultApplicationsContainer.h"
-#include "platform/LaunchServicesHandlers.h"
+#include "platform/LaunchServices.h"
 #include "platform/SystemRoot.h"
 #include "platform/UniformTypes.h"
 
@@ -31,7 +31,7 @@ protected:
 
     static void setHandler(const QString &type, const QString &bundleID)
     {
-        ASSERT_TRUE(platform::LaunchServicesHandlers::setDefaultRoleHandlerForContentType(type, bundleID).ok());
+        ASSERT_TRUE(platform::LaunchServices::setDefaultRoleHandlerForContentType(type, bundleID).ok());
     }
 
     static DefaultApplicationItemPtr item(const QString &bundleID, const QString &appName, const QString &type,

@@ -90,20 +90,20 @@ TEST_F(DocumentTypeTest, ChangingTheDefault)
     ASSERT_TRUE(made->setDefaultApplication(paint).ok());
     EXPECT_EQ(made->defaultItem(), paint);
     EXPECT_EQ(listener->calls, 1);
-    EXPECT_EQ(platform::LaunchServicesHandlers::copyDefaultRoleHandlerForContentType(QStringLiteral("public.png")),
+    EXPECT_EQ(platform::LaunchServices::copyDefaultRoleHandlerForContentType(QStringLiteral("public.png")),
               QStringLiteral("com.example.paint"));
     EXPECT_EQ(made->defaultBundleID(), QStringLiteral("com.example.viewer")) << "kept from when it was made";
 
     // A store the system cannot update: the default stays and nobody is told.
-    QFile::remove(platform::LaunchServicesHandlers::storePath());
-    test::writeFile(platform::LaunchServicesHandlers::storePath(), QByteArray("damaged"));
+    QFile::remove(platform::LaunchServices::handlerStorePath());
+    test::writeFile(platform::LaunchServices::handlerStorePath(), QByteArray("damaged"));
     const auto refused = made->setDefaultApplication(viewer);
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(made->defaultItem(), paint);
     EXPECT_EQ(listener->calls, 1);
 
     made->removeListener(listener);
-    QFile::remove(platform::LaunchServicesHandlers::storePath());
+    QFile::remove(platform::LaunchServices::handlerStorePath());
     ASSERT_TRUE(made->setDefaultApplication(viewer).ok());
     EXPECT_EQ(listener->calls, 1);
 }
@@ -145,37 +145,52 @@ TEST_F(DocumentTypeTest, TypeIcons)
 class FakeLocator final : public DefaultApplicationsAppLocator
 {
 public:
-    QString absolutePathForAppBundleWithIdentifier(const QString &bundleID) const override
+    QString mainBundlePathOfListedApp(const QString &bundleID) const override
     {
-        ++workspaceCalls;
-        return workspace.value(bundleID);
+        ++calls;
+        return listed.value(bundleID);
     }
-    QString mainBundlePathOfListedApp(const QString &bundleID) const override { return listed.value(bundleID); }
 
-    QHash<QString, QString> workspace;
     QHash<QString, QString> listed;
-    mutable int workspaceCalls = 0;
+    mutable int calls = 0;
 };
 
 TEST_F(DocumentTypeTest, ApplicationIconsAreFoundOnceByIdentifier)
 {
+    // One application the system registers (with an icon file), one only the list knows.
+    const QString registeredApp = m_root + QStringLiteral("/Applications/Registered.app");
+    QDir().mkpath(registeredApp + QStringLiteral("/Contents/Resources"));
+    test::writeFile(registeredApp + QStringLiteral("/Contents/Info.plist"),
+                    QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                               "<string>com.example.registered</string><key>CFBundleIconFile</key><string>app</string>"
+                               "</dict></plist>"));
+    QImage drawn(8, 8, QImage::Format_ARGB32);
+    drawn.fill(Qt::blue);
+    ASSERT_TRUE(drawn.save(registeredApp + QStringLiteral("/Contents/Resources/app.png")));
+    platform::LaunchServices::invalidate();
+
     const auto locator = std::make_shared<FakeLocator>();
     const QString listedApp = m_dir.filePath(QStringLiteral("Listed.app"));
     QDir().mkpath(listedApp + QStringLiteral("/Contents"));
     locator->listed.insert(QStringLiteral("com.example.listed"), listedApp);
     DefaultApplicationsAppLocator::setShared(locator);
 
+    const auto registered = item(QStringLiteral("com.example.registered"), QStringLiteral("R"), QStringLiteral("t"));
+    EXPECT_EQ(registered->appIcon().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(locator->calls, 0);
+
     const auto missing = item(QStringLiteral("com.example.nowhere"), QStringLiteral("N"), QStringLiteral("t"));
     EXPECT_TRUE(missing->appIcon().isNull());
     EXPECT_TRUE(missing->appIcon().isNull());
-    EXPECT_EQ(locator->workspaceCalls, 2) << "nothing is cached for an application not found";
+    EXPECT_EQ(locator->calls, 2) << "nothing is cached for an application not found";
 
     const auto listed = item(QStringLiteral("com.example.listed"), QStringLiteral("L"), QStringLiteral("t"));
     const auto sameApp = item(QStringLiteral("com.example.listed"), QStringLiteral("L"), QStringLiteral("u"));
     EXPECT_EQ(listed->appIcon(), WorkspaceIcons::genericApplicationIcon());
     EXPECT_EQ(sameApp->appIcon(), WorkspaceIcons::genericApplicationIcon());
-    EXPECT_EQ(locator->workspaceCalls, 3) << "one look-up for all items of one application";
+    EXPECT_EQ(locator->calls, 3) << "one look-up for all items of one application";
     DefaultApplicationsAppLocator::setShared(nullptr);
+    platform::LaunchServices::invalidate();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Default handlers per content type in the user's handler store: reading entries of any shape,
 // role fallbacks, changes written back, and stores that must not be overwritten.
-#include "platform/LaunchServicesHandlers.h"
+#include "platform/LaunchServices.h"
 
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
@@ -25,7 +25,7 @@ protected:
 
     void writeStore(const QVariant &handlers)
     {
-        ASSERT_TRUE(PropertyList::writeFile(LaunchServicesHandlers::storePath(),
+        ASSERT_TRUE(PropertyList::writeFile(LaunchServices::handlerStorePath(),
                                             QVariantMap{{QStringLiteral("LSHandlers"), handlers}},
                                             PropertyList::Format::Binary).ok());
     }
@@ -40,7 +40,7 @@ QVariantMap handlerEntry(const QString &type, const QString &role, const QVarian
 
 TEST_F(LaunchServicesHandlersTest, ReadsHandlersOfEveryShape)
 {
-    EXPECT_TRUE(LaunchServicesHandlers::copyDefaultRoleHandlerForContentType(QStringLiteral("public.html")).isEmpty());
+    EXPECT_TRUE(LaunchServices::copyDefaultRoleHandlerForContentType(QStringLiteral("public.html")).isEmpty());
     writeStore(QVariantList{
         QStringLiteral("not an entry"),
         handlerEntry(QStringLiteral("public.html"), QStringLiteral("LSHandlerRoleAll"), 7),
@@ -49,43 +49,43 @@ TEST_F(LaunchServicesHandlersTest, ReadsHandlersOfEveryShape)
         QVariantMap{{QStringLiteral("LSHandlerURLScheme"), QStringLiteral("https")},
                     {QStringLiteral("LSHandlerRoleAll"), QStringLiteral("com.example.web")}},
     });
-    EXPECT_EQ(LaunchServicesHandlers::copyDefaultRoleHandlerForContentType(QStringLiteral("public.html")),
+    EXPECT_EQ(LaunchServices::copyDefaultRoleHandlerForContentType(QStringLiteral("public.html")),
               QStringLiteral("com.Example.Browser"));
-    EXPECT_EQ(LaunchServicesHandlers::copyDefaultRoleHandlerForContentType(QStringLiteral("com.adobe.pdf")),
+    EXPECT_EQ(LaunchServices::copyDefaultRoleHandlerForContentType(QStringLiteral("com.adobe.pdf")),
               QStringLiteral("com.example.viewer"));
-    EXPECT_TRUE(LaunchServicesHandlers::copyDefaultRoleHandlerForContentType(QStringLiteral("https")).isEmpty());
+    EXPECT_TRUE(LaunchServices::copyDefaultRoleHandlerForContentType(QStringLiteral("https")).isEmpty());
 }
 
 TEST_F(LaunchServicesHandlersTest, ChangesAreWrittenBack)
 {
-    ASSERT_TRUE(LaunchServicesHandlers::setDefaultRoleHandlerForContentType(QStringLiteral("public.png"),
+    ASSERT_TRUE(LaunchServices::setDefaultRoleHandlerForContentType(QStringLiteral("public.png"),
                                                                             QStringLiteral("com.example.paint")).ok());
-    EXPECT_EQ(LaunchServicesHandlers::copyDefaultRoleHandlerForContentType(QStringLiteral("PUBLIC.PNG")),
+    EXPECT_EQ(LaunchServices::copyDefaultRoleHandlerForContentType(QStringLiteral("PUBLIC.PNG")),
               QStringLiteral("com.example.paint"));
     writeStore(QVariantList{handlerEntry(QStringLiteral("com.adobe.pdf"), QStringLiteral("LSHandlerRoleViewer"),
                                          QStringLiteral("com.example.viewer"))});
-    ASSERT_TRUE(LaunchServicesHandlers::setDefaultRoleHandlerForContentType(QStringLiteral("com.adobe.pdf"),
+    ASSERT_TRUE(LaunchServices::setDefaultRoleHandlerForContentType(QStringLiteral("com.adobe.pdf"),
                                                                             QStringLiteral("com.example.reader")).ok());
-    EXPECT_EQ(LaunchServicesHandlers::copyDefaultRoleHandlerForContentType(QStringLiteral("com.adobe.pdf")),
+    EXPECT_EQ(LaunchServices::copyDefaultRoleHandlerForContentType(QStringLiteral("com.adobe.pdf")),
               QStringLiteral("com.example.reader"));
-    const QVariantList handlers = PropertyList::readDictionaryFile(LaunchServicesHandlers::storePath())
+    const QVariantList handlers = PropertyList::readDictionaryFile(LaunchServices::handlerStorePath())
                                       ->value(QStringLiteral("LSHandlers")).toList();
     EXPECT_EQ(handlers.size(), 1);
 }
 
 TEST_F(LaunchServicesHandlersTest, RefusesWhatItCannotKeep)
 {
-    EXPECT_FALSE(LaunchServicesHandlers::setDefaultRoleHandlerForContentType(QString(), QStringLiteral("a")).ok());
-    EXPECT_FALSE(LaunchServicesHandlers::setDefaultRoleHandlerForContentType(QStringLiteral("public.png"), QString()).ok());
+    EXPECT_FALSE(LaunchServices::setDefaultRoleHandlerForContentType(QString(), QStringLiteral("a")).ok());
+    EXPECT_FALSE(LaunchServices::setDefaultRoleHandlerForContentType(QStringLiteral("public.png"), QString()).ok());
     // A damaged store is left as it is.
-    test::writeFile(LaunchServicesHandlers::storePath(), QByteArray("bplist00 damaged"));
-    EXPECT_FALSE(LaunchServicesHandlers::setDefaultRoleHandlerForContentType(QStringLiteral("public.png"),
+    test::writeFile(LaunchServices::handlerStorePath(), QByteArray("bplist00 damaged"));
+    EXPECT_FALSE(LaunchServices::setDefaultRoleHandlerForContentType(QStringLiteral("public.png"),
                                                                              QStringLiteral("com.example.paint")).ok());
-    EXPECT_EQ(test::readFile(LaunchServicesHandlers::storePath()), QByteArray("bplist00 damaged"));
+    EXPECT_EQ(test::readFile(LaunchServices::handlerStorePath()), QByteArray("bplist00 damaged"));
     // A store whose handler list has another shape is not replaced either.
-    QFile::remove(LaunchServicesHandlers::storePath());
+    QFile::remove(LaunchServices::handlerStorePath());
     writeStore(QStringLiteral("not a list"));
-    EXPECT_FALSE(LaunchServicesHandlers::setDefaultRoleHandlerForContentType(QStringLiteral("public.png"),
+    EXPECT_FALSE(LaunchServices::setDefaultRoleHandlerForContentType(QStringLiteral("public.png"),
                                                                              QStringLiteral("com.example.paint")).ok());
 }
 
