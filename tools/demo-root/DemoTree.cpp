@@ -21,6 +21,8 @@
 
 #include <random>
 
+#include <sqlite3.h>
+
 namespace purgo::demo {
 
 namespace {
@@ -406,6 +408,93 @@ void writeDiscoveryExtras(Writer &w, DemoTree &tree, const QString &home, std::u
                 .valueOr(QByteArray()));
 }
 
+
+// The default applications of the applications' document types, the privacy databases of the
+// user and the system, and the location-services client list.
+void writePermissionsAndHandlers(Writer &w, const DemoTree &tree, const QString &home)
+{
+    QVariantList handlers;
+    QVariantMap locationClients;
+    struct PrivacyRow
+    {
+        QString service;
+        QString client;
+        int authValue;
+    };
+    QList<PrivacyRow> userRows;
+    QList<PrivacyRow> systemRows;
+    int index = 0;
+    for (const DemoApp &app : tree.apps) {
+        if (!app.installed || app.appPath.isEmpty())
+            continue;
+        ++index;
+        if (app.hasDocumentTypes && index % 2 == 0) {
+            const auto info = platform::PropertyList::readDictionaryFile(app.appPath + QStringLiteral("/Contents/Info.plist"));
+            const QVariantList types = info.ok() ? info->value(QStringLiteral("CFBundleDocumentTypes")).toList() : QVariantList();
+            for (const QVariant &type : types) {
+                for (const QString &content : type.toMap().value(QStringLiteral("LSItemContentTypes")).toStringList())
+                    handlers.append(QVariantMap{{QStringLiteral("LSHandlerContentType"), content},
+                                                {QStringLiteral("LSHandlerRoleAll"), app.bundleIdentifier}});
+            }
+        }
+        if (index % 5 == 0) {
+            userRows.append({QStringLiteral("kTCCServiceCamera"), app.bundleIdentifier, 2});
+            userRows.append({QStringLiteral("kTCCServiceMicrophone"), app.bundleIdentifier, index % 10 == 0 ? 0 : 2});
+            userRows.append({QStringLiteral("kTCCServiceSystemPolicyDesktopFolder"), app.bundleIdentifier, 2});
+        }
+        if (index % 11 == 0)
+            systemRows.append({QStringLiteral("kTCCServiceSystemPolicyAllFiles"), app.bundleIdentifier, 2});
+        if (index % 7 == 0) {
+            systemRows.append({QStringLiteral("kTCCServiceLiverpool"), app.bundleIdentifier, 2});
+            locationClients.insert(QStringLiteral("i") + app.bundleIdentifier,
+                                   QVariantMap{{QStringLiteral("BundleId"), app.bundleIdentifier},
+                                               {QStringLiteral("Authorized"), index % 14 != 0}});
+        }
+    }
+    const auto savePlist = [&w](const QString &path, const QVariant &root) {
+        const auto data = platform::PropertyList::write(root, platform::PropertyList::Format::Binary);
+        if (data.ok())
+            w.write(path, *data);
+    };
+    savePlist(home + platform::LaunchServices::HandlerStoreSubpath, QVariantMap{{QStringLiteral("LSHandlers"), handlers}});
+    savePlist(w.path(QStringLiteral("/var/db/locationd/clients.plist")), locationClients);
+
+    const auto writeDatabase = [&w](const QString &path, const QList<PrivacyRow> &rows) {
+        if (!w.mkdir(QFileInfo(path).absolutePath()))
+            return;
+        QFile::remove(path);
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+            sqlite3_close(db);
+            return;
+        }
+        sqlite3_exec(db,
+                     "CREATE TABLE access (service TEXT NOT NULL, client TEXT NOT NULL, client_type INTEGER NOT NULL,"
+                     " auth_value INTEGER NOT NULL, auth_reason INTEGER NOT NULL, auth_version INTEGER NOT NULL,"
+                     " csreq BLOB, policy_id INTEGER, indirect_object_identifier_type INTEGER,"
+                     " indirect_object_identifier TEXT NOT NULL DEFAULT 'UNUSED', indirect_object_code_identity BLOB,"
+                     " flags INTEGER, last_modified INTEGER NOT NULL DEFAULT 1700000000);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO access (service, client, client_type, auth_value, auth_reason, auth_version)"
+                           " VALUES (?, ?, 0, ?, 3, 1)",
+                           -1, &insert, nullptr);
+        for (const PrivacyRow &row : rows) {
+            const QByteArray service = row.service.toUtf8();
+            const QByteArray client = row.client.toUtf8();
+            sqlite3_bind_text(insert, 1, service.constData(), int(service.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, client.constData(), int(client.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 3, row.authValue);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    };
+    writeDatabase(home + QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db"), userRows);
+    writeDatabase(w.path(QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db")), systemRows);
+}
 } // namespace
 
 DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QString *error)
@@ -626,6 +715,7 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
     }
 
     writeDiscoveryExtras(w, tree, home, options.seed);
+    writePermissionsAndHandlers(w, tree, home);
 
     if (!w.error().isEmpty()) {
         if (error)

@@ -1,4 +1,5 @@
 #include "tools/demo-root/DemoTree.h"
+#include "platform/PropertyList.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCryptographicHash>
@@ -146,6 +147,30 @@ TEST(DemoTree, WritesSigningRecordsGamesLoginItemsAndTheRegistry)
     EXPECT_EQ(manifest.value(QStringLiteral("applicationBundles")).toArray().size(), tree.applicationBundles.size());
     const QSet<QString> unique(tree.applicationBundles.begin(), tree.applicationBundles.end());
     EXPECT_EQ(unique.size(), tree.applicationBundles.size());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DemoTree, WritesHandlersPrivacyDatabasesAndTheLocationList)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.applications = 40;
+    options.files = 300;
+    const DemoTree tree = writeDemoTree(dir.path(), options);
+    ASSERT_FALSE(tree.root.isEmpty());
+    const auto store = purgo::platform::PropertyList::readDictionaryFile(
+        tree.home + QStringLiteral("/Library/Preferences/com.apple.LaunchServices/com.apple.launchservices.secure.plist"));
+    ASSERT_TRUE(store.ok());
+    EXPECT_FALSE(store->value(QStringLiteral("LSHandlers")).toList().isEmpty());
+    const auto clients = purgo::platform::PropertyList::readDictionaryFile(tree.root + QStringLiteral("/var/db/locationd/clients.plist"));
+    ASSERT_TRUE(clients.ok());
+    EXPECT_FALSE(clients->isEmpty());
+    for (const QString &database : {tree.home + QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db"),
+                                    tree.root + QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db")})
+        EXPECT_TRUE(purgo::test::readFile(database).startsWith("SQLite format 3")) << database.toStdString();
 }
 
 } // namespace
