@@ -6,3 +6,12 @@ list(APPEND PLATFORM_SOURCES
 list(APPEND PLATFORM_TEST_SOURCES
   tests/UniformTypesTest.cpp
   tests/LaunchServicesHandlersTest.cpp)
+
+# Outside input: the handler store. The fuzz target is added once the fuzz harness
+# (cmake/Fuzz.cmake) is part of the build.
+if(COMMAND purgo_add_fuzz_target)
+  purgo_add_fuzz_target(handler-store
+    SOURCES tests/fuzz/HandlerStoreFuzz.cpp
+    DEPS purgo_platform
+    CORPUS tests/fuzz/corpus/handler-store)
+endif()
