@@ -4,11 +4,16 @@
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QFileInfo>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 
 #include <mutex>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace purgo::platform {
 
@@ -22,6 +27,50 @@ std::mutex &handlerStoreLock()
 {
     static std::mutex lock;
     return lock;
+}
+
+// What identifies one version of the store file: path, device, inode, size and change time.
+struct HandlerStoreStamp
+{
+    QString path;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+
+    friend bool operator==(const HandlerStoreStamp &, const HandlerStoreStamp &) = default;
+};
+
+HandlerStoreStamp handlerStoreStampOf(const QString &path)
+{
+    HandlerStoreStamp stamp;
+    stamp.path = path;
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        stamp.exists = true;
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        stamp.size = info.st_size;
+        stamp.mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        stamp.ctimeNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    }
+    return stamp;
+}
+
+// The handlers of the last store read, by lower-case content type (first entry with a handler
+// wins), kept while the file stays the same. Guarded by handlerStoreLock().
+struct HandlerStoreCache
+{
+    std::optional<HandlerStoreStamp> stamp;
+    QHash<QString, QString> handlers;
+};
+
+HandlerStoreCache &handlerStoreCache()
+{
+    static HandlerStoreCache cache;
+    return cache;
 }
 
 bool isHandlerForType(const QVariant &entry, const QString &contentType)
@@ -54,20 +103,30 @@ QString LaunchServices::copyDefaultRoleHandlerForContentType(const QString &cont
     if (contentType.isEmpty())
         return QString();
     std::lock_guard guard(handlerStoreLock());
-    const Result<QVariantMap> store = PropertyList::readDictionaryFile(handlerStorePath());
-    if (!store.ok())
-        return QString();
-    const QVariant handlers = store->value(kHandlersKey);
-    if (handlers.typeId() != QMetaType::QVariantList)
-        return QString();
-    for (const QVariant &entry : handlers.toList()) {
-        if (isHandlerForType(entry, contentType)) {
-            const QString handler = handlerOfEntry(entry.toMap());
-            if (!handler.isEmpty())
-                return handler;
+    HandlerStoreCache &cache = handlerStoreCache();
+    const HandlerStoreStamp stamp = handlerStoreStampOf(handlerStorePath());
+    if (cache.stamp != stamp) {
+        // Read the store once per version of the file: a scan asks for every document type.
+        cache.handlers.clear();
+        cache.stamp = stamp;
+        const Result<QVariantMap> store = stamp.exists ? PropertyList::readDictionaryFile(stamp.path)
+                                                       : Result<QVariantMap>(Error::platform(Error::NotFound, QString()));
+        const QVariant handlers = store.ok() ? store->value(kHandlersKey) : QVariant();
+        if (handlers.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &entry : handlers.toList()) {
+                if (entry.typeId() != QMetaType::QVariantMap)
+                    continue;
+                const QVariant type = entry.toMap().value(kContentTypeKey);
+                if (type.typeId() != QMetaType::QString)
+                    continue;
+                const QString handler = handlerOfEntry(entry.toMap());
+                const QString key = type.toString().toLower();
+                if (!handler.isEmpty() && !cache.handlers.contains(key))
+                    cache.handlers.insert(key, handler);
+            }
         }
     }
-    return QString();
+    return cache.handlers.value(contentType.toLower());
 }
 
 Result<void> LaunchServices::setDefaultRoleHandlerForContentType(const QString &contentType, const QString &bundleID)
@@ -105,6 +164,7 @@ Result<void> LaunchServices::setDefaultRoleHandlerForContentType(const QString &
     store.insert(kHandlersKey, handlers);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return Error::platform(Error::IoError, QStringLiteral("The handler store's folder cannot be made"));
+    handlerStoreCache().stamp.reset();
     return PropertyList::writeFile(path, store, PropertyList::Format::Binary);
 }
 
