@@ -379,9 +379,14 @@ bool performOnceAtPoint(const QString &key, const std::function<void()> &complet
 
 // ---------------------------------------------------------------------------------------------
 
-QStringList DisplayPathUtility::homeFolderPrefixes()
+QString DisplayPathUtility::homeFolder()
 {
-    const QDir home(platform::SystemRoot::home());
+    return platform::SystemRoot::home();
+}
+
+QStringList DisplayPathUtility::standardFolderPaths()
+{
+    const QDir home(homeFolder());
     QStringList prefixes;
     for (const char *name : {"Downloads", "Documents", "Pictures", "Music", "Public", "Desktop", "Movies", "Applications"})
         prefixes << home.filePath(QString::fromLatin1(name));
@@ -390,11 +395,11 @@ QStringList DisplayPathUtility::homeFolderPrefixes()
 
 QString DisplayPathUtility::convertPath(const QString &path)
 {
-    const QString home = cleaned(platform::SystemRoot::home());
+    const QString home = cleaned(homeFolder());
     if (!platform::SystemRoot::isInside(path, home))
         return path;
     const QString clean = cleaned(path);
-    for (const QString &prefix : homeFolderPrefixes()) {
+    for (const QString &prefix : standardFolderPaths()) {
         if (!platform::SystemRoot::isInside(clean, prefix))
             continue;
         const QString name = QFileInfo(prefix).fileName();

@@ -140,9 +140,11 @@ class DisplayPathUtility final
 {
 public:
     DisplayPathUtility() = delete;
+    /// The user's home folder (`SystemRoot::home()`, read on every call).
+    [[nodiscard]] static QString homeFolder();
     /// The home folder joined with "Downloads", "Documents", "Pictures", "Music", "Public",
     /// "Desktop", "Movies" and "Applications", in this order.
-    [[nodiscard]] static QStringList homeFolderPrefixes();
+    [[nodiscard]] static QStringList standardFolderPaths();
     [[nodiscard]] static QString convertPath(const QString &path);
 };
 

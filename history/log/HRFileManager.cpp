@@ -156,8 +156,10 @@ QList<QUrl> HRFileManagerImpl::contentsOfDirectory(const QUrl &at)
 
 bool HRFileManagerImpl::fileExists(const QUrl &at)
 {
+    // A link is the item itself, dangling or not: it is never followed.
     const QString path = at.toLocalFile();
-    return !path.isEmpty() && QFileInfo::exists(path);
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 platform::Result<quint64> HRFileManagerImpl::size(const QUrl &of)

@@ -50,6 +50,7 @@ public:
     [[nodiscard]] virtual platform::Result<quint64> sizeOfPath(const std::optional<QString> &path) = 0;
     /// The folder's direct entries, hidden ones left out; empty on error.
     [[nodiscard]] virtual QList<QUrl> contentsOfDirectory(const QUrl &at) = 0;
+    /// Something is at the path; a symbolic link counts as itself (dangling or not).
     [[nodiscard]] virtual bool fileExists(const QUrl &at) = 0;
     /// A folder's contents measured by the folder-size calculator, a file's allocated size; an
     /// error when nothing is at the path.

@@ -367,8 +367,23 @@ TEST_F(DisplayPathTest, ShortensHomePaths)
         SCOPED_TRACE(row.path.toStdString());
         EXPECT_EQ(DisplayPathUtility::convertPath(row.path), row.expected);
     }
-    EXPECT_EQ(DisplayPathUtility::homeFolderPrefixes().size(), 8);
-    EXPECT_EQ(DisplayPathUtility::homeFolderPrefixes().first(), m_home + QStringLiteral("/Downloads"));
+}
+
+TEST_F(DisplayPathTest, StandardFoldersFollowTheHomeFolderOfTheMoment)
+{
+    EXPECT_EQ(DisplayPathUtility::homeFolder(), platform::SystemRoot::home());
+    const QString ann = m_dir.filePath(QStringLiteral("Users/ann"));
+    platform::SystemRoot::set(m_dir.path(), ann);
+    const QStringList expected{ann + "/Downloads", ann + "/Documents", ann + "/Pictures", ann + "/Music",
+                               ann + "/Public",    ann + "/Desktop",   ann + "/Movies",   ann + "/Applications"};
+    EXPECT_EQ(DisplayPathUtility::homeFolder(), ann);
+    EXPECT_EQ(DisplayPathUtility::standardFolderPaths(), expected);
+
+    // A test may change the home: the next call follows it.
+    const QString bob = m_dir.filePath(QStringLiteral("Users/bob"));
+    platform::SystemRoot::set(m_dir.path(), bob);
+    EXPECT_EQ(DisplayPathUtility::standardFolderPaths().first(), bob + "/Downloads");
+    EXPECT_EQ(DisplayPathUtility::convertPath(bob + "/Music/song.mp3"), QStringLiteral("Music/song.mp3"));
 }
 
 TEST(SubdomainAppsSearcherTest, VisitsEverythingAndPrunes)

@@ -133,6 +133,20 @@ TEST_F(HistoryFilesTest, ListingLeavesOutHiddenEntries)
     files.moveToTrash(QUrl::fromLocalFile(doomed)); // gone already: the error is dropped
 }
 
+TEST_F(HistoryFilesTest, ALinkExistsAsItselfDanglingOrNot)
+{
+    const QString target = make(QStringLiteral("links/target.txt"), 1);
+    const QString live = m_dir.path() + QStringLiteral("/t/links/live");
+    const QString dangling = m_dir.path() + QStringLiteral("/t/links/dangling");
+    ASSERT_TRUE(QFile::link(target, live));
+    ASSERT_TRUE(QFile::link(m_dir.path() + QStringLiteral("/t/links/nothing"), dangling));
+    HRFileManagerImpl files;
+    EXPECT_TRUE(files.fileExists(QUrl::fromLocalFile(live)));
+    EXPECT_TRUE(files.fileExists(QUrl::fromLocalFile(dangling)));
+    EXPECT_FALSE(files.fileExists(QUrl::fromLocalFile(m_dir.path() + QStringLiteral("/t/links/nothing"))));
+    EXPECT_FALSE(files.fileExists(QUrl()));
+}
+
 TEST_F(HistoryFilesTest, BookmarksSurviveARestartAndSkipWhatNoLongerResolves)
 {
     const QString store = m_dir.path() + QStringLiteral("/store/HRAccessSaver");
