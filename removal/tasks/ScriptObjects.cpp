@@ -141,6 +141,17 @@ QString MoveUsingShellBashScript::buildScript() const
     return text;
 }
 
+QString DestinationDirectoryCreator::buildScript() const
+{
+    QString text;
+    for (const QString &dest : m_destPaths) {
+        const qsizetype slash = dest.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash <= 0 ? QStringLiteral("/") : dest.left(slash);
+        text += QStringLiteral("\nmkdir -p ") + shellDoubleQuoted(folder) + QLatin1Char(';');
+    }
+    return text;
+}
+
 QString MoveFileUsingShellBashScript::buildScript() const
 {
     return QStringLiteral(" cp -a ") + shellDoubleQuoted(m_fromPath) + QLatin1Char(' ')

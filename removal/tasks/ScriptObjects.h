@@ -92,6 +92,25 @@ private:
     QList<Item> m_items;
 };
 
+/// Makes the folders that are to hold restored entries: one "mkdir -p" line per destination,
+/// for the folder that contains it (missing parents are made, an existing folder is no error).
+class DestinationDirectoryCreator : public BashScript
+{
+public:
+    /// The destination paths of the entries, in order (entries that share a folder each give
+    /// their own line).
+    explicit DestinationDirectoryCreator(QStringList destPaths) : m_destPaths(std::move(destPaths)) {}
+
+    [[nodiscard]] bool requireAdminPrivileges() const override { return m_requireAdminPrivileges; }
+    [[nodiscard]] bool allowBackgroundBuild() const override { return m_allowBackgroundBuild; }
+    [[nodiscard]] QString buildScript() const override;
+
+private:
+    QStringList m_destPaths;
+    bool m_requireAdminPrivileges = true;
+    bool m_allowBackgroundBuild = true;
+};
+
 /// Copies a file or bundle into place with its attributes and lifts the quarantine of the copy.
 class MoveFileUsingShellBashScript : public BashScript
 {

@@ -17,6 +17,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 
@@ -204,6 +205,29 @@ TEST_F(ScriptTexts, FixedPurposeTextsQuoteEveryPath)
     EXPECT_EQ(UnlockSystemLockedFilesScript({}).buildScript(), "sudo chflags noschg \nsudo chflags nouchg ");
     EXPECT_EQ(MoveUsingShellBashScript({{odd, "/y"}}).buildScript(), "\nmv -n -T " + q + " \"/y\";");
     EXPECT_EQ(MoveUsingShellBashScript({}).buildScript(), QString());
+    EXPECT_EQ(DestinationDirectoryCreator({odd + "/f", "/top", "/x/y", "/x/z"}).buildScript(),
+              "\nmkdir -p " + q + ";\nmkdir -p \"/\";\nmkdir -p \"/x\";\nmkdir -p \"/x\";");
+    EXPECT_EQ(DestinationDirectoryCreator({}).buildScript(), QString());
+    EXPECT_TRUE(DestinationDirectoryCreator({}).requireAdminPrivileges());
+    EXPECT_TRUE(DestinationDirectoryCreator({}).allowBackgroundBuild());
+}
+
+TEST_F(ScriptTexts, FolderCreationMakesHostileNamesAsOneArgumentEach)
+{
+    const QString back = path("back");
+    QStringList destinations;
+    for (const QString &name : scriptHostileNames())
+        destinations << back + '/' + name + "/inner/" + name;
+    const QString text = DestinationDirectoryCreator(destinations).buildScript();
+    ASSERT_TRUE(bashSyntaxOk(text));
+    runBash(text, path("."));
+    for (const QString &name : scriptHostileNames()) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(QFileInfo(back + '/' + name + "/inner").isDir());
+        EXPECT_FALSE(QFileInfo::exists(back + '/' + name + "/inner/" + name));
+    }
+    EXPECT_FALSE(QFile::exists(path("pwned")));
+    EXPECT_FALSE(QFile::exists(back + "/pwned"));
 }
 
 TEST_F(ScriptTexts, RestoreMovesHostileNamesBackButNeverOverwritesOrMovesIntoAFolder)
