@@ -53,7 +53,11 @@ std::optional<QDateTime> modificationsDate(const QUrl &url)
 
 std::optional<QUrl> URLWithUTMmarksFromString(const QString &text, const QString &tag)
 {
-    const QString full = text + QString::fromUtf16(utmMarks) + tag;
+    // A link that already holds a query gets the marks as further items ("&"), not a second "?".
+    QString marks = QString::fromUtf16(utmMarks);
+    if (text.contains(u'?'))
+        marks.replace(0, 1, (text.endsWith(u'?') || text.endsWith(u'&')) ? QString() : QStringLiteral("&"));
+    const QString full = text + marks + tag;
     const QUrl url(full, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return std::nullopt;

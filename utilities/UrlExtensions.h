@@ -18,7 +18,8 @@ inline constexpr char16_t utmMarks[] = u"?utm_source=Purgo%20Pro&utm_medium=from
 [[nodiscard]] std::optional<QDateTime> filesCreationDate(const QUrl &url);
 [[nodiscard]] std::optional<QDateTime> modificationsDate(const QUrl &url);
 
-/// `text` + the marks + `tag` (appended as it is); nothing when that is no valid URL.
+/// `text` + the marks + `tag` (appended as it is); nothing when that is no valid URL. When `text`
+/// already holds a query, the marks join it with "&" instead of their leading "?".
 [[nodiscard]] std::optional<QUrl> URLWithUTMmarksFromString(const QString &text, const QString &tag = {});
 
 /// The target of the link (or alias) at the file URL, or the item itself when it is none, with

@@ -21,6 +21,8 @@
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
 
 namespace purgo {
 namespace {
@@ -205,8 +207,15 @@ TEST(UrlExtensionsTest, MarkedLinks)
               QStringLiteral("https://example.com/page?utm_source=Purgo%20Pro&utm_medium=from%20app"));
     EXPECT_EQ(UrlExtensions::URLWithUTMmarksFromString(QStringLiteral("https://example.com/p?x=1"), QStringLiteral("&utm_campaign=c"))
                   ->toString(QUrl::FullyEncoded),
-              QStringLiteral("https://example.com/p?x=1?utm_source=Purgo%20Pro&utm_medium=from%20app&utm_campaign=c"))
-        << "a second '?' and the tag without a separator";
+              QStringLiteral("https://example.com/p?x=1&utm_source=Purgo%20Pro&utm_medium=from%20app&utm_campaign=c"))
+        << "an existing query is joined with '&'; the tag is appended as it is";
+    const std::optional<QUrl> joined = UrlExtensions::URLWithUTMmarksFromString(QStringLiteral("https://example.com/p?x=1"));
+    ASSERT_TRUE(joined.has_value());
+    const QUrlQuery query(*joined);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("x")), QStringLiteral("1")) << "the first item keeps its value";
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("utm_source"), QUrl::FullyDecoded), QStringLiteral("Purgo Pro"));
+    EXPECT_EQ(UrlExtensions::URLWithUTMmarksFromString(QStringLiteral("https://example.com/p?"))->toString(QUrl::FullyEncoded),
+              QStringLiteral("https://example.com/p?utm_source=Purgo%20Pro&utm_medium=from%20app"));
     EXPECT_EQ(UrlExtensions::URLWithUTMmarksFromString(QStringLiteral("not a url")), std::nullopt);
 }
 
