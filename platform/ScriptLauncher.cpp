@@ -23,6 +23,7 @@ namespace {
 std::mutex g_launcherLock;
 QHash<qint32, int> g_exitStatuses;
 std::optional<QString> g_standInPath;
+std::optional<QString> g_defaultsPath;
 
 void recordExit(qint32 pid, int status)
 {
@@ -43,17 +44,32 @@ QString singleQuoted(const QString &text)
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
+/// The program `name` beside our executable when it is there; the override when one was set.
+QString launcherHelperProgram(const std::optional<QString> &override, const QString &name)
+{
+    if (override)
+        return *override;
+    if (!QCoreApplication::instance())
+        return {};
+    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+/// The environment entry that makes the shell function `name` run `program` with its arguments.
+QByteArray launcherFunctionEntry(const char *name, const QString &program)
+{
+    if (program.isEmpty())
+        return {};
+    return QByteArrayLiteral("BASH_FUNC_") + name + QByteArrayLiteral("%%=() {  ") + singleQuoted(program).toUtf8()
+           + QByteArrayLiteral(" \"$@\"\n}");
+}
+
 } // namespace
 
 QString ScriptLauncher::appleScriptStandInPath()
 {
     std::lock_guard guard(g_launcherLock);
-    if (g_standInPath)
-        return *g_standInPath;
-    if (!QCoreApplication::instance())
-        return {};
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/purgo-osascript");
-    return QFileInfo(path).isExecutable() ? path : QString();
+    return launcherHelperProgram(g_standInPath, QStringLiteral("purgo-osascript"));
 }
 
 void ScriptLauncher::setAppleScriptStandInPath(const QString &path)
@@ -64,10 +80,24 @@ void ScriptLauncher::setAppleScriptStandInPath(const QString &path)
 
 QByteArray ScriptLauncher::osascriptFunctionEntry(const QString &standInPath)
 {
-    if (standInPath.isEmpty())
-        return {};
-    return QByteArrayLiteral("BASH_FUNC_osascript%%=() {  ") + singleQuoted(standInPath).toUtf8()
-           + QByteArrayLiteral(" \"$@\"\n}");
+    return launcherFunctionEntry("osascript", standInPath);
+}
+
+QString ScriptLauncher::defaultsStandInPath()
+{
+    std::lock_guard guard(g_launcherLock);
+    return launcherHelperProgram(g_defaultsPath, QStringLiteral("purgo-defaults"));
+}
+
+void ScriptLauncher::setDefaultsStandInPath(const QString &path)
+{
+    std::lock_guard guard(g_launcherLock);
+    g_defaultsPath = path;
+}
+
+QByteArray ScriptLauncher::defaultsFunctionEntry(const QString &standInPath)
+{
+    return launcherFunctionEntry("defaults", standInPath);
 }
 
 std::optional<int> ScriptLauncher::takeExitStatus(qint32 pid)
@@ -95,6 +125,9 @@ Result<qint32> ScriptLauncher::launch(const Request &request)
     const QByteArray osascript = osascriptFunctionEntry(appleScriptStandInPath());
     if (!osascript.isEmpty())
         overrides.append(osascript);
+    const QByteArray defaults = defaultsFunctionEntry(defaultsStandInPath());
+    if (!defaults.isEmpty())
+        overrides.append(defaults);
 
     if (!request.admin) {
         auto pid = internal::spawn({QStringLiteral("/bin/bash"), request.scriptPath},

@@ -24,7 +24,8 @@ namespace purgo::platform {
 /// that of the elevation program, which lives as long as the script.
 ///
 /// `osascript` inside a script is our AppleScript stand-in (`purgo-osascript` beside the
-/// executable), made available to the script as a shell function.
+/// executable), made available to the script as a shell function; so is `defaults`
+/// (`purgo-defaults`).
 class ScriptLauncher final
 {
 public:
@@ -52,6 +53,13 @@ public:
     /// "BASH_FUNC_osascript%%=…": the environment entry that makes `osascript` run the stand-in;
     /// empty without a stand-in.
     [[nodiscard]] static QByteArray osascriptFunctionEntry(const QString &standInPath);
+
+    /// The stand-in of the preferences tool `defaults` (`purgo-defaults` beside the executable),
+    /// given to scripts as a shell function as `osascript` is; empty when there is none.
+    [[nodiscard]] static QString defaultsStandInPath();
+    static void setDefaultsStandInPath(const QString &path);
+    /// "BASH_FUNC_defaults%%=…"; empty without a stand-in.
+    [[nodiscard]] static QByteArray defaultsFunctionEntry(const QString &standInPath);
 };
 
 } // namespace purgo::platform

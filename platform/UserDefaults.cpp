@@ -293,6 +293,26 @@ bool UserDefaults::commitLocked(QStringList *changedKeys)
     return true;
 }
 
+Result<void> UserDefaults::replaceFile(const QString &plistPath, const QVariantMap &values)
+{
+    const QFileInfo info(plistPath);
+    if (!QDir().mkpath(info.absolutePath()))
+        return Error::platform(Error::IoError, QStringLiteral("cannot create the folder of ") + plistPath);
+    auto bytes = PropertyList::write(values, PropertyList::Format::Binary);
+    if (!bytes)
+        return bytes.error();
+    FileLock lock(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock"));
+    QSaveFile file(plistPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return Error::platform(Error::IoError, QStringLiteral("cannot write ") + plistPath + QStringLiteral(": ")
+                                                   + file.errorString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(*bytes) != bytes->size() || !file.commit())
+        return Error::platform(Error::IoError, QStringLiteral("cannot write ") + plistPath + QStringLiteral(": ")
+                                                   + file.errorString());
+    return {};
+}
+
 void UserDefaults::emitChanged(const QStringList &keys) const
 {
     for (const QString &key : keys)

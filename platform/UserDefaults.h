@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QMutex>
@@ -72,6 +74,12 @@ public:
     [[nodiscard]] static QString pathForAppGroup(const QString &groupId);
 
     [[nodiscard]] QString filePath() const { return m_path; }
+
+    /// Replaces the whole file at `plistPath` with `values` (binary, mode 0600), atomically and
+    /// under the same lock as the writes of this class, creating missing folders; what
+    /// `defaults import` does. Objects of this class in other processes see the new file at
+    /// their next read; an object of this process is told by its next read too (by identity).
+    [[nodiscard]] static Result<void> replaceFile(const QString &plistPath, const QVariantMap &values);
 
     /// Values used when the file has none; not written to the file. Later calls add or replace.
     void registerDefaults(const QVariantMap &defaults);

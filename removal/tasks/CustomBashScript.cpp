@@ -95,6 +95,17 @@ BashTaskCompletion reportingSuccess(CustomBashScript::SuccessCompletion completi
     };
 }
 
+/// Hands `completion` whether the task ran and succeeded: started, not timed out, no error
+/// written, and an exit status of 0 when one was learnt. The preferences tool tells a failed
+/// export or import only through its status.
+BashTaskCompletion reportingSucceeded(CustomBashScript::SuccessCompletion completion)
+{
+    return [completion = std::move(completion)](const BashTaskExecutionResult &r) {
+        if (completion)
+            completion(r.taskPerformed && !r.timedOut && !r.firstError() && (!r.exitStatus || *r.exitStatus == 0));
+    };
+}
+
 /// Hands the task's first error to `completion`, or whether it ran when there is none.
 BashTaskCompletion reportingError(CustomBashScript::ErrorCompletion completion)
 {
@@ -135,14 +146,14 @@ std::shared_ptr<CustomBashScript> CustomBashScript::open(const QString &path)
 void CustomBashScript::runBashTaskToBackupDockDefaultsToPath(const QString &path, SuccessCompletion completion)
 {
     runTask(QStringLiteral("defaults export com.apple.dock ") + shellDoubleQuoted(path), false,
-            reportingSuccess(std::move(completion)));
+            reportingSucceeded(std::move(completion)));
 }
 
 void CustomBashScript::runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath(const QString &path,
                                                                            SuccessCompletion completion)
 {
     runTask(QStringLiteral("defaults import com.apple.dock ") + shellDoubleQuoted(path), false,
-            reportingSuccess(std::move(completion)));
+            reportingSucceeded(std::move(completion)));
 }
 
 void CustomBashScript::runKillAllPreferences()

@@ -18,6 +18,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <sys/stat.h>
 
@@ -354,4 +355,78 @@ TEST_F(Catalogue, MoveToApplicationsCopiesThenSwitchesLoginItemsOff)
     ASSERT_TRUE(waitUntil([&] { return calls == 2; }));
     EXPECT_FALSE(reported.has_value());
     EXPECT_TRUE(steps.isEmpty());
+}
+
+TEST_F(Catalogue, DockDefaultsExportAndImportThroughThePreferencesTool)
+{
+    const QString domainFile = home() + "/Library/Preferences/com.apple.dock.plist";
+    const QVariantMap dock{{"persistent-apps", QVariantList{QVariantMap{{"tile-type", "file-tile"}}}},
+                           {"tilesize", qint64(48)},
+                           {"book", QByteArray("\x00\x01\xff" "book", 7)}};
+    ASSERT_TRUE(platform::PropertyList::writeFile(domainFile, dock, platform::PropertyList::Format::Binary).ok());
+
+    const auto run = [](const std::function<void(CustomBashScript::SuccessCompletion)> &start) {
+        std::optional<bool> outcome;
+        start([&](bool ok) { outcome = ok; });
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(false);
+    };
+
+    // A backup path with the characters a shell would act on.
+    const QString backup = path("backups/Dock \"$(touch pwned)\" `x` \\ 'q'.plist");
+    EXPECT_TRUE(run([&](auto done) { CustomBashScript::runBashTaskToBackupDockDefaultsToPath(backup, done); }));
+    EXPECT_FALSE(QFile::exists(path("backups/pwned")));
+    EXPECT_FALSE(QFile::exists("pwned"));
+    auto exported = platform::PropertyList::readDictionaryFile(backup);
+    ASSERT_TRUE(exported.ok());
+    EXPECT_EQ(*exported, dock);
+
+    // The import replaces the whole domain, also keys the imported file lacks.
+    const QString source = path("import.plist");
+    const QVariantMap replacement{{"recent-apps", QVariantList{}}};
+    ASSERT_TRUE(platform::PropertyList::writeFile(source, replacement, platform::PropertyList::Format::Xml).ok());
+    EXPECT_TRUE(run([&](auto done) { CustomBashScript::runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath(source, done); }));
+    auto imported = platform::PropertyList::readDictionaryFile(domainFile);
+    ASSERT_TRUE(imported.ok());
+    EXPECT_EQ(*imported, replacement);
+    EXPECT_EQ(QFileInfo(domainFile).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFileDevice::Permissions{});
+
+    // Failures are reported: an array-rooted file, a missing file, a missing domain.
+    const QString array = path("array.plist");
+    ASSERT_TRUE(platform::PropertyList::writeFile(array, QVariantList{1, 2}, platform::PropertyList::Format::Xml).ok());
+    EXPECT_FALSE(run([&](auto done) { CustomBashScript::runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath(array, done); }));
+    EXPECT_FALSE(run([&](auto done) {
+        CustomBashScript::runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath(path("missing.plist"), done);
+    }));
+    EXPECT_EQ(*platform::PropertyList::readDictionaryFile(domainFile), replacement);
+    QFile::remove(domainFile);
+    EXPECT_FALSE(run([&](auto done) { CustomBashScript::runBashTaskToBackupDockDefaultsToPath(path("b2.plist"), done); }));
+    EXPECT_FALSE(QFile::exists(path("b2.plist")));
+}
+
+TEST_F(Catalogue, PreferencesToolRefusesDomainsThatAreNotOneFileName)
+{
+    const QString tool = helperProgramsDir() + "/purgo-defaults";
+    const QString target = path("out.plist");
+    ASSERT_TRUE(platform::PropertyList::writeFile(root() + "/secret.plist", QVariantMap{{"k", "v"}},
+                                                  platform::PropertyList::Format::Xml).ok());
+    struct Row { const char *name; QStringList args; };
+    const Row rows[] = {
+        {"parent folder", {"export", "../../../secret", target}},
+        {"slash", {"export", "a/b", target}},
+        {"dot-dot", {"import", "..", target}},
+        {"empty domain", {"export", "", target}},
+        {"unknown verb", {"delete", "com.apple.dock", target}},
+        {"missing path", {"export", "com.apple.dock"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QString command = "'" + tool + "'";
+        for (const QString &arg : row.args)
+            command += " '" + arg + "'";
+        const BashRun result = runBash(command, m_dir.path());
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_TRUE(result.output.startsWith("defaults: ")) << result.output.constData();
+        EXPECT_FALSE(QFile::exists(target));
+    }
 }

@@ -74,6 +74,7 @@ void TasksFixture::SetUp()
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("PURGO_ROOT", QFile::encodeName(root()));
     platform::ScriptLauncher::setAppleScriptStandInPath(helperProgramsDir() + QStringLiteral("/purgo-osascript"));
+    platform::ScriptLauncher::setDefaultsStandInPath(helperProgramsDir() + QStringLiteral("/purgo-defaults"));
     platform::AdminRunner::setRunnerPath(helperProgramsDir() + QStringLiteral("/purgo-root-runner"));
     const QString bundle = path(QStringLiteral("Purgo.app"));
     writeFile(bundle + QStringLiteral("/Contents/Resources/astask3.db"), "PLAIN:compiled launch script");
