@@ -76,8 +76,29 @@ private:
     double m_customTextPaddingLeft = 8.0;
 };
 
+/// A check box drawn from images: `image` while off, `alternateImage` while on (a drawn box
+/// without images), its title after the box through the cell. A click on an enabled box (by
+/// pointer, key or `performClick`) turns it over before any action connected later runs.
+class TQCheckboxButton : public Button
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TQCheckboxButton)
+
+public:
+    explicit TQCheckboxButton(QWidget *parent = nullptr);
+
+    [[nodiscard]] bool isOn() const { return m_on; }
+    void setOn(bool on);
+
+protected:
+    void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+
+private:
+    bool m_on = false;
+};
+
 /// The support dialog's check box: its natural size widened by the padding on both sides.
-class SupportDialogCheckboxButtton : public Button
+class SupportDialogCheckboxButtton : public TQCheckboxButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SupportDialogCheckboxButtton)

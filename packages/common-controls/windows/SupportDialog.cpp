@@ -1,0 +1,418 @@
+#include "packages/common-controls/windows/SupportDialog.h"
+
+#include "packages/cocoa/CustomControlsWindow.h"
+#include "packages/cocoa/Nib.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/ViewExtensions.h"
+#include "packages/cocoa/WindowPlacement.h"
+#include "packages/common-controls/windows/EmailLocalizable.h"
+#include "packages/common-controls/windows/SupportDialogLocalizable.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QTextCharFormat>
+#include <QtGui/QTextCursor>
+
+namespace purgo {
+
+namespace {
+
+const QString &supportDialogNibName()
+{
+    static const QString name = QStringLiteral("TQSupportDialogWC");
+    return name;
+}
+
+// The form "TQSupportDialogWC": a window with custom controls whose content is the background
+// container, the working area with its corner patch, the header line, the invitation, the framed
+// message area, the attach checkbox and the send button.
+bool buildSupportDialogForm(QObject *owner)
+{
+    auto *controller = qobject_cast<TQSupportDialogWC *>(owner);
+    if (!controller)
+        return false;
+    auto *window = new WindowWithCustomControls(QRect(0, 0, 520, 440),
+                                                WindowStyleMask::titled | WindowStyleMask::closable);
+    auto *content = new ColoredView;
+    content->resize(520, 440);
+    window->setContentView(content);
+
+    auto *background = new View;
+    addToContainer(background, content);
+    controller->backgroundContainerView = background;
+
+    auto *activeArea = new ColoredView(content);
+    activeArea->setGeometry(0, 56, 520, 384);
+    controller->activeAreaBackgroundView = activeArea;
+    auto *cornerFixer = new ColoredView(content);
+    cornerFixer->setGeometry(0, 56, 520, 16);
+    controller->cornerFixer = cornerFixer;
+
+    auto *header = new TQTextField(content);
+    header->setGeometry(24, 18, 472, 24);
+    controller->headerTitle = header;
+    setTranslatesAutoresizingMaskIntoConstraints(header, false);
+    controller->titleTopConstraint = LayoutConstraint::make(header, LayoutAttribute::top, LayoutRelation::equal, content,
+                                                            LayoutAttribute::top, 1.0, 18.0);
+    LayoutConstraint::activate(
+        {controller->titleTopConstraint,
+         LayoutConstraint::make(header, LayoutAttribute::left, LayoutRelation::equal, content, LayoutAttribute::left,
+                                1.0, 24.0),
+         LayoutConstraint::make(header, LayoutAttribute::width, LayoutRelation::equal, content, LayoutAttribute::width,
+                                1.0, -48.0),
+         LayoutConstraint::make(header, LayoutAttribute::height, LayoutRelation::equal, nullptr,
+                                LayoutAttribute::notAnAttribute, 1.0, 24.0)});
+
+    auto *message = new TQTextField(content);
+    message->setGeometry(24, 80, 472, 20);
+    controller->messageLabel = message;
+
+    auto *frame = new ColoredView(content);
+    frame->setGeometry(24, 108, 472, 228);
+    controller->textViewBGView = frame;
+    auto *textView = new SupportDialogTextView;
+    addToContainer(textView, frame);
+    controller->messageTextView = textView;
+    controller->scrollView = textView;
+
+    auto *checkbox = new SupportDialogCheckboxButtton(content);
+    auto cell = std::make_unique<SupportDialogCheckboxCell>();
+    cell->awakeFromNib();
+    checkbox->setCell(std::move(cell));
+    checkbox->setGeometry(24, 348, 472, 22);
+    controller->attachmentCheckbox = checkbox;
+    QObject::connect(checkbox, &Button::activated, controller, &TQSupportDialogWC::checkboxClick);
+
+    auto *send = new HoverCustomButton(content);
+    send->setGeometry(520 - 24 - 168, 388, 168, 32);
+    send->awakeFromNib();
+    controller->sendButton = send;
+    QObject::connect(send, &Button::activated, controller, &TQSupportDialogWC::sendButtonPressed);
+
+    window->setTarget(controller, [controller] { controller->closeWindow(); }, WindowButton::close);
+    textView->awakeFromNib();
+    controller->setWindow(window);
+    controller->awakeFromNib();
+    return true;
+}
+
+} // namespace
+
+// ---- SupportDialogTextView
+
+SupportDialogTextView::SupportDialogTextView(QWidget *parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void SupportDialogTextView::awakeFromNib()
+{
+    // Rounded by its frame view (radius 8); the inset keeps the text clear of the corners.
+    setProperty("cornerRadius", 8.0);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(true);
+    document()->setDocumentMargin(0);
+    setViewportMargins(11, 13, 11, 13);
+    onTextChanged();
+    connect(this, &QTextEdit::textChanged, this, &SupportDialogTextView::onTextChanged, Qt::UniqueConnection);
+}
+
+void SupportDialogTextView::onTextChanged()
+{
+    const bool empty = document()->isEmpty();
+    if (empty == m_isEmpty)
+        return;
+    m_isEmpty = empty;
+    viewport()->update();
+}
+
+void SupportDialogTextView::setPlaceholderAttrString(std::optional<AttributedString> placeholder)
+{
+    m_placeholderAttrString = std::move(placeholder);
+    viewport()->update();
+}
+
+void SupportDialogTextView::setTypingAttributes(const QVariantMap &attributes)
+{
+    m_typingAttributes = attributes;
+    applyTypingFormat();
+}
+
+void SupportDialogTextView::setMessageTextColor(const QColor &colour)
+{
+    m_textColor = colour;
+    applyTypingFormat();
+}
+
+void SupportDialogTextView::setInsertionPointColor(const QColor &colour)
+{
+    // The caret is drawn in the palette's text colour; typed text takes its own colour from the
+    // typing format, so the two stay apart.
+    m_insertionPointColor = colour;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, colour);
+    setPalette(palette);
+}
+
+void SupportDialogTextView::setBackgroundColor(const QColor &colour)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, colour);
+    setPalette(palette);
+    viewport()->setAutoFillBackground(colour.alpha() != 0);
+}
+
+void SupportDialogTextView::applyTypingFormat()
+{
+    const QTextCharFormat format = charFormat(m_typingAttributes, font(), m_textColor);
+    setCurrentCharFormat(format);
+    // Text already typed takes the colour and attributes too.
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(format);
+}
+
+QRectF SupportDialogTextView::placeholderRect() const
+{
+    return QRectF(16, 14, width() - 16, height() - 14);
+}
+
+void SupportDialogTextView::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    if (!m_isEmpty || !m_placeholderAttrString)
+        return;
+    QPainter painter(viewport());
+    drawWithDisabledFontSmoothing(painter, [&] {
+        const QRectF rect = placeholderRect().translated(-viewport()->geometry().topLeft());
+        StyledTextLayout layout(*m_placeholderAttrString, font(), palette().color(QPalette::PlaceholderText));
+        layout.layout(rect.width());
+        painter.setClipRect(rect);
+        layout.draw(painter, rect.topLeft());
+    });
+}
+
+// ---- TQSupportDialogWC
+
+TQSupportDialogWC::TQSupportDialogWC()
+{
+    if (!NibRegistry::hasNib(supportDialogNibName()))
+        NibRegistry::registerNib(supportDialogNibName(), buildSupportDialogForm);
+    NibRegistry::loadNib(supportDialogNibName(), this);
+}
+
+TQSupportDialogWC::~TQSupportDialogWC()
+{
+    if (m_appearanceObserver)
+        m_appearanceObserver->onDeinitParentController();
+    if (auto *custom = qobject_cast<Window *>(window()))
+        disconnect(custom, nullptr, this, nullptr);
+}
+
+void TQSupportDialogWC::awakeFromNib()
+{
+    auto *custom = qobject_cast<Window *>(window());
+    if (custom) {
+        tqPositionCenterOnScreen(custom, std::nullopt);
+        disableTitledFor10_14(custom);
+        custom->makeKeyAndOrderFront();
+        custom->setBackgroundColor(QColor(Qt::transparent));
+        custom->setOpaque(false);
+        custom->setHasShadow(true);
+        custom->setMovableByWindowBackground(true);
+        custom->setTitlebarAppearsTransparent(true);
+    }
+    if (sendButton)
+        sendButton->setTitle(SupportDialogLocalizable::sendButtonTitle());
+    applyConfigurator();
+    applyCheckboxStartState();
+    if (custom) {
+        connect(custom, &Window::didBecomeKey, this, &TQSupportDialogWC::didBecomeKeyWindow);
+        if (custom->isKeyWindow() && messageTextView)
+            messageTextView->setFocus();
+    }
+    if (QWidget *w = window()) {
+        m_appearanceObserver = new AppearanceObserver(qobject_cast<Window *>(w) ? qobject_cast<Window *>(w)->contentView() : w, this);
+        m_appearanceObserver->addApearanceUpdateHandlerFor(QStringLiteral("applyTextViewBorderColor"),
+                                                           [this] { applyTextViewBorderColor(); });
+    }
+}
+
+void TQSupportDialogWC::setConfigurator(std::optional<Configurator> configurator)
+{
+    m_configurator = std::move(configurator);
+    applyConfigurator();
+    // The form loads before the host can write its configurator, so the box takes the owner's
+    // stored choice here too; otherwise an owner answering false would face a ticked box.
+    if (window())
+        applyCheckboxStartState();
+}
+
+void TQSupportDialogWC::applyConfigurator()
+{
+    if (!m_configurator || !window())
+        return;
+    const Configurator &c = *m_configurator;
+    auto *custom = qobject_cast<WindowWithCustomControls *>(window());
+    if (custom) {
+        custom->setControlsLeading(c.controlsLeading);
+        custom->setControlsTop(c.controlsTop);
+    }
+    auto *plain = qobject_cast<Window *>(window());
+    if (plain) {
+        if (auto *content = qobject_cast<ColoredView *>(plain->contentView()))
+            content->setCornerRadius(c.windowCornerRadius);
+    }
+    const QString title = SupportDialogLocalizable::windowTitleWith(c.defaultAppName);
+    window()->setWindowTitle(title);
+
+    QWidget *previous = m_backgroundView;
+    m_backgroundView = c.backgroundView;
+    installBackgroundView(previous);
+
+    if (titleTopConstraint)
+        titleTopConstraint->setConstant(c.titleTopDistance);
+    if (messageTextView) {
+        const QString placeholder = SupportDialogLocalizable::textViewPlaceholder();
+        messageTextView->setPlaceholderAttrString(c.placeholderAttrStringStyle
+                                                      ? c.placeholderAttrStringStyle->attributedString(placeholder)
+                                                      : AttributedString{placeholder, {}});
+        messageTextView->setBackgroundColor(QColor(Qt::transparent));
+    }
+    if (textViewBGView) {
+        textViewBGView->setCornerRadius(8.0);
+        textViewBGView->setBackgroundColor(c.textViewBackgroundColor);
+        textViewBGView->setBorderWidth(c.textViewBorderWidth);
+    }
+    m_textViewBorderColor = c.textViewBorderColor;
+    applyTextViewBorderColor();
+    if (activeAreaBackgroundView) {
+        activeAreaBackgroundView->setBackgroundColor(c.activeAreaBackgroundColor);
+        activeAreaBackgroundView->setCornerRadius(c.windowCornerRadius);
+    }
+    if (cornerFixer)
+        cornerFixer->setBackgroundColor(c.activeAreaBackgroundColor);
+    if (sendButton) {
+        sendButton->setImages(c.sendButtonImageSet);
+        if (c.sendButtonStyle)
+            sendButton->applyStyleModifier(*c.sendButtonStyle);
+    }
+    if (headerTitle) {
+        headerTitle->setAttributedStringValue(c.headerTitleStyle ? c.headerTitleStyle->attributedString(title)
+                                                                 : AttributedString{title, {}});
+    }
+    if (messageLabel) {
+        const QString text = SupportDialogLocalizable::message();
+        messageLabel->setAttributedStringValue(c.messageLabelStyle ? c.messageLabelStyle->attributedString(text)
+                                                                   : AttributedString{text, {}});
+    }
+    if (attachmentCheckbox) {
+        if (c.attachmentCheckboxStyle && c.checkboxImage && c.checkboxAlternateImage) {
+            setBothStatesAttributedTitle(*attachmentCheckbox,
+                                         c.attachmentCheckboxStyle->attributedString(SupportDialogLocalizable::checkboxTitle()));
+            attachmentCheckbox->setImage(*c.checkboxImage);
+            attachmentCheckbox->setAlternateImage(*c.checkboxAlternateImage);
+            attachmentCheckbox->setHidden(false);
+        } else {
+            attachmentCheckbox->setHidden(true);
+        }
+    }
+    if (messageTextView) {
+        messageTextView->setTypingAttributes(c.textViewtypingAttrs);
+        messageTextView->setMessageTextColor(c.textViewTextColor);
+        if (c.cursorColor)
+            messageTextView->setInsertionPointColor(*c.cursorColor);
+    }
+}
+
+void TQSupportDialogWC::applyCheckboxStartState()
+{
+    if (!attachmentCheckbox)
+        return;
+    const NeedToAttachProfileDataSourcePtr owner = m_configurator ? m_configurator->attachProfileDataOwner : nullptr;
+    attachmentCheckbox->setOn(!owner || owner->isNeedToAttachProfileReport());
+}
+
+void TQSupportDialogWC::installBackgroundView(QWidget *previous)
+{
+    QWidget *current = m_backgroundView;
+    if (previous == current)
+        return;
+    if (previous)
+        removeFromSuperview(previous);
+    if (current && backgroundContainerView) {
+        setTranslatesAutoresizingMaskIntoConstraints(current, false);
+        addPinnedSubview(backgroundContainerView, current);
+        current->lower();
+        current->show();
+    }
+}
+
+void TQSupportDialogWC::applyTextViewBorderColor()
+{
+    if (!textViewBGView)
+        return;
+    m_appliedBorderColor = m_textViewBorderColor ? std::optional<QColor>(appropriateAppearance_cgColor(*m_textViewBorderColor))
+                                                 : std::nullopt;
+    textViewBGView->setBorderColor(m_appliedBorderColor ? std::optional<DynamicColor>(*m_appliedBorderColor) : std::nullopt);
+}
+
+QString TQSupportDialogWC::emailSubject() const
+{
+    if (m_configurator && m_configurator->emailCustomSubject)
+        return *m_configurator->emailCustomSubject;
+    return EmailLocalizable::subjectPremiumSupport();
+}
+
+bool TQSupportDialogWC::isCheckboxShownAndOn() const
+{
+    return attachmentCheckbox && !attachmentCheckbox->isHidden() && attachmentCheckbox->isOn();
+}
+
+bool TQSupportDialogWC::attachFlag() const
+{
+    // The report leaves only with a box the user sees ticked; with an owner, its stored choice
+    // (the box's last click) must agree as well.
+    const NeedToAttachProfileDataSourcePtr owner = m_configurator ? m_configurator->attachProfileDataOwner : nullptr;
+    if (owner)
+        return owner->isNeedToAttachProfileReport() && isCheckboxShownAndOn();
+    return isCheckboxShownAndOn();
+}
+
+void TQSupportDialogWC::sendButtonPressed()
+{
+    if (!m_configurator) {
+        closeWindow();
+        return;
+    }
+    const QString subject = emailSubject();
+    const bool attach = attachFlag();
+    const QString message = messageTextView ? messageTextView->toPlainText() : QString();
+    // Copied first: the composer may write a new configurator.
+    const auto createEmail = m_configurator->createEmail;
+    if (createEmail)
+        createEmail(subject, message, attach);
+    closeWindow();
+}
+
+void TQSupportDialogWC::checkboxClick()
+{
+    if (!m_configurator || !m_configurator->attachProfileDataOwner || !attachmentCheckbox)
+        return;
+    m_configurator->attachProfileDataOwner->setIsNeedToAttachProfileReport(attachmentCheckbox->isOn());
+}
+
+void TQSupportDialogWC::closeWindow()
+{
+    if (QWidget *w = window())
+        w->close();
+}
+
+void TQSupportDialogWC::didBecomeKeyWindow()
+{
+    auto *custom = qobject_cast<Window *>(window());
+    if (custom && custom->isKeyWindow() && messageTextView)
+        messageTextView->setFocus();
+}
+
+} // namespace purgo
