@@ -61,13 +61,13 @@ void DefaultApplicationsAppLocator::setShared(std::shared_ptr<const DefaultAppli
 
 DefaultApplicationItem::DefaultApplicationItem(Private, QString bundleID, QString appName, QString utiType,
                                                std::optional<QString> readableDescription,
-                                               std::optional<QString> iconPath, const QStringList &extensions)
+                                               IconPathResolver iconPath, const QStringList &extensions)
     : m_bundleID(std::move(bundleID))
     , m_readableDescription(readableDescription.value_or(NoDescriptionText))
     , m_extensions(withoutEmptyExtensions(extensions))
-    , m_iconPath(std::move(iconPath))
     , m_appName(std::move(appName))
     , m_utiType(std::move(utiType))
+    , m_iconPathResolver(std::move(iconPath))
 {
     // The texts are fixed by the extensions, so they are made once here rather than on first
     // request from whichever thread asks.
@@ -84,8 +84,29 @@ DefaultApplicationItemPtr DefaultApplicationItem::make(const QString &bundleID, 
                                                        const std::optional<QString> &iconPath,
                                                        const QStringList &extensions)
 {
+    IconPathResolver resolver;
+    if (iconPath)
+        resolver = [iconPath] { return iconPath; };
+    return make(bundleID, appName, utiType, readableDescription, std::move(resolver), extensions);
+}
+
+DefaultApplicationItemPtr DefaultApplicationItem::make(const QString &bundleID, const QString &appName,
+                                                       const QString &utiType,
+                                                       const std::optional<QString> &readableDescription,
+                                                       IconPathResolver iconPath, const QStringList &extensions)
+{
     return std::make_shared<DefaultApplicationItem>(Private(), bundleID, appName, utiType, readableDescription,
-                                                    iconPath, extensions);
+                                                    std::move(iconPath), extensions);
+}
+
+std::optional<QString> DefaultApplicationItem::iconPath() const
+{
+    std::lock_guard guard(m_iconLock);
+    if (m_iconPathResolver) {
+        m_iconPath = m_iconPathResolver();
+        m_iconPathResolver = nullptr;
+    }
+    return m_iconPath;
 }
 
 QImage DefaultApplicationItem::iconAllowingBundleIcon(bool allowBundleIcon)
@@ -95,6 +116,10 @@ QImage DefaultApplicationItem::iconAllowingBundleIcon(bool allowBundleIcon)
         if (!allowBundleIcon && m_isDefaultTypeUses)
             return QImage();
         return m_icon;
+    }
+    if (m_iconPathResolver) {
+        m_iconPath = m_iconPathResolver();
+        m_iconPathResolver = nullptr;
     }
     if (m_iconPath) {
         m_icon = QImage(*m_iconPath);

@@ -4,6 +4,7 @@
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,8 +33,9 @@ public:
 /// One application that can open one document type: the type identifier, the extensions, the
 /// description and the icon file the application gives for it.
 ///
-/// Made on any thread of the scanner; the fields never change afterwards. The icon is made on
-/// the first request and kept.
+/// Made on any thread of the scanner; the fields never change afterwards. The icon file is
+/// looked for on the first request, not while scanning (a scan makes hundreds of items whose
+/// icons nobody may ask for), and the icon is made on the first request and kept.
 ///
 ///     const auto item = DefaultApplicationItem::make(u"com.example.editor"_s, u"Editor"_s, u"public.html"_s,
 ///                                                    u"Web page"_s, std::nullopt, {u"html"_s, u"htm"_s});
@@ -45,8 +47,11 @@ class DefaultApplicationItem final
 public:
     static inline const QString NoDescriptionText = QStringLiteral("No extension description");
 
+    /// Finds the icon file of the type when first asked; nothing for none.
+    using IconPathResolver = std::function<std::optional<QString>()>;
+
     DefaultApplicationItem(Private, QString bundleID, QString appName, QString utiType,
-                           std::optional<QString> readableDescription, std::optional<QString> iconPath,
+                           std::optional<QString> readableDescription, IconPathResolver iconPath,
                            const QStringList &extensions);
 
     /// Drops the empty extensions; a missing description becomes "No extension description".
@@ -55,11 +60,16 @@ public:
                                                         const std::optional<QString> &readableDescription,
                                                         const std::optional<QString> &iconPath,
                                                         const QStringList &extensions);
+    /// The same, with the icon file looked for on the first request.
+    [[nodiscard]] static DefaultApplicationItemPtr make(const QString &bundleID, const QString &appName,
+                                                        const QString &utiType,
+                                                        const std::optional<QString> &readableDescription,
+                                                        IconPathResolver iconPath, const QStringList &extensions);
 
     [[nodiscard]] const QString &bundleID() const { return m_bundleID; }
     [[nodiscard]] const QString &readableDescription() const { return m_readableDescription; }
     [[nodiscard]] const QStringList &extensions() const { return m_extensions; }
-    [[nodiscard]] const std::optional<QString> &iconPath() const { return m_iconPath; }
+    [[nodiscard]] std::optional<QString> iconPath() const;
     [[nodiscard]] const QString &appName() const { return m_appName; }
     [[nodiscard]] const QString &utiType() const { return m_utiType; }
 
@@ -84,7 +94,6 @@ private:
     const QString m_bundleID;
     const QString m_readableDescription;
     const QStringList m_extensions;
-    const std::optional<QString> m_iconPath;
     const QString m_appName;
     const QString m_utiType;
     QString m_extensionString;
@@ -92,6 +101,8 @@ private:
     std::optional<QString> m_extensionHintString;
 
     mutable std::mutex m_iconLock;
+    mutable IconPathResolver m_iconPathResolver;
+    mutable std::optional<QString> m_iconPath;
     QImage m_icon;
     bool m_iconMade = false;
     bool m_isDefaultTypeUses = false;

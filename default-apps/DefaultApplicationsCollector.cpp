@@ -164,8 +164,13 @@ QList<DefaultApplicationItemPtr> DefaultApplicationsCollector::createExtensionsI
                 ownExtensions = nonEmpty;
         }
         const std::optional<QString> typeName = stringValue(documentType, QStringLiteral("CFBundleTypeName"));
-        const std::optional<QString> iconPath =
-            documentIconPath(bundle, stringValue(documentType, QStringLiteral("CFBundleTypeIconFile")));
+        // Looked for only when the icon is first wanted: the items of a whole scan are made at once.
+        DefaultApplicationItem::IconPathResolver iconPath;
+        if (bundle) {
+            iconPath = [bundle, name = stringValue(documentType, QStringLiteral("CFBundleTypeIconFile"))] {
+                return documentIconPath(bundle, name);
+            };
+        }
 
         for (const QString &identifier : std::as_const(identifiers)) {
             const std::optional<QStringList> extensions = ownExtensions ? ownExtensions : declaredExtensions(identifier);
