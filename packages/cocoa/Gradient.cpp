@@ -44,6 +44,14 @@ void Gradient::drawInRect(QPainter &painter, const QRectF &rect, double angle, b
     painter.fillRect(rect, QBrush(linearGradient(lineForAngle(rect, angle, flipped))));
 }
 
+void Gradient::drawAlongDiagonal(QPainter &painter, const QRectF &rect, bool flipped) const
+{
+    if (!(rect.height() > 0))
+        return;
+    const double angle = -std::atan(rect.height() / rect.width()) * 180.0 / M_PI;
+    drawInRect(painter, rect, angle, flipped);
+}
+
 void Gradient::drawInPath(QPainter &painter, const QPainterPath &path, double angle, bool flipped) const
 {
     painter.fillPath(path, QBrush(linearGradient(lineForAngle(path.boundingRect(), angle, flipped))));

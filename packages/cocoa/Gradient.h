@@ -42,6 +42,9 @@ public:
 
     /// Fills `rect` with the gradient at `angle`.
     void drawInRect(QPainter &painter, const QRectF &rect, double angle, bool flipped = false) const;
+    /// Fills `rect` with the gradient at the angle of its diagonal, −atan(height / width) degrees
+    /// (a square: −45, no width: −90); nothing when the height is 0 or less.
+    void drawAlongDiagonal(QPainter &painter, const QRectF &rect, bool flipped = false) const;
     /// Fills `path` with the gradient at `angle` over the path's bounds.
     void drawInPath(QPainter &painter, const QPainterPath &path, double angle, bool flipped = false) const;
 

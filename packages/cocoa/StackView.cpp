@@ -2,6 +2,9 @@
 
 #include <QtWidgets/QBoxLayout>
 
+#include <QtCore/QEvent>
+
+#include <algorithm>
 #include <cmath>
 
 namespace purgo {
@@ -20,6 +23,7 @@ void StackView::setOrientation(Orientation orientation)
 {
     m_orientation = orientation;
     m_layout->setDirection(orientation == Orientation::horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    updateProportions();
 }
 
 void StackView::setSpacing(double spacing)
@@ -28,10 +32,51 @@ void StackView::setSpacing(double spacing)
     m_layout->setSpacing(int(std::lround(spacing)));
 }
 
+void StackView::setDistribution(Distribution distribution)
+{
+    m_distribution = distribution;
+    m_layout->setSizeConstraint(distribution == Distribution::gravityAreas ? QLayout::SetFixedSize
+                                                                           : QLayout::SetDefaultConstraint);
+    updateProportions();
+}
+
 void StackView::addArrangedSubview(QWidget *view)
 {
-    if (view)
-        m_layout->addWidget(view);
+    insertArrangedSubview(view, m_layout->count());
+}
+
+void StackView::insertArrangedSubview(QWidget *view, int index)
+{
+    if (!view)
+        return;
+    m_layout->insertWidget(std::clamp(index, 0, m_layout->count()), view);
+    updateProportions();
+}
+
+void StackView::removeArrangedSubview(QWidget *view)
+{
+    if (!view)
+        return;
+    m_layout->removeWidget(view);
+    updateProportions();
+}
+
+void StackView::updateProportions()
+{
+    const bool proportional = m_distribution == Distribution::fillProportionally;
+    for (QWidget *view : arrangedSubviews()) {
+        const QSize natural = view->sizeHint().expandedTo(QSize(1, 1));
+        const int share = m_orientation == Orientation::horizontal ? natural.width() : natural.height();
+        m_layout->setStretchFactor(view, proportional ? share : 0);
+    }
+}
+
+bool StackView::event(QEvent *event)
+{
+    // A member that changes its natural size changes its share.
+    if (event->type() == QEvent::LayoutRequest && m_distribution == Distribution::fillProportionally)
+        updateProportions();
+    return View::event(event);
 }
 
 QList<QWidget *> StackView::arrangedSubviews() const

@@ -333,7 +333,12 @@ std::unique_ptr<StyledTextLayout::Laid> StyledTextLayout::build(bool unsmoothed)
             p.shown = truncatedToWidth(p.shown, style.lineBreakMode, firstLineWidth, baseFont, m_colour, unsmoothed);
             p.truncated = true;
         }
-        p.layout = std::make_unique<QTextLayout>(p.shown.string, baseFont);
+        // An attachment character (U+FFFC) has no box of its own in a layout without a document:
+        // it is laid out as a zero-width word joiner, so that its letter spacing gives it the room
+        // its image takes (the view that set the attachment draws the image there).
+        QString laidString = p.shown.string;
+        laidString.replace(QChar::ObjectReplacementCharacter, QChar(0x2060));
+        p.layout = std::make_unique<QTextLayout>(laidString, baseFont);
         p.layout->setTextOption(textOption(style, limited));
         p.layout->setFormats(formatRanges(p.shown, baseFont, m_colour, unsmoothed));
         p.layout->setCacheEnabled(true);
@@ -590,6 +595,27 @@ QList<QRectF> StyledTextLayout::rectsForRange(qsizetype start, qsizetype length)
         }
     }
     return rects;
+}
+
+std::optional<StyledTextLayout::LinePosition> StyledTextLayout::linePosition(qsizetype index) const
+{
+    int lineNumber = 0;
+    for (const Paragraph &p : laid().paragraphs) {
+        const int lines = p.layout->lineCount();
+        if (index >= p.start && index < p.start + p.length) {
+            if (p.truncated)
+                return std::nullopt;
+            for (int i = 0; i < lines; ++i) {
+                const QTextLine line = p.layout->lineAt(i);
+                const qsizetype inParagraph = index - p.start;
+                if (inParagraph >= line.textStart() && inParagraph < line.textStart() + line.textLength())
+                    return LinePosition{lineNumber + i, line.y() + line.ascent()};
+            }
+            return std::nullopt;
+        }
+        lineNumber += lines;
+    }
+    return std::nullopt;
 }
 
 } // namespace purgo

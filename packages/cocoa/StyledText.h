@@ -97,6 +97,16 @@ public:
     /// The boxes covering [start, start + length), one per line touched.
     [[nodiscard]] QList<QRectF> rectsForRange(qsizetype start, qsizetype length) const;
 
+    /// Where character `index` was laid out: its line (counted through the whole text from 0)
+    /// and that line's baseline, in the text's coordinates.
+    struct LinePosition
+    {
+        int line = 0;
+        double baseline = 0.0;
+    };
+    /// None for an index outside the text, a paragraph break, or a truncated paragraph.
+    [[nodiscard]] std::optional<LinePosition> linePosition(qsizetype index) const;
+
 private:
     struct Paragraph;
     struct Laid;

@@ -61,10 +61,8 @@ DynamicColor CommonComponentsDrawer::defaultCellFillColor()
 void CommonComponentsDrawer::drawGradientSeparatorWithRect(QPainter &painter, const QRectF &rect)
 {
     const std::optional<Gradient> gradient = GradientDrawer::makeStroke8Gradient();
-    if (!gradient || rect.height() <= 0)
-        return;
-    const double angle = -std::atan(rect.height() / rect.width()) * 180.0 / M_PI;
-    gradient->drawInRect(painter, rect, angle, true);
+    if (gradient)
+        gradient->drawAlongDiagonal(painter, rect, true);
 }
 
 void CommonComponentsDrawer::drawCellBackgroundInRect(QPainter &painter, const QRectF &rect, bool selected,

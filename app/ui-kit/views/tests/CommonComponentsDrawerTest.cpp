@@ -235,7 +235,7 @@ TEST(GradientSeparator, RunsAlongAThinWideRectAndSkipsAnEmptyOne)
     const QGradientStops stops = linear->stops();
     ASSERT_EQ(stops.size(), 3);
     EXPECT_DOUBLE_EQ(stops[0].first, 0.015625);
-    EXPECT_DOUBLE_EQ(stops[1].first, 0.5052083);
+    EXPECT_DOUBLE_EQ(stops[1].first, 0.5052083134651184);
     EXPECT_DOUBLE_EQ(stops[2].first, 1.0);
     EXPECT_EQ(stops[1].second, palette(FigmaColor::stroke_8_gradientcomponent1));
 }
