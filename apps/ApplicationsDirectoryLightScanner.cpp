@@ -10,48 +10,11 @@
 
 namespace purgo {
 
-namespace internal {
-
-void RandomPathCollection::add(const QString &path)
+QStringList ApplicationsDirectoryLightScanner::getApplicationsPaths() const
 {
-    std::lock_guard guard(m_lock);
-    m_paths.append(path);
+    const std::vector<QString> paths = collection.allItems();
+    return QStringList(paths.begin(), paths.end());
 }
-
-void RandomPathCollection::clear()
-{
-    std::lock_guard guard(m_lock);
-    m_paths.clear();
-    m_recent.clear();
-}
-
-QStringList RandomPathCollection::all() const
-{
-    std::lock_guard guard(m_lock);
-    return m_paths;
-}
-
-std::optional<QString> RandomPathCollection::random()
-{
-    std::lock_guard guard(m_lock);
-    if (m_paths.isEmpty())
-        return std::nullopt;
-    QStringList candidates;
-    for (const QString &path : std::as_const(m_paths)) {
-        if (std::find(m_recent.begin(), m_recent.end(), path) == m_recent.end())
-            candidates.append(path);
-    }
-    if (candidates.isEmpty())
-        candidates = m_paths;
-    std::uniform_int_distribution<qsizetype> pick(0, candidates.size() - 1);
-    const QString chosen = candidates.at(pick(m_generator));
-    m_recent.push_back(chosen);
-    while (m_recent.size() > m_recentLimit)
-        m_recent.pop_front();
-    return chosen;
-}
-
-} // namespace internal
 
 ApplicationsDirectoryLightScanner::ApplicationsDirectoryLightScanner(Private)
     : queue(QStringLiteral("ApplicationsDirectoryLightScanner"))
@@ -108,7 +71,7 @@ void ApplicationsDirectoryLightScanner::rescan()
         std::lock_guard guard(m_loadedLock);
         _isDataLoaded = false;
     }
-    m_collection.clear();
+    collection.removeAll();
     int found = 0;
     const PathsGenerator paths;
     scanFolder(paths.buildSystemApplicationsDirectory(), &found);
@@ -130,7 +93,7 @@ void ApplicationsDirectoryLightScanner::scanFolder(const QString &folder, int *f
         const QString identifier = bundle->bundleIdentifier();
         if (identifier.isEmpty() || identifier.contains(QLatin1String("com.apple")))
             continue;
-        m_collection.add(path);
+        collection.insert(path);
         if (++*found == appsLimit) {
             platform::onMain([weak = weak_from_this()] {
                 if (const auto self = weak.lock())

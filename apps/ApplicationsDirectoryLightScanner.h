@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/ItemsCollectorForRandomAccess.h"
 #include "packages/foundation/base/WeakDelegates.h"
 #include "platform/Dispatch.h"
 
@@ -7,12 +8,10 @@
 #include <QtCore/QStringList>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 
 namespace purgo {
 
@@ -25,30 +24,6 @@ public:
     virtual void onLightScannerDidFinish(ApplicationsDirectoryLightScanner &scanner) = 0;
     virtual void onLightScannerDidReachAppsLimit(ApplicationsDirectoryLightScanner &scanner) = 0;
 };
-
-namespace internal {
-
-/// Paths with random picks that avoid the most recently returned ones while others remain.
-/// Thread-safe.
-class RandomPathCollection final
-{
-public:
-    explicit RandomPathCollection(std::size_t recentLimit) : m_recentLimit(recentLimit) {}
-
-    void add(const QString &path);
-    void clear();
-    [[nodiscard]] QStringList all() const;
-    [[nodiscard]] std::optional<QString> random();
-
-private:
-    mutable std::mutex m_lock;
-    std::size_t m_recentLimit;
-    QStringList m_paths;
-    std::deque<QString> m_recent;
-    std::mt19937 m_generator{std::random_device{}()};
-};
-
-} // namespace internal
 
 /// Lists, without descending, "/Applications" and the user's Applications folder and keeps the
 /// applications found there whose bundle identifier does not contain "com.apple", so that the
@@ -83,9 +58,10 @@ public:
     /// Queues a rescan and returns; `completion` runs on the scanner's queue after it.
     void rescanWithCompletion(std::function<void()> completion);
 
-    [[nodiscard]] QStringList getApplicationsPaths() const { return m_collection.all(); }
-    /// A random path, avoiding the last 20 returned while others remain; none when empty.
-    [[nodiscard]] std::optional<QString> getRandomPath() { return m_collection.random(); }
+    /// The paths in the random pool (those held back after a recent pick are not listed).
+    [[nodiscard]] QStringList getApplicationsPaths() const;
+    /// A random path, held back for the next 20 picks while others remain; none when empty.
+    [[nodiscard]] std::optional<QString> getRandomPath() { return collection.randomItem(); }
     [[nodiscard]] bool isDataLoaded() const;
 
 private:
@@ -94,7 +70,7 @@ private:
     void notifyDataLoaded();
 
     platform::SerialQueue queue;
-    internal::RandomPathCollection m_collection{20};
+    ItemsCollectorForRandomAccess<QString> collection{20};
     WeakDelegates<ApplicationsDirectoryLightScannerListener> listeners;
     mutable std::mutex m_loadedLock;
     bool _isDataLoaded = false;

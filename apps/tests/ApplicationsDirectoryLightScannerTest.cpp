@@ -144,21 +144,4 @@ TEST_F(LightScannerTest, AFolderThatCannotBeListedContributesNothing)
     EXPECT_EQ(scanner->getApplicationsPaths(), QStringList{notes});
 }
 
-TEST(RandomPathCollectionTest, RepeatsOnlyWhenEverythingWasRecent)
-{
-    internal::RandomPathCollection collection(2);
-    EXPECT_FALSE(collection.random());
-    collection.add(QStringLiteral("a"));
-    collection.add(QStringLiteral("b"));
-    collection.add(QStringLiteral("c"));
-    const QString first = *collection.random();
-    const QString second = *collection.random();
-    const QString third = *collection.random();
-    EXPECT_NE(first, second);
-    EXPECT_NE(third, first);
-    EXPECT_NE(third, second);
-    collection.clear();
-    EXPECT_TRUE(collection.all().isEmpty());
-}
-
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "leftovers/files/LightDirSizeCalculator.h"
 #include "platform/Error.h"
 
 #include <QtCore/QList>
@@ -12,34 +13,8 @@
 
 namespace purgo {
 
-/// Measures the allocated size of a folder's contents.
-class LightDirSizeCalculator
-{
-public:
-    virtual ~LightDirSizeCalculator() = default;
-    /// The summed allocated size of the files below `path`; 0 when it cannot be read.
-    [[nodiscard]] virtual quint64 calculateSizeOfDirectory(const QString &path) = 0;
-};
+/// The folder measurement of the history is the leftover search's `LightDirSizeCalculator`.
 using LightDirSizeCalculatorPtr = std::shared_ptr<LightDirSizeCalculator>;
-
-/// The folder measurement used until the leftover search's own calculator is installed: a walk
-/// that adds the allocated size of every file below the folder. Symbolic links add nothing and
-/// are not followed; folders of other volumes and ".DS_Store" files are skipped. With the time
-/// limit, every folder is opened and read through the time-limited performer with 1.0 second
-/// each; a folder that takes longer adds nothing.
-class WalkingDirSizeCalculator final : public LightDirSizeCalculator
-{
-public:
-    explicit WalkingDirSizeCalculator(bool withTimeout) : m_withTimeout(withTimeout) {}
-    [[nodiscard]] quint64 calculateSizeOfDirectory(const QString &path) override;
-    [[nodiscard]] bool withTimeout() const { return m_withTimeout; }
-
-    /// The time limit of each folder read, in seconds.
-    static constexpr double FolderTimeLimit = 1.0;
-
-private:
-    const bool m_withTimeout;
-};
 
 /// The history's file service.
 class HRFileManager
@@ -78,8 +53,8 @@ public:
 
     /// True when a folder at `path` is measured with the time limit.
     [[nodiscard]] static bool needsTimeLimit(const QString &path);
-    /// Installs the folder-size calculator (start-up wiring); an empty function restores the
-    /// walking one.
+    /// Replaces the folder-size calculator (tests); an empty function restores
+    /// `LightDirSizeCalculator`.
     static void setCalculatorFactory(CalculatorFactory factory);
 };
 

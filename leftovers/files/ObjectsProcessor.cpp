@@ -189,6 +189,21 @@ std::size_t ObjectsProcessor::countOfWaitingObjects() const
     return m_arrObjectsForWork.size();
 }
 
+void ObjectsProcessor::cancelAllObjects()
+{
+    // On the work queue, so that it keeps its place among the additions.
+    m_pWorkQueue.async([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        std::lock_guard guard(self->m_pAccessToObjectsLock);
+        self->m_arrObjectsForWork.clear();
+        self->m_pCtrl->stop();
+        // Objects added from now on start the processor again.
+        self->m_bIsNeedAutoStart = self->m_bAutoStart;
+    });
+}
+
 std::optional<std::any> ObjectsProcessor::requestObjectForProcessor(ObjectProcessorThread &)
 {
     std::lock_guard guard(m_pAccessToObjectsLock);

@@ -153,6 +153,10 @@ public:
     [[nodiscard]] bool isWorking() const { return _isWorking.load(); }
     /// Objects waiting for a worker.
     [[nodiscard]] std::size_t countOfWaitingObjects() const;
+    /// Drops the objects waiting for a worker and stops the controller: the running objects
+    /// finish, the processor goes idle (reporting completion) and objects added later start it
+    /// again. A plain stop keeps the waiting objects, which then wait for a start.
+    void cancelAllObjects();
 
     [[nodiscard]] platform::DispatchGroup getWorkDispatchGroup() override { return m_pWorkDispatchGroup; }
     [[nodiscard]] std::optional<std::any> requestObjectForProcessor(ObjectProcessorThread &worker) override;

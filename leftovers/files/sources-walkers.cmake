@@ -7,10 +7,12 @@ target_sources(purgo_leftovers_files PRIVATE
   FileItemData.cpp FileItemData.h
   FileItemStateFootPrint.cpp FileItemStateFootPrint.h
   FileLayerServices.cpp FileLayerServices.h
+  LightDirSizeCalculator.cpp LightDirSizeCalculator.h
   MetadataQuery.cpp MetadataQuery.h
   ObjectsProcessor.cpp ObjectsProcessor.h
   SelectionRecords.cpp SelectionRecords.h
   SharedServices.cpp SharedServices.h
+  SimpleSizeCalculation.cpp SimpleSizeCalculation.h
   SimpleFileTree.cpp SimpleFileTree.h
   SpotlightEasySearch.cpp SpotlightEasySearch.h
   internal/DirectoryReader.cpp internal/DirectoryReader.h
@@ -22,6 +24,7 @@ if(TARGET purgo_leftovers_files_tests)
   target_sources(purgo_leftovers_files_tests PRIVATE
     tests/DepFileItemTest.cpp
     tests/FileItemTest.cpp
+    tests/FolderSizeTest.cpp
     tests/ObjectsProcessorTest.cpp
     tests/SharedRecordsTest.cpp
     tests/SpotlightEasySearchTest.cpp

@@ -103,12 +103,12 @@ TEST_F(HistoryFilesTest, ContainerFoldersAreMeasuredWithTheTimeLimit)
     HRFileManagerImpl::setCalculatorFactory({});
     EXPECT_EQ(asked, (QList<bool>{true, false}));
 
-    // The walking calculator with its time limit counts the same as without.
+    // The folder calculator with its time limit counts the same as without.
     const QString data = make(QStringLiteral("Library/Containers/com.y/Data/f.bin"), 50000);
     const QString folder = m_dir.path() + QStringLiteral("/t/Library/Containers/com.y");
-    EXPECT_EQ(WalkingDirSizeCalculator(true).calculateSizeOfDirectory(folder), allocated(data));
-    EXPECT_EQ(WalkingDirSizeCalculator(false).calculateSizeOfDirectory(folder), allocated(data));
-    EXPECT_EQ(WalkingDirSizeCalculator(false).calculateSizeOfDirectory(data), 0u); // a file is no folder
+    EXPECT_EQ(LightDirSizeCalculator(true).calculateSizeOfDirectory(folder), allocated(data));
+    EXPECT_EQ(LightDirSizeCalculator(false).calculateSizeOfDirectory(folder), allocated(data));
+    EXPECT_EQ(LightDirSizeCalculator(false).calculateSizeOfDirectory(data), 0u); // a file is no folder
 }
 
 TEST_F(HistoryFilesTest, ListingLeavesOutHiddenEntries)

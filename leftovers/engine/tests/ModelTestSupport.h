@@ -139,6 +139,7 @@ public:
     static std::shared_ptr<FakeContainer> make(const AppsContainerPtr &owner);
 
     bool canChangeSelection = true;
+    bool sizeFromList = false;
     int listChanges = 0;
     int removeListChanges = 0;
     QStringList events;
@@ -170,7 +171,8 @@ public:
     bool isAllServiceFilesSelected() const override { return false; }
     bool hasItemsThatCanBeRemoved() const override { return true; }
     bool isCanChangeSelection() const override { return canChangeSelection; }
-    bool isSizeCalculated() const override { return true; }
+    /// True unless `sizeFromList` is set; then whether the list's sizes are all known.
+    bool isSizeCalculated() const override { return !sizeFromList || m_list->isAllDependenciesCalculated(); }
     std::int64_t getTotalSize() const override { return m_list->getTotalSize(); }
     std::uint64_t getSizeOfDependenciesInRemoveList() const override { return m_list->getSizeOfDependenciesInRemoveList(); }
 

@@ -136,6 +136,30 @@ bool Directory::forEach(const std::function<bool(const char *, std::size_t, Entr
     }
 }
 
+long Directory::readBatch(int fd, char *buffer, std::size_t size)
+{
+    for (;;) {
+        const long read = ::syscall(SYS_getdents64, fd, buffer, size);
+        if (read >= 0)
+            return read;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+void Directory::forEachInBatch(const char *buffer, long length,
+                               const std::function<void(const char *name, EntryType type)> &fn)
+{
+    for (long offset = 0; offset < length;) {
+        const auto *entry = reinterpret_cast<const LinuxDirent64 *>(buffer + offset);
+        if (entry->d_reclen == 0)
+            return;
+        offset += entry->d_reclen;
+        if (!isDotOrDotDot(entry->d_name))
+            fn(entry->d_name, fromDType(entry->d_type));
+    }
+}
+
 bool Directory::readAll(std::vector<RawEntry> *entries) const
 {
     return forEach([entries](const char *name, std::size_t length, EntryType type) {

@@ -57,6 +57,15 @@ public:
     /// The type of `name` inside this folder by fstatat (no-follow); Unknown when it is gone.
     [[nodiscard]] EntryType statType(const char *name) const;
 
+    /// One bulk read of an open folder `fd` from its current position: as many entry records as
+    /// fit into `buffer` (one getdents64 call). The bytes filled, 0 at the end of the folder, -1
+    /// on an error.
+    [[nodiscard]] static long readBatch(int fd, char *buffer, std::size_t size);
+    /// Calls `fn` for every entry of a batch that `readBatch` filled, "." and ".." left out. The
+    /// type is what the listing tells (Unknown when the file system does not say).
+    static void forEachInBatch(const char *buffer, long length,
+                               const std::function<void(const char *name, EntryType type)> &fn);
+
 private:
     explicit Directory(int fd) : m_fd(fd) {}
     int m_fd = -1;

@@ -1,0 +1,283 @@
+#include "leftovers/engine/SizeCalculation.h"
+
+#include "apps/protocols/DependenciesContainerProtocol.h"
+#include "leftovers/engine/AppDependenciesList.h"
+#include "leftovers/engine/AppDependencyGroup.h"
+#include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/files/DepFileItem.h"
+#include "leftovers/files/FileItem.h"
+#include "leftovers/files/FileItemData.h"
+#include "leftovers/files/SimpleFileTree.h"
+#include "leftovers/files/SimpleSizeCalculation.h"
+
+#include <QtCore/QScopeGuard>
+
+#include <algorithm>
+
+namespace purgo {
+
+// ---------------------------------------------------------------------------------------------
+// SizeCalculationTask
+
+SizeCalculationTaskPtr SizeCalculationTask::make(platform::DispatchQueue queue)
+{
+    return std::make_shared<SizeCalculationTask>(Private{}, std::move(queue));
+}
+
+void SizeCalculationTask::calculateSizeOfItem(const std::shared_ptr<DepFileItem> &item,
+                                              const std::shared_ptr<SizeCalculationTaskDelegate> &delegate)
+{
+    m_pDelegate = delegate;
+    calculateAsyncSizeOfItem(item);
+}
+
+void SizeCalculationTask::cancel()
+{
+    std::lock_guard guard(m_lock);
+    m_bIsTaskCanceled = true;
+}
+
+bool SizeCalculationTask::isCanceled() const
+{
+    std::lock_guard guard(m_lock);
+    return m_bIsTaskCanceled;
+}
+
+void SizeCalculationTask::notifyAboutFinishCalculateData(const std::shared_ptr<DepFileItem> &item, std::uint64_t size)
+{
+    if (const auto delegate = m_pDelegate.lock())
+        delegate->onSizeCalculationTaskComplete(shared_from_this(), item, size);
+}
+
+void SizeCalculationTask::calculateAsyncSizeOfItem(const std::shared_ptr<DepFileItem> &item)
+{
+    const FileItemPtr fileItem = item ? item->getFileItem() : nullptr;
+    const FileItemDataPtr data = fileItem ? fileItem->getData() : nullptr;
+    if (!fileItem || !data || !data->isNeedCalculateSize()) {
+        notifyAboutFinishCalculateData(item, data ? data->getSize() : 0);
+        return;
+    }
+    const QString path = fileItem->buildFullPath();
+    auto cache = std::dynamic_pointer_cast<SizeCalculation>(m_pDelegate.lock());
+    if (!cache)
+        cache = SizeCalculation::GetInstance();
+    std::uint64_t cached = 0;
+    if (cache->getCachedSize(&cached, path)) {
+        notifyAboutFinishCalculateData(item, cached);
+        return;
+    }
+    const bool isFolder = fileItem->isDir();
+    const bool withoutTree = fileItem->isPackage() || fileItem->isBackup();
+    const bool isLink = fileItem->isSymLink();
+    m_pThread.async([self = shared_from_this(), item, data, path, isFolder, withoutTree, isLink] {
+        std::uint64_t size = 0;
+        if (isFolder) {
+            std::shared_ptr<SimpleFileTree> tree = withoutTree ? nullptr : std::make_shared<SimpleFileTree>();
+            size = self->fastFolderSizeOfItemWithPath(path, tree.get());
+            if (!self->isCanceled())
+                data->setSubItems(std::move(tree));
+        } else {
+            size = sizeOfFile(path, isLink);
+        }
+        platform::onMain([self, item, size] {
+            if (self->isCanceled())
+                self->notifyAboutFinishCalculateData(nullptr, 0);
+            else
+                self->notifyAboutFinishCalculateData(item, size);
+        });
+    });
+}
+
+std::uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPath(const QString &path, SimpleFileTree *tree) const
+{
+    return FolderSizeWalk::sizeOfFolder(path, tree, true, [this] { return isCanceled(); });
+}
+
+std::uint64_t SizeCalculationTask::sizeOfFile(const QString &path, bool)
+{
+    return FolderSizeWalk::sizeOfFile(path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SizeCalculation
+
+SizeCalculation::SizeCalculation(Private)
+    : m_pCalculationSizeThread(QStringLiteral("Size Calculation Queue"))
+{
+}
+
+std::shared_ptr<SizeCalculation> SizeCalculation::GetInstance()
+{
+    static const std::shared_ptr<SizeCalculation> instance = make();
+    return instance;
+}
+
+std::shared_ptr<SizeCalculation> SizeCalculation::make()
+{
+    return std::make_shared<SizeCalculation>(Private{});
+}
+
+void SizeCalculation::calculateSizeOfAppsInList(const SizeCalculationListPtr &list)
+{
+    m_isCalculating = true;
+    if (list && std::find(m_arrListWithApps.begin(), m_arrListWithApps.end(), list) == m_arrListWithApps.end())
+        m_arrListWithApps.push_back(list);
+    calculateNextItem();
+}
+
+void SizeCalculation::forEachWaitingItem(const AppsContainerPtr &item,
+                                         const std::function<void(const AppDependencyItemPtr &)> &action) const
+{
+    const std::shared_ptr<AppDependenciesList> list = item ? item->getDependencies() : nullptr;
+    if (!list)
+        return;
+    for (const QString &name : list->getFastNamesOfGroups()) {
+        const AppDependencyGroupPtr group = list->getGroupWithName(name);
+        if (!group)
+            continue;
+        for (std::int64_t index = group->getCountOfItems() - 1; index >= 0; --index)
+            if (const AppDependencyItemPtr dependency = group->getItemWithIndex(index))
+                action(dependency);
+    }
+}
+
+void SizeCalculation::calculateWithHighPrioritySizeOfAppItem(const AppsContainerPtr &item)
+{
+    if (!item || m_arrListWithApps.empty())
+        return;
+    forEachWaitingItem(item, [this](const AppDependencyItemPtr &dependency) {
+        calculateWithHighPrioritySizeOfAppDependencyItem(dependency);
+    });
+}
+
+void SizeCalculation::calculateWithHighPrioritySizeOfAppDependencyItem(const AppDependencyItemPtr &item)
+{
+    if (!item || !item->isNeedCalculateSize() || m_arrListWithApps.empty())
+        return;
+    const DepFileItemPtr &fileItem = item->getDepFileItem();
+    if (fileItem && !m_arrItemsInCalculation.contains(fileItem))
+        m_arrPriorityItemsForCalculation.insert(fileItem);
+}
+
+void SizeCalculation::clearPriorityItems()
+{
+    cancelPreviousTasks();
+    m_arrPriorityItemsForCalculation.clear();
+}
+
+bool SizeCalculation::getCachedSize(std::uint64_t *size, const QString &path) const
+{
+    if (!m_pCachedSizes)
+        return false;
+    const auto it = m_pCachedSizes->constFind(path);
+    if (it == m_pCachedSizes->cend())
+        return false;
+    if (size)
+        *size = std::uint64_t(std::max<qint64>(it.value(), 0));
+    return true;
+}
+
+void SizeCalculation::cancelPreviousTasks()
+{
+    m_isCalculating = false;
+    for (const SizeCalculationTaskPtr &task : m_arrCalculationTasks)
+        task->cancel();
+    m_arrCalculationTasks.clear();
+    m_arrItemsInCalculation.clear();
+}
+
+void SizeCalculation::renewAllItems()
+{
+    cancelPreviousTasks();
+    m_arrItemsInCalculation.clear();
+    m_arrPriorityItemsForCalculation.clear();
+    m_arrItemsForCalculation.clear();
+    m_arrListWithApps.clear();
+}
+
+DepFileItemPtr SizeCalculation::getNextItemDataForCalculate()
+{
+    std::unordered_set<DepFileItemPtr> *from = &m_arrPriorityItemsForCalculation;
+    if (from->empty()) {
+        if (m_arrItemsForCalculation.empty())
+            findMoreItemsForCalculate();
+        if (m_arrItemsForCalculation.empty())
+            return nullptr;
+        from = &m_arrItemsForCalculation;
+    }
+    const auto it = from->begin();
+    DepFileItemPtr taken = *it;
+    from->erase(it);
+    return taken;
+}
+
+void SizeCalculation::findMoreItemsForCalculate()
+{
+    // A copy: registering a list from inside a walk must not disturb it.
+    const std::vector<SizeCalculationListPtr> lists = m_arrListWithApps;
+    for (const SizeCalculationListPtr &list : lists) {
+        bool foundAny = false;
+        list->iterateAllItemsWithAction([&](const AppsContainerPtr &item, bool *stop) {
+            const DependenciesContainerProtocolPtr container = item ? item->dependenciesContainer() : nullptr;
+            if (!container || container->isSizeCalculated())
+                return;
+            bool found = false;
+            // All of this application's waiting items are collected; no further one is visited.
+            forEachWaitingItem(item, [&](const AppDependencyItemPtr &dependency) {
+                const DepFileItemPtr &fileItem = dependency->getDepFileItem();
+                if (dependency->isNeedCalculateSize() && fileItem && !m_arrItemsInCalculation.contains(fileItem)) {
+                    m_arrItemsForCalculation.insert(fileItem);
+                    found = true;
+                }
+            });
+            if (found) {
+                foundAny = true;
+                *stop = true;
+            }
+        });
+        if (foundAny)
+            return;
+    }
+}
+
+void SizeCalculation::calculateNextItem()
+{
+    // A report made at once comes back here from inside the loop below; the loop itself goes
+    // on with the next item, so that a long run of known sizes does not nest one call per item.
+    if (m_inCalculateNextItem || m_arrItemsInCalculation.size() >= maxItemsInCalculation)
+        return;
+    m_inCalculateNextItem = true;
+    const auto done = qScopeGuard([this] { m_inCalculateNextItem = false; });
+    for (;;) {
+        const DepFileItemPtr item = getNextItemDataForCalculate();
+        if (!item) {
+            m_isCalculating = false;
+            return;
+        }
+        const FileItemPtr fileItem = item->getFileItem();
+        const FileItemDataPtr data = fileItem ? fileItem->getData() : nullptr;
+        if (data && data->isNeedCalculateSize()) {
+            const SizeCalculationTaskPtr task = SizeCalculationTask::make(m_pCalculationSizeThread);
+            m_arrItemsInCalculation.insert(item);
+            m_arrCalculationTasks.insert(task);
+            task->calculateSizeOfItem(item, shared_from_this());
+        }
+        if (m_arrItemsInCalculation.size() >= maxItemsInCalculation)
+            return;
+    }
+}
+
+void SizeCalculation::onSizeCalculationTaskComplete(const SizeCalculationTaskPtr &task, const DepFileItemPtr &item,
+                                                    std::uint64_t size)
+{
+    if (task)
+        m_arrCalculationTasks.erase(task);
+    if (item) {
+        m_arrItemsInCalculation.erase(item);
+        if (const FileItemPtr fileItem = item->getFileItem())
+            fileItem->getData()->onSizeCalculated(size);
+    }
+    calculateNextItem();
+}
+
+} // namespace purgo

@@ -1,0 +1,189 @@
+#include "leftovers/engine/SizeCalculation.h"
+
+#include "leftovers/engine/tests/ModelTestSupport.h"
+#include "leftovers/files/FileItem.h"
+#include "leftovers/files/FileItemData.h"
+#include "leftovers/files/SimpleFileTree.h"
+#include "platform/FileSystem.h"
+
+#include <QtTest/QTest>
+
+#include <algorithm>
+
+namespace purgo {
+namespace {
+
+using test::FakeEntry;
+using test::FakeEntryPtr;
+
+/// A list of entries walked in order.
+class FakeList final : public SizeCalculationList
+{
+public:
+    void iterateAllItemsWithAction(const std::function<void(const AppsContainerPtr &, bool *)> &action) const override
+    {
+        ++walks;
+        bool stop = false;
+        for (const FakeEntryPtr &entry : entries) {
+            action(entry, &stop);
+            if (stop)
+                return;
+        }
+    }
+    std::vector<FakeEntryPtr> entries;
+    mutable int walks = 0;
+};
+
+class SizeCalculationTest : public test::ModelFixture
+{
+protected:
+    FakeEntryPtr entry(const QString &bundleId)
+    {
+        FakeEntryPtr made = FakeEntry::make(bundleId);
+        made->container->sizeFromList = true;
+        return made;
+    }
+    AppDependencyItemPtr add(const FakeEntryPtr &owner, const QString &itemPath, std::int32_t group, qint64 size = -1)
+    {
+        AppDependencyItemPtr made = item(itemPath, group, size);
+        owner->container->addAppDependencyItem(made);
+        test::drainMainQueue();
+        return made;
+    }
+    static std::uint64_t allocated(const QString &p) { return std::uint64_t(platform::FileSystem::allocatedSize(p)); }
+    static bool waitForSizes(const std::vector<AppDependencyItemPtr> &items)
+    {
+        return QTest::qWaitFor([&] {
+            return std::all_of(items.begin(), items.end(), [](const AppDependencyItemPtr &i) { return !i->isNeedCalculateSize(); });
+        }, 10000);
+    }
+};
+
+TEST_F(SizeCalculationTest, MeasuresEveryWaitingItemOfEveryList)
+{
+    const QString support = folder(QStringLiteral("Support"));
+    const std::uint64_t supportSize = allocated(file(QStringLiteral("Support/data.bin"), QByteArray(20000, 'x')))
+                                      + allocated(file(QStringLiteral("Support/Sub/more.bin"), QByteArray(5000, 'y')));
+    file(QStringLiteral("Support/.DS_Store"), QByteArray(7000, 'z'));
+    const QString prefs = file(QStringLiteral("com.acme.a.plist"), QByteArray(300, 'p'));
+    const QString package = folder(QStringLiteral("Kit.bundle"));
+    const std::uint64_t packageSize = allocated(file(QStringLiteral("Kit.bundle/Contents/x"), QByteArray(9000, 'k')));
+    const QString logs = folder(QStringLiteral("Logs"));
+    const std::uint64_t logsSize = allocated(file(QStringLiteral("Logs/a.log"), QByteArray(100, 'l')));
+
+    auto list = std::make_shared<FakeList>();
+    auto a = entry(QStringLiteral("com.acme.a"));
+    auto b = entry(QStringLiteral("com.acme.b"));
+    list->entries = {a, b};
+    const std::vector<AppDependencyItemPtr> items{add(a, support, test::kSupport), add(a, prefs, test::kPreferences),
+                                                  add(a, package, test::kSupport), add(b, logs, test::kLogs)};
+    // An item whose size is known is not measured again.
+    const AppDependencyItemPtr known = add(b, file(QStringLiteral("known"), QByteArray(4000, 'n')), test::kCaches, 12345);
+
+    auto calculation = SizeCalculation::make();
+    calculation->calculateSizeOfAppsInList(list);
+    calculation->calculateSizeOfAppsInList(list); // registered once
+    EXPECT_TRUE(calculation->isCalculating());
+    EXPECT_LE(calculation->countOfRunningTasks(), SizeCalculation::maxItemsInCalculation);
+    ASSERT_TRUE(waitForSizes(items));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !calculation->isCalculating(); }, 5000));
+
+    EXPECT_EQ(items[0]->getSize(), supportSize) << "the .DS_Store does not count";
+    EXPECT_EQ(items[1]->getSize(), allocated(prefs));
+    EXPECT_EQ(items[2]->getSize(), packageSize);
+    EXPECT_EQ(items[3]->getSize(), logsSize);
+    EXPECT_EQ(known->getSize(), 12345u);
+    // The folder got its tree; the package none.
+    const auto tree = items[0]->getFileItemData()->subItems();
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->countOfFiles(), 2);
+    EXPECT_EQ(tree->countOfFolders(), 1);
+    EXPECT_FALSE(items[2]->getFileItemData()->subItems());
+    EXPECT_EQ(calculation->countOfRunningTasks(), 0u);
+}
+
+TEST_F(SizeCalculationTest, AtMostFourAtOnceAndCachedSizesTakenAsTheyAre)
+{
+    auto list = std::make_shared<FakeList>();
+    auto a = entry(QStringLiteral("com.acme.many"));
+    list->entries = {a};
+    std::vector<AppDependencyItemPtr> items;
+    for (int i = 0; i < 9; ++i)
+        items.push_back(add(a, file(QStringLiteral("Many/f%1").arg(i), QByteArray(1000 + i, 'x')), test::kCaches));
+    const QString cachedFolder = folder(QStringLiteral("Cached"));
+    file(QStringLiteral("Cached/real"), QByteArray(50000, 'r'));
+    const QString prefixFolder = folder(QStringLiteral("CachedMore"));
+    const std::uint64_t prefixSize = allocated(file(QStringLiteral("CachedMore/real"), QByteArray(3000, 'r')));
+    const AppDependencyItemPtr cachedItem = add(a, cachedFolder, test::kSupport);
+    const AppDependencyItemPtr prefixItem = add(a, prefixFolder, test::kSupport);
+
+    auto calculation = SizeCalculation::make();
+    calculation->setCachedSizes(SizeCalculation::CachedSizes{{cachedFolder, 777}, {prefixFolder + QStringLiteral("/real"), 1}});
+    std::uint64_t size = 0;
+    EXPECT_TRUE(calculation->getCachedSize(&size, cachedFolder));
+    EXPECT_EQ(size, 777u);
+    EXPECT_TRUE(calculation->getCachedSize(nullptr, cachedFolder));
+    EXPECT_FALSE(calculation->getCachedSize(&size, cachedFolder + QLatin1Char('/')));
+
+    calculation->calculateSizeOfAppsInList(list);
+    EXPECT_EQ(calculation->countOfRunningTasks(), SizeCalculation::maxItemsInCalculation);
+    std::size_t most = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        most = std::max(most, calculation->countOfRunningTasks());
+        return calculation->countOfRunningTasks() == 0 && !calculation->isCalculating();
+    }, 10000));
+    EXPECT_LE(most, SizeCalculation::maxItemsInCalculation);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(items[i]->getSize(), allocated(items[i]->getPath()));
+    EXPECT_EQ(cachedItem->getSize(), 777u);
+    EXPECT_EQ(prefixItem->getSize(), prefixSize) << "a cached path below the folder is not the folder's";
+}
+
+TEST_F(SizeCalculationTest, PriorityCancelAndRenew)
+{
+    auto list = std::make_shared<FakeList>();
+    auto slow = entry(QStringLiteral("com.acme.slow"));
+    auto urgent = entry(QStringLiteral("com.acme.urgent"));
+    list->entries = {slow, urgent};
+    std::vector<AppDependencyItemPtr> slowItems;
+    for (int i = 0; i < 6; ++i) {
+        folder(QStringLiteral("Slow%1").arg(i));
+        for (int f = 0; f < 300; ++f)
+            file(QStringLiteral("Slow%1/f%2").arg(i).arg(f));
+        slowItems.push_back(add(slow, path(QStringLiteral("Slow%1").arg(i)), test::kSupport));
+    }
+    const AppDependencyItemPtr urgentItem = add(urgent, file(QStringLiteral("urgent"), QByteArray(2000, 'u')), test::kCaches);
+
+    auto calculation = SizeCalculation::make();
+    // Without a registered list a priority request changes nothing.
+    calculation->calculateWithHighPrioritySizeOfAppItem(urgent);
+    calculation->startCalculate();
+    EXPECT_EQ(calculation->countOfRunningTasks(), 0u);
+
+    calculation->calculateSizeOfAppsInList(list);
+    EXPECT_EQ(calculation->countOfRunningTasks(), 4u);
+    // The details pane asks for another application: the running measurements are cancelled
+    // and report nothing, the priority item goes first.
+    calculation->clearPriorityItems();
+    EXPECT_FALSE(calculation->isCalculating());
+    calculation->calculateWithHighPrioritySizeOfAppItem(urgent);
+    calculation->startCalculate();
+    ASSERT_TRUE(waitForSizes({urgentItem}));
+    EXPECT_EQ(urgentItem->getSize(), allocated(urgentItem->getPath()));
+    // The cancelled ones are found again and measured in the end.
+    ASSERT_TRUE(waitForSizes(slowItems));
+    for (const AppDependencyItemPtr &item : slowItems)
+        EXPECT_EQ(item->getSize(), 300u * allocated(path(QStringLiteral("Slow0/f0"))));
+
+    // After cancelAllCalculations nothing is measured until a list is registered again.
+    const AppDependencyItemPtr later = add(slow, file(QStringLiteral("later"), QByteArray(100, 'l')), test::kLogs);
+    calculation->cancelAllCalculations();
+    calculation->startCalculate();
+    QTest::qWait(200);
+    EXPECT_TRUE(later->isNeedCalculateSize());
+    calculation->calculateSizeOfAppsInList(list);
+    ASSERT_TRUE(waitForSizes({later}));
+}
+
+} // namespace
+} // namespace purgo
