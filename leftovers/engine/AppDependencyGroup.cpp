@@ -297,4 +297,10 @@ void AppDependencyGroup::setIsOutlineViewItemExpanded(bool expanded, bool applyT
         item->setIsOutlineViewItemExpanded(expanded);
 }
 
+MessagePopoverInfoImpl AppDependencyGroup::messageInfo() const
+{
+    return MessagePopoverInfoImpl{AppModelLocalizable::localizedDependenciesGroupDescriptionForType(getType()), std::nullopt,
+                                  std::nullopt};
+}
+
 } // namespace purgo

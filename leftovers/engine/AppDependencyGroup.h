@@ -3,6 +3,7 @@
 #include "leftovers/engine/AppDependencyGroupName.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/engine/internal/ItemSet.h"
+#include "utilities/MessagePopoverInfo.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
@@ -77,6 +78,9 @@ public:
     void setListener(const std::shared_ptr<AppDependencyGroupListener> &listener) { m_pListener = listener; }
     [[nodiscard]] const QString &getName() const { return m_sGroupName; }
     [[nodiscard]] std::int32_t getType() const { return m_type; }
+    /// The popover of the group's question-mark button: the description of its type (empty for
+    /// a type without one), no link.
+    [[nodiscard]] MessagePopoverInfoImpl messageInfo() const;
     [[nodiscard]] bool isContainsAppInfos() const { return m_containsAppInfos; }
     [[nodiscard]] QString localizedName() const;
 

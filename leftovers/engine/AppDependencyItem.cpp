@@ -801,4 +801,12 @@ std::size_t AppDependencyItemGenerator::count() const
     return std::size_t(m_pCache.size());
 }
 
+std::optional<QString> AppDependencyItem::getVersionIfHas() const
+{
+    const auto bundle = std::dynamic_pointer_cast<BundleDepFileItem>(m_pDepItem);
+    if (!bundle || bundle->getVersion().isEmpty())
+        return std::nullopt;
+    return bundle->getVersion();
+}
+
 } // namespace purgo

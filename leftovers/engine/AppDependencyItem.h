@@ -94,6 +94,9 @@ public:
     [[nodiscard]] QString getPathOfItem() const { return getPath(); }
     [[nodiscard]] QString getUnifiedRemoveFileItemPath() const override;
     [[nodiscard]] virtual std::int32_t getType() const { return FileKind; }
+    /// The version of the item's bundle; none when the item has no file, the file is no bundle
+    /// or the bundle names no version (never an empty text).
+    [[nodiscard]] std::optional<QString> getVersionIfHas() const;
     /// The file manager's name of the path, else its last component.
     [[nodiscard]] virtual QString getName() const;
     [[nodiscard]] virtual QImage getIcon() const;

@@ -1,8 +1,10 @@
 #include "leftovers/engine/AppDependencyItem.h"
 
+#include "app/texts/AppModelLocalizable.h"
 #include "leftovers/engine/AppDependencyGroup.h"
 #include "leftovers/engine/DependencyModelServices.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
+#include "leftovers/files/BundleDepFileItem.h"
 #include "removal/protocols/UnifiedRemoveWorkers.h"
 
 #include <QtCore/QDir>
@@ -498,3 +500,43 @@ TEST_F(DependencyItemTest, OwnerQueriesWhileGroupsComeAndGo)
         reader.join();
     EXPECT_EQ(shared->delegatesCount(), 0u);
 }
+
+namespace {
+
+class DisplayAdditionsTest : public test::ModelFixture
+{
+};
+
+TEST_F(DisplayAdditionsTest, VersionOnlyForBundlesThatNameOne)
+{
+    const AppDependencyItemPtr app = AppDependencyItem::make(bundleItem(bundle(QStringLiteral("Tool.app"), QStringLiteral("com.acme.tool"))));
+    EXPECT_EQ(app->getVersionIfHas(), QStringLiteral("1.2"));
+    EXPECT_EQ(AppDependencyItem::make(depItem(file(QStringLiteral("plain.txt")), test::kSupport))->getVersionIfHas(), std::nullopt);
+    EXPECT_EQ(AppDependencyItem::make(depItem(folder(QStringLiteral("Folder")), test::kSupport))->getVersionIfHas(), std::nullopt);
+    EXPECT_EQ(AppDependencyItem::make(nullptr)->getVersionIfHas(), std::nullopt);
+    // A bundle without a version answers none, never an empty text.
+    const QString bare = droplet(QStringLiteral("Bare.app"));
+    const AppDependencyItemPtr unversioned = AppDependencyItem::make(bundleItem(bare, 0));
+    ASSERT_TRUE(std::dynamic_pointer_cast<BundleDepFileItem>(unversioned->getDepFileItem()));
+    EXPECT_EQ(unversioned->getVersionIfHas(), std::nullopt);
+}
+
+TEST_F(DisplayAdditionsTest, GroupPopoverDescribesItsType)
+{
+    for (const int type : {0, 1, 8, 14, 17}) {
+        SCOPED_TRACE(type);
+        const MessagePopoverInfoImpl info = AppDependencyGroup::make(AppDependencyGroup::GetGroupNameByType(type))->messageInfo();
+        EXPECT_EQ(info.message, AppModelLocalizable::localizedDependenciesGroupDescriptionForType(type));
+        EXPECT_FALSE(info.message.isEmpty());
+        EXPECT_FALSE(info.url);
+        EXPECT_FALSE(info.urlText);
+    }
+    // A type outside the table still gets a popover, with an empty message.
+    for (const QString &name : {QString(), QStringLiteral("No Such Group")}) {
+        const AppDependencyGroupPtr group = AppDependencyGroup::make(name);
+        EXPECT_EQ(group->getType(), -1);
+        EXPECT_TRUE(group->messageInfo().message.isEmpty());
+    }
+}
+
+} // namespace
