@@ -25,6 +25,7 @@ struct WalkFrame
     internal::Directory dir;
     QByteArray path;
     int depth = 0;
+    QUrl url; // the folder's URL, shared by its entries in a tree; made on first need
     std::vector<internal::RawEntry> entries;
     std::size_t next = 0;
 };
@@ -73,7 +74,7 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
         const int depth = frame.depth + 1;
         const QByteArray full = frame.path + '/' + entry.name;
         QString fullPath;
-        if (isDir || tree)
+        if (isDir)
             fullPath = QFile::decodeName(full);
         // A folder's own allocation never counts; a folder hard link is not entered.
         const bool descend = isDir && !platform::FileSystem::isDirectoryHardLink(fullPath);
@@ -89,7 +90,11 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
             } else {
                 skipping = false;
             }
-            tree->addItemWithURL(QUrl::fromLocalFile(fullPath), isDir, S_ISLNK(st.st_mode));
+            // The entries of one folder share its URL; no URL is parsed per entry.
+            if (frame.url.isEmpty())
+                frame.url = QUrl::fromLocalFile(QFile::decodeName(frame.path));
+            tree->addItem(std::make_shared<const SimpleFileTreeItem>(isDir, S_ISLNK(st.st_mode), QFile::decodeName(entry.name),
+                                                                     frame.url));
         }
 
         if (descend) {
