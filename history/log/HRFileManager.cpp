@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace purgo {
 
 namespace {
