@@ -9,6 +9,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QKeySequence>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
@@ -29,6 +30,29 @@ QString subroleOf(WindowButton type)
         return QStringLiteral("AXZoomButton");
     }
     return {};
+}
+
+// A key equivalent is a character; the control characters among them stand for their keys
+// (a one-character sequence of U+001B would otherwise match no key press at all).
+QKeySequence keySequenceForEquivalent(const QString &key)
+{
+    if (key.size() == 1) {
+        switch (key.at(0).unicode()) {
+        case 0x1B:
+            return QKeySequence(Qt::Key_Escape);
+        case 0x0D:
+        case 0x03:
+            return QKeySequence(Qt::Key_Return);
+        case 0x09:
+            return QKeySequence(Qt::Key_Tab);
+        case 0x08:
+        case 0x7F:
+            return QKeySequence(Qt::Key_Backspace);
+        default:
+            break;
+        }
+    }
+    return QKeySequence(key);
 }
 
 // A resource image of the package, with its name kept in the image for whoever asks.
@@ -281,7 +305,7 @@ void WindowWithCustomControls::setTarget(QObject *target, std::function<void()> 
 void WindowWithCustomControls::setKeyEquivalent(const QString &key, WindowButton forButton)
 {
     if (CustomControlButton *b = m_buttons.value(forButton))
-        b->setShortcut(QKeySequence(key));
+        b->setShortcut(keySequenceForEquivalent(key));
 }
 
 bool WindowWithCustomControls::shouldShowButton(WindowButton type) const

@@ -1,6 +1,7 @@
 #include "packages/cocoa/TableView.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -22,7 +23,19 @@ QScrollArea *scrollAreaOf(const QWidget *table)
 void TableRowView::setSelected(bool selected)
 {
     m_selected = selected;
+    const BackgroundStyle style = selected ? BackgroundStyle::emphasized : BackgroundStyle::normal;
+    for (TableCellView *cell : findChildren<TableCellView *>(Qt::FindDirectChildrenOnly))
+        cell->setBackgroundStyle(style);
     setNeedsDisplay();
+}
+
+void TableRowView::drawSelectionInRect(QPainter &, const QRectF &) {}
+
+void TableRowView::drawRect(QPainter &painter, const QRectF &dirtyRect)
+{
+    View::drawRect(painter, dirtyRect);
+    if (m_selected)
+        drawSelectionInRect(painter, dirtyRect);
 }
 
 double TableViewDelegate::heightOfRow(const TableView &table, int) const
@@ -33,6 +46,16 @@ double TableViewDelegate::heightOfRow(const TableView &table, int) const
 bool TableViewDelegate::isGroupRow(const TableView &, int) const
 {
     return false;
+}
+
+bool TableViewDelegate::shouldSelectRow(const TableView &, int) const
+{
+    return true;
+}
+
+TableRowView *TableViewDelegate::rowViewForRow(TableView &, int)
+{
+    return nullptr;
 }
 
 TableView::TableView(QWidget *parent) : View(parent) {}
@@ -147,9 +170,11 @@ TableRowView *TableView::rowViewAtRow(int row, bool makeIfNecessary)
         return existing;
     if (!makeIfNecessary || !m_delegate)
         return nullptr;
-    auto *rowView = new TableRowView(this);
+    TableRowView *rowView = m_delegate->rowViewForRow(*this, row);
+    if (!rowView)
+        rowView = new TableRowView;
+    rowView->setParent(this);
     rowView->setGroupRowStyle(m_delegate->isGroupRow(*this, row));
-    rowView->setSelected(row == m_selectedRow);
     m_rows.insert(row, rowView);
     for (int column = 0; column < m_columns; ++column) {
         QWidget *cell = m_delegate->viewForCell(*this, column, row);
@@ -158,6 +183,8 @@ TableRowView *TableView::rowViewAtRow(int row, bool makeIfNecessary)
             cell->setProperty("purgo.tableColumn", column);
         }
     }
+    // After the cells are in place, so that they learn the row's selection.
+    rowView->setSelected(row == m_selectedRow);
     layoutRow(row);
     rowView->show();
     return rowView;
@@ -214,7 +241,9 @@ QSize TableView::sizeHint() const
 void TableView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        selectRow(rowAtPoint(event->position()));
+        const int row = rowAtPoint(event->position());
+        if (!m_delegate || m_delegate->shouldSelectRow(*this, row))
+            selectRow(row);
         event->accept();
         return;
     }

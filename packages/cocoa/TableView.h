@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/View.h"
 
 #include <QtCore/QHash>
@@ -24,6 +25,14 @@ public:
     explicit TableCellView(QWidget *parent = nullptr) : View(parent) {}
     /// Called before a cell is handed out again for another row.
     virtual void prepareForReuse() {}
+
+    [[nodiscard]] BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
+    /// Set by the row the cell sits in whenever the row's selection changes: `emphasized` while
+    /// the row is selected, else `normal`.
+    virtual void setBackgroundStyle(BackgroundStyle style) { m_backgroundStyle = style; }
+
+private:
+    BackgroundStyle m_backgroundStyle = BackgroundStyle::normal;
 };
 
 /// The view behind one row; it holds the row's cells.
@@ -38,7 +47,12 @@ public:
     [[nodiscard]] bool isGroupRowStyle() const { return m_groupRowStyle; }
     void setGroupRowStyle(bool group) { m_groupRowStyle = group; }
     [[nodiscard]] bool isSelected() const { return m_selected; }
+    /// Also gives the row's cells their background style.
     void setSelected(bool selected);
+
+    /// Draws the selection of a selected row; the plain row draws none.
+    virtual void drawSelectionInRect(QPainter &painter, const QRectF &dirtyRect);
+    void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 
 private:
     bool m_groupRowStyle = false;
@@ -56,6 +70,11 @@ public:
     [[nodiscard]] virtual QWidget *viewForCell(TableView &table, int column, int row) = 0;
     [[nodiscard]] virtual double heightOfRow(const TableView &table, int row) const;
     [[nodiscard]] virtual bool isGroupRow(const TableView &table, int row) const;
+    /// Whether a click may select `row`; −1 asks whether a click outside the rows may clear the
+    /// selection. Yes unless answered otherwise; `selectRow` itself does not ask.
+    [[nodiscard]] virtual bool shouldSelectRow(const TableView &table, int row) const;
+    /// A new row view for `row` (the table takes it); null: a plain `TableRowView`.
+    [[nodiscard]] virtual TableRowView *rowViewForRow(TableView &table, int row);
 };
 
 /// A view-based table: rows stacked from the top, each a `TableRowView` with one cell view per

@@ -218,6 +218,34 @@ TEST_F(CustomControlsFixture, CloseButtonClosesAndMouseDragsDoNothing)
     EXPECT_FALSE(borderless->canBecomeMainWindow());
 }
 
+TEST_F(CustomControlsFixture, KeyEquivalentsAreCharactersAndControlCharactersNameTheirKeys)
+{
+    auto window = makeWindow();
+    const struct
+    {
+        const char *name;
+        QString key;
+        QKeySequence expected;
+    } rows[] = {
+        {"escape", QStringLiteral("\u001b"), QKeySequence(Qt::Key_Escape)},
+        {"return", QStringLiteral("\r"), QKeySequence(Qt::Key_Return)},
+        {"letter", QStringLiteral("w"), QKeySequence(QStringLiteral("w"))},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        window->setKeyEquivalent(row.key, WindowButton::close);
+        EXPECT_EQ(window->button(WindowButton::close)->shortcut(), row.expected);
+    }
+
+    // Escape presses the close button of the key window.
+    int pressed = 0;
+    window->setTarget(window.get(), [&] { ++pressed; }, WindowButton::close);
+    window->setKeyEquivalent(QStringLiteral("\u001b"), WindowButton::close);
+    ASSERT_TRUE(showAndActivate(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return pressed == 1; }));
+}
+
 TEST(DisableTitled, OnlyMacOS1014LosesTheTitledBit)
 {
     struct Row

@@ -1,0 +1,22 @@
+#include "packages/common-controls/diskaccess/GuidanceEnvironment.h"
+
+#include <QtCore/QVersionNumber>
+
+namespace purgo {
+
+FullDiskAccessProbe TQDiskAccessGuidanceEnvironment::effectiveProbe() const
+{
+    return probe ? probe : defaultFullDiskAccessProbe();
+}
+
+bool TQDiskAccessGuidanceEnvironment::isNewSystem() const
+{
+    const MacOSVersion &version = systemVersion ? *systemVersion : MacOSVersion::GetInstance();
+    // Compared as version numbers: the system calls itself "13.0", which is 13.0.0. An unknown
+    // version counts as new, as the other version tests of the suite take it.
+    if (!version.version())
+        return true;
+    return QVersionNumber::fromString(*version.version()).normalized() >= QVersionNumber(13);
+}
+
+} // namespace purgo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "packages/cocoa/Button.h"
+#include "packages/cocoa/HoverCustomButton.h"
+#include "packages/cocoa/Nib.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+/// What the forms of the guidance windows share. Folder-private.
+namespace purgo::diskaccess_internal {
+
+/// Registers, once, the builder of the form `name` for controllers of type `Controller`.
+template<typename Controller, typename Build>
+void registerForm(const QString &name, Build build)
+{
+    if (NibRegistry::hasNib(name))
+        return;
+    NibRegistry::registerNib(name, [build](QObject *owner) {
+        auto *controller = qobject_cast<Controller *>(owner);
+        if (!controller)
+            return false;
+        build(*controller);
+        return true;
+    });
+}
+
+/// A button as the form sets it up: the title font, a centred title, the place of its image,
+/// and loaded (its style is taken from these).
+void prepareFormButton(HoverCustomButton &button, ImagePosition position);
+
+/// The window of a guidance form once loaded: a clear, not opaque background and a transparent
+/// title bar, so that the form's rounded background is the window's shape.
+void prepareGuidanceWindow(QWidget *window);
+
+} // namespace purgo::diskaccess_internal
