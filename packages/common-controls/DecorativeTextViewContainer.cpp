@@ -18,7 +18,7 @@ void TQDecorativeTextViewContainer::setDecorativeTextViewFactory(Factory factory
 }
 
 TQDecorativeTextViewContainer::TQDecorativeTextViewContainer(QWidget *parent)
-    : TQDecorativeTextViewContainer(decorativeFactory() ? decorativeFactory()() : nullptr, parent)
+    : TQDecorativeTextViewContainer(decorativeFactory() ? decorativeFactory()() : new TQDecorativeTextView, parent)
 {
 }
 
@@ -37,22 +37,33 @@ TQDecorativeTextViewInterface *TQDecorativeTextViewContainer::decorative() const
     return dynamic_cast<TQDecorativeTextViewInterface *>(m_decorativeTextView);
 }
 
+TQDecorativeTextView *TQDecorativeTextViewContainer::decorativeTextView() const
+{
+    return qobject_cast<TQDecorativeTextView *>(m_decorativeTextView);
+}
+
 void TQDecorativeTextViewContainer::setTagStyle(const TQDecorativeTextViewTagStyle &style, const QString &tag)
 {
-    if (auto *view = decorative())
-        view->setTagStyle(style, tag);
+    if (auto *view = decorativeTextView())
+        view->setStyle(style, tag);
+    else if (auto *other = decorative())
+        other->setTagStyle(style, tag);
 }
 
 void TQDecorativeTextViewContainer::setCustomTextContainerInset(double width, double height)
 {
-    if (auto *view = decorative())
-        view->setCustomTextContainerInset(width, height);
+    if (auto *view = decorativeTextView())
+        view->setCustomTextContainerInset(QSizeF(width, height));
+    else if (auto *other = decorative())
+        other->setCustomTextContainerInset(width, height);
 }
 
 void TQDecorativeTextViewContainer::updateText()
 {
-    if (auto *view = decorative())
-        view->updateText();
+    if (auto *view = decorativeTextView())
+        view->applyTagStyles();
+    else if (auto *other = decorative())
+        other->updateText();
 }
 
 void TQDecorativeTextViewContainer::layoutView()

@@ -2,21 +2,16 @@
 
 #include "packages/common-controls/TextViewContainer.h"
 
+#include "packages/cocoa/DecorativeTextView.h"
+
 #include <QtCore/QString>
-#include <QtCore/QVariantMap>
 
 #include <functional>
 
 namespace purgo {
 
-/// The look of one tag of a decorative text: the attributes its tagged characters take.
-struct TQDecorativeTextViewTagStyle
-{
-    QVariantMap attributes;
-};
-
-/// What a decorative text container asks of its text view (the text view that styles tagged
-/// text implements it).
+/// What a decorative text container asks of a text view of another kind than
+/// `TQDecorativeTextView` (one made by the installed factory).
 class TQDecorativeTextViewInterface
 {
 public:
@@ -27,10 +22,10 @@ public:
     virtual void updateText() = 0;
 };
 
-/// A text view container hosting a text view that styles tagged text. The text view comes from
-/// the factory installed at start-up (`setDecorativeTextViewFactory`); it must also implement
-/// `TQDecorativeTextViewInterface`, and without one the container hosts a plain text view and
-/// its three operations do nothing.
+/// A text view container hosting a text view that styles tagged text: a `TQDecorativeTextView`,
+/// or the view the factory installed with `setDecorativeTextViewFactory` makes, which must then
+/// implement `TQDecorativeTextViewInterface`. Given no view (null), the container hosts a plain
+/// text view and its three operations do nothing.
 class TQDecorativeTextViewContainer : public TQTextViewContainer
 {
     Q_OBJECT
@@ -38,7 +33,8 @@ class TQDecorativeTextViewContainer : public TQTextViewContainer
 
 public:
     using Factory = std::function<TQTextView *()>;
-    /// Installs the maker of decorative text views (start-up wiring); none removes it.
+    /// Installs a maker of decorative text views of another kind (tests); none goes back to
+    /// `TQDecorativeTextView`.
     static void setDecorativeTextViewFactory(Factory factory);
 
     explicit TQDecorativeTextViewContainer(QWidget *parent = nullptr);
@@ -57,6 +53,7 @@ protected:
 
 private:
     [[nodiscard]] TQDecorativeTextViewInterface *decorative() const;
+    [[nodiscard]] TQDecorativeTextView *decorativeTextView() const;
 
     TQTextView *m_decorativeTextView = nullptr; // a child of the container
 };

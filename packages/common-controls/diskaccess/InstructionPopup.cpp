@@ -296,6 +296,8 @@ void TQDiskAccessInstructionPopupWC::showSteps(TQDecorativeTextViewContainer *vi
     view->setText(style.attrStringStyle ? style.attrStringStyle->attributedString(text) : AttributedString{text, {}});
     for (auto it = style.decorativeTextViewStyles.cbegin(); it != style.decorativeTextViewStyles.cend(); ++it)
         view->setTagStyle(it.value(), it.key());
+    // Styled now, so that the form measures the text as it will be drawn.
+    view->updateText();
 }
 
 void TQDiskAccessInstructionPopupWC::showFirstStepInstruction(const InstructionStyle &style, bool isNewSystem)

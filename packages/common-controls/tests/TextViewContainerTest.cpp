@@ -333,6 +333,25 @@ TEST(DecorativeTextViewContainerTest, ForwardsToTheDecorativeViewAndUpdatesOnEve
     EXPECT_EQ(dynamic_cast<FakeDecorativeTextView *>(plain.textView()), nullptr);
 }
 
+TEST(DecorativeTextViewContainerTest, HostsTheDecorativeTextViewByDefault)
+{
+    TQDecorativeTextViewContainer container;
+    container.awakeFromNib();
+    auto *view = qobject_cast<TQDecorativeTextView *>(container.textView());
+    ASSERT_TRUE(view);
+    TQDecorativeTextViewTagStyle arrow;
+    arrow.leftMargin = 4.5;
+    arrow.rightMargin = 3.5;
+    container.setTagStyle(arrow, QStringLiteral("ar"));
+    container.setCustomTextContainerInset(3, 1);
+    container.setText(AttributedString{QStringLiteral("Settings «ar»->«/ar» Privacy"), {}});
+    container.updateText();
+    EXPECT_EQ(view->customTextContainerInset(), QSizeF(3, 1));
+    ASSERT_EQ(view->styledRanges().size(), 1);
+    EXPECT_EQ(view->styledRanges().first().tagName, QStringLiteral("ar"));
+    EXPECT_FALSE(view->attributedString().string.contains(QStringLiteral("«ar»")));
+}
+
 TEST(TextContainersGrabTest, WritesTheContainers)
 {
     const QString folder = test::binaryDir() + QStringLiteral("/artefacts");

@@ -147,6 +147,37 @@ TEST_F(InstructionPopupTest, LookOnBothSystemGenerations)
     QGuiApplication::setWindowIcon(QIcon());
 }
 
+TEST_F(InstructionPopupTest, StepsDrawnByTheDecorativeTextView)
+{
+    TQDecorativeTextViewContainer::setDecorativeTextViewFactory({}); // the package's own view
+    auto configurator = test::popupConfigurator();
+    TQDecorativeTextViewTagStyle number;
+    number.rightMargin = 8;
+    number.hasLineBreakIntegrity = true;
+    TQDecorativeTextViewTagStyle arrow;
+    arrow.image = test::drawnImage(QSize(10, 10), QColor(0x51, 0x6F, 0x8E));
+    arrow.leftMargin = 4.5;
+    arrow.rightMargin = 3.5;
+    arrow.hasLineBreakIntegrity = true;
+    configurator.firstStepInstructionTextStyle.decorativeTextViewStyles = {{QStringLiteral("n"), number},
+                                                                           {QStringLiteral("ar"), arrow}};
+    configurator.otherStepsInstructionTextStyle.decorativeTextViewStyles = {{QStringLiteral("n"), number}};
+    m_environment.systemVersion = test::systemVersion(QStringLiteral("13.0"));
+    auto wc = TQDiskAccessInstructionPopupWC::create(m_environment);
+    wc->setConfigurator(configurator);
+    wc->firstStepTextView->layoutView();
+    wc->otherStepsTextView->layoutView();
+    auto *first = qobject_cast<TQDecorativeTextView *>(wc->firstStepTextView->textView());
+    ASSERT_TRUE(first);
+    QStringList tags;
+    for (const auto &range : first->styledRanges())
+        tags.append(range.tagName);
+    tags.sort();
+    EXPECT_EQ(tags, (QStringList{"ar", "ar", "n"}));
+    EXPECT_FALSE(first->attributedString().string.contains(QStringLiteral("«")));
+    test::saveGrab(wc->window(), QStringLiteral("diskaccess-popup-13.0-decorated"));
+}
+
 TEST_F(InstructionPopupTest, StepTextsCarryTheirNumberInBoldInsideTheNumberTag)
 {
     EXPECT_EQ(TQDiskAccessInstructionPopupWC::stepText(1, QStringLiteral("Open")), QStringLiteral("<b>«n»1.«/n»</b> Open"));
