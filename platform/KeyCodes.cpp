@@ -20,6 +20,16 @@ constexpr std::array KeyCodeTable{
     KeyCodeRow{Qt::Key_Escape, false, MacKeyCode::escape},
     KeyCodeRow{Qt::Key_Left, false, MacKeyCode::arrowLeft},
     KeyCodeRow{Qt::Key_Right, false, MacKeyCode::arrowRight},
+    KeyCodeRow{Qt::Key_Up, false, MacKeyCode::arrowUp},
+    KeyCodeRow{Qt::Key_Down, false, MacKeyCode::arrowDown},
+    KeyCodeRow{Qt::Key_Return, false, MacKeyCode::enter},
+    // The keypad's Enter is its own key; Qt names it apart from Return even without the flag.
+    KeyCodeRow{Qt::Key_Enter, true, MacKeyCode::secondEnter},
+    KeyCodeRow{Qt::Key_Space, false, MacKeyCode::space},
+    KeyCodeRow{Qt::Key_Equal, false, MacKeyCode::equalSign},
+    KeyCodeRow{Qt::Key_Equal, true, MacKeyCode::keypadEquals},
+    KeyCodeRow{Qt::Key_Period, false, MacKeyCode::dot},
+    KeyCodeRow{Qt::Key_Period, true, MacKeyCode::keypadDecimal},
 };
 
 } // namespace

@@ -10,10 +10,19 @@ namespace purgo::platform {
 /// compare key presses with. Key events here carry Qt keys; `macKeyCode` turns one into the code
 /// a Mac would report for the same key.
 namespace MacKeyCode {
+inline constexpr int equalSign = 24;
+inline constexpr int enter = 36; // Return
+inline constexpr int dot = 47;
 inline constexpr int tab = 48;
+inline constexpr int space = 49;
 inline constexpr int escape = 53;
+inline constexpr int keypadDecimal = 65;
+inline constexpr int secondEnter = 76; // Enter of the numeric keypad
+inline constexpr int keypadEquals = 81;
 inline constexpr int arrowLeft = 123;
 inline constexpr int arrowRight = 124;
+inline constexpr int arrowDown = 125;
+inline constexpr int arrowUp = 126;
 } // namespace MacKeyCode
 
 /// The macOS key code of Qt key `qtKey`, or none for a key the table does not know. Shift-Tab

@@ -275,16 +275,7 @@ void Button::removeTrackingArea(const TrackingAreaPtr &area)
 
 bool Button::isAreaActive(const TrackingArea &area) const
 {
-    if (!(area.options() & TrackingAreaOption::enabledDuringMouseDrag)
-        && QGuiApplication::mouseButtons() != Qt::NoButton)
-        return false;
-    if (area.options() & TrackingAreaOption::activeAlways)
-        return true;
-    if (area.options() & TrackingAreaOption::activeInActiveApp)
-        return QGuiApplication::applicationState() == Qt::ApplicationActive || isActiveWindow();
-    if (area.options() & TrackingAreaOption::activeInKeyWindow)
-        return isActiveWindow();
-    return false;
+    return area.isActive(this);
 }
 
 void Button::evaluateTrackingAreas(QEvent *event, const std::optional<QPointF> &pointer)

@@ -2,6 +2,7 @@
 
 #include "packages/cocoa/Shadow.h"
 #include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/TrackingArea.h"
 #include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/View.h"
 
@@ -34,44 +35,6 @@ enum class ImagePosition : int {
     imageLeading = 7,
     imageTrailing = 8,
 };
-
-/// Option bits of a tracking area.
-namespace TrackingAreaOption {
-inline constexpr quint32 mouseEnteredAndExited = 0x01;
-inline constexpr quint32 mouseMoved = 0x02;
-inline constexpr quint32 cursorUpdate = 0x04;
-inline constexpr quint32 activeWhenFirstResponder = 0x10;
-inline constexpr quint32 activeInKeyWindow = 0x20;
-inline constexpr quint32 activeInActiveApp = 0x40;
-inline constexpr quint32 activeAlways = 0x80;
-inline constexpr quint32 assumeInside = 0x100;
-inline constexpr quint32 inVisibleRect = 0x200;
-inline constexpr quint32 enabledDuringMouseDrag = 0x400;
-} // namespace TrackingAreaOption
-
-/// A rectangle of a view (in its coordinates) that reports the pointer entering and leaving it.
-/// It is active always (0x80), in the key window (0x20) or while the application is active
-/// (0x40); without 0x400 it stays silent while a mouse button is held.
-class TrackingArea final
-{
-public:
-    TrackingArea(const QRectF &rect, quint32 options, QVariantMap userInfo = {})
-        : m_rect(rect), m_options(options), m_userInfo(std::move(userInfo))
-    {
-    }
-
-    [[nodiscard]] const QRectF &rect() const { return m_rect; }
-    [[nodiscard]] quint32 options() const { return m_options; }
-    [[nodiscard]] const QVariantMap &userInfo() const { return m_userInfo; }
-
-private:
-    friend class Button;
-    QRectF m_rect;
-    quint32 m_options;
-    QVariantMap m_userInfo;
-    bool m_inside = false;
-};
-using TrackingAreaPtr = std::shared_ptr<TrackingArea>;
 
 /// A cursor shown while the pointer is over a rectangle of a view.
 struct CursorRect

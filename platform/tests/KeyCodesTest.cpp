@@ -22,7 +22,17 @@ TEST(KeyCodes, QtKeysMapToTheMacCodesViewsCompare)
         {"left arrow", Qt::Key_Left, {}, 123},
         {"right arrow", Qt::Key_Right, {}, 124},
         {"arrow flagged as keypad", Qt::Key_Right, Qt::KeypadModifier, 124},
-        {"down arrow is not in the table", Qt::Key_Down, {}, std::nullopt},
+        {"up arrow", Qt::Key_Up, {}, 126},
+        {"down arrow", Qt::Key_Down, {}, 125},
+        {"return", Qt::Key_Return, {}, 36},
+        {"keypad enter", Qt::Key_Enter, Qt::KeypadModifier, 76},
+        {"enter without the keypad flag is still the keypad's", Qt::Key_Enter, {}, 76},
+        {"space", Qt::Key_Space, {}, 49},
+        {"equal sign", Qt::Key_Equal, {}, 24},
+        {"keypad equal sign", Qt::Key_Equal, Qt::KeypadModifier, 81},
+        {"dot", Qt::Key_Period, {}, 47},
+        {"keypad decimal point is not the dot", Qt::Key_Period, Qt::KeypadModifier, 65},
+        {"page down is not in the table", Qt::Key_PageDown, {}, std::nullopt},
         {"a letter", Qt::Key_A, {}, std::nullopt},
     };
     for (const Row &row : rows) {

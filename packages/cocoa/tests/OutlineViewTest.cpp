@@ -1,0 +1,90 @@
+#include "packages/cocoa/OutlineView.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QHash>
+#include <QtWidgets/QLabel>
+
+using namespace purgo;
+
+namespace {
+
+struct Node
+{
+    QString name;
+    QList<std::shared_ptr<Node>> children;
+};
+
+std::shared_ptr<Node> node(const QString &name, QList<std::shared_ptr<Node>> children = {})
+{
+    return std::make_shared<Node>(Node{name, std::move(children)});
+}
+
+/// A tree of named nodes; a node is expandable when it has children.
+class TreeSource final : public OutlineViewDataSource
+{
+public:
+    explicit TreeSource(std::shared_ptr<Node> root) : m_root(std::move(root)) {}
+
+    [[nodiscard]] static Node &of(const OutlineItem &item) { return *std::static_pointer_cast<Node>(item); }
+    [[nodiscard]] int numberOfChildrenOfItem(const OutlineView &, const OutlineItem &item) const override
+    {
+        return int((item ? of(item) : *m_root).children.size());
+    }
+    [[nodiscard]] OutlineItem child(const OutlineView &, int index, const OutlineItem &item) const override
+    {
+        return (item ? of(item) : *m_root).children.value(index);
+    }
+    [[nodiscard]] bool isItemExpandable(const OutlineView &, const OutlineItem &item) const override
+    {
+        return !of(item).children.isEmpty();
+    }
+    [[nodiscard]] QWidget *viewForItem(OutlineView &, int, const OutlineItem &item) override
+    {
+        return new QLabel(of(item).name);
+    }
+
+private:
+    std::shared_ptr<Node> m_root;
+};
+
+QStringList rowNames(const OutlineView &outline)
+{
+    QStringList names;
+    for (int row = 0; row < outline.numberOfRows(); ++row)
+        names << QString(outline.levelForRow(row), QLatin1Char('-')) + TreeSource::of(outline.itemAtRow(row)).name;
+    return names;
+}
+
+} // namespace
+
+TEST(OutlineView, RowsFollowExpansionAndTheSelectionFollowsItsItem)
+{
+    const auto b1 = node("b1", {node("b1x")});
+    const auto b = node("b", {b1, node("b2")});
+    TreeSource source(node("root", {node("a"), b, node("c")}));
+    OutlineView outline;
+    outline.resize(200, 300);
+    outline.setDataSource(&source);
+    EXPECT_EQ(rowNames(outline), QStringList({"a", "b", "c"}));
+
+    outline.selectRow(2); // c
+    outline.expandItem(b);
+    EXPECT_EQ(rowNames(outline), QStringList({"a", "b", "-b1", "-b2", "c"}));
+    EXPECT_EQ(outline.selectedRow(), 4) << "the selection moved with its item";
+    EXPECT_FALSE(outline.isItemExpanded(b1));
+
+    outline.collapseItem(b);
+    outline.expandItem(b, true);
+    EXPECT_EQ(rowNames(outline), QStringList({"a", "b", "-b1", "--b1x", "-b2", "c"}));
+    outline.selectRow(3); // b1x
+    outline.collapseItem(b, true);
+    EXPECT_EQ(rowNames(outline), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(outline.selectedRow(), -1) << "the selected item was hidden";
+    EXPECT_FALSE(outline.isItemExpanded(b1)) << "collapsed with its children";
+
+    outline.expandItem(outline.itemAtRow(0));
+    EXPECT_EQ(rowNames(outline), QStringList({"a", "b", "c"})) << "a leaf does not expand";
+    EXPECT_EQ(outline.itemAtRow(7), nullptr);
+    EXPECT_EQ(outline.rowForItem(b1), -1);
+}
