@@ -6,6 +6,7 @@
 //
 //   purgo_bench_removal [--rounds N] [--files N] [--folders N] [--per-folder N]
 
+#include "bench/RemovalBenchSupport.h"
 #include "platform/SystemRoot.h"
 #include "removal/engine/UnifiedRemoveItems.h"
 #include "removal/engine/UnifiedRemover.h"
@@ -25,23 +26,7 @@
 namespace {
 
 using namespace purgo;
-
-class BenchFileItem final : public UnifiedRemoveFileItem
-{
-public:
-    explicit BenchFileItem(QString path) : m_path(std::move(path)) {}
-    void removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener) override
-    {
-        UnifiedFileRemoverWorker::shared()->removeItem(std::dynamic_pointer_cast<UnifiedRemoveFileItem>(shared_from_this()),
-                                                       listener);
-    }
-    void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error> &) override {}
-    QSet<QString> unifiedRemoveItemPaths() const override { return {m_path}; }
-    QString getUnifiedRemoveFileItemPath() const override { return m_path; }
-
-private:
-    QString m_path;
-};
+using namespace purgo::bench;
 
 class ProgressTimes final : public UnifiedRemoverProgressListener
 {
@@ -55,39 +40,6 @@ public:
     std::vector<qint64> times;
     std::vector<qsizetype> counts;
 };
-
-struct Layout
-{
-    int files = 10000;
-    int folders = 5;
-    int perFolder = 10000;
-};
-
-/// Writes the items under `base` and returns their paths.
-QStringList makeItems(const QString &base, const Layout &layout)
-{
-    QDir().mkpath(base);
-    QStringList items;
-    const QByteArray data(64, 'x');
-    for (int i = 0; i < layout.files; ++i) {
-        const QString path = base + QStringLiteral("/file-%1.txt").arg(i);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(data);
-        items << path;
-    }
-    for (int d = 0; d < layout.folders; ++d) {
-        const QString folder = base + QStringLiteral("/folder-%1").arg(d);
-        QDir().mkpath(folder);
-        for (int i = 0; i < layout.perFolder; ++i) {
-            QFile f(folder + QStringLiteral("/entry-%1").arg(i));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(data);
-        }
-        items << folder;
-    }
-    return items;
-}
 
 double runRemover(const QStringList &paths, bool permanently, ProgressTimes *progress)
 {
@@ -131,12 +83,6 @@ double runRm(const QStringList &paths)
     rm.start(QStringLiteral("/bin/rm"), QStringList{QStringLiteral("-rf"), QStringLiteral("--")} + paths);
     rm.waitForFinished(-1);
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 /// The largest count of unforced reports inside any one-second window (the last report is the

@@ -2,44 +2,16 @@
 
 #include "apps/protocols/AppsContainer.h"
 #include "history/log/HRFileManager.h"
+#include "history/log/RemovalLogGrouping.h"
 #include "kb/domains/DomainIdentifier.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "removal/engine/AppRemoveItem.h"
 
-#include <QtCore/QThread>
-
-#include <algorithm>
-#include <atomic>
 #include <unordered_set>
-#include <vector>
 
 namespace purgo {
-
-namespace {
-
-/// Calls `fn` for every index below `count`, on several pool threads and the calling one;
-/// returns when all calls returned.
-void forEachIndexConcurrently(qsizetype count, const std::function<void(qsizetype)> &fn)
-{
-    if (count <= 0)
-        return;
-    std::atomic<qsizetype> next{0};
-    const auto work = [&] {
-        for (qsizetype i = next++; i < count; i = next++)
-            fn(i);
-    };
-    const qsizetype helpers = std::min<qsizetype>(std::max(QThread::idealThreadCount(), 1), count) - 1;
-    const platform::DispatchGroup group;
-    const platform::DispatchQueue queue = platform::DispatchQueue::global(platform::QualityOfService::Background);
-    for (qsizetype h = 0; h < helpers; ++h)
-        group.async(queue, work);
-    work();
-    group.wait();
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // QOLogItemBuilder
@@ -102,48 +74,10 @@ void QOLogAsync::beginLogForRemoveItems(const QList<UnifiedRemoveItemPtr> &items
     const std::shared_ptr<State> state = m_state;
     state->serialInternalQ.addOperation([state, items, context, dockBackupPath,
                                          itemsWereProcessed = std::move(itemsWereProcessed)] {
-        // Group identifiers in the order they first appear, with their items.
-        QList<std::pair<QString, QList<BaseLogItemPtr>>> byGroup;
-        const auto addToGroup = [&byGroup](const QString &identifier, BaseLogItemPtr item) {
-            for (auto &group : byGroup) {
-                if (group.first == identifier) {
-                    group.second.append(std::move(item));
-                    return;
-                }
-            }
-            byGroup.append({identifier, {std::move(item)}});
-        };
-        if (dockBackupPath) {
-            addToGroup(QOLogGroup::customActionsGroupID,
-                       std::make_shared<QOLogCustomActionItem>(QOLogCustomActionItem::DockStateType, *dockBackupPath,
-                                                               std::nullopt));
-        }
-        // Each index fills its own slot, so the threads need no lock; the results are then taken
-        // in index order.
-        std::vector<std::optional<QOLogItemBuilder::BuiltItem>> built(std::size_t(items.size()));
-        forEachIndexConcurrently(items.size(), [&](qsizetype i) {
-            built[std::size_t(i)] = QOLogItemBuilder::buildLogItem(items.at(i), context);
-        });
-        for (auto &result : built) {
-            if (result)
-                addToGroup(result->groupIdentifier, std::move(result->item));
-        }
-        // Every file's reference and size are taken: the engine may remove from here on.
-        if (itemsWereProcessed)
-            itemsWereProcessed();
-
-        QList<QOLogGroupPtr> groups;
-        groups.reserve(byGroup.size());
-        for (const auto &[identifier, groupItems] : byGroup) {
-            auto group = std::make_shared<QOLogGroup>(identifier);
-            for (const BaseLogItemPtr &item : groupItems)
-                group->add(item);
-            groups.append(group);
-        }
         const std::shared_ptr<QOLog> &front = QOLog::shared();
         if (state->run)
             front->endLog(state->run); // a run that was never ended still gets its one log
-        state->run = front->beginLogOfGroups(groups);
+        state->run = purgo::beginLogForRemoveItems(items, context, dockBackupPath, itemsWereProcessed, front);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QMap>
 #include <QtCore/QSaveFile>
+#include <QtCore/QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -495,6 +496,65 @@ void writePermissionsAndHandlers(Writer &w, const DemoTree &tree, const QString 
     writeDatabase(home + QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db"), userRows);
     writeDatabase(w.path(QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db")), systemRows);
 }
+/// The Dock's preferences: the installed applications in "persistent-apps" (paths of type 0 and
+/// 15, as the Dock writes both), a spacer, a web link, a folder among the others and one
+/// application in "recent-apps". Paths are logical, as the Dock stores them.
+void writeDockPreferences(Writer &w, const DemoTree &tree, const QString &home, const QString &homeLogical)
+{
+    const auto tile = [](const DemoApp &app, bool fileUrl, qint64 guid) {
+        const QString logical = QStringLiteral("/Applications/") + app.name + QStringLiteral(".app");
+        const QString url = fileUrl ? QUrl::fromLocalFile(logical + QLatin1Char('/')).toString(QUrl::FullyEncoded) : logical;
+        return QVariantMap{
+            {QStringLiteral("GUID"), guid},
+            {QStringLiteral("tile-type"), QStringLiteral("file-tile")},
+            {QStringLiteral("tile-data"),
+             QVariantMap{{QStringLiteral("bundle-identifier"), app.bundleIdentifier},
+                         {QStringLiteral("file-label"), app.name},
+                         {QStringLiteral("file-type"), qint64(41)},
+                         {QStringLiteral("book"), QByteArray("book\x00\x00\x00\x00") + app.name.toUtf8()},
+                         {QStringLiteral("file-data"),
+                          QVariantMap{{QStringLiteral("_CFURLString"), url},
+                                      {QStringLiteral("_CFURLStringType"), qint64(fileUrl ? 15 : 0)}}}}}};
+    };
+    QVariantList persistent;
+    QVariantList recent;
+    bool fileUrl = true;
+    for (const DemoApp &app : tree.apps) {
+        if (!app.installed)
+            continue;
+        persistent.append(tile(app, fileUrl, 1000 + persistent.size()));
+        fileUrl = !fileUrl;
+        if (persistent.size() == 1)
+            persistent.append(QVariantMap{{QStringLiteral("tile-type"), QStringLiteral("spacer-tile")},
+                                          {QStringLiteral("tile-data"), QVariantMap{}}});
+        if (recent.isEmpty() && persistent.size() > 3)
+            recent.append(tile(app, true, 2000));
+    }
+    persistent.append(QVariantMap{
+        {QStringLiteral("tile-type"), QStringLiteral("url-tile")},
+        {QStringLiteral("tile-data"),
+         QVariantMap{{QStringLiteral("label"), QStringLiteral("Example")},
+                     {QStringLiteral("url"), QVariantMap{{QStringLiteral("_CFURLString"), QStringLiteral("https://example.com/")},
+                                                         {QStringLiteral("_CFURLStringType"), qint64(15)}}}}}});
+    const QVariantList others{QVariantMap{
+        {QStringLiteral("tile-type"), QStringLiteral("directory-tile")},
+        {QStringLiteral("tile-data"),
+         QVariantMap{{QStringLiteral("file-label"), QStringLiteral("Downloads")},
+                     {QStringLiteral("file-data"),
+                      QVariantMap{{QStringLiteral("_CFURLString"),
+                                   QUrl::fromLocalFile(homeLogical + QStringLiteral("/Downloads/"))
+                                       .toString(QUrl::FullyEncoded)},
+                                  {QStringLiteral("_CFURLStringType"), qint64(15)}}}}}}};
+    const QVariantMap dock{{QStringLiteral("persistent-apps"), persistent},
+                           {QStringLiteral("recent-apps"), recent},
+                           {QStringLiteral("persistent-others"), others},
+                           {QStringLiteral("tilesize"), qint64(48)},
+                           {QStringLiteral("mod-count"), qint64(7)},
+                           {QStringLiteral("version"), qint64(1)}};
+    w.write(home + QStringLiteral("/Library/Preferences/com.apple.dock.plist"),
+            platform::PropertyList::write(dock, platform::PropertyList::Format::Binary).valueOr(QByteArray()));
+}
+
 } // namespace
 
 DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QString *error)
@@ -715,6 +775,7 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
     }
 
     writeDiscoveryExtras(w, tree, home, options.seed);
+    writeDockPreferences(w, tree, home, homeLogical);
     writePermissionsAndHandlers(w, tree, home);
 
     if (!w.error().isEmpty()) {

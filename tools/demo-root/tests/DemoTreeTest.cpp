@@ -137,6 +137,23 @@ TEST(DemoTree, WritesSigningRecordsGamesLoginItemsAndTheRegistry)
     EXPECT_TRUE(libraries.contains("\"/Users/ann/Library/Application Support/Steam\""));
 
     EXPECT_TRUE(QFileInfo::exists(tree.home + QStringLiteral("/Library/Preferences/com.apple.loginitems.plist")));
+
+    // The Dock: applications of both path types, a spacer, a web link, recent applications.
+    const auto dock = purgo::platform::PropertyList::readDictionaryFile(tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist"));
+    ASSERT_TRUE(dock.ok());
+    QSet<qint64> types;
+    QStringList tileTypes;
+    for (const QVariant &tile : dock->value(QStringLiteral("persistent-apps")).toList()) {
+        const QVariantMap map = tile.toMap();
+        tileTypes.append(map.value(QStringLiteral("tile-type")).toString());
+        const QVariantMap fileData = map.value(QStringLiteral("tile-data")).toMap().value(QStringLiteral("file-data")).toMap();
+        if (fileData.contains(QStringLiteral("_CFURLStringType")))
+            types.insert(fileData.value(QStringLiteral("_CFURLStringType")).toLongLong());
+    }
+    EXPECT_EQ(types, (QSet<qint64>{0, 15}));
+    EXPECT_TRUE(tileTypes.contains(QStringLiteral("spacer-tile")));
+    EXPECT_TRUE(tileTypes.contains(QStringLiteral("url-tile")));
+    EXPECT_FALSE(dock->value(QStringLiteral("recent-apps")).toList().isEmpty());
     const QByteArray registry = purgo::test::readFile(dir.path() + QStringLiteral("/private/var/db/launchservices/RegisteredApplications.plist"));
     EXPECT_TRUE(registry.contains("/Users/Shared/Portable/Field Notes.app"));
     ASSERT_EQ(tree.portableApps.size(), 1);

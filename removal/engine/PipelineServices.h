@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+
+namespace purgo {
+
+/// Switches off the sandboxed login item of an application, by its bundle identifier. The
+/// extensions layer's `EnableItemManager` does it; the start-up wiring installs the handler. The
+/// default answers false at once, on the main queue.
+class SandboxedLoginItemsSwitch final
+{
+public:
+    SandboxedLoginItemsSwitch() = delete;
+
+    using Handler = std::function<void(const QString &bundleId, std::function<void(bool)> completion)>;
+    /// `completion` runs once, with whether the item was switched off.
+    static void disableSandboxedLoginItemWithBundleID(const QString &bundleId, std::function<void(bool)> completion);
+    static void setHandler(Handler handler);
+};
+
+/// Resets the cached state of the Chromium engine clean-up after a removal (the extensions
+/// subsystem implements it). The default does nothing.
+class V8Cleaner
+{
+public:
+    virtual ~V8Cleaner() = default;
+    virtual void resetIfNeeded() = 0;
+
+    [[nodiscard]] static std::shared_ptr<V8Cleaner> shared();
+    static void setShared(std::shared_ptr<V8Cleaner> cleaner);
+};
+
+/// Sends the report of removed applications that the removal collected (the promotion subsystem
+/// implements it). The default sends nothing.
+class ServerCommunication
+{
+public:
+    virtual ~ServerCommunication() = default;
+    virtual void sendCollectedRemovedData() = 0;
+
+    [[nodiscard]] static std::shared_ptr<ServerCommunication> shared();
+    static void setShared(std::shared_ptr<ServerCommunication> communication);
+};
+
+} // namespace purgo
