@@ -191,7 +191,10 @@ TEST_F(StartupPreUninstallDisablerTest, MatchedItemsAreSwitchedOffAndASilentOneE
         return false;
     });
     ASSERT_TRUE(completed);
-    EXPECT_EQ(completedAt, 2 * StartupPreUninstallDisabler::WaitBoundMs);
+    // Two bounds passed one after the other (the clock moves a second at a time, and the wait
+    // that the quick switch ended may still hold its timer for a step).
+    EXPECT_GE(completedAt, 2 * StartupPreUninstallDisabler::WaitBoundMs);
+    EXPECT_LE(completedAt, 2 * StartupPreUninstallDisabler::WaitBoundMs + 3000);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(onMain);
