@@ -5,6 +5,7 @@
 
 #include <QtCore/QFile>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -41,7 +42,10 @@ constexpr int kLightDirOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEX
 OpenFolderPtr openFolderNow(const QByteArray &path)
 {
     auto folder = std::make_shared<LightDirSizeCalculator::OpenFolder>();
-    folder->fd = ::open(path.constData(), kLightDirOpenFlags);
+    // Measuring leaves the folders' access times alone (allowed to their owner and to root).
+    folder->fd = ::open(path.constData(), kLightDirOpenFlags | O_NOATIME);
+    if (folder->fd < 0 && errno == EPERM)
+        folder->fd = ::open(path.constData(), kLightDirOpenFlags);
     if (folder->fd < 0)
         return nullptr;
     struct stat st {};

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace purgo {
@@ -131,6 +132,24 @@ TEST_F(HistoryFilesTest, ListingLeavesOutHiddenEntries)
     EXPECT_FALSE(QFile::exists(doomed));
     EXPECT_TRUE(QFile::exists(home() + QStringLiteral("/.Trash/doomed.txt")));
     files.moveToTrash(QUrl::fromLocalFile(doomed)); // gone already: the error is dropped
+}
+
+TEST_F(HistoryFilesTest, MeasuringAFolderLeavesItsAccessTimesAlone)
+{
+    make(QStringLiteral("timed/inner/file"), 10);
+    const QString folder = m_dir.path() + QStringLiteral("/t/timed");
+    // Access times older than the modification times: a plain read would renew them.
+    const timespec times[2] = {{1000, 5}, {2000, 7}};
+    for (const QString &path : {folder, folder + QStringLiteral("/inner")})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    EXPECT_GT(LightDirSizeCalculator(false).calculateSizeOfDirectory(folder), 0u);
+    EXPECT_GT(HRFileManagerImpl().size(QUrl::fromLocalFile(folder)).valueOr(0), 0u);
+    for (const QString &path : {folder, folder + QStringLiteral("/inner")}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_atim.tv_sec, 1000) << path.toStdString();
+        EXPECT_EQ(st.st_atim.tv_nsec, 5) << path.toStdString();
+    }
 }
 
 TEST_F(HistoryFilesTest, ALinkExistsAsItselfDanglingOrNot)
