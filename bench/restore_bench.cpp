@@ -13,6 +13,7 @@
 #include "history/model/HRLogsScanner.h"
 #include "history/restore/HRRestoreOperations.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 
@@ -24,11 +25,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,14 +51,6 @@ void writeBytes(const QByteArray &path, const char *bytes)
     }
 }
 
-/// Waits (serving the main thread's events) until `done`.
-void waitFor(const std::function<bool()> &done)
-{
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::yield();
-    }
-}
 
 struct Tree
 {
@@ -111,12 +101,12 @@ double benchScan(const Tree &tree, int logCount, int entriesPerLog, int rounds, 
     qint64 sessions = 0;
     const double scanMs = bench::bestOf(
         [&] {
-            std::atomic_bool done = false;
+            platform::DispatchSemaphore done;
             scanner.scan([&](const HRLogScanningResultPtr &result) {
                 sessions = result->sessions().size();
-                done = true;
+                done.signal();
             });
-            waitFor([&] { return done.load(); });
+            done.wait();
         },
         rounds);
     if (sessions != logCount)
@@ -190,15 +180,15 @@ double benchRestore(const Tree &tree, int files, int rounds, double *baselineMs)
             items << std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(back + QLatin1Char('/') + name),
                                                         QUrl::fromLocalFile(tree.trash + QLatin1Char('/') + name), 1);
         auto manager = std::make_shared<HRRestoreOperationManagerImpl>();
-        std::atomic_bool done = false;
+        platform::DispatchSemaphore done;
         qint64 failed = -1;
         const double ms = bench::bestOf(
             [&] {
                 manager->restore(items, [&](const QList<HRRemovalLogPtr> &, qint64 notRestored) {
                     failed = notRestored;
-                    done = true;
+                    done.signal();
                 });
-                waitFor([&] { return done.load(); });
+                done.wait();
             },
             1);
         if (failed != 0)

@@ -468,22 +468,22 @@ Result<void> Trash::restore(const QString &trashedPath, const QString &originalP
 {
     const QString from = physicalItemPath(trashedPath);
     const QString to = absoluteClean(originalPath);
+    // The rename refuses to replace; what went wrong is looked at only when it failed, so that
+    // a restore of many items costs one call per item.
+    if (renameNoReplace(enc(from), enc(to)) == 0)
+        return {};
+    const int renameError = errno;
     struct stat st;
     if (::lstat(enc(from).constData(), &st) != 0)
         return errnoError(errno, from);
-    struct stat ps;
     const QString parent = parentOf(to);
+    struct stat ps;
     if (::stat(enc(parent).constData(), &ps) != 0 || !S_ISDIR(ps.st_mode))
         return Error::platform(Error::NotFound, QStringLiteral("the folder %1 no longer exists").arg(parent));
-    if (::lstat(enc(to).constData(), &ps) == 0)
+    if (renameError == EEXIST || renameError == ENOTEMPTY || ::lstat(enc(to).constData(), &ps) == 0)
         return Error::platform(Error::AlreadyExists, QStringLiteral("%1 already exists").arg(to));
-
-    if (renameNoReplace(enc(from), enc(to)) == 0)
-        return {};
-    if (errno == EEXIST || errno == ENOTEMPTY)
-        return Error::platform(Error::AlreadyExists, QStringLiteral("%1 already exists").arg(to));
-    if (errno != EXDEV)
-        return errnoError(errno, QStringLiteral("moving %1 back to %2").arg(from, to));
+    if (renameError != EXDEV)
+        return errnoError(renameError, QStringLiteral("moving %1 back to %2").arg(from, to));
     return moveAcrossDevices(from, to);
 }
 

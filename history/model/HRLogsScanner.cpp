@@ -10,7 +10,9 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace purgo {
 
@@ -21,23 +23,26 @@ Q_LOGGING_CATEGORY(lcHistoryScan, "purgo.history.scan")
 /// Logs written by versions below this one recorded sizes that do not match a measurement.
 const QString FirstSizeCheckedVersion = QStringLiteral("8.5.1");
 
-/// The status of one Trash entry from what the file system shows.
+/// The status of one Trash entry from what the file system shows. When the former place is
+/// free and the log is size-checked, the measurement itself tells whether the file is still in
+/// the Trash (one look at the Trash item instead of two).
 HRRemovalLogStatus trashEntryStatus(HRFileManager &files, const HRRemovalLog &item, bool oldLog,
                                     HRRemovalSessionsBuilderErrorsReportMutable *errorsReport)
 {
     using Reason = HRRestorationNotAvailableReason;
-    const bool inTrash = files.fileExists(item.sourceURL());
     const bool placeTaken = files.fileExists(item.destURL());
-    if (!inTrash)
-        return placeTaken ? HRRemovalLogStatus::restored() : HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable);
-    // Still in the Trash: it was not restored, whatever occupies its former place now.
-    if (placeTaken)
-        return HRRemovalLogStatus::rastorationNotAvailable(Reason::destinationUsed);
-    if (oldLog)
-        return HRRemovalLogStatus::canBeRestored();
+    if (placeTaken || oldLog) {
+        const bool inTrash = files.fileExists(item.sourceURL());
+        if (!inTrash)
+            return placeTaken ? HRRemovalLogStatus::restored() : HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable);
+        // Still in the Trash: it was not restored, whatever occupies its former place now.
+        return placeTaken ? HRRemovalLogStatus::rastorationNotAvailable(Reason::destinationUsed) : HRRemovalLogStatus::canBeRestored();
+    }
     quint64 measured = 0;
     if (const platform::Result<quint64> size = files.size(item.sourceURL())) {
         measured = *size;
+    } else if (size.error().code() == platform::Error::NotFound && !files.fileExists(item.sourceURL())) {
+        return HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable);
     } else if (errorsReport) {
         errorsReport->add(size.error());
     }
@@ -45,8 +50,16 @@ HRRemovalLogStatus trashEntryStatus(HRFileManager &files, const HRRemovalLog &it
                                    : HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceHasIncorrectSize);
 }
 
-QList<HRLogItemPtr> buildSessionItems(HRFileManager &files, const HRDecodedRemoveLog &removeLog,
-                                      HRRemovalSessionsBuilderErrorsReportMutable *errorsReport)
+/// A Trash entry whose status is still to be decided.
+struct PendingTrashEntry
+{
+    std::shared_ptr<HRRemovalLogImpl> item;
+    bool oldLog = false;
+};
+
+/// The items of one log: its Trash entries (statuses decided later, see `decideStatuses`) and
+/// then its custom-action records.
+QList<HRLogItemPtr> buildSessionItems(const HRDecodedRemoveLog &removeLog, std::vector<PendingTrashEntry> &pending)
 {
     const bool oldLog = HRRemovalSessionsBuilderManagerImpl::isOldLog(removeLog.application);
     QList<HRLogItemPtr> items;
@@ -57,7 +70,7 @@ QList<HRLogItemPtr> buildSessionItems(HRFileManager &files, const HRDecodedRemov
                 continue;
             auto item = std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(entry.originalPath),
                                                            QUrl::fromLocalFile(entry.pathInTrash), *size);
-            item->updateStatus(trashEntryStatus(files, *item, oldLog, errorsReport));
+            pending.push_back({item, oldLog});
             items.append(item);
         }
     }
@@ -65,6 +78,63 @@ QList<HRLogItemPtr> buildSessionItems(HRFileManager &files, const HRDecodedRemov
     for (const HRCustomLogPtr &record : custom)
         items.append(record);
     return items;
+}
+
+/// Decides the entries' statuses: the file-system tests of many entries run side by side in
+/// batches on the global queue (they only block on the disk); the errors are reported in the
+/// entries' order once every batch is done.
+void decideStatuses(HRFileManager &files, const std::vector<PendingTrashEntry> &pending,
+                    HRRemovalSessionsBuilderErrorsReportMutable *errorsReport)
+{
+    constexpr std::size_t BatchSize = 256;
+    const std::size_t batches = (pending.size() + BatchSize - 1) / BatchSize;
+    std::vector<HRRemovalSessionsBuilderErrorsReportImp> reports(batches);
+    const auto decideBatch = [&](std::size_t batch) {
+        const std::size_t end = std::min(pending.size(), (batch + 1) * BatchSize);
+        for (std::size_t i = batch * BatchSize; i < end; ++i)
+            pending[i].item->updateStatus(trashEntryStatus(files, *pending[i].item, pending[i].oldLog, &reports[batch]));
+    };
+    if (batches <= 1) {
+        if (batches == 1)
+            decideBatch(0);
+    } else {
+        const platform::DispatchGroup group;
+        const platform::DispatchQueue queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+        for (std::size_t batch = 0; batch < batches; ++batch)
+            group.async(queue, [&decideBatch, batch] { decideBatch(batch); });
+        group.wait();
+    }
+    if (!errorsReport)
+        return;
+    for (const HRRemovalSessionsBuilderErrorsReportImp &report : reports) {
+        for (const qint64 code : report.errorCodes()) {
+            for (const platform::Error &error : report.errors(code))
+                errorsReport->add(error);
+        }
+    }
+}
+
+/// The logs of `entries` in their order; the files are read and decoded in a few batches side
+/// by side (each log is read whole and on its own).
+QList<HRDecodedRemoveLog> decodeSideBySide(const QList<QUrl> &entries)
+{
+    constexpr qsizetype BatchSize = 16;
+    if (entries.size() <= BatchSize)
+        return HRRemoveLogDecoderImpl().decode(entries);
+    const qsizetype batches = (entries.size() + BatchSize - 1) / BatchSize;
+    std::vector<QList<HRDecodedRemoveLog>> decoded(static_cast<std::size_t>(batches));
+    const platform::DispatchGroup group;
+    const platform::DispatchQueue queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+    for (qsizetype batch = 0; batch < batches; ++batch) {
+        group.async(queue, [&entries, &decoded, batch] {
+            decoded[std::size_t(batch)] = HRRemoveLogDecoderImpl().decode(entries.mid(batch * BatchSize, BatchSize));
+        });
+    }
+    group.wait();
+    QList<HRDecodedRemoveLog> logs;
+    for (QList<HRDecodedRemoveLog> &part : decoded)
+        logs.append(std::move(part));
+    return logs;
 }
 
 } // namespace
@@ -226,6 +296,7 @@ QList<HRRemovalLogSessionPtr> HRRemovalSessionsBuilderManagerImpl::buildSessions
     if (from.isEmpty())
         return sessions;
     const LogDateFormatter formatter = Log::dateFormatter();
+    std::vector<PendingTrashEntry> pending;
     qint64 counter = 0;
     for (const HRDecodedRemoveLog &removeLog : from) {
         const QDateTime date = formatter.dateFromString(removeLog.date);
@@ -233,11 +304,12 @@ QList<HRRemovalLogSessionPtr> HRRemovalSessionsBuilderManagerImpl::buildSessions
             continue;
         if (!removeLog.logsFileURL || removeLog.logsFileURL->isEmpty())
             continue;
-        QList<HRLogItemPtr> items = buildSessionItems(*m_files, removeLog, errorsReport);
+        QList<HRLogItemPtr> items = buildSessionItems(removeLog, pending);
         sessions.append(std::make_shared<HRRemovalLogSessionImpl>(date, *removeLog.logsFileURL, std::move(items), counter,
                                                                   hasOnlyRemoval(removeLog)));
         ++counter;
     }
+    decideStatuses(*m_files, pending, errorsReport);
     return sessions;
 }
 
@@ -262,7 +334,7 @@ void HRLogsScannerImpl::scan(Completion completion)
             return;
         }
         const QList<QUrl> entries = HRFileManagerImpl().contentsOfDirectory(QUrl::fromLocalFile(*folder));
-        const QList<HRDecodedRemoveLog> decoded = HRRemoveLogDecoderImpl().decode(entries);
+        const QList<HRDecodedRemoveLog> decoded = decodeSideBySide(entries);
         HRRemovalSessionsBuilderErrorsReportImp errorsReport;
         const QList<HRRemovalLogSessionPtr> sessions = HRRemovalSessionsBuilderManagerImpl(files).buildSessions(decoded, &errorsReport);
         if (completion)

@@ -133,9 +133,11 @@ public:
 };
 
 /// Stateless. A log whose date does not read, or that names no file, is left out; the others
-/// get `uniqueID` 0, 1, 2, … in order. A Trash entry's status comes from two existence tests
-/// (links are items of their own, never followed) and, for logs of version 8.5.1 and later, a
-/// measurement of the Trash item against the logged size.
+/// get `uniqueID` 0, 1, 2, … in order. A Trash entry's status comes from existence tests (links
+/// are items of their own, never followed) and, for logs of version 8.5.1 and later, a
+/// measurement of the Trash item against the logged size. The entries' file-system tests run in
+/// batches side by side; the call returns when all are decided. `files` must allow calls from
+/// several threads.
 class HRRemovalSessionsBuilderManagerImpl final : public HRRemovalSessionsBuilderManager
 {
 public:

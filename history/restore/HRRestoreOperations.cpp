@@ -217,7 +217,21 @@ std::optional<QString> HRRestorePathGuard::refusal(const HRRemovalLog &item)
 
 bool HRRestorePathGuard::admit(const HRRemovalLog &item)
 {
-    const std::optional<QString> why = refusal(item);
+    std::optional<QString> why;
+    bool known = false;
+    {
+        std::lock_guard guard(m_lock);
+        const auto it = m_items.constFind(&item);
+        if (it != m_items.constEnd()) {
+            why = *it;
+            known = true;
+        }
+    }
+    if (!known) {
+        why = refusal(item);
+        std::lock_guard guard(m_lock);
+        m_items.insert(&item, why);
+    }
     if (!why)
         return true;
     qCWarning(lcRestore).noquote() << "not restored:" << *why;
@@ -271,28 +285,30 @@ bool HRDestinationRestorerOperationImpl::isBroughtBack(const QString &folder, co
 
 void HRDestinationRestorerOperationImpl::start(Completion completion)
 {
+    QHash<QString, bool> failedFolders; // folder → whether making it failed; present ones are in it too
     for (const HRRemovalLogPtr &item : m_items) {
         if (!m_guard->admit(*item))
             continue;
         const QString folder = HRRestorePathGuard::parentFolder(localPath(item->destURL()));
-        if (itemExists(folder) || isBroughtBack(folder, m_allItems))
+        if (const auto known = failedFolders.constFind(folder); known != failedFolders.constEnd()) {
+            if (*known)
+                m_itemsWithError.append(item);
             continue;
-        if (!QDir().mkpath(folder))
+        }
+        bool failed = false;
+        if (!itemExists(folder) && !isBroughtBack(folder, m_allItems))
+            failed = !QDir().mkpath(folder);
+        failedFolders.insert(folder, failed);
+        if (failed)
             m_itemsWithError.append(item);
     }
     if (completion)
         completion();
 }
 
-HRDestinationRestorerOperationUsingScriptImpl::HRDestinationRestorerOperationUsingScriptImpl(QList<HRRemovalLogPtr> items,
-                                                                                             HRRestorePathGuardPtr guard)
-    : m_items(std::move(items)), m_guard(std::move(guard))
-{
-}
-
 void HRDestinationRestorerOperationUsingScriptImpl::start(Completion completion)
 {
-    const QList<HRRemovalLogPtr> passed = m_guard->admitted(m_items);
+    const QList<HRRemovalLogPtr> passed = HRRestorePathGuard().admitted(m_items);
     if (passed.isEmpty()) {
         if (completion)
             completion();
@@ -336,7 +352,7 @@ void HRDestinationRestorerManager::step(HROperationType stage)
     const QList<HRRemovalLogPtr> failed = m_operation ? m_operation->itemsWithError() : QList<HRRemovalLogPtr>{};
     if (!failed.isEmpty() && stage == HROperationType::regular) {
         const std::weak_ptr<HRDestinationRestorerManager> weakSelf = weak_from_this();
-        m_operation = std::make_shared<HRDestinationRestorerOperationUsingScriptImpl>(failed, m_guard);
+        m_operation = std::make_shared<HRDestinationRestorerOperationUsingScriptImpl>(failed);
         m_operation->start([weakSelf] {
             if (const auto self = weakSelf.lock())
                 self->m_internalSerialQ.addOperation([weakSelf] {
@@ -380,11 +396,6 @@ void HRFileMoveOperationImpl::start(Completion completion)
         completion();
 }
 
-HRFileMoveOperationUsingScriptImpl::HRFileMoveOperationUsingScriptImpl(QList<HRRemovalLogPtr> items, HRRestorePathGuardPtr guard)
-    : m_items(std::move(items)), m_guard(std::move(guard))
-{
-}
-
 QList<HRRemovalLogPtr> HRFileMoveOperationUsingScriptImpl::itemsWithError() const
 {
     std::lock_guard guard(m_lock);
@@ -393,12 +404,14 @@ QList<HRRemovalLogPtr> HRFileMoveOperationUsingScriptImpl::itemsWithError() cons
 
 void HRFileMoveOperationUsingScriptImpl::start(Completion completion)
 {
+    // A new guard: the file system as it is right before the script.
+    HRRestorePathGuard guard;
     QList<HRRemovalLogPtr> passed;
     QList<HRRemovalLogPtr> refused;
     for (const HRRemovalLogPtr &item : m_items)
-        (m_guard->admit(*item) ? passed : refused).append(item);
+        (guard.admit(*item) ? passed : refused).append(item);
     {
-        std::lock_guard guard(m_lock);
+        std::lock_guard lock(m_lock);
         m_itemsWithError = refused;
     }
     if (passed.isEmpty()) {
@@ -490,7 +503,7 @@ void HRFileMoveOperationManagerImpl::step(HROperationType stage)
         }
         if (!failed.isEmpty()) {
             const std::weak_ptr<HRFileMoveOperationManagerImpl> weakSelf = weak_from_this();
-            m_fileMoveOperation = std::make_shared<HRFileMoveOperationUsingScriptImpl>(failed, m_guard);
+            m_fileMoveOperation = std::make_shared<HRFileMoveOperationUsingScriptImpl>(failed);
             m_fileMoveOperation->start([weakSelf] {
                 if (const auto self = weakSelf.lock())
                     self->m_internalSerialQ.addOperation([weakSelf] {

@@ -53,8 +53,10 @@ public:
     static void setPlainMoveForTesting(PlainMove move);
 };
 
-/// Decides whether a logged item may be moved back. Remembers its answers per folder for the
-/// life of the object (one restore); thread-safe.
+/// Decides whether a logged item may be moved back. Remembers its answers per item and per
+/// folder for the life of the object (the plain stages of one restore); the administrator
+/// stages ask a new guard, so that they see the file system as it is right before the script.
+/// Thread-safe.
 class HRRestorePathGuard final
 {
 public:
@@ -74,6 +76,7 @@ private:
     [[nodiscard]] std::optional<QString> parentChainRefusal(const QString &folder);
 
     std::mutex m_lock;
+    QHash<const HRRemovalLog *, std::optional<QString>> m_items; // item → refusal
     QHash<QString, std::optional<QString>> m_trashFolders;   // folder → refusal
     QHash<QString, std::optional<QString>> m_parentChains;   // folder → refusal
 };
@@ -132,13 +135,12 @@ private:
 class HRDestinationRestorerOperationUsingScriptImpl final : public HRDestinationRestorerOperation
 {
 public:
-    HRDestinationRestorerOperationUsingScriptImpl(QList<HRRemovalLogPtr> items, HRRestorePathGuardPtr guard);
+    explicit HRDestinationRestorerOperationUsingScriptImpl(QList<HRRemovalLogPtr> items) : m_items(std::move(items)) {}
     void start(Completion completion) override;
     [[nodiscard]] QList<HRRemovalLogPtr> itemsWithError() const override { return {}; }
 
 private:
     const QList<HRRemovalLogPtr> m_items;
-    const HRRestorePathGuardPtr m_guard;
 };
 
 /// Makes the destinations' parent folders: plainly, then by script for what failed.
@@ -199,13 +201,12 @@ class HRFileMoveOperationUsingScriptImpl final : public HRFileMoveOperation,
                                                  public std::enable_shared_from_this<HRFileMoveOperationUsingScriptImpl>
 {
 public:
-    HRFileMoveOperationUsingScriptImpl(QList<HRRemovalLogPtr> items, HRRestorePathGuardPtr guard);
+    explicit HRFileMoveOperationUsingScriptImpl(QList<HRRemovalLogPtr> items) : m_items(std::move(items)) {}
     void start(Completion completion) override;
     [[nodiscard]] QList<HRRemovalLogPtr> itemsWithError() const override;
 
 private:
     const QList<HRRemovalLogPtr> m_items;
-    const HRRestorePathGuardPtr m_guard;
     mutable std::mutex m_lock;
     QList<HRRemovalLogPtr> m_itemsWithError;
 };

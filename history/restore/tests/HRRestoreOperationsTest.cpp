@@ -405,7 +405,7 @@ TEST_F(HRRestoreOperationsTest, ALinkPlantedBetweenStagesIsRefusedByTheScriptSta
     ASSERT_EQ(plain.itemsWithError().size(), 1);
     ASSERT_TRUE(QDir(home() + QStringLiteral("/Swap")).removeRecursively());
     ASSERT_TRUE(QFile::link(outside, home() + QStringLiteral("/Swap")));
-    auto script = std::make_shared<HRFileMoveOperationUsingScriptImpl>(plain.itemsWithError(), std::make_shared<HRRestorePathGuard>());
+    auto script = std::make_shared<HRFileMoveOperationUsingScriptImpl>(plain.itemsWithError());
     std::atomic_bool done = false;
     script->start([&] { done = true; });
     ASSERT_TRUE(test::waitUntil([&] { return done.load(); }));
@@ -413,6 +413,27 @@ TEST_F(HRRestoreOperationsTest, ALinkPlantedBetweenStagesIsRefusedByTheScriptSta
     EXPECT_EQ(item->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied));
     EXPECT_TRUE(runner.adminScripts().isEmpty());
     EXPECT_TRUE(QDir(outside).isEmpty());
+}
+
+TEST_F(HRRestoreOperationsTest, TheScriptStageLooksAtTheFileSystemAnew)
+{
+    ScriptedRunner runner;
+    const QString outside = m_dir.path() + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    QDir().mkpath(home() + QStringLiteral("/Swap"));
+    const auto swapped = trashed(QStringLiteral("s"), home() + QStringLiteral("/Swap/s"), "s");
+    // While the plain stage runs, the parent folder is replaced by a link; the move fails.
+    HRRestoreTasks::setPlainMoveForTesting([this, outside](const QString &, const QString &) -> platform::Result<void> {
+        QDir(home() + QStringLiteral("/Swap")).removeRecursively();
+        QFile::link(outside, home() + QStringLiteral("/Swap"));
+        return platform::Error::platform(platform::Error::PermissionDenied, QStringLiteral("denied"));
+    });
+    const Outcome outcome = restore({swapped});
+    EXPECT_EQ(outcome.notRestored, 1);
+    EXPECT_EQ(swapped->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied));
+    EXPECT_TRUE(runner.adminScripts().isEmpty());
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    EXPECT_TRUE(exists(swapped->sourceURL().toLocalFile()));
 }
 
 TEST_F(HRRestoreOperationsTest, AVolumeTrashIsOneOfThisUsersTrashFolders)
