@@ -34,6 +34,14 @@ TEST(KeyCodes, QtKeysMapToTheMacCodesViewsCompare)
         {"keypad decimal point is not the dot", Qt::Key_Period, Qt::KeypadModifier, 65},
         {"page down is not in the table", Qt::Key_PageDown, {}, std::nullopt},
         {"a letter", Qt::Key_A, {}, std::nullopt},
+        {"digit 1", Qt::Key_1, {}, 18},
+        {"digit 5 and 6 are not in order", Qt::Key_5, {}, 23},
+        {"digit 6", Qt::Key_6, {}, 22},
+        {"digit 0 is after 9", Qt::Key_0, {}, 29},
+        {"shift-3 on a US keyboard is the 3 key", Qt::Key_NumberSign, Qt::ShiftModifier, 20},
+        {"shift-0 on a US keyboard is the 0 key", Qt::Key_ParenRight, Qt::ShiftModifier, 29},
+        {"keypad 3 is its own key", Qt::Key_3, Qt::KeypadModifier, 85},
+        {"keypad 8", Qt::Key_8, Qt::KeypadModifier, 91},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
