@@ -257,7 +257,7 @@ bool BaseAppItem::hasAppInfoDependency() const
     return false;
 }
 
-AppsContainerPtr AppsListManager::findAppByTaskID(const AddAppTaskID &taskID) const
+AppsContainerPtr AppsListManagerProtocol::findAppByTaskID(const AddAppTaskID &taskID) const
 {
     if (taskID.domainIdentifier()) {
         if (AppsContainerPtr found = appByIdentifier(taskID.domainIdentifier()))

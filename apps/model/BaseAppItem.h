@@ -196,10 +196,10 @@ private:
 };
 
 /// What the application model asks of the applications-list manager, which implements it.
-class AppsListManager
+class AppsListManagerProtocol
 {
 public:
-    virtual ~AppsListManager() = default;
+    virtual ~AppsListManagerProtocol() = default;
 
     /// The applications are being scanned.
     [[nodiscard]] virtual bool isScanning() const = 0;

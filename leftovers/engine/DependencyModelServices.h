@@ -19,7 +19,7 @@ class SystemSkipList;
 /// Thread-safe: installed functions are swapped under a lock and called outside it. Installing
 /// an empty function restores the default.
 ///
-///     DependencyModelServices::setAppsListScanningTest([] { return AppsListManager::shared()->isScanning(); });
+///     DependencyModelServices::setAppsListScanningTest([] { return AppsListManager::sharedManager()->isScanning(); });
 class DependencyModelServices final
 {
 public:

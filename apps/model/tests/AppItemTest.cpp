@@ -43,7 +43,7 @@ public:
     int notices = 0;
 };
 
-class FakeManager final : public AppsListManager
+class FakeManager final : public AppsListManagerProtocol
 {
 public:
     bool isScanning() const override { return false; }

@@ -1,0 +1,327 @@
+#include "apps/list/AppsSearch.h"
+
+#include "apps/SessionLoginItems.h"
+#include "apps/list/AppsListManager.h"
+#include "leftovers/engine/AppDependenciesList.h"
+#include "leftovers/engine/AppDependencyGroup.h"
+#include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/files/BundleDepFileItem.h"
+#include "platform/NotificationCenter.h"
+#include "utilities/SystemUtilities.h"
+
+#include <unordered_set>
+
+namespace purgo {
+
+// ---------------------------------------------------------------------------------------------
+// AppsSearch
+
+AppsSearch::AppsSearch(Private, std::weak_ptr<AppsListManager> manager)
+    : m_pManager(std::move(manager)), m_pBackgroundQueue(QStringLiteral("com.quillory.appslistmanager.background"))
+{
+}
+
+std::shared_ptr<AppsSearch> AppsSearch::make(const std::weak_ptr<AppsListManager> &manager)
+{
+    return std::make_shared<AppsSearch>(Private{}, manager);
+}
+
+void AppsSearch::prepareForSearchWithListener(const std::shared_ptr<AppsSearchListener> &listener)
+{
+    m_bIsSearching = true;
+    m_pListener = listener;
+}
+
+void AppsSearch::prepareForFinishSearch()
+{
+    m_bIsSearching = false;
+    m_pListener.reset();
+}
+
+void AppsSearch::findAppsDependenciesWithListener(const std::shared_ptr<AppsSearchListener> &listener)
+{
+    const auto manager = m_pManager.lock();
+    if (!manager || isSearching())
+        return;
+    const AppsListManager::Environment &env = manager->environment();
+    env.logScanStatus(QStringLiteral("Start scanning..."));
+    platform::onMain([request = env.requestPromotionAutoShow] { request(); });
+    prepareForSearchWithListener(listener);
+    const QStringList skipped = env.skipUniqueIdentifiers();
+    m_pBackgroundQueue.async([self = shared_from_this(), start = env.startSeparation, skipped] {
+        start(skipped, self, self->m_pBackgroundQueue);
+    });
+}
+
+void AppsSearch::refindAppsDependenciesWithListener(const std::shared_ptr<AppsSearchListener> &listener, const QStringList &appPaths)
+{
+    const auto manager = m_pManager.lock();
+    if (!manager || isSearching())
+        return;
+    const AppsListManager::Environment &env = manager->environment();
+    env.logScanStatus(QStringLiteral("Start add apps..."));
+    prepareForSearchWithListener(listener);
+    m_pBackgroundQueue.async([self = shared_from_this(), start = env.startPartialSeparation, appPaths] {
+        start(appPaths, self, self->m_pBackgroundQueue);
+    });
+}
+
+void AppsSearch::addToAppItem(const AppsContainerPtr &appItem, const std::shared_ptr<DepFileItem> &dependency)
+{
+    if (!appItem || !dependency)
+        return;
+    const AppDependencyItemPtr item = AppDependencyItemGenerator::GetInstance()->createWithDepItem(dependency);
+    if (const auto list = appItem->getDependencies())
+        list->addDependencyItem(item, dependency->getGroupType());
+}
+
+void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, const DomainIdentifierPtr &identifier,
+                              bool isVisibleByUser)
+{
+    if (!bundle)
+        return;
+    platform::onMain([weak = m_pManager, bundle, identifier, isVisibleByUser] {
+        const auto manager = weak.lock();
+        if (!manager)
+            return;
+        const AppsListPtr list = manager->getList();
+        const AppsContainerPtr item = isVisibleByUser ? list->addAppWithIdentifier(identifier)
+                                                      : list->addAppNotVisibleAppWithIdentifier(identifier);
+        if (item)
+            addToAppItem(item, bundle);
+    });
+}
+
+void AppsSearch::foundDependendencies(const std::vector<std::shared_ptr<DepFileItem>> &items, const DomainIdentifierPtr &identifier,
+                                      bool isSkipLeftover, const std::optional<platform::DispatchGroup> &group)
+{
+    if (items.empty() || !identifier)
+        return;
+    if (group)
+        group->enter();
+    platform::onMain([weak = m_pManager, items, identifier, isSkipLeftover, group] {
+        const auto leave = [&group] {
+            if (group)
+                group->leave();
+        };
+        const auto manager = weak.lock();
+        if (!manager) {
+            leave();
+            return;
+        }
+        AppsContainerPtr item = manager->getList()->getAppWithIdentifier(identifier);
+        if (!item) {
+            // Files of no installed application are leftovers.
+            const AppsListPtr list = isSkipLeftover ? manager->getSkipLeftoversList() : manager->getLeftovers();
+            item = list->addAppWithIdentifier(identifier);
+        }
+        if (item)
+            for (const std::shared_ptr<DepFileItem> &dependency : items)
+                addToAppItem(item, dependency);
+        leave();
+    });
+}
+
+void AppsSearch::onDependenciesTreeSeparatorComplete()
+{
+    // Through the main queue, so that every addition queued before runs first.
+    platform::onMain([self = shared_from_this()] {
+        self->m_pBackgroundQueue.async([self] { self->onFinishSearch(); });
+    });
+}
+
+void AppsSearch::addDockItems()
+{
+    const auto manager = m_pManager.lock();
+    if (!manager)
+        return;
+    const QHash<QString, QSet<QString>> dock = manager->environment().buildListOfAppsInDock();
+    for (auto it = dock.cbegin(); it != dock.cend(); ++it)
+        for (const QString &path : it.value())
+            addDocItemIntoAppWithBundleId(it.key(), path);
+}
+
+void AppsSearch::addDocItemIntoAppWithBundleId(const QString &bundleId, const QString &appPath)
+{
+    if (bundleId.isEmpty() || appPath.isEmpty())
+        return;
+    platform::onMain([appPath] {
+        const AppDependencyItemPtr cached = AppDependencyItemGenerator::GetInstance()->getCachedItemByPath(appPath);
+        if (!cached)
+            return; // not an application the scan found
+        const auto dockIcon = AppDependencyDocIconItem::make(appPath);
+        std::unordered_set<AppDependencyGroupPtr> groups;
+        cached->addAppDepGroupsToSet(groups);
+        for (const AppDependencyGroupPtr &group : groups) {
+            const auto list = group->getGroupDependenciesList();
+            const auto container = list ? list->container() : nullptr;
+            const AppsContainerPtr owner = container ? container->getAppItem() : nullptr;
+            const auto ownerContainer = owner ? owner->dependenciesContainer() : nullptr;
+            if (ownerContainer)
+                ownerContainer->dependenciesList()->addDependencyItem(dockIcon, 15);
+        }
+    });
+}
+
+void AppsSearch::addLoginItemsFromSharedPlist()
+{
+    const auto manager = m_pManager.lock();
+    if (!manager)
+        return;
+    for (const SessionLoginItemRecord &record : manager->environment().sessionLoginItems()) {
+        if (record.url.isEmpty())
+            continue;
+        const platform::BundlePtr bundle = BundleUtils::safeCreateBundleWithUrl(record.url);
+        if (!bundle)
+            continue;
+        addLoginItemIntoAppWithBundleId(bundle->bundleIdentifier(), bundle->bundlePath(), record, record.displayName);
+    }
+}
+
+void AppsSearch::addLoginItemIntoAppWithBundleId(const QString &bundleId, const QString &appPath,
+                                                 const SessionLoginItemRecord &loginItem,
+                                                 const std::optional<QString> &loginItemName)
+{
+    if (bundleId.isEmpty() || appPath.isEmpty())
+        return;
+    platform::onMain([weak = m_pManager, bundleId, appPath, record = std::make_shared<const SessionLoginItemRecord>(loginItem),
+                      name = loginItemName.value_or(QString())] {
+        const auto manager = weak.lock();
+        const AppsContainerPtr app = manager ? manager->getList()->getAppWithBundleID(bundleId, false) : nullptr;
+        if (!app)
+            return;
+        const auto item = AppDependencyLoginItem::make(appPath, record, name);
+        if (const auto list = app->getDependencies())
+            list->addDependencyItem(item, AppDependencyGroup::GetGroupNameByType(14));
+    });
+}
+
+void AppsSearch::onFinishSearch()
+{
+    const auto manager = m_pManager.lock();
+    if (manager) {
+        const AppsListManager::Environment &env = manager->environment();
+        env.logScanStatus(QStringLiteral("Add dock items..."));
+        addDockItems();
+        env.logScanStatus(QStringLiteral("Add login items..."));
+        addLoginItemsFromSharedPlist();
+        env.validateLeftovers();
+    }
+    const auto listener = m_pListener.lock();
+    prepareForFinishSearch();
+    if (listener)
+        listener->onFoundAppsAndDependencies();
+}
+
+// ---------------------------------------------------------------------------------------------
+// AddAppsOperation
+
+void AddAppsOperation::addTask(const AddAppTaskPtr &task)
+{
+    if (task)
+        m_arrTasks.push_back(task);
+}
+
+void AddAppsOperation::addTaskForPath(const QString &path)
+{
+    addTask(std::make_shared<AddAppTask>(AddAppTaskID(path, nullptr)));
+}
+
+void AddAppsOperation::addTaskForUninstallPathFromTrash(const QString &path)
+{
+    auto task = std::make_shared<AddAppTask>(AddAppTaskID(path, nullptr));
+    task->isFromTrash = true;
+    task->isNeedUninstall = true;
+    task->isNeedTurnOnSelectedFilter = true;
+    addTask(task);
+}
+
+void AddAppsOperation::addTaskWithID(const AddAppTaskID &identifier, bool uninstall, bool reset, bool turnOnSelectedFilter,
+                                     std::function<void(bool)> completion)
+{
+    auto task = std::make_shared<AddAppTask>(identifier);
+    task->isNeedUninstall = uninstall;
+    task->isNeedReset = reset;
+    task->isNeedTurnOnSelectedFilter = turnOnSelectedFilter;
+    task->completionHandler = std::move(completion);
+    addTask(task);
+}
+
+QStringList AddAppsOperation::getPaths() const
+{
+    QStringList paths;
+    for (const AddAppTaskPtr &task : m_arrTasks)
+        if (task->identifier.path())
+            paths.append(*task->identifier.path());
+    return paths;
+}
+
+bool AddAppsOperation::isContainsApps(const AppsListManager &manager) const
+{
+    for (const AddAppTaskPtr &task : m_arrTasks)
+        if (!manager.findAppByTaskID(task->identifier))
+            return false;
+    return true;
+}
+
+void AddAppsOperation::performForManager(const std::shared_ptr<AppsListManager> &manager, std::function<void(bool)> completion)
+{
+    if (isEmptyOperation() || !manager) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    if (isContainsApps(*manager)) {
+        performAfterRefindLogicWithManager(manager, std::move(completion));
+        return;
+    }
+    if (manager->isScanning()) {
+        // Carried out once the running scan has ended, rather than answered with nothing done.
+        manager->addPostScanOpperation([self = shared_from_this(), weak = std::weak_ptr<AppsListManager>(manager),
+                                        completion = std::move(completion)]() mutable {
+            if (const auto owner = weak.lock())
+                self->performForManager(owner, std::move(completion));
+        });
+        return;
+    }
+    manager->refindDependenciesIncludingApps(getPaths(), [self = shared_from_this(), weak = std::weak_ptr<AppsListManager>(manager),
+                                                          completion = std::move(completion)](bool found) mutable {
+        const auto owner = weak.lock();
+        if (found && owner) {
+            self->performAfterRefindLogicWithManager(owner, std::move(completion));
+        } else if (completion) {
+            completion(false);
+        }
+    });
+}
+
+void AddAppsOperation::performAfterRefindLogicWithManager(const std::shared_ptr<AppsListManager> &manager,
+                                                          std::function<void(bool)> completion)
+{
+    for (const AddAppTaskPtr &task : m_arrTasks) {
+        const AppsContainerPtr app = manager->findAppByTaskID(task->identifier);
+        if (app) {
+            const auto container = app->dependenciesContainer();
+            if (task->isNeedUninstall) {
+                const auto list = app->getDependencies();
+                const auto group = list ? list->getGroupWithName(AppDependencyGroup::GetBinariesGroupName()) : nullptr;
+                if (group && task->identifier.path())
+                    if (const AppDependencyItemPtr executable = group->getItemWithPath(*task->identifier.path()))
+                        executable->setSelection(true);
+                if (container)
+                    container->performCompleteRemoveSelection();
+            } else if (task->isNeedReset && container) {
+                container->performResetSelectionWithResetPreviousState(true, false);
+            }
+            if (task->isNeedTurnOnSelectedFilter)
+                platform::NotificationCenter::defaultCenter().post(TurnOnSelectedFilterNotification, {},
+                                                                   {{QStringLiteral("item"), QVariant::fromValue(app)}});
+        }
+        if (task->completionHandler)
+            task->completionHandler(app != nullptr);
+    }
+    if (completion)
+        completion(true);
+}
+
+} // namespace purgo

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "apps/model/BaseAppItem.h"
+#include "leftovers/engine/DependenciesTreeSeparatorDelegate.h"
+#include "platform/Dispatch.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace purgo {
+
+class AppsListManager;
+struct SessionLoginItemRecord;
+
+class AppsSearchListener
+{
+public:
+    virtual ~AppsSearchListener() = default;
+    virtual void onFoundAppsAndDependencies() = 0;
+};
+
+/// One scan from start to end on the serial queue "com.quillory.appslistmanager.background":
+/// it starts the separation engine and, as the engine's delegate, puts every found application
+/// and group of files into the manager's lists on the main queue (in the order reported), then
+/// adds the Dock icons and session login items of the found applications, validates the
+/// leftovers and tells its listener.
+///
+/// A request while a scan runs is dropped (the manager checks its own state first).
+class AppsSearch final : public DependenciesTreeSeparatorDelegate, public std::enable_shared_from_this<AppsSearch>
+{
+    struct Private
+    {
+    };
+
+public:
+    AppsSearch(Private, std::weak_ptr<AppsListManager> manager);
+    [[nodiscard]] static std::shared_ptr<AppsSearch> make(const std::weak_ptr<AppsListManager> &manager);
+
+    [[nodiscard]] bool isSearching() const { return m_bIsSearching.load(); }
+    void prepareForSearchWithListener(const std::shared_ptr<AppsSearchListener> &listener);
+    void prepareForFinishSearch();
+    void findAppsDependenciesWithListener(const std::shared_ptr<AppsSearchListener> &listener);
+    void refindAppsDependenciesWithListener(const std::shared_ptr<AppsSearchListener> &listener, const QStringList &appPaths);
+
+    // The separation engine's reports.
+    void foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, const DomainIdentifierPtr &identifier,
+                      bool isVisibleByUser) override;
+    void foundDependendencies(const std::vector<std::shared_ptr<DepFileItem>> &items, const DomainIdentifierPtr &identifier,
+                              bool isSkipLeftover, const std::optional<platform::DispatchGroup> &group) override;
+    void onDependenciesTreeSeparatorComplete() override;
+
+    static void addToAppItem(const AppsContainerPtr &appItem, const std::shared_ptr<DepFileItem> &dependency);
+    void addDockItems();
+    void addDocItemIntoAppWithBundleId(const QString &bundleId, const QString &appPath);
+    void addLoginItemsFromSharedPlist();
+    void addLoginItemIntoAppWithBundleId(const QString &bundleId, const QString &appPath, const SessionLoginItemRecord &loginItem,
+                                         const std::optional<QString> &loginItemName);
+    void onFinishSearch();
+
+    [[nodiscard]] const platform::DispatchQueue &backgroundQueue() const { return m_pBackgroundQueue; }
+
+private:
+    std::weak_ptr<AppsListManager> m_pManager;
+    std::weak_ptr<AppsSearchListener> m_pListener;
+    std::atomic<bool> m_bIsSearching{false};
+    platform::SerialQueue m_pBackgroundQueue;
+};
+
+/// One request to add an application to the lists, with what to do once it is there.
+class AddAppTask final
+{
+public:
+    explicit AddAppTask(AddAppTaskID identifier) : identifier(std::move(identifier)) {}
+
+    AddAppTaskID identifier;
+    bool isFromTrash = false;
+    /// Select the whole application for removal and start the removal.
+    bool isNeedUninstall = false;
+    /// Reset the application's selection.
+    bool isNeedReset = false;
+    /// Show the application in the list's selected-files filter.
+    bool isNeedTurnOnSelectedFilter = false;
+    /// Told whether the application was found.
+    std::function<void(bool)> completionHandler;
+};
+using AddAppTaskPtr = std::shared_ptr<AddAppTask>;
+
+/// Requests to add applications (dropped on the window, released from the skip list): it makes
+/// sure they are in the lists, with a partial scan when needed, then applies each follow-up.
+class AddAppsOperation final : public std::enable_shared_from_this<AddAppsOperation>
+{
+public:
+    /// The in-process notification that shows an application in the selected-files filter.
+    static inline const QString TurnOnSelectedFilterNotification = QStringLiteral("TurnOnSelectedFilterAndSelectRowForFile");
+
+    void addTask(const AddAppTaskPtr &task);
+    void addTaskForPath(const QString &path);
+    void addTaskForUninstallPathFromTrash(const QString &path);
+    void addTaskWithID(const AddAppTaskID &identifier, bool uninstall, bool reset, bool turnOnSelectedFilter,
+                       std::function<void(bool)> completion);
+    [[nodiscard]] bool isEmptyOperation() const { return m_arrTasks.empty(); }
+    [[nodiscard]] const std::vector<AddAppTaskPtr> &getTasks() const { return m_arrTasks; }
+    [[nodiscard]] QStringList getPaths() const;
+
+    /// Carries the tasks out; the completion hears false for an empty operation.
+    void performForManager(const std::shared_ptr<AppsListManager> &manager, std::function<void(bool)> completion);
+    [[nodiscard]] bool isContainsApps(const AppsListManager &manager) const;
+    void performAfterRefindLogicWithManager(const std::shared_ptr<AppsListManager> &manager, std::function<void(bool)> completion);
+
+private:
+    std::vector<AddAppTaskPtr> m_arrTasks;
+};
+
+} // namespace purgo
