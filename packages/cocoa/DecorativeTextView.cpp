@@ -151,13 +151,17 @@ QList<TQDecorativeTextView::TaggedSpan> TQDecorativeTextView::findTaggedSpans(co
 void TQDecorativeTextView::insertTagImages()
 {
     const QList<TaggedSpan> spans = findTaggedSpans(m_customAttrs.keys(), false);
+    // From the last span to the first: the ranges of the spans still to do stay valid. The text
+    // is set once at the end.
+    AttributedString text = attributedString();
+    bool changed = false;
     for (const TaggedSpan &span : spans) {
         const auto style = m_customAttrs.constFind(span.tagName);
         if (style == m_customAttrs.cend() || style->image.isNull())
             continue;
         // The attachment character is laid out without a width of its own; its letter spacing makes
         // the room for the image.
-        const QVariant fontValue = attributeAt(attributedString(), span.contentRange.location, TextAttribute::font);
+        const QVariant fontValue = attributeAt(text, span.contentRange.location, TextAttribute::font);
         const QFont font = fontValue.metaType() == QMetaType::fromType<QFont>() ? fontValue.value<QFont>()
                                                                                : textLayout().defaultFont();
         const QSizeF imageSize = style->image.deviceIndependentSize();
@@ -165,30 +169,36 @@ void TQDecorativeTextView::insertTagImages()
         addAttribute(attachment, attachmentAttribute(), style->image);
         addAttribute(attachment, TextAttribute::font, font);
         addAttribute(attachment, TextAttribute::kern, imageSize.width());
-        setAttributedString(internal::replacedCharacters(attributedString(), span.contentRange.location,
-                                                         span.contentRange.length, attachment));
+        text = internal::replacedCharacters(text, span.contentRange.location, span.contentRange.length, attachment);
+        changed = true;
     }
+    if (changed)
+        setAttributedString(text);
 }
 
 void TQDecorativeTextView::insertTagMargins()
 {
     const QList<TaggedSpan> spans = findTaggedSpans(m_customAttrs.keys(), false);
+    AttributedString text = attributedString();
+    bool changed = false;
     for (const TaggedSpan &span : spans) {
         const auto style = m_customAttrs.constFind(span.tagName);
         if (style == m_customAttrs.cend())
             continue;
-        AttributedString text = attributedString();
         const bool left = style->leftMargin > 0;
         if (left) {
             text = internal::replacedCharacters(text, span.openingTagRange.location, 0,
                                                 internal::decorativeSpacer(style->leftMargin));
+            changed = true;
         }
         if (style->rightMargin > 0) {
             const qsizetype after = span.closingTagRange.location + span.closingTagRange.length + (left ? 1 : 0);
             text = internal::replacedCharacters(text, after, 0, internal::decorativeSpacer(style->rightMargin));
+            changed = true;
         }
-        setAttributedString(text);
     }
+    if (changed)
+        setAttributedString(text);
 }
 
 void TQDecorativeTextView::applyLineBreakIntegrity()

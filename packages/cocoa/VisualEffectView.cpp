@@ -80,7 +80,7 @@ void VisualEffectView::updateBackdrop()
     m_grabbing = true;
     const QPixmap picture = behind->grab(geometry());
     m_grabbing = false;
-    m_backdrop = blurredImage(picture.toImage(), 24);
+    m_backdrop = blurredImage(picture.toImage(), backdropBlurRadius());
     setNeedsDisplay();
 }
 
@@ -92,8 +92,13 @@ void VisualEffectView::drawRect(QPainter &painter, const QRectF &dirtyRect)
     const QRectF bounds(rect());
     if (!m_backdrop.isNull())
         painter.drawImage(bounds, m_backdrop);
+    painter.fillRect(bounds, tintColor());
+}
+
+QColor VisualEffectView::tintColor() const
+{
     const bool dark = AppAppearance::of(palette()) == Appearance::Dark;
-    painter.fillRect(bounds, dark ? QColor(30, 30, 30, 110) : QColor(255, 255, 255, 90));
+    return dark ? QColor(30, 30, 30, 110) : QColor(255, 255, 255, 90);
 }
 
 void VisualEffectView::showEvent(QShowEvent *event)

@@ -38,9 +38,13 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    /// How far the picture behind is blurred, in pixels.
+    [[nodiscard]] virtual int backdropBlurRadius() const { return 24; }
+    /// The tint laid over the blurred picture (by the appearance).
+    [[nodiscard]] virtual QColor tintColor() const;
+    void scheduleBackdrop();
 
 private:
-    void scheduleBackdrop();
 
     int m_material = 0;
     BlendingMode m_blendingMode = BlendingMode::behindWindow;

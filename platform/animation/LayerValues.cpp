@@ -241,6 +241,26 @@ QVariant interpolate(const QVariant &from, const QVariant &to, double f)
         return lerp(*a, *b, f);
     if (from.typeId() == to.typeId()) {
         const int type = from.typeId();
+        if (type == QMetaType::QVariantList) {
+            // Number lists of equal length (a gradient's locations) interpolate element by element.
+            const QVariantList p = from.toList();
+            const QVariantList q = to.toList();
+            if (p.size() == q.size()) {
+                QVariantList mixed;
+                mixed.reserve(p.size());
+                for (qsizetype i = 0; i < p.size(); ++i) {
+                    const auto x = toNumber(p.at(i));
+                    const auto y = toNumber(q.at(i));
+                    if (!x || !y) {
+                        mixed.clear();
+                        break;
+                    }
+                    mixed.append(lerp(*x, *y, f));
+                }
+                if (mixed.size() == p.size())
+                    return mixed;
+            }
+        }
         if (type == QMetaType::QPointF) {
             const QPointF p = from.toPointF();
             const QPointF q = to.toPointF();

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/View.h"
+
+#include "platform/Clock.h"
+#include "platform/animation/LottieAnimation.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+
+#include <functional>
+#include <optional>
+
+namespace purgo {
+
+/// Plays a vector animation (`platform::LottieAnimation`) scaled to fit the view and centred.
+///
+/// Progress runs from 0 to 1 over the animation's frames at speed 1, measured on a clock that
+/// tests may replace (`setClock`); while playing, a GUI timer repaints about 60 times a second
+/// (`updateAnimationFrame` does one step). `play` runs once from the current progress to the end
+/// (at the end it finishes at once); `play(from, to, loop, completion)` runs a stretch, once or for
+/// ever. A completion learns whether the run finished (false when stopped or replaced).
+class AnimationPlayerView : public View
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AnimationPlayerView)
+
+public:
+    using Completion = std::function<void(bool finished)>;
+
+    explicit AnimationPlayerView(QWidget *parent = nullptr);
+    ~AnimationPlayerView() override;
+
+    [[nodiscard]] const platform::LottieAnimationPtr &animation() const { return m_animation; }
+    /// Shows `animation` at progress 0, stopped (a running completion learns false).
+    void setAnimation(platform::LottieAnimationPtr animation);
+
+    [[nodiscard]] double currentProgress() const;
+    /// Moves to `progress` (clamped to 0…1); a running play goes on from there.
+    void setCurrentProgress(double progress);
+    /// The frame shown at the current progress.
+    [[nodiscard]] int currentFrame() const;
+
+    void play(Completion completion = {});
+    void play(double fromProgress, double toProgress, bool loop, Completion completion = {});
+    /// Stops where it is (the completion learns false).
+    void stop();
+    [[nodiscard]] bool isAnimationPlaying() const { return m_playing; }
+
+    void setClock(platform::ClockPtr clock);
+    /// Advances to the clock's time: ends a finished run (calling its completion) and repaints.
+    void updateAnimationFrame();
+
+    /// The picture of the current frame at the view's size.
+    [[nodiscard]] QImage currentImage() const;
+
+    void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+
+private:
+    void finish(bool finished);
+
+    platform::LottieAnimationPtr m_animation;
+    platform::ClockPtr m_clock;
+    QTimer m_timer;
+    // The run: progress at `m_startTime` (monotonic ms), bounds and loop.
+    bool m_playing = false;
+    double m_progress = 0.0;
+    double m_from = 0.0;
+    double m_to = 1.0;
+    bool m_loop = false;
+    qint64 m_startTime = 0;
+    double m_startProgress = 0.0;
+    Completion m_completion;
+    // The last drawn frame, reused while the frame and size stay.
+    mutable QImage m_cache;
+    mutable int m_cachedFrame = -1;
+};
+
+/// An animation player with one animation file for the light appearance and one for the dark
+/// appearance, named as JSON resources of the main bundle. It loads the file of the view's
+/// appearance and plays it; when the appearance changes it swaps to the other file and goes on
+/// from the same progress. A missing or unreadable file leaves the player as it was.
+class TQAnimationPlayerView : public AnimationPlayerView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TQAnimationPlayerView)
+
+public:
+    /// Loads and plays at once.
+    TQAnimationPlayerView(std::optional<QString> lightModeFileName, std::optional<QString> darkModeFileName,
+                          QWidget *parent = nullptr);
+    /// A view made from a form: no names, nothing is ever loaded.
+    explicit TQAnimationPlayerView(QWidget *parent = nullptr);
+
+    [[nodiscard]] const std::optional<QString> &lightModeFileName() const { return m_lightModeFileName; }
+    [[nodiscard]] const std::optional<QString> &darkModeFileName() const { return m_darkModeFileName; }
+
+    /// Loads the file of the current appearance and plays it from the current progress.
+    void loadAndPlay();
+    virtual void viewDidChangeEffectiveAppearance();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    std::optional<QString> m_lightModeFileName;
+    std::optional<QString> m_darkModeFileName;
+    std::optional<Appearance> m_appearance;
+};
+
+} // namespace purgo
