@@ -205,12 +205,6 @@ MultilineWordWrapTextField::MultilineWordWrapTextField(QWidget *parent) : QLabel
     setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
-void BG5ColorFillView::awakeFromNib()
-{
-    ColoredView::awakeFromNib();
-    setBackgroundColor(color(FigmaColor::bg_10));
-}
-
 void StartupItemRowView::drawBackgroundInRect(QPainter &painter, const QRectF &)
 {
     // The whole bounds whatever part is redrawn.

@@ -183,17 +183,6 @@ public:
     explicit MultilineWordWrapTextField(QWidget *parent = nullptr);
 };
 
-/// A background of palette `bg_10` once woken.
-class BG5ColorFillView : public ColoredView
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(BG5ColorFillView)
-
-public:
-    explicit BG5ColorFillView(QWidget *parent = nullptr) : ColoredView(parent) {}
-    void awakeFromNib() override;
-};
-
 /// The row view of the startup-programs list: a single card over its whole bounds.
 class StartupItemRowView : public TableRowView
 {

@@ -1,6 +1,7 @@
 #include "app/ui-kit/views/AnimatedViewContainer.h"
 #include "app/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "app/ui-kit/views/DrawnViews.h"
+#include "app/ui-kit/views/PresetColorViews.h"
 #include "app/ui-kit/views/tests/EffectsTestSupport.h"
 
 #include "app/ui-kit/style/ColorCatalog.h"
