@@ -91,6 +91,10 @@ void AppAppearanceManager::setAppearanceType(AppAppearanceType type)
     if (m_userDefaults)
         AppAppearanceDefaults::setAppAppearanceTypeValue(*m_userDefaults, qint64(type));
     applyAppearance();
+    if (m_announcer) {
+        m_announcer(appearanceChangedNotificationName);
+        return;
+    }
     const platform::Result<void> posted =
         platform::DistributedNotificationCenter::defaultCenter().post(appearanceChangedNotificationName);
     if (!posted)

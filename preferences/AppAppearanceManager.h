@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,11 +76,17 @@ public:
 
     void setApplier(std::shared_ptr<AppearanceApplier> applier) { m_applier = std::move(applier); }
 
+    /// How the change is announced; by default the distributed notification centre. Tests count
+    /// the announcements here, since other programs on a shared bus announce too.
+    using Announcer = std::function<void(const QString &notificationName)>;
+    void setAnnouncer(Announcer announcer) { m_announcer = std::move(announcer); }
+
 private:
     AppAppearanceManager() = default;
 
     platform::UserDefaultsPtr m_userDefaults;
     std::shared_ptr<AppearanceApplier> m_applier;
+    Announcer m_announcer;
 };
 
 } // namespace purgo

@@ -28,11 +28,14 @@ protected:
         UserDefaultsSettings::resetSharedStateForTesting();
         m_applier = std::make_shared<RecordingApplier>();
         manager().setApplier(m_applier);
+        // Only the test of the announcement reaches the session bus.
+        manager().setAnnouncer([](const QString &) {});
         manager().setUserDefaults(nullptr);
         m_applier->applied.clear();
     }
     void TearDown() override
     {
+        manager().setAnnouncer({});
         manager().setApplier(nullptr);
         manager().setUserDefaults(nullptr);
         UserDefaultsSettings::resetSharedStateForTesting();
@@ -130,7 +133,14 @@ TEST_F(AppAppearanceManagerTest, ChoosingStoresAppliesAndAnnouncesOnce)
 
     manager().prepareBeforeAppWindowAppearsWithUserDefaults(platform::UserDefaults::standard());
     m_applier->applied.clear();
+    // Every announcement goes out once, through the bus.
+    int announced = 0;
+    manager().setAnnouncer([&](const QString &name) {
+        ++announced;
+        (void)center.post(name);
+    });
     manager().setAppearanceType(AppAppearanceType::light);
+    EXPECT_EQ(announced, 1);
     EXPECT_EQ(group()->integer(AppAppearanceDefaults::appAppearanceTypeValueKey()), 1);
     EXPECT_FALSE(platform::UserDefaults::standard()->contains(AppAppearanceDefaults::appAppearanceTypeValueKey()))
         << "the given suite itself is not written";
@@ -142,11 +152,14 @@ TEST_F(AppAppearanceManagerTest, ChoosingStoresAppliesAndAnnouncesOnce)
     const QDeadlineTimer settle(300);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(notices, 1);
+    // Other programs on the same session bus may announce too: at least ours arrived, as it was sent.
+    EXPECT_GE(notices, 1);
     EXPECT_TRUE(object.isEmpty());
     EXPECT_TRUE(info.isEmpty());
 
     manager().resetToDefault();
+    EXPECT_EQ(announced, 2);
+    manager().setAnnouncer({});
     EXPECT_EQ(group()->integer(AppAppearanceDefaults::appAppearanceTypeValueKey(), -1), 0);
     EXPECT_EQ(m_applier->applied.last(), AppAppearanceType::automatic);
 }

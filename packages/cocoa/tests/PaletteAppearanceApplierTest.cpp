@@ -37,7 +37,7 @@ TEST(PaletteAppearanceApplierTest, ChoicesTurnTheApplicationLightOrDarkAndBack)
 
     // Without a suite the manager applies "automatic": the start palette comes back.
     applier->applyAppearance(AppAppearanceType::dark);
-    manager.resetToDefault();
+    manager.applyAppearance();
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), start.color(QPalette::Window));
     EXPECT_EQ(applier->startPalette().color(QPalette::Window), start.color(QPalette::Window));
