@@ -4,6 +4,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
@@ -12,7 +13,6 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QWidget;
 
 namespace purgo {
 
