@@ -68,16 +68,16 @@ QHash<QString, QString> declaredDescriptions(const QVariantMap &info)
 }
 
 // The extensions the system declares for a type: the "public.filename-extension" entry of a
-// tag specification whose every entry is an array of strings.
+// tag table ("UTTypeTagSpecification") whose every entry is an array of strings.
 std::optional<QStringList> declaredExtensions(const QString &identifier)
 {
     const auto declaration = platform::UniformTypes::declaration(identifier);
     if (!declaration)
         return std::nullopt;
-    const QVariant specification = declaration->value(platform::UniformTypes::TagSpecificationKey);
-    if (specification.typeId() != QMetaType::QVariantMap)
+    const QVariant tagTable = declaration->value(platform::UniformTypes::TagSpecificationKey);
+    if (tagTable.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
-    const QVariantMap tags = specification.toMap();
+    const QVariantMap tags = tagTable.toMap();
     if (tags.isEmpty())
         return std::nullopt;
     for (auto it = tags.cbegin(); it != tags.cend(); ++it) {

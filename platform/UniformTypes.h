@@ -33,14 +33,14 @@ public:
 
     /// The preferred identifier of the first type that lists the tag in that class.
     [[nodiscard]] static std::optional<QString> preferredIdentifierForTag(TypeTagClass tagClass, const QString &tag);
-    /// The declaration of a type: its identifier, description and tag specification (a
+    /// The declaration of a type: its identifier, description and tag table (a
     /// dictionary from tag class to an array of tags), as the system gives it.
     [[nodiscard]] static std::optional<QVariantMap> declaration(const QString &identifier);
     /// The description of a type.
     [[nodiscard]] static std::optional<QString> description(const QString &identifier);
 
     /// Adds a declaration (it must hold a string "UTTypeIdentifier"); a later one for the same
-    /// identifier replaces it. Its tag specification is kept as given, whatever its shape.
+    /// identifier replaces it. Its tag table is kept as given, whatever its shape.
     static void registerDeclaration(const QVariantMap &declaration);
     /// Forgets the registered declarations.
     static void resetRegistrations();

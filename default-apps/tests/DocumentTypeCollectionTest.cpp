@@ -42,7 +42,7 @@ QString describe(const QList<DefaultApplicationItemPtr> &items)
 
 TEST_F(DocumentTypeCollectionTest, IdentifierExtensionAndDescriptionRules)
 {
-    // A declaration whose tag specification holds one MIME type as a single string.
+    // A declaration whose tag table holds one MIME type as a single string.
     UniformTypes::registerDeclaration({{UniformTypes::IdentifierKey, QStringLiteral("com.example.odd")},
                                        {UniformTypes::DescriptionKey, QStringLiteral("Odd file")},
                                        {UniformTypes::TagSpecificationKey,
