@@ -87,88 +87,88 @@ TEST_F(LeftOversValidatorTest, RemovesOnlyLeftoversWhoseSupportFoldersHoldNothin
     struct Row
     {
         const char *name;
-        std::function<QString(LeftOversValidatorTest &, const QString &dir)> build; // returns the support folder
+        std::function<QString(const QString &dir)> build; // returns the support folder
         bool removed;
     };
-    const auto nmh = [](LeftOversValidatorTest &t, const QString &dir) {
-        t.folder(dir + QStringLiteral("/NativeMessagingHosts"));
-        return t.path(dir);
+    const auto nmh = [this](const QString &dir) {
+        folder(dir + QStringLiteral("/NativeMessagingHosts"));
+        return path(dir);
     };
     const Row rows[] = {
         {"ds-store-and-nmh",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             t.file(dir + QStringLiteral("/.DS_Store"));
-             return nmh(t, dir);
+         [&](const QString &dir) {
+             file(dir + QStringLiteral("/.DS_Store"));
+             return nmh(dir);
          },
          true},
         {"chain-of-single-folders",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             nmh(t, dir + QStringLiteral("/Browser/Default"));
-             return t.path(dir);
+         [&](const QString &dir) {
+             nmh(dir + QStringLiteral("/Browser/Default"));
+             return path(dir);
          },
          true},
         {"link-to-a-folder-with-nmh",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             nmh(t, dir + QStringLiteral("-target"));
-             t.folder(dir);
-             link(t.path(dir + QStringLiteral("-target")), t.path(dir + QStringLiteral("/Linked")));
-             return t.path(dir);
+         [&](const QString &dir) {
+             nmh(dir + QStringLiteral("-target"));
+             folder(dir);
+             link(path(dir + QStringLiteral("-target")), path(dir + QStringLiteral("/Linked")));
+             return path(dir);
          },
          true},
         {"nmh-contents-are-not-examined",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             t.file(dir + QStringLiteral("/NativeMessagingHosts/a.json"));
-             t.file(dir + QStringLiteral("/NativeMessagingHosts/b.json"));
-             return t.path(dir);
+         [&](const QString &dir) {
+             file(dir + QStringLiteral("/NativeMessagingHosts/a.json"));
+             file(dir + QStringLiteral("/NativeMessagingHosts/b.json"));
+             return path(dir);
          },
          true},
         {"nmh-as-plain-file",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             t.file(dir + QStringLiteral("/NativeMessagingHosts"));
-             return t.path(dir);
+         [&](const QString &dir) {
+             file(dir + QStringLiteral("/NativeMessagingHosts"));
+             return path(dir);
          },
          false},
         {"nmh-in-other-case",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             t.folder(dir + QStringLiteral("/nativeMessagingHosts"));
-             return t.path(dir);
+         [&](const QString &dir) {
+             folder(dir + QStringLiteral("/nativeMessagingHosts"));
+             return path(dir);
          },
          false},
         {"two-entries-besides-ds-store",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             t.file(dir + QStringLiteral("/.DS_Store"));
-             t.file(dir + QStringLiteral("/settings.json"));
-             return nmh(t, dir);
+         [&](const QString &dir) {
+             file(dir + QStringLiteral("/.DS_Store"));
+             file(dir + QStringLiteral("/settings.json"));
+             return nmh(dir);
          },
          false},
         {"empty-folder",
-         [&](LeftOversValidatorTest &t, const QString &dir) { return t.folder(dir); },
+         [&](const QString &dir) { return folder(dir); },
          false},
         {"the-nmh-folder-itself",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             t.file(dir + QStringLiteral("/NativeMessagingHosts/host.json"));
-             return t.path(dir + QStringLiteral("/NativeMessagingHosts"));
+         [&](const QString &dir) {
+             file(dir + QStringLiteral("/NativeMessagingHosts/host.json"));
+             return path(dir + QStringLiteral("/NativeMessagingHosts"));
          },
          false},
         {"broken-link-named-nmh",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             t.folder(dir);
-             link(t.path(dir + QStringLiteral("-missing")), t.path(dir + QStringLiteral("/NativeMessagingHosts")));
-             return t.path(dir);
+         [&](const QString &dir) {
+             folder(dir);
+             link(path(dir + QStringLiteral("-missing")), path(dir + QStringLiteral("/NativeMessagingHosts")));
+             return path(dir);
          },
          false},
         {"link-loop-to-itself",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             t.folder(dir);
-             link(t.path(dir), t.path(dir + QStringLiteral("/Loop")));
-             return t.path(dir);
+         [&](const QString &dir) {
+             folder(dir);
+             link(path(dir), path(dir + QStringLiteral("/Loop")));
+             return path(dir);
          },
          false},
         {"link-loop-through-a-sub-folder",
-         [&](LeftOversValidatorTest &t, const QString &dir) {
-             t.folder(dir + QStringLiteral("/Inner"));
-             link(t.path(dir), t.path(dir + QStringLiteral("/Inner/Back")));
-             return t.path(dir);
+         [&](const QString &dir) {
+             folder(dir + QStringLiteral("/Inner"));
+             link(path(dir), path(dir + QStringLiteral("/Inner/Back")));
+             return path(dir);
          },
          false},
     };
@@ -177,7 +177,7 @@ TEST_F(LeftOversValidatorTest, RemovesOnlyLeftoversWhoseSupportFoldersHoldNothin
     for (const Row &row : rows) {
         const QString name = QString::fromLatin1(row.name);
         const AppsContainerPtr entry = leftover(QStringLiteral("com.acme.") + name);
-        add(entry, item(row.build(*this, QStringLiteral("Application Support/") + name), test::kSupport), test::kSupport);
+        add(entry, item(row.build(QStringLiteral("Application Support/") + name), test::kSupport), test::kSupport);
         entries.insert(name, entry);
     }
     drainMainQueue();
@@ -310,6 +310,7 @@ TEST_F(LeftOversValidatorTest, MarksNamesThatDifferOnlyInCaseAsNotUnique)
     }
     // An installed application of the same name does not count.
     installed(QStringLiteral("com.acme.installed"))->displayInfo()->setDisplayName(QStringLiteral("solo"));
+    installed(QStringLiteral("com.acme.installed"))->displayInfo()->setIsLeftover(false);
 
     LeftOversValidator::validateNames();
 
@@ -346,6 +347,10 @@ TEST_F(DuplicateRemainsFilterTest, LeavesASharedItemWithOneLeftover)
     add(first, notShared, test::kCaches);
     add(third, notShared, test::kCaches);
     drainMainQueue();
+    // The files are found before the entries know whether their applications are installed
+    // (a new entry counts as remains until then), so no owner prunes the remains' claims.
+    appA->displayInfo()->setIsLeftover(false);
+    appB->displayInfo()->setIsLeftover(false);
     ASSERT_TRUE(shared->isShared());
     ASSERT_TRUE(single->isShared());
     ASSERT_FALSE(notShared->isShared());
