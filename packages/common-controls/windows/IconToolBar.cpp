@@ -71,6 +71,11 @@ bool buildToolBarForm(QObject *owner)
     auto *view = new SignedIconsToolBarView;
     view->setController(controller);
     auto *stack = new StackView(StackView::Orientation::horizontal, view);
+    // The toolbar places and sizes the stack itself (centred at its natural width, squeezed to the
+    // room between the insets when that is narrower), so the stack must take the size it is given:
+    // a stack that fixes its own size to its items would never be squeezed, and the fit check,
+    // which looks for a squeezed stack, would never switch to proportional filling.
+    stack->setDistribution(StackView::Distribution::fill);
     view->setStackView(stack);
     controller->stackView = stack;
     controller->setView(view);

@@ -145,6 +145,7 @@ void TQPreferencesMainView::setConfigurator(std::optional<Configurator> configur
         widthConstraintOptional.constant = *m_configurator->expectedWidth;
         widthConstraintGreaterThan.constant = *m_configurator->expectedWidth;
         setMinimumWidth(int(*m_configurator->expectedWidth));
+        passMinimumSizeUp();
     }
     setNeedsLayout();
 }
@@ -213,7 +214,16 @@ void TQPreferencesMainView::toolBarDidChangeSelection(SignedIconsToolBarViewCont
         content->show();
     }
     setMinimumHeight(136 + std::max(0, content->sizeHint().height()));
+    passMinimumSizeUp();
     setNeedsLayout();
+}
+
+void TQPreferencesMainView::passMinimumSizeUp()
+{
+    // The main view fills the window's content view, which the window lays out: a content view at
+    // least as large as the main view's minimum keeps the window from cutting the main view off.
+    if (QWidget *content = parentWidget())
+        content->setMinimumSize(content->minimumSize().expandedTo(minimumSize()));
 }
 
 void TQPreferencesMainView::toolBarDidPressItem(SignedIconsToolBarViewController &, std::optional<int>) {}

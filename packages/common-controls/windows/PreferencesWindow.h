@@ -72,6 +72,7 @@ public:
 
 private:
     void clearTabContainer();
+    void passMinimumSizeUp();
 
     std::shared_ptr<SignedIconsToolBarViewController> m_toolBar;
     std::optional<Configurator> m_configurator;

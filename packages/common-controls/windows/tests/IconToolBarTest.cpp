@@ -18,44 +18,7 @@ namespace {
 
 using State = SignedIconsToolBarItem::State;
 
-/// Draws each flag in a colour of its own and counts how often it was asked.
-class RecordingConfigurator final : public SignedIconsToolBarItemStateConfigurator
-{
-public:
-    static QColor colourFor(const State &s)
-    {
-        if (s.isDisabled)
-            return QColor(0xCC, 0xCC, 0xCC);
-        if (s.isPressed)
-            return QColor(0x10, 0x40, 0xA0);
-        if (s.isSelected)
-            return QColor(0x2A, 0x6C, 0xE0);
-        if (s.isHovered)
-            return QColor(0xE8, 0xF0, 0xFF);
-        return s.isInKeyWindow ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xF4, 0xF4, 0xF4);
-    }
-    DynamicColor titleColorForState(const State &s) const override
-    {
-        return s.isSelected ? QColor(Qt::white) : QColor(0x20, 0x20, 0x20);
-    }
-    DynamicColor iconColorForState(const State &s) const override { return titleColorForState(s); }
-    DynamicColor backgroundColorForState(const State &s) const override
-    {
-        asked.append(s);
-        return colourFor(s);
-    }
-    DynamicColor borderColorForState(const State &) const override { return QColor(0xA0, 0xA0, 0xA0); }
-    double borderWidth() const override { return 1.0; }
-    EdgeInsets itemInsets() const override { return {6, 9, 7, 11}; }
-    QSizeF iconFrameSize() const override { return {22, 20}; }
-    double iconTitleOffset() const override { return 5; }
-    double cornerRadius() const override { return 6; }
-    AttributedStringGeneratorPtr titleStyleWithColor(const DynamicColor &) const override
-    {
-        return std::make_shared<test::RecordingTextStyle>(12);
-    }
-    mutable QList<State> asked;
-};
+using test::RecordingConfigurator;
 
 class RecordingToolBarOwner final : public QObject, public SignedIconsToolBarDelegate
 {
@@ -262,6 +225,8 @@ TEST_F(IconToolBarTest, TheFitCheckSwitchesToProportionalOnce)
     ASSERT_TRUE(test::spinUntil([&] {
         return wide->stackView->distribution() == StackView::Distribution::fillProportionally;
     }));
+    // Squeezed to the room between the insets, not overflowing the window.
+    EXPECT_EQ(wide->stackView->geometry(), QRect(10, 10, 500 - 2 * 10, 120 - 2 * 10));
     window.resize(1800, 120);
     test::spin(30);
     EXPECT_EQ(wide->stackView->distribution(), StackView::Distribution::fillProportionally);

@@ -170,6 +170,13 @@ TEST_F(PreferencesWindowTest, CtrlNumberShortcutsWhileKey)
     window->activateWindow();
     ASSERT_TRUE(test::spinUntil([&] { return window->isKeyWindow(); }));
     EXPECT_TRUE(controller->hasKeyDownMonitor());
+    // The configured width of 720 holds although the form's window is 640 wide.
+    EXPECT_GE(window->width(), 720);
+    EXPECT_GE(controller->mainView->width(), 720);
+    // Seven items of the default minimum width need more than 720; narrower ones fit.
+    m_toolBar->setMinItemWidth(80);
+    m_toolBar->setItemConfigurator(std::make_shared<test::RecordingConfigurator>());
+    test::spin(20);
     test::grabToArtefacts(window, QStringLiteral("preferences-window"));
 
     struct Row

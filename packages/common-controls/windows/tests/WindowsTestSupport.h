@@ -3,10 +3,12 @@
 // Helpers of the package-window tests: a text style that marks what it styled, images, palettes,
 // grabs written to <build>/artefacts/, and the event loop.
 
+#include "packages/common-controls/windows/IconToolBar.h"
 #include "packages/foundation/base/SmallUtilities.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QtCore/QList>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -29,6 +31,47 @@ private:
     QColor m_colour;
 };
 using RecordingTextStylePtr = std::shared_ptr<RecordingTextStyle>;
+
+/// Draws each flag in a colour of its own and counts how often it was asked.
+class RecordingConfigurator final : public SignedIconsToolBarItemStateConfigurator
+{
+public:
+    using State = SignedIconsToolBarItem::State;
+
+    static QColor colourFor(const State &s)
+    {
+        if (s.isDisabled)
+            return QColor(0xCC, 0xCC, 0xCC);
+        if (s.isPressed)
+            return QColor(0x10, 0x40, 0xA0);
+        if (s.isSelected)
+            return QColor(0x2A, 0x6C, 0xE0);
+        if (s.isHovered)
+            return QColor(0xE8, 0xF0, 0xFF);
+        return s.isInKeyWindow ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xF4, 0xF4, 0xF4);
+    }
+    DynamicColor titleColorForState(const State &s) const override
+    {
+        return s.isSelected ? QColor(Qt::white) : QColor(0x20, 0x20, 0x20);
+    }
+    DynamicColor iconColorForState(const State &s) const override { return titleColorForState(s); }
+    DynamicColor backgroundColorForState(const State &s) const override
+    {
+        asked.append(s);
+        return colourFor(s);
+    }
+    DynamicColor borderColorForState(const State &) const override { return QColor(0xA0, 0xA0, 0xA0); }
+    double borderWidth() const override { return 1.0; }
+    EdgeInsets itemInsets() const override { return {6, 9, 7, 11}; }
+    QSizeF iconFrameSize() const override { return {22, 20}; }
+    double iconTitleOffset() const override { return 5; }
+    double cornerRadius() const override { return 6; }
+    AttributedStringGeneratorPtr titleStyleWithColor(const DynamicColor &) const override
+    {
+        return std::make_shared<RecordingTextStyle>(12);
+    }
+    mutable QList<State> asked;
+};
 
 /// A square image of one colour.
 [[nodiscard]] QImage solidImage(int side, const QColor &colour);
