@@ -186,7 +186,7 @@ TEST(PackageTextStyles, AttributesGeneratorsAndButtonStyles)
         {"a given line height and kern", 30, 1.0f, std::nullopt, 30, 1.0f + 0.08f},
         {"a given correction", std::nullopt, std::nullopt, 0.0f, 18, 0.4f + 0.08f},
     };
-    const FixedColor red(QColor(Qt::red));
+    const FixedColor red{QColor(Qt::red)};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const MarkupStyleBridgePtr bridge = TextStyleApplierGenerator::makeGenerator(
