@@ -513,9 +513,9 @@ bool BundleTreeNode::hasVisibleAppsInSubNodes() const
     return mine < all;
 }
 
-std::shared_ptr<const AppsGroupInfo> BundleTreeNode::getRepresentedGroupInTree(const BundleGroupTreeLookup &groupTree) const
+std::shared_ptr<AppsGroupInfo> BundleTreeNode::getRepresentedGroupInTree(const BundleGroupTreeLookup &groupTree) const
 {
-    std::shared_ptr<const AppsGroupInfo> answer;
+    std::shared_ptr<AppsGroupInfo> answer;
     const PathsGenerator &paths = PathsGenerator::GetInstance();
     for (const BundleTreeNodePtr &child : m_arrSubTrees) {
         const DomainIdentifierPtr identifier = child->buildDomainIdentifier();
@@ -523,13 +523,13 @@ std::shared_ptr<const AppsGroupInfo> BundleTreeNode::getRepresentedGroupInTree(c
             if (paths.pathInTrash(item->getPath()))
                 continue;
             const SeparatedBundleItem separated(item, identifier);
-            const std::shared_ptr<const AppsGroupInfo> info = groupTree.groupTreeInfoForBundleItem(separated);
+            const std::shared_ptr<AppsGroupInfo> info = groupTree.groupTreeInfoForBundleItem(separated);
             if (!info || (answer && answer != info))
                 return nullptr;
             answer = info;
         }
         if (child->hasVisibleAppsInSubNodes()) {
-            const std::shared_ptr<const AppsGroupInfo> info = child->getRepresentedGroupInTree(groupTree);
+            const std::shared_ptr<AppsGroupInfo> info = child->getRepresentedGroupInTree(groupTree);
             if (!info || (answer && answer != info))
                 return nullptr;
             answer = info;

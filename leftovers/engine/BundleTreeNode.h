@@ -53,7 +53,7 @@ public:
     virtual ~BundleGroupTreeLookup() = default;
     /// The group information of the first group the bundle belongs to, or null; one group
     /// always gives the same object.
-    [[nodiscard]] virtual std::shared_ptr<const AppsGroupInfo> groupTreeInfoForBundleItem(const SeparatedBundleItem &item) const = 0;
+    [[nodiscard]] virtual std::shared_ptr<AppsGroupInfo> groupTreeInfoForBundleItem(const SeparatedBundleItem &item) const = 0;
 };
 
 /// Counts of applications and sets of nodes, of one node or of a node with everything below it.
@@ -233,7 +233,7 @@ public:
     [[nodiscard]] bool hasVisibleAppsInSubNodes() const;
 
     /// The one application group that every application below belongs to, or null.
-    [[nodiscard]] std::shared_ptr<const AppsGroupInfo> getRepresentedGroupInTree(const BundleGroupTreeLookup &groupTree) const;
+    [[nodiscard]] std::shared_ptr<AppsGroupInfo> getRepresentedGroupInTree(const BundleGroupTreeLookup &groupTree) const;
     /// The deepest nodes (two components at least) whose full names the string contains; empty
     /// when there are none.
     [[nodiscard]] std::vector<BundleTreeNodePtr> findSubBundleTreesThatInString(const std::optional<QString> &string) const;

@@ -62,17 +62,17 @@ public:
 class GroupTreeFake final : public BundleGroupTreeLookup
 {
 public:
-    std::shared_ptr<const AppsGroupInfo> groupTreeInfoForBundleItem(const SeparatedBundleItem &item) const override
+    std::shared_ptr<AppsGroupInfo> groupTreeInfoForBundleItem(const SeparatedBundleItem &item) const override
     {
         return groups.value(item.bundle()->getPath());
     }
-    QHash<QString, std::shared_ptr<const AppsGroupInfo>> groups;
+    QHash<QString, std::shared_ptr<AppsGroupInfo>> groups;
 };
 
 /// Distinct objects to stand for group records (only their identity is compared).
-std::shared_ptr<const AppsGroupInfo> groupToken()
+std::shared_ptr<AppsGroupInfo> groupToken()
 {
-    return std::shared_ptr<const AppsGroupInfo>(reinterpret_cast<const AppsGroupInfo *>(new char), [](const AppsGroupInfo *p) {
+    return std::shared_ptr<AppsGroupInfo>(reinterpret_cast<AppsGroupInfo *>(new char), [](AppsGroupInfo *p) {
         delete reinterpret_cast<const char *>(p);
     });
 }
