@@ -102,6 +102,7 @@ private:
     mutable std::mutex m_lock; // guards everything below
     std::optional<QString> m_groupPath;
     std::vector<std::shared_ptr<AppDependencyItem>> m_filesFromFolderCombining;
+    std::unordered_set<const AppDependencyItem *> m_folderCombiningSet; // the items of the list above
     std::vector<DepFileItemPtr> m_extraDependencies;
     std::unordered_set<DepFileItemPtr> m_extraDependencySet;
     std::vector<SeparatedBundleItemPtr> m_bundles;

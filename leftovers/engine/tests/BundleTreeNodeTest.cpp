@@ -1,4 +1,5 @@
 #include "leftovers/engine/BundleTreeNode.h"
+#include "leftovers/engine/AppsGroupInfo.h"
 
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "leftovers/files/FileLayerServices.h"
@@ -69,12 +70,10 @@ public:
     QHash<QString, std::shared_ptr<AppsGroupInfo>> groups;
 };
 
-/// Distinct objects to stand for group records (only their identity is compared).
+/// Distinct group records (only their identity is compared).
 std::shared_ptr<AppsGroupInfo> groupToken()
 {
-    return std::shared_ptr<AppsGroupInfo>(reinterpret_cast<AppsGroupInfo *>(new char), [](AppsGroupInfo *p) {
-        delete reinterpret_cast<const char *>(p);
-    });
+    return AppsGroupInfo::make(QStringLiteral("group"), QStringLiteral("Group"));
 }
 
 class BundleTreeTest : public ModelFixture
