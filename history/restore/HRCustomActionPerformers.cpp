@@ -3,6 +3,7 @@
 #include "apps/SessionLoginItems.h"
 #include "history/log/HRFileManager.h"
 #include "history/model/HRStringsLocalizable.h"
+#include "history/restore/HRDockBarActionPerformer.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "removal/engine/RemoveDisplayItems.h"
@@ -264,6 +265,8 @@ HRCustomActionPerformerPtr HRCustomActionPerformersFactory::performer(const HRLo
         const HRCustomLogPtr log = custom->original();
         if (const auto startup = std::dynamic_pointer_cast<HRStartupProgramLog>(log))
             return std::make_shared<HRStartupItemActionPerformer>(startup);
+        if (std::dynamic_pointer_cast<HRDockStateLog>(log))
+            return std::make_shared<HRDockBarActionPerformer>(log);
         return nullptr;
     }
     if (const auto file = std::dynamic_pointer_cast<HRRemovalLogViewModel>(item))

@@ -13,7 +13,8 @@
 #include <optional>
 
 /// The context actions of the history's rows: a removed file is restored or shown once
-/// restored, a logged startup-program change is reversed (the program switched to the opposite
+/// restored, a logged Dock state is put back (HRDockBarActionPerformer.h), a logged
+/// startup-program change is reversed (the program switched to the opposite
 /// of its current state). Each item's view model holds its performer; the widgets turn the
 /// performer's menu description into a menu.
 ///
@@ -125,8 +126,9 @@ class HRCustomActionPerformersFactory final
 {
 public:
     HRCustomActionPerformersFactory() = delete;
-    /// Startup-program records get a startup performer, removed files a removed-file performer
-    /// with `restoreAction`; anything else (or a record that is gone) gets none.
+    /// Startup-program records get a startup performer, Dock states a Dock performer, removed
+    /// files a removed-file performer with `restoreAction`; anything else (or a record that is
+    /// gone) gets none.
     [[nodiscard]] static HRCustomActionPerformerPtr performer(const HRLogViewModelPtr &item,
                                                               HRRemoveLogActionPerformer::RestoreAction restoreAction);
 };

@@ -5,6 +5,7 @@
 #include "history/log/tests/LogTestSupport.h"
 #include "apps/SessionLoginItems.h"
 #include "history/restore/HRCustomActionPerformers.h"
+#include "history/restore/HRDockBarActionPerformer.h"
 #include "platform/NotificationCenter.h"
 #include "removal/protocols/UnifiedRemoveWorkers.h"
 
@@ -396,7 +397,7 @@ TEST_F(HRCustomActionPerformersTest, ThePerformerOfEachKindOfRow)
     const auto startupModel = HRCustomLogViewModelImpl::create(startup);
     const auto dockModel = HRCustomLogViewModelImpl::create(dock);
     EXPECT_TRUE(std::dynamic_pointer_cast<HRStartupItemActionPerformer>(HRCustomActionPerformersFactory::performer(startupModel, {})));
-    EXPECT_FALSE(HRCustomActionPerformersFactory::performer(dockModel, {}));
+    EXPECT_TRUE(std::dynamic_pointer_cast<HRDockBarActionPerformer>(HRCustomActionPerformersFactory::performer(dockModel, {})));
     startup.reset();
     EXPECT_FALSE(HRCustomActionPerformersFactory::performer(startupModel, {}));
     EXPECT_FALSE(HRCustomActionPerformersFactory::performer(nullptr, {}));

@@ -4,13 +4,11 @@
 // stays in the Trash with its status, and counts.
 #include "history/log/tests/LogTestSupport.h"
 #include "history/restore/HRRestoreOperations.h"
+#include "history/restore/tests/RestoreTestSupport.h"
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
-#include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
-#include "removal/tasks/AppleScriptsManager2.h"
-#include "removal/tasks/IDataDecoder.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -21,18 +19,6 @@
 
 namespace purgo {
 namespace {
-
-/// The launch script's stored form is the implementer's; this one accepts "PLAIN:".
-class PlainPrefixDecoder final : public IDataDecoder
-{
-public:
-    std::optional<QByteArray> decompressData(const QByteArray &data) const override
-    {
-        if (!data.startsWith("PLAIN:"))
-            return std::nullopt;
-        return data.mid(6);
-    }
-};
 
 class HRRestoreElevationTest : public ::testing::Test
 {
@@ -48,14 +34,10 @@ protected:
         m_oldRoot = qgetenv("PURGO_ROOT");
         qputenv("HOME", QFile::encodeName(home()));
         qputenv("PURGO_ROOT", QFile::encodeName(root()));
-        const QString helpers = QStringLiteral(PURGO_MACOS_DIR);
-        platform::ScriptLauncher::setAppleScriptStandInPath(helpers + QStringLiteral("/purgo-osascript"));
-        platform::AdminRunner::setRunnerPath(helpers + QStringLiteral("/purgo-root-runner"));
         const QString bundle = m_dir.path() + QStringLiteral("/Purgo.app");
-        test::writeFile(bundle + QStringLiteral("/Contents/Resources/astask3.db"), "PLAIN:compiled launch script");
+        test::useRestoreTaskStandIns();
+        test::writeRestoreLaunchScript(bundle);
         platform::Bundle::setMainBundlePath(bundle);
-        AppleScriptsManager2::shared()->setDataDecoder(std::make_shared<PlainPrefixDecoder>());
-        AppleScriptsManager2::shared()->setExecutor({});
     }
     void TearDown() override
     {
