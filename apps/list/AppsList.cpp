@@ -1,5 +1,7 @@
 #include "apps/list/AppsList.h"
 
+#include "apps/list/AppsGroupItem.h"
+#include "apps/list/AppsListManager.h"
 #include "apps/list/SingleAppItem.h"
 #include "apps/protocols/AppsGroupContainer.h"
 #include "platform/Dispatch.h"
@@ -118,6 +120,18 @@ AppsContainerPtr AppsList::addAppNotVisibleAppWithIdentifier(const DomainIdentif
     if (item)
         notVisibleDataContainer.setObject(item, keyOf(item));
     return item;
+}
+
+AppsContainerPtr AppsList::addGroupWithInfo(const std::shared_ptr<AppsGroupInfo> &info)
+{
+    if (!info)
+        return nullptr;
+    const std::shared_ptr<AppsListManager> owner = m_ownerManager.lock();
+    const AppsGroupItemPtr group = owner ? AppsGroupItem::make(info, owner) : AppsGroupItem::make(info);
+    if (!group)
+        return nullptr;
+    addAppItem(group);
+    return group;
 }
 
 void AppsList::combineApp(const AppsContainerPtr &app, const AppsContainerPtr &parent)

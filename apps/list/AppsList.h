@@ -15,7 +15,9 @@
 
 namespace purgo {
 
+class AppsGroupInfo;
 class AppsList;
+class AppsListManager;
 using AppsListPtr = std::shared_ptr<AppsList>;
 
 /// The list view of a list; every call arrives on the main queue.
@@ -113,6 +115,12 @@ public:
     [[nodiscard]] AppsContainerPtr getNotVisibleAppWithBundleID(const QString &bundleId, bool deep) const;
     AppsContainerPtr addAppNotVisibleAppWithIdentifier(const DomainIdentifierPtr &identifier);
 
+    /// A new group entry made from the group information and added; null for null information.
+    AppsContainerPtr addGroupWithInfo(const std::shared_ptr<AppsGroupInfo> &info);
+    /// The manager whose lists hold the members of new groups (held weakly); without one, the
+    /// shared manager.
+    void setOwnerManager(const std::shared_ptr<AppsListManager> &manager) { m_ownerManager = manager; }
+
     /// A new single application entry of the identifier.
     [[nodiscard]] AppsContainerPtr generateContainerForIdentifier(const DomainIdentifierPtr &identifier) const;
     void addAppItem(const AppsContainerPtr &item);
@@ -187,6 +195,7 @@ private:
     bool m_sortByUnused = false;
     std::weak_ptr<AppsList> m_leftoversList;
     std::function<void()> m_changeHook;
+    std::weak_ptr<AppsListManager> m_ownerManager;
 };
 
 } // namespace purgo

@@ -176,6 +176,7 @@ std::shared_ptr<AppsListManager> AppsListManager::make(Environment environment)
     manager->m_pSearch = AppsSearch::make(manager);
     for (const AppsListPtr &list : {manager->m_pAppsList, manager->m_pLeftoversList, manager->m_pSkippedLeftoversList}) {
         list->setLeftoversList(manager->m_pLeftoversList);
+        list->setOwnerManager(manager);
         list->setChangeHook([weak = std::weak_ptr<AppsListManager>(manager)] {
             if (const auto owner = weak.lock())
                 owner->m_env.markRemovalDataChanged();

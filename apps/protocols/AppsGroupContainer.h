@@ -4,6 +4,9 @@
 
 #include <QtCore/QString>
 
+#include <memory>
+#include <optional>
+
 namespace purgo {
 
 /// What the applications list asks of a group entry (an entry whose `isGroupContainer` is
@@ -24,6 +27,11 @@ public:
     virtual void updateChildrenSecurityAndPermissionsSummary() = 0;
     /// Remembers a path of a member that went to the skip list.
     virtual void addSkipPath(const QString &path) = 0;
+    /// The group's folder on disk, if it has one.
+    [[nodiscard]] virtual std::optional<QString> commonPath() const = 0;
+    /// The group's folder may be removed together with the group: it holds neither this
+    /// program nor a skip-listed or system bundle.
+    [[nodiscard]] virtual bool canRemoveCombinedPath() const = 0;
 };
 
 /// The group side of an entry; null for an entry that is no group.

@@ -52,6 +52,8 @@ public:
     void moveToPreferedList() override { events.append(QStringLiteral("move")); }
     void updateChildrenSecurityAndPermissionsSummary() override { events.append(QStringLiteral("summary")); }
     void addSkipPath(const QString &path) override { events.append(QStringLiteral("skip ") + path); }
+    std::optional<QString> commonPath() const override { return std::nullopt; }
+    bool canRemoveCombinedPath() const override { return false; }
 
     std::vector<AppsContainerPtr> children;
     QStringList events;
