@@ -45,7 +45,7 @@ TEST(AdaptiveBlendViewTest, TheFormShowsTheBlurOverAClearBackground)
 
 TEST(AdaptiveBlendViewTest, FormsWithoutABlurAsFirstSubviewChangeNothing)
 {
-    const DynamicColor grey(QColor(Qt::gray));
+    const DynamicColor grey{QColor(Qt::gray)};
     for (const bool withOtherSubview : {false, true}) {
         SCOPED_TRACE(withOtherSubview);
         const QString name = QStringLiteral("AdaptiveBlendTestForm");

@@ -41,7 +41,7 @@ TEST(AppKitExtensions, TintingColoursTheShapeOfTemplatesOnlyAndFollowsTheAppeara
     EXPECT_EQ(tintedWith(plain, QColor(Qt::red)).cacheKey(), plain.cacheKey()) << "not a template: the same image";
 
     const QImage symbol = shape(true);
-    const DynamicColor colour(QColor(Qt::red), QColor(Qt::blue));
+    const DynamicColor colour{QColor(Qt::red), QColor(Qt::blue)};
     const QImage light = tintedWith(symbol, colour);
     EXPECT_NE(light.cacheKey(), symbol.cacheKey());
     EXPECT_EQ(light.size(), symbol.size());

@@ -155,7 +155,7 @@ TEST(StateDrawItems, GradientDirectionLocationsAndFrame)
 
 TEST(StateDrawItems, ColoursResolveUnderTheAppearanceOfTheDraw)
 {
-    const DynamicColor fill(QColor(Qt::white), QColor(Qt::black));
+    const DynamicColor fill{QColor(Qt::white), QColor(Qt::black)};
     auto layer = buttonLayer();
     AppAppearance::setCurrent(Appearance::Dark);
     SolidStateDrawItem(0, fill, std::nullopt, 0).draw(*layer);
