@@ -3,6 +3,8 @@
 #include "app/ui-kit/style/AppColors.h"
 #include "app/ui-kit/style/FigmaColor.h"
 
+#include <QtCore/QEvent>
+
 namespace purgo {
 
 namespace {
