@@ -288,6 +288,20 @@ TEST_F(SupportReportTest, AnArchivedReportLeavesOnlyTheArchiveAtTheChosenPlace)
     EXPECT_TRUE(QDir(*scratch).entryList({QStringLiteral("SupportReport-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
+TEST_F(SupportReportTest, AnArchiveThatCannotBeWrittenIsNotReportedAsWritten)
+{
+    const QString chosen = path(QStringLiteral("no-such-folder/PurgoReport"));
+    CompletionWaiter waiter;
+    SupportReport(environment()).buildReportStructureAtPath(chosen, true, waiter.completion());
+    const auto heard = waiter.wait();
+    ASSERT_TRUE(heard) << "the completion was never called";
+    EXPECT_TRUE(heard->first.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("no-such-folder"))));
+    const auto scratch = platform::TempDir::path();
+    ASSERT_TRUE(scratch.ok());
+    EXPECT_TRUE(QDir(*scratch).entryList({QStringLiteral("SupportReport-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
 TEST_F(SupportReportTest, TheSavePanelDecidesWhetherAReportIsMade)
 {
     m_chosenPath = std::nullopt;
