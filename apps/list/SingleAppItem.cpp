@@ -251,8 +251,8 @@ void SingleAppItem::updateLeftoverInfoBecauseItemsChanged()
     info->setCreationDate(created);
     info->setLastAccessDate(accessed);
     info->setLastModifDate(modified);
-    if (!info->displayName())
-        info->setAlternativeDisplayName(info->cachedLeftoverName(*this, getBundleID()));
+    // Last: the name of a leftover, which may come from its files' names and dates.
+    info->resolveAlternativeDisplayName(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

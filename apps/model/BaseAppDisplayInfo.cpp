@@ -1,8 +1,6 @@
 #include "apps/model/BaseAppDisplayInfo.h"
 
 #include "apps/BundleIdentifierNames.h"
-#include "leftovers/engine/AppDependenciesList.h"
-#include "leftovers/engine/AppDependencyItem.h"
 #include "utilities/ApplicationDirectoryUtils.h"
 #include "utilities/WorkspaceIcons.h"
 
@@ -41,14 +39,6 @@ QImage drawRemainsIcon()
     painter.setBrush(QColor(0xc9, 0xce, 0xd3));
     painter.drawPath(fold);
     return image;
-}
-
-int upperCaseLetters(QStringView text)
-{
-    int count = 0;
-    for (const QChar c : text)
-        count += c.isUpper() ? 1 : 0;
-    return count;
 }
 
 } // namespace
@@ -103,40 +93,14 @@ std::optional<QString> BaseAppDisplayInfo::leftoverDisplayName(const AppsContain
     return cachedLeftoverName(item, bundleIdentifier);
 }
 
-std::optional<QString> BaseAppDisplayInfo::cachedLeftoverName(const AppsContainer &item, const QString &bundleIdentifier)
+std::optional<QString> BaseAppDisplayInfo::cachedLeftoverName(const AppsContainer &item, const QString &bundleIdentifier,
+                                                              const CommonDomainTest &isCommon)
 {
     if (m_isLeftover && !bundleIdentifier.isEmpty() && !m_cachedDiplayBundleId) {
-        const QString shortName = developerNameFromBundleIdentifier(bundleIdentifier);
+        const QString shortName = developerNameFromBundleIdentifier(bundleIdentifier, isCommon);
         m_cachedDiplayBundleId = capitalizedFirstLetterUnlessDotted(LeftoverNames::refineCapitalization(item, shortName));
     }
     return m_cachedDiplayBundleId;
-}
-
-QString LeftoverNames::refineCapitalization(const AppsContainer &item, const QString &name)
-{
-    const std::shared_ptr<AppDependenciesList> list = item.getDependencies();
-    if (!list || name.isEmpty())
-        return name;
-    QString best;
-    int bestUpper = -1;
-    for (const QString &groupName : list->getFastNamesOfGroups()) {
-        const AppDependencyGroupPtr group = list->getGroupWithName(groupName);
-        if (!group)
-            continue;
-        for (const AppDependencyItemPtr &dependency : group->buildCopyOfItemsArray()) {
-            const QString itemName = dependency->getName();
-            for (qsizetype at = itemName.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
-                 at = itemName.indexOf(name, at + 1, Qt::CaseInsensitive)) {
-                const QStringView occurrence = QStringView(itemName).mid(at, name.size());
-                const int upper = upperCaseLetters(occurrence);
-                if (upper > bestUpper) {
-                    bestUpper = upper;
-                    best = occurrence.toString();
-                }
-            }
-        }
-    }
-    return bestUpper < 0 ? name : best;
 }
 
 } // namespace purgo

@@ -1,19 +1,31 @@
 #pragma once
 
+#include "apps/BundleIdentifierNames.h"
 #include "apps/model/AppSecurityState.h"
 #include "apps/NotarizationState.h"
 #include "apps/protocols/AppsContainer.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 #include <QtGui/QImage>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace purgo {
 
 class AppDependencyItem;
+
+/// Where the names of leftover entries come from. A null member means the shared service: the
+/// leftover names storage, and the knowledge base's common domains.
+struct LeftoverNameSources
+{
+    /// The stored name of an application by bundle identifier (any letter case), or none.
+    std::function<std::optional<QString>(const QString &bundleId)> storedName;
+    CommonDomainTest isCommon;
+};
 
 /// Everything the applications list, the details pane and the removal review show about an
 /// application entry: names, version, dates, icon, the leftover flag and the signature facts.
@@ -80,9 +92,24 @@ public:
     [[nodiscard]] std::optional<QString> displayBundleIdentifier(const AppsContainer &item, const QString &bundleIdentifier);
     /// The alternative name, else the cached leftover name.
     [[nodiscard]] std::optional<QString> leftoverDisplayName(const AppsContainer &item, const QString &bundleIdentifier);
-    /// For a leftover with an identifier: the identifier's short name, in the letter case the
-    /// entry's file names use, capitalised unless it holds a "."; computed once.
-    [[nodiscard]] std::optional<QString> cachedLeftoverName(const AppsContainer &item, const QString &bundleIdentifier);
+    /// For a leftover with an identifier: the identifier's short name, re-cased by
+    /// `LeftoverNames::refineCapitalization`, capitalised unless it holds a "."; computed once.
+    [[nodiscard]] std::optional<QString> cachedLeftoverName(const AppsContainer &item, const QString &bundleIdentifier,
+                                                            const CommonDomainTest &isCommon = {});
+
+    /// The last step of filling a leftover's information: a leftover without a display name and
+    /// without an alternative name gets one, from the names storage (by bundle identifier), else
+    /// from its sandbox container folder, else from folders named after its team identifier;
+    /// a name found is re-cased by `LeftoverNames::refineCapitalization`. Once set it stays.
+    void resolveAlternativeDisplayName(const AppsContainer &item, const LeftoverNameSources &sources = {});
+    /// The display name of the entry, in a "Containers" group, at "~/Library/Containers/<bundle
+    /// identifier>" (path compared ignoring case), unless that name contains the identifier; the
+    /// last such entry wins. True when one was taken.
+    bool alternativeNameFromContainerFolder(const AppsContainer &item);
+    /// For a bundle identifier that is nothing but a team identifier or group prefix: the vendor
+    /// part (5 characters or more) of the earliest-created "Application Support" or "Containers"
+    /// entry whose name holds the identifier, capitalised.
+    void alternativeNameFromTeamFolders(const AppsContainer &item, const CommonDomainTest &isCommon = {});
 
     /// The "remains_item_icon" image (drawn by us).
     [[nodiscard]] static QImage remainsItemIcon();
@@ -110,10 +137,22 @@ using BaseAppDisplayInfoPtr = std::shared_ptr<BaseAppDisplayInfo>;
 /// The leftover-name helpers of display information.
 namespace LeftoverNames {
 
-/// `name` in the letter case in which it occurs in the names of the entry's dependency items
-/// (compared without regard to case, groups in their fast order), the occurrence with the most
-/// upper-case letters first; `name` unchanged when no item name contains it.
+/// `name` in the letter case of the first dependency item (groups in the list's fast order)
+/// whose name holds it (compared ignoring case; only the first occurrence in that name counts)
+/// with more upper-case characters than `name` but not only upper-case characters; `name`
+/// unchanged when no item gives such a spelling. Inner capitals such as "VenDor" come back;
+/// "VENDOR" does not.
 [[nodiscard]] QString refineCapitalization(const AppsContainer &item, const QString &name);
+
+/// The number of characters (extended grapheme clusters) of `text`, and how many of them are
+/// upper-case: a single scalar with the Unicode property Uppercase, or a cased character that
+/// upper-casing leaves unchanged.
+struct CharacterCounts
+{
+    int characters = 0;
+    int upperCase = 0;
+};
+[[nodiscard]] CharacterCounts countCharacters(QStringView text);
 
 } // namespace LeftoverNames
 

@@ -290,6 +290,34 @@ TEST_F(SingleAppItemTest, LeftoverDatesSpanItsFiles)
     EXPECT_LE(*info->creationDate(), QDateTime::currentDateTimeUtc());
 }
 
+TEST_F(SingleAppItemTest, LeftoverRefreshEndsWithTheLeftoverName)
+{
+    // A leftover known only by its team identifier: the vendor comes from its support folder,
+    // re-cased as its log file spells it; a displayed name is never replaced.
+    const QString team = QStringLiteral("TK42RS88ZZ");
+    const AppsContainerPtr leftover = m_manager->getLeftovers()->addAppWithIdentifier(DomainBundleIdentifier::make(team));
+    leftover->getDependencies()->addDependencyItem(item(folder(team + QStringLiteral(".quillworks.sync")), test::kSupport, 1),
+                                                   test::kSupport);
+    leftover->getDependencies()->addDependencyItem(item(file(QStringLiteral("QuillWorks.log")), test::kLogs, 1), test::kLogs);
+    drainMainQueue();
+    const auto info = leftover->displayInfo();
+    EXPECT_FALSE(info->alternativeDisplayName());
+    leftover->updateLeftoverInfoBecauseItemsChanged();
+    ASSERT_TRUE(info->creationDate()) << "the dates are filled first";
+    EXPECT_EQ(info->alternativeDisplayName(), QStringLiteral("QuillWorks"));
+    EXPECT_EQ(leftover->displayName(), QStringLiteral("QuillWorks"));
+
+    // An ordinary identifier shows its short name, re-cased by the same rule.
+    const AppsContainerPtr plain =
+        m_manager->getLeftovers()->addAppWithIdentifier(DomainBundleIdentifier::make(QStringLiteral("quillworks.notes")));
+    plain->getDependencies()->addDependencyItem(item(file(QStringLiteral("quillworks.NoteS.plist")), test::kPreferences, 1),
+                                                test::kPreferences);
+    drainMainQueue();
+    plain->updateLeftoverInfoBecauseItemsChanged();
+    EXPECT_FALSE(plain->displayInfo()->alternativeDisplayName());
+    EXPECT_EQ(plain->displayInfo()->leftoverDisplayName(*plain, QStringLiteral("quillworks.notes")), QStringLiteral("quillworks.NoteS"));
+}
+
 TEST_F(SingleAppItemTest, SecurityLookupsAndDeliveries)
 {
     const auto app = installed(QStringLiteral("Signed"), QStringLiteral("com.acme.signed"));

@@ -357,17 +357,17 @@ TEST_F(AppItemTest, LeftoverNames)
         remains->getDependencies()->addDependencyItem(item(file(QString::fromLatin1(name)), kPreferences), kPreferences);
     const BaseAppDisplayInfoPtr info = remains->displayInfo();
 
-    EXPECT_EQ(LeftoverNames::refineCapitalization(*remains, QStringLiteral("widget")), QStringLiteral("WIDGET"))
-        << "the spelling with the most capitals";
+    EXPECT_EQ(LeftoverNames::refineCapitalization(*remains, QStringLiteral("widget")), QStringLiteral("Widget"))
+        << "the first spelling with more capitals that is not all capitals";
     EXPECT_EQ(LeftoverNames::refineCapitalization(*remains, QStringLiteral("gadget")), QStringLiteral("gadget"));
 
-    EXPECT_EQ(info->cachedLeftoverName(*remains, QStringLiteral("widget")), QStringLiteral("WIDGET"));
-    EXPECT_EQ(info->displayBundleIdentifier(*remains, QStringLiteral("widget")), QStringLiteral("WIDGET"));
+    EXPECT_EQ(info->cachedLeftoverName(*remains, QStringLiteral("widget")), QStringLiteral("Widget"));
+    EXPECT_EQ(info->displayBundleIdentifier(*remains, QStringLiteral("widget")), QStringLiteral("Widget"));
     info->setAlternativeDisplayNameIsUnique(false);
-    EXPECT_EQ(info->displayBundleIdentifier(*remains, QStringLiteral("widget")), QStringLiteral("WIDGET (widget)"));
+    EXPECT_EQ(info->displayBundleIdentifier(*remains, QStringLiteral("widget")), QStringLiteral("Widget (widget)"));
     // Computed once: later files do not change it, an alternative name takes precedence.
     remains->getDependencies()->addDependencyItem(item(file(QStringLiteral("WiDgEtS")), kCaches), kCaches);
-    EXPECT_EQ(info->cachedLeftoverName(*remains, QStringLiteral("widget")), QStringLiteral("WIDGET"));
+    EXPECT_EQ(info->cachedLeftoverName(*remains, QStringLiteral("widget")), QStringLiteral("Widget"));
     info->setAlternativeDisplayName(QStringLiteral("Widgets"));
     EXPECT_EQ(info->leftoverDisplayName(*remains, QStringLiteral("widget")), QStringLiteral("Widgets"));
 

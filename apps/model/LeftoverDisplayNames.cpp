@@ -1,0 +1,228 @@
+// The names of leftover entries: the stored name of the identifier, the display name of the
+// sandbox container, a vendor name from folders that carry the team identifier, and the letter
+// case that the names of the entry's files show.
+#include "apps/model/BaseAppDisplayInfo.h"
+
+#include "kb/core/LeftoversNamesStorage.h"
+#include "kb/domains/BundleIdentifierStrings.h"
+#include "leftovers/engine/AppDependenciesList.h"
+#include "leftovers/engine/AppDependencyGroup.h"
+#include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/files/PathsGenerator.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QStringList>
+#include <QtCore/QTextBoundaryFinder>
+
+#include <functional>
+#include <iterator>
+
+namespace purgo {
+
+namespace leftover_names_internal {
+
+// Group types the names are taken from.
+constexpr std::int32_t kApplicationSupportGroup = 3;
+constexpr std::int32_t kContainersGroup = 9;
+
+struct ScalarRange
+{
+    char32_t first;
+    char32_t last;
+};
+
+// Scalars with the Uppercase property beyond the upper-case letters (Other_Uppercase).
+constexpr ScalarRange kOtherUppercase[] = {
+    {0x2160, 0x216F}, {0x24B6, 0x24CF}, {0x1F130, 0x1F149}, {0x1F150, 0x1F169}, {0x1F170, 0x1F189},
+};
+
+// Scalars with the Lowercase property beyond the lower-case letters (Other_Lowercase): cased,
+// though no case mapping changes most of them.
+constexpr ScalarRange kOtherLowercase[] = {
+    {0x00AA, 0x00AA}, {0x00BA, 0x00BA}, {0x02B0, 0x02B8},   {0x02C0, 0x02C1},   {0x02E0, 0x02E4},
+    {0x0345, 0x0345}, {0x037A, 0x037A}, {0x10FC, 0x10FC},   {0x1D2C, 0x1D6A},   {0x1D78, 0x1D78},
+    {0x1D9B, 0x1DBF}, {0x2071, 0x2071}, {0x207F, 0x207F},   {0x2090, 0x209C},   {0x2170, 0x217F},
+    {0x24D0, 0x24E9}, {0x2C7C, 0x2C7D}, {0xA69C, 0xA69D},   {0xA770, 0xA770},   {0xA7F2, 0xA7F4},
+    {0xA7F8, 0xA7F9}, {0xAB5C, 0xAB5F}, {0xAB69, 0xAB69},   {0x10780, 0x10780}, {0x10783, 0x10785},
+    {0x10787, 0x107B0}, {0x107B2, 0x107BA}, {0x1E030, 0x1E06D},
+};
+
+template <std::size_t N>
+bool inRanges(char32_t scalar, const ScalarRange (&ranges)[N])
+{
+    for (const ScalarRange &range : ranges) {
+        if (scalar >= range.first && scalar <= range.last)
+            return true;
+    }
+    return false;
+}
+
+bool hasUppercaseProperty(char32_t scalar)
+{
+    return QChar::category(scalar) == QChar::Letter_Uppercase || inRanges(scalar, kOtherUppercase);
+}
+
+bool hasCasedProperty(char32_t scalar)
+{
+    switch (QChar::category(scalar)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+        return true;
+    default:
+        break;
+    }
+    return inRanges(scalar, kOtherUppercase) || inRanges(scalar, kOtherLowercase);
+}
+
+bool isUpperCaseCharacter(const QString &character)
+{
+    const QList<uint> scalars = character.toUcs4();
+    const bool single = scalars.size() == 1;
+    if (single && hasUppercaseProperty(char32_t(scalars.first())))
+        return true;
+    if (character.toUpper() != character)
+        return false;
+    return (single && hasCasedProperty(char32_t(scalars.first()))) || character.toLower() != character;
+}
+
+/// Calls `visit` with every entry of the item's related files: groups in the list's fast order,
+/// entries by index; missing groups and entries are passed over. `visit` returns false to stop.
+void forEachEntry(const AppsContainer &item, const std::function<bool(std::int32_t, const AppDependencyItem &)> &visit)
+{
+    const std::shared_ptr<AppDependenciesList> list = item.getDependencies();
+    if (!list)
+        return;
+    for (const QString &name : list->getFastNamesOfGroups()) {
+        const AppDependencyGroupPtr group = list->getGroupWithName(name);
+        if (!group)
+            continue;
+        const std::int32_t type = group->getType();
+        for (std::int64_t i = 0; i < group->getCountOfItems(); ++i) {
+            const AppDependencyItemPtr entry = group->getItemWithIndex(i);
+            if (entry && !visit(type, *entry))
+                return;
+        }
+    }
+}
+
+/// Upper case, without group and team-identifier prefixes (any number of pieces), lower case.
+QString withoutTeamPrefixes(const QString &text)
+{
+    QString reduced = BundleIdentifierStrings::removingGroupPrefix(text.toUpper());
+    reduced = BundleIdentifierStrings::strippingTeamIdentifierPrefix(reduced, true);
+    reduced = BundleIdentifierStrings::removingGroupPrefix(reduced);
+    return reduced.toLower();
+}
+
+} // namespace leftover_names_internal
+
+namespace lni = leftover_names_internal;
+
+LeftoverNames::CharacterCounts LeftoverNames::countCharacters(QStringView text)
+{
+    CharacterCounts counts;
+    const QString whole = text.toString();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, whole);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (end <= start)
+            continue;
+        ++counts.characters;
+        if (lni::isUpperCaseCharacter(whole.mid(start, end - start)))
+            ++counts.upperCase;
+        start = end;
+    }
+    return counts;
+}
+
+QString LeftoverNames::refineCapitalization(const AppsContainer &item, const QString &name)
+{
+    if (name.isEmpty())
+        return name;
+    const int nameCapitals = countCharacters(name).upperCase;
+    std::optional<QString> refined;
+    lni::forEachEntry(item, [&](std::int32_t, const AppDependencyItem &entry) {
+        const QString entryName = entry.getName();
+        if (entryName.isEmpty())
+            return true;
+        const qsizetype at = entryName.indexOf(name, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            return true;
+        const QString candidate = entryName.mid(at, name.size());
+        const CharacterCounts counts = countCharacters(candidate);
+        if (counts.upperCase > nameCapitals && counts.upperCase < counts.characters) {
+            refined = candidate;
+            return false;
+        }
+        return true;
+    });
+    return refined.value_or(name);
+}
+
+void BaseAppDisplayInfo::resolveAlternativeDisplayName(const AppsContainer &item, const LeftoverNameSources &sources)
+{
+    if (m_displayName || !m_isLeftover || m_alternativeDisplayName)
+        return;
+    const QString bundleId = item.getBundleID();
+    std::optional<QString> stored;
+    if (!bundleId.isEmpty())
+        stored = sources.storedName ? sources.storedName(bundleId) : LeftoversNamesStorage::shared().nameForBundleId(bundleId);
+    if (stored)
+        m_alternativeDisplayName = stored;
+    else if (!alternativeNameFromContainerFolder(item))
+        alternativeNameFromTeamFolders(item, sources.isCommon);
+    if (m_alternativeDisplayName)
+        m_alternativeDisplayName = LeftoverNames::refineCapitalization(item, *m_alternativeDisplayName);
+}
+
+bool BaseAppDisplayInfo::alternativeNameFromContainerFolder(const AppsContainer &item)
+{
+    const QString bundleId = item.getBundleID();
+    if (bundleId.isEmpty())
+        return false;
+    const QString containerFolder = PathsGenerator::GetInstance().buildUserLibraryDirectory() + QStringLiteral("/Containers/") + bundleId;
+    bool matched = false;
+    lni::forEachEntry(item, [&](std::int32_t type, const AppDependencyItem &entry) {
+        if (type != lni::kContainersGroup)
+            return true;
+        const QString path = entry.getPathOfItem();
+        if (path.isEmpty() || path.compare(containerFolder, Qt::CaseInsensitive) != 0)
+            return true;
+        const QString name = entry.getName();
+        if (name.isEmpty() || name.contains(bundleId, Qt::CaseInsensitive))
+            return true;
+        m_alternativeDisplayName = name;
+        matched = true;
+        return true;
+    });
+    return matched;
+}
+
+void BaseAppDisplayInfo::alternativeNameFromTeamFolders(const AppsContainer &item, const CommonDomainTest &isCommon)
+{
+    const QString key = item.getBundleID().toLower();
+    if (key.isEmpty() || !lni::withoutTeamPrefixes(key).isEmpty())
+        return;
+    std::optional<QDateTime> best; // none: the distant future
+    lni::forEachEntry(item, [&](std::int32_t type, const AppDependencyItem &entry) {
+        if (type != lni::kApplicationSupportGroup && type != lni::kContainersGroup)
+            return true;
+        const QString name = entry.getName();
+        const std::optional<QDateTime> created = entry.getCreationDate();
+        if (name.isEmpty() || !created || !name.toLower().contains(key))
+            return true;
+        if (best && !(*created < *best))
+            return true;
+        const QStringList pieces = developerNameFromBundleIdentifier(lni::withoutTeamPrefixes(name), isCommon)
+                                       .split(QLatin1Char('.'), Qt::SkipEmptyParts);
+        if (pieces.isEmpty() || LeftoverNames::countCharacters(pieces.first()).characters <= 4)
+            return true;
+        m_alternativeDisplayName = capitalizedFirstLetterUnlessDotted(pieces.first());
+        best = created;
+        return true;
+    });
+}
+
+} // namespace purgo
