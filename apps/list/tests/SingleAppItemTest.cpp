@@ -296,16 +296,22 @@ TEST_F(SingleAppItemTest, LeftoverRefreshEndsWithTheLeftoverName)
     // re-cased as its log file spells it; a displayed name is never replaced.
     const QString team = QStringLiteral("TK42RS88ZZ");
     const AppsContainerPtr leftover = m_manager->getLeftovers()->addAppWithIdentifier(DomainBundleIdentifier::make(team));
-    leftover->getDependencies()->addDependencyItem(item(folder(team + QStringLiteral(".quillworks.sync")), test::kSupport, 1),
-                                                   test::kSupport);
+    const auto info = leftover->displayInfo();
     leftover->getDependencies()->addDependencyItem(item(file(QStringLiteral("QuillWorks.log")), test::kLogs, 1), test::kLogs);
     drainMainQueue();
-    const auto info = leftover->displayInfo();
-    EXPECT_FALSE(info->alternativeDisplayName());
+    EXPECT_FALSE(info->alternativeDisplayName()) << "no source of a name yet";
+    leftover->getDependencies()->addDependencyItem(item(folder(team + QStringLiteral(".quillworks.sync")), test::kSupport, 1),
+                                                   test::kSupport);
+    drainMainQueue();
     leftover->updateLeftoverInfoBecauseItemsChanged();
     ASSERT_TRUE(info->creationDate()) << "the dates are filled first";
     EXPECT_EQ(info->alternativeDisplayName(), QStringLiteral("QuillWorks"));
     EXPECT_EQ(leftover->displayName(), QStringLiteral("QuillWorks"));
+    // Found once, kept: a later file spelling it otherwise changes nothing.
+    leftover->getDependencies()->addDependencyItem(item(file(QStringLiteral("QUILLworks.cache")), test::kCaches, 1), test::kCaches);
+    drainMainQueue();
+    leftover->updateLeftoverInfoBecauseItemsChanged();
+    EXPECT_EQ(info->alternativeDisplayName(), QStringLiteral("QuillWorks"));
 
     // An ordinary identifier shows its short name, re-cased by the same rule.
     const AppsContainerPtr plain =
