@@ -12,6 +12,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
@@ -50,6 +51,8 @@ public:
     bool chance(int percent) { return below(100) < percent; }
 
     QString path(const QString &logical) const { return m_root + logical; }
+    /// The path as the system itself writes it (inside the root).
+    QString logical(const QString &physical) const { return physical.mid(m_root.size()); }
 
     bool mkdir(const QString &physical)
     {
@@ -84,6 +87,18 @@ public:
         for (int i = 0; i < size; ++i)
             data.append(alphabet[below(int(sizeof(alphabet)) - 1)]);
         return data;
+    }
+
+    /// A symbolic link at `physical` to `target` as written (a logical path stays logical).
+    bool link(const QString &target, const QString &physical)
+    {
+        if (!mkdir(QFileInfo(physical).absolutePath()))
+            return false;
+        QFile::remove(physical);
+        if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(physical).constData()) != 0)
+            return fail(QStringLiteral("cannot link %1").arg(physical));
+        ++m_files;
+        return true;
     }
 
     bool fail(const QString &message)
@@ -170,6 +185,20 @@ QString compact(const QString &name)
             out += c;
     }
     return out;
+}
+
+/// "bluefin" → "Bluefin".
+QString vendorDisplayName(const QString &vendor)
+{
+    return vendor.left(1).toUpper() + vendor.mid(1);
+}
+
+/// A small file in the layout the Finder writes its view settings in.
+QByteArray dsStore()
+{
+    QByteArray data("\x00\x00\x00\x01" "Bud1", 8);
+    data.append(QByteArray(56, '\0'));
+    return data;
 }
 
 QString hexId(Writer &w, int length)
@@ -396,8 +425,8 @@ void writeDiscoveryExtras(Writer &w, DemoTree &tree, const QString &home, std::u
             continue;
         const QString helper = app.name + QStringLiteral(" Helper");
         items.append(QVariantMap{{QStringLiteral("Name"), helper},
-                                 {QStringLiteral("Path"), QStringLiteral("/Applications/") + app.name
-                                                              + QStringLiteral(".app/Contents/Library/LoginItems/") + helper + QStringLiteral(".app")}});
+                                 {QStringLiteral("Path"), w.logical(app.appPath) + QStringLiteral("/Contents/Library/LoginItems/") + helper
+                                                              + QStringLiteral(".app")}});
     }
     items.append(QVariantMap{{QStringLiteral("Name"), QStringLiteral("Removed Tool")},
                              {QStringLiteral("Path"), QStringLiteral("/Applications/Removed Tool.app")}});
@@ -501,8 +530,8 @@ void writePermissionsAndHandlers(Writer &w, const DemoTree &tree, const QString 
 /// application in "recent-apps". Paths are logical, as the Dock stores them.
 void writeDockPreferences(Writer &w, const DemoTree &tree, const QString &home, const QString &homeLogical)
 {
-    const auto tile = [](const DemoApp &app, bool fileUrl, qint64 guid) {
-        const QString logical = QStringLiteral("/Applications/") + app.name + QStringLiteral(".app");
+    const auto tile = [&w](const DemoApp &app, bool fileUrl, qint64 guid) {
+        const QString logical = w.logical(app.appPath);
         const QString url = fileUrl ? QUrl::fromLocalFile(logical + QLatin1Char('/')).toString(QUrl::FullyEncoded) : logical;
         return QVariantMap{
             {QStringLiteral("GUID"), guid},
@@ -632,13 +661,43 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         tree.apps.push_back(app);
     }
 
+    // A member of a knowledge-base domain group, and a suite of two applications of one vendor
+    // in a folder of their own.
+    if (installed >= 4) {
+        DemoApp &member = tree.apps[std::size_t(installed - 3)];
+        member.name = QStringLiteral("Studio Audio");
+        member.executable = compact(member.name);
+        member.bundleIdentifier = QStringLiteral("com.example.studio.audio");
+        member.knowledgeBaseGroup = QStringLiteral("g:example-studio");
+        DemoApp &first = tree.apps[std::size_t(installed - 2)];
+        DemoApp &second = tree.apps[std::size_t(installed - 1)];
+        const QString vendor = first.bundleIdentifier.section(QLatin1Char('.'), 1, 1);
+        second.bundleIdentifier = QStringLiteral("com.%1.%2").arg(vendor, second.executable);
+        first.suite = second.suite = w.path(QStringLiteral("/Applications/")) + vendorDisplayName(vendor) + QStringLiteral(" Suite");
+    }
+    // The applications of one vendor come from one team.
+    QHash<QString, QString> teams;
+    for (DemoApp &app : tree.apps) {
+        const QString vendor = app.bundleIdentifier.section(QLatin1Char('.'), 1, 1);
+        const auto known = teams.constFind(vendor);
+        if (known == teams.constEnd())
+            teams.insert(vendor, app.teamIdentifier);
+        else
+            app.teamIdentifier = *known;
+    }
+    // The choices added for the separation's cases draw from a generator of their own, so that
+    // the rest of the tree stays as it was for a seed.
+    std::mt19937 extras(options.seed ^ 0x0dd5ca1eu);
+    const auto extraChance = [&extras](int percent) { return int(extras() % 100u) < percent; };
+
     const qint64 day = 86400;
     for (DemoApp &app : tree.apps) {
         const int extIndex = int(&app - tree.apps.data()) % int(std::size(kExtensions));
         QStringList &items = app.serviceFiles;
         const QString id = app.bundleIdentifier;
         if (app.installed) {
-            app.appPath = w.path(QStringLiteral("/Applications/")) + app.name + QStringLiteral(".app");
+            app.appPath = (app.suite.isEmpty() ? w.path(QStringLiteral("/Applications")) : app.suite) + QLatin1Char('/') + app.name
+                          + QStringLiteral(".app");
             writeBundle(w, app.appPath, app, id, app.name, app.executable, false, extIndex);
             if (app.hasHelper) {
                 const QString helperName = app.name + QStringLiteral(" Helper");
@@ -672,6 +731,19 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         const QString support = lib + QStringLiteral("/Application Support/") + app.name;
         w.write(support + QStringLiteral("/settings.json"), "{\"theme\": \"light\"}\n");
         item(support);
+        if (extraChance(30)) {
+            // The Finder's view settings inside the application's own folder.
+            const QString store = support + QStringLiteral("/.DS_Store");
+            w.write(store, dsStore());
+            item(store);
+        }
+        if (extraChance(30)) {
+            // A folder inside the vendor's folder, named only by the application's name.
+            const QString vendorFolder = lib + QStringLiteral("/Application Support/")
+                                         + vendorDisplayName(id.section(QLatin1Char('.'), 1, 1)) + QLatin1Char('/') + app.name;
+            w.write(vendorFolder + QStringLiteral("/state.json"), "{\"windows\": []}\n");
+            item(vendorFolder);
+        }
         const QString logs = lib + QStringLiteral("/Logs/") + app.name;
         w.write(logs + QLatin1Char('/') + app.executable + QStringLiteral(".log"), w.filler(1024));
         item(logs);
@@ -707,16 +779,16 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
             const QString group = app.teamIdentifier + QLatin1Char('.') + id.section(QLatin1Char('.'), 0, 1);
             const QString groupDir = lib + QStringLiteral("/Group Containers/") + group;
             w.write(groupDir + QStringLiteral("/Library/Preferences/") + group + QStringLiteral(".plist"),
-                    Plist().string(QStringLiteral("SharedKey"), app.name).bytes());
-            item(groupDir);
+                    Plist().string(QStringLiteral("SharedKey"), group).bytes());
+            app.sharedFiles.append(groupDir);
             const QString scripts = lib + QStringLiteral("/Application Scripts/") + id;
             w.mkdir(scripts);
             item(scripts);
         }
         if (app.hasLaunchAgent) {
             const QString agent = lib + QStringLiteral("/LaunchAgents/") + id + QStringLiteral(".agent.plist");
-            const QString program = QStringLiteral("/Applications/") + app.name + QStringLiteral(".app/Contents/MacOS/")
-                                    + app.executable;
+            const QString program = (app.installed ? w.logical(app.appPath) : QStringLiteral("/Applications/") + app.name + QStringLiteral(".app"))
+                                    + QStringLiteral("/Contents/MacOS/") + app.executable;
             w.write(agent, Plist()
                                .string(QStringLiteral("Label"), id + QStringLiteral(".agent"))
                                .raw(QStringLiteral("ProgramArguments"), Plist::stringArray({program, QStringLiteral("--agent")}))
@@ -774,6 +846,32 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         w.write(folder + QLatin1Char('/') + name, w.filler(1024));
     }
 
+    // ".DS_Store" files of shared folders belong to no application.
+    for (const QString &folder : {home + QStringLiteral("/Desktop"), lib + QStringLiteral("/Application Support"),
+                                  lib + QStringLiteral("/Caches"), lib + QStringLiteral("/Preferences"),
+                                  w.path(QStringLiteral("/Applications"))}) {
+        w.write(folder + QStringLiteral("/.DS_Store"), dsStore());
+        tree.systemFiles.append(folder + QStringLiteral("/.DS_Store"));
+    }
+    // Desktop aliases: one to an installed application of its own, one whose application is gone.
+    const auto desktopAlias = [&](DemoApp &app, const QString &logicalTarget) {
+        const QString alias = home + QStringLiteral("/Desktop/") + app.name;
+        if (w.link(logicalTarget, alias))
+            app.serviceFiles.append(alias);
+    };
+    for (DemoApp &app : tree.apps) {
+        if (app.installed && app.suite.isEmpty() && app.knowledgeBaseGroup.isEmpty()) {
+            desktopAlias(app, w.logical(app.appPath));
+            break;
+        }
+    }
+    for (DemoApp &app : tree.apps) {
+        if (!app.installed) {
+            desktopAlias(app, QStringLiteral("/Applications/") + app.name + QStringLiteral(".app"));
+            break;
+        }
+    }
+
     writeDiscoveryExtras(w, tree, home, options.seed);
     writeDockPreferences(w, tree, home, homeLogical);
     writePermissionsAndHandlers(w, tree, home);
@@ -796,6 +894,11 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         o.insert(QStringLiteral("hasHelper"), app.hasHelper);
         o.insert(QStringLiteral("sandboxed"), app.sandboxed);
         o.insert(QStringLiteral("serviceFiles"), QJsonArray::fromStringList(app.serviceFiles));
+        o.insert(QStringLiteral("sharedFiles"), QJsonArray::fromStringList(app.sharedFiles));
+        if (!app.suite.isEmpty())
+            o.insert(QStringLiteral("suite"), app.suite);
+        if (!app.knowledgeBaseGroup.isEmpty())
+            o.insert(QStringLiteral("group"), app.knowledgeBaseGroup);
         if (!app.signing.isEmpty())
             o.insert(QStringLiteral("signing"), app.signing);
         apps.append(o);
@@ -819,6 +922,7 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
     manifest.insert(QStringLiteral("games"), games);
     manifest.insert(QStringLiteral("portableApplications"), QJsonArray::fromStringList(tree.portableApps));
     manifest.insert(QStringLiteral("applicationBundles"), QJsonArray::fromStringList(tree.applicationBundles));
+    manifest.insert(QStringLiteral("systemFiles"), QJsonArray::fromStringList(tree.systemFiles));
     QSaveFile out(root + QStringLiteral("/demo-manifest.json"));
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(manifest).toJson()) < 0 || !out.commit()) {
         if (error)

@@ -32,7 +32,19 @@ struct DemoApp
     bool hasLaunchAgent = false;
     bool hasDocumentTypes = false;
     QString appPath;            ///< physical path of the bundle (installed applications)
-    QStringList serviceFiles;   ///< physical paths of the service files written for it
+    /// The suite folder in /Applications that holds the bundle beside another member (physical),
+    /// empty for an application of its own.
+    QString suite;
+    /// The knowledge base's domain group the identifier belongs to ("g:…"), or empty.
+    QString knowledgeBaseGroup;
+    /// Physical paths of the files and folders that belong to this application alone: its
+    /// service files, the ".DS_Store" files inside its folders, its folder inside a vendor's
+    /// Application Support folder and the Desktop alias that points at it (broken when the
+    /// application is gone).
+    QStringList serviceFiles;
+    /// Its service files in a vendor-wide domain that other applications of the vendor share
+    /// (the group container of the vendor's team).
+    QStringList sharedFiles;
     /// How the bundle is signed (installed applications): "apple", "appStore", "developerID",
     /// "developerIDNotNotarized" or "unsigned".
     QString signing;
@@ -63,6 +75,8 @@ struct DemoTree
     /// installed applications and their helpers, /System/Applications, the game launchers and
     /// the games inside the home folder, and the registered portable applications.
     QStringList applicationBundles;
+    /// Files that belong to no application (".DS_Store" files in shared folders).
+    QStringList systemFiles;
     int filesWritten = 0;
 };
 
@@ -70,7 +84,11 @@ struct DemoTree
 /// with the service files of the applications and the remains of uninstalled ones, the
 /// applications' signing records (and App Store receipts), a game library with launchers, the
 /// session login items and the application registry.
-/// Also writes `<root>/demo-manifest.json` that lists every application and its files.
+/// With four or more applications, the last two installed ones share a suite folder
+/// ("/Applications/<Vendor> Suite") and the one before them is a member of a knowledge-base
+/// domain group. Applications of one vendor share its team identifier and group container.
+/// Also writes `<root>/demo-manifest.json` that lists every application and its files, each
+/// application's suite, group and shared files, and the files of no application.
 /// Returns the tree, or an empty `root` on an I/O failure (with `error` set).
 DemoTree writeDemoTree(const QString &root, const DemoOptions &options, QString *error = nullptr);
 

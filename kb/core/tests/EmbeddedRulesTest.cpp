@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 
 namespace purgo {
@@ -109,11 +110,22 @@ TEST_F(EmbeddedRulesTest, RulesFindEveryServiceFileOfTheDemoTree)
             found.insert(call.path);
         }
     }
+    // A file inside a found folder is found with it; Desktop aliases come from the alias step,
+    // not from the rules.
+    const auto foundWithAFolder = [&found](QString path) {
+        for (; path.size() > 1; path = QFileInfo(path).path()) {
+            if (found.contains(path))
+                return true;
+        }
+        return false;
+    };
     int serviceFiles = 0;
     for (const demo::DemoApp &app : tree.apps) {
-        for (const QString &path : app.serviceFiles) {
+        for (const QString &path : app.serviceFiles + app.sharedFiles) {
+            if (path.startsWith(tree.home + QStringLiteral("/Desktop/")))
+                continue;
             ++serviceFiles;
-            EXPECT_TRUE(found.contains(path)) << app.bundleIdentifier.toStdString() << ": " << path.toStdString();
+            EXPECT_TRUE(foundWithAFolder(path)) << app.bundleIdentifier.toStdString() << ": " << path.toStdString();
         }
     }
     EXPECT_GT(serviceFiles, 100);

@@ -5,12 +5,14 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 
 using namespace purgo::demo;
@@ -73,7 +75,7 @@ TEST(DemoTree, WritesTheMacLayoutWithServiceFilesAndRemains)
         SCOPED_TRACE(app.bundleIdentifier.toStdString());
         ASSERT_FALSE(app.serviceFiles.isEmpty());
         for (const QString &item : app.serviceFiles)
-            EXPECT_TRUE(QFileInfo::exists(item)) << item.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(item) || QFileInfo(item).isSymLink()) << item.toStdString();
         EXPECT_TRUE(QFileInfo::exists(tree.home + QStringLiteral("/Library/Preferences/") + app.bundleIdentifier + QStringLiteral(".plist")));
         if (app.installed) {
             ++installed;
@@ -99,6 +101,114 @@ TEST(DemoTree, WritesTheMacLayoutWithServiceFilesAndRemains)
 
     const QJsonObject manifest = QJsonDocument::fromJson(purgo::test::readFile(dir.path() + QStringLiteral("/demo-manifest.json"))).object();
     EXPECT_EQ(manifest.value(QStringLiteral("applications")).toArray().size(), qsizetype(tree.apps.size()));
+}
+
+TEST(DemoTree, WritesTheCasesOfTheSeparation)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.applications = 24;
+    options.files = 400;
+    const DemoTree tree = writeDemoTree(dir.path(), options);
+    ASSERT_FALSE(tree.root.isEmpty());
+    const QString lib = tree.home + QStringLiteral("/Library");
+    const auto vendorOf = [](const DemoApp &app) { return app.bundleIdentifier.section(QLatin1Char('.'), 1, 1); };
+
+    // Two installed applications of one vendor share a suite folder in /Applications.
+    std::vector<const DemoApp *> suite;
+    const DemoApp *groupMember = nullptr;
+    QSet<QString> identifiers;
+    for (const DemoApp &app : tree.apps) {
+        EXPECT_FALSE(identifiers.contains(app.bundleIdentifier)) << "identifiers are unique";
+        identifiers.insert(app.bundleIdentifier);
+        if (!app.suite.isEmpty())
+            suite.push_back(&app);
+        if (!app.knowledgeBaseGroup.isEmpty())
+            groupMember = &app;
+    }
+    ASSERT_EQ(suite.size(), 2u);
+    EXPECT_EQ(suite[0]->suite, suite[1]->suite);
+    EXPECT_EQ(QFileInfo(suite[0]->suite).path(), tree.root + QStringLiteral("/Applications"));
+    EXPECT_EQ(vendorOf(*suite[0]), vendorOf(*suite[1]));
+    for (const DemoApp *member : suite) {
+        EXPECT_TRUE(member->installed);
+        EXPECT_EQ(member->appPath, member->suite + QLatin1Char('/') + member->name + QStringLiteral(".app"));
+        EXPECT_TRUE(QFileInfo(member->appPath + QStringLiteral("/Contents/Info.plist")).isFile());
+        EXPECT_TRUE(tree.applicationBundles.contains(member->appPath));
+    }
+    // A member of the knowledge base's domain group, installed in /Applications.
+    ASSERT_TRUE(groupMember);
+    EXPECT_EQ(groupMember->bundleIdentifier, QStringLiteral("com.example.studio.audio"));
+    EXPECT_EQ(groupMember->knowledgeBaseGroup, QStringLiteral("g:example-studio"));
+    EXPECT_TRUE(QFileInfo(groupMember->appPath).isDir());
+
+    // One Desktop alias resolves to its application's bundle (a logical target), one is broken;
+    // each belongs to the application it names.
+    int resolved = 0, broken = 0;
+    for (const DemoApp &app : tree.apps) {
+        for (const QString &file : app.serviceFiles) {
+            if (!file.startsWith(tree.home + QStringLiteral("/Desktop/")))
+                continue;
+            const QFileInfo alias(file);
+            ASSERT_TRUE(alias.isSymLink()) << file.toStdString();
+            const QString target = alias.symLinkTarget();
+            EXPECT_TRUE(target.startsWith(QStringLiteral("/Applications/"))) << "logical: " << target.toStdString();
+            if (app.installed) {
+                ++resolved;
+                EXPECT_EQ(tree.root + target, app.appPath);
+            } else {
+                ++broken;
+                EXPECT_FALSE(QFileInfo::exists(tree.root + target));
+            }
+        }
+    }
+    EXPECT_EQ(resolved, 1);
+    EXPECT_EQ(broken, 1);
+
+    // Folders inside a vendor's Application Support folder, ".DS_Store" files inside an
+    // application's folder, and ".DS_Store" files of shared folders that belong to nobody.
+    int vendorFolders = 0, ownStores = 0;
+    for (const DemoApp &app : tree.apps) {
+        const QString vendorFolder = lib + QStringLiteral("/Application Support/") + vendorOf(app).left(1).toUpper()
+                                     + vendorOf(app).mid(1) + QLatin1Char('/') + app.name;
+        for (const QString &file : app.serviceFiles) {
+            vendorFolders += file == vendorFolder && QFileInfo(file).isDir();
+            ownStores += file == lib + QStringLiteral("/Application Support/") + app.name + QStringLiteral("/.DS_Store");
+        }
+    }
+    EXPECT_GT(vendorFolders, 0);
+    EXPECT_GT(ownStores, 0);
+    EXPECT_TRUE(tree.systemFiles.contains(lib + QStringLiteral("/Application Support/.DS_Store")));
+    for (const QString &file : tree.systemFiles)
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+
+    // Sandboxed applications of one vendor share the team's group container, listed as shared
+    // and never as their own.
+    QHash<QString, QStringList> sharers;
+    for (const DemoApp &app : tree.apps) {
+        EXPECT_EQ(app.sharedFiles.isEmpty(), !app.sandboxed);
+        for (const QString &shared : app.sharedFiles) {
+            EXPECT_TRUE(QFileInfo(shared).isDir());
+            EXPECT_FALSE(app.serviceFiles.contains(shared));
+            EXPECT_EQ(QFileInfo(shared).fileName(), app.teamIdentifier + QStringLiteral(".com.") + vendorOf(app));
+            sharers[shared].append(app.bundleIdentifier);
+        }
+    }
+    EXPECT_TRUE(std::any_of(sharers.cbegin(), sharers.cend(), [](const QStringList &apps) { return apps.size() > 1; }))
+        << "a group container that two applications share";
+
+    // The manifest carries all of it.
+    const QJsonObject manifest = QJsonDocument::fromJson(purgo::test::readFile(dir.path() + QStringLiteral("/demo-manifest.json"))).object();
+    EXPECT_EQ(manifest.value(QStringLiteral("systemFiles")).toArray().size(), tree.systemFiles.size());
+    int suites = 0, groups = 0;
+    for (const QJsonValue &value : manifest.value(QStringLiteral("applications")).toArray()) {
+        const QJsonObject app = value.toObject();
+        ASSERT_TRUE(app.value(QStringLiteral("sharedFiles")).isArray());
+        suites += app.contains(QStringLiteral("suite"));
+        groups += app.value(QStringLiteral("group")).toString() == QLatin1String("g:example-studio");
+    }
+    EXPECT_EQ(suites, 2);
+    EXPECT_EQ(groups, 1);
 }
 
 TEST(DemoTree, WritesSigningRecordsGamesLoginItemsAndTheRegistry)

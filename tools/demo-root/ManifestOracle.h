@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace purgo::demo {
+
+/// One application of a demo manifest as the scoring needs it.
+struct ManifestApp
+{
+    QString name;
+    QString bundleIdentifier;
+    bool installed = false;
+    QString path;               ///< physical bundle path of an installed application
+    QString suite;              ///< the suite folder that holds it, or empty
+    QString group;              ///< the knowledge-base domain group ("g:…"), or empty
+    QStringList serviceFiles;   ///< files and folders of this application alone
+    QStringList sharedFiles;    ///< files of a vendor-wide domain it shares with others
+};
+
+/// What a demo tree holds: each application's files, and the files of no application.
+struct Manifest
+{
+    QString root;
+    QString home;
+    std::vector<ManifestApp> apps;
+    QStringList systemFiles;
+
+    /// The manifest of `demo-manifest.json`'s object (missing keys give empty values).
+    [[nodiscard]] static Manifest fromJson(const QJsonObject &object);
+    /// Reads `<root>/demo-manifest.json`; none, with `error` set, when it is missing or no JSON
+    /// object.
+    [[nodiscard]] static std::optional<Manifest> read(const QString &root, QString *error = nullptr);
+};
+
+/// One entry of a finished scan: an application, a leftover or a group of applications, with the
+/// paths of the files it lists itself. A group holds what its children hold as well.
+struct ScanEntry
+{
+    enum class Kind { application, leftover, group };
+    Kind kind = Kind::application;
+    /// The bundle identifier of an application or leftover entry (may be empty).
+    QString bundleIdentifier;
+    /// A group entry's identifier: its folder's path or the knowledge base's "g:…" identifier.
+    QString groupIdentifier;
+    /// A group entry's folder, when it has one.
+    QString groupPath;
+    /// Physical paths of the application bundles the entry stands for.
+    QStringList appPaths;
+    /// Physical paths of the files and folders the entry lists itself.
+    QStringList items;
+    std::vector<ScanEntry> children;
+
+    /// "app com.x.y", "leftover com.x.y" or "group <identifier>", for messages.
+    [[nodiscard]] QString describe() const;
+};
+
+/// How a file of the manifest came out of a scan.
+enum class Verdict {
+    right,   ///< held by its own application, the leftover of its identifier, or its group
+    merged,  ///< a leftover's file held by the one installed application of its vendor domain
+    shared,  ///< a shared file, held by none or by an entry of a vendor that shares it
+    wrong,   ///< held by an entry it does not belong to (or, for a system file, by any entry)
+    missed,  ///< held by no entry
+};
+
+[[nodiscard]] QString verdictName(Verdict verdict);
+
+struct ItemVerdict
+{
+    QString path;
+    QString owner;              ///< the owner's bundle identifier, or "system"
+    Verdict verdict = Verdict::missed;
+    QStringList heldBy;         ///< the entries that hold it (`ScanEntry::describe`)
+    bool sharedFile = false;    ///< one of the applications' shared files
+};
+
+/// The scores of one scan against its manifest.
+struct OracleReport
+{
+    int right = 0;
+    int merged = 0;
+    int shared = 0;
+    int wrong = 0;
+    int missed = 0;
+    std::vector<ItemVerdict> items;
+    /// Installed applications listed never or more than once, suite members outside their
+    /// group: one sentence each.
+    QStringList listingProblems;
+
+    /// Files that are not shared (system files not included).
+    [[nodiscard]] int nonShared() const;
+    /// right over non-shared; 1 when there is nothing to find.
+    [[nodiscard]] double recall() const;
+    /// The figures on one line, then every wrong, missed and merged file by path, then the
+    /// listing problems.
+    [[nodiscard]] QString summary() const;
+    [[nodiscard]] std::vector<ItemVerdict> withVerdict(Verdict verdict) const;
+};
+
+/// Scores the entries of a scan (the applications list and the leftovers list, top level)
+/// against the manifest.
+///
+/// An entry holds a file when it lists the file or a folder that contains it (whole path
+/// components); a group entry also holds what its children hold, and a file is judged by the
+/// innermost entries that hold it. Owners compare by bundle identifier without regard to letter
+/// case, or by bundle path. A leftover's file held by an installed application counts as merged
+/// only when that application is the one installed application of the leftover's vendor domain
+/// (the identifier's first two parts). A file held by several entries is wrong when any of them
+/// is wrong.
+[[nodiscard]] OracleReport scoreScan(const Manifest &manifest, const std::vector<ScanEntry> &entries);
+
+} // namespace purgo::demo
