@@ -319,6 +319,43 @@ QString ScanEntry::describe() const
     return QString();
 }
 
+QJsonObject ScanEntry::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("kind"), kind == Kind::group      ? QStringLiteral("group")
+                                     : kind == Kind::leftover ? QStringLiteral("leftover")
+                                                              : QStringLiteral("application"));
+    if (!bundleIdentifier.isEmpty())
+        o.insert(QStringLiteral("bundleIdentifier"), bundleIdentifier);
+    if (!groupIdentifier.isEmpty())
+        o.insert(QStringLiteral("groupIdentifier"), groupIdentifier);
+    if (!groupPath.isEmpty())
+        o.insert(QStringLiteral("groupPath"), groupPath);
+    o.insert(QStringLiteral("appPaths"), QJsonArray::fromStringList(appPaths));
+    o.insert(QStringLiteral("items"), QJsonArray::fromStringList(items));
+    QJsonArray list;
+    for (const ScanEntry &child : children)
+        list.append(child.toJson());
+    if (!list.isEmpty())
+        o.insert(QStringLiteral("children"), list);
+    return o;
+}
+
+ScanEntry ScanEntry::fromJson(const QJsonObject &o)
+{
+    ScanEntry entry;
+    const QString kind = o.value(QStringLiteral("kind")).toString();
+    entry.kind = kind == QLatin1String("group") ? Kind::group : kind == QLatin1String("leftover") ? Kind::leftover : Kind::application;
+    entry.bundleIdentifier = o.value(QStringLiteral("bundleIdentifier")).toString();
+    entry.groupIdentifier = o.value(QStringLiteral("groupIdentifier")).toString();
+    entry.groupPath = o.value(QStringLiteral("groupPath")).toString();
+    entry.appPaths = stringList(o.value(QStringLiteral("appPaths")));
+    entry.items = stringList(o.value(QStringLiteral("items")));
+    for (const QJsonValue &child : o.value(QStringLiteral("children")).toArray())
+        entry.children.push_back(fromJson(child.toObject()));
+    return entry;
+}
+
 QString verdictName(Verdict verdict)
 {
     switch (verdict) {

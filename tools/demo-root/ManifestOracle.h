@@ -57,6 +57,11 @@ struct ScanEntry
 
     /// "app com.x.y", "leftover com.x.y" or "group <identifier>", for messages.
     [[nodiscard]] QString describe() const;
+
+    /// The entry as JSON ("kind": "application", "leftover" or "group"), and back; an unknown
+    /// kind reads as an application.
+    [[nodiscard]] QJsonObject toJson() const;
+    [[nodiscard]] static ScanEntry fromJson(const QJsonObject &object);
 };
 
 /// How a file of the manifest came out of a scan.

@@ -1,5 +1,6 @@
 #include "leftovers/files/internal/DirectoryReader.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -81,6 +82,19 @@ Directory &Directory::operator=(Directory &&other) noexcept
         other.m_fd = -1;
     }
     return *this;
+}
+
+static std::atomic<std::uint64_t> g_openedFolders{0};
+
+Directory::Directory(int fd) : m_fd(fd)
+{
+    if (fd >= 0)
+        g_openedFolders.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t Directory::openedFolders()
+{
+    return g_openedFolders.load(std::memory_order_relaxed);
 }
 
 Directory Directory::openPath(const QByteArray &path)

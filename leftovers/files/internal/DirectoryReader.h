@@ -66,8 +66,12 @@ public:
     static void forEachInBatch(const char *buffer, long length,
                                const std::function<void(const char *name, EntryType type)> &fn);
 
+    /// How many folders were opened for reading in this process so far (all threads); the
+    /// benchmarks compare it with the number of folders in a tree.
+    [[nodiscard]] static std::uint64_t openedFolders();
+
 private:
-    explicit Directory(int fd) : m_fd(fd) {}
+    explicit Directory(int fd);
     int m_fd = -1;
 };
 

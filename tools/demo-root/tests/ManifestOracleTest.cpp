@@ -237,6 +237,27 @@ TEST(ManifestOracle, VerdictsOfSmallScans)
     }
 }
 
+TEST(ManifestOracle, EntriesSurviveTheirJsonForm)
+{
+    const std::vector<ScanEntry> scan = perfectScan();
+    std::vector<ScanEntry> back;
+    for (const ScanEntry &e : scan)
+        back.push_back(ScanEntry::fromJson(QJsonDocument::fromJson(QJsonDocument(e.toJson()).toJson()).object()));
+    ASSERT_EQ(back.size(), scan.size());
+    for (std::size_t i = 0; i < scan.size(); ++i) {
+        SCOPED_TRACE(scan[i].describe().toStdString());
+        EXPECT_EQ(back[i].kind, scan[i].kind);
+        EXPECT_EQ(back[i].bundleIdentifier, scan[i].bundleIdentifier);
+        EXPECT_EQ(back[i].groupIdentifier, scan[i].groupIdentifier);
+        EXPECT_EQ(back[i].groupPath, scan[i].groupPath);
+        EXPECT_EQ(back[i].appPaths, scan[i].appPaths);
+        EXPECT_EQ(back[i].items, scan[i].items);
+        EXPECT_EQ(back[i].children.size(), scan[i].children.size());
+    }
+    // Scores of the entries read back equal the originals'.
+    EXPECT_EQ(scoreScan(smallManifest(), back).summary(), scoreScan(smallManifest(), scan).summary());
+}
+
 TEST(ManifestOracle, RecallAndSummary)
 {
     const Manifest manifest = smallManifest();
