@@ -24,7 +24,7 @@ namespace purgo {
 class RemoveAccumulator;
 class RemovedItemDataCollected;
 /// One session login item (defined by the application discovery layer); only named here.
-class SessionLoginItemRecord;
+struct SessionLoginItemRecord;
 
 class UnifiedRemoveItem;
 using UnifiedRemoveItemPtr = std::shared_ptr<UnifiedRemoveItem>;
