@@ -1,0 +1,317 @@
+#pragma once
+
+#include "apps/AppsSearcherTypes.h"
+#include "kb/core/KnowledgeBase.h"
+#include "kb/domains/SeparatedBundleItem.h"
+#include "leftovers/engine/BundleTreeNode.h"
+#include "leftovers/engine/DependenciesTreeSeparatorDelegate.h"
+#include "leftovers/engine/SeparatorMultimap.h"
+#include "leftovers/files/BundleDepFileItem.h"
+#include "leftovers/files/DepFileItem.h"
+#include "leftovers/files/FileItem.h"
+#include "leftovers/separation/ScanningDirectoryNameListener.h"
+#include "leftovers/separation/SeparationAppsModel.h"
+#include "platform/Dispatch.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace purgo {
+
+class AppsGroupInfo;
+class AppsSearcherBase;
+class BundleGroupTree;
+class SeparatorByDomain;
+class SeparatorByName;
+class SubdomainsSearcher;
+class UserBundleFilePathPrefixTree;
+
+/// What the separation engine asks of the rest of the program. Every member left empty takes its
+/// default (`withDefaults`); tests give their own.
+struct DependenciesTreeSeparatorServices
+{
+    /// Default: the shared knowledge base.
+    std::shared_ptr<KnowledgeBase> knowledgeBase;
+    /// Default: the shared index of nested applications.
+    std::shared_ptr<SubdomainsSearcher> subdomains;
+    /// Starts the application search with the engine as its receiver and returns the searcher
+    /// (null when it keeps none). Default: a new `AppsSearcherBase` with its standard services.
+    std::function<std::shared_ptr<AppsSearcherBase>(const std::weak_ptr<AppsSearcherDelegate> &delegate)> startAppsSearch;
+    /// The game library's identifiers with their paths. Default: the shared game library.
+    std::function<void(const std::function<void(const QString &identifier, const QSet<QString> &paths)> &visitor)> enumerateSteamIds;
+    /// Preloads the 32-bit-only answers of found applications. Default: the shared collector.
+    std::function<void(const QStringList &paths)> loadArchitectures;
+    /// One line of the scan's status history. Default: the shared status history.
+    std::function<void(const QString &status)> updateStatus;
+    /// The extensions manager looks into an application for browser extensions. Default: nothing.
+    std::function<void(const QString &appPath)> findSafariExtensionsForAppPath;
+    /// The user's skip list as a tree. Default: the shared skip-list manager builds it.
+    std::function<std::shared_ptr<UserBundleFilePathPrefixTree>()> buildSkipTree;
+    /// The shared flag that a skipped application was met. Default: the shared skip list.
+    std::function<void(const QString &path)> onSkippedWithPath;
+    /// The identifiers the knowledge base's normaliser changed. Default: the shared record.
+    std::function<QStringList()> changedBundleIds;
+    /// The rules the bundle tree decides system domains by. Default: the standard rules.
+    std::shared_ptr<const BundleTreeRules> treeRules;
+    /// The user's home folder (its "Desktop" holds the aliases read). Default: the paths
+    /// generator's.
+    QString homeDirectory;
+    /// How long the result distribution waits for the main queue to take the results over.
+    qint64 resultsWaitMs = 10000;
+
+    [[nodiscard]] DependenciesTreeSeparatorServices withDefaults() const;
+};
+
+/// The separation engine: decides which found files belong to which application. It keeps a
+/// bundle tree whose nodes are the components of identifiers (com → com.acme → com.acme.editor,
+/// plus a "custom" branch), hangs every found application on the node of its identifier and
+/// every file found in the Library folders on the node of the application it belongs to, then
+/// walks the tree and reports each application's files, or each deleted application's remains,
+/// to its delegate; finally it turns the scan's application groups into group entries.
+///
+/// Threads: every run happens on the working queue its caller sets; the knowledge base's search
+/// rules reach it from their own threads one call at a time through the locking proxy. Other
+/// threads read it only while it is usable: `isCanBeUsed` is atomic, a run turns it off under
+/// the write side of a reader-writer lock before changing anything and on at its end, and
+/// `getTreeForDomainIdentifier`, `allSeparatedBundles` and `readSeparationState` read under the
+/// read side and answer none during a run.
+///
+///     auto engine = DependenciesTreeSeparator::RecreateInstance();
+///     queue.async([=] {
+///         engine->setWorkingQueue(queue);
+///         engine->prepareForScan();
+///         engine->changeSkipUniqueIdentifiers(skipped);
+///         engine->tryToFindDependenciesUsingDelegate(delegate);
+///     });
+class DependenciesTreeSeparator final : public AppsSearcherDelegate,
+                                        public BundleTreeListener,
+                                        public KnowledgeBaseSeparator,
+                                        public std::enable_shared_from_this<DependenciesTreeSeparator>
+{
+    struct Private
+    {
+    };
+
+public:
+    using Services = DependenciesTreeSeparatorServices;
+    using DepItemSet = std::unordered_set<DepFileItemPtr>;
+    using AliasBlock = std::function<void(const QString &path, std::int32_t type)>;
+
+    /// Group types the engine gives items it makes itself.
+    static constexpr std::int32_t kExecutablesGroup = 0;
+    static constexpr std::int32_t kApplicationSupportGroup = 3;
+    static constexpr std::int32_t kAliasesGroup = 16;
+    static constexpr std::int32_t kBrokenAliasGroup = 17;
+
+    /// A new engine (not usable until a separation ran): the knowledge base made ready, the
+    /// tree with its two sub-roots, the two separators with the name tables loaded.
+    [[nodiscard]] static std::shared_ptr<DependenciesTreeSeparator> make(Services services = {});
+    DependenciesTreeSeparator(Private, Services services);
+    ~DependenciesTreeSeparator() override;
+    DependenciesTreeSeparator(const DependenciesTreeSeparator &) = delete;
+    DependenciesTreeSeparator &operator=(const DependenciesTreeSeparator &) = delete;
+
+    // The process-wide engine (swapped under a lock).
+    /// Created on first use with the shared services.
+    [[nodiscard]] static std::shared_ptr<DependenciesTreeSeparator> GetInstance();
+    /// A new engine replaces the shared one; the scanning-directory listener carries over.
+    static std::shared_ptr<DependenciesTreeSeparator> RecreateInstance();
+    /// The services of engines made by `GetInstance` and `RecreateInstance` (start-up wiring, tests).
+    static void setSharedServices(Services services);
+    /// Replaces the shared engine (tests; null: a new one on next use).
+    static void setShared(std::shared_ptr<DependenciesTreeSeparator> engine);
+
+    // Set-up of a run (on the working queue).
+    void setWorkingQueue(const platform::DispatchQueue &queue);
+    [[nodiscard]] platform::DispatchQueue getWorkingQueue() override;
+    /// A new empty bundle group tree.
+    void prepareForScan();
+    /// A new skip tree from the user's skip list and the skipped leftovers' unique identifiers.
+    void changeSkipUniqueIdentifiers(const QStringList &skipUniqueIdentifiers);
+    /// The model the application groups are made in (held weakly); none: no group entries.
+    void setAppsModel(const SeparationAppsModelPtr &model) { m_appsModel = model; }
+    void setScanningDirectoryNameListener(const std::weak_ptr<ScanningDirectoryNameListener> &listener);
+    [[nodiscard]] std::shared_ptr<ScanningDirectoryNameListener> scanningDirectoryNameListener() const;
+
+    // The two runs.
+    /// Full scan: the application search, then the search steps.
+    void tryToFindDependenciesUsingDelegate(const std::shared_ptr<DependenciesTreeSeparatorDelegate> &delegate);
+    /// Refresh on the same tree with the applications the user added.
+    void addUserSelectedApps(const QStringList &paths, const std::shared_ptr<DependenciesTreeSeparatorDelegate> &usingDelegate);
+    void dropUserSelectedApp(const QString &path);
+    [[nodiscard]] bool isUserSelectedPath(const std::optional<QString> &path) const;
+    [[nodiscard]] bool isNewUserSelectedPath(const std::optional<QString> &path) const;
+
+    // What other threads may ask.
+    [[nodiscard]] bool isCanBeUsed() const { return _isCanBeUsed.load(); }
+    /// Turns the engine off under the write side of its lock.
+    void markAsCannotBeUsed();
+    /// The node of the identifier without creating it; null while the engine is not usable.
+    [[nodiscard]] BundleTreeNodePtr getTreeForDomainIdentifier(const DomainIdentifierPtr &identifier) const;
+    /// Every application bundle that reached the tree in this scan; empty while not usable.
+    [[nodiscard]] std::vector<SeparatedBundleItemPtr> allSeparatedBundles() const;
+
+    /// What the support report reads of the last separation.
+    struct SeparationState
+    {
+        RootTreeNodePtr rootTree;
+        std::shared_ptr<UserBundleFilePathPrefixTree> skipTree;
+        QStringList skipUniqueIdentifiers;
+        std::vector<std::shared_ptr<AppsGroupInfo>> createdGroups;
+        const DepItemSet *systemItems = nullptr;
+        const SeparatorMultimap<DepFileItem> *partlyNotProcessedItems = nullptr;
+        const DepItemSet *fullyNotProcessedItems = nullptr;
+        const std::unordered_set<FileItemPtr> *savedFileItems = nullptr;
+        std::vector<std::pair<QString, std::int32_t>> aliases;
+    };
+    /// Calls `reader` under the read side of the lock when the engine is usable; false (and no
+    /// call) while a run changes it.
+    bool readSeparationState(const std::function<void(const SeparationState &state)> &reader) const;
+
+    // The tree (working queue).
+    [[nodiscard]] BundleTreeNodePtr getTreeWithDomainIdentifier(const DomainIdentifierPtr &identifier, bool createIfNotExist);
+    /// KnowledgeBaseSeparator: the node, created when missing.
+    std::shared_ptr<KnowledgeBaseDomainNode> createDomainWithIdentifier(const DomainIdentifierPtr &identifier) override;
+    [[nodiscard]] BundleTreeNodePtr createDomainNodeWithIdentifier(const DomainIdentifierPtr &identifier)
+    {
+        return getTreeWithDomainIdentifier(identifier, true);
+    }
+    [[nodiscard]] const RootTreeNodePtr &rootTreeElement() const { return m_rootTreeElement; }
+    [[nodiscard]] std::shared_ptr<BundleGroupTree> bundleGroupTree() const;
+    [[nodiscard]] std::vector<std::shared_ptr<AppsGroupInfo>> createdGroups() const;
+    [[nodiscard]] bool isSkipPath(const QString &path) const;
+    [[nodiscard]] bool isSkipDomainIdentifier(const DomainIdentifierPtr &identifier) const;
+    /// False for an empty path; otherwise remembers the alias (type 16 or 17).
+    bool addAliasPath(const QString &path, int type) override;
+    void enumerateAliasesWithBlock(const AliasBlock &block) const;
+    void prepareForStartFindAllDependenciesFiles();
+
+    // AppsSearcherDelegate (working queue).
+    void onFoundAppsPaths(const QStringList &paths) override;
+    void onFoundBundleIdItems(const QList<BundleIdItemPtr> &items) override;
+    void onFoundBundleIdItem(const BundleIdItemPtr &item);
+    void onStartScanningPath(const QString &path) override;
+    void onAppsSearchComplete() override;
+
+    // Registering applications.
+    /// Registers the enclosing bundle first; a file name of group type −1 is not registered.
+    void addBundleWithPath(const QString &path);
+    void processAppInfo(const BundleDepFileItemPtr &item, const BundleTreeNodePtr &tree);
+    [[nodiscard]] bool isCanShowAppWithInfo(const BundleDepFileItemPtr &item) const;
+    [[nodiscard]] bool isCanShowSafariExtensionOfInfo(const BundleDepFileItemPtr &item) const;
+
+    // BundleTreeListener.
+    void onAddedSubBundleTree(const BundleTreeNodePtr &node) override;
+    void onAddedBundleDepItem(const BundleDepFileItemPtr &item, const BundleTreeNodePtr &tree) override;
+
+    // The search steps of one separation.
+    void findAllDependenciesAndAddItToDelegate();
+    void reseparateGroupItems();
+    void moveSubAppsDomains();
+
+    // Placing found items (true: placed, or recorded as a system item).
+    bool addDepItem(const DepFileItemPtr &item);
+    bool addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &withParentDepItem, bool withSystemOverride,
+                    const DomainIdentifierPtr &domainIdentifier);
+    bool separatorAddSystemDepItem(const DepFileItemPtr &item);
+    bool separatorAddDepItem(const DepFileItemPtr &item, const DepFileItemPtr &withParentDepItem);
+    bool separatorAddDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &toDomainIdentifier);
+    void separatorSaveFileItemsTree(const FileItemPtr &root);
+
+    // SearchRuleSeparator: the search rules' reports (through the locking proxy).
+    void saveFileItemsTree(const FileItemPtr &root) override { separatorSaveFileItemsTree(root); }
+    bool addSystemDepItem(const DepFileItemPtr &item) override { return separatorAddSystemDepItem(item); }
+    bool addDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &domainIdentifier) override
+    {
+        return separatorAddDepItem(item, domainIdentifier);
+    }
+    bool addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &parent) override { return separatorAddDepItem(item, parent); }
+
+    bool separateDepItemUsingKnowledgeBase(const DepFileItemPtr &item);
+    /// By name and domain: full name, full domain, part domain, part name.
+    void separateDepItem(const DepFileItemPtr &item);
+    bool separatePackageDepItem(const DepFileItemPtr &item);
+    bool separateDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &toDomainIdentifier);
+    void separateDepItemAsSystem(const DepFileItemPtr &item);
+    /// ".DS_Store" or ".localized", ignoring case.
+    [[nodiscard]] static bool isSystemDepItem(const DepFileItem &item);
+    /// Has a file item that exists.
+    [[nodiscard]] static bool isCanAddDepItem(const DepFileItem &item);
+    void tryReseparateUnusedItems();
+
+    [[nodiscard]] const DepItemSet &systemItems() const { return m_arrSystemItems; }
+    [[nodiscard]] const DepItemSet &fullyNotProcessedItems() const { return m_arrFullyNotProcessedItems; }
+    [[nodiscard]] const SeparatorMultimap<DepFileItem> &partlyNotProcessedItems() const { return m_arrPartlyNotProcessedItems; }
+    [[nodiscard]] const std::unordered_set<FileItemPtr> &savedFileItems() const { return m_arrSavedFileItems; }
+
+    // The result distribution and the application groups.
+    void addAllDependendenciesUsingDelegate();
+    void addAllDependenciesFromTree(const BundleTreeNodePtr &tree, bool hideLeftovers, const platform::DispatchGroup &dispatchGroup);
+    /// Drops folders inside other folders of the set and files inside any folder of it; bundle
+    /// items always stay.
+    [[nodiscard]] static DepItemSet removeDoubleContentFromDependenciesSet(const DepItemSet &set);
+    /// The group entries of the scan's application groups (main thread).
+    void createAppGroups();
+
+    [[nodiscard]] std::shared_ptr<DependenciesTreeSeparatorDelegate> delegate() const { return m_pDelegate.lock(); }
+    [[nodiscard]] const Services &services() const { return m_services; }
+
+private:
+    void status(const QString &text) const;
+    /// Turns the engine off before a run changes anything.
+    void beginRun();
+    void report(const DepItemSet &items, const DomainIdentifierPtr &domain, bool skipLeftover,
+                const platform::DispatchGroup &dispatchGroup) const;
+
+    const Services m_services;
+    std::weak_ptr<DependenciesTreeSeparatorDelegate> m_pDelegate;
+    std::atomic<bool> _isCanBeUsed{false};
+    /// Readers of other threads hold the read side; a run takes the write side to turn off.
+    mutable std::shared_mutex m_usableLock;
+    std::optional<platform::DispatchQueue> m_pWorkQueue;
+    std::shared_ptr<AppsSearcherBase> m_pAppsSearcher;
+    QHash<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
+    QSet<QString> m_arrNewUserSelectedApps;
+    QSet<QString> m_arrUserSelectedApps;
+    mutable std::mutex m_selectedLock; // guards the two user-selected sets (the skip list drops from the main thread)
+    std::unique_ptr<SeparatorByDomain> m_pSeparatorByDomain;
+    std::unique_ptr<SeparatorByName> m_pSeparatorByName;
+    DepItemSet m_arrFullyNotProcessedItems;
+    SeparatorMultimap<DepFileItem> m_arrPartlyNotProcessedItems;
+    DepItemSet m_arrSystemItems;
+    std::unordered_set<FileItemPtr> m_arrSavedFileItems;
+    mutable std::mutex m_groupsLock; // guards createdGroups and the group tree pointer
+    std::vector<std::shared_ptr<AppsGroupInfo>> m_createdGroups;
+    std::shared_ptr<BundleGroupTree> m_bundleGroupTree;
+    std::weak_ptr<ScanningDirectoryNameListener> m_scanningDirectoryNameListener;
+    std::weak_ptr<SeparationAppsModel> m_appsModel;
+    std::atomic<std::shared_ptr<const QSet<QString>>> m_skipUniqueIdentifiers;
+    std::atomic<std::shared_ptr<UserBundleFilePathPrefixTree>> m_skipTree;
+    RootTreeNodePtr m_rootTreeElement;
+    mutable std::mutex m_aliasesLock; // the application search reports aliases on its own queue
+    std::vector<std::pair<QString, std::int32_t>> m_brokenAliasesPathes;
+};
+
+using DependenciesTreeSeparatorPtr = std::shared_ptr<DependenciesTreeSeparator>;
+
+namespace internal {
+/// The same result as `removeDoubleContentFromDependenciesSet` by comparing every pair of
+/// folders (kept for the benchmark and the tests that compare the two).
+[[nodiscard]] DependenciesTreeSeparator::DepItemSet removeDoubleContentPairwise(const DependenciesTreeSeparator::DepItemSet &set);
+} // namespace internal
+
+} // namespace purgo
