@@ -65,6 +65,8 @@ public:
     void onFinishSearch();
 
     [[nodiscard]] const platform::DispatchQueue &backgroundQueue() const { return m_pBackgroundQueue; }
+    /// The manager whose lists this run fills; null once it is gone.
+    [[nodiscard]] std::shared_ptr<AppsListManager> manager() const { return m_pManager.lock(); }
 
 private:
     std::weak_ptr<AppsListManager> m_pManager;

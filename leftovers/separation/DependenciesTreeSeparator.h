@@ -128,6 +128,8 @@ public:
     // The process-wide engine (swapped under a lock).
     /// Created on first use with the shared services.
     [[nodiscard]] static std::shared_ptr<DependenciesTreeSeparator> GetInstance();
+    /// The shared engine when one was made, else null (makes none).
+    [[nodiscard]] static std::shared_ptr<DependenciesTreeSeparator> currentInstance();
     /// A new engine replaces the shared one; the scanning-directory listener carries over.
     static std::shared_ptr<DependenciesTreeSeparator> RecreateInstance();
     /// The services of engines made by `GetInstance` and `RecreateInstance` (start-up wiring, tests).
