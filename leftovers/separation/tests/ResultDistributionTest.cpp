@@ -1,0 +1,1 @@
+#include "leftovers/separation/tests/SeparationTestSupport.h"
