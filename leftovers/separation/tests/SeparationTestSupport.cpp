@@ -44,6 +44,7 @@ QStringList SeparationLog::reportedDomains() const
     QStringList domains;
     for (const Files &report : files)
         domains.append(report.domain);
+    domains.removeDuplicates();
     domains.sort();
     return domains;
 }
@@ -70,6 +71,9 @@ void RecordingSeparatorDelegate::foundDependendencies(const std::vector<std::sha
                                                       const DomainIdentifierPtr &identifier, bool isSkipLeftover,
                                                       const std::optional<platform::DispatchGroup> &group)
 {
+    // As the application search does, an empty result is no result.
+    if (items.empty())
+        return;
     SeparationLog::Files report{identifier ? identifier->uniqueIdentifier() : QString(), {}, isSkipLeftover};
     for (const auto &item : items)
         report.paths.append(item->getPath());
