@@ -46,13 +46,6 @@ DependenciesTreeSeparatorServices DependenciesTreeSeparatorServices::withDefault
         s.knowledgeBase = KnowledgeBase::sharedInstance();
     if (!s.subdomains)
         s.subdomains = SubdomainsSearcher::shared();
-    if (!s.startAppsSearch) {
-        s.startAppsSearch = [](const std::weak_ptr<AppsSearcherDelegate> &delegate) {
-            auto searcher = AppsSearcherBase::make({});
-            searcher->findAppsWithDelegate(delegate);
-            return searcher;
-        };
-    }
     if (!s.enumerateSteamIds) {
         s.enumerateSteamIds = [](const std::function<void(const QString &, const QSet<QString> &)> &visitor) {
             SteamManager::shared()->enumerateIds(visitor);
@@ -72,6 +65,18 @@ DependenciesTreeSeparatorServices DependenciesTreeSeparatorServices::withDefault
         s.changedBundleIds = [] { return ChangedBundleIds::shared().arrayChangedBundleIds(); };
     if (s.homeDirectory.isEmpty())
         s.homeDirectory = PathsGenerator::GetInstance().getHomeDirectory();
+    if (!s.startAppsSearch) {
+        // The search's found applications go to the nested-application index, and its status
+        // lines to the same history as the engine's.
+        AppsSearcherServices searchServices;
+        searchServices.registerWithApps = [subdomains = s.subdomains](const QStringList &paths) { subdomains->registerWithApps(paths); };
+        searchServices.updateStatus = s.updateStatus;
+        s.startAppsSearch = [searchServices](const std::weak_ptr<AppsSearcherDelegate> &delegate) {
+            auto searcher = AppsSearcherBase::make(searchServices);
+            searcher->findAppsWithDelegate(delegate);
+            return searcher;
+        };
+    }
     if (s.resultsWaitMs < 0)
         s.resultsWaitMs = 0;
     return s;
