@@ -39,6 +39,7 @@ class SeparatorByDomain;
 class SeparatorByName;
 class SubdomainsSearcher;
 class UserBundleFilePathPrefixTree;
+struct SeparationReportTexts;
 
 /// What the separation engine asks of the rest of the program. Every member left empty takes its
 /// default (`withDefaults`); tests give their own.
@@ -183,6 +184,9 @@ public:
     /// Calls `reader` under the read side of the lock when the engine is usable; false (and no
     /// call) while a run changes it.
     bool readSeparationState(const std::function<void(const SeparationState &state)> &reader) const;
+    /// The support report's texts of the last separation; those of empty inputs while a run
+    /// changes the engine.
+    [[nodiscard]] SeparationReportTexts reportTexts() const;
 
     // The tree (working queue).
     [[nodiscard]] BundleTreeNodePtr getTreeWithDomainIdentifier(const DomainIdentifierPtr &identifier, bool createIfNotExist);

@@ -6,6 +6,7 @@
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "leftovers/separation/DuplicateRemainsFilter.h"
 #include "leftovers/separation/LeftOversValidator.h"
+#include "leftovers/separation/SupportReport.h"
 
 #include <mutex>
 
@@ -141,6 +142,24 @@ void installSeparationEngine(AppsListManager::Environment &environment)
     environment.markSeparatorAsCannotBeUsed = [] {
         if (const auto engine = DependenciesTreeSeparator::currentInstance())
             engine->markAsCannotBeUsed();
+    };
+
+    environment.saveSeparatorReport = [run](const QString &path) {
+        SupportReport::Environment report;
+        report.separationTexts = [] {
+            const auto engine = DependenciesTreeSeparator::currentInstance();
+            return engine ? engine->reportTexts() : SeparationReportTexts::build({});
+        };
+        std::shared_ptr<AppsListManager> manager;
+        {
+            const std::lock_guard lock(run->lock);
+            manager = run->manager.lock();
+        }
+        if (manager) {
+            report.applications = [manager] { return manager->getList(); };
+            report.leftovers = [manager] { return manager->getLeftovers(); };
+        }
+        SupportReport(report).saveUnarchivedReportToPath(path);
     };
 
     environment.validateLeftovers = [run] {

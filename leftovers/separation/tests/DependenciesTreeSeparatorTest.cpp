@@ -1,6 +1,7 @@
 #include "leftovers/separation/tests/SeparationTestSupport.h"
 
 #include "leftovers/engine/BundleGroupTree.h"
+#include "leftovers/separation/SupportReport.h"
 
 #include <QtCore/QDir>
 
@@ -295,6 +296,28 @@ TEST_F(SeparationEngineTest, SkipTestsAndAliasesRefuseWhatIsMissing)
     engine->enumerateAliasesWithBlock({});
     seen.sort();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("/a16"), QStringLiteral("/b17")}));
+}
+
+TEST_F(SeparationEngineTest, TheReportReadsTheLastSeparationAndNothingBeforeItEnds)
+{
+    const QString editor = bundle(QStringLiteral("Editor.app"), QStringLiteral("com.acme.editor"));
+    const auto engine = makeEngine();
+    const QString empty = SeparationReportTexts::build({}).separationInfo;
+    EXPECT_EQ(engine->reportTexts().separationInfo, empty);
+
+    const QString finderData = homeFile(QStringLiteral("Library/Application Support/Editor/.DS_Store"));
+    const QString unplaced = homeFile(QStringLiteral("Library/Application Support/Qwxz/data"));
+    runFullScan(engine, {editor});
+    ASSERT_TRUE(engine->addDepItem(depItem(finderData, kSupport)));
+    EXPECT_FALSE(engine->addDepItem(depItem(unplaced, kSupport)));
+    const QString info = engine->reportTexts().separationInfo;
+    EXPECT_NE(info, empty);
+    EXPECT_TRUE(info.contains(finderData));
+    EXPECT_TRUE(info.contains(unplaced));
+    EXPECT_TRUE(info.contains(QStringLiteral("com.acme.editor")));
+
+    engine->markAsCannotBeUsed();
+    EXPECT_EQ(engine->reportTexts().separationInfo, empty);
 }
 
 } // namespace
