@@ -1,11 +1,25 @@
 #include "packages/cocoa/AppKitExtensions.h"
 
+#include "packages/cocoa/Button.h"
+
 #include "packages/foundation/base/MacOSVersion.h"
 
 #include <QtCore/QSysInfo>
 #include <QtGui/QPainter>
 
 namespace purgo {
+
+bool checkBoxTicked(const Button &button)
+{
+    return button.state() == ControlStateValue::on;
+}
+
+void setCheckBoxTicked(Button &button, bool ticked)
+{
+    const int state = ticked ? ControlStateValue::on : ControlStateValue::off;
+    if (button.state() != state)
+        button.setState(state);
+}
 
 namespace {
 const QString TemplateKey = QStringLiteral("template");

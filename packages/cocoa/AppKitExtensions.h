@@ -14,7 +14,13 @@ class QPainter;
 /// Small additions to images, screens, drawing and geometry that the kit's screens share.
 namespace purgo {
 
+class Button;
 class MacOSVersion;
+
+/// Whether the button's state is on (1); setting it sets on or off, only when the state differs,
+/// so a mixed state gives way to either.
+[[nodiscard]] bool checkBoxTicked(const Button &button);
+void setCheckBoxTicked(Button &button, bool ticked);
 
 /// Whether `image` is a template image (drawn in the colour of its surroundings): its text
 /// "template" is "1" (images named "…Template" in the resources are loaded so).

@@ -150,8 +150,22 @@ void Button::syncLayerFrame()
         m_layer->setFrame(QRectF(QPointF(0, 0), QSizeF(size())));
 }
 
+void Button::setState(int state)
+{
+    m_state = state;
+    update();
+}
+
+void Button::setToggle(bool toggle)
+{
+    m_toggle = toggle;
+    update();
+}
+
 void Button::performClick()
 {
+    if (m_toggle)
+        setState(m_state == ControlStateValue::on ? ControlStateValue::off : ControlStateValue::on);
     emit activated();
 }
 
@@ -343,7 +357,8 @@ QSize Button::sizeHint() const
 
 AttributedString Button::titleToDraw() const
 {
-    AttributedString title = m_highlighted && !m_attributedAlternateTitle.string.isEmpty()
+    const bool alternate = m_highlighted || (m_toggle && m_state == ControlStateValue::on);
+    AttributedString title = alternate && !m_attributedAlternateTitle.string.isEmpty()
         ? m_attributedAlternateTitle
         : m_attributedTitle;
     if (!paragraphStyleAt(title, 0)) {
@@ -377,7 +392,8 @@ void Button::drawRect(QPainter &painter, const QRectF &)
         platform::LayerPainter::paint(painter, *m_layer, platform::currentMediaTime());
 
     const QRectF bounds(QPointF(0, 0), QSizeF(size()));
-    const QImage &image = m_highlighted && !m_alternateImage.isNull() ? m_alternateImage : m_image;
+    const bool alternate = m_highlighted || (m_toggle && m_state == ControlStateValue::on);
+    const QImage &image = alternate && !m_alternateImage.isNull() ? m_alternateImage : m_image;
     QRectF titleFrame = bounds;
     QRectF imageFrame;
     const bool hasImage = !image.isNull() && m_imagePosition != ImagePosition::noImage;

@@ -36,6 +36,13 @@ enum class ImagePosition : int {
     imageTrailing = 8,
 };
 
+/// Control state values: what a check box or toggle shows.
+namespace ControlStateValue {
+inline constexpr int off = 0;
+inline constexpr int on = 1;
+inline constexpr int mixed = -1;
+} // namespace ControlStateValue
+
 /// A cursor shown while the pointer is over a rectangle of a view.
 struct CursorRect
 {
@@ -93,6 +100,13 @@ public:
     /// The control's enabled state.
     [[nodiscard]] virtual bool isEnabled() const { return m_controlEnabled; }
     virtual void setEnabled(bool enabled);
+    /// The control state (off 0, on 1, mixed −1); a plain push button stays off.
+    [[nodiscard]] int state() const { return m_state; }
+    virtual void setState(int state);
+    /// A toggle (a check box, say) flips its state at each click before its action (mixed and off
+    /// become on) and shows its alternate image and title while on.
+    [[nodiscard]] bool isToggle() const { return m_toggle; }
+    void setToggle(bool toggle);
     /// True while a press that began on the button is held over it.
     [[nodiscard]] bool isHighlighted() const { return m_highlighted; }
     [[nodiscard]] bool isAccessibilityEnabled() const { return m_accessibilityEnabled; }
@@ -196,6 +210,8 @@ private:
     QImage m_alternateImage;
     ImagePosition m_imagePosition = ImagePosition::imageLeft;
     bool m_controlEnabled = true;
+    int m_state = 0;
+    bool m_toggle = false;
     bool m_highlighted = false;
     bool m_tracking = false;
     bool m_accessibilityEnabled = true;

@@ -31,7 +31,12 @@ TQEventAnnouncerView::TQEventAnnouncerView(FromForm, QWidget *parent) : ColoredV
                                                        if (!m_isPressed)
                                                            mouseMoved();
                                                    },
-                                               .cursorUpdate = {}});
+                                               .cursorUpdate = {},
+                                               .geometryChanged =
+                                                   [this] {
+                                                       if (windowOf(this))
+                                                           updateTrackingAreas();
+                                                   }});
 }
 
 TQEventAnnouncerView::~TQEventAnnouncerView()
@@ -219,13 +224,6 @@ void TQEventAnnouncerView::mouseMoveEvent(QMouseEvent *event)
 bool TQEventAnnouncerView::event(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Resize:
-    case QEvent::Move: {
-        const bool result = ColoredView::event(event);
-        if (windowOf(this))
-            updateTrackingAreas();
-        return result;
-    }
     case QEvent::Hide:
         cancelPress();
         break;

@@ -33,7 +33,8 @@ public:
 /// - Hover comes from one tracking area over the bounds, active also in an inactive window (0x81,
 ///   with moves 0x83 while `trackMouseMovedEvents`). The area exists only once tracking is
 ///   enabled: after `awakeFromNib`, or when `trackMouseMovedEvents` is set on a view made in code.
-///   Geometry changes rebuild an existing area and re-test the hover against the visible part.
+///   Geometry changes (of the view or of the views around it, as a scroll) rebuild an existing
+///   area and re-test the hover against the visible part.
 /// - A press sets `isPressed`; its release over the visible part asks `shouldSelect`, and a
 ///   hovered view released outside stops being hovered. A press whose window is hidden or goes
 ///   away ends without `shouldSelect`.

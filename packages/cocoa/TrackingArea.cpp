@@ -50,6 +50,23 @@ TrackingAreaTracker::TrackingAreaTracker(QWidget *view, Handlers handlers)
     if (view) {
         view->setMouseTracking(true);
         view->installEventFilter(this);
+        watchAncestors();
+    }
+}
+
+void TrackingAreaTracker::watchAncestors()
+{
+    for (const QPointer<QWidget> &ancestor : std::as_const(m_ancestors))
+        if (ancestor)
+            ancestor->removeEventFilter(this);
+    m_ancestors.clear();
+    if (!m_view || !m_handlers.geometryChanged)
+        return;
+    for (QWidget *ancestor = m_view->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        ancestor->installEventFilter(this);
+        m_ancestors.append(ancestor);
+        if (ancestor->isWindow())
+            break;
     }
 }
 
@@ -112,8 +129,15 @@ void TrackingAreaTracker::evaluateAtPointer()
 
 bool TrackingAreaTracker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_view)
+    if (watched != m_view) {
+        // A view around the view: its moves and resizes move the view's visible part.
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_handlers.geometryChanged
+            && m_view && m_view->isVisible() && !static_cast<QWidget *>(watched)->isWindow())
+            m_handlers.geometryChanged();
+        else if (event->type() == QEvent::ParentChange)
+            watchAncestors();
         return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Enter:
         evaluate(event, static_cast<QEnterEvent *>(event)->position());
@@ -124,6 +148,16 @@ bool TrackingAreaTracker::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseMove:
         evaluate(event, static_cast<QMouseEvent *>(event)->position());
+        break;
+    case QEvent::ParentChange:
+        watchAncestors();
+        break;
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        // Qt has set the new geometry before it sends these.
+        if (m_handlers.geometryChanged && m_view->isVisible())
+            m_handlers.geometryChanged();
         break;
     case QEvent::WindowDeactivate:
         // No exit event arrives once the window is no longer key: such areas start afresh.

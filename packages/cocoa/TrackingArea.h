@@ -70,7 +70,8 @@ using TrackingAreaPtr = std::shared_ptr<TrackingArea>;
 /// 0x01, `moved` for moves inside areas with 0x02, `cursorUpdate` on entering areas with 0x04.
 /// An event that has a position uses it; the others use the pointer (`Screens::mouseLocation`).
 /// A window that stops being key sends no exit: areas active only in the key window start afresh,
-/// and `activated` re-evaluates against the pointer. The tracker is a child of the view and turns
+/// and `activated` re-evaluates against the pointer. `geometryChanged` stands for the platform's
+/// tracking-area update. The tracker is a child of the view and turns
 /// the view's mouse tracking on, so that moves arrive without a held button.
 ///
 ///     auto *tracker = new TrackingAreaTracker(view, {.entered = [view](QEvent *) { ... }});
@@ -88,6 +89,9 @@ public:
         std::function<void(QEvent *event, const TrackingAreaPtr &area)> exited;
         std::function<void(QEvent *event, const TrackingAreaPtr &area)> moved;
         std::function<void(QEvent *event, const TrackingAreaPtr &area)> cursorUpdate;
+        /// The view's tracking areas need updating: the view was shown, moved or resized, or a
+        /// view around it (up to its window) moved or was resized, as a scroll does.
+        std::function<void()> geometryChanged;
     };
 
     TrackingAreaTracker(QWidget *view, Handlers handlers);
@@ -106,7 +110,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Watches the views around the view for moves and resizes (again after a reparenting).
+    void watchAncestors();
+
     QPointer<QWidget> m_view;
+    QList<QPointer<QWidget>> m_ancestors;
     Handlers m_handlers;
     QList<TrackingAreaPtr> m_areas;
 };

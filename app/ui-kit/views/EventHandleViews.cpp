@@ -15,6 +15,11 @@ bool KeyCode::isEnterEvent(const QKeyEvent &event)
     return code == enter || code == secondEnter;
 }
 
+bool KeyCode::isEnterEvent(const Event &event)
+{
+    return event.keyCode == enter || event.keyCode == secondEnter;
+}
+
 QList<int> defaultHandledKeyCodes()
 {
     return {KeyCode::space, KeyCode::enter, KeyCode::secondEnter, KeyCode::tab, KeyCode::arrowLeft,

@@ -2,6 +2,7 @@
 
 #include "app/ui-kit/views/FocusMovement.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/Event.h"
 #include "packages/cocoa/OutlineView.h"
 #include "packages/cocoa/TableView.h"
 #include "packages/cocoa/WeakDelegate.h"
@@ -38,6 +39,7 @@ public:
     [[nodiscard]] static int of(const QKeyEvent &event);
     /// Return (36) or the keypad's Enter (76).
     [[nodiscard]] static bool isEnterEvent(const QKeyEvent &event);
+    [[nodiscard]] static bool isEnterEvent(const Event &event);
 };
 
 /// The keys offered to a handler unless a view is given others: space, Return, keypad Enter, Tab,

@@ -1,4 +1,5 @@
 #include "packages/cocoa/AppKitExtensions.h"
+#include "packages/cocoa/Button.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
 #include "tests/common/TestSupport.h"
@@ -114,4 +115,45 @@ TEST(AppKitExtensions, RetinaGeometryAndTheClearShadow)
     painter.setOpacity(0.5);
     performWithSavedState(painter, [&] { painter.setOpacity(0.1); });
     EXPECT_EQ(painter.opacity(), 0.5);
+}
+
+TEST(AppKitExtensions, CheckBoxTickedReadsOnAndReplacesOnlyADifferentState)
+{
+    // A subclass that counts the state changes it is asked for.
+    class CountingButton final : public Button
+    {
+    public:
+        int changes = 0;
+        void setState(int state) override
+        {
+            ++changes;
+            Button::setState(state);
+        }
+    };
+    struct Row
+    {
+        const char *name;
+        int initial;
+        bool ticked;
+        int expectedState;
+        int expectedChanges;
+    };
+    const Row rows[] = {
+        {"mixed, set false: off", ControlStateValue::mixed, false, ControlStateValue::off, 1},
+        {"mixed, set true: on", ControlStateValue::mixed, true, ControlStateValue::on, 1},
+        {"on, set true: untouched", ControlStateValue::on, true, ControlStateValue::on, 0},
+        {"off, set false: untouched", ControlStateValue::off, false, ControlStateValue::off, 0},
+        {"off, set true: on", ControlStateValue::off, true, ControlStateValue::on, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CountingButton button;
+        button.setState(row.initial);
+        EXPECT_EQ(checkBoxTicked(button), row.initial == ControlStateValue::on);
+        button.changes = 0;
+        setCheckBoxTicked(button, row.ticked);
+        EXPECT_EQ(button.state(), row.expectedState);
+        EXPECT_EQ(button.changes, row.expectedChanges);
+        EXPECT_EQ(checkBoxTicked(button), row.expectedState == ControlStateValue::on);
+    }
 }

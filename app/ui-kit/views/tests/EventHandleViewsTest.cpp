@@ -83,6 +83,12 @@ TEST(KeyCode, ValuesAndEnterEvents)
     EXPECT_TRUE(KeyCode::isEnterEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_Return, {})));
     EXPECT_TRUE(KeyCode::isEnterEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier)));
     EXPECT_FALSE(KeyCode::isEnterEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_Space, {})));
+    Event keypad;
+    keypad.type = EventType::keyDown;
+    keypad.keyCode = 76;
+    EXPECT_TRUE(KeyCode::isEnterEvent(keypad));
+    keypad.keyCode = 49;
+    EXPECT_FALSE(KeyCode::isEnterEvent(keypad));
 }
 
 TEST(EventHandleViews, KeyRoutingOfTheViewAndTheTable)
