@@ -7,6 +7,11 @@ double OutlineViewDataSource::heightOfRowByItem(const OutlineView &outline, cons
     return outline.rowHeight();
 }
 
+bool OutlineViewDataSource::isGroupItem(const OutlineView &, const OutlineItem &) const
+{
+    return false;
+}
+
 /// The table's delegate: the rows of the outline.
 class OutlineView::Rows final : public TableViewDelegate
 {

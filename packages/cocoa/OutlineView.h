@@ -26,6 +26,8 @@ public:
     /// A new cell view for `item` in `column`; the outline takes it.
     [[nodiscard]] virtual QWidget *viewForItem(OutlineView &outline, int column, const OutlineItem &item) = 0;
     [[nodiscard]] virtual double heightOfRowByItem(const OutlineView &outline, const OutlineItem &item) const;
+    /// Whether `item` heads a group; no item does unless answered otherwise.
+    [[nodiscard]] virtual bool isGroupItem(const OutlineView &outline, const OutlineItem &item) const;
 };
 
 /// A table whose rows are the visible items of a tree: the root's children, and below each

@@ -1,6 +1,7 @@
 #include "app/ui-kit/views/LayoutHelpers.h"
 
 #include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/OutlineView.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -83,6 +84,11 @@ void setSafeAccessibilityIdentifier(QObject *object, const std::optional<QString
 
 bool isGroupWithRow(const TableView &table, int row)
 {
+    // An outline asks about the row's item; a row without one is no group.
+    if (const auto *outline = qobject_cast<const OutlineView *>(&table)) {
+        const OutlineItem item = outline->itemAtRow(row);
+        return item && outline->dataSource() && outline->dataSource()->isGroupItem(*outline, item);
+    }
     const TableViewDelegate *delegate = table.delegate();
     return delegate && delegate->isGroupRow(table, row);
 }

@@ -46,7 +46,8 @@ void setSafeAccessibilityIdentifier(QObject *object, const std::optional<QString
 
 // --- tables ------------------------------------------------------------------------------------
 
-/// Whether the table's delegate calls `row` a group row; false without a delegate.
+/// Whether the table's delegate calls `row` a group row; false without a delegate. An outline
+/// asks its data source about the row's item instead (false for a row without an item).
 [[nodiscard]] bool isGroupWithRow(const TableView &table, int row);
 /// Scrolls so that `row` stands at the top of the visible area; under a floating group row, it
 /// stands just below its section's group row.

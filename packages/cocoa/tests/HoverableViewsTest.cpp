@@ -250,4 +250,42 @@ TEST(TableHelpers, CellTypesRegisterTheirFormsByBareName)
     NibRegistry::unregisterNib(QStringLiteral("NibCellA"));
 }
 
+
+TEST(HoverableViews, PointerCrossingsCountOnlyInTheKeyWindow)
+{
+    struct Row
+    {
+        const char *name;
+        bool key;
+        bool hovered;
+    };
+    const Row rows[] = {
+        {"key window: entering hovers", true, true},
+        {"another window is key: no crossing is reported", false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.setGeometry(100, 100, 300, 200);
+        auto *cell = new HoverableCellView(&window);
+        cell->setGeometry(10, 10, 100, 40);
+        auto *tracked = new CountingCell(&window);
+        tracked->setGeometry(10, 100, 100, 40);
+        QCursor::setPos(window.mapToGlobal(QPoint(280, 180)));
+        ASSERT_TRUE(showAndActivate(&window));
+        QWidget other;
+        other.setGeometry(600, 500, 40, 40);
+        if (!row.key) {
+            ASSERT_TRUE(showAndActivate(&other));
+        }
+        QCursor::setPos(cell->mapToGlobal(QPoint(5, 5)));
+        processEvents();
+        EXPECT_EQ(cell->isHovered(), row.hovered);
+        QCursor::setPos(tracked->mapToGlobal(QPoint(5, 5)));
+        processEvents();
+        EXPECT_EQ(tracked->changes, row.hovered ? QList<bool>({true}) : QList<bool>());
+        EXPECT_EQ(tracked->isHovered(), row.hovered);
+    }
+}
+
 #include "HoverableViewsTest.moc"

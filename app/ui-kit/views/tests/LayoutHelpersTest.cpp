@@ -2,6 +2,7 @@
 #include "app/ui-kit/views/tests/EffectsTestSupport.h"
 
 #include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/OutlineView.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,65 @@ TEST(TableHelpers, GroupRowsAndTheSelectedStateOfACellsRow)
     auto *loose = new TableCellView(&plainParent);
     EXPECT_FALSE(getRowViewSelectedState(loose));
     EXPECT_FALSE(getRowViewSelectedState(new TableCellView));
+}
+
+TEST(TableHelpers, AnOutlineAsksAboutTheItemOfTheRow)
+{
+    /// Two sections ("Apps" a group with two entries, "Loose" a plain item), expanded.
+    class Sections final : public OutlineViewDataSource
+    {
+    public:
+        bool answersGroups = true;
+        [[nodiscard]] int numberOfChildrenOfItem(const OutlineView &, const OutlineItem &item) const override
+        {
+            if (!item)
+                return 2;
+            return item == apps ? 2 : 0;
+        }
+        [[nodiscard]] OutlineItem child(const OutlineView &, int index, const OutlineItem &item) const override
+        {
+            if (!item)
+                return index == 0 ? apps : loose;
+            return entries.value(index);
+        }
+        [[nodiscard]] bool isItemExpandable(const OutlineView &, const OutlineItem &item) const override
+        {
+            return item == apps;
+        }
+        [[nodiscard]] QWidget *viewForItem(OutlineView &, int, const OutlineItem &) override { return new QWidget; }
+        [[nodiscard]] bool isGroupItem(const OutlineView &outline, const OutlineItem &item) const override
+        {
+            return answersGroups ? item == apps : OutlineViewDataSource::isGroupItem(outline, item);
+        }
+        OutlineItem apps = std::make_shared<int>(0);
+        OutlineItem loose = std::make_shared<int>(1);
+        QList<OutlineItem> entries{std::make_shared<int>(2), std::make_shared<int>(3)};
+    };
+    Sections sections;
+    OutlineView outline;
+    outline.resize(200, 300);
+    outline.setDataSource(&sections);
+    outline.expandItem(sections.apps);
+    ASSERT_EQ(outline.numberOfRows(), 4);
+    struct Row
+    {
+        const char *name;
+        bool answersGroups;
+        int row;
+        bool group;
+    };
+    const Row rows[] = {
+        {"the group item", true, 0, true},
+        {"an entry under it", true, 1, false},
+        {"a plain item", true, 3, false},
+        {"a row without an item", true, 9, false},
+        {"a data source that answers nothing", false, 0, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        sections.answersGroups = row.answersGroups;
+        EXPECT_EQ(isGroupWithRow(outline, row.row), row.group);
+    }
 }
 
 // --- stack views -------------------------------------------------------------------------------
