@@ -580,6 +580,16 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     });
 
     status(QStringLiteral("Will start search dependencies..."));
+    // The delegate applies the found applications on the main queue. Their dependency items
+    // must exist before the groups collect their folders' files, or a suite's application
+    // would be taken for a file of its folder: let the main queue catch up first (bounded).
+    if (!platform::isMainThread()) {
+        const platform::DispatchGroup applied;
+        applied.enter();
+        platform::onMain([applied] { applied.leave(); });
+        if (!applied.wait(m_services.resultsWaitMs))
+            status(QStringLiteral("Found applications were not taken over within %1 ms").arg(m_services.resultsWaitMs));
+    }
     const auto groups = bundleGroupTree();
     if (groups)
         groups->distributeApps();

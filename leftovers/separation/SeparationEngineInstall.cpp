@@ -36,10 +36,7 @@ public:
     AppsContainerPtr addGroupWithInfo(const std::shared_ptr<AppsGroupInfo> &info) override
     {
         const auto manager = m_manager.lock();
-        if (!manager || !info)
-            return nullptr;
-        // The applications list makes no group entries yet.
-        return nullptr;
+        return manager && info ? manager->getList()->addGroupWithInfo(info) : nullptr;
     }
 
     AppsContainerPtr appByIdentifier(const DomainIdentifierPtr &identifier) const override

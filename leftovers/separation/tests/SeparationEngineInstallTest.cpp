@@ -1,6 +1,16 @@
 #include "leftovers/separation/tests/SeparationTestSupport.h"
 
+#include "apps/AppSecurityInfoManager.h"
+#include "apps/list/AppsGroupItem.h"
+#include "apps/list/AppsSearch.h"
+#include "leftovers/engine/SizeCalculation.h"
 #include "leftovers/separation/SeparationEngineInstall.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+
+#include <atomic>
+#include <thread>
 
 namespace purgo::test {
 namespace {
@@ -61,6 +71,71 @@ TEST_F(SeparationEngineInstallTest, TheEnvironmentRunsTheSharedEngineAndTurnsItO
     environment.startSeparation({}, m_delegate, queue);
     drainMainQueue();
     EXPECT_NE(DependenciesTreeSeparator::currentInstance(), engine);
+}
+
+TEST_F(SeparationEngineInstallTest, AScanThroughAListManagerFillsItsListsAndMakesTheSuiteAGroupEntry)
+{
+    AppsListManager::Environment environment;
+    environment.sizeCalculation = SizeCalculation::make();
+    environment.securityInfo = std::make_shared<AppSecurityInfoManager>(
+        nullptr, std::make_shared<AppsNotarizationStateManager>([](const QStringList &, const QString &) { return false; }));
+    environment.steamRealAppBundlePath = [](const QString &) { return std::optional<QString>(); };
+    installSeparationEngine(environment);
+    const auto manager = AppsListManager::make(environment);
+    m_kbBody = R"(<rules><rule path="~/Library/Caches" deep="1"><f deep="1" group="caches"/></rule></rules>)";
+    DependenciesTreeSeparator::setSharedServices(testServices());
+    DependenciesTreeSeparator::setShared(nullptr);
+
+    const QString suite = modelRoot() + QStringLiteral("/Applications/Suite");
+    QDir().mkpath(suite);
+    ASSERT_TRUE(QDir().rename(bundle(QStringLiteral("Alpha.app"), QStringLiteral("com.suite.alpha")), suite + QStringLiteral("/Alpha.app")));
+    ASSERT_TRUE(QDir().rename(bundle(QStringLiteral("Beta.app"), QStringLiteral("com.suite.beta")), suite + QStringLiteral("/Beta.app")));
+    const QString solo = bundle(QStringLiteral("Solo.app"), QStringLiteral("com.acme.solo"));
+    homeFile(QStringLiteral("Library/Caches/com.acme.solo/cache.db"));
+    homeFile(QStringLiteral("Library/Caches/com.gone.tool/cache.db"));
+    const QString cache = home(QStringLiteral("Library/Caches/com.acme.solo"));
+    const QString remains = home(QStringLiteral("Library/Caches/com.gone.tool"));
+    m_foundApps = {suite + QStringLiteral("/Alpha.app"), suite + QStringLiteral("/Beta.app"), solo};
+    // The search met the identifier of the removed tool in the Library; a rule walks the caches.
+    m_foundIdentifiers = {QStringLiteral("com.gone.tool")};
+
+    // The engine runs off the main thread, as it does in the program, while the main queue
+    // applies what it reports.
+    std::atomic<bool> done{false};
+    std::thread run([&] {
+        manager->environment().startSeparation({}, manager->search(), manager->search()->backgroundQueue());
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    run.join();
+    drainMainQueue();
+
+    const auto group = std::dynamic_pointer_cast<AppsGroupItem>(manager->getList()->getAppWithIdentifier(DomainGroupIdentifier::make(suite)));
+    ASSERT_NE(group, nullptr);
+    QStringList members;
+    for (const AppsContainerPtr &child : group->childrenCopy())
+        members.append(child->domainIdentifier()->uniqueIdentifier());
+    members.sort();
+    const QString groupId = DomainGroupIdentifier::make(suite)->uniqueIdentifier();
+    EXPECT_EQ(members, (QStringList{QStringLiteral("ch:bi:com.suite.alpha<<<") + groupId, QStringLiteral("ch:bi:com.suite.beta<<<") + groupId}));
+    EXPECT_TRUE(group->hasAppInfoDependency());
+    const auto engine = DependenciesTreeSeparator::currentInstance();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->createdGroups().size(), 1u);
+    EXPECT_EQ(engine->createdGroups().front()->uniqueIdentifier(), suite);
+
+    const AppsContainerPtr soloItem = manager->getList()->getAppWithIdentifier(DomainBundleIdentifier::make(QStringLiteral("com.acme.solo")));
+    ASSERT_NE(soloItem, nullptr);
+    QStringList soloPaths;
+    soloItem->getDependencies()->iterateAllDependencyItemsWithBlock([&soloPaths](const auto &item) { soloPaths.append(item->getPath()); });
+    EXPECT_TRUE(soloPaths.contains(cache));
+    // Remains with no application of their vendor are one leftover of the vendor's domain.
+    const AppsContainerPtr leftover = manager->getLeftovers()->getAppWithIdentifier(DomainBundleIdentifier::make(QStringLiteral("com.gone")));
+    ASSERT_NE(leftover, nullptr);
+    QStringList leftoverPaths;
+    leftover->getDependencies()->iterateAllDependencyItemsWithBlock([&leftoverPaths](const auto &item) { leftoverPaths.append(item->getPath()); });
+    EXPECT_EQ(leftoverPaths, QStringList{remains});
 }
 
 } // namespace
