@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QCursor>
 #include <QtWidgets/QLayout>
 
 using namespace purgo;
@@ -177,4 +178,54 @@ TEST(TQSegmentedControl, ASelectionDuringASlideTakesItOver)
         active << segment->isActive();
     EXPECT_EQ(active, QList<bool>({false, false, true})) << "one active segment";
     EXPECT_DOUBLE_EQ(vc.selectionLeading(), vc.stackView->x() + segments.at(2)->x() + 2.0);
+}
+
+TEST(TQSegmentedControl, HoverFadesInOnInactiveSegmentsOfTheKeyWindowOnly)
+{
+    SteppedAnimationDriver driver;
+    struct Row
+    {
+        const char *name;
+        bool hoverColour;
+        int segment; // the one the pointer enters
+        double alphaMidway;
+        double alphaAfter;
+    };
+    const Row rows[] = {
+        {"an inactive segment fades in over 0.1 s", true, 1, 0.5, 1.0},
+        {"the active segment shows no hover", true, 0, 0.0, 0.0},
+        {"without a hover colour nothing shows", false, 1, 0.0, 0.0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TQSegmentedContoller::Style look = style();
+        if (!row.hoverColour)
+            look.hoverColor.reset();
+        TQSegmentedContoller controller(look);
+        controller.setSegments(items(3), false, 0);
+        QWidget window;
+        window.setGeometry(100, 100, 400, 100);
+        controller.view()->setParent(&window);
+        controller.view()->setGeometry(10, 10, 300, 30);
+        QCursor::setPos(window.mapToGlobal(QPoint(380, 90)));
+        ASSERT_TRUE(showAndActivate(&window));
+        driver.step(200);
+        TQSegmentView *segment = controller.vc().stackView->segmentViews().at(row.segment);
+        EXPECT_EQ(segment->trackingArea()->options(), 545u);
+
+        QCursor::setPos(segment->mapToGlobal(QPoint(segment->width() / 2, segment->height() / 2)));
+        processEvents();
+        EXPECT_TRUE(segment->isHovered());
+        driver.step(50);
+        EXPECT_NEAR(segment->hoverBG()->alphaValue(), row.alphaMidway, 0.05);
+        driver.step(100);
+        EXPECT_NEAR(segment->hoverBG()->alphaValue(), row.alphaAfter, 0.001);
+
+        QCursor::setPos(window.mapToGlobal(QPoint(380, 90)));
+        processEvents();
+        EXPECT_FALSE(segment->isHovered());
+        driver.step(150);
+        EXPECT_NEAR(segment->hoverBG()->alphaValue(), 0.0, 0.001) << "left: faded out";
+        controller.view()->setParent(nullptr);
+    }
 }
