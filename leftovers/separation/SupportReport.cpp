@@ -1,5 +1,7 @@
 #include "leftovers/separation/SupportReport.h"
 
+#include "leftovers/separation/DependenciesTreeSeparator.h"
+
 #include "app/texts/ConstStrings.h"
 #include "apps/ScanLocationManager.h"
 #include "apps/list/AppsListManager.h"
@@ -146,7 +148,10 @@ SupportReport::SupportReport(Environment environment) : m_env(std::move(environm
     else
         m_env.sources = m_env.sources->completed();
     if (!m_env.separationTexts)
-        m_env.separationTexts = [] { return SeparationReportTexts::build({}); };
+        m_env.separationTexts = [] {
+            const auto engine = DependenciesTreeSeparator::currentInstance();
+            return engine ? engine->reportTexts() : SeparationReportTexts::build({});
+        };
     if (!m_env.applications)
         m_env.applications = [] { return AppsListManager::sharedManager()->getList(); };
     if (!m_env.leftovers)

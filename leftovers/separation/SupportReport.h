@@ -61,7 +61,8 @@ public:
     /// What the report reads. An empty member takes its default: the shared sources, the shared
     /// manager's lists, the running program's general information, the status history, the scan
     /// locations, the authorisation database read through "/usr/bin/security" (10 s at most),
-    /// the sub-application searcher's cache folder, and no separation (headers only).
+    /// the sub-application searcher's cache folder, and the shared engine's last separation
+    /// (headers only without an engine or while it runs).
     struct Environment
     {
         std::optional<SupportReportSources> sources;
