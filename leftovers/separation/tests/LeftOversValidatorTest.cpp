@@ -1,15 +1,12 @@
 #include "leftovers/separation/DuplicateRemainsFilter.h"
 #include "leftovers/separation/LeftOversValidator.h"
 
-#include "apps/AppSecurityInfoManager.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/model/BaseAppDisplayInfo.h"
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyGroup.h"
 #include "leftovers/engine/AppDependencyItem.h"
-#include "leftovers/engine/tests/ModelTestSupport.h"
-#include "permissions/privacy/PermissionsItemFactory.h"
-#include "platform/UserDefaults.h"
+#include "leftovers/separation/tests/ListManagerFixture.h"
 #include "promotion/AppReport.h"
 
 #include <QtCore/QDir>
@@ -18,36 +15,19 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace purgo {
 namespace {
 
 using test::drainMainQueue;
 
 /// The manager's lists with real entries; leftovers are marked as such by hand.
-class LeftoversFixture : public test::ModelFixture
+class LeftoversFixture : public test::ListManagerFixture
 {
 protected:
     void SetUp() override
     {
-        test::ModelFixture::SetUp();
-        AppPermissionsItemFactory::setShared(std::make_shared<PermissionsItemFactory>());
-        platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.quillory.tests.separation.") + QString::number(::getpid()));
-        AppsListManager::Environment env;
-        env.securityInfo = std::make_shared<AppSecurityInfoManager>(
-            nullptr, std::make_shared<AppsNotarizationStateManager>([](const QStringList &, const QString &) { return false; }));
-        env.steamRealAppBundlePath = [](const QString &) { return std::optional<QString>(); };
-        m_manager = AppsListManager::make(env);
-        AppsListManager::setShared(m_manager);
+        test::ListManagerFixture::SetUp();
         AppReport::shared()->clearStatusHistory();
-    }
-    void TearDown() override
-    {
-        AppsListManager::setShared(nullptr);
-        AppPermissionsItemFactory::setShared(nullptr);
-        platform::UserDefaults::setStandardSuiteName({});
-        test::ModelFixture::TearDown();
     }
 
     AppsContainerPtr leftover(const QString &bundleId, const QString &name = {})
@@ -77,7 +57,6 @@ protected:
     }
     static void link(const QString &target, const QString &at) { ASSERT_TRUE(QFile::link(target, at)) << at.toStdString(); }
 
-    std::shared_ptr<AppsListManager> m_manager;
 };
 
 using LeftOversValidatorTest = LeftoversFixture;

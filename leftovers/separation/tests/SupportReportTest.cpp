@@ -1,12 +1,9 @@
 #include "leftovers/separation/SupportReport.h"
 
-#include "apps/AppSecurityInfoManager.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/model/BaseAppDisplayInfo.h"
-#include "leftovers/engine/tests/ModelTestSupport.h"
-#include "permissions/privacy/PermissionsItemFactory.h"
+#include "leftovers/separation/tests/ListManagerFixture.h"
 #include "platform/TempDir.h"
-#include "platform/UserDefaults.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -20,7 +17,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -72,29 +68,15 @@ QMap<QString, QByteArray> zipMembers(const QString &archivePath)
     return members;
 }
 
-class SupportReportTest : public test::ModelFixture
+class SupportReportTest : public test::ListManagerFixture
 {
 protected:
     void SetUp() override
     {
-        test::ModelFixture::SetUp();
-        AppPermissionsItemFactory::setShared(std::make_shared<PermissionsItemFactory>());
-        platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.quillory.tests.supportreport.") + QString::number(::getpid()));
-        AppsListManager::Environment env;
-        env.securityInfo = std::make_shared<AppSecurityInfoManager>(
-            nullptr, std::make_shared<AppsNotarizationStateManager>([](const QStringList &, const QString &) { return false; }));
-        env.steamRealAppBundlePath = [](const QString &) { return std::optional<QString>(); };
-        m_manager = AppsListManager::make(env);
-
+        test::ListManagerFixture::SetUp();
         m_removalLogs = folder(QStringLiteral("logs/removal"));
         m_updateLogs = folder(QStringLiteral("logs/updates"));
         m_cache = folder(QStringLiteral("cache/CachedSubdomainAppsSearcher"));
-    }
-    void TearDown() override
-    {
-        AppPermissionsItemFactory::setShared(nullptr);
-        platform::UserDefaults::setStandardSuiteName({});
-        test::ModelFixture::TearDown();
     }
 
     /// A report over fixed inputs and this test's folders.
@@ -170,7 +152,6 @@ protected:
         }
     };
 
-    std::shared_ptr<AppsListManager> m_manager;
     QString m_removalLogs;
     QString m_updateLogs;
     QString m_cache;

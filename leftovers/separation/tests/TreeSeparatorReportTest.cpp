@@ -1,15 +1,12 @@
 #include "leftovers/separation/TreeSeparatorReport.h"
 
-#include "apps/AppSecurityInfoManager.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/list/SingleAppItem.h"
 #include "apps/list/tests/AppsListTestItems.h"
 #include "apps/model/BaseAppDisplayInfo.h"
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyGroup.h"
-#include "leftovers/engine/tests/ModelTestSupport.h"
-#include "permissions/privacy/PermissionsItemFactory.h"
-#include "platform/UserDefaults.h"
+#include "leftovers/separation/tests/ListManagerFixture.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
@@ -17,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include <unistd.h>
 
 namespace purgo {
 namespace {
@@ -226,35 +221,15 @@ TEST(TreeSeparatorReportTexts, LongTimestampUsesTheLocalesLongFormats)
 }
 
 /// The model sections over the manager's real lists.
-class ReportModelTest : public test::ModelFixture
+class ReportModelTest : public test::ListManagerFixture
 {
 protected:
-    void SetUp() override
-    {
-        test::ModelFixture::SetUp();
-        AppPermissionsItemFactory::setShared(std::make_shared<PermissionsItemFactory>());
-        platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.quillory.tests.report.") + QString::number(::getpid()));
-        AppsListManager::Environment env;
-        env.securityInfo = std::make_shared<AppSecurityInfoManager>(
-            nullptr, std::make_shared<AppsNotarizationStateManager>([](const QStringList &, const QString &) { return false; }));
-        env.steamRealAppBundlePath = [](const QString &) { return std::optional<QString>(); };
-        m_manager = AppsListManager::make(env);
-    }
-    void TearDown() override
-    {
-        AppPermissionsItemFactory::setShared(nullptr);
-        platform::UserDefaults::setStandardSuiteName({});
-        test::ModelFixture::TearDown();
-    }
-
     AppsContainerPtr entry(const QString &bundleId, const QString &name)
     {
         const AppsContainerPtr made = m_manager->getList()->addAppWithIdentifier(DomainBundleIdentifier::make(bundleId));
         made->displayInfo()->setDisplayName(name);
         return made;
     }
-
-    std::shared_ptr<AppsListManager> m_manager;
 };
 
 TEST_F(ReportModelTest, ListsEveryEntryWithItsGroupsAndPaths)
