@@ -7,6 +7,8 @@
 #include "leftovers/engine/AppsGroupInfo.h"
 #include "leftovers/separation/SupportReport.h"
 
+#include <algorithm>
+
 namespace purgo {
 
 namespace {
@@ -31,6 +33,8 @@ ReportGroupRecord reportRecordOfGroup(const AppsGroupInfo &group)
         if (separated && separated->bundle())
             record.bundles.append({separated->bundle()->getPath(), separated->bundle()->getBundleID()});
     }
+    // The group keeps its members in no fixed order; two reports of one scan read the same.
+    std::sort(record.bundles.begin(), record.bundles.end());
     record.groupFolder = group.groupPath();
     for (const auto &item : group.filesFromFolderCombining()) {
         if (item)

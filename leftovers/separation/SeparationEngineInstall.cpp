@@ -142,11 +142,8 @@ void installSeparationEngine(AppsListManager::Environment &environment)
     };
 
     environment.saveSeparatorReport = [run](const QString &path) {
+        // The report reads the shared engine's last separation by default.
         SupportReport::Environment report;
-        report.separationTexts = [] {
-            const auto engine = DependenciesTreeSeparator::currentInstance();
-            return engine ? engine->reportTexts() : SeparationReportTexts::build({});
-        };
         std::shared_ptr<AppsListManager> manager;
         {
             const std::lock_guard lock(run->lock);

@@ -67,9 +67,10 @@ TEST_F(SeparationReportTest, TheReportWritesTheSharedEnginesLastSeparationWithEv
     for (const QString &expected : {app, cache, QStringLiteral(" : a mark of the node\n")})
         EXPECT_TRUE(tree.contains(expected)) << expected.toStdString();
     ASSERT_EQ(engine->createdGroups().size(), 1u) << "the suite folder is a group";
-    EXPECT_TRUE(info.contains(QStringLiteral("Group ") + suite + QStringLiteral("\n bundles:\n")));
-    EXPECT_TRUE(info.contains(QStringLiteral("  - ") + suite + QStringLiteral("/A.app com.suite.alpha\n")));
-    EXPECT_TRUE(info.contains(QStringLiteral("  - ") + suite + QStringLiteral("/B.app com.suite.beta\n")));
+    EXPECT_TRUE(info.contains(QStringLiteral("Group %1\n bundles:\n  - %1/A.app com.suite.alpha\n  - %1/B.app com.suite.beta\n"
+                                             " combined folder %1:\n")
+                                  .arg(suite)))
+        << "members in path order, then the group's folder";
     EXPECT_TRUE(preferences.startsWith(QStringLiteral(" === Skip Paths ===\n") + path(QStringLiteral("Skipped.app"))
                                        + QStringLiteral("\n\n === Skip Unique Identifiers ===\nbi:com.acme.gone\n\n")))
         << preferences.toStdString();
