@@ -1,0 +1,175 @@
+#include "tools/scan-demo/ScanRunner.h"
+
+#include "apps/list/AppsList.h"
+#include "apps/list/AppsListManager.h"
+#include "apps/protocols/AppsContainer.h"
+#include "leftovers/engine/AppDependenciesList.h"
+#include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/files/internal/DirectoryReader.h"
+#include "leftovers/separation/SeparationEngineInstall.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemRoot.h"
+#include "promotion/AppReport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QJsonArray>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <mutex>
+
+namespace purgo::demo {
+
+namespace {
+
+ScanEntry entryOf(const AppsContainerPtr &item)
+{
+    ScanEntry entry;
+    if (item->isGroupContainer()) {
+        entry.kind = ScanEntry::Kind::group;
+        entry.groupIdentifier = item->domainIdentifier() ? item->domainIdentifier()->uniqueIdentifier() : QString();
+        // A folder group is known by its folder.
+        const QString bare = entry.groupIdentifier.startsWith(QLatin1String("g:")) ? entry.groupIdentifier.mid(2) : entry.groupIdentifier;
+        if (bare.startsWith(QLatin1Char('/')))
+            entry.groupPath = bare;
+        for (std::int64_t i = 0; i < item->displayCountOfChildren(); ++i) {
+            if (const auto child = std::dynamic_pointer_cast<AppsContainer>(item->displayChildAtIndex(i)))
+                entry.children.push_back(entryOf(child));
+        }
+    } else {
+        entry.kind = item->isLeftover() ? ScanEntry::Kind::leftover : ScanEntry::Kind::application;
+        entry.bundleIdentifier = item->getBundleID();
+        const QUrl url = item->getInteractiveURL();
+        if (url.isLocalFile())
+            entry.appPaths.append(url.toLocalFile());
+    }
+    if (const std::shared_ptr<AppDependenciesList> list = item->getDependencies()) {
+        list->iterateAllDependencyItemsWithBlock([&entry](const AppDependencyItemPtr &dependency) {
+            if (dependency && dependency->getType() == AppDependencyItem::FileKind && !dependency->getPath().isEmpty())
+                entry.items.append(dependency->getPath());
+        });
+    }
+    return entry;
+}
+
+bool allSizesKnown(const AppsContainerPtr &item)
+{
+    if (!item)
+        return true;
+    if (const auto container = item->dependenciesContainer(); container && !container->isSizeCalculated())
+        return false;
+    for (std::int64_t i = 0; i < item->displayCountOfChildren(); ++i) {
+        if (!allSizesKnown(std::dynamic_pointer_cast<AppsContainer>(item->displayChildAtIndex(i))))
+            return false;
+    }
+    return true;
+}
+
+QList<AppsContainerPtr> topLevel(const AppsListManager &manager)
+{
+    return manager.getList()->getAppsWithSort(-1) + manager.getLeftovers()->getAppsWithSort(-1);
+}
+
+/// Runs the event loop until `done` or the deadline.
+bool waitFor(const std::function<bool()> &done, const QElapsedTimer &clock, qint64 deadlineMs)
+{
+    while (!done()) {
+        if (clock.elapsed() > deadlineMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace
+
+ScanRunResult runScan(const ScanRunOptions &options)
+{
+    ScanRunResult result;
+    platform::SystemRoot::set(options.root, options.home);
+    if (!options.bundle.isEmpty())
+        platform::Bundle::setMainBundlePath(options.bundle);
+
+    QElapsedTimer clock;
+    std::mutex statusLock;
+    AppsListManager::Environment environment;
+    installSeparationEngine(environment);
+    // No network and no desktop: the rule file is the bundle's, nothing is offered or shown.
+    environment.checkKnowledgeBaseForUpdates = [] {};
+    environment.requestPromotionAutoShow = [] {};
+    environment.logScanStatus = [&](const QString &status) {
+        std::lock_guard guard(statusLock);
+        result.statuses.append(QStringLiteral("%1 %2").arg(clock.isValid() ? clock.elapsed() : 0).arg(status));
+    };
+    const std::shared_ptr<AppsListManager> manager = AppsListManager::make(environment);
+    AppsListManager::setShared(manager);
+
+    bool finished = false;
+    const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        AppNotification::ScanFinishedNotification, QVariant(), [&](const platform::Notification &) {
+            if (!finished)
+                result.scanMs = double(clock.nsecsElapsed()) / 1e6;
+            finished = true;
+        });
+
+    const std::uint64_t readsBefore = internal::Directory::openedFolders();
+    clock.start();
+    manager->rescan();
+    if (!waitFor([&] { return finished && !manager->isScanning(); }, clock, options.timeoutMs)) {
+        result.error = QStringLiteral("the scan did not finish in %1 s").arg(options.timeoutMs / 1000);
+    } else if (!waitFor([&] {
+                   const QList<AppsContainerPtr> entries = topLevel(*manager);
+                   return std::all_of(entries.begin(), entries.end(), allSizesKnown);
+               },
+                        clock, options.timeoutMs)) {
+        result.error = QStringLiteral("sizes were not known in %1 s").arg(options.timeoutMs / 1000);
+    }
+    result.sizesMs = double(clock.nsecsElapsed()) / 1e6;
+    result.folderReads = internal::Directory::openedFolders() - readsBefore;
+
+    for (const AppsContainerPtr &item : topLevel(*manager))
+        result.entries.push_back(entryOf(item));
+    result.statusHistory = AppReport::shared()->buildStatusHistory();
+    if (!options.reportPath.isEmpty())
+        manager->environment().saveSeparatorReport(options.reportPath);
+
+    AppsListManager::setShared(nullptr);
+    return result;
+}
+
+QJsonObject ScanRunResult::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("error"), error);
+    o.insert(QStringLiteral("scanMs"), scanMs);
+    o.insert(QStringLiteral("sizesMs"), sizesMs);
+    o.insert(QStringLiteral("folderReads"), qint64(folderReads));
+    QJsonArray list;
+    for (const ScanEntry &entry : entries)
+        list.append(entry.toJson());
+    o.insert(QStringLiteral("entries"), list);
+    o.insert(QStringLiteral("statuses"), QJsonArray::fromStringList(statuses));
+    o.insert(QStringLiteral("statusHistory"), QJsonArray::fromStringList(statusHistory));
+    return o;
+}
+
+ScanRunResult ScanRunResult::fromJson(const QJsonObject &o)
+{
+    ScanRunResult result;
+    result.error = o.value(QStringLiteral("error")).toString();
+    result.scanMs = o.value(QStringLiteral("scanMs")).toDouble(-1);
+    result.sizesMs = o.value(QStringLiteral("sizesMs")).toDouble(-1);
+    result.folderReads = std::uint64_t(o.value(QStringLiteral("folderReads")).toInteger());
+    for (const QJsonValue &entry : o.value(QStringLiteral("entries")).toArray())
+        result.entries.push_back(ScanEntry::fromJson(entry.toObject()));
+    for (const QJsonValue &line : o.value(QStringLiteral("statuses")).toArray())
+        result.statuses.append(line.toString());
+    for (const QJsonValue &line : o.value(QStringLiteral("statusHistory")).toArray())
+        result.statusHistory.append(line.toString());
+    return result;
+}
+
+} // namespace purgo::demo

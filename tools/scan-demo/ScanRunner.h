@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tools/demo-root/ManifestOracle.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace purgo::demo {
+
+/// One full scan of a demo tree by the program's own applications list: the real application
+/// search, the separation engine and the size calculation.
+struct ScanRunOptions
+{
+    QString root;
+    QString home;
+    /// The bundle whose resources hold the rule file and the leftover names.
+    QString bundle;
+    /// Where the scan's support report goes (archived); empty: none.
+    QString reportPath;
+    int timeoutMs = 15 * 60 * 1000;
+};
+
+struct ScanRunResult
+{
+    /// Empty when the scan finished and every size became known in time.
+    QString error;
+    /// From `rescan` to "ScanFinishedNotification", and to the last size known.
+    double scanMs = -1;
+    double sizesMs = -1;
+    /// The top-level entries of the applications list, then of the leftovers list.
+    std::vector<ScanEntry> entries;
+    /// "<milliseconds since rescan> <status>" of every scan status.
+    QStringList statuses;
+    /// The engine's time-stamped status history.
+    QStringList statusHistory;
+    /// Folders the file layer opened during the scan.
+    std::uint64_t folderReads = 0;
+
+    [[nodiscard]] QJsonObject toJson() const;
+    [[nodiscard]] static ScanRunResult fromJson(const QJsonObject &object);
+};
+
+/// Runs the scan on the calling thread, which must be the main thread of a running Qt
+/// application whose standard paths have not been asked yet (they are fixed at first use, so
+/// the root and home are set here first).
+[[nodiscard]] ScanRunResult runScan(const ScanRunOptions &options);
+
+} // namespace purgo::demo

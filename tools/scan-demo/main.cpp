@@ -1,0 +1,59 @@
+// purgo-scan-demo: one full scan of a demo tree by the program's own applications list, its
+// entries and timings written as JSON, for the end-to-end test and the scan benchmark.
+#include "tools/scan-demo/ScanRunner.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtGui/QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("purgo-scan-demo"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Scans a demo tree as the applications screen does and writes what it found."));
+    parser.addHelpOption();
+    const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("The demo tree."), QStringLiteral("folder"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Short name of the user."), QStringLiteral("name"), QStringLiteral("demo"));
+    const QCommandLineOption bundle(QStringLiteral("bundle"), QStringLiteral("The bundle with the rule file."), QStringLiteral("folder"),
+                                    QStringLiteral(PURGO_DEFAULT_BUNDLE_DIR));
+    const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Where the support report goes."), QStringLiteral("path"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The JSON file of the result (default: standard output)."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Seconds to wait for the scan."), QStringLiteral("s"),
+                                     QStringLiteral("900"));
+    parser.addOptions({root, user, bundle, report, out, timeout});
+    parser.process(app);
+    const QString userName = parser.value(user);
+    if (!parser.isSet(root) || userName.isEmpty() || userName.contains(QLatin1Char('/')) || userName.startsWith(QLatin1Char('.')))
+        parser.showHelp(2);
+
+    purgo::demo::ScanRunOptions options;
+    options.root = parser.value(root);
+    options.home = options.root + QStringLiteral("/Users/") + userName;
+    options.bundle = parser.value(bundle);
+    options.reportPath = parser.value(report);
+    options.timeoutMs = parser.value(timeout).toInt() * 1000;
+    const purgo::demo::ScanRunResult result = purgo::demo::runScan(options);
+
+    const QByteArray json = QJsonDocument(result.toJson()).toJson(QJsonDocument::Compact);
+    if (parser.isSet(out)) {
+        QFile file(parser.value(out));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json) != json.size()) {
+            std::fprintf(stderr, "purgo-scan-demo: cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+    } else {
+        std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+    }
+    if (!result.error.isEmpty()) {
+        std::fprintf(stderr, "purgo-scan-demo: %s\n", qPrintable(result.error));
+        return 1;
+    }
+    return 0;
+}
