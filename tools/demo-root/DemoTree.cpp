@@ -650,6 +650,8 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
             app.name = QStringLiteral("Café Notes");
         app.executable = compact(app.name);
         app.bundleIdentifier = QStringLiteral("com.%1.%2").arg(QString::fromLatin1(kVendors[vendor]), app.executable);
+        // The executable keeps the product's own letters; only the identifier is plain ASCII.
+        app.executable = QString(app.name).remove(QLatin1Char(' '));
         app.version = QStringLiteral("%1.%2.%3").arg(1 + w.below(12)).arg(w.below(10)).arg(w.below(20));
         app.build = QString::number(100 + w.below(9000));
         app.teamIdentifier = hexId(w, 10);
@@ -685,6 +687,9 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         else
             app.teamIdentifier = *known;
     }
+    QHash<QString, int> vendorApps;
+    for (const DemoApp &app : tree.apps)
+        ++vendorApps[app.bundleIdentifier.section(QLatin1Char('.'), 1, 1)];
     // The choices added for the separation's cases draw from a generator of their own, so that
     // the rest of the tree stays as it was for a seed.
     std::mt19937 extras(options.seed ^ 0x0dd5ca1eu);
@@ -742,7 +747,9 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
             const QString vendorFolder = lib + QStringLiteral("/Application Support/")
                                          + vendorDisplayName(id.section(QLatin1Char('.'), 1, 1)) + QLatin1Char('/') + app.name;
             w.write(vendorFolder + QStringLiteral("/state.json"), "{\"windows\": []}\n");
-            item(vendorFolder);
+            // The vendor's folder is placed by its name, on the vendor's domain: an application
+            // gets it only while it is the vendor's one application.
+            (vendorApps.value(id.section(QLatin1Char('.'), 1, 1)) > 1 ? app.sharedFiles : items).append(vendorFolder);
         }
         const QString logs = lib + QStringLiteral("/Logs/") + app.name;
         w.write(logs + QLatin1Char('/') + app.executable + QStringLiteral(".log"), w.filler(1024));

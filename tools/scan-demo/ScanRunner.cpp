@@ -6,7 +6,9 @@
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/files/internal/DirectoryReader.h"
+#include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "leftovers/separation/SeparationEngineInstall.h"
+#include "leftovers/separation/SupportReport.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
@@ -18,6 +20,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QUrl>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -133,8 +136,22 @@ ScanRunResult runScan(const ScanRunOptions &options)
     for (const AppsContainerPtr &item : topLevel(*manager))
         result.entries.push_back(entryOf(item));
     result.statusHistory = AppReport::shared()->buildStatusHistory();
-    if (!options.reportPath.isEmpty())
-        manager->environment().saveSeparatorReport(options.reportPath);
+    if (!options.reportPath.isEmpty() && result.error.isEmpty()) {
+        // The support report of this scan, archived as the user would save it.
+        SupportReport::Environment report;
+        report.separationTexts = [] {
+            const auto engine = DependenciesTreeSeparator::currentInstance();
+            return engine ? engine->reportTexts() : SeparationReportTexts::build({});
+        };
+        report.applications = [manager] { return manager->getList(); };
+        report.leftovers = [manager] { return manager->getLeftovers(); };
+        auto archived = std::make_shared<std::atomic<int>>(0); // 0 pending, 1 written, -1 failed
+        SupportReport(report).buildReportStructureAtPath(options.reportPath, true, [archived](const QUrl &url) {
+            archived->store(url.isEmpty() ? -1 : 1);
+        });
+        if (!waitFor([&] { return archived->load() != 0; }, clock, clock.elapsed() + 60000) || archived->load() < 0)
+            result.error = QStringLiteral("the support report was not archived");
+    }
 
     AppsListManager::setShared(nullptr);
     return result;

@@ -167,16 +167,27 @@ TEST(DemoTree, WritesTheCasesOfTheSeparation)
 
     // Folders inside a vendor's Application Support folder, ".DS_Store" files inside an
     // application's folder, and ".DS_Store" files of shared folders that belong to nobody.
-    int vendorFolders = 0, ownStores = 0;
+    // A vendor folder is the application's own only while the vendor has no other application.
+    QHash<QString, int> vendorApps;
+    for (const DemoApp &app : tree.apps)
+        ++vendorApps[vendorOf(app)];
+    int vendorFolders = 0, sharedVendorFolders = 0, ownStores = 0;
     for (const DemoApp &app : tree.apps) {
         const QString vendorFolder = lib + QStringLiteral("/Application Support/") + vendorOf(app).left(1).toUpper()
                                      + vendorOf(app).mid(1) + QLatin1Char('/') + app.name;
-        for (const QString &file : app.serviceFiles) {
-            vendorFolders += file == vendorFolder && QFileInfo(file).isDir();
-            ownStores += file == lib + QStringLiteral("/Application Support/") + app.name + QStringLiteral("/.DS_Store");
+        const bool own = app.serviceFiles.contains(vendorFolder);
+        const bool shared = app.sharedFiles.contains(vendorFolder);
+        if (own || shared) {
+            EXPECT_TRUE(QFileInfo(vendorFolder).isDir());
+            EXPECT_EQ(shared, vendorApps.value(vendorOf(app)) > 1) << vendorFolder.toStdString();
         }
+        vendorFolders += own || shared;
+        sharedVendorFolders += shared;
+        for (const QString &file : app.serviceFiles)
+            ownStores += file == lib + QStringLiteral("/Application Support/") + app.name + QStringLiteral("/.DS_Store");
     }
     EXPECT_GT(vendorFolders, 0);
+    EXPECT_GT(sharedVendorFolders, 0);
     EXPECT_GT(ownStores, 0);
     EXPECT_TRUE(tree.systemFiles.contains(lib + QStringLiteral("/Application Support/.DS_Store")));
     for (const QString &file : tree.systemFiles)
@@ -186,12 +197,13 @@ TEST(DemoTree, WritesTheCasesOfTheSeparation)
     // and never as their own.
     QHash<QString, QStringList> sharers;
     for (const DemoApp &app : tree.apps) {
-        EXPECT_EQ(app.sharedFiles.isEmpty(), !app.sandboxed);
+        const QString group = lib + QStringLiteral("/Group Containers/") + app.teamIdentifier + QStringLiteral(".com.") + vendorOf(app);
+        EXPECT_EQ(app.sharedFiles.contains(group), app.sandboxed);
         for (const QString &shared : app.sharedFiles) {
             EXPECT_TRUE(QFileInfo(shared).isDir());
             EXPECT_FALSE(app.serviceFiles.contains(shared));
-            EXPECT_EQ(QFileInfo(shared).fileName(), app.teamIdentifier + QStringLiteral(".com.") + vendorOf(app));
-            sharers[shared].append(app.bundleIdentifier);
+            if (shared == group)
+                sharers[shared].append(app.bundleIdentifier);
         }
     }
     EXPECT_TRUE(std::any_of(sharers.cbegin(), sharers.cend(), [](const QStringList &apps) { return apps.size() > 1; }))
