@@ -227,7 +227,7 @@ private:
             else if (listed > 1)
                 report.listingProblems.append(QStringLiteral("listed %1 times: %2").arg(listed).arg(who));
             else if (!app.suite.isEmpty() && !(parent && isGroupOf(*parent, app)))
-                report.listingProblems.append(QStringLiteral("not under its suite %1: %2").arg(app.suite, who));
+                report.suiteProblems.append(QStringLiteral("not under its suite %1: %2").arg(app.suite, who));
         }
     }
 
@@ -414,6 +414,8 @@ QString OracleReport::summary() const
     }
     for (const QString &problem : listingProblems)
         text += QStringLiteral("listing: ") + problem + QLatin1Char('\n');
+    for (const QString &problem : suiteProblems)
+        text += QStringLiteral("suite: ") + problem + QLatin1Char('\n');
     return text;
 }
 

@@ -93,16 +93,17 @@ struct OracleReport
     int wrong = 0;
     int missed = 0;
     std::vector<ItemVerdict> items;
-    /// Installed applications listed never or more than once, suite members outside their
-    /// group: one sentence each.
+    /// Installed applications listed never, more than once or as leftovers: one sentence each.
     QStringList listingProblems;
+    /// Suite members listed outside their suite's group entry: one sentence each.
+    QStringList suiteProblems;
 
     /// Files that are not shared (system files not included).
     [[nodiscard]] int nonShared() const;
     /// right over non-shared; 1 when there is nothing to find.
     [[nodiscard]] double recall() const;
     /// The figures on one line, then every wrong, missed and merged file by path, then the
-    /// listing problems.
+    /// listing and suite problems.
     [[nodiscard]] QString summary() const;
     [[nodiscard]] std::vector<ItemVerdict> withVerdict(Verdict verdict) const;
 };

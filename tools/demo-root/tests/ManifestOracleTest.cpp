@@ -123,6 +123,7 @@ TEST(ManifestOracle, VerdictsOfSmallScans)
         std::function<void(std::vector<ScanEntry> &)> change;
         std::map<QString, Verdict> expected; // path -> verdict; every other file right or shared
         int listingProblems;
+        int suiteProblems = 0;
     };
     const std::vector<Row> rows = {
         {"everything where it belongs", [](std::vector<ScanEntry> &) {}, {}, 0},
@@ -198,7 +199,7 @@ TEST(ManifestOracle, VerdictsOfSmallScans)
              s.back().children.pop_back();
              s.push_back(member);
          },
-         {}, 1},
+         {}, 0, 1},
         {"an application listed twice, one not at all, one as a leftover",
          [](std::vector<ScanEntry> &s) {
              s.push_back(appEntry("com.bolt.viewer", {}, "/r/Applications/Viewer.app"));
@@ -234,6 +235,7 @@ TEST(ManifestOracle, VerdictsOfSmallScans)
         const bool systemTaken = row.expected.count(lib("Caches/.DS_Store")) > 0;
         EXPECT_EQ(report.items.size(), std::size_t(10 + (systemTaken ? 1 : 0)));
         EXPECT_EQ(report.listingProblems.size(), row.listingProblems) << report.listingProblems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(report.suiteProblems.size(), row.suiteProblems) << report.suiteProblems.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -319,7 +321,8 @@ TEST(ManifestOracle, ReadsTheManifestADemoTreeWrites)
     const OracleReport report = scoreScan(*manifest, scan);
     EXPECT_EQ(report.wrong, 0) << report.summary().toStdString();
     EXPECT_DOUBLE_EQ(report.recall(), 1.0);
-    EXPECT_EQ(report.listingProblems.size(), 2) << "the suite's members are not in their group";
+    EXPECT_TRUE(report.listingProblems.isEmpty());
+    EXPECT_EQ(report.suiteProblems.size(), 2) << "the suite's members are not in their group";
 
     // A missing or broken manifest is an error.
     EXPECT_FALSE(Manifest::read(dir.path() + QStringLiteral("/nowhere"), &error));

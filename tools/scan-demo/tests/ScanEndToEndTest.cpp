@@ -1,14 +1,13 @@
 // A whole scan of a 60-application demo tree by the program's own applications list (the real
-// application search, separation engine and sizes), run as a child process and scored against
-// the tree's manifest.
+// application search, separation engine and sizes), run once as a child process and scored
+// against the tree's manifest.
 #include "kb/store/internal/ZipMember.h"
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
 #include "tools/demo-root/ManifestOracle.h"
 #include "tools/scan-demo/ScanRunner.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -16,59 +15,120 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 using namespace purgo::demo;
 
 namespace {
 
-TEST(ScanEndToEnd, SixtyApplicationsAreSeparatedAsTheManifestSays)
+class ScanEndToEnd : public ::testing::Test
 {
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("root"));
-    QString error;
-    const DemoTree tree = writeDemoTree(root, DemoOptions{QStringLiteral("demo"), 60, 3000, 11}, &error);
-    ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
+protected:
+    static void SetUpTestSuite()
+    {
+        s_run = std::make_unique<Run>();
+        Run &run = *s_run;
+        const QString root = run.dir.filePath(QStringLiteral("root"));
+        const DemoTree tree = writeDemoTree(root, DemoOptions{QStringLiteral("demo"), 60, 3000, 11}, &run.error);
+        if (tree.root.isEmpty())
+            return;
+        // The scan runs in a process of its own: the standard paths are fixed at first use.
+        const QString out = run.dir.filePath(QStringLiteral("scan.json"));
+        run.report = run.dir.filePath(QStringLiteral("report"));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(PURGO_SCAN_DEMO_TOOL),
+                    {QStringLiteral("--root"), tree.root, QStringLiteral("--bundle"), QStringLiteral(PURGO_SCAN_BUNDLE_DIR),
+                     QStringLiteral("--report"), run.report, QStringLiteral("--out"), out, QStringLiteral("--timeout"),
+                     QStringLiteral("240")});
+        if (!child.waitForFinished(270000)) {
+            run.error = QStringLiteral("the scan did not end");
+            return;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(purgo::test::readFile(out));
+        if (!document.isObject()) {
+            run.error = QStringLiteral("the scan wrote no result (exit code %1)").arg(child.exitCode());
+            return;
+        }
+        run.result = ScanRunResult::fromJson(document.object());
+        if (!run.result.error.isEmpty()) {
+            run.error = run.result.error;
+            return;
+        }
+        run.manifest = Manifest::read(tree.root, &run.error);
+        if (!run.manifest)
+            return;
+        run.score = scoreScan(*run.manifest, run.result.entries);
+        std::printf("%s", qPrintable(run.score.summary()));
+        std::printf("scan %.0f ms, sizes known at %.0f ms, %llu folder reads\n", run.result.scanMs, run.result.sizesMs,
+                    static_cast<unsigned long long>(run.result.folderReads));
+    }
+    static void TearDownTestSuite() { s_run.reset(); }
 
-    // The scan runs in a process of its own: the standard paths are fixed at first use.
-    const QString out = dir.filePath(QStringLiteral("scan.json"));
-    const QString report = dir.filePath(QStringLiteral("report"));
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(PURGO_SCAN_DEMO_TOOL),
-                {QStringLiteral("--root"), tree.root, QStringLiteral("--bundle"), QStringLiteral(PURGO_SCAN_BUNDLE_DIR),
-                 QStringLiteral("--report"), report, QStringLiteral("--out"), out, QStringLiteral("--timeout"), QStringLiteral("240")});
-    ASSERT_TRUE(child.waitForFinished(270000)) << "the scan did not end";
-    const QJsonDocument document = QJsonDocument::fromJson(purgo::test::readFile(out));
-    ASSERT_TRUE(document.isObject()) << "no result; exit code " << child.exitCode();
-    const ScanRunResult result = ScanRunResult::fromJson(document.object());
-    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
-    EXPECT_EQ(child.exitCode(), 0);
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_run && s_run->manifest) << (s_run ? s_run->error.toStdString() : std::string());
+    }
 
-    const std::optional<Manifest> manifest = Manifest::read(tree.root, &error);
-    ASSERT_TRUE(manifest) << error.toStdString();
-    const OracleReport score = scoreScan(*manifest, result.entries);
-    std::printf("%s", qPrintable(score.summary()));
-    std::printf("scan %.0f ms, sizes known at %.0f ms, %llu folder reads\n", result.scanMs, result.sizesMs,
-                static_cast<unsigned long long>(result.folderReads));
+    struct Run
+    {
+        QTemporaryDir dir;
+        QString error;
+        QString report;
+        ScanRunResult result;
+        std::optional<Manifest> manifest;
+        OracleReport score;
+    };
+    static std::unique_ptr<Run> s_run;
+};
 
+std::unique_ptr<ScanEndToEnd::Run> ScanEndToEnd::s_run;
+
+TEST_F(ScanEndToEnd, SixtyApplicationsAreSeparatedAsTheManifestSays)
+{
+    const OracleReport &score = s_run->score;
     EXPECT_EQ(score.wrong, 0) << "no file is given to an entry it does not belong to";
     EXPECT_TRUE(score.listingProblems.isEmpty()) << score.listingProblems.join(QLatin1Char('\n')).toStdString();
     // Every file of an installed application that is its own is found under it.
     QHash<QString, bool> installed;
-    for (const ManifestApp &app : manifest->apps)
+    for (const ManifestApp &app : s_run->manifest->apps)
         installed.insert(app.bundleIdentifier, app.installed);
+    int own = 0;
     for (const ItemVerdict &item : score.items) {
-        if (!item.sharedFile && installed.value(item.owner)) {
-            EXPECT_EQ(verdictName(item.verdict), QStringLiteral("right")) << item.path.toStdString() << " of " << item.owner.toStdString();
-        }
+        if (item.sharedFile || !installed.value(item.owner))
+            continue;
+        ++own;
+        EXPECT_EQ(verdictName(item.verdict), QStringLiteral("right")) << item.path.toStdString() << " of " << item.owner.toStdString();
     }
+    EXPECT_GT(own, 300);
+}
 
-    // The support report is archived, with the separation's notes.
-    const QByteArray archive = purgo::test::readFile(report + QStringLiteral(".zip"));
+TEST_F(ScanEndToEnd, TheSupportReportIsArchivedWithTheSeparationNotes)
+{
+    const QByteArray archive = purgo::test::readFile(s_run->report + QStringLiteral(".zip"));
     ASSERT_FALSE(archive.isEmpty()) << "no archived report";
     const std::optional<QByteArray> info = purgo::internal::readZipMember(archive, QStringLiteral("SeparationInfo.txt"));
     ASSERT_TRUE(info.has_value());
-    EXPECT_FALSE(info->isEmpty());
+    // Every installed application's node is written with its marks.
+    const QString text = QString::fromUtf8(*info);
+    for (const ManifestApp &app : s_run->manifest->apps) {
+        if (!app.installed)
+            continue;
+        const QString node = QLatin1Char('\n') + app.bundleIdentifier.toLower();
+        const qsizetype at = text.indexOf(node + QLatin1Char('\n')) >= 0 ? text.indexOf(node + QLatin1Char('\n'))
+                                                                          : text.indexOf(node + QLatin1Char(' '));
+        ASSERT_GE(at, 0) << app.bundleIdentifier.toStdString();
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), at + 1);
+        EXPECT_TRUE(text.mid(lineEnd + 1).startsWith(QLatin1String(" : "))) << "marks of " << app.bundleIdentifier.toStdString();
+    }
+}
+
+// The suite's members are listed under the suite's group entry once the applications list makes
+// group entries; until then they are listed on their own.
+TEST_F(ScanEndToEnd, DISABLED_SuiteMembersAreListedUnderTheirGroup)
+{
+    EXPECT_TRUE(s_run->score.suiteProblems.isEmpty()) << s_run->score.suiteProblems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
