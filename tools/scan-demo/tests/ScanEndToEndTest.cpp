@@ -124,9 +124,7 @@ TEST_F(ScanEndToEnd, TheSupportReportIsArchivedWithTheSeparationNotes)
     }
 }
 
-// The suite's members are listed under the suite's group entry once the applications list makes
-// group entries; until then they are listed on their own.
-TEST_F(ScanEndToEnd, DISABLED_SuiteMembersAreListedUnderTheirGroup)
+TEST_F(ScanEndToEnd, SuiteMembersAreListedUnderTheirGroup)
 {
     EXPECT_TRUE(s_run->score.suiteProblems.isEmpty()) << s_run->score.suiteProblems.join(QLatin1Char('\n')).toStdString();
 }
