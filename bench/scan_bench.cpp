@@ -2,8 +2,8 @@
 // applications list (application search, separation, sizes: from `rescan` to the last size
 // known), against `find <root> -printf ''` and the parallel walker `fdfind -u --threads=8`, in
 // the same run: one unmeasured walk warms the page cache, then the median of 3 rounds. The scan
-// runs in a child process (purgo-scan-demo) that loads the knowledge base and scans; its peak
-// memory is the child's ru_maxrss. Also prints the time of each scan status, how often a folder
+// runs in a child process (purgo-scan-demo) that loads the knowledge base and scans, without the
+// sub-application search's stored answers; its peak memory is the child's ru_maxrss. Also prints the time of each scan status, how often a folder
 // was read, and the oracle's figures for the scan.
 //
 //   purgo_bench_scan [--root <existing demo root>] [--apps N] [--files N] [--rounds N]
@@ -15,6 +15,7 @@
 #include "tools/scan-demo/ScanRunner.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -99,6 +100,7 @@ int countFolders(const QString &root)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QString root;
     int apps = 500;
     int files = 200000;
@@ -142,7 +144,11 @@ int main(int argc, char **argv)
     std::vector<double> findMs, fdMs, scanMs, scanOuterMs;
     long peakKb = 0;
     purgo::demo::ScanRunResult last;
+    const QString support = root + QStringLiteral("/Users/demo/Library/Application Support");
     for (int round = 0; round < rounds; ++round) {
+        // Each scan starts without the sub-application search's stored answers.
+        for (const QString &program : QDir(support).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(support + QLatin1Char('/') + program + QStringLiteral("/SubdomainAppsSearcher")).removeRecursively();
         const ChildRun f = runChild(find);
         findMs.push_back(f.wallMs);
         if (!fdfindPath.isEmpty())
