@@ -10,6 +10,7 @@
 #include <QtCore/QDir>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace purgo::test {
@@ -83,7 +84,11 @@ TEST_F(SeparationEngineInstallTest, AScanThroughAListManagerFillsItsListsAndMake
     installSeparationEngine(environment);
     const auto manager = AppsListManager::make(environment);
     m_kbBody = R"(<rules><rule path="~/Library/Caches" deep="1"><f deep="1" group="caches"/></rule></rules>)";
-    DependenciesTreeSeparator::setSharedServices(testServices());
+    // The main thread below answers within a few tens of milliseconds; the long limit only keeps
+    // a loaded machine from ending a wait early.
+    DependenciesTreeSeparatorServices services = testServices();
+    services.resultsWaitMs = 10000;
+    DependenciesTreeSeparator::setSharedServices(services);
     DependenciesTreeSeparator::setShared(nullptr);
 
     const QString suite = modelRoot() + QStringLiteral("/Applications/Suite");
@@ -106,8 +111,11 @@ TEST_F(SeparationEngineInstallTest, AScanThroughAListManagerFillsItsListsAndMake
         manager->environment().startSeparation({}, manager->search(), manager->search()->backgroundQueue());
         done = true;
     });
-    while (!done)
+    // The main thread looks at its queue only now and then, so the engine must wait for it.
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     run.join();
     drainMainQueue();
 
