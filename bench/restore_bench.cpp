@@ -25,6 +25,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -99,16 +100,22 @@ double benchScan(const Tree &tree, int logCount, int entriesPerLog, int rounds, 
 
     HRLogsScannerImpl scanner;
     qint64 sessions = 0;
-    const double scanMs = bench::bestOf(
-        [&] {
-            platform::DispatchSemaphore done;
-            scanner.scan([&](const HRLogScanningResultPtr &result) {
-                sessions = result->sessions().size();
-                done.signal();
-            });
-            done.wait();
-        },
-        rounds);
+    double scanMs = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        // Timed until the result is handed over; the scan's operation then lets go of the result
+        // untimed, and is waited for so that it does not overlap the next round or the baseline.
+        scanMs = std::min(scanMs, bench::bestOf(
+                                      [&] {
+                                          platform::DispatchSemaphore done;
+                                          scanner.scan([&](const HRLogScanningResultPtr &result) {
+                                              sessions = result->sessions().size();
+                                              done.signal();
+                                          });
+                                          done.wait();
+                                      },
+                                      1));
+        scanner.internalSerialQ().waitUntilAllOperationsAreFinished();
+    }
     if (sessions != logCount)
         std::fprintf(stderr, "the scan read %lld sessions of %d\n", static_cast<long long>(sessions), logCount);
 
