@@ -34,8 +34,32 @@ std::optional<Roots> &storage()
 
 /// An absolute path without ".", "..", doubled or trailing slashes. ".." takes away the
 /// component before it; at the top it stays at "/", as the kernel resolves "/..".
+/// True when `path` starts with "/" and has no empty, "." or ".." component and no trailing
+/// slash (or is "/" itself): cleaning it would give it back unchanged.
+bool isCleanedAbsolute(QStringView path)
+{
+    if (path.isEmpty() || path.front() != u'/')
+        return false;
+    if (path.size() == 1)
+        return true;
+    qsizetype start = 1;
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'/')
+            continue;
+        const qsizetype length = i - start;
+        if (length == 0 || (length == 1 && path[start] == u'.')
+            || (length == 2 && path[start] == u'.' && path[start + 1] == u'.'))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 QString cleanedAbsolute(const QString &path)
 {
+    // Most paths are clean already: they are handed back without being taken apart.
+    if (isCleanedAbsolute(path))
+        return path;
     QStringList parts;
     for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
@@ -273,7 +297,7 @@ bool SystemRoot::isStrictlyInside(const QString &path, const QString &folder)
 {
     const QString p = cleaned(path);
     const QString f = cleaned(folder);
-    return p != f && isInside(p, f);
+    return !p.isEmpty() && !f.isEmpty() && p != f && insideOrSame(p, f);
 }
 
 void SystemRoot::set(const QString &rootPath, const QString &homePath)

@@ -11,6 +11,8 @@
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -57,27 +59,68 @@ struct PendingTrashEntry
     bool oldLog = false;
 };
 
-/// The items of one log: its Trash entries (statuses decided later, see `decideStatuses`) and
-/// then its custom-action records.
-QList<HRLogItemPtr> buildSessionItems(const HRDecodedRemoveLog &removeLog, std::vector<PendingTrashEntry> &pending)
+/// Runs `work(first, end)` over `count` elements in contiguous runs side by side on the global
+/// queue (inline when there is only one run) and returns when every run is done. `weight(i)`
+/// is the cost of element i; a run closes once it reaches `runWeight`.
+void inRunsSideBySide(std::size_t count, const std::function<std::size_t(std::size_t)> &weight, std::size_t runWeight,
+                      const std::function<void(std::size_t, std::size_t)> &work)
 {
-    const bool oldLog = HRRemovalSessionsBuilderManagerImpl::isOldLog(removeLog.application);
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t first = 0;
+    std::size_t gathered = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        gathered += weight(i);
+        if (gathered >= runWeight) {
+            runs.emplace_back(first, i + 1);
+            first = i + 1;
+            gathered = 0;
+        }
+    }
+    if (first < count)
+        runs.emplace_back(first, count);
+    if (runs.size() <= 1) {
+        if (!runs.empty())
+            work(runs.front().first, runs.front().second);
+        return;
+    }
+    const platform::DispatchGroup group;
+    const platform::DispatchQueue queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+    for (const auto &[begin, end] : runs)
+        group.async(queue, [&work, begin = begin, end = end] { work(begin, end); });
+    group.wait();
+}
+
+/// One log on its way to a session.
+struct SessionDraft
+{
+    const HRDecodedRemoveLog *log = nullptr;
+    QDateTime date;
+    bool oldLog = false;
+    /// The Trash entries' items, in the log's order (statuses decided later, see `decideStatuses`).
     QList<HRLogItemPtr> items;
-    for (const HRChange &change : removeLog.changes) {
+    std::vector<PendingTrashEntry> pending;
+};
+
+/// The items of a log's Trash entries. Touches nothing shared, so that the logs of one scan are
+/// turned into items side by side (making the entries' URLs is the costly part).
+void buildTrashEntryItems(SessionDraft &draft)
+{
+    qsizetype count = 0;
+    for (const HRChange &change : draft.log->changes)
+        count += change.movedToTrash.size();
+    draft.items.reserve(count);
+    draft.pending.reserve(std::size_t(count));
+    for (const HRChange &change : draft.log->changes) {
         for (const HRRemovedFileItem &entry : change.movedToTrash) {
             const std::optional<quint64> size = HRRemovalSessionsBuilderManagerImpl::parseSize(entry.size);
             if (!size)
                 continue;
             auto item = std::make_shared<HRRemovalLogImpl>(QUrl::fromLocalFile(entry.originalPath),
                                                            QUrl::fromLocalFile(entry.pathInTrash), *size);
-            pending.push_back({item, oldLog});
-            items.append(item);
+            draft.pending.push_back({item, draft.oldLog});
+            draft.items.append(std::move(item));
         }
     }
-    const QList<HRCustomLogPtr> custom = HRCustomLogBuilder::buildCustomLogs(removeLog.customChanges.value_or(QList<HRCustomChange>{}));
-    for (const HRCustomLogPtr &record : custom)
-        items.append(record);
-    return items;
 }
 
 /// Decides the entries' statuses: the file-system tests of many entries run side by side in
@@ -135,6 +178,29 @@ QList<HRDecodedRemoveLog> decodeSideBySide(const QList<QUrl> &entries)
     for (QList<HRDecodedRemoveLog> &part : decoded)
         logs.append(std::move(part));
     return logs;
+}
+
+/// Frees decoded logs side by side: each holds a few texts per Trash entry, and a scan lets go
+/// of them before it hands its result over.
+void releaseSideBySide(QList<HRDecodedRemoveLog> &&logs)
+{
+    std::vector<HRDecodedRemoveLog> parts;
+    parts.reserve(std::size_t(logs.size()));
+    for (HRDecodedRemoveLog &log : logs)
+        parts.push_back(std::move(log));
+    logs = {};
+    inRunsSideBySide(
+        parts.size(),
+        [&parts](std::size_t i) {
+            std::size_t entries = 0;
+            for (const HRChange &change : parts[i].changes)
+                entries += std::size_t(change.movedToTrash.size());
+            return entries + 1;
+        },
+        4096, [&parts](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                parts[i] = HRDecodedRemoveLog{};
+        });
 }
 
 } // namespace
@@ -295,20 +361,55 @@ QList<HRRemovalLogSessionPtr> HRRemovalSessionsBuilderManagerImpl::buildSessions
     QList<HRRemovalLogSessionPtr> sessions;
     if (from.isEmpty())
         return sessions;
+    // What each log needs of shared objects (the date formatter, the version pattern) is read
+    // here; the entries' items are then made side by side, log by log.
     const LogDateFormatter formatter = Log::dateFormatter();
-    std::vector<PendingTrashEntry> pending;
-    qint64 counter = 0;
+    std::vector<SessionDraft> drafts;
+    drafts.reserve(std::size_t(from.size()));
     for (const HRDecodedRemoveLog &removeLog : from) {
         const QDateTime date = formatter.dateFromString(removeLog.date);
         if (!date.isValid())
             continue;
         if (!removeLog.logsFileURL || removeLog.logsFileURL->isEmpty())
             continue;
-        QList<HRLogItemPtr> items = buildSessionItems(removeLog, pending);
-        sessions.append(std::make_shared<HRRemovalLogSessionImpl>(date, *removeLog.logsFileURL, std::move(items), counter,
+        SessionDraft draft;
+        draft.log = &removeLog;
+        draft.date = date;
+        draft.oldLog = isOldLog(removeLog.application);
+        drafts.push_back(std::move(draft));
+    }
+    inRunsSideBySide(
+        drafts.size(),
+        [&drafts](std::size_t i) {
+            std::size_t entries = 0;
+            for (const HRChange &change : drafts[i].log->changes)
+                entries += std::size_t(change.movedToTrash.size());
+            return entries + 1;
+        },
+        2048, [&drafts](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                buildTrashEntryItems(drafts[i]);
+        });
+
+    std::vector<PendingTrashEntry> pending;
+    std::size_t pendingCount = 0;
+    for (const SessionDraft &draft : drafts)
+        pendingCount += draft.pending.size();
+    pending.reserve(pendingCount);
+    qint64 counter = 0;
+    for (SessionDraft &draft : drafts) {
+        const HRDecodedRemoveLog &removeLog = *draft.log;
+        QList<HRLogItemPtr> items = std::move(draft.items);
+        const QList<HRCustomLogPtr> custom =
+            HRCustomLogBuilder::buildCustomLogs(removeLog.customChanges.value_or(QList<HRCustomChange>{}));
+        for (const HRCustomLogPtr &record : custom)
+            items.append(record);
+        std::move(draft.pending.begin(), draft.pending.end(), std::back_inserter(pending));
+        sessions.append(std::make_shared<HRRemovalLogSessionImpl>(draft.date, *removeLog.logsFileURL, std::move(items), counter,
                                                                   hasOnlyRemoval(removeLog)));
         ++counter;
     }
+    drafts.clear();
     decideStatuses(*m_files, pending, errorsReport);
     return sessions;
 }
@@ -334,9 +435,10 @@ void HRLogsScannerImpl::scan(Completion completion)
             return;
         }
         const QList<QUrl> entries = HRFileManagerImpl().contentsOfDirectory(QUrl::fromLocalFile(*folder));
-        const QList<HRDecodedRemoveLog> decoded = decodeSideBySide(entries);
+        QList<HRDecodedRemoveLog> decoded = decodeSideBySide(entries);
         HRRemovalSessionsBuilderErrorsReportImp errorsReport;
         const QList<HRRemovalLogSessionPtr> sessions = HRRemovalSessionsBuilderManagerImpl(files).buildSessions(decoded, &errorsReport);
+        releaseSideBySide(std::move(decoded));
         if (completion)
             completion(HRLogScanninResultImpl::create(sessions, !errorsReport.errorCodes().isEmpty()));
     });

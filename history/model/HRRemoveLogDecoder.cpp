@@ -27,24 +27,27 @@ Error invalidLog(const QString &what)
 
 /// Whether objects and arrays in `json` nest at most `limit` deep (brackets inside strings do
 /// not count). One pass, no allocation: the parser is never handed a text that nests deeper.
+/// A string is crossed from quote to quote with `memchr` (texts are most of a log); a quote
+/// preceded by an odd number of backslashes is escaped and does not end it.
 bool nestsAtMost(const QByteArray &json, int limit)
 {
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : json) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
+    const char *at = json.constData();
+    const char *const end = at + json.size();
+    while (at < end) {
+        switch (*at++) {
         case '"':
-            inString = true;
+            for (;;) {
+                const auto *quote = static_cast<const char *>(std::memchr(at, '"', std::size_t(end - at)));
+                if (!quote)
+                    return true; // an unended string: the parser refuses the text
+                const char *run = quote;
+                while (run > at && run[-1] == '\\')
+                    --run;
+                at = quote + 1;
+                if ((quote - run) % 2 == 0)
+                    break;
+            }
             break;
         case '{':
         case '[':

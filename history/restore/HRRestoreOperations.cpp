@@ -13,6 +13,8 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,10 +61,19 @@ bool isCleanAbsolute(const QString &path)
     return path.size() > 1 && path.startsWith(QLatin1Char('/')) && QDir::cleanPath(path) == path;
 }
 
-bool liesInATrash(const QString &path)
+/// Whether one of the path's components is ".Trash" or ".Trashes" (one pass, no allocation).
+bool liesInATrash(QStringView path)
 {
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return parts.contains(QLatin1String(".Trash")) || parts.contains(QLatin1String(".Trashes"));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'/')
+            continue;
+        const QStringView part = path.mid(start, i - start);
+        if (part == QLatin1String(".Trash") || part == QLatin1String(".Trashes"))
+            return true;
+        start = i + 1;
+    }
+    return false;
 }
 
 QString canonicalFolder(const QString &folder)
@@ -533,9 +544,16 @@ HRRestoreOperationManagerImpl::HRRestoreOperationManagerImpl() : m_internalSeria
 
 QList<HRRemovalLogPtr> HRRestoreOperationManagerImpl::shallowestFirst(const QList<HRRemovalLogPtr> &items)
 {
-    QList<HRRemovalLogPtr> sorted = items;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const HRRemovalLogPtr &a, const HRRemovalLogPtr &b) { return destinationDepth(a) < destinationDepth(b); });
+    // Each depth is worked out once, not at every comparison.
+    std::vector<std::pair<int, HRRemovalLogPtr>> byDepth;
+    byDepth.reserve(std::size_t(items.size()));
+    for (const HRRemovalLogPtr &item : items)
+        byDepth.emplace_back(destinationDepth(item), item);
+    std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<HRRemovalLogPtr> sorted;
+    sorted.reserve(items.size());
+    for (auto &entry : byDepth)
+        sorted.append(std::move(entry.second));
     return sorted;
 }
 

@@ -130,6 +130,14 @@ TEST_F(SystemRootTest, ContainmentComparesWholeComponents)
         {"/a/b", "/", true, true},
         {"/a/../b", "/a", false, false},
         {"", "/a", false, false},
+        // Paths that are clean already and paths that only look so.
+        {"/a/.../b", "/a/...", true, true},
+        {"/a/.x", "/a", true, true},
+        {"/a//b", "/a", true, true},
+        {"/a/./b", "/a/b", true, false},
+        {"/a/b/..", "/a", true, false},
+        {"/a/b/.", "/a/b", true, false},
+        {"/a/b/..c", "/a/b", true, true},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::string(r.path) + " in " + r.folder);

@@ -105,6 +105,10 @@ TEST_F(HRRemoveLogDecoderTest, WhatMakesALogUnreadable)
         {"empty", "", false},
         {"nested too deep", logWith("{}", ", \"x\": " + QByteArray(40, '[') + QByteArray(40, ']')), false},
         {"brackets inside texts do not count", logWith("{}", ", \"x\": \"" + QByteArray(100, '[') + "\\\"\""), true},
+        {"a text ending in an escaped backslash ends at its quote",
+         logWith("{}", ", \"x\": [\"a\\\\\", " + QByteArray(40, '[') + QByteArray(40, ']') + "]"), false},
+        {"an escaped quote after escaped backslashes keeps the text open",
+         logWith("{}", ", \"x\": \"\\\\\\\"" + QByteArray(100, '[') + "\""), true},
     };
     HRRemoveLogDecoderImpl decoder;
     for (const Row &row : rows) {
