@@ -25,6 +25,52 @@ AttributedString replacedCharacters(const AttributedString &text, qsizetype star
     return concatenated(concatenated(head, insert), tail);
 }
 
+// One change of `decorativeSpliced`: [location, location + length) becomes `insert`.
+struct DecorativeEdit
+{
+    qsizetype location = 0;
+    qsizetype length = 0;
+    AttributedString insert;
+};
+
+// `text` with every edit made, in one pass. The edits come in ascending order of location and do
+// not overlap (edits at one location are made in the order given). The result, runs included,
+// is the one `replacedCharacters` gives when the edits are made one by one from the last to the
+// first; it costs one copy of the text instead of one per edit.
+AttributedString decorativeSpliced(const AttributedString &text, const QList<DecorativeEdit> &edits)
+{
+    const qsizetype size = text.string.size();
+    AttributedString result;
+    result.string.reserve(size);
+    // The characters [begin, end) of `text` with the parts of its runs that cover them, in the
+    // runs' order.
+    const auto appendRange = [&](qsizetype begin, qsizetype end) {
+        begin = std::clamp<qsizetype>(begin, 0, size);
+        end = std::clamp<qsizetype>(end, begin, size);
+        if (end == begin)
+            return;
+        const qsizetype offset = result.string.size() - begin;
+        result.string += QStringView(text.string).sliced(begin, end - begin);
+        for (const AttributedString::Run &run : text.runs) {
+            const qsizetype runBegin = std::max(run.start, begin);
+            const qsizetype runEnd = std::min(run.start + run.length, end);
+            if (runEnd > runBegin)
+                result.runs.append({runBegin + offset, runEnd - runBegin, run.attributes});
+        }
+    };
+    qsizetype from = 0;
+    for (const DecorativeEdit &edit : edits) {
+        appendRange(from, edit.location);
+        const qsizetype offset = result.string.size();
+        result.string += edit.insert.string;
+        for (const AttributedString::Run &run : edit.insert.runs)
+            result.runs.append({run.start + offset, run.length, run.attributes});
+        from = std::max(from, edit.location + edit.length);
+    }
+    appendRange(from, size);
+    return result;
+}
+
 // The spacer that makes room before or after a span: one no-break space in a 1-point font whose
 // letter spacing is the room wanted.
 AttributedString decorativeSpacer(double kern)
@@ -93,7 +139,11 @@ QList<TQDecorativeTextView::TaggedSpan> TQDecorativeTextView::findTaggedSpans(co
     for (const QString &name : tags) {
         const QString opening = QStringLiteral("«") + name + QStringLiteral("»");
         const QString closing = QStringLiteral("«/") + name + QStringLiteral("»");
-        const QRegularExpression pattern(opening + QStringLiteral("(.*?)") + closing);
+        // A pass looks for the spans three times: each tag's pattern is compiled once and kept.
+        auto known = m_tagPatterns.constFind(name);
+        if (known == m_tagPatterns.cend())
+            known = m_tagPatterns.insert(name, QRegularExpression(opening + QStringLiteral("(.*?)") + closing));
+        const QRegularExpression &pattern = *known;
         if (!pattern.isValid())
             continue;
         for (auto it = pattern.globalMatch(text); it.hasNext();) {
@@ -131,15 +181,17 @@ QList<TQDecorativeTextView::TaggedSpan> TQDecorativeTextView::findTaggedSpans(co
     }
 
     if (removingTags && !spans.isEmpty()) {
-        AttributedString mutableText = attributedString();
-        for (auto it = spans.crbegin(); it != spans.crend(); ++it) {
-            for (const TextRange &tag : {it->closingTagRange, it->openingTagRange}) {
-                if (tag.location < 0 || tag.location + tag.length > mutableText.string.size())
+        const qsizetype size = attributedString().string.size();
+        QList<internal::DecorativeEdit> removals;
+        removals.reserve(2 * spans.size());
+        for (const TaggedSpan &span : std::as_const(spans)) {
+            for (const TextRange &tag : {span.openingTagRange, span.closingTagRange}) {
+                if (tag.location < 0 || tag.location + tag.length > size)
                     continue;
-                mutableText = internal::replacedCharacters(mutableText, tag.location, tag.length, {});
+                removals.append({tag.location, tag.length, {}});
             }
         }
-        setAttributedString(mutableText);
+        setAttributedString(internal::decorativeSpliced(attributedString(), removals));
     }
 
     std::stable_sort(spans.begin(), spans.end(), [](const TaggedSpan &a, const TaggedSpan &b) {
@@ -151,11 +203,11 @@ QList<TQDecorativeTextView::TaggedSpan> TQDecorativeTextView::findTaggedSpans(co
 void TQDecorativeTextView::insertTagImages()
 {
     const QList<TaggedSpan> spans = findTaggedSpans(m_customAttrs.keys(), false);
-    // From the last span to the first: the ranges of the spans still to do stay valid. The text
-    // is set once at the end.
-    AttributedString text = attributedString();
-    bool changed = false;
-    for (const TaggedSpan &span : spans) {
+    // The ranges are those of the text as it is; the text is set once at the end.
+    const AttributedString &text = attributedString();
+    QList<internal::DecorativeEdit> edits;
+    for (auto it = spans.crbegin(); it != spans.crend(); ++it) {
+        const TaggedSpan &span = *it;
         const auto style = m_customAttrs.constFind(span.tagName);
         if (style == m_customAttrs.cend() || style->image.isNull())
             continue;
@@ -169,36 +221,31 @@ void TQDecorativeTextView::insertTagImages()
         addAttribute(attachment, attachmentAttribute(), style->image);
         addAttribute(attachment, TextAttribute::font, font);
         addAttribute(attachment, TextAttribute::kern, imageSize.width());
-        text = internal::replacedCharacters(text, span.contentRange.location, span.contentRange.length, attachment);
-        changed = true;
+        edits.append({span.contentRange.location, span.contentRange.length, attachment});
     }
-    if (changed)
-        setAttributedString(text);
+    if (!edits.isEmpty())
+        setAttributedString(internal::decorativeSpliced(text, edits));
 }
 
 void TQDecorativeTextView::insertTagMargins()
 {
     const QList<TaggedSpan> spans = findTaggedSpans(m_customAttrs.keys(), false);
-    AttributedString text = attributedString();
-    bool changed = false;
-    for (const TaggedSpan &span : spans) {
-        const auto style = m_customAttrs.constFind(span.tagName);
+    // A spacer before each span's opening tag and one after its closing tag, at the positions of
+    // the text as it is; the text is set once at the end.
+    QList<internal::DecorativeEdit> edits;
+    for (auto it = spans.crbegin(); it != spans.crend(); ++it) {
+        const auto style = m_customAttrs.constFind(it->tagName);
         if (style == m_customAttrs.cend())
             continue;
-        const bool left = style->leftMargin > 0;
-        if (left) {
-            text = internal::replacedCharacters(text, span.openingTagRange.location, 0,
-                                                internal::decorativeSpacer(style->leftMargin));
-            changed = true;
-        }
+        if (style->leftMargin > 0)
+            edits.append({it->openingTagRange.location, 0, internal::decorativeSpacer(style->leftMargin)});
         if (style->rightMargin > 0) {
-            const qsizetype after = span.closingTagRange.location + span.closingTagRange.length + (left ? 1 : 0);
-            text = internal::replacedCharacters(text, after, 0, internal::decorativeSpacer(style->rightMargin));
-            changed = true;
+            edits.append({it->closingTagRange.location + it->closingTagRange.length, 0,
+                          internal::decorativeSpacer(style->rightMargin)});
         }
     }
-    if (changed)
-        setAttributedString(text);
+    if (!edits.isEmpty())
+        setAttributedString(internal::decorativeSpliced(attributedString(), edits));
 }
 
 void TQDecorativeTextView::applyLineBreakIntegrity()

@@ -4,6 +4,7 @@
 #include "packages/cocoa/TextView.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QMarginsF>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
@@ -103,6 +104,8 @@ private:
 
     std::optional<AttributedString> m_cachedStringWithTags;
     QHash<QString, TQDecorativeTextViewTagStyle> m_customAttrs;
+    // The compiled pattern of each tag name looked for.
+    QHash<QString, QRegularExpression> m_tagPatterns;
     QList<StyledRange> m_styledRanges;
     QSizeF m_customTextContainerInset{0.0, 4.0};
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace purgo {
 
@@ -107,13 +108,25 @@ QList<QTextLayout::FormatRange> formatRanges(const AttributedString &text, const
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     QList<QTextLayout::FormatRange> ranges;
+    // Pieces often repeat a few sets of attributes (plain text between equal decorations): the
+    // format of each of the last few sets is made once.
+    constexpr qsizetype knownFormats = 8;
+    QList<std::pair<QVariantMap, QTextCharFormat>> known;
     for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
         const qsizetype start = cuts[i];
         const qsizetype length = cuts[i + 1] - start;
         if (length <= 0)
             continue;
-        ranges.append({int(start), int(length), charFormat(attributesAt(text, start), defaultFont, defaultColour,
-                                                          unsmoothed)});
+        const QVariantMap attributes = attributesAt(text, start);
+        auto found = std::find_if(known.cbegin(), known.cend(),
+                                  [&](const auto &entry) { return entry.first == attributes; });
+        if (found == known.cend()) {
+            if (known.size() == knownFormats)
+                known.removeFirst();
+            known.append({attributes, charFormat(attributes, defaultFont, defaultColour, unsmoothed)});
+            found = known.cend() - 1;
+        }
+        ranges.append({int(start), int(length), found->second});
     }
     return ranges;
 }

@@ -67,9 +67,9 @@ void LottieAnimation::renderInto(int frameNumber, QImage &image) const
 {
     if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
         return;
-    image.fill(Qt::transparent);
     const int last = std::max(0, totalFrames() - 1);
-    // The renderer's pixels are premultiplied 32-bit ARGB words, as this image format's.
+    // The renderer's pixels are premultiplied 32-bit ARGB words, as this image format's. It clears
+    // the whole surface before it draws, so a reused image keeps nothing of its last picture.
     rlottie::Surface surface(reinterpret_cast<uint32_t *>(image.bits()), size_t(image.width()),
                              size_t(image.height()), size_t(image.bytesPerLine()));
     m_animation->renderSync(size_t(std::clamp(frameNumber, 0, last)), surface, /*keepAspectRatio=*/true);

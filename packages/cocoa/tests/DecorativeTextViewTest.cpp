@@ -147,6 +147,62 @@ TEST(DecorativeTextView, MarginsAreNoBreakSpacesOutsideTheTags)
     }
 }
 
+TEST(DecorativeTextView, SeveralSpansKeepTheirOrderTheTextsRunsAndTheirOwnSpacers)
+{
+    // Adjacent spans of two tags with margins of their own, an image span, and runs of the text
+    // that cross the tags.
+    const QChar nbsp(0x00A0);
+    const QString text = QStringLiteral("«a»x«/a»«b»y«/b» «i»img«/i» z");
+    AttributedString tagged{text, {}};
+    addAttribute(tagged, TextAttribute::foregroundColor, QColor(Qt::red), 0, text.indexOf(QLatin1Char('y')));
+    addAttribute(tagged, TextAttribute::foregroundColor, QColor(Qt::blue), text.indexOf(QLatin1Char('z')), 1);
+    addAttribute(tagged, TextAttribute::underlineStyle, 1);
+
+    TQDecorativeTextView view;
+    view.setDefaultFont(testFont());
+    view.resize(600, 80);
+    TQDecorativeTextViewTagStyle left2right3;
+    left2right3.leftMargin = 2;
+    left2right3.rightMargin = 3;
+    TQDecorativeTextViewTagStyle left5right7;
+    left5right7.leftMargin = 5;
+    left5right7.rightMargin = 7;
+    TQDecorativeTextViewTagStyle picture;
+    picture.image = QImage(12, 6, QImage::Format_ARGB32_Premultiplied);
+    picture.image.fill(Qt::green);
+    view.setStyle(left2right3, a);
+    view.setStyle(left5right7, b);
+    view.setStyle(picture, QStringLiteral("i"));
+    view.setAttributedString(tagged);
+    view.applyTagStyles();
+
+    const QString expected = QString(nbsp) + QLatin1Char('x') + nbsp + nbsp + QLatin1Char('y') + nbsp
+                             + QLatin1Char(' ') + QChar(0xFFFC) + QStringLiteral(" z");
+    ASSERT_EQ(visible(view), expected);
+    EXPECT_EQ(view.styledRanges(), (QList<StyledRange>{{a, {1, 1}}, {b, {4, 1}}, {QStringLiteral("i"), {7, 1}}}));
+    const AttributedString &shown = view.attributedString();
+    struct At
+    {
+        qsizetype index;
+        double kern; // 0: none (a character of the text)
+        QColor colour; // invalid: none
+    };
+    // The spacers and the attachment carry none of the text's runs.
+    for (const At &at : {At{0, 2, QColor()}, At{1, 0, QColor(Qt::red)}, At{2, 3, QColor()},
+                         At{3, 5, QColor()}, At{4, 0, QColor()}, At{5, 7, QColor()}, At{6, 0, QColor()},
+                         At{7, 12, QColor()}, At{9, 0, QColor(Qt::blue)}}) {
+        SCOPED_TRACE(at.index);
+        const QVariant kern = attributeAt(shown, at.index, TextAttribute::kern);
+        if (at.kern > 0)
+            EXPECT_DOUBLE_EQ(kern.toDouble(), at.kern);
+        else
+            EXPECT_FALSE(kern.isValid());
+        EXPECT_EQ(attributeAt(shown, at.index, TextAttribute::foregroundColor).value<QColor>(), at.colour);
+        EXPECT_EQ(attributeAt(shown, at.index, TextAttribute::underlineStyle).isValid(), at.kern == 0);
+    }
+    EXPECT_EQ(attributeAt(shown, 7, TQDecorativeTextView::attachmentAttribute()).value<QImage>(), picture.image);
+}
+
 TEST(DecorativeTextView, ImageSpanBecomesOneAttachmentCharacterAsWideAsTheImage)
 {
     TQDecorativeTextView view;

@@ -100,6 +100,17 @@ TEST_F(PlayerFixture, AnimationFilesLoadOrGiveNothing)
     // Aspect fit: a wide picture keeps the square in the middle.
     EXPECT_EQ(animation->frame(0, QSize(200, 100)).pixelColor(55, 50).alpha(), 0);
     EXPECT_EQ(animation->frame(0, QSize(200, 100)).pixelColor(100, 50), QColor(Qt::red));
+    // An image drawn into again keeps nothing of what it held, beside the picture or under it.
+    for (const QSize &size : {QSize(100, 100), QSize(200, 100), QSize(100, 200)}) {
+        SCOPED_TRACE(size.width() * 1000 + size.height());
+        QImage reused(size, QImage::Format_ARGB32_Premultiplied);
+        reused.fill(QColor(0, 255, 0, 128));
+        animation->renderInto(0, reused);
+        EXPECT_EQ(reused.pixelColor(2, 2).alpha(), 0);
+        EXPECT_EQ(reused.pixelColor(size.width() - 3, size.height() - 3).alpha(), 0);
+        EXPECT_EQ(reused.pixelColor(size.width() / 2, size.height() / 2), QColor(Qt::red));
+        EXPECT_EQ(reused, animation->frame(0, size));
+    }
 
     for (const QString &name : {QStringLiteral("missing.json"), QStringLiteral("broken.json"), QString()}) {
         SCOPED_TRACE(name.toStdString());
