@@ -19,7 +19,7 @@ set(PURGO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 # one target define file-local helpers with the same name).
 option(PURGO_PCH "Share one precompiled header per kind of target" ON)
 option(PURGO_UNITY "Compile each target's sources in unity batches" ON)
-set(PURGO_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(PURGO_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
 # Extra compile flags for test binaries, their header hosts and the programs' own sources.
 # scripts/configure.sh sets -O0: a test file is mostly generated test classes, which cost far
 # more to optimise than they gain. Empty: tests compile like everything else.
