@@ -118,7 +118,7 @@ TEST(TQSwitch, EnteringAWindowEnablesIt)
 TEST(TQSwitch, AnAppearanceChangeRecoloursUnanimatedAtTheNextLayerUpdate)
 {
     SwitchScene scene;
-    const DynamicColor track(QColor(Qt::blue), QColor(Qt::darkBlue));
+    const DynamicColor track{QColor(Qt::blue), QColor(Qt::darkBlue)};
     scene.sw.setColors(track, QColor(Qt::white), QColor(Qt::gray), QColor(Qt::white));
     scene.sw.setIsOn(true);
     EXPECT_EQ(scene.sw.presentedTrackColor(scene.now()), QColor(Qt::blue));
