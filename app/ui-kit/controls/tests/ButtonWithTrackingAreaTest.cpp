@@ -33,7 +33,7 @@ void configure(ButtonWithTrackingArea &button)
     button.setImage(button.mainImage());
 }
 
-QColor imageColour(const Button &button)
+QColor shownImageColour(const Button &button)
 {
     return button.image().isNull() ? QColor() : button.image().pixelColor(0, 0);
 }
@@ -59,11 +59,11 @@ TEST(ButtonWithTrackingArea, HoverSwapsImagesOnlyWhileTrackingAndTheShadowFollow
         configure(button);
         button.setTrackingEnabled(row.tracking);
         button.mouseEntered(nullptr);
-        EXPECT_EQ(imageColour(button), row.entered);
+        EXPECT_EQ(shownImageColour(button), row.entered);
         EXPECT_EQ(button.shadow().has_value(), row.shadowWhileInside);
         EXPECT_EQ(button.graphicsEffect() != nullptr, row.shadowWhileInside);
         button.mouseExited(nullptr);
-        EXPECT_EQ(imageColour(button), QColor(Qt::red));
+        EXPECT_EQ(shownImageColour(button), QColor(Qt::red));
         EXPECT_FALSE(button.shadow().has_value());
         EXPECT_FALSE(button.hovered()) << "the owners' flag is never touched";
     }
@@ -89,7 +89,7 @@ TEST(ButtonWithTrackingArea, TheTrackingAreaKeepsItsBoundsAndReportsThePointerWh
     QCursor::setPos(button->mapToGlobal(QPoint(5, 5)));
     processEvents();
     EXPECT_TRUE(button->isHovered()) << "the entry came through the tracking area";
-    EXPECT_EQ(imageColour(*button), QColor(Qt::green));
+    EXPECT_EQ(shownImageColour(*button), QColor(Qt::green));
     QCursor::setPos(QPoint(5, 5));
     processEvents();
     EXPECT_FALSE(button->isHovered());
@@ -123,7 +123,7 @@ TEST(ButtonWithTrackingArea, ResigningKeyDropsTheHoverLookOfEnabledButtonsOnly)
         ASSERT_TRUE(showAndActivate(&other));
         processEvents();
         EXPECT_EQ(button->isHovered(), !enabled);
-        EXPECT_EQ(imageColour(*button), enabled ? QColor(Qt::red) : QColor(Qt::green));
+        EXPECT_EQ(shownImageColour(*button), enabled ? QColor(Qt::red) : QColor(Qt::green));
         EXPECT_EQ(button->shadow().has_value(), !enabled);
     }
 }
