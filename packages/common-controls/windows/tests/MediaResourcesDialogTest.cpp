@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 
 namespace purgo {
