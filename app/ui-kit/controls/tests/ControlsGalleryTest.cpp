@@ -32,7 +32,7 @@ using namespace purgo::test;
 
 namespace {
 
-QFont galleryFont(int pixels)
+QFont controlsGalleryFont(int pixels)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixels);
@@ -152,7 +152,7 @@ public:
         QImage sheet(captionWidth + columns * cellWidth + 10, height, QImage::Format_ARGB32);
         sheet.fill(QColor(246, 246, 246));
         QPainter painter(&sheet);
-        painter.setFont(galleryFont(12));
+        painter.setFont(controlsGalleryFont(12));
         int y = 10;
         for (const Row &row : m_rows) {
             int tallest = 0;
@@ -188,7 +188,7 @@ private:
 AttributedString styled(const QString &text, QColor colour = Qt::black)
 {
     AttributedString string{text, {}};
-    addAttribute(string, TextAttribute::font, galleryFont(13));
+    addAttribute(string, TextAttribute::font, controlsGalleryFont(13));
     addAttribute(string, TextAttribute::foregroundColor, colour);
     return string;
 }
@@ -230,10 +230,10 @@ TEST(ControlsGallery, EveryControlInItsStates)
     for (int look = 0; look < 3; ++look) {
         TQPopupButton popup;
         popup.resize(140, 26);
-        popup.setFont(galleryFont(13));
+        popup.setFont(controlsGalleryFont(13));
         popup.awakeFromNib();
         popup.setBackgroundColor(QColor(255, 255, 255));
-        popup.setTitleAttributes({{TextAttribute::font, galleryFont(13)}});
+        popup.setTitleAttributes({{TextAttribute::font, controlsGalleryFont(13)}});
         popup.addItem(QStringLiteral("Every day"));
         popup.addItem(QStringLiteral("Every week"));
         popup.setIndexOfSelectedItem(1);
@@ -314,7 +314,7 @@ TEST(ControlsGallery, EveryControlInItsStates)
         host.resize(160, 40);
         auto *text = new TQMaskedTextField(&host);
         text->setGeometry(0, 0, 160, 40);
-        text->setFont(galleryFont(20));
+        text->setFont(controlsGalleryFont(20));
         text->awakeFromNib();
         text->setDefaultColor(QColor(0, 122, 255));
         text->setMaskedColor(QColor(Qt::white));
@@ -356,7 +356,7 @@ TEST(ControlsGallery, EveryControlInItsStates)
     {
         DarkBlueUnderlineTitleButton link;
         link.resize(120, 22);
-        link.setFont(galleryFont(13));
+        link.setFont(controlsGalleryFont(13));
         link.setTitle(QStringLiteral("Learn more"));
         sheet.cell(QStringLiteral("DarkBlueUnderline…"), grabbed(link));
         QWidget dark;
@@ -367,12 +367,12 @@ TEST(ControlsGallery, EveryControlInItsStates)
         dark.setPalette(palette);
         auto *white = new WhiteTitleButton(&dark);
         white->resize(120, 22);
-        white->setFont(galleryFont(13));
+        white->setFont(controlsGalleryFont(13));
         white->setTitle(QStringLiteral("Raised title"));
         sheet.cell(QStringLiteral("WhiteTitleButton"), grabbed(dark));
         BlinkingButton blinking;
         blinking.resize(120, 22);
-        blinking.setFont(galleryFont(13));
+        blinking.setFont(controlsGalleryFont(13));
         blinking.setTitle(QStringLiteral("Blinking"));
         blinking.setAlphaValue(0.45);
         sheet.cell(QStringLiteral("BlinkingButton at 0.45"), grabbed(blinking));
