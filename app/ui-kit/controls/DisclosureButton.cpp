@@ -3,6 +3,7 @@
 #include "app/texts/AppModelLocalizable.h"
 #include "app/ui-kit/views/SmallViews.h"
 
+#include "packages/cocoa/LayoutConstraint.h"
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/LayerTransform.h"
 #include "platform/animation/MediaTiming.h"

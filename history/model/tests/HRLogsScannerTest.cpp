@@ -4,6 +4,7 @@
 // session records only removals, the errors report, the scanner's folder cases and its queue.
 #include "history/log/HRFileManager.h"
 #include "history/log/tests/LogTestSupport.h"
+#include "history/model/HRCustomLogs.h"
 #include "history/model/HRLogsScanner.h"
 
 #include <QtCore/QDir>

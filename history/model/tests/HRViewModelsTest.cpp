@@ -12,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <QtCore/QThread>
 #include <atomic>
 #include <thread>
 #include <vector>

@@ -27,6 +27,7 @@
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>

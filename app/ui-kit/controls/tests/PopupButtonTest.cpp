@@ -2,6 +2,7 @@
 #include "app/ui-kit/controls/tests/ControlsTestSupport.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <QtGui/QCursor>

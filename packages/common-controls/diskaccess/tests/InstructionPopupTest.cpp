@@ -12,6 +12,7 @@
 
 #include "tests/common/TestSupport.h"
 
+#include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
 #include <QtGui/QGuiApplication>
