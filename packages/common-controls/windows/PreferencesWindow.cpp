@@ -264,6 +264,10 @@ TQPreferencesWC::TQPreferencesWC()
 TQPreferencesWC::~TQPreferencesWC()
 {
     removeKeyDownMonitor();
+    // The window outlives this part of the controller (the base class closes it), and its last
+    // signals must not reach the slots of a controller that is half destroyed.
+    if (QWidget *w = window())
+        QObject::disconnect(w, nullptr, this, nullptr);
 }
 
 void TQPreferencesWC::windowDidLoad()
