@@ -5,6 +5,7 @@ list(APPEND PLATFORM_SOURCES
   Dispatch.cpp Dispatch.h
   internal/DispatchPool.cpp internal/DispatchPool.h
   internal/TaskEvent.cpp internal/TaskEvent.h
+  PoolTask.cpp PoolTask.h
   internal/ContextRelay.cpp internal/ContextRelay.h
   NotificationCenter.cpp NotificationCenter.h
   DistributedNotificationCenter.cpp DistributedNotificationCenter.h)

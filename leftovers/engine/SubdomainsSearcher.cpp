@@ -4,6 +4,7 @@
 #include "packages/foundation/guard/LimitedTimePerformer.h"
 #include "packages/foundation/guard/SimpleLimitedTimePerformer.h"
 #include "platform/Bundle.h"
+#include "platform/PoolTask.h"
 #include "utilities/SystemUtilities.h"
 
 #include <QtCore/QVariant>
@@ -85,7 +86,7 @@ void SubdomainsSearcher::registerWithApps(const QStringList &paths)
         generation = m_generation;
     }
     for (const QString &path : paths)
-        m_pool.start([this, path, generation] { readApplication(path, generation); });
+        platform::startOnPool(m_pool, [this, path, generation] { readApplication(path, generation); });
 }
 
 void SubdomainsSearcher::registerLoginItemWithBundleId(const QString &bundleId, const QString &path)

@@ -1,5 +1,6 @@
 #include "platform/Dispatch.h"
 
+#include "platform/PoolTask.h"
 #include "platform/internal/DispatchPool.h"
 #include "platform/tests/EventLoopWait.h"
 
@@ -10,9 +11,11 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <numeric>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -258,6 +261,31 @@ TEST(OperationQueueTest, RaisingTheLimitStartsWaitingOperations)
     ASSERT_TRUE(queue.waitUntilAllOperationsAreFinished(kPatience));
     EXPECT_EQ(meter.peak, 3);
     EXPECT_EQ(queue.operationCount(), 0);
+}
+
+TEST(PoolTaskTest, EveryTaskRunsOnceOnAPoolThreadWithWhatItWasGiven)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    std::mutex lock;
+    std::vector<int> seen;
+    std::atomic<int> onCaller{0};
+    const auto caller = std::this_thread::get_id();
+    for (int i = 0; i < 100; ++i) {
+        const std::vector<int> payload(8, i); // built here, read on the pool thread
+        startOnPool(pool, [&, payload] {
+            if (std::this_thread::get_id() == caller)
+                ++onCaller;
+            const std::lock_guard guard(lock);
+            seen.push_back(payload.back());
+        });
+    }
+    ASSERT_TRUE(pool.waitForDone(10000));
+    std::sort(seen.begin(), seen.end());
+    std::vector<int> expected(100);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(onCaller.load(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
