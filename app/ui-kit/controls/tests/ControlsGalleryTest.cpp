@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
