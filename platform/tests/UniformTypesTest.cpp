@@ -68,7 +68,7 @@ TEST_F(UniformTypesTest, DeclarationsAndDescriptions)
     EXPECT_EQ(UniformTypes::description(QStringLiteral("public.html")), QStringLiteral("Our page"));
     EXPECT_EQ(UniformTypes::declaration(QStringLiteral("com.example.doc"))->value(UniformTypes::TagSpecificationKey)
                   .toMap().value(UniformTypes::MIMETypeTag).typeId(),
-              QMetaType::QString) << "a registered specification keeps its shape";
+              QMetaType::QString) << "a registered tag table keeps its shape";
     UniformTypes::resetRegistrations();
     EXPECT_EQ(UniformTypes::description(QStringLiteral("public.html")), QStringLiteral("HTML document"));
 }
