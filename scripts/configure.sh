@@ -4,7 +4,7 @@
 # A new folder gets the lean configuration: clang 14, optimised (-O1) without debug information,
 # which compiles fastest and keeps the folder small; test binaries are not optimised (-O0), since
 # their generated test classes cost more to optimise than the tests gain. Clang compiles this tree
-# with about a seventh less CPU than GCC at the same settings. A folder that is already configured keeps its
+# with about a fifth less CPU than GCC at the same settings. A folder that is already configured keeps its
 # own settings, so a developer who chose another build type there keeps it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
