@@ -6,6 +6,8 @@
 # thread   ThreadSanitizer, in build-tsan/
 # address  AddressSanitizer with LeakSanitizer and UndefinedBehaviorSanitizer, in build-asan/
 #
+# Four jobs build and run tests at a time; PURGO_SANITIZE_JOBS=N sets another number.
+#
 # The build is clang 14, Debug at -O1, without precompiled headers, unity batches or benchmarks
 # (so it also shows a file that does not include what it uses).
 # Tests run like ./test.sh: offscreen, under a private D-Bus session bus. Every process the tests
@@ -49,7 +51,7 @@ else
 fi
 flags="$flags -fno-omit-frame-pointer"
 
-jobs=4
+jobs=${PURGO_SANITIZE_JOBS:-4} # PURGO_SANITIZE_JOBS=N builds and tests N at a time
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
