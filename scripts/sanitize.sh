@@ -13,7 +13,7 @@
 # Tests run like ./test.sh: offscreen, under a private D-Bus session bus. Every process the tests
 # start writes its reports to <build>/sanitizer-logs/, in files named after the test. At the end
 # scripts/sanitize/classify-reports.sh sorts each report: "ours" when code of this tree is at
-# fault, "library" or "handover" when only Qt, glib, libdbus or another library listed in
+# fault, "library" when only Qt, glib, libdbus or another library listed in
 # scripts/sanitize/library-frames.txt is. The script fails when a test fails or a report is ours
 # (or cannot be placed). No report is suppressed inside the sanitizer runtimes, whose suppression
 # files match any single frame and so would hide reports with frames of ours.

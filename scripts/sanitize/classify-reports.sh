@@ -9,9 +9,7 @@
 #   ours      code of <source-dir> is at fault: shown in full, and the run fails
 #   library   only Qt, glib, libdbus or another listed library is at fault: counted, kept in
 #             <log-dir>/library.txt
-#   handover  our code used data that a library thread made and handed over through the library's
-#             own locks: counted, kept in <log-dir>/handover.txt
-#   other     none of these (no frames, or code of another library): shown, and the run fails
+#   other     neither (no frames, or code of another library): shown, and the run fails
 set -euo pipefail
 src=${1:?source folder}
 logs=${2:?log folder}
@@ -21,11 +19,11 @@ shopt -s nullglob
 files=()
 for f in "$logs"/*; do
   case "$(basename "$f")" in
-    ours.txt|library.txt|handover.txt|other.txt) ;;
+    ours.txt|library.txt|other.txt) ;;
     *) files+=("$f") ;;
   esac
 done
-for cls in ours library handover other; do : >"$logs/$cls.txt"; done
+for cls in ours library other; do : >"$logs/$cls.txt"; done
 if [ ${#files[@]} -eq 0 ]; then
   echo "sanitize: no reports"
   exit 0
@@ -37,10 +35,9 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
       if (line ~ /^[ \t]*(#|$)/) continue
       kind = line; sub(/[ \t].*/, "", kind)
       re = line; sub(/^[a-z]+[ \t]+/, "", re)
-      if (kind == "thread") { libthread[re] = 1; continue }
       np++; pkind[np] = kind; pre[np] = re
     }
-    counts["ours"] = counts["library"] = counts["handover"] = counts["other"] = 0
+    counts["ours"] = counts["library"] = counts["other"] = 0
   }
   # "ours", "library", "header", "plumbing" or "other".
   function frame_kind(f,   j) {
@@ -59,7 +56,7 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
     }
     return seen ? "library" : "other"
   }
-  function verdict(   i, j, k, any_ours, all_lib, on_lib_thread, lib_thread_ok, rest_ok, a, t) {
+  function verdict(   i, j, k, any_ours, all_lib, a) {
     if (nst == 0) return "other"
     if (!tsan) {
       any_ours = 0; all_lib = 1; k = 0
@@ -73,19 +70,14 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
       if (any_ours) return "ours"
       return (all_lib && k) ? "library" : "other"
     }
-    all_lib = 1; any_ours = 0; on_lib_thread = 0; lib_thread_ok = 1; rest_ok = 1
+    all_lib = 1; any_ours = 0
     for (i = 1; i <= nst; i++) {
       if (nfr[i] == 0) continue
       a = accessor(i)
-      t = thr[i]
-      if (t ~ /^T[0-9]+$/) t = tname[t]
       if (a != "library") all_lib = 0
       if (a == "ours") any_ours = 1
-      if (t in libthread) { on_lib_thread = 1; if (a != "library") lib_thread_ok = 0 }
-      else if (a == "other") rest_ok = 0
     }
     if (all_lib) return "library"
-    if (on_lib_thread && lib_thread_ok && rest_ok) return "handover"
     return any_ours ? "ours" : "other"
   }
   function flush(   cls, i, j) {
@@ -94,7 +86,6 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
     counts[cls]++
     printf "---- %s (%s)\n%s\n", test, cls, body >> (out "/" cls ".txt")
     body = ""; nst = 0; cur = 0
-    for (k in tname) delete tname[k]
   }
   FNR == 1 {
     flush()
@@ -105,32 +96,26 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
     body = $0
     tsan = ($0 ~ /ThreadSanitizer/)
     nst = 0; cur = 0
-    if (!tsan && $0 !~ /ERROR: AddressSanitizer:/) { nst = 1; nfr[1] = 0; thr[1] = ""; cur = 1 }
+    if (!tsan && $0 !~ /ERROR: AddressSanitizer:/) { nst = 1; nfr[1] = 0; cur = 1 }
     next
   }
   /^SUMMARY: |^==================$/ { flush(); next }
   body != "" {
     body = body "\n" $0
-    if ($0 ~ /^  Thread T[0-9]+ \047/) {
-      t = $0; sub(/^  Thread /, "", t); n = t; sub(/ .*/, "", t)
-      sub(/^[^\047]*\047/, "", n); sub(/\047.*/, "", n); tname[t] = n
-    }
     if ($0 ~ /^  (Location is |Mutex M[0-9]+ .*created at|Thread T[0-9]+ .*created by|As if synchronized via sleep)/ ||
         $0 ~ /^(0x[0-9a-f]+ is located|Thread T[0-9]+ created by)/) {
       cur = 0
     } else if ($0 ~ /^  ?[A-Za-z].*:$/) {
       # A new stack: an access, a free, an allocation of the faulty block, a lock taken.
-      nst++; cur = nst; nfr[cur] = 0; thr[cur] = ""
-      if ($0 ~ /(by|in) main thread/) thr[cur] = "main"
-      else if (match($0, /(by|in) thread T[0-9]+/)) { t = substr($0, RSTART, RLENGTH); sub(/.* /, "", t); thr[cur] = t }
+      nst++; cur = nst; nfr[cur] = 0
     }
     if ($0 ~ /^[ \t]*#[0-9]+ / && cur > 0) fr[cur, ++nfr[cur]] = $0
   }
   END {
     flush()
-    printf "sanitize: %d reports: %d with our code at fault, %d wholly in Qt, glib, libdbus or another listed library, %d handed over by their threads, %d elsewhere\n",
-      counts["ours"] + counts["library"] + counts["handover"] + counts["other"],
-      counts["ours"], counts["library"], counts["handover"], counts["other"]
+    printf "sanitize: %d reports: %d with our code at fault, %d wholly in Qt, glib, libdbus or another listed library, %d elsewhere\n",
+      counts["ours"] + counts["library"] + counts["other"],
+      counts["ours"], counts["library"], counts["other"]
   }
 ' "${files[@]}"
 
