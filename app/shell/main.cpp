@@ -1,5 +1,7 @@
-// Entry of the main application. For now it opens an empty main window; with
-// --screenshot <file> it renders the window into a PNG and quits (used by run.sh without a display).
+// Entry of the main application. It joins the scan's libraries, then, for now, opens an empty
+// main window; with --screenshot <file> it renders the window into a PNG and quits (used by
+// run.sh without a display).
+#include "app/shell/wiring/ScanWiring.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QCommandLineParser>
@@ -23,6 +25,8 @@ int main(int argc, char *argv[])
                                         QStringLiteral("file"));
     parser.addOption(screenshot);
     parser.process(app);
+
+    purgo::wireScan();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));

@@ -1,5 +1,6 @@
 #include "tools/scan-demo/ScanRunner.h"
 
+#include "app/shell/wiring/ScanWiring.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/protocols/AppsContainer.h"
@@ -7,7 +8,6 @@
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/files/internal/DirectoryReader.h"
 #include "leftovers/separation/DependenciesTreeSeparator.h"
-#include "leftovers/separation/SeparationEngineInstall.h"
 #include "leftovers/separation/SupportReport.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
@@ -98,17 +98,19 @@ ScanRunResult runScan(const ScanRunOptions &options)
 
     QElapsedTimer clock;
     std::mutex statusLock;
-    AppsListManager::Environment environment;
-    installSeparationEngine(environment);
-    // No network and no desktop: the rule file is the bundle's, nothing is offered or shown.
-    environment.checkKnowledgeBaseForUpdates = [] {};
-    environment.requestPromotionAutoShow = [] {};
-    environment.logScanStatus = [&](const QString &status) {
-        std::lock_guard guard(statusLock);
-        result.statuses.append(QStringLiteral("%1 %2").arg(clock.isValid() ? clock.elapsed() : 0).arg(status));
+    // The program's own start-up wiring, on the demo tree.
+    ScanWiringOptions wiring;
+    wiring.adjustEnvironment = [&](AppsListManager::Environment &environment) {
+        // No network and no desktop: the rule file is the bundle's, nothing is offered or shown.
+        environment.checkKnowledgeBaseForUpdates = [] {};
+        environment.requestPromotionAutoShow = [] {};
+        environment.logScanStatus = [&](const QString &status) {
+            std::lock_guard guard(statusLock);
+            result.statuses.append(QStringLiteral("%1 %2").arg(clock.isValid() ? clock.elapsed() : 0).arg(status));
+        };
     };
-    const std::shared_ptr<AppsListManager> manager = AppsListManager::make(environment);
-    AppsListManager::setShared(manager);
+    wireScan(wiring);
+    const std::shared_ptr<AppsListManager> manager = AppsListManager::sharedManager();
 
     bool finished = false;
     const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(

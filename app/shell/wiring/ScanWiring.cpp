@@ -1,0 +1,113 @@
+#include "app/shell/wiring/ScanWiring.h"
+
+#include "history/log/QOLog.h"
+#include "kb/core/KnowledgeBase.h"
+#include "kb/domains/SkipListManager.h"
+#include "kb/domains/SystemDomains.h"
+#include "leftovers/engine/BundleExcludeList.h"
+#include "leftovers/files/FileLayerServices.h"
+#include "leftovers/separation/DependenciesTreeSeparator.h"
+#include "leftovers/separation/SeparationEngineInstall.h"
+#include "leftovers/separation/SupportReportSources.h"
+#include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
+#include "preferences/ApplicationSettings.h"
+#include "promotion/PromoModeManager.h"
+#include "promotion/core/AnalyticsDefaults.h"
+#include "removal/dock/DockChanger.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+
+#include <memory>
+#include <optional>
+
+namespace purgo {
+
+namespace {
+
+/// The shared knowledge base's system domains, loaded at the first question rather than at
+/// start-up.
+class SharedKnowledgeBaseSystemDomains final : public SystemDomainsSource
+{
+public:
+    bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override
+    {
+        return KnowledgeBase::sharedInstance()->isSystemDomainIdentifier(identifier);
+    }
+};
+
+/// The save panel of the support report: a modal file dialog over the active window that
+/// proposes the name in the home folder. The chosen path, or none when cancelled.
+std::optional<QString> chooseReportPathWithSavePanel(const QString &proposedName)
+{
+    QFileDialog panel(QApplication::activeWindow());
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setFileMode(QFileDialog::AnyFile);
+    panel.setDirectory(platform::SystemRoot::home());
+    panel.selectFile(proposedName);
+    if (panel.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = panel.selectedFiles();
+    if (chosen.isEmpty() || chosen.constFirst().isEmpty())
+        return std::nullopt;
+    return chosen.constFirst();
+}
+
+/// The six settings the report writes down. Three are read through their settings objects; the
+/// other three have no settings object yet and are read from the standard suite under their
+/// stored keys with their defaults.
+ReportPreferenceValues currentReportPreferenceValues()
+{
+    const platform::UserDefaultsPtr standard = platform::UserDefaults::standard();
+    ReportPreferenceValues values;
+    values.monitorTrash = standard->boolean(QStringLiteral("KEY_monitorTrashFolder"), false);
+    values.unsafeUninstallMode = UserDefaultsSettings::unsafeUninstallMode();
+    values.sendAnonymousUsageData = AnalyticsDefaults().sendAnonymousData();
+    values.removeFilesPermanently = standard->boolean(QStringLiteral("KEY_removeFilesPermanently"), false);
+    values.showConfirmationAfterRemoval = standard->boolean(QStringLiteral("showSuccessfullRemoveWindow"), true);
+    values.remindToCleanUpUnusedApps = PreferencesModel::shared()->showAdviceToClean()->value();
+    return values;
+}
+
+SupportReportSources scanReportSources()
+{
+    SupportReportSources sources;
+    sources.chooseReportPath = &chooseReportPathWithSavePanel;
+    sources.removalLogFolder = [] { return QOLog::shared()->logFolderPath(); };
+    sources.preferenceValues = &currentReportPreferenceValues;
+    // Left empty until their managers exist: the extension groups with the startup programs,
+    // the updates manager's scan report and its update-logs folder.
+    return sources;
+}
+
+} // namespace
+
+void wireScan(const ScanWiringOptions &options)
+{
+    // Which bundles are the system's: asked by the bundle tree, the groups and the file items.
+    BundleExcludeList::setSharedSource(std::make_shared<SharedKnowledgeBaseSystemDomains>());
+    FileLayerServices::setSystemBundleTest([](const QString &bundleIdentifier, const QString &path) {
+        return BundleExcludeList::GetInstance().isSystemBundleWithID(
+            bundleIdentifier.isEmpty() ? std::nullopt : std::optional<QString>(bundleIdentifier), path);
+    });
+
+    AppsListManager::Environment environment;
+    installSeparationEngine(environment);
+    environment.isPromotionTestMode = [] { return PromoModeManager::shared()->isTestMode(); };
+    environment.buildListOfAppsInDock = [] { return DockChanger::buildListOfAppsInDock(); };
+    if (options.adjustEnvironment)
+        options.adjustEnvironment(environment);
+    AppsListManager::setSharedEnvironment(std::move(environment));
+
+    // Only an engine that exists holds hand-picked applications; none is made to forget one.
+    SkipListManager::shared()->setDropUserSelectedApp([](const QString &path) {
+        if (const auto engine = DependenciesTreeSeparator::currentInstance())
+            engine->dropUserSelectedApp(path);
+    });
+
+    SupportReportSources::setShared(scanReportSources());
+}
+
+} // namespace purgo
