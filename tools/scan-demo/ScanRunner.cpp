@@ -18,6 +18,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QJsonArray>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 
 #include <atomic>
@@ -76,15 +77,25 @@ QList<AppsContainerPtr> topLevel(const AppsListManager &manager)
     return manager.getList()->getAppsWithSort(-1) + manager.getLeftovers()->getAppsWithSort(-1);
 }
 
-/// Runs the event loop until `done` or the deadline.
+/// Runs the event loop until `done` or the deadline. The loop sleeps while nothing is posted
+/// and asks `done` every 5 ms, so that the wait takes no processor time from the scan (a busy
+/// loop, or a test after every event, would compete with the main queue's own work).
 bool waitFor(const std::function<bool()> &done, const QElapsedTimer &clock, qint64 deadlineMs)
 {
-    while (!done()) {
-        if (clock.elapsed() > deadlineMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    bool due = true;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&due] { due = true; });
+    tick.start(5);
+    for (;;) {
+        if (due) {
+            due = false;
+            if (done())
+                return true;
+            if (clock.elapsed() > deadlineMs)
+                return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    return true;
 }
 
 } // namespace
@@ -97,17 +108,39 @@ ScanRunResult runScan(const ScanRunOptions &options)
         platform::Bundle::setMainBundlePath(options.bundle);
 
     QElapsedTimer clock;
-    std::mutex statusLock;
+    // "<ms since rescan> <folders opened so far> <status>" of the list's and the engine's lines.
+    // Shared, since the engine keeps its services beyond this call; lines after it are dropped.
+    struct StatusLines
+    {
+        std::mutex lock;
+        QElapsedTimer clock;
+        std::uint64_t readsBefore = 0;
+        bool open = true;
+        QStringList lines;
+    };
+    const auto statusLines = std::make_shared<StatusLines>();
+    const auto stamp = [statusLines](const QString &status) {
+        std::lock_guard guard(statusLines->lock);
+        if (!statusLines->open)
+            return;
+        statusLines->lines.append(QStringLiteral("%1 %2 %3")
+                                      .arg(statusLines->clock.isValid() ? statusLines->clock.elapsed() : 0)
+                                      .arg(internal::Directory::openedFolders() - statusLines->readsBefore)
+                                      .arg(status));
+    };
+    DependenciesTreeSeparatorServices engineServices;
+    engineServices.updateStatus = [stamp](const QString &status) {
+        AppReport::shared()->updateStatus(status);
+        stamp(status);
+    };
+    DependenciesTreeSeparator::setSharedServices(engineServices);
     // The program's own start-up wiring, on the demo tree.
     ScanWiringOptions wiring;
-    wiring.adjustEnvironment = [&](AppsListManager::Environment &environment) {
+    wiring.adjustEnvironment = [stamp](AppsListManager::Environment &environment) {
         // No network and no desktop: the rule file is the bundle's, nothing is offered or shown.
         environment.checkKnowledgeBaseForUpdates = [] {};
         environment.requestPromotionAutoShow = [] {};
-        environment.logScanStatus = [&](const QString &status) {
-            std::lock_guard guard(statusLock);
-            result.statuses.append(QStringLiteral("%1 %2").arg(clock.isValid() ? clock.elapsed() : 0).arg(status));
-        };
+        environment.logScanStatus = stamp;
     };
     wireScan(wiring);
     const std::shared_ptr<AppsListManager> manager = AppsListManager::sharedManager();
@@ -121,6 +154,11 @@ ScanRunResult runScan(const ScanRunOptions &options)
         });
 
     const std::uint64_t readsBefore = internal::Directory::openedFolders();
+    {
+        std::lock_guard guard(statusLines->lock);
+        statusLines->readsBefore = readsBefore;
+        statusLines->clock.start();
+    }
     clock.start();
     manager->rescan();
     if (!waitFor([&] { return finished && !manager->isScanning(); }, clock, options.timeoutMs)) {
@@ -134,6 +172,11 @@ ScanRunResult runScan(const ScanRunOptions &options)
     }
     result.sizesMs = double(clock.nsecsElapsed()) / 1e6;
     result.folderReads = internal::Directory::openedFolders() - readsBefore;
+    {
+        std::lock_guard guard(statusLines->lock);
+        statusLines->open = false;
+        result.statuses = statusLines->lines;
+    }
 
     for (const AppsContainerPtr &item : topLevel(*manager))
         result.entries.push_back(entryOf(item));

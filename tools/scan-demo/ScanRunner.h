@@ -33,7 +33,8 @@ struct ScanRunResult
     double sizesMs = -1;
     /// The top-level entries of the applications list, then of the leftovers list.
     std::vector<ScanEntry> entries;
-    /// "<milliseconds since rescan> <status>" of every scan status.
+    /// "<milliseconds since rescan> <folders opened so far> <status>" of every status line of the
+    /// applications list and of the separation engine, in the order they came.
     QStringList statuses;
     /// The engine's time-stamped status history.
     QStringList statusHistory;
