@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,9 +17,10 @@ class FileItem; // the file layer's node of a loaded folder tree
 
 /// A thread-safe cache of loaded folder trees, keyed by the folder path (exactly as given) and
 /// the depth it was loaded to. Up to eight search rules of one separation ask at once; each
-/// tree loads once per run. The lock also covers the factory call, so a second caller of the
-/// same key waits and finds the first caller's tree; a factory must not call back into the
-/// cache. A factory answer of null is not kept.
+/// tree loads once per run. Different keys load side by side; a second caller of a key that is
+/// loading waits for that load and gets its tree. The lock is not held while the factory runs, so
+/// a factory may ask the cache for another key (never for its own, which would wait for itself).
+/// A factory answer of null is not kept: a caller that waited for it loads again.
 ///
 ///     auto tree = cache.cachedFileItemWithPath(path, 2, [&](const QString &p, qint64 depth) {
 ///         return FileItem::createTreeForPath(p, int(depth), skipList);
@@ -47,27 +49,63 @@ public:
     {
         if (!path)
             return nullptr;
-        std::lock_guard guard(m_lock);
         const CacheKey key{*path, deep};
-        if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
-            return *it;
-        ItemPtr item = factory ? factory(*path, deep) : nullptr;
-        if (item)
-            m_cache.insert(key, item);
-        else
-            m_cache.remove(key);
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            const auto it = m_cache.constFind(key);
+            if (it == m_cache.constEnd())
+                break;
+            const std::shared_ptr<Entry> entry = *it;
+            m_loaded.wait(lock, [&entry] { return entry->done; });
+            if (entry->item)
+                return entry->item;
+            // The load failed (and its entry is gone): try it here.
+        }
+        const auto entry = std::make_shared<Entry>();
+        m_cache.insert(key, entry);
+        lock.unlock();
+        ItemPtr item;
+        try {
+            item = factory ? factory(*path, deep) : nullptr;
+        } catch (...) {
+            finishLoad(key, entry, nullptr);
+            throw;
+        }
+        finishLoad(key, entry, item);
         return item;
     }
 
     void reset()
     {
         std::lock_guard guard(m_lock);
-        m_cache = QHash<CacheKey, ItemPtr>();
+        // Loads under way finish for their callers but are not kept.
+        m_cache = QHash<CacheKey, std::shared_ptr<Entry>>();
     }
 
 private:
+    /// A key's tree, or its load under way (not done yet).
+    struct Entry
+    {
+        bool done = false;
+        ItemPtr item;
+    };
+
+    void finishLoad(const CacheKey &key, const std::shared_ptr<Entry> &entry, const ItemPtr &item)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            entry->item = item;
+            entry->done = true;
+            const auto it = m_cache.constFind(key);
+            if (!item && it != m_cache.constEnd() && *it == entry)
+                m_cache.remove(key);
+        }
+        m_loaded.notify_all();
+    }
+
     std::mutex m_lock;
-    QHash<CacheKey, ItemPtr> m_cache;
+    std::condition_variable m_loaded;
+    QHash<CacheKey, std::shared_ptr<Entry>> m_cache; // guarded by m_lock
 };
 
 using CachedFileTree = CachedFileTreeOf<FileItem>;

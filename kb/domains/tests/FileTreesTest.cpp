@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -70,6 +72,77 @@ TEST(CachedFileTreeTest, ConcurrentCallersShareOneLoad)
     EXPECT_EQ(calls.load(), 1);
     for (const auto &result : results)
         EXPECT_EQ(result, results.front());
+}
+
+TEST(CachedFileTreeTest, DifferentFoldersLoadSideBySideAndEachKeyOnce)
+{
+    // Each folder's load waits until every other folder's load has begun: that happens only when
+    // loads of different keys run at the same time (bounded, so that a serial cache fails rather
+    // than hangs). Every caller of a key gets that key's one tree.
+    const QStringList folders{QStringLiteral("/Library"), QStringLiteral("/Users/a/Library"), QStringLiteral("/Applications")};
+    CachedFileTreeOf<Tree> cache;
+    std::mutex lock;
+    std::condition_variable changed;
+    int begun = 0;
+    std::atomic<int> calls{0};
+    std::atomic<int> lonelyLoads{0};
+    const auto factory = [&](const QString &path, qint64 deep) {
+        ++calls;
+        std::unique_lock guard(lock);
+        ++begun;
+        changed.notify_all();
+        if (!changed.wait_for(guard, std::chrono::seconds(10), [&] { return begun >= int(folders.size()); }))
+            ++lonelyLoads;
+        return std::make_shared<Tree>(Tree{path, deep});
+    };
+    constexpr int callersPerFolder = 4;
+    std::vector<std::shared_ptr<Tree>> results(std::size_t(folders.size()) * callersPerFolder);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = cache.cachedFileItemWithPath(folders[qsizetype(i % folders.size())], 2, factory); });
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(lonelyLoads.load(), 0) << "loads of different folders ran one after another";
+    EXPECT_EQ(calls.load(), folders.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        ASSERT_NE(results[i], nullptr);
+        EXPECT_EQ(results[i]->path, folders[qsizetype(i % folders.size())]);
+        EXPECT_EQ(results[i], results[i % folders.size()]) << "callers of one folder got different trees";
+    }
+}
+
+TEST(CachedFileTreeTest, ACallerWaitingForAFailedLoadLoadsItself)
+{
+    CachedFileTreeOf<Tree> cache;
+    std::atomic<bool> firstStarted{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> calls{0};
+    const auto failingSlowly = [&](const QString &, qint64) {
+        ++calls;
+        firstStarted = true;
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::shared_ptr<Tree>();
+    };
+    const auto succeeding = [&](const QString &path, qint64 deep) {
+        ++calls;
+        return std::make_shared<Tree>(Tree{path, deep});
+    };
+    std::shared_ptr<Tree> first = std::make_shared<Tree>();
+    std::thread loader([&] { first = cache.cachedFileItemWithPath(QStringLiteral("/Library"), 1, failingSlowly); });
+    while (!firstStarted.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::shared_ptr<Tree> second;
+    std::thread waiter([&] { second = cache.cachedFileItemWithPath(QStringLiteral("/Library"), 1, succeeding); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls.load(), 1) << "the second caller must wait for the load under way";
+    release = true;
+    loader.join();
+    waiter.join();
+    EXPECT_EQ(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(cache.cachedFileItemWithPath(QStringLiteral("/Library"), 1, succeeding), second) << "the second load is kept";
 }
 
 TEST(SimpleFilesTreeTest, InsideAndContains)
