@@ -63,7 +63,7 @@ PathPrefixTreeNode::~PathPrefixTreeNode()
     // recurses into its children (a path may be deeper than the stack allows).
     std::vector<std::shared_ptr<PathPrefixTreeNode>> pending;
     auto takeChildren = [&pending](Children &children) {
-        for (auto &child : children)
+        for (std::shared_ptr<PathPrefixTreeNode> &child : children)
             pending.push_back(std::move(child));
         children.clear();
     };
@@ -76,11 +76,37 @@ PathPrefixTreeNode::~PathPrefixTreeNode()
     }
 }
 
+std::vector<PathPrefixTreeNode::Children::Entry>::const_iterator PathPrefixTreeNode::Children::lowerBound(QStringView name) const
+{
+    return std::lower_bound(m_entries.cbegin(), m_entries.cend(), name,
+                            [](const Entry &entry, QStringView key) { return QStringView(entry.first) < key; });
+}
+
+PathPrefixTreeNode *PathPrefixTreeNode::Children::find(QStringView name) const
+{
+    const auto it = lowerBound(name);
+    return it != m_entries.cend() && QStringView(it->first) == name ? it->second.get() : nullptr;
+}
+
+void PathPrefixTreeNode::Children::insert(const QString &name, std::shared_ptr<PathPrefixTreeNode> child)
+{
+    const auto at = m_entries.begin() + (lowerBound(name) - m_entries.cbegin());
+    if (at != m_entries.end() && at->first == name)
+        at->second = std::move(child);
+    else
+        m_entries.emplace(at, name, std::move(child));
+}
+
+void PathPrefixTreeNode::Children::remove(QStringView name)
+{
+    const auto at = m_entries.begin() + (lowerBound(name) - m_entries.cbegin());
+    if (at != m_entries.end() && QStringView(at->first) == name)
+        m_entries.erase(at);
+}
+
 PathPrefixTreeNode *PathPrefixTreeNode::child(QStringView name) const
 {
-    // A key over the caller's characters: no copy for the lookup.
-    const auto it = m_subnodes.constFind(QString::fromRawData(name.data(), name.size()));
-    return it == m_subnodes.constEnd() ? nullptr : it->get();
+    return m_subnodes.find(name);
 }
 
 QString PathPrefixTreeNode::fullPath() const
@@ -103,7 +129,7 @@ QString PathPrefixTreeNode::fullPath() const
 QStringList PathPrefixTreeNode::relativeTerminatorPaths() const
 {
     QStringList out;
-    for (const auto &[name, child] : m_subnodes.asKeyValueRange()) {
+    for (const auto &[name, child] : m_subnodes.entries()) {
         if (child->isTerminator()) {
             out.append(name);
             continue;
