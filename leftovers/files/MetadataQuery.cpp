@@ -2,6 +2,7 @@
 
 #include "leftovers/files/SystemSkipList.h"
 #include "leftovers/files/internal/DirectoryReader.h"
+#include "leftovers/files/internal/ParallelTasks.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -473,64 +474,129 @@ bool MetadataQuery::isGathering() const
     return m_gathering.load() && !m_stopped.load();
 }
 
+namespace internal {
+namespace {
+
+/// One folder of the metadata walk: what it contributes to the results, in listing order, each
+/// slot a found item or a walked sub-folder (whose own entries follow in its place). A folder's
+/// entries are written only by the task that reads it.
+struct MetadataWalkFolder
+{
+    struct Slot
+    {
+        MetadataItemPtr item;
+        std::unique_ptr<MetadataWalkFolder> folder;
+    };
+    std::vector<Slot> entries;
+};
+
+/// The results of a walk in the order a serial depth-first walk meets them.
+void appendInWalkOrder(const MetadataWalkFolder &folder, std::vector<MetadataItemPtr> &out)
+{
+    std::vector<std::pair<const MetadataWalkFolder *, std::size_t>> stack{{&folder, 0}};
+    while (!stack.empty()) {
+        auto &[current, next] = stack.back();
+        if (next >= current->entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const MetadataWalkFolder::Slot &slot = current->entries[next++];
+        if (slot.item)
+            out.push_back(slot.item);
+        if (slot.folder)
+            stack.emplace_back(slot.folder.get(), 0);
+    }
+}
+
+} // namespace
+} // namespace internal
+
 void MetadataQuery::gather()
 {
     QStringList scopes = m_scopes;
     if (scopes.isEmpty())
         scopes.append(platform::SystemRoot::root());
-    qint64 seen = 0;
+    std::atomic<qint64> seen{0};
     // Every folder read so far: no folder is read twice (overlapping scopes, bind mounts).
+    std::mutex visitedLock;
     std::set<std::pair<dev_t, ino_t>> visited;
+    const auto firstVisit = [&](dev_t device, ino_t inode) {
+        std::lock_guard guard(visitedLock);
+        return visited.insert(std::make_pair(device, inode)).second;
+    };
 
-    std::function<void(const internal::Directory &, const QString &, dev_t, int)> walk;
-    walk = [&](const internal::Directory &dir, const QString &path, dev_t device, int depth) {
-        dir.forEach([&](const char *name, std::size_t length, internal::EntryType type) {
-            if (m_stopped.load() || ++seen > internal::kMaxEntries)
+    // Folders are read on several threads at once; each folder keeps its own findings in listing
+    // order, and the results are put in the order a serial depth-first walk gives once all is read.
+    internal::ParallelTasks tasks(internal::ParallelTasks::defaultThreadCount());
+    std::function<void(const std::shared_ptr<const internal::Directory> &, QString, dev_t, int, internal::MetadataWalkFolder *)> read;
+    read = [&](const std::shared_ptr<const internal::Directory> &dir, QString path, dev_t device, int depth,
+               internal::MetadataWalkFolder *folder) {
+        dir->forEach([&](const char *name, std::size_t length, internal::EntryType type) {
+            if (m_stopped.load(std::memory_order_relaxed) || seen.fetch_add(1, std::memory_order_relaxed) >= internal::kMaxEntries)
                 return false;
             if (name[0] == '.' || type == internal::EntryType::SymLink || type == internal::EntryType::Unknown)
                 return true;
             QString childName = QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length)));
-            const QString childPath = (path == QLatin1String("/") ? path : path + QLatin1Char('/')) + childName;
+            QString childPath = (path == QLatin1String("/") ? path : path + QLatin1Char('/')) + childName;
             if (m_skipList && m_skipList->contains(childPath, true))
                 return true;
             const bool isDir = type == internal::EntryType::Directory;
+            internal::MetadataWalkFolder::Slot slot;
             // Evaluated on a probe; only a match becomes a kept result.
             const MetadataItem probe(childPath, childName, isDir);
             if (internal::evaluate(*m_predicate, probe)) {
-                auto item = std::make_shared<const MetadataItem>(childPath, std::move(childName), isDir);
+                slot.item = std::make_shared<const MetadataItem>(childPath, std::move(childName), isDir);
                 std::lock_guard guard(m_lock);
-                m_results.push_back(item);
+                m_results.push_back(slot.item);
             }
-            if (!isDir || depth >= internal::kMaxDepth)
-                return true;
-            const internal::Directory sub = dir.openChild(QByteArray(name, qsizetype(length)), QFile::encodeName(childPath));
-            dev_t subDevice = 0;
-            ino_t subInode = 0;
-            if (!sub.isOpen() || !sub.identity(&subDevice, &subInode) || subDevice != device)
-                return true;
-            if (!visited.insert(std::make_pair(subDevice, subInode)).second)
-                return true;
-            walk(sub, childPath, device, depth + 1);
+            if (isDir && depth < internal::kMaxDepth) {
+                // The sub-folder is opened by the task that reads it (relative to this folder, which
+                // stays open until then), so that waiting folders hold no descriptor of their own.
+                slot.folder = std::make_unique<internal::MetadataWalkFolder>();
+                tasks.add([&read, &firstVisit, dir, name = QByteArray(name, qsizetype(length)), childPath = std::move(childPath),
+                           device, depth, target = slot.folder.get()]() mutable {
+                    auto sub = std::make_shared<const internal::Directory>(dir->openChild(name, QFile::encodeName(childPath)));
+                    dev_t subDevice = 0;
+                    ino_t subInode = 0;
+                    if (!sub->isOpen() || !sub->identity(&subDevice, &subInode) || subDevice != device || !firstVisit(subDevice, subInode))
+                        return;
+                    read(sub, std::move(childPath), device, depth + 1, target);
+                });
+            }
+            if (slot.item || slot.folder)
+                folder->entries.push_back(std::move(slot));
             return true;
         });
     };
 
+    std::vector<std::unique_ptr<internal::MetadataWalkFolder>> walked;
     for (const QString &scope : std::as_const(scopes)) {
         const QString folder = scope.startsWith(QLatin1String("file:")) ? QUrl(scope).toLocalFile() : scope;
-        const internal::Directory dir = internal::Directory::openPath(QFile::encodeName(folder));
+        auto dir = std::make_shared<const internal::Directory>(internal::Directory::openPath(QFile::encodeName(folder)));
         dev_t device = 0;
         ino_t inode = 0;
-        if (!dir.isOpen() || !dir.identity(&device, &inode))
+        if (!dir->isOpen() || !dir->identity(&device, &inode))
             continue;
-        if (!visited.insert(std::make_pair(device, inode)).second)
+        if (!firstVisit(device, inode))
             continue;
         QString cleaned = folder;
         while (cleaned.size() > 1 && cleaned.endsWith(QLatin1Char('/')))
             cleaned.chop(1);
-        walk(dir, cleaned, device, 0);
+        walked.push_back(std::make_unique<internal::MetadataWalkFolder>());
+        tasks.add([&read, dir = std::move(dir), cleaned = std::move(cleaned), device, target = walked.back().get()]() mutable {
+            read(dir, std::move(cleaned), device, 0, target);
+        });
+        // Scopes are walked one after another, as a serial walk does.
+        tasks.run();
         if (m_stopped.load())
             break;
     }
+
+    std::vector<MetadataItemPtr> ordered;
+    for (const auto &root : walked)
+        internal::appendInWalkOrder(*root, ordered);
+    std::lock_guard guard(m_lock);
+    m_results = std::move(ordered);
 }
 
 void MetadataQuery::finishGathering()

@@ -16,6 +16,7 @@ target_sources(purgo_leftovers_files PRIVATE
   SimpleFileTree.cpp SimpleFileTree.h
   SpotlightEasySearch.cpp SpotlightEasySearch.h
   internal/DirectoryReader.cpp internal/DirectoryReader.h
+  internal/ParallelTasks.cpp internal/ParallelTasks.h
   internal/StripedLocks.cpp internal/StripedLocks.h
 )
 target_link_libraries(purgo_leftovers_files PUBLIC purgo_utilities)

@@ -3,6 +3,11 @@
 
 #include <QtTest/QTest>
 
+#include <functional>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
 using namespace purgo;
 
 namespace {
@@ -137,6 +142,72 @@ TEST_F(SpotlightTest, AQueryThatCannotStartReportsAtOnce)
         EXPECT_EQ(results, 0);
     }
     EXPECT_EQ(SpotlightEasySearch::runningSearchCount(), 0);
+}
+
+/// The paths a walk of one folder at a time meets, depth first in listing order: hidden entries
+/// and links left out, each folder entered once.
+void serialWalk(const QByteArray &folder, const std::function<bool(const QString &name)> &matches, QSet<QByteArray> &entered,
+                QStringList &out)
+{
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0 || entered.contains(QByteArray::number(quint64(st.st_ino))))
+        return;
+    entered.insert(QByteArray::number(quint64(st.st_ino)));
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || entry->d_type == DT_LNK)
+            continue;
+        const QByteArray child = folder + '/' + name;
+        if (matches(QFile::decodeName(name)))
+            out.append(QFile::decodeName(child));
+        if (entry->d_type == DT_DIR)
+            serialWalk(child, matches, entered, out);
+    }
+    ::closedir(dir);
+}
+
+TEST_F(SpotlightTest, AWalkOnSeveralThreadsGivesTheSerialWalksResultsInItsOrder)
+{
+    // Wide and deep, with matches at every level, inside folders that match themselves, behind
+    // hidden folders and links (never entered), and a second scope inside the first (read once).
+    for (int a = 0; a < 12; ++a) {
+        const QString top = QStringLiteral("Tree/t%1").arg(a);
+        file(top + QStringLiteral("/m-file-%1").arg(a));
+        for (int b = 0; b < 9; ++b) {
+            const QString mid = top + QStringLiteral("/%1-%2").arg(b % 3 == 0 ? QStringLiteral("m") : QStringLiteral("f")).arg(b);
+            for (int c = 0; c < 4; ++c) {
+                file(mid + QStringLiteral("/deep/x%1/m%2.txt").arg(c).arg(b));
+                file(mid + QStringLiteral("/n%1").arg(c));
+            }
+            app(mid + QStringLiteral("/Tool %1.app").arg(b), {});
+        }
+        file(top + QStringLiteral("/.hidden/m-hidden"));
+        link(top + QStringLiteral("/m-link"), path(QStringLiteral("Tree/t0")));
+    }
+    const QString tree = path(QStringLiteral("Tree"));
+    const auto matches = [](const QString &name) { return name.startsWith(QLatin1Char('m')) || name.endsWith(QLatin1String(".app")); };
+    QStringList expected;
+    QSet<QByteArray> entered;
+    serialWalk(QFile::encodeName(tree), matches, entered, expected);
+    ASSERT_GT(expected.size(), 400);
+
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        auto query = MetadataQuery::make();
+        ASSERT_TRUE(query->setPredicateFormat(QStringLiteral("kMDItemFSName BEGINSWITH 'm' OR kMDItemFSName ENDSWITH '.app'")));
+        query->setSearchScopes({tree, tree + QStringLiteral("/t3")});
+        bool finished = false;
+        query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
+        ASSERT_TRUE(query->startQuery());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+        QStringList found;
+        for (const MetadataItemPtr &item : query->results())
+            found.append(item->path());
+        EXPECT_EQ(found, expected);
+    }
 }
 
 TEST(MetadataPredicateTest, Comparisons)
