@@ -27,7 +27,8 @@ if(PURGO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
   # The shared precompiled headers were made before this file was read; a header must be built
   # with the same sanitizers as the sources that use it.
-  foreach(pch purgo_pch_lib_core purgo_pch_lib_widgets purgo_pch_tests_core purgo_pch_tests_widgets)
+  foreach(pch purgo_pch_lib_core purgo_pch_lib_widgets purgo_pch_exe_core purgo_pch_tests_core
+              purgo_pch_tests_widgets)
     if(TARGET ${pch})
       target_compile_options(${pch} PRIVATE ${PURGO_FUZZ_COMPILE_OPTIONS})
     endif()
@@ -77,6 +78,7 @@ function(purgo_add_fuzz_target name)
   elseif(PURGO_BUILD_TESTS)
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE purgo_fuzz_replay)
+    purgo_use_executable_pch(${target})
     add_test(NAME Fuzz.${name} COMMAND ${target} ${inputs} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
     set_tests_properties(Fuzz.${name} PROPERTIES TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PURGO_TEST=1")
   else()

@@ -37,8 +37,10 @@ set(PURGO_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
 # The hosts that compile the shared headers. A header is reused only with the flags it was
 # made with: libraries (-fPIC) and executables (-fPIE) need their own, and a host defines no
 # macro its users lack, so each host links only the Qt modules every user of its kind links.
-# Programs, tools and benchmarks are a few files each and go without; programs and tools take
-# the tests' flags (their own sources are thin mains over the libraries).
+# Programs and tools are a few files each and go without; they take the tests' flags (their own
+# sources are thin mains over the libraries). Benchmarks and the fuzz targets' replay programs are
+# one source each but many targets, each parsing the whole standard library: they share a host made
+# with the libraries' flags (see purgo_use_executable_pch).
 if(PURGO_PCH)
   set(_host ${PROJECT_SOURCE_DIR}/cmake/PchHost.cpp)
   set(_host_main ${PROJECT_SOURCE_DIR}/cmake/PchHostMain.cpp)
@@ -48,6 +50,9 @@ if(PURGO_PCH)
   add_library(purgo_pch_lib_widgets STATIC ${_host})
   target_link_libraries(purgo_pch_lib_widgets PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
   target_precompile_headers(purgo_pch_lib_widgets PRIVATE ${PURGO_PCH_WIDGETS})
+  add_executable(purgo_pch_exe_core ${_host_main})
+  target_link_libraries(purgo_pch_exe_core PRIVATE Qt6::Core)
+  target_precompile_headers(purgo_pch_exe_core PRIVATE ${PURGO_PCH_CORE})
   if(PURGO_BUILD_TESTS)
     add_executable(purgo_pch_tests_core ${_host_main})
     target_link_libraries(purgo_pch_tests_core PRIVATE Qt6::Core GTest::gtest GTest::gmock)
@@ -87,6 +92,16 @@ function(_purgo_common target kind)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
+  endif()
+endfunction()
+
+# A benchmark or fuzz replay program compiled with the libraries' flags: it reuses the shared
+# header made for such executables and runs moc only when it declares a meta-object.
+function(purgo_use_executable_pch target)
+  set_property(GLOBAL APPEND PROPERTY PURGO_ALL_TARGETS ${target})
+  if(PURGO_PCH)
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+    target_precompile_headers(${target} REUSE_FROM purgo_pch_exe_core)
   endif()
 endfunction()
 
