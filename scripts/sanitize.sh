@@ -7,6 +7,8 @@
 # address  AddressSanitizer with LeakSanitizer and UndefinedBehaviorSanitizer, in build-asan/
 #
 # Four jobs build and run tests at a time; PURGO_SANITIZE_JOBS=N sets another number.
+# PURGO_SANITIZE_TARGETS="purgo_x_tests purgo_y_tests" builds only those targets (with what they
+# link); pass a matching -R to run only their tests.
 #
 # The build is clang 14, Debug at -O1, without precompiled headers, unity batches or benchmarks
 # (so it also shows a file that does not include what it uses).
@@ -59,7 +61,9 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DPURGO_PCH=OFF -DPURGO_UNITY=OFF -DPURGO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$jobs"
+targets=()
+for t in ${PURGO_SANITIZE_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "$jobs" "${targets[@]}"
 
 logs=$src/$build/sanitizer-logs
 rm -rf "$logs"
