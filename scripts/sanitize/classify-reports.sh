@@ -96,7 +96,11 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
     body = $0
     tsan = ($0 ~ /ThreadSanitizer/)
     nst = 0; cur = 0
-    if (!tsan && $0 !~ /ERROR: AddressSanitizer:/) { nst = 1; nfr[1] = 0; cur = 1 }
+    if (!tsan && $0 !~ /ERROR: AddressSanitizer:/) {
+      nst = 1; nfr[1] = 0; cur = 1
+      # UndefinedBehaviorSanitizer names the faulty line first, and may print no stack after it.
+      if ($0 ~ /runtime error:/) fr[1, ++nfr[1]] = " " $0
+    }
     next
   }
   /^SUMMARY: |^==================$/ { flush(); next }
@@ -105,7 +109,7 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
     if ($0 ~ /^  (Location is |Mutex M[0-9]+ .*created at|Thread T[0-9]+ .*created by|As if synchronized via sleep)/ ||
         $0 ~ /^(0x[0-9a-f]+ is located|Thread T[0-9]+ created by)/) {
       cur = 0
-    } else if ($0 ~ /^  ?[A-Za-z].*:$/) {
+    } else if ($0 ~ /^(  ?)?[A-Za-z].*:$/ || $0 ~ /^(READ|WRITE) of size /) {
       # A new stack: an access, a free, an allocation of the faulty block, a lock taken.
       nst++; cur = nst; nfr[cur] = 0
     }
