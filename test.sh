@@ -8,4 +8,6 @@ jobs=$(nproc)
 cmake --build build --parallel "$jobs"
 export QT_QPA_PLATFORM=offscreen
 cd build
-dbus-run-session -- ctest --output-on-failure --parallel "$jobs" "$@"
+# Most tests spend their time waiting (timers, child processes, the session bus) rather than
+# computing: twice as many at a time as there are cores keeps the cores busy.
+dbus-run-session -- ctest --output-on-failure --parallel "$((2 * jobs))" "$@"
