@@ -101,7 +101,7 @@ AppDependencyItemPtr AppDependencyGroup::searchDependencyItemByItem(const AppDep
 {
     if (isContainsItem(item))
         return item;
-    return m_dictItems.value(path);
+    return getItemWithPath(path);
 }
 
 void AppDependencyGroup::notifyWillChange()
@@ -142,7 +142,7 @@ bool AppDependencyGroup::addDependencyItem(const AppDependencyItemPtr &item)
     m_setItems.insert(item.get());
     const QString path = item->getPath();
     if (!path.isEmpty())
-        m_dictItems.insert(path, item);
+        m_dictItems.insert_or_assign(path, item);
     if (!item->isNeedCalculateSize() && item->isHighLevelItem())
         applyItemToSums(*item, +1);
 
@@ -164,7 +164,7 @@ void AppDependencyGroup::removeDependencyItem(const AppDependencyItemPtr &item)
     m_arrItems.erase(std::find(m_arrItems.begin(), m_arrItems.end(), item));
     m_setItems.erase(item.get());
     const QString path = item->getPath();
-    if (const auto it = m_dictItems.find(path); it != m_dictItems.end() && *it == item)
+    if (const auto it = m_dictItems.find(path); it != m_dictItems.end() && it->second == item)
         m_dictItems.erase(it);
     m_arrRemoveList.erase(item);
     if (!item->isNeedCalculateSize() && item->isHighLevelItem())
@@ -180,7 +180,7 @@ void AppDependencyGroup::removeDependencyItem(const AppDependencyItemPtr &item)
 
 void AppDependencyGroup::removeDependencyItemWithPath(const QString &path)
 {
-    if (const AppDependencyItemPtr item = m_dictItems.value(path))
+    if (const AppDependencyItemPtr item = getItemWithPath(path))
         removeDependencyItem(item);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace purgo {
@@ -91,7 +92,11 @@ public:
     [[nodiscard]] std::int64_t getCountOfNonFileSystemItem() const { return countOfNonFileSystemItem; }
     /// Null outside 0 … count − 1.
     [[nodiscard]] AppDependencyItemPtr getItemWithIndex(std::int64_t index) const;
-    [[nodiscard]] AppDependencyItemPtr getItemWithPath(const QString &path) const { return m_dictItems.value(path); }
+    [[nodiscard]] AppDependencyItemPtr getItemWithPath(const QString &path) const
+    {
+        const auto it = m_dictItems.find(path);
+        return it == m_dictItems.end() ? nullptr : it->second;
+    }
     [[nodiscard]] std::vector<AppDependencyItemPtr> buildCopyOfItemsArray() const { return m_arrItems; }
     /// Over a copy, in order.
     void iterateAllDependencyItemsWithBlock(const std::function<void(const AppDependencyItemPtr &)> &block) const;
@@ -148,7 +153,9 @@ private:
     std::weak_ptr<AppDependencyGroupListener> m_pListener;
     QString m_sGroupName;
     std::vector<AppDependencyItemPtr> m_arrItems;
-    QHash<QString, AppDependencyItemPtr> m_dictItems;
+    // Most groups hold a few items: a node map costs what they hold, a hash table of the Qt kind
+    // some 2 KB at its first insert (and a scan makes thousands of groups).
+    std::unordered_map<QString, AppDependencyItemPtr> m_dictItems;
     std::unordered_set<const AppDependencyItem *> m_setItems;
     internal::ItemSet<AppDependencyItem> m_arrRemoveList;
     std::int64_t m_nTotalSize = 0;
