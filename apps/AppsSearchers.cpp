@@ -91,6 +91,8 @@ void SpotlightAppsSearcher::findAppsWithDelegate(const std::weak_ptr<SpotlightAp
     platform::onMain([self = shared_from_this(), queue] {
         const SpotlightEasySearchPtr search = SpotlightEasySearch::make();
         search->setMaxWaitTime(self->m_services->spotlightMaxWait);
+        // The walk reads the folders the scan's size measurements read next: they keep its listings.
+        search->setKeepsFolderListings(true);
         search->setResultBlock([self, queue](SpotlightEasySearch &, MetadataQuery &query) {
             std::vector<MetadataItemPtr> items = query.results();
             if (queue)

@@ -90,7 +90,7 @@ void SizeCalculationTask::calculateAsyncSizeOfItem(const std::shared_ptr<DepFile
 
 std::uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPath(const QString &path, SimpleFileTree *tree) const
 {
-    return FolderSizeWalk::sizeOfFolder(path, tree, true, [this] { return isCanceled(); });
+    return FolderSizeWalk::sizeOfFolder(path, tree, true, [this] { return isCanceled(); }, true);
 }
 
 std::uint64_t SizeCalculationTask::sizeOfFile(const QString &path, bool)
@@ -252,6 +252,9 @@ void SizeCalculation::calculateNextItem()
         const DepFileItemPtr item = getNextItemDataForCalculate();
         if (!item) {
             m_isCalculating = false;
+            // The lists' sizes are known: what the search's walk kept for them is not needed.
+            if (m_arrItemsInCalculation.empty() && !m_arrListWithApps.empty())
+                FolderSizeWalk::releaseKeptFolders();
             return;
         }
         const FileItemPtr fileItem = item->getFileItem();

@@ -2,6 +2,7 @@
 
 #include "leftovers/files/SystemSkipList.h"
 #include "leftovers/files/internal/DirectoryReader.h"
+#include "leftovers/files/internal/KeptFolders.h"
 #include "leftovers/files/internal/ParallelTasks.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
@@ -528,12 +529,22 @@ void MetadataQuery::gather()
     // Folders are read on several threads at once; each folder keeps its own findings in listing
     // order, and the results are put in the order a serial depth-first walk gives once all is read.
     internal::ParallelTasks tasks(internal::ParallelTasks::defaultThreadCount());
-    std::function<void(const std::shared_ptr<const internal::Directory> &, QString, dev_t, int, internal::MetadataWalkFolder *)> read;
-    read = [&](const std::shared_ptr<const internal::Directory> &dir, QString path, dev_t device, int depth,
+    if (m_keepsFolderListings)
+        internal::KeptFolders::shared().clear();
+    std::function<void(const std::shared_ptr<const internal::Directory> &, QString, dev_t, ino_t, int, internal::MetadataWalkFolder *)> read;
+    read = [&](const std::shared_ptr<const internal::Directory> &dir, QString path, dev_t device, ino_t inode, int depth,
                internal::MetadataWalkFolder *folder) {
-        dir->forEach([&](const char *name, std::size_t length, internal::EntryType type) {
-            if (m_stopped.load(std::memory_order_relaxed) || seen.fetch_add(1, std::memory_order_relaxed) >= internal::kMaxEntries)
+        internal::KeptFolder::Builder kept;
+        bool whole = true;
+        const bool listed = dir->forEach([&](const char *name, std::size_t length, internal::EntryType type) {
+            if (m_stopped.load(std::memory_order_relaxed) || seen.fetch_add(1, std::memory_order_relaxed) >= internal::kMaxEntries) {
+                whole = false;
                 return false;
+            }
+            if (m_keepsFolderListings) {
+                struct stat st {};
+                kept.add(name, length, ::fstatat(dir->fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? &st : nullptr, device);
+            }
             if (name[0] == '.' || type == internal::EntryType::SymLink || type == internal::EntryType::Unknown)
                 return true;
             QString childName = QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length)));
@@ -560,13 +571,18 @@ void MetadataQuery::gather()
                     ino_t subInode = 0;
                     if (!sub->isOpen() || !sub->identity(&subDevice, &subInode) || subDevice != device || !firstVisit(subDevice, subInode))
                         return;
-                    read(sub, std::move(childPath), device, depth + 1, target);
+                    read(sub, std::move(childPath), device, subInode, depth + 1, target);
                 });
             }
             if (slot.item || slot.folder)
                 folder->entries.push_back(std::move(slot));
             return true;
         });
+        // Only a folder listed to its end is kept.
+        if (m_keepsFolderListings && listed && whole) {
+            if (std::optional<internal::KeptFolder> built = kept.build())
+                internal::KeptFolders::shared().keep(device, inode, std::move(*built));
+        }
     };
 
     std::vector<std::unique_ptr<internal::MetadataWalkFolder>> walked;
@@ -583,8 +599,8 @@ void MetadataQuery::gather()
         while (cleaned.size() > 1 && cleaned.endsWith(QLatin1Char('/')))
             cleaned.chop(1);
         walked.push_back(std::make_unique<internal::MetadataWalkFolder>());
-        tasks.add([&read, dir = std::move(dir), cleaned = std::move(cleaned), device, target = walked.back().get()]() mutable {
-            read(dir, std::move(cleaned), device, 0, target);
+        tasks.add([&read, dir = std::move(dir), cleaned = std::move(cleaned), device, inode, target = walked.back().get()]() mutable {
+            read(dir, std::move(cleaned), device, inode, 0, target);
         });
         // Scopes are walked one after another, as a serial walk does.
         tasks.run();

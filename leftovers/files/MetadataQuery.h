@@ -99,6 +99,10 @@ public:
     void setSearchScopes(const QStringList &folders);
     /// Entries the list holds (exact path) are neither reported nor entered.
     void setSkipList(std::shared_ptr<const SystemSkipList> skipList) { m_skipList = std::move(skipList); }
+    /// Keeps every folder the walk reads whole, with what lstat tells of each entry, for the size
+    /// measurements that follow (`FolderSizeWalk` with kept folders), which then need not read
+    /// them again. What an earlier walk kept is dropped when this one starts. Set before starting.
+    void setKeepsFolderListings(bool keeps) { m_keepsFolderListings = keeps; }
 
     /// Starts gathering; false without a valid predicate or when already started.
     [[nodiscard]] bool startQuery();
@@ -126,6 +130,7 @@ private:
     std::shared_ptr<const internal::PredicateNode> m_predicate;
     QStringList m_scopes;
     std::shared_ptr<const SystemSkipList> m_skipList;
+    bool m_keepsFolderListings = false;
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_gathering{false};

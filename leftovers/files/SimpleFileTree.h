@@ -51,6 +51,8 @@ public:
     void addItemWithURL(const QUrl &url, bool isDir, bool isAlias);
     /// Appends a non-null item and counts it as a folder or a file.
     void addItem(const SimpleFileTreeItemPtr &item);
+    /// Gives back the room kept for further items (a finished tree only grows no more).
+    void squeeze() { _items.shrink_to_fit(); }
 
     [[nodiscard]] std::int64_t countOfItems() const { return std::int64_t(_items.size()); }
     [[nodiscard]] std::int64_t countOfFolders() const { return _countOfFolders; }

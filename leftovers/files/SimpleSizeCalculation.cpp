@@ -3,6 +3,7 @@
 #include "leftovers/files/PathsGenerator.h"
 #include "leftovers/files/SimpleFileTree.h"
 #include "leftovers/files/internal/DirectoryReader.h"
+#include "leftovers/files/internal/KeptFolders.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 
@@ -10,6 +11,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -19,15 +22,20 @@ namespace purgo {
 
 namespace {
 
-/// One folder being walked: its open descriptor, its entries and the next one to look at.
+/// One folder being walked: its entries (read from the disk through its open descriptor, or
+/// as the applications search's walk kept them) and the next one to look at.
 struct WalkFrame
 {
     internal::Directory dir;
+    std::optional<internal::KeptFolder> kept;
+    dev_t device = 0; // of a kept folder
     QByteArray path;
     int depth = 0;
     QUrl url; // the folder's URL, shared by its entries in a tree; made on first need
     std::vector<internal::RawEntry> entries;
     std::size_t next = 0;
+
+    [[nodiscard]] std::size_t count() const { return kept ? kept->size() : entries.size(); }
 };
 
 bool openWalkFrame(internal::Directory dir, QByteArray path, int depth, std::vector<WalkFrame> &stack)
@@ -44,42 +52,97 @@ bool openWalkFrame(internal::Directory dir, QByteArray path, int depth, std::vec
     return true;
 }
 
+void keptWalkFrame(internal::KeptFolder kept, dev_t device, QByteArray path, int depth, std::vector<WalkFrame> &stack)
+{
+    WalkFrame frame;
+    frame.kept = std::move(kept);
+    frame.device = device;
+    frame.path = std::move(path);
+    frame.depth = depth;
+    stack.push_back(std::move(frame));
+}
+
 } // namespace
 
 std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
                                            const std::function<bool()> &isCancelled)
 {
+    return sizeOfFolder(path, tree, skipTrashLog, isCancelled, false);
+}
+
+std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
+                                           const std::function<bool()> &isCancelled, bool useKeptFolders)
+{
     std::vector<WalkFrame> stack;
     const QByteArray root = QFile::encodeName(path);
-    if (root.isEmpty() || !openWalkFrame(internal::Directory::openPath(root), root, 0, stack))
+    if (root.isEmpty())
+        return 0;
+    internal::KeptFolders &keptFolders = internal::KeptFolders::shared();
+    useKeptFolders = useKeptFolders && !keptFolders.isEmpty();
+    if (useKeptFolders) {
+        struct stat st {};
+        if (::lstat(root.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (std::optional<internal::KeptFolder> kept = keptFolders.take(st.st_dev, st.st_ino))
+                keptWalkFrame(std::move(*kept), st.st_dev, root, 0, stack);
+        }
+    }
+    if (stack.empty() && !openWalkFrame(internal::Directory::openPath(root), root, 0, stack))
         return 0;
     std::uint64_t total = 0;
     bool skipping = false;
     int skipDepth = 0;
     while (!stack.empty()) {
         WalkFrame &frame = stack.back();
-        if (frame.next >= frame.entries.size()) {
+        if (frame.next >= frame.count()) {
             stack.pop_back();
             continue;
         }
-        const internal::RawEntry &entry = frame.entries[frame.next++];
-        if (skipTrashLog && entry.name == ".DS_Store")
-            continue;
-        if (isCancelled && isCancelled())
-            return 0;
-        struct stat st {};
-        if (::fstatat(frame.dir.fd(), entry.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone meanwhile
-        const bool isDir = S_ISDIR(st.st_mode);
+        const std::size_t index = frame.next++;
+        QByteArray name;
+        mode_t mode = 0;
+        std::uint64_t blocks = 0;
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool mayBeKept = useKeptFolders;
+        if (frame.kept) {
+            const internal::KeptFolder::Entry &entry = frame.kept->entry(index);
+            name = QByteArray::fromRawData(frame.kept->name(entry), qsizetype(std::strlen(frame.kept->name(entry))));
+            if (skipTrashLog && name == ".DS_Store")
+                continue;
+            if (isCancelled && isCancelled())
+                return 0;
+            if (entry.mode == 0)
+                continue; // gone when it was read
+            mode = mode_t(entry.mode & ~internal::KeptFolder::OtherDevice);
+            blocks = entry.blocks;
+            device = frame.device;
+            inode = ino_t(entry.inode);
+            // A folder on another device was not entered by the walk.
+            mayBeKept = mayBeKept && !(entry.mode & internal::KeptFolder::OtherDevice);
+        } else {
+            name = frame.entries[index].name;
+            if (skipTrashLog && name == ".DS_Store")
+                continue;
+            if (isCancelled && isCancelled())
+                return 0;
+            struct stat st {};
+            if (::fstatat(frame.dir.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone meanwhile
+            mode = st.st_mode;
+            blocks = std::uint64_t(st.st_blocks);
+            device = st.st_dev;
+            inode = st.st_ino;
+        }
+        const bool isDir = S_ISDIR(mode);
         const int depth = frame.depth + 1;
-        const QByteArray full = frame.path + '/' + entry.name;
+        const QByteArray full = frame.path + '/' + name;
         QString fullPath;
         if (isDir)
             fullPath = QFile::decodeName(full);
         // A folder's own allocation never counts; a folder hard link is not entered.
         const bool descend = isDir && !platform::FileSystem::isDirectoryHardLink(fullPath);
         if (!isDir)
-            total += std::uint64_t(st.st_blocks) * 512;
+            total += blocks * 512;
 
         if (tree && !(skipping && depth > skipDepth)) {
             // Packages and backups are single entries of the tree; their contents still count.
@@ -93,17 +156,30 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
             // The entries of one folder share its URL; no URL is parsed per entry.
             if (frame.url.isEmpty())
                 frame.url = QUrl::fromLocalFile(QFile::decodeName(frame.path));
-            tree->addItem(std::make_shared<const SimpleFileTreeItem>(isDir, S_ISLNK(st.st_mode), QFile::decodeName(entry.name),
-                                                                     frame.url));
+            tree->addItem(std::make_shared<const SimpleFileTreeItem>(isDir, S_ISLNK(mode), QFile::decodeName(name), frame.url));
         }
 
         if (descend) {
-            internal::Directory child = frame.dir.openChild(entry.name, full);
-            // `frame` is not used after the push, which may move it.
-            (void)openWalkFrame(std::move(child), full, depth, stack);
+            // `frame` is not used after a push, which may move it.
+            std::optional<internal::KeptFolder> kept;
+            if (mayBeKept)
+                kept = keptFolders.take(device, inode);
+            if (kept) {
+                keptWalkFrame(std::move(*kept), device, full, depth, stack);
+            } else {
+                internal::Directory child = frame.dir.isOpen() ? frame.dir.openChild(name, full) : internal::Directory::openPath(full);
+                (void)openWalkFrame(std::move(child), full, depth, stack);
+            }
         }
     }
+    if (tree)
+        tree->squeeze();
     return total;
+}
+
+void FolderSizeWalk::releaseKeptFolders()
+{
+    internal::KeptFolders::shared().clear();
 }
 
 std::uint64_t FolderSizeWalk::sizeOfFile(const QString &path)

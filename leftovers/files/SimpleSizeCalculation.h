@@ -32,6 +32,14 @@ public:
 
     [[nodiscard]] static std::uint64_t sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
                                                     const std::function<bool()> &isCancelled);
+    /// As above; with `useKeptFolders`, a folder the applications search's walk kept (see
+    /// `MetadataQuery::setKeepsFolderListings`) is measured from its listing instead of being read
+    /// again, and the listing is dropped. Same answer and tree as a read of the disk at the time of
+    /// the walk.
+    [[nodiscard]] static std::uint64_t sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
+                                                    const std::function<bool()> &isCancelled, bool useKeptFolders);
+    /// Drops every folder the walk kept (the measurements they were kept for are done).
+    static void releaseKeptFolders();
     /// The allocated size the file system reports for the item itself; 0 when none.
     [[nodiscard]] static std::uint64_t sizeOfFile(const QString &path);
 };

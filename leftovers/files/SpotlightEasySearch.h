@@ -51,6 +51,8 @@ public:
     [[nodiscard]] const MetadataQueryPtr &query() const { return m_pMetadataQuery; }
     /// Paths the search leaves out (set before starting).
     void setSkipList(std::shared_ptr<const SystemSkipList> skipList) { m_pMetadataQuery->setSkipList(std::move(skipList)); }
+    /// The folders the walk reads are kept for the size measurements (see MetadataQuery).
+    void setKeepsFolderListings(bool keeps) { m_pMetadataQuery->setKeepsFolderListings(keeps); }
 
     /// The process-wide set of running searches.
     static void SavePointer(const SpotlightEasySearchPtr &search);

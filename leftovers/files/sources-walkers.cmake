@@ -16,6 +16,7 @@ target_sources(purgo_leftovers_files PRIVATE
   SimpleFileTree.cpp SimpleFileTree.h
   SpotlightEasySearch.cpp SpotlightEasySearch.h
   internal/DirectoryReader.cpp internal/DirectoryReader.h
+  internal/KeptFolders.cpp internal/KeptFolders.h
   internal/ParallelTasks.cpp internal/ParallelTasks.h
   internal/StripedLocks.cpp internal/StripedLocks.h
 )

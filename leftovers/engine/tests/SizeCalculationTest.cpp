@@ -3,7 +3,10 @@
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "leftovers/files/FileItem.h"
 #include "leftovers/files/FileItemData.h"
+#include "leftovers/files/MetadataQuery.h"
 #include "leftovers/files/SimpleFileTree.h"
+#include "leftovers/files/internal/DirectoryReader.h"
+#include "leftovers/files/internal/KeptFolders.h"
 #include "platform/FileSystem.h"
 
 #include <QtTest/QTest>
@@ -100,6 +103,48 @@ TEST_F(SizeCalculationTest, MeasuresEveryWaitingItemOfEveryList)
     EXPECT_EQ(tree->countOfFolders(), 1);
     EXPECT_FALSE(items[2]->getFileItemData()->subItems());
     EXPECT_EQ(calculation->countOfRunningTasks(), 0u);
+}
+
+TEST_F(SizeCalculationTest, MeasuresFoldersFromTheSearchWalksListingsAndDropsThemWhenDone)
+{
+    // The same sizes and trees as from the disk, without opening the folders the walk kept.
+    const QString support = folder(QStringLiteral("Walked/Support"));
+    const std::uint64_t supportSize = allocated(file(QStringLiteral("Walked/Support/data.bin"), QByteArray(20000, 'x')))
+                                      + allocated(file(QStringLiteral("Walked/Support/Sub/more.bin"), QByteArray(5000, 'y')))
+                                      + allocated(file(QStringLiteral("Walked/Support/.hidden"), QByteArray(3000, 'h')));
+    file(QStringLiteral("Walked/Support/.DS_Store"), QByteArray(7000, 'z'));
+    const QString caches = folder(QStringLiteral("Walked/Caches"));
+    const std::uint64_t cachesSize = allocated(file(QStringLiteral("Walked/Caches/a/b/c.db"), QByteArray(9000, 'c')));
+    folder(QStringLiteral("Walked/Unmeasured/Deep"));
+
+    auto query = MetadataQuery::make();
+    ASSERT_TRUE(query->setPredicateFormat(QStringLiteral("kMDItemFSName ENDSWITH '.app'")));
+    query->setSearchScopes({folder(QStringLiteral("Walked"))});
+    query->setKeepsFolderListings(true);
+    bool gathered = false;
+    query->addFinishedGatheringObserver([&](MetadataQuery &) { gathered = true; });
+    ASSERT_TRUE(query->startQuery());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gathered; }, 10000));
+    ASSERT_FALSE(internal::KeptFolders::shared().isEmpty());
+
+    auto list = std::make_shared<FakeList>();
+    auto a = entry(QStringLiteral("com.acme.a"));
+    list->entries = {a};
+    const std::vector<AppDependencyItemPtr> items{add(a, support, test::kSupport), add(a, caches, test::kCaches)};
+    const std::uint64_t opensBefore = internal::Directory::openedFolders();
+    auto calculation = SizeCalculation::make();
+    calculation->calculateSizeOfAppsInList(list);
+    ASSERT_TRUE(waitForSizes(items));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !calculation->isCalculating() && calculation->countOfRunningTasks() == 0; }, 5000));
+    EXPECT_EQ(internal::Directory::openedFolders() - opensBefore, 0u) << "a kept folder was read again";
+    EXPECT_EQ(items[0]->getSize(), supportSize);
+    EXPECT_EQ(items[1]->getSize(), cachesSize);
+    const auto tree = items[0]->getFileItemData()->subItems();
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->countOfFiles(), 3);
+    EXPECT_EQ(tree->countOfFolders(), 1);
+    // The folders no size needed ("Unmeasured") are dropped with the rest once the sizes are known.
+    EXPECT_TRUE(QTest::qWaitFor([] { return internal::KeptFolders::shared().isEmpty(); }, 5000));
 }
 
 TEST_F(SizeCalculationTest, AtMostFourAtOnceAndCachedSizesTakenAsTheyAre)

@@ -1,6 +1,8 @@
 #include "leftovers/files/LightDirSizeCalculator.h"
+#include "leftovers/files/MetadataQuery.h"
 #include "leftovers/files/SimpleFileTree.h"
 #include "leftovers/files/SimpleSizeCalculation.h"
+#include "leftovers/files/internal/DirectoryReader.h"
 #include "leftovers/files/tests/WalkerTestSupport.h"
 #include "platform/FileSystem.h"
 
@@ -214,6 +216,78 @@ TEST_F(FolderSizeTest, TreeShowsPackagesAndBackupsAsSingleEntries)
                                   QStringLiteral("Plain/doc.txt"), QStringLiteral("Tool.app")}));
     EXPECT_EQ(tree.countOfFolders(), 3);
     EXPECT_EQ(tree.countOfFiles(), 1);
+}
+
+/// Every item of a tree as "<path> <d or f><l if a link>", in tree order.
+QStringList describedTree(const SimpleFileTree &tree)
+{
+    QStringList out;
+    for (std::int64_t i = 0; i < tree.countOfItems(); ++i) {
+        const SimpleFileTreeItemPtr item = tree.itemAtIndex(i);
+        out.append(item->buildURL().toLocalFile() + (item->isDir() ? QStringLiteral(" d") : QStringLiteral(" f"))
+                   + (item->isAlias() ? QStringLiteral("l") : QString()));
+    }
+    return out;
+}
+
+TEST_F(FolderSizeTest, FoldersTheSearchWalkKeptAreMeasuredFromItsListingsEachOnce)
+{
+    // Files at several depths, links, a ".DS_Store", a package, a backup folder and a hidden
+    // folder (which the walk does not enter, so it is read from the disk).
+    std::uint64_t dsStore = 0;
+    (void)mixedTree(QStringLiteral("Home/Lib/T"), &dsStore);
+    sized(QStringLiteral("Home/Lib/T/.hidden/inside.bin"), 3000);
+    sized(QStringLiteral("Home/Lib/T/.hidden/deeper/x"), 100);
+    sized(QStringLiteral("Home/Lib/P/Tool.app/Contents/MacOS/tool"), 20000);
+    sized(QStringLiteral("Home/Lib/P/Plain/doc.txt"), 100);
+    sized(QStringLiteral("Home/Lib/P/Backups.backupdb/old/file"), 5000);
+    // The second measurement of "T/Sub" finds its listings taken by the first one of "T".
+    const QStringList measured{path(QStringLiteral("Home/Lib/T")), path(QStringLiteral("Home/Lib/P")),
+                               path(QStringLiteral("Home/Lib/T/Sub"))};
+    struct Measurement
+    {
+        std::uint64_t size = 0;
+        QStringList tree;
+    };
+    const auto measure = [](const QString &folder, bool useKept) {
+        SimpleFileTree tree;
+        Measurement m;
+        m.size = FolderSizeWalk::sizeOfFolder(folder, &tree, true, {}, useKept);
+        m.tree = describedTree(tree);
+        return m;
+    };
+    std::vector<Measurement> fromDisk;
+    for (const QString &folder : measured)
+        fromDisk.push_back(measure(folder, false));
+    ASSERT_GT(fromDisk[0].tree.size(), 8);
+
+    auto query = MetadataQuery::make();
+    ASSERT_TRUE(query->setPredicateFormat(QStringLiteral("kMDItemFSName ENDSWITH '.app'")));
+    query->setSearchScopes({path(QStringLiteral("Home"))});
+    query->setKeepsFolderListings(true);
+    bool finished = false;
+    query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
+    ASSERT_TRUE(query->startQuery());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+
+    const std::uint64_t opensBefore = internal::Directory::openedFolders();
+    for (std::size_t i = 0; i < std::size_t(measured.size()); ++i) {
+        SCOPED_TRACE(measured[qsizetype(i)].toStdString());
+        const Measurement kept = measure(measured[qsizetype(i)], true);
+        EXPECT_EQ(kept.size, fromDisk[i].size);
+        EXPECT_EQ(kept.tree, fromDisk[i].tree);
+    }
+    // Read from the disk: the hidden folder and the one inside it, then "T/Sub" and "T/Sub/Deeper"
+    // a second time. Every other folder was measured from what the walk kept.
+    EXPECT_EQ(internal::Directory::openedFolders() - opensBefore, 4u);
+
+    // Once released, nothing kept is used.
+    FolderSizeWalk::releaseKeptFolders();
+    const std::uint64_t opensAfterRelease = internal::Directory::openedFolders();
+    const Measurement again = measure(measured[1], true);
+    EXPECT_EQ(again.size, fromDisk[1].size);
+    EXPECT_EQ(again.tree, fromDisk[1].tree);
+    EXPECT_EQ(internal::Directory::openedFolders() - opensAfterRelease, 7u) << "P, Tool.app, Contents, MacOS, Plain, Backups.backupdb, old";
 }
 
 class Recorder final : public SimpleSizeCalculationTaskListener

@@ -1,0 +1,81 @@
+#include "leftovers/files/internal/KeptFolders.h"
+
+#include <cstring>
+
+namespace purgo::internal {
+
+void KeptFolder::Builder::add(const char *name, std::size_t length, const struct stat *st, dev_t folderDevice)
+{
+    Entry entry;
+    entry.nameOffset = std::uint32_t(m_names.size());
+    if (st) {
+        entry.blocks = std::uint64_t(st->st_blocks);
+        entry.inode = std::uint64_t(st->st_ino);
+        entry.mode = std::uint32_t(st->st_mode) & ~OtherDevice;
+        if (st->st_dev != folderDevice)
+            entry.mode |= OtherDevice;
+    }
+    m_names.append(name, qsizetype(length));
+    m_names.append('\0');
+    m_entries.push_back(entry);
+}
+
+std::optional<KeptFolder> KeptFolder::Builder::build() const
+{
+    KeptFolder folder;
+    folder.m_count = std::uint32_t(m_entries.size());
+    const std::size_t entryWords = m_entries.size() * sizeof(Entry) / sizeof(std::uint64_t);
+    const std::size_t nameWords = (std::size_t(m_names.size()) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+    folder.m_data = std::make_unique_for_overwrite<std::uint64_t[]>(entryWords + nameWords + 1);
+    if (!m_entries.empty())
+        std::memcpy(folder.m_data.get(), m_entries.data(), m_entries.size() * sizeof(Entry));
+    if (!m_names.isEmpty())
+        std::memcpy(folder.m_data.get() + entryWords, m_names.constData(), std::size_t(m_names.size()));
+    return folder;
+}
+
+const KeptFolder::Entry &KeptFolder::entry(std::size_t index) const
+{
+    return reinterpret_cast<const Entry *>(m_data.get())[index];
+}
+
+const char *KeptFolder::name(const Entry &entry) const
+{
+    const auto *names = reinterpret_cast<const char *>(m_data.get() + m_count * sizeof(Entry) / sizeof(std::uint64_t));
+    return names + entry.nameOffset;
+}
+
+KeptFolders &KeptFolders::shared()
+{
+    static KeptFolders folders;
+    return folders;
+}
+
+void KeptFolders::clear()
+{
+    std::unordered_map<Key, KeptFolder, KeyHash> dropped; // freed outside the lock
+    std::lock_guard guard(m_lock);
+    dropped.swap(m_folders);
+    m_count.store(0, std::memory_order_relaxed);
+}
+
+void KeptFolders::keep(dev_t device, ino_t inode, KeptFolder folder)
+{
+    std::lock_guard guard(m_lock);
+    m_folders.insert_or_assign(Key{std::uint64_t(device), std::uint64_t(inode)}, std::move(folder));
+    m_count.store(m_folders.size(), std::memory_order_relaxed);
+}
+
+std::optional<KeptFolder> KeptFolders::take(dev_t device, ino_t inode)
+{
+    std::lock_guard guard(m_lock);
+    const auto it = m_folders.find(Key{std::uint64_t(device), std::uint64_t(inode)});
+    if (it == m_folders.end())
+        return std::nullopt;
+    std::optional<KeptFolder> folder(std::move(it->second));
+    m_folders.erase(it);
+    m_count.store(m_folders.size(), std::memory_order_relaxed);
+    return folder;
+}
+
+} // namespace purgo::internal

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace purgo::internal {
+
+/// One folder as a walk read it: its entries in listing order, each with what `lstat` told of
+/// it. Packed into one block, since a walk keeps one per folder of a whole tree.
+class KeptFolder final
+{
+public:
+    struct Entry
+    {
+        std::uint64_t blocks = 0; // st_blocks
+        std::uint64_t inode = 0;
+        std::uint32_t nameOffset = 0;
+        std::uint32_t mode = 0; // st_mode; 0: the entry was gone when it was described
+    };
+    /// Set in `Entry::mode` when the entry lies on another device than its folder.
+    static constexpr std::uint32_t OtherDevice = 0x80000000u;
+
+    /// Collects a folder's entries as they are listed.
+    class Builder
+    {
+    public:
+        /// `st` is null when the entry could not be described (gone meanwhile).
+        void add(const char *name, std::size_t length, const struct stat *st, dev_t folderDevice);
+        [[nodiscard]] std::optional<KeptFolder> build() const;
+
+    private:
+        std::vector<Entry> m_entries;
+        QByteArray m_names;
+    };
+
+    KeptFolder() = default;
+    [[nodiscard]] std::size_t size() const { return m_count; }
+    [[nodiscard]] const Entry &entry(std::size_t index) const;
+    /// The NUL-terminated name of an entry.
+    [[nodiscard]] const char *name(const Entry &entry) const;
+
+private:
+    std::unique_ptr<std::uint64_t[]> m_data; // the entries, then the names
+    std::uint32_t m_count = 0;
+};
+
+/// The folders the applications search's walk read, kept so that the size measurements that
+/// follow the scan need not read them again. A folder is known by its (device, inode) and is
+/// handed out once: a measurement takes it, so the memory shrinks as the sizes become known, and a
+/// second measurement of the same folder reads the disk. Only complete listings are kept.
+/// Thread-safe.
+class KeptFolders final
+{
+public:
+    [[nodiscard]] static KeptFolders &shared();
+
+    /// Drops what was kept (a new walk begins).
+    void clear();
+    void keep(dev_t device, ino_t inode, KeptFolder folder);
+    /// The folder's listing, removed from the set; nothing when none is kept.
+    [[nodiscard]] std::optional<KeptFolder> take(dev_t device, ino_t inode);
+    /// Whether any folder is kept (no lock).
+    [[nodiscard]] bool isEmpty() const { return m_count.load(std::memory_order_relaxed) == 0; }
+
+private:
+    struct Key
+    {
+        std::uint64_t device;
+        std::uint64_t inode;
+        friend bool operator==(const Key &a, const Key &b) { return a.device == b.device && a.inode == b.inode; }
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &key) const { return std::hash<std::uint64_t>()(key.inode * 31 + key.device); }
+    };
+    std::mutex m_lock;
+    std::unordered_map<Key, KeptFolder, KeyHash> m_folders; // guarded by m_lock
+    std::atomic<std::size_t> m_count{0};
+};
+
+} // namespace purgo::internal
