@@ -12,11 +12,14 @@
 #include "leftovers/files/ChangedBundleIds.h"
 #include "leftovers/files/PathsGenerator.h"
 #include "leftovers/files/SharedSkipList.h"
+#include "leftovers/files/internal/ParallelTasks.h"
 #include "leftovers/separation/DepSource.h"
 #include "promotion/AppReport.h"
 #include "utilities/ApplicationDirectoryUtils.h"
 #include "utilities/StringExtensions.h"
 
+#include <algorithm>
+#include <vector>
 
 namespace purgo {
 
@@ -417,9 +420,13 @@ void DependenciesTreeSeparator::prepareForStartFindAllDependenciesFiles()
 void DependenciesTreeSeparator::onFoundAppsPaths(const QStringList &paths)
 {
     m_services.loadArchitectures(paths);
+    // Reading a bundle (its Info.plist, under the scan's watchdog) takes most of the time and
+    // needs nothing of the engine: the bundles are read side by side first, then registered one
+    // by one in the order given.
+    PreparedBundles prepared = prepareBundles(paths);
     for (const QString &path : paths) {
         if (!path.isNull())
-            addBundleWithPath(path);
+            addBundleWithPath(path, &prepared);
     }
 }
 
@@ -464,19 +471,65 @@ void DependenciesTreeSeparator::onAppsSearchComplete()
 
 void DependenciesTreeSeparator::addBundleWithPath(const QString &path)
 {
+    addBundleWithPath(path, nullptr);
+}
+
+void DependenciesTreeSeparator::addBundleWithPath(const QString &path, PreparedBundles *prepared)
+{
     if (path.isEmpty())
         return;
     if (const std::optional<QString> parent = StringParentFolder::parentBundlePath(path))
-        addBundleWithPath(*parent);
+        addBundleWithPath(*parent, prepared);
+    BundleDepFileItemPtr bundle;
+    bool taken = false;
+    // A path met again (an enclosing bundle of several) gets a new item, as it always did.
+    if (prepared) {
+        if (const auto it = prepared->find(path); it != prepared->end()) {
+            bundle = it.value();
+            prepared->erase(it);
+            taken = true;
+        }
+    }
+    if (!taken)
+        bundle = makeBundleItem(path);
+    if (bundle)
+        (void)addDepItem(bundle);
+}
+
+BundleDepFileItemPtr DependenciesTreeSeparator::makeBundleItem(const QString &path) const
+{
     const std::int32_t group = BundleDepFileItem::GroupTypeByFileName(path);
     if (group == BundleGroupType::None)
-        return;
+        return nullptr;
     const auto skipList = m_services.knowledgeBase->systemSkipList();
     const FileItemPtr fileItem = FileItem::createTreeForPath(path, 0, skipList.get());
     if (!fileItem)
-        return;
-    if (const BundleDepFileItemPtr bundle = BundleDepFileItem::CreateFromFileItem(fileItem, group))
-        (void)addDepItem(bundle);
+        return nullptr;
+    return BundleDepFileItem::CreateFromFileItem(fileItem, group);
+}
+
+DependenciesTreeSeparator::PreparedBundles DependenciesTreeSeparator::prepareBundles(const QStringList &paths) const
+{
+    QStringList unique;
+    QSet<QString> seen;
+    for (const QString &path : paths) {
+        for (std::optional<QString> at = path; at && !at->isEmpty(); at = StringParentFolder::parentBundlePath(*at)) {
+            if (seen.contains(*at))
+                break;
+            seen.insert(*at);
+            unique.append(*at);
+        }
+    }
+    std::vector<BundleDepFileItemPtr> made(std::size_t(unique.size()));
+    internal::ParallelTasks tasks(std::min(internal::ParallelTasks::defaultThreadCount(), int(unique.size())));
+    for (qsizetype i = 0; i < unique.size(); ++i)
+        tasks.add([this, &unique, &made, i] { made[std::size_t(i)] = makeBundleItem(unique.at(i)); });
+    tasks.run();
+    PreparedBundles prepared;
+    prepared.reserve(unique.size());
+    for (qsizetype i = 0; i < unique.size(); ++i)
+        prepared.insert(unique.at(i), made[std::size_t(i)]);
+    return prepared;
 }
 
 void DependenciesTreeSeparator::onAddedBundleDepItem(const BundleDepFileItemPtr &item, const BundleTreeNodePtr &tree)

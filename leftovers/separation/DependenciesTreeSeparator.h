@@ -216,6 +216,14 @@ public:
     // Registering applications.
     /// Registers the enclosing bundle first; a file name of group type −1 is not registered.
     void addBundleWithPath(const QString &path);
+    /// Bundle items read ahead of their registration, by path (null: nothing to register).
+    using PreparedBundles = QHash<QString, BundleDepFileItemPtr>;
+    /// As above, taking the item of a path from `prepared` the first time that path is met.
+    void addBundleWithPath(const QString &path, PreparedBundles *prepared);
+    /// The bundle item of an application path, read from the disk; needs no engine state.
+    [[nodiscard]] BundleDepFileItemPtr makeBundleItem(const QString &path) const;
+    /// The items of the paths and of the bundles enclosing them, read side by side.
+    [[nodiscard]] PreparedBundles prepareBundles(const QStringList &paths) const;
     void processAppInfo(const BundleDepFileItemPtr &item, const BundleTreeNodePtr &tree);
     [[nodiscard]] bool isCanShowAppWithInfo(const BundleDepFileItemPtr &item) const;
     [[nodiscard]] bool isCanShowSafariExtensionOfInfo(const BundleDepFileItemPtr &item) const;

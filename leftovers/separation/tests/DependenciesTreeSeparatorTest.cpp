@@ -36,6 +36,66 @@ TEST_F(SeparationEngineTest, ABundleInsideAnotherRegistersTheOuterBundleFirst)
     EXPECT_EQ(engine->allSeparatedBundles().size(), 1u);
 }
 
+TEST_F(SeparationEngineTest, ABatchOfFoundApplicationsIsRegisteredAsOneAtATimeWouldBe)
+{
+    // The bundles of a batch are read side by side; what reaches the tree and the delegate, and
+    // in which order, must be what registering the paths one by one gives: enclosing bundles
+    // first, a path met twice registered twice, paths that name no bundle left out.
+    QStringList found;
+    for (int i = 0; i < 24; ++i) {
+        const QString app = bundle(QStringLiteral("App%1.app").arg(i), QStringLiteral("com.acme.app%1").arg(i));
+        if (i % 4 == 0) {
+            const QString helper = bundle(QStringLiteral("App%1.app/Contents/Helpers/Helper%1.app").arg(i),
+                                          QStringLiteral("com.acme.app%1.helper").arg(i));
+            found.append(helper); // before its enclosing bundle, or alone
+            if (i % 8 == 0)
+                found.append(app);
+        } else {
+            found.append(app);
+        }
+    }
+    found.append(found.at(3));
+    found.append(folder(QStringLiteral("Plain")));
+    found.append(path(QStringLiteral("Gone.app")));
+
+    const auto batch = makeEngine();
+    runFullScan(batch, found);
+    std::vector<SeparationLog::App> fromBatch;
+    {
+        const std::lock_guard lock(m_log->lock);
+        fromBatch = m_log->apps;
+        m_log->apps.clear();
+    }
+    const auto oneByOne = makeEngine();
+    runFullScan(oneByOne, {});
+    {
+        const std::lock_guard lock(m_log->lock);
+        m_log->apps.clear();
+    }
+    for (const QString &path : std::as_const(found))
+        oneByOne->addBundleWithPath(path);
+    drainMainQueue();
+
+    const std::lock_guard lock(m_log->lock);
+    ASSERT_EQ(fromBatch.size(), m_log->apps.size());
+    ASSERT_GT(fromBatch.size(), 20u);
+    for (std::size_t i = 0; i < fromBatch.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fromBatch[i].path, m_log->apps[i].path);
+        EXPECT_EQ(fromBatch[i].domain, m_log->apps[i].domain);
+        EXPECT_EQ(fromBatch[i].visible, m_log->apps[i].visible);
+    }
+    QStringList batchBundles;
+    QStringList serialBundles;
+    for (const auto &item : batch->allSeparatedBundles())
+        batchBundles.append(item->bundle()->getPath());
+    for (const auto &item : oneByOne->allSeparatedBundles())
+        serialBundles.append(item->bundle()->getPath());
+    batchBundles.sort();
+    serialBundles.sort();
+    EXPECT_EQ(batchBundles, serialBundles);
+}
+
 TEST_F(SeparationEngineTest, OnlyPathsThatNameABundleAreRegistered)
 {
     struct Row
