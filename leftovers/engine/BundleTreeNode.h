@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -58,10 +59,15 @@ public:
 
 /// Counts of applications and sets of nodes, of one node or of a node with everything below it.
 /// Plain record; its sets are not thread-safe.
+///
+/// The sets name nodes weakly: a node owns its records, and its records name the node itself
+/// and the nodes below it, so owning references would keep every tree alive after its owner
+/// lets it go.
 class BundleTreeNodeStatistics final
 {
 public:
-    using NodeSet = std::unordered_set<BundleTreeNodePtr>;
+    using NodeRef = std::weak_ptr<BundleTreeNode>;
+    using NodeSet = std::set<NodeRef, std::owner_less<NodeRef>>;
 
     [[nodiscard]] std::int64_t countOfAllTypeApps() const { return countOfVisibleApps + countOfSkipApps + countOfSystemApps; }
     /// Adds the counts, ORs the plug-in flag and unites the sets (an absent set stays absent).

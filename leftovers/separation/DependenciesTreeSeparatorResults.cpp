@@ -180,9 +180,9 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             return;
         BundleTreeNodePtr target;
         if (visible > 0)
-            target = *deep->visibleTrees->cbegin();
+            target = deep->visibleTrees->cbegin()->lock();
         else if (strong == 1)
-            target = *deep->strongAppTrees->cbegin();
+            target = deep->strongAppTrees->cbegin()->lock();
         if (!target)
             target = tree;
         if (const BundleTreeNodePtr destination = target->destinationTree())

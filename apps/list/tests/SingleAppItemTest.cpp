@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include <sys/time.h>
 
 namespace purgo {
@@ -43,6 +46,15 @@ public:
     int notices = 0;
 };
 
+/// The signing tool as the test answers it. Notarisation lookups run on operation queues whose
+/// queued work outlives the manager and the test, so the check holds this record, never the
+/// fixture.
+struct FakeSigning
+{
+    std::atomic<int> checks{0};
+    std::atomic<bool> appleSigned{false};
+};
+
 class SingleAppItemTest : public test::ModelFixture
 {
 protected:
@@ -57,9 +69,9 @@ protected:
         };
         m_names = std::make_shared<FakeCompanyNames>();
         env.securityInfo = std::make_shared<AppSecurityInfoManager>(
-            m_names, std::make_shared<AppsNotarizationStateManager>([this](const QStringList &arguments, const QString &) {
-                ++m_signatureChecks;
-                return arguments.join(QLatin1Char(' ')).contains(QStringLiteral("anchor apple")) && m_appleSigned;
+            m_names, std::make_shared<AppsNotarizationStateManager>([signing = m_signing](const QStringList &arguments, const QString &) {
+                ++signing->checks;
+                return arguments.join(QLatin1Char(' ')).contains(QStringLiteral("anchor apple")) && signing->appleSigned;
             }));
         env.steamRealAppBundlePath = [this](const QString &bundleId) { return m_games.contains(bundleId) ? std::optional<QString>(m_games.value(bundleId)) : std::nullopt; };
         env.isAISummarySupported = [this] { return m_aiSupported; };
@@ -100,8 +112,7 @@ protected:
     QSet<QString> m_hidden;
     QSet<QString> m_hiddenInRemains;
     QHash<QString, QString> m_games;
-    std::atomic<int> m_signatureChecks{0};
-    bool m_appleSigned = false;
+    const std::shared_ptr<FakeSigning> m_signing = std::make_shared<FakeSigning>();
     bool m_aiSupported = false;
     QStringList m_aiAsked;
 };
@@ -349,7 +360,7 @@ TEST_F(SingleAppItemTest, SecurityLookupsAndDeliveries)
     EXPECT_GE(row->notices, 2);
 
     // Known answers come at once and start nothing.
-    const int checks = m_signatureChecks;
+    const int checks = m_signing->checks;
     std::optional<QString> name;
     app->getCompanyNameWithCompletion([&](const std::optional<QString> &n) { name = n; });
     EXPECT_EQ(name, QStringLiteral("Acme Ltd"));
@@ -357,7 +368,7 @@ TEST_F(SingleAppItemTest, SecurityLookupsAndDeliveries)
     app->getNotarizationStateWithCompletion([&](const NotarizationStateWrapperPtr &s) { state = s; });
     ASSERT_TRUE(state);
     EXPECT_EQ(state->state, NotarizationState::insecure);
-    EXPECT_EQ(m_signatureChecks.load(), checks);
+    EXPECT_EQ(m_signing->checks.load(), checks);
     const qsizetype askedBefore = m_names->asked.size();
     app->refreshSecurityInfo();
     EXPECT_EQ(m_names->asked.size(), askedBefore) << "a known name is not asked again";

@@ -447,6 +447,63 @@ TEST_F(BundleTreeTest, StatisticsCountApplicationsOfEachKind)
     EXPECT_EQ(m_root->currentNodeStatsPlusSubNodes()->countOfVisibleApps, 2) << "counts stay";
 }
 
+TEST_F(BundleTreeTest, ATreeGoesWithItsOwnerWhateverItsStatisticsName)
+{
+    // A node with an application names itself in its own statistics, and the statistics of a
+    // node with everything below name the nodes below: none of this may keep a tree alive once
+    // its owner lets the root go, at any stage of a separation.
+    enum class Stage { ItemsAttached, Recalculated, RecalculatedAndCleared };
+    struct Row
+    {
+        const char *name;
+        Stage stage;
+    } rows[] = {
+        {"items attached, own statistics only", Stage::ItemsAttached},
+        {"statistics recalculated", Stage::Recalculated},
+        {"statistics recalculated and their node sets dropped", Stage::RecalculatedAndCleared},
+    };
+    int round = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ++round;
+        const QString suffix = QString::number(round);
+        RootTreeNodePtr root = RootTreeNode::make(m_listener, m_rules.rules());
+        const auto at = [&root](const QString &bundleId) {
+            return BundleTreeNode::GetTreeWithDomainIdentifier(DomainBundleIdentifier::make(bundleId), root, true);
+        };
+        BundleTreeNodePtr visible = at(QStringLiteral("com.acme.visible"));
+        BundleTreeNodePtr strong = at(QStringLiteral("com.acme.strong"));
+        const BundleDepFileItemPtr app =
+            attachBundle(visible, bundle(QStringLiteral("Apps%1/Visible.app").arg(suffix), QStringLiteral("com.acme.visible")));
+        const DepFileItemPtr cache = attach(visible, file(QStringLiteral("Caches/visible-%1").arg(suffix)));
+        strong->markAsTreeWithStrongAppReference();
+        strong->updateTreeStatistics();
+        ASSERT_TRUE(visible->currentNodeStats());
+        if (row.stage != Stage::ItemsAttached) {
+            root->recalculateDeepCountStatistics();
+            const BundleTreeNodeStatisticsPtr all = root->currentNodeStatsPlusSubNodes();
+            ASSERT_TRUE(all);
+            EXPECT_TRUE(all->visibleTrees->count(visible));
+            EXPECT_TRUE(all->strongAppTrees->count(strong));
+            EXPECT_EQ(all->strongAppTrees->size(), 2u) << "the node with the application is a strong one too";
+        }
+        if (row.stage == Stage::RecalculatedAndCleared)
+            root->clearStatsTreesInfo();
+
+        const std::weak_ptr<RootTreeNode> rootGone = root;
+        const std::weak_ptr<BundleTreeNode> visibleGone = visible;
+        const std::weak_ptr<BundleTreeNode> strongGone = strong;
+        visible.reset();
+        strong.reset();
+        root.reset();
+        EXPECT_TRUE(rootGone.expired());
+        EXPECT_TRUE(visibleGone.expired());
+        EXPECT_TRUE(strongGone.expired());
+        EXPECT_FALSE(app->getCurrentBundleTree()) << "the items outlive the tree and name no node";
+        EXPECT_FALSE(cache->getCurrentBundleTree());
+    }
+}
+
 TEST_F(BundleTreeTest, NodesNamedInsideAString)
 {
     for (const char *id : {"com.acme", "com.acme.editor", "com.acme.viewer", "org.other.tool", "com.acme.my-app"})

@@ -226,6 +226,45 @@ TEST_F(SeparationEngineTest, ADelegateThatGoesMidRunGetsNothingMoreAndTheEngineS
     EXPECT_TRUE(engine->isCanBeUsed());
 }
 
+TEST_F(SeparationEngineTest, AnEngineLetGoFreesItsTreeWhetherOrNotItsRunEnded)
+{
+    // The statistics of the tree's nodes name nodes of the same tree; the tree must go with the
+    // engine all the same, also when a run stops before its results (which drop those names).
+    const QString editor = bundle(QStringLiteral("Editor.app"), QStringLiteral("com.acme.editor"));
+    const QString cache = homeFile(QStringLiteral("Library/Caches/com.acme.editor/cache.db"));
+    struct Row
+    {
+        const char *name;
+        bool fullScan;
+    } rows[] = {
+        {"items placed, no results yet", false},
+        {"a whole scan", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto engine = makeEngine();
+        if (row.fullScan) {
+            runFullScan(engine, {editor});
+        } else {
+            EXPECT_TRUE(engine->addDepItem(depItem(editor, kExecutables)));
+            EXPECT_TRUE(engine->addDepItem(depItem(cache, kCaches), DepFileItemPtr(), false,
+                                           DomainBundleIdentifier::make(QStringLiteral("com.acme.editor"))));
+        }
+        BundleTreeNodePtr node = nodeOf(engine, QStringLiteral("com.acme.editor"));
+        ASSERT_TRUE(node);
+        ASSERT_TRUE(node->currentNodeStats()) << "the application was counted";
+        const std::weak_ptr<BundleTreeNode> nodeGone = node;
+        const std::weak_ptr<RootTreeNode> rootGone = engine->rootTreeElement();
+        const std::weak_ptr<DependenciesTreeSeparator> engineGone = engine;
+        node.reset();
+        engine.reset();
+        drainMainQueue();
+        ASSERT_TRUE(engineGone.expired());
+        EXPECT_TRUE(rootGone.expired());
+        EXPECT_TRUE(nodeGone.expired());
+    }
+}
+
 TEST_F(SeparationEngineTest, ReadersSeeNothingWhileARunChangesTheEngine)
 {
     const QString editor = bundle(QStringLiteral("Editor.app"), QStringLiteral("com.acme.editor"));
