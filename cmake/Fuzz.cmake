@@ -37,6 +37,16 @@ elseif(PURGO_BUILD_TESTS)
   find_package(ZLIB REQUIRED)
 endif()
 
+# CTest's time-out of a replay, the guard against hangs. A sanitizer build replays the large
+# regression inputs (a million-item array, 263,000 records) many times slower: scripts/sanitize.sh
+# records the whole stack of every allocation, also inside libplist and Qt, and such an input makes
+# millions of them. Those replays grow in step with their input, so there the limit is wider.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  set(PURGO_FUZZ_REPLAY_TIMEOUT 900)
+else()
+  set(PURGO_FUZZ_REPLAY_TIMEOUT 60)
+endif()
+
 # The shared samples, as the tests find them (PURGO_SHARED_DIR overrides "../shared").
 if(DEFINED ENV{PURGO_SHARED_DIR})
   set(PURGO_SAMPLES_DIR $ENV{PURGO_SHARED_DIR}/samples)
@@ -80,7 +90,7 @@ function(purgo_add_fuzz_target name)
     target_link_libraries(${target} PRIVATE purgo_fuzz_replay)
     purgo_use_executable_pch(${target})
     add_test(NAME Fuzz.${name} COMMAND ${target} ${inputs} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
-    set_tests_properties(Fuzz.${name} PROPERTIES TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PURGO_TEST=1")
+    set_tests_properties(Fuzz.${name} PROPERTIES TIMEOUT ${PURGO_FUZZ_REPLAY_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PURGO_TEST=1")
   else()
     return()
   endif()

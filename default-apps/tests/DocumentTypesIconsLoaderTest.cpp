@@ -28,6 +28,9 @@ protected:
     {
         m_release.set_value();
         EXPECT_TRUE(m_loader->waitUntilIdle(10000));
+        // A restart or check still waiting on the clock holds the check queue, which holds the
+        // clock: drop it, or the two keep each other alive.
+        m_clock->cancelAllTimers();
     }
 
     void record(const QImage &icon, const QString &)

@@ -62,6 +62,26 @@ void keptWalkFrame(internal::KeptFolder kept, dev_t device, QByteArray path, int
     stack.push_back(std::move(frame));
 }
 
+/// What the processor of a calculation holds as its worker: the calculation itself would hold
+/// its own processor through it and never be freed.
+class SizeCalculationWorker final : public ObjectProcessorWorker
+{
+public:
+    explicit SizeCalculationWorker(std::weak_ptr<SimpleSizeCalculation> calculation)
+        : m_calculation(std::move(calculation))
+    {
+    }
+
+    void performWorkForObject(const std::any &object) override
+    {
+        if (const auto calculation = m_calculation.lock())
+            calculation->performWorkForObject(object);
+    }
+
+private:
+    std::weak_ptr<SimpleSizeCalculation> m_calculation;
+};
+
 } // namespace
 
 std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
@@ -193,8 +213,9 @@ std::uint64_t FolderSizeWalk::sizeOfFile(const QString &path)
 
 std::shared_ptr<SimpleSizeCalculation> SimpleSizeCalculation::GetInstance()
 {
-    static const std::shared_ptr<SimpleSizeCalculation> instance = make();
-    return instance;
+    // Leaked on purpose: its workers may still be measuring while the process ends.
+    static const auto *instance = new std::shared_ptr<SimpleSizeCalculation>(make());
+    return *instance;
 }
 
 std::shared_ptr<SimpleSizeCalculation> SimpleSizeCalculation::make()
@@ -203,6 +224,11 @@ std::shared_ptr<SimpleSizeCalculation> SimpleSizeCalculation::make()
     calculation->m_pProcessor = ObjectsProcessor::make(4, calculation, true);
     calculation->m_pProcessor->getController().start();
     return calculation;
+}
+
+std::shared_ptr<ObjectProcessorWorker> SimpleSizeCalculation::createWorker()
+{
+    return std::make_shared<SizeCalculationWorker>(weak_from_this());
 }
 
 void SimpleSizeCalculation::addTask(const SimpleSizeCalculationTaskPtr &task)

@@ -77,7 +77,8 @@ private:
 };
 
 /// The process-wide measurer of plain paths: four workers measure the added tasks, newest first,
-/// and each task's listener hears on the main thread.
+/// and each task's listener hears on the main thread. A calculator lives as long as its owner
+/// holds it; letting it go drops its waiting tasks and ends its workers.
 ///
 ///     auto task = std::make_shared<SimpleSizeCalculationTask>(listener, path);
 ///     SimpleSizeCalculation::GetInstance()->addTask(task);   // listener: itemSize() is known
@@ -106,7 +107,9 @@ public:
     /// later are measured.
     void cancelAllTasks();
 
-    [[nodiscard]] std::shared_ptr<ObjectProcessorWorker> createWorker() override { return shared_from_this(); }
+    /// A worker that reaches this calculation weakly: the calculation owns the processor that
+    /// holds the workers, so a calculation of its own is freed when its owner lets it go.
+    [[nodiscard]] std::shared_ptr<ObjectProcessorWorker> createWorker() override;
     void onObjectsProcessorWorkBegin(ObjectsProcessor &) override {}
     void onObjectsProcessorWorkCompleted(ObjectsProcessor &) override {}
     /// Measures one task (other objects are ignored) and tells its listener on the main thread.

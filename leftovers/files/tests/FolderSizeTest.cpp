@@ -320,6 +320,23 @@ TEST_F(FolderSizeTest, SimpleCalculationMeasuresPathsAndReportsOnTheMainThread)
     }
 }
 
+TEST_F(FolderSizeTest, ACalculatorIsFreedWithItsOwner)
+{
+    const std::uint64_t fileSize = sized(QStringLiteral("G/file"), 8000);
+    auto calculation = SimpleSizeCalculation::make();
+    auto recorder = std::make_shared<Recorder>();
+    calculation->addTask(std::make_shared<SimpleSizeCalculationTask>(recorder, path(QStringLiteral("G/file"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->done.size() == 1; }, 10000));
+    EXPECT_EQ(recorder->sizes.value(0), fileSize);
+
+    // Its workers must not keep it, nor its processor, alive once the owner lets it go.
+    const std::weak_ptr<SimpleSizeCalculation> weakCalculation = calculation;
+    const std::weak_ptr<ObjectsProcessor> weakProcessor = calculation->processor();
+    calculation.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return weakCalculation.expired() && weakProcessor.expired(); }, 5000))
+        << "the calculator outlived its owner";
+}
+
 TEST_F(FolderSizeTest, TasksAddedAfterACancelAreMeasured)
 {
     for (int i = 0; i < 200; ++i)

@@ -264,6 +264,13 @@ protected:
         AnalyticsTest::SetUp();
         platform::Clock::setDefaultClock(m_clock);
     }
+    void TearDown() override
+    {
+        // A launch report still waiting on the clock holds its queue task, whose delay state
+        // holds the clock: drop it, or the two keep each other alive.
+        m_clock->cancelAllTimers();
+        AnalyticsTest::TearDown();
+    }
     void advance(qint64 ms)
     {
         m_clock->advance(ms);

@@ -165,7 +165,11 @@ TEST_F(UnifiedRemoverTest, StopHandsOutNoFurtherItem)
     QList<std::shared_ptr<ScriptedItem>> list;
     for (const char *name : {"A", "B", "C", "D"})
         list << std::make_shared<ScriptedItem>(QString::fromLatin1(name), true);
-    list[1]->onRemove = [remover](const QString &) { remover->stop(); };
+    // Held weakly: the remover holds its items, and an item holding the remover would keep both alive.
+    list[1]->onRemove = [weak = std::weak_ptr<UnifiedRemover>(remover)](const QString &) {
+        if (const auto r = weak.lock())
+            r->stop();
+    };
     run(remover, items(list));
     EXPECT_EQ(m_batches->batches, QStringList{"A,B"});
     EXPECT_TRUE(remover->getNotRemovedInfo()->isEmpty());
