@@ -86,6 +86,13 @@ void registerMessagePopoverForms()
                              [](QObject *owner) { return internal::buildMessagePopover(owner, true); });
 }
 
+MessagePopoverController::~MessagePopoverController()
+{
+    // Nothing else owns the popover window: without this, every popover made stays in memory
+    // with its whole content once its controller is gone.
+    delete popover.data();
+}
+
 double MessagePopoverController::widthConstant(std::optional<WidthType> width)
 {
     if (!width)

@@ -22,7 +22,9 @@ enum class MessagePopoverControllerWidthType : int { wide = 0 };
 
 /// A transient popover that explains something next to a control: a message, an optional
 /// sub-message and an optional link button. Callers keep the controller, show `popover` next to
-/// their control (`Popover::showRelativeToRect`) and `close` it.
+/// their control (`Popover::showRelativeToRect`) and `close` it. The popover is a window without
+/// a parent and lives as long as its controller: releasing the controller deletes it (so do not
+/// release the last reference from inside one of the popover's own signals).
 ///
 /// The popover's content comes from the forms "MessagePopover" and "MessagePopoverUrlSupport"
 /// (with the link button), registered at the first popover; without them the factories give
@@ -35,6 +37,9 @@ class MessagePopoverController final : public QObject
 
 public:
     using WidthType = MessagePopoverControllerWidthType;
+
+    /// Deletes the popover with its content.
+    ~MessagePopoverController() override;
 
     [[nodiscard]] static std::shared_ptr<MessagePopoverController>
     createPopoverWithMessage(const QString &message, const std::optional<QString> &submessage);

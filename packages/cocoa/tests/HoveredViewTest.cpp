@@ -35,9 +35,11 @@ struct HoveredScene
         processEvents();
     }
 
+    // Declared before the window: closing the window on destruction deactivates it, and the
+    // view reports that last change into `calls`.
+    QList<bool> calls;
     QWidget window;
     NSHoveredView *view = nullptr;
-    QList<bool> calls;
 };
 
 } // namespace

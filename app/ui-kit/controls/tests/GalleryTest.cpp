@@ -304,17 +304,17 @@ TEST(ButtonGallery, EveryClassInEveryState)
 
     // The hover button's layer: its fill changes with hover and press; the gradient runs top to
     // bottom; the two-styled button turns grey when disabled; the question button shows its image.
-    const QList<QImage> &solidGrabs = grabs.value(QStringLiteral("HoverCustomButton, solid"));
+    const QList<QImage> solidGrabs = grabs.value(QStringLiteral("HoverCustomButton, solid"));
     const QColor normalFill = solidGrabs[0].pixelColor(4, 14);
     EXPECT_NE(normalFill, solidGrabs[1].pixelColor(4, 14));
     EXPECT_NE(normalFill, solidGrabs[2].pixelColor(4, 14));
     EXPECT_NEAR(normalFill.blue(), 0xFE, 3);
-    const QImage &gradientNormal = grabs.value(QStringLiteral("HoverCustomButton, gradient"))[0];
+    const QImage gradientNormal = grabs.value(QStringLiteral("HoverCustomButton, gradient"))[0];
     EXPECT_GT(gradientNormal.pixelColor(55, 3).green(), gradientNormal.pixelColor(55, 24).green());
-    const QList<QImage> &twoStyled = grabs.value(QStringLiteral("TwoStyledButtonWithTrackingArea"));
+    const QList<QImage> twoStyled = grabs.value(QStringLiteral("TwoStyledButtonWithTrackingArea"));
     EXPECT_GT(twoStyled[0].pixelColor(6, 14).red(), 200);
     EXPECT_LT(twoStyled[0].pixelColor(6, 14).green(), 100);
     EXPECT_NEAR(twoStyled[3].pixelColor(6, 14).red(), twoStyled[3].pixelColor(6, 14).green(), 20);
-    const QImage &question = grabs.value(QStringLiteral("QuestionHoverButton"))[0];
+    const QImage question = grabs.value(QStringLiteral("QuestionHoverButton"))[0];
     EXPECT_GT(question.pixelColor(55, 14).alpha(), 0);
 }

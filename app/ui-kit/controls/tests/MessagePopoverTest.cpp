@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QApplication>
+
+#include <memory>
 
 using namespace purgo;
 using namespace purgo::test;
@@ -208,6 +211,39 @@ TEST_F(MessagePopoverFixture, ShownPopoverGetsOneBackgroundAndIsGrabbedInBothApp
         AppAppearance::setCurrent(std::nullopt);
     }
     QApplication::setPalette(original);
+}
+
+TEST_F(MessagePopoverFixture, ReleasingTheControllerDeletesItsPopover)
+{
+    QWidget anchor;
+    anchor.setGeometry(200, 200, 120, 30);
+    anchor.show();
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "never shown");
+        auto controller = MessagePopoverController::makePopover(QStringLiteral("m"), std::nullopt,
+                                                                QStringLiteral("https://example.org/a"),
+                                                                QStringLiteral("More"), std::nullopt);
+        ASSERT_TRUE(controller && controller->popover);
+        const QPointer<Popover> popover = controller->popover.data();
+        const QPointer<QWidget> content = popover->contentView();
+        const QPointer<QWidget> button = controller->urlButton.data();
+        QPointer<PopoverBackgroundView> background;
+        if (shown) {
+            popover->showRelativeToRect(QRectF(anchor.rect()), &anchor, Popover::RectEdge::maxY);
+            processEvents(20);
+            ASSERT_TRUE(popover->isShown());
+            background = qobject_cast<PopoverContentViewWithColoredBackground *>(content.data())->backgroundView();
+            ASSERT_NE(background, nullptr);
+        }
+        const std::weak_ptr<MessagePopoverController> weakController = controller;
+        controller.reset();
+        EXPECT_TRUE(weakController.expired());
+        EXPECT_TRUE(popover.isNull());
+        EXPECT_TRUE(content.isNull());
+        EXPECT_TRUE(button.isNull());
+        EXPECT_TRUE(background.isNull());
+        processEvents(20);
+    }
 }
 
 } // namespace message_popover_test

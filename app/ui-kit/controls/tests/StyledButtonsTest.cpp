@@ -7,6 +7,8 @@
 
 #include <QtTest/QSignalSpy>
 
+#include <memory>
+
 using namespace purgo;
 using namespace purgo::test;
 
@@ -99,7 +101,8 @@ TEST(StyledButtons, QuestionButtonTakesItsThreeImagesAndKeepsThePlainLook)
 TEST(StyledButtons, NewestButtonHasTheNewestDesignStyle)
 {
     auto button = loaded<NewestButton>();
-    const auto *compound = dynamic_cast<const CompoundCustomButtonStyleModifier *>(button->styleModifier().get());
+    // The modifier is made on each call: keep it while it is read.
+    const auto compound = std::dynamic_pointer_cast<const CompoundCustomButtonStyleModifier>(button->styleModifier());
     ASSERT_NE(compound, nullptr);
     EXPECT_EQ(compound->modifiers().size(), 4);
     const QVariantMap attributes = titleAttributes(*button);
@@ -107,7 +110,7 @@ TEST(StyledButtons, NewestButtonHasTheNewestDesignStyle)
     EXPECT_EQ(attributes.value(TextAttribute::paragraphStyle).value<ParagraphStyle>().headIndent, 5);
     EXPECT_EQ(attributes.value(TextAttribute::paragraphStyle).value<ParagraphStyle>().tailIndent, -5);
     EXPECT_EQ(attributes.value(TextAttribute::font).value<QFont>(), textStyleData(FigmaTextStyle::footnote_2).makeFont().font);
-    const auto base = dynamic_cast<const CompoundCustomButtonStyleModifier *>(CustomButton().styleModifier().get());
+    const auto base = std::dynamic_pointer_cast<const CompoundCustomButtonStyleModifier>(CustomButton().styleModifier());
     ASSERT_NE(base, nullptr);
     EXPECT_TRUE(base->modifiers().isEmpty()) << "the base class's own answer";
 }
