@@ -51,8 +51,8 @@ void collectAll(const PathPrefixTreeNode &node, bool descendBelowTerminators, QS
         if (!descendBelowTerminators)
             return;
     }
-    for (const auto &child : node.subnodes())
-        collectAll(*child, descendBelowTerminators, out);
+    for (const auto &entry : node.subnodes().entries())
+        collectAll(*entry.second, descendBelowTerminators, out);
 }
 
 } // namespace
@@ -63,9 +63,8 @@ PathPrefixTreeNode::~PathPrefixTreeNode()
     // recurses into its children (a path may be deeper than the stack allows).
     std::vector<std::shared_ptr<PathPrefixTreeNode>> pending;
     auto takeChildren = [&pending](Children &children) {
-        for (std::shared_ptr<PathPrefixTreeNode> &child : children)
-            pending.push_back(std::move(child));
-        children.clear();
+        for (Children::Entry &entry : children.takeEntries())
+            pending.push_back(std::move(entry.second));
     };
     takeChildren(m_subnodes);
     while (!pending.empty()) {
@@ -219,8 +218,8 @@ QStringList BundleFilePathPrefixTree::subpathsForPath(const QString &path) const
     const PathPrefixTreeNode *node = findNode(path);
     if (!node)
         return out;
-    for (const auto &child : node->subnodes())
-        collectAll(*child, true, out);
+    for (const auto &entry : node->subnodes().entries())
+        collectAll(*entry.second, true, out);
     return out;
 }
 

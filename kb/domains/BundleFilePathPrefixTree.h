@@ -17,45 +17,11 @@ class PathPrefixTreeNode final
 public:
     /// The children of a node by name, which it owns: a sorted array, since most nodes have one
     /// child or a few and a hash table per node would cost far more memory than its entries (a
-    /// tree holds a node per folder of every found file). Iteration gives the children in the
-    /// order of their names.
+    /// tree holds a node per folder of every found file). `entries()` gives them in name order.
     class Children final
     {
     public:
         using Entry = std::pair<QString, std::shared_ptr<PathPrefixTreeNode>>;
-
-        class iterator
-        {
-        public:
-            using Base = std::vector<Entry>::iterator;
-            explicit iterator(Base it) : m_it(it) {}
-            std::shared_ptr<PathPrefixTreeNode> &operator*() const { return m_it->second; }
-            iterator &operator++()
-            {
-                ++m_it;
-                return *this;
-            }
-            friend bool operator==(const iterator &a, const iterator &b) { return a.m_it == b.m_it; }
-
-        private:
-            Base m_it;
-        };
-        class const_iterator
-        {
-        public:
-            using Base = std::vector<Entry>::const_iterator;
-            explicit const_iterator(Base it) : m_it(it) {}
-            const std::shared_ptr<PathPrefixTreeNode> &operator*() const { return m_it->second; }
-            const_iterator &operator++()
-            {
-                ++m_it;
-                return *this;
-            }
-            friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_it == b.m_it; }
-
-        private:
-            Base m_it;
-        };
 
         [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
         [[nodiscard]] qsizetype size() const { return qsizetype(m_entries.size()); }
@@ -68,11 +34,8 @@ public:
         void clear() { m_entries.clear(); }
         /// The entries as (name, child) pairs, in name order.
         [[nodiscard]] const std::vector<Entry> &entries() const { return m_entries; }
-
-        iterator begin() { return iterator(m_entries.begin()); }
-        iterator end() { return iterator(m_entries.end()); }
-        const_iterator begin() const { return const_iterator(m_entries.begin()); }
-        const_iterator end() const { return const_iterator(m_entries.end()); }
+        /// Removes every entry and hands them over.
+        [[nodiscard]] std::vector<Entry> takeEntries() { return std::exchange(m_entries, {}); }
 
     private:
         [[nodiscard]] std::vector<Entry>::const_iterator lowerBound(QStringView name) const;

@@ -579,10 +579,8 @@ void MetadataQuery::gather()
             return true;
         });
         // Only a folder listed to its end is kept.
-        if (m_keepsFolderListings && listed && whole) {
-            if (std::optional<internal::KeptFolder> built = kept.build())
-                internal::KeptFolders::shared().keep(device, inode, std::move(*built));
-        }
+        if (m_keepsFolderListings && listed && whole)
+            internal::KeptFolders::shared().keep(device, inode, kept.build());
     };
 
     std::vector<std::unique_ptr<internal::MetadataWalkFolder>> walked;

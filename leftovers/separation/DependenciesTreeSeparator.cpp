@@ -480,18 +480,8 @@ void DependenciesTreeSeparator::addBundleWithPath(const QString &path, PreparedB
         return;
     if (const std::optional<QString> parent = StringParentFolder::parentBundlePath(path))
         addBundleWithPath(*parent, prepared);
-    BundleDepFileItemPtr bundle;
-    bool taken = false;
     // A path met again (an enclosing bundle of several) gets a new item, as it always did.
-    if (prepared) {
-        if (const auto it = prepared->find(path); it != prepared->end()) {
-            bundle = it.value();
-            prepared->erase(it);
-            taken = true;
-        }
-    }
-    if (!taken)
-        bundle = makeBundleItem(path);
+    const BundleDepFileItemPtr bundle = prepared && prepared->contains(path) ? prepared->take(path) : makeBundleItem(path);
     if (bundle)
         (void)addDepItem(bundle);
 }

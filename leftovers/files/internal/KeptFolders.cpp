@@ -20,7 +20,7 @@ void KeptFolder::Builder::add(const char *name, std::size_t length, const struct
     m_entries.push_back(entry);
 }
 
-std::optional<KeptFolder> KeptFolder::Builder::build() const
+KeptFolder KeptFolder::Builder::build() const
 {
     KeptFolder folder;
     folder.m_count = std::uint32_t(m_entries.size());

@@ -36,7 +36,7 @@ public:
     public:
         /// `st` is null when the entry could not be described (gone meanwhile).
         void add(const char *name, std::size_t length, const struct stat *st, dev_t folderDevice);
-        [[nodiscard]] std::optional<KeptFolder> build() const;
+        [[nodiscard]] KeptFolder build() const;
 
     private:
         std::vector<Entry> m_entries;
