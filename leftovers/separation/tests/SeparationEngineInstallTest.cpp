@@ -118,6 +118,10 @@ TEST_F(SeparationEngineInstallTest, AScanThroughAListManagerFillsItsListsAndMake
     }
     run.join();
     drainMainQueue();
+    // The search ends on its own queue (dock and login items, the leftovers' validation): wait for
+    // it, so that nothing of the scan is still running when the test, or the process, ends.
+    manager->search()->backgroundQueue().sync([] {});
+    drainMainQueue();
 
     const auto group = std::dynamic_pointer_cast<AppsGroupItem>(manager->getList()->getAppWithIdentifier(DomainGroupIdentifier::make(suite)));
     ASSERT_NE(group, nullptr);
