@@ -169,27 +169,40 @@ void BaseEmptyTabAnimationViewImp::bindLayerColor(const platform::LayerPtr &laye
     });
 }
 
+platform::LayerPtr BaseEmptyTabAnimationViewImp::makeTextLayer(const QString &name, const QRectF &bounds,
+                                                               const QPointF &position, const QPointF &anchor,
+                                                               const TextLayerLook &look)
+{
+    auto label = platform::Layer::create(name);
+    label->setBounds(bounds);
+    label->setPosition(position);
+    label->setAnchorPoint(anchor);
+    label->setContentsGravity(platform::ContentsGravity::Center);
+    label->setOpacity(0);
+    if (look.border)
+        label->setBorderWidth(1);
+    bindLayerColor(label, QStringLiteral("borderColor"), &PaletteAnimationConfig::borderColor);
+    label->setString(look.text);
+    label->setFontSize(look.fontSize);
+    bindLayerColor(label, QStringLiteral("foregroundColor"), look.colour);
+    label->setFont(look.font);
+    label->setWrapped(true);
+    label->setAlignment(look.alignment);
+    return label;
+}
+
 platform::LayerPtr BaseEmptyTabAnimationViewImp::addHintLabel(
     const QString &name, const QString &text, const QFont &font, double centreX,
     const std::function<void(const platform::LayerPtr &)> &makeApplier)
 {
     const ProposeToSelectAttributes &attributes = m_proposeToSelectAttributes;
-    auto label = platform::Layer::create(name);
-    label->setBounds(QRectF(0, 0, QFontMetricsF(font).horizontalAdvance(text),
-                            attributes.defaultHeight + attributes.heightAdditional));
-    label->setPosition(QPointF(centreX, attributes.startAnimationYPosition));
-    label->setAnchorPoint(QPointF(0.5, 0.5));
-    label->setContentsGravity(platform::ContentsGravity::Center);
-    label->setOpacity(0);
-    label->setBorderWidth(1);
-    bindLayerColor(label, QStringLiteral("borderColor"), &PaletteAnimationConfig::borderColor);
+    TextLayerLook look{text, font, 14, &PaletteAnimationConfig::foregroundColor3, true};
+    auto label = makeTextLayer(name,
+                               QRectF(0, 0, QFontMetricsF(font).horizontalAdvance(text),
+                                      attributes.defaultHeight + attributes.heightAdditional),
+                               QPointF(centreX, attributes.startAnimationYPosition), QPointF(0.5, 0.5), look);
     if (makeApplier)
         makeApplier(label);
-    label->setString(text);
-    label->setFontSize(14);
-    bindLayerColor(label, QStringLiteral("foregroundColor"), &PaletteAnimationConfig::foregroundColor3);
-    label->setFont(font);
-    label->setWrapped(true);
     layer()->addSublayer(label);
     return label;
 }

@@ -40,6 +40,19 @@ struct ProposeToSelectAttributes
     double endAnimationYPosition = 550;
 };
 
+/// What a scene's text layer shows: its text in `font` at `fontSize`, its text colour and,
+/// with `border`, a one-point border (both colours from the scene's config), aligned in the
+/// layer by `alignment`.
+struct TextLayerLook
+{
+    QString text;
+    QFont font;
+    double fontSize = 14;
+    DynamicColor PaletteAnimationConfig::*colour = &PaletteAnimationConfig::foregroundColor;
+    bool border = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+};
+
 /// The base view of every empty-screen scene and of the title-and-subtitle view.
 ///
 /// The view shows a layer tree (its `layer()`, in a flipped space: origin at the top left, y
@@ -135,6 +148,11 @@ protected:
     /// `config()` now and again at every layout pass (reading the config anew each time).
     void bindLayerColor(const platform::LayerPtr &layer, const QString &property,
                         DynamicColor PaletteAnimationConfig::*colour);
+    /// A text layer `name` with `bounds`, its `anchor` at `position`, invisible, showing `look`
+    /// centred; its border colour (`borderColor`) and text colour follow the config at every
+    /// layout pass. Not yet added to any layer.
+    platform::LayerPtr makeTextLayer(const QString &name, const QRectF &bounds, const QPointF &position,
+                                     const QPointF &anchor, const TextLayerLook &look);
     /// The hint line under a picture, added on top of the view's layer: a text layer `name`
     /// showing `text` in `font` at 14 points, as wide as the text and `defaultHeight` +
     /// `heightAdditional` high, centred at (`centreX`, `startAnimationYPosition`), invisible,

@@ -52,24 +52,10 @@ platform::LayerPtr CommonTextContainerView::makeLine(const QString &name, double
                                                      bool border, const QString &text, double fontSize,
                                                      const QFont &font, DynamicColor PaletteAnimationConfig::*colour)
 {
-    auto line = platform::Layer::create(name);
     // 2988 wide from x −1200: the text, laid out from the layer's own x 0, is centred at own x
     // 1494, which lands on the container's middle.
-    line->setBounds(QRectF(-1200, 0, 2988, height));
-    line->setPosition(position);
-    line->setAnchorPoint(QPointF(0, 0));
-    line->setContentsGravity(platform::ContentsGravity::Center);
-    line->setOpacity(0);
-    if (border)
-        line->setBorderWidth(1);
-    bindLayerColor(line, QStringLiteral("borderColor"), &PaletteAnimationConfig::borderColor);
-    line->setString(text);
-    line->setFontSize(fontSize);
-    bindLayerColor(line, QStringLiteral("foregroundColor"), colour);
-    line->setFont(font);
-    line->setWrapped(true);
-    line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    return line;
+    return makeTextLayer(name, QRectF(-1200, 0, 2988, height), position, QPointF(0, 0),
+                         {text, font, fontSize, colour, border, Qt::AlignHCenter | Qt::AlignTop});
 }
 
 void CommonTextContainerView::setupScene(double timeOffset)

@@ -2,6 +2,7 @@
 
 #include "packages/animations/ArrowGenerator.h"
 #include "packages/animations/CheckboxWithAccentBackground.h"
+#include "packages/animations/EmptyViewCheckboxImages.h"
 #include "packages/animations/RemainsViewBase.h"
 #include "packages/cocoa/Appearance.h"
 
@@ -163,7 +164,9 @@ private:
 /// over the superview's bottom-right area, pointing at the Remove button.
 ///
 /// A state set or a click before the row exists is kept and shown once the row is made.
-class RemainsView final : public RemainsViewBase, public RemainsSelectAllViewControllerDelegate
+class RemainsView final : public RemainsViewBase,
+                          public RemainsSelectAllViewControllerDelegate,
+                          public EmptyViewCheckboxImages
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RemainsView)
@@ -185,7 +188,7 @@ public:
     void setDelegate(const std::shared_ptr<RemainsViewDelegate> &delegate) { m_delegate = delegate; }
     [[nodiscard]] const std::function<void(int)> &onValueChanged() const { return m_onValueChanged; }
     void setOnValueChanged(std::function<void(int)> callback) { m_onValueChanged = std::move(callback); }
-    void setCheckboxImages(const QHash<int, QImage> &statesImages, const QImage &emphasizedOffImage);
+    void setCheckboxImages(const QHash<int, QImage> &statesImages, const QImage &emphasizedOffImage) override;
 
     [[nodiscard]] SelectionState state() const { return m_state; }
     [[nodiscard]] QString bottomLabelText() const override;
