@@ -43,8 +43,10 @@ QString OpenWithView::recommendationText() const
 
 QSizeF OpenWithView::measureRecommendation(const QString &text, const QFont &font) const
 {
+    // The width the text's layout takes on one line (a little more than the sum of the
+    // advances), so that the text fits the layer without wrapping.
     const QFontMetricsF metrics(font);
-    return QSizeF(metrics.horizontalAdvance(text), metrics.height());
+    return QSizeF(metrics.boundingRect(QRectF(), Qt::TextSingleLine, text).width(), metrics.height());
 }
 
 QFont OpenWithView::recommendationFont()

@@ -553,6 +553,10 @@ TEST_F(OpenWithSceneTest, FramesInBothAppearances)
             if (t >= 6.0)
                 EXPECT_NE(frame.pixelColor(300, 285), background) << t; // the sign
         }
+        // The view itself draws the same scene.
+        const QImage grabbed = view.grab().toImage();
+        grabbed.save(test::artefactsDir() + QStringLiteral("/openwith-%1-grab-10s.png").arg(look));
+        EXPECT_EQ(grabbed.pixelColor(290, 390).alpha(), 255);
         view.setLayer();
 
         media->set(Start);
@@ -568,3 +572,4 @@ TEST_F(OpenWithSceneTest, FramesInBothAppearances)
         later.setLayer();
     }
 }
+
