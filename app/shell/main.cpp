@@ -1,6 +1,7 @@
 // Entry of the main application. It joins the scan's libraries, then, for now, opens an empty
 // main window; with --screenshot <file> it renders the window into a PNG and quits (used by
 // run.sh without a display).
+#include "app/shell/wiring/EmptyViewWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "platform/SystemRoot.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     purgo::wireScan();
+    purgo::wireEmptyViews();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));
