@@ -1,18 +1,20 @@
-// The empty screens' scenes (remains, applications, startup programs, extensions) played for 10 s of scene
+// The empty screens' scenes (remains, applications, startup programs, extensions, Open-With) played for 10 s of scene
 // time at 60 frames per second: each frame advances the layer trees and paints them into a
 // 588 × 592 image. The baseline paints the same frames from layers without animations:
 // a copy of the scene, played once beforehand to record what every layer shows in every frame,
 // is stripped of its animations and given each frame's recorded values before it is painted
 // (only the painting is timed). The ratio of the two is the cost of the animations.
 //
-// The extensions scene's layout passes are timed with their appearance operations (pictures
-// and colours set again) and the frames they lead to, against the same frames without them.
+// The extensions and Open-With scenes' layout passes are timed with their appearance operations
+// (pictures and colours set again) and the frames they lead to, against the same frames without
+// them.
 //
 // The scanning animation then runs for 600 s of scene time: its seven repeating managers must
 // stay seven and the animations attached to its layers must not pile up.
 #include "packages/animations/CommonTextContainerView.h"
 #include "packages/animations/ApplicationsView.h"
 #include "packages/animations/ExtensionsView.h"
+#include "packages/animations/OpenWithView.h"
 #include "packages/animations/RemainsView.h"
 #include "packages/animations/ScanningAnimationView.h"
 #include "packages/animations/StartupProgramsView.h"
@@ -42,11 +44,20 @@ constexpr int Frames = 600; // 10 s at 60 frames per second
 constexpr int Runs = 5;
 constexpr double Start = 1000.0;
 
+// The layer trees a scene paints: its own and its text container's, where it has one.
+std::vector<platform::LayerPtr> sceneRoots(const BaseEmptyTabAnimationViewImp &view)
+{
+    std::vector<platform::LayerPtr> roots{view.layer()};
+    if (const CommonTextContainerView *container = view.textContainer())
+        roots.push_back(container->layer());
+    return roots;
+}
+
 // A scene under measurement: its view and the layer trees it paints.
 struct Scene
 {
     std::unique_ptr<BaseEmptyTabAnimationViewImp> view;
-    std::vector<platform::LayerPtr> roots() const { return {view->layer(), view->textContainer()->layer()}; }
+    std::vector<platform::LayerPtr> roots() const { return sceneRoots(*view); }
 };
 
 using SceneFactory = std::function<std::unique_ptr<BaseEmptyTabAnimationViewImp>()>;
@@ -162,11 +173,12 @@ void measureScene(const char *name, const std::shared_ptr<platform::ManualMediaC
     std::printf("ratio %.2f (goal within 1.5)\n", played / still);
 }
 
-// 100 layout passes of a built extensions scene, each followed by the frame it leads to, against
-// the same frames of the same scene painted without the pass. A pass without its appearance
-// operations only places two views, so the frame is what makes the two comparable: the ratio is
-// what the operations (pictures and colours set again) add to a displayed pass.
-void measureLayoutPasses(const std::shared_ptr<platform::ManualMediaClock> &clock)
+// 100 layout passes of a built scene, each followed by the frame it leads to, against the same
+// frames of the same scene painted without the pass. A pass without its appearance operations
+// only places the views, so the frame is what makes the two comparable: the ratio is what the
+// operations (pictures and colours set again) add to a displayed pass.
+void measureLayoutPasses(const char *name, const std::shared_ptr<platform::ManualMediaClock> &clock,
+                         const SceneFactory &factory)
 {
     clock->set(Start);
     constexpr int Passes = 100;
@@ -175,15 +187,15 @@ void measureLayoutPasses(const std::shared_ptr<platform::ManualMediaClock> &cloc
     std::vector<double> withoutMs;
     size_t operations = 0;
     for (int run = 0; run < Runs; ++run) {
-        ExtensionsView built;
-        built.setSpeedK(5.0 / 7.0);
-        built.setupScene(0);
-        operations = built.onAppearanceUpdateOperations().size();
-        const std::vector<platform::LayerPtr> roots{built.layer(), built.textContainer()->layer()};
+        const auto built = factory();
+        built->setSpeedK(5.0 / 7.0);
+        built->setupScene(0);
+        operations = built->onAppearanceUpdateOperations().size();
+        const std::vector<platform::LayerPtr> roots = sceneRoots(*built);
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < Passes; ++i) {
-            built.layoutPass();
+            built->layoutPass();
             paintFrame(image, roots, Start);
         }
         withMs.push_back(timer.nsecsElapsed() / 1e6);
@@ -194,9 +206,9 @@ void measureLayoutPasses(const std::shared_ptr<platform::ManualMediaClock> &cloc
     }
     const double with = median(withMs);
     const double without = median(withoutMs);
-    std::printf("extensions layout passes: %d passes with %zu appearance operations and their frames %.2f ms, "
+    std::printf("%s layout passes: %d passes with %zu appearance operations and their frames %.2f ms, "
                 "the same frames without the passes %.2f ms, ratio %.2f (goal within 2)\n",
-                Passes, operations, with, without, with / without);
+                name, Passes, operations, with, without, with / without);
 }
 
 long residentKb()
@@ -249,7 +261,9 @@ int main(int argc, char **argv)
     measureScene("applications", clock, [] { return std::make_unique<ApplicationsView>(); });
     measureScene("startup programs", clock, [] { return std::make_unique<StartupProgramsView>(); });
     measureScene("extensions", clock, [] { return std::make_unique<ExtensionsView>(); });
-    measureLayoutPasses(clock);
+    measureScene("Open-With", clock, [] { return std::make_unique<OpenWithView>(); });
+    measureLayoutPasses("extensions", clock, [] { return std::make_unique<ExtensionsView>(); });
+    measureLayoutPasses("Open-With", clock, [] { return std::make_unique<OpenWithView>(); });
     measureScanning(clock);
     platform::setMediaClock(nullptr);
     return 0;
