@@ -105,6 +105,14 @@ SceneImage PurgoAnimationsBundle::image(const platform::Bundle &bundle, const QS
     return SceneImage(std::move(light), PackageResources::image(bundle, name + QStringLiteral("~dark")));
 }
 
+QHash<QString, SceneImage> PurgoAnimationsBundle::images(const QStringList &names)
+{
+    QHash<QString, SceneImage> found;
+    for (const QString &name : names)
+        found.insert(name, image(name));
+    return found;
+}
+
 QString lineOfText(int index, const QString &text)
 {
     if (index < 0)

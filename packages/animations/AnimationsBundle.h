@@ -3,7 +3,9 @@
 #include "packages/cocoa/Appearance.h"
 #include "platform/Bundle.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QImage>
 
 #include <optional>
@@ -59,6 +61,8 @@ public:
     /// line, when the bundle or the image is missing.
     [[nodiscard]] static SceneImage image(const QString &name);
     [[nodiscard]] static SceneImage image(const platform::Bundle &bundle, const QString &name);
+    /// Every image of `names` by name, looked up in that order.
+    [[nodiscard]] static QHash<QString, SceneImage> images(const QStringList &names);
 
     /// Tests: answer `bundle` (null: no bundle) from now on instead of searching; none goes back
     /// to the bundle found in the program's folders.

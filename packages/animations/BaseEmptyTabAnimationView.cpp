@@ -169,6 +169,35 @@ void BaseEmptyTabAnimationViewImp::bindLayerColor(const platform::LayerPtr &laye
     });
 }
 
+platform::LayerPtr BaseEmptyTabAnimationViewImp::beginSceneBuild(double timeOffset, ApplierGroups &groups)
+{
+    BaseEmptyTabAnimationViewImp::setupScene(timeOffset);
+    groups.clear();
+    setLayer();
+    return layer();
+}
+
+platform::LayerPtr BaseEmptyTabAnimationViewImp::addPictureLayer(
+    const QString &name, const SceneImage &image, const QSizeF &size, const QPointF &position, const QPointF &anchor,
+    double contentsScale, std::optional<double> interval, std::vector<ApplierGroups::ApplierPtr> &group,
+    const std::function<void(InstantAnimationApplier &)> &set)
+{
+    auto picture = makeSceneLayer(name, size, position, anchor);
+    setImageWithAppearance(picture, image, contentsScale);
+    picture->setContentsGravity(platform::ContentsGravity::ResizeAspect);
+    picture->setOpacity(0);
+    std::shared_ptr<InstantAnimationApplier> applier;
+    if (interval)
+        applier = std::make_shared<InstantAnimationApplierWithRepetition>(picture, speedK() * *interval);
+    else
+        applier = std::make_shared<InstantAnimationApplier>(picture);
+    group.push_back(applier);
+    if (set)
+        set(*applier);
+    layer()->addSublayer(picture);
+    return picture;
+}
+
 platform::LayerPtr BaseEmptyTabAnimationViewImp::makeTextLayer(const QString &name, const QRectF &bounds,
                                                                const QPointF &position, const QPointF &anchor,
                                                                const TextLayerLook &look)

@@ -10,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace purgo {
@@ -148,6 +149,18 @@ protected:
     /// `config()` now and again at every layout pass (reading the config anew each time).
     void bindLayerColor(const platform::LayerPtr &layer, const QString &property,
                         DynamicColor PaletteAnimationConfig::*colour);
+    /// The first steps of a scene's set-up: the base set-up with `timeOffset`, `groups` emptied
+    /// (the appliers of an earlier build never start again) and a new root layer, answered.
+    platform::LayerPtr beginSceneBuild(double timeOffset, ApplierGroups &groups);
+    /// A picture layer `name` of (0, 0, `size`) with its `anchor` at `position`, showing `image`
+    /// at `contentsScale` under the application's appearance (again at every layout pass),
+    /// resize-aspect and invisible. Its applier (repeating every `interval` × speedK where one
+    /// is given) is appended to `group` and filled by `set`; then the layer goes on top of the
+    /// view's layer.
+    platform::LayerPtr addPictureLayer(const QString &name, const SceneImage &image, const QSizeF &size,
+                                       const QPointF &position, const QPointF &anchor, double contentsScale,
+                                       std::optional<double> interval, std::vector<ApplierGroups::ApplierPtr> &group,
+                                       const std::function<void(InstantAnimationApplier &)> &set);
     /// A text layer `name` with `bounds`, its `anchor` at `position`, invisible, showing `look`
     /// centred; its border colour (`borderColor`) and text colour follow the config at every
     /// layout pass. Not yet added to any layer.

@@ -29,25 +29,14 @@ const QString &lineName(int line)
 
 const QStringList &ExtensionsView::detailLayerNames()
 {
-    static const QStringList names = [] {
-        QStringList n;
-        for (int i = 1; i <= 9; ++i)
-            n << QStringLiteral("detail_%1@2x").arg(i);
-        for (int i = 1; i <= 4; ++i)
-            n << QStringLiteral("details_%1@2x").arg(i);
-        return n;
-    }();
+    static const QStringList names =
+        numberedNames(QStringLiteral("detail_%1@2x"), 1, 9) + numberedNames(QStringLiteral("details_%1@2x"), 1, 4);
     return names;
 }
 
 const QStringList &ExtensionsView::lineLayerNames()
 {
-    static const QStringList names = [] {
-        QStringList n;
-        for (int i = 1; i <= 16; ++i)
-            n << QStringLiteral("line_%1@2x").arg(i);
-        return n;
-    }();
+    static const QStringList names = numberedNames(QStringLiteral("line_%1@2x"), 1, 16);
     return names;
 }
 

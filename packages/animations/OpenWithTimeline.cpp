@@ -9,13 +9,8 @@ namespace purgo::animations {
 
 namespace open_with_internal {
 
-const Playing once = Playing::Once;
-const Playing again = Playing::Repeating;
-
-QString s(const char *text)
-{
-    return QLatin1String(text);
-}
+using namespace Qt::StringLiterals;
+constexpr Playing once = Playing::Once, again = Playing::Repeating;
 
 // The three labels: each shrinks its font, fades in and slides down by the offset plus its own
 // heights.
@@ -25,15 +20,15 @@ Timeline labelRows(double offset)
     const QString &first = OpenWithView::FirstLine;
     const QString &second = OpenWithView::SecondLine;
     return Timeline{
-        {second, s("fontSizeAnimation"), s("fontSize"), 30, 16, 0.976797, 0.34, once},
-        {second, s("opacityAnimation5"), s("opacity"), 0, 1, 0.976797, 0.34, once},
-        {second, s("positionYAnimation23"), s("position.y"), offset + 80, offset + 102, 0.976797, 0.34, once},
-        {first, s("fontSizeAnimation1"), s("fontSize"), 27, 16, 0.576797, 0.4, once},
-        {first, s("opacityAnimation6"), s("opacity"), 0, 1, 0.575, 0.34, once},
-        {first, s("positionYAnimation24"), s("position.y"), offset + 50, offset + 80, 0.576797, 0.4, once},
-        {title, s("fontSizeAnimation2"), s("fontSize"), 52, 26, 0.09846, 0.4, once},
-        {title, s("opacityAnimation7"), s("opacity"), 0, 1, 0.09846, 0.34, once},
-        {title, s("positionYAnimation25"), s("position.y"), offset, offset + 40, 0.0959, 0.4, once},
+        {second, u"fontSizeAnimation"_s, u"fontSize"_s, 30, 16, 0.976797, 0.34, once},
+        {second, u"opacityAnimation5"_s, u"opacity"_s, 0, 1, 0.976797, 0.34, once},
+        {second, u"positionYAnimation23"_s, u"position.y"_s, offset + 80, offset + 102, 0.976797, 0.34, once},
+        {first, u"fontSizeAnimation1"_s, u"fontSize"_s, 27, 16, 0.576797, 0.4, once},
+        {first, u"opacityAnimation6"_s, u"opacity"_s, 0, 1, 0.575, 0.34, once},
+        {first, u"positionYAnimation24"_s, u"position.y"_s, offset + 50, offset + 80, 0.576797, 0.4, once},
+        {title, u"fontSizeAnimation2"_s, u"fontSize"_s, 52, 26, 0.09846, 0.4, once},
+        {title, u"opacityAnimation7"_s, u"opacity"_s, 0, 1, 0.09846, 0.34, once},
+        {title, u"positionYAnimation25"_s, u"position.y"_s, offset, offset + 40, 0.0959, 0.4, once},
     };
 }
 
@@ -42,8 +37,8 @@ Timeline recommendationRows(double shift, const ProposeToSelectAttributes &attri
 {
     const QString &name = OpenWithView::SelectStartup;
     return Timeline{
-        {name, s("opacityAnimation8"), s("opacity"), std::nullopt, 1, 1.813602, 0.565524, once},
-        {name, s("positionYAnimation26"), s("position.y"), attributes.startAnimationYPosition + shift,
+        {name, u"opacityAnimation8"_s, u"opacity"_s, std::nullopt, 1, 1.813602, 0.565524, once},
+        {name, u"positionYAnimation26"_s, u"position.y"_s, attributes.startAnimationYPosition + shift,
          attributes.endAnimationYPosition + shift, 1.813602, 0.5, once},
     };
 }
@@ -100,46 +95,46 @@ const Timeline &fixedRows()
 {
     static const Timeline rows = [] {
         Timeline t{
-            {OpenWithView::MapShadow, s("opacityAnimation28"), s("opacity"), std::nullopt, 1, 2.689695, 0.310305, once},
+            {OpenWithView::MapShadow, u"opacityAnimation28"_s, u"opacity"_s, std::nullopt, 1, 2.689695, 0.310305, once},
         };
         for (int c = 0; c < 4; ++c) {
             const Circle &circle = circles[c];
             const QString &name = OpenWithView::circleLayerNames().at(c);
-            t.push_back({name, s(circle.keys[0]), s("position.x"), circle.start.x(), circle.place.x(), 1.19, 0.8, once});
-            t.push_back({name, s(circle.keys[1]), s("position.y"), circle.start.y(), circle.place.y(), 1.19, 0.8, once});
-            t.push_back({name, s(circle.keys[2]), s("opacity"), std::nullopt, 1, 1.19, 0.8, once});
-            t.push_back({name, s(circle.keys[3]), s("position.x"), circle.place.x(), circle.drift.x(), 2.2, 1.85, again});
-            t.push_back({name, s(circle.keys[4]), s("position.y"), circle.place.y(), circle.drift.y(), 2.2, 1.85, again});
-            t.push_back({name, s(circle.keys[5]), s("position.x"), circle.drift.x(), circle.place.x(), 4.046414, 1.85,
+            t.push_back({name, QLatin1String(circle.keys[0]), u"position.x"_s, circle.start.x(), circle.place.x(), 1.19, 0.8, once});
+            t.push_back({name, QLatin1String(circle.keys[1]), u"position.y"_s, circle.start.y(), circle.place.y(), 1.19, 0.8, once});
+            t.push_back({name, QLatin1String(circle.keys[2]), u"opacity"_s, std::nullopt, 1, 1.19, 0.8, once});
+            t.push_back({name, QLatin1String(circle.keys[3]), u"position.x"_s, circle.place.x(), circle.drift.x(), 2.2, 1.85, again});
+            t.push_back({name, QLatin1String(circle.keys[4]), u"position.y"_s, circle.place.y(), circle.drift.y(), 2.2, 1.85, again});
+            t.push_back({name, QLatin1String(circle.keys[5]), u"position.x"_s, circle.drift.x(), circle.place.x(), 4.046414, 1.85,
                          again});
-            t.push_back({name, s(circle.keys[6]), s("position.y"), circle.drift.y(), circle.place.y(), 4.046414, 1.85,
+            t.push_back({name, QLatin1String(circle.keys[6]), u"position.y"_s, circle.drift.y(), circle.place.y(), 4.046414, 1.85,
                          again});
         }
 
         const QString &bg = OpenWithView::IllustBg;
         const Timeline background{
-            {bg, s("boundsSizeWidthAnimation"), s("bounds.size.width"), 80, 200, 0.541368, 0.684503, once},
-            {bg, s("boundsSizeHeightAnimation"), s("bounds.size.height"), 80, 200, 0.541368, 0.684503, once},
-            {bg, s("opacityAnimation4"), s("opacity"), std::nullopt, 1, 0.541368, 1.085599, once},
-            {bg, s("positionXAnimation20"), s("position.x"), std::nullopt, 290, 3.751, 1.064168, once},
-            {bg, s("positionYAnimation20"), s("position.y"), std::nullopt, 414, 3.75, 1.065168, once},
-            {bg, s("positionXAnimation21"), s("position.x"), std::nullopt, 298, 4.853673, 1.447839, once},
-            {bg, s("positionYAnimation21"), s("position.y"), std::nullopt, 416, 4.852673, 1.447839, once},
-            {bg, s("positionXAnimation22"), s("position.x"), std::nullopt, 294.0, 6.300512, 1.250947, once},
-            {bg, s("positionYAnimation22"), s("position.y"), std::nullopt, 421, 6.299512, 1.251947, once},
+            {bg, u"boundsSizeWidthAnimation"_s, u"bounds.size.width"_s, 80, 200, 0.541368, 0.684503, once},
+            {bg, u"boundsSizeHeightAnimation"_s, u"bounds.size.height"_s, 80, 200, 0.541368, 0.684503, once},
+            {bg, u"opacityAnimation4"_s, u"opacity"_s, std::nullopt, 1, 0.541368, 1.085599, once},
+            {bg, u"positionXAnimation20"_s, u"position.x"_s, std::nullopt, 290, 3.751, 1.064168, once},
+            {bg, u"positionYAnimation20"_s, u"position.y"_s, std::nullopt, 414, 3.75, 1.065168, once},
+            {bg, u"positionXAnimation21"_s, u"position.x"_s, std::nullopt, 298, 4.853673, 1.447839, once},
+            {bg, u"positionYAnimation21"_s, u"position.y"_s, std::nullopt, 416, 4.852673, 1.447839, once},
+            {bg, u"positionXAnimation22"_s, u"position.x"_s, std::nullopt, 294.0, 6.300512, 1.250947, once},
+            {bg, u"positionYAnimation22"_s, u"position.y"_s, std::nullopt, 421, 6.299512, 1.251947, once},
         };
         t.insert(t.end(), background.begin(), background.end());
 
         const QStringList &maps = OpenWithView::mapLayerNames();
         const Timeline mapPieces{
-            {maps[0], s("opacityAnimation29"), s("opacity"), std::nullopt, 1, 0.541368, 0.6, once},
-            {maps[0], s("transformScaleXAnimation"), s("transform.scale.x"), 0, 1, 0.541368, 0.6, once},
-            {maps[1], s("opacityAnimation30"), s("opacity"), std::nullopt, 1, 1.238021, 0.503347, once},
-            {maps[1], s("transformScaleXAnimation1"), s("transform.scale.x"), 0.4, 1, 1.141368, 0.6, once},
-            {maps[2], s("opacityAnimation31"), s("opacity"), std::nullopt, 1, 1.838021, 0.503347, once},
-            {maps[2], s("transformScaleXAnimation2"), s("transform.scale.x"), 0.4, 1, 1.741368, 0.6, once},
-            {maps[3], s("opacityAnimation32"), s("opacity"), std::nullopt, 1, 2.438021, 0.503347, once},
-            {maps[3], s("transformScaleXAnimation3"), s("transform.scale.x"), 0.4, 1, 2.341368, 0.6, once},
+            {maps[0], u"opacityAnimation29"_s, u"opacity"_s, std::nullopt, 1, 0.541368, 0.6, once},
+            {maps[0], u"transformScaleXAnimation"_s, u"transform.scale.x"_s, 0, 1, 0.541368, 0.6, once},
+            {maps[1], u"opacityAnimation30"_s, u"opacity"_s, std::nullopt, 1, 1.238021, 0.503347, once},
+            {maps[1], u"transformScaleXAnimation1"_s, u"transform.scale.x"_s, 0.4, 1, 1.141368, 0.6, once},
+            {maps[2], u"opacityAnimation31"_s, u"opacity"_s, std::nullopt, 1, 1.838021, 0.503347, once},
+            {maps[2], u"transformScaleXAnimation2"_s, u"transform.scale.x"_s, 0.4, 1, 1.741368, 0.6, once},
+            {maps[3], u"opacityAnimation32"_s, u"opacity"_s, std::nullopt, 1, 2.438021, 0.503347, once},
+            {maps[3], u"transformScaleXAnimation3"_s, u"transform.scale.x"_s, 0.4, 1, 2.341368, 0.6, once},
         };
         t.insert(t.end(), mapPieces.begin(), mapPieces.end());
 
@@ -147,28 +142,28 @@ const Timeline &fixedRows()
             const PathStep &step = pathSteps[n - 1];
             const QString &name = OpenWithView::pathStepLayerNames().at(n - 1);
             const auto key = [&](int role) { return QStringLiteral("opacityAnimation%1").arg(step.keys[role]); };
-            t.push_back({name, key(0), s("opacity"), std::nullopt, 1, step.fadeIn1, 0.1, once});
-            t.push_back({name, key(1), s("opacity"), std::nullopt, 0, 4.832, 0.05, once});
-            t.push_back({name, key(2), s("opacity"), std::nullopt, 1, step.fadeIn2, 0.1, once});
-            t.push_back({name, key(3), s("opacity"), std::nullopt, 0, 7.5, 0.05, once});
-            t.push_back({name, key(4), s("opacity"), std::nullopt, 1, step.fadeIn3, 0.1, once});
+            t.push_back({name, key(0), u"opacity"_s, std::nullopt, 1, step.fadeIn1, 0.1, once});
+            t.push_back({name, key(1), u"opacity"_s, std::nullopt, 0, 4.832, 0.05, once});
+            t.push_back({name, key(2), u"opacity"_s, std::nullopt, 1, step.fadeIn2, 0.1, once});
+            t.push_back({name, key(3), u"opacity"_s, std::nullopt, 0, 7.5, 0.05, once});
+            t.push_back({name, key(4), u"opacity"_s, std::nullopt, 1, step.fadeIn3, 0.1, once});
         }
 
         const QString &pole = OpenWithView::PolePointer;
         const QString &sign = OpenWithView::ArrowPointer;
         const Timeline pointers{
-            {pole, s("positionYAnimation28"), s("position.y"), 334, 356, 2.36, 0.6, once},
-            {pole, s("opacityAnimation123"), s("opacity"), std::nullopt, 1, 2.36, 0.6, once},
-            {pole, s("transformScaleYAnimation"), s("transform.scale.y"), 0, 1, 2.365, 0.6, once},
-            {sign, s("transformScaleXAnimation4"), s("transform.scale.x"), 0, 1.1, 2.928, 0.6, once},
-            {sign, s("opacityAnimation124"), s("opacity"), std::nullopt, 1, 2.928, 0.6, once},
-            {sign, s("transformScaleXAnimation5"), s("transform.scale.x"), 1.1, 1, 3.528, 0.299795, once},
-            {sign, s("positionXAnimation59"), s("position.x"), 176, 232, 2.928, 0.6, once},
-            {sign, s("positionXAnimation60"), s("position.x"), std::nullopt, 226, 3.528, 0.299795, once},
-            {sign, s("transformRotationZAnimation"), s("transform.rotation.z"), std::nullopt, -0.06, 3.936, 0.5, again},
-            {sign, s("transformRotationZAnimation1"), s("transform.rotation.z"), std::nullopt, 0, 5.668, 0.5, again},
-            {sign, s("transformRotationZAnimation2"), s("transform.rotation.z"), std::nullopt, -0.06, 7.05, 0.5, again},
-            {sign, s("transformRotationZAnimation3"), s("transform.rotation.z"), std::nullopt, 0, 8.65, 0.5, again},
+            {pole, u"positionYAnimation28"_s, u"position.y"_s, 334, 356, 2.36, 0.6, once},
+            {pole, u"opacityAnimation123"_s, u"opacity"_s, std::nullopt, 1, 2.36, 0.6, once},
+            {pole, u"transformScaleYAnimation"_s, u"transform.scale.y"_s, 0, 1, 2.365, 0.6, once},
+            {sign, u"transformScaleXAnimation4"_s, u"transform.scale.x"_s, 0, 1.1, 2.928, 0.6, once},
+            {sign, u"opacityAnimation124"_s, u"opacity"_s, std::nullopt, 1, 2.928, 0.6, once},
+            {sign, u"transformScaleXAnimation5"_s, u"transform.scale.x"_s, 1.1, 1, 3.528, 0.299795, once},
+            {sign, u"positionXAnimation59"_s, u"position.x"_s, 176, 232, 2.928, 0.6, once},
+            {sign, u"positionXAnimation60"_s, u"position.x"_s, std::nullopt, 226, 3.528, 0.299795, once},
+            {sign, u"transformRotationZAnimation"_s, u"transform.rotation.z"_s, std::nullopt, -0.06, 3.936, 0.5, again},
+            {sign, u"transformRotationZAnimation1"_s, u"transform.rotation.z"_s, std::nullopt, 0, 5.668, 0.5, again},
+            {sign, u"transformRotationZAnimation2"_s, u"transform.rotation.z"_s, std::nullopt, -0.06, 7.05, 0.5, again},
+            {sign, u"transformRotationZAnimation3"_s, u"transform.rotation.z"_s, std::nullopt, 0, 8.65, 0.5, again},
         };
         t.insert(t.end(), pointers.begin(), pointers.end());
         return t;

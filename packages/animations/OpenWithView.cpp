@@ -12,15 +12,6 @@
 
 namespace purgo::animations {
 
-const QString OpenWithView::MapShadow = QStringLiteral("map_shadow@2x");
-const QString OpenWithView::IllustBg = QStringLiteral("illust bg");
-const QString OpenWithView::SecondLine = QStringLiteral("precesses");
-const QString OpenWithView::FirstLine = QStringLiteral("Items that");
-const QString OpenWithView::Title = QStringLiteral("Startup programs");
-const QString OpenWithView::SelectStartup = QStringLiteral("select startup");
-const QString OpenWithView::PolePointer = QStringLiteral("pole_pointer@2x");
-const QString OpenWithView::ArrowPointer = QStringLiteral("arr_pointer@2x");
-
 OpenWithView::OpenWithView()
     : BaseEmptyTabAnimationViewImp(QSize(588, 592))
 {
@@ -70,28 +61,18 @@ const QStringList &OpenWithView::mapLayerNames()
 
 const QStringList &OpenWithView::pathStepLayerNames()
 {
-    static const QStringList names = [] {
-        QStringList n;
-        for (int step = 1; step <= 18; ++step)
-            n << QStringLiteral("path_step_%1@2x").arg(step);
-        return n;
-    }();
+    static const QStringList names = numberedNames(QStringLiteral("path_step_%1@2x"), 1, 18);
     return names;
 }
 
 const QStringList &OpenWithView::imageNames()
 {
-    static const QStringList names = [] {
-        QStringList n{QStringLiteral("open_with_circle_3"), QStringLiteral("open_with_circle_4"),
-                      QStringLiteral("open_with_circle_1"), QStringLiteral("open_with_circle_2"),
-                      QStringLiteral("Pasteimage-21"),      QStringLiteral("map_shadow")};
-        for (int piece = 1; piece <= 4; ++piece)
-            n << QStringLiteral("map_%1").arg(piece);
-        for (int step = 1; step <= 18; ++step)
-            n << QStringLiteral("path_step_%1").arg(step);
-        n << QStringLiteral("pole_pointer") << QStringLiteral("arrow_pointer");
-        return n;
-    }();
+    static const QStringList names =
+        QStringList{QStringLiteral("open_with_circle_3"), QStringLiteral("open_with_circle_4"),
+                    QStringLiteral("open_with_circle_1"), QStringLiteral("open_with_circle_2"),
+                    QStringLiteral("Pasteimage-21"), QStringLiteral("map_shadow")}
+        + numberedNames(QStringLiteral("map_%1"), 1, 4) + numberedNames(QStringLiteral("path_step_%1"), 1, 18)
+        + QStringList{QStringLiteral("pole_pointer"), QStringLiteral("arrow_pointer")};
     return names;
 }
 
@@ -105,15 +86,9 @@ const QStringList &OpenWithView::layerNames()
 
 void OpenWithView::setupScene(double timeOffset)
 {
-    BaseEmptyTabAnimationViewImp::setupScene(timeOffset);
-    m_appliers.clear();
-    setLayer();
-    const platform::LayerPtr root = layer();
-
-    // Every image first, before any layer.
-    QHash<QString, SceneImage> images;
-    for (const QString &name : imageNames())
-        images.insert(name, PurgoAnimationsBundle::image(name));
+    const platform::LayerPtr root = beginSceneBuild(timeOffset, m_appliers);
+    // Every image first, then the fonts, before any layer.
+    const QHash<QString, SceneImage> images = PurgoAnimationsBundle::images(imageNames());
     const QFont secondLineFont = sceneFont(QStringLiteral("SFProText-Medium"), 25, SystemFontWeight::Medium);
     const QFont firstLineFont = sceneFont(QStringLiteral("SFProText-Medium"), 30, SystemFontWeight::Medium);
     const QFont titleFont = sceneFont(QStringLiteral("SFProText-Bold"), 70, SystemFontWeight::Bold);
@@ -121,30 +96,18 @@ void OpenWithView::setupScene(double timeOffset)
 
     using Group = std::vector<ApplierGroups::ApplierPtr>;
     using Set = std::function<void(InstantAnimationApplier &)>;
-    // A picture layer: made invisible, given its applier (repeating with `interval` × speedK
-    // where one is given) in `group`, filled by its set, then added on top.
     const auto picture = [&](const QString &name, const QString &image, const QSizeF &size, const QPointF &position,
                              const QPointF &anchor, double contentsScale, std::optional<double> interval, Group &group,
                              const Set &set) {
-        auto layer = makeSceneLayer(name, size, position, anchor);
-        setImageWithAppearance(layer, images.value(image), contentsScale);
-        layer->setContentsGravity(platform::ContentsGravity::ResizeAspect);
-        layer->setOpacity(0);
-        std::shared_ptr<InstantAnimationApplier> applier;
-        if (interval)
-            applier = std::make_shared<InstantAnimationApplierWithRepetition>(layer, speedK() * *interval);
-        else
-            applier = std::make_shared<InstantAnimationApplier>(layer);
-        group.push_back(applier);
-        set(*applier);
-        root->addSublayer(layer);
+        addPictureLayer(name, images.value(image), size, position, anchor, contentsScale, interval, group, set);
     };
     const QPointF topLeft(0, 0);
     const std::nullopt_t plain = std::nullopt;
     Group &middle = m_appliers.middleAppliersWithRepetition;
 
     picture(MapShadow, QStringLiteral("map_shadow"), {216, 151}, {177, 305}, topLeft, 2, plain,
-            m_appliers.bottomAppliersWithRepetition, [this](InstantAnimationApplier &a) { setupMapShadowAnimations(a); });
+            m_appliers.bottomAppliersWithRepetition,
+            [this](InstantAnimationApplier &a) { setupMapShadowAnimations(a); });
     const struct
     {
         const char *image;
@@ -219,7 +182,8 @@ void OpenWithView::setupScene(double timeOffset)
     // The route's steps share one frame; later steps lie above earlier ones.
     for (int step = 1; step <= 18; ++step) {
         picture(pathStepLayerNames().at(step - 1), QStringLiteral("path_step_%1").arg(step), {224, 155}, {152, 322},
-                topLeft, 2, plain, middle, [this, step](InstantAnimationApplier &a) { setupPathStepAnimations(a, step); });
+                topLeft, 2, plain, middle,
+                [this, step](InstantAnimationApplier &a) { setupPathStepAnimations(a, step); });
     }
     picture(PolePointer, QStringLiteral("pole_pointer"), {22, 130}, {289, 356}, {0.5, 1}, 2, plain, middle,
             [this](InstantAnimationApplier &a) { setupPolePointerAnimations(a); });

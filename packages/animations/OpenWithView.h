@@ -54,9 +54,18 @@ public:
     [[nodiscard]] static const QStringList &layerNames();
     /// Every animation of the scene, in the order the sets hand them over: the labels' rows
     /// with `labelOffset`, the recommendation's with `shift` and `attributes`.
-    [[nodiscard]] static Timeline timeline(double labelOffset, double shift, const ProposeToSelectAttributes &attributes);
+    [[nodiscard]] static Timeline timeline(double labelOffset, double shift,
+                                           const ProposeToSelectAttributes &attributes);
 
-    static const QString MapShadow, IllustBg, SecondLine, FirstLine, Title, SelectStartup, PolePointer, ArrowPointer;
+    static inline const QString MapShadow = QStringLiteral("map_shadow@2x");
+    static inline const QString IllustBg = QStringLiteral("illust bg");
+    /// The second subtitle line, the first one and the title.
+    static inline const QString SecondLine = QStringLiteral("precesses");
+    static inline const QString FirstLine = QStringLiteral("Items that");
+    static inline const QString Title = QStringLiteral("Startup programs");
+    static inline const QString SelectStartup = QStringLiteral("select startup");
+    static inline const QString PolePointer = QStringLiteral("pole_pointer@2x");
+    static inline const QString ArrowPointer = QStringLiteral("arr_pointer@2x");
     /// "circle_3@2x", "circle_4@2x", "circle_1@2x", "circle_2@2x", in scene order.
     [[nodiscard]] static const QStringList &circleLayerNames();
     /// "map_1@2x" … "map_4@2x".

@@ -47,10 +47,7 @@ double RemainsViewBase::bottomLabelTextWidth() const
 
 void RemainsViewBase::setupScene(double timeOffset)
 {
-    BaseEmptyTabAnimationViewImp::setupScene(timeOffset);
-    m_appliers.clear();
-    setLayer();
-    const platform::LayerPtr host = layer();
+    beginSceneBuild(timeOffset, m_appliers);
 
     const SceneImage circle1 = PurgoAnimationsBundle::image(QStringLiteral("remains_circle_1"));
     const SceneImage circle2 = PurgoAnimationsBundle::image(QStringLiteral("remains_circle_2"));
@@ -67,18 +64,8 @@ void RemainsViewBase::setupScene(double timeOffset)
     const auto picture = [&](const QString &name, const SceneImage &image, const QSizeF &size, const QPointF &position,
                              const QPointF &anchor, double contentsScale, std::optional<double> interval,
                              const std::function<void(InstantAnimationApplier &)> &builder) {
-        auto layer = makeSceneLayer(name, size, position, anchor);
-        setImageWithAppearance(layer, image, contentsScale);
-        layer->setContentsGravity(platform::ContentsGravity::ResizeAspect);
-        layer->setOpacity(0);
-        std::shared_ptr<InstantAnimationApplier> applier;
-        if (interval)
-            applier = std::make_shared<InstantAnimationApplierWithRepetition>(layer, speedK() * *interval);
-        else
-            applier = std::make_shared<InstantAnimationApplier>(layer);
-        m_appliers.middleAppliersWithRepetition.push_back(applier);
-        builder(*applier);
-        host->addSublayer(layer);
+        addPictureLayer(name, image, size, position, anchor, contentsScale, interval,
+                        m_appliers.middleAppliersWithRepetition, builder);
     };
 
     picture(Circle1, circle1, QSizeF(10, 10), QPointF(230, 280), top, 2, 3.6,

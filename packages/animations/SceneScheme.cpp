@@ -91,6 +91,14 @@ size_t ApplierGroups::count() const
         + bottomAppliersWithRepetition.size();
 }
 
+QStringList numberedNames(const QString &pattern, int first, int last)
+{
+    QStringList names;
+    for (int number = first; number <= last; ++number)
+        names << pattern.arg(number);
+    return names;
+}
+
 platform::LayerPtr makeSceneLayer(const QString &name, const QSizeF &size, const QPointF &position,
                                   const QPointF &anchorPoint)
 {

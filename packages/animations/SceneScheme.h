@@ -8,6 +8,7 @@
 #include <QtCore/QPointF>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QFont>
 
 #include <memory>
@@ -90,6 +91,9 @@ struct ApplierGroups
     void clear();
     [[nodiscard]] size_t count() const;
 };
+
+/// `pattern` ("line_%1@2x") with each number from `first` to `last`.
+[[nodiscard]] QStringList numberedNames(const QString &pattern, int first, int last);
 
 /// A plain layer of a scene: bounds (0, 0, size), its position and anchor point, drawn over the
 /// earlier siblings.

@@ -91,18 +91,8 @@ void StartupProgramsView::setupScene(double timeOffset)
     const auto picture = [&](const QString &name, const QString &image, const QSizeF &size, const QPointF &position,
                              const QPointF &anchor, double contentsScale, std::optional<double> interval,
                              const Builder &builder) {
-        auto layer = makeSceneLayer(name, size, position, anchor);
-        setImageWithAppearance(layer, images.value(image), contentsScale);
-        layer->setContentsGravity(platform::ContentsGravity::ResizeAspect);
-        layer->setOpacity(0);
-        std::shared_ptr<InstantAnimationApplier> applier;
-        if (interval)
-            applier = std::make_shared<InstantAnimationApplierWithRepetition>(layer, speedK() * *interval);
-        else
-            applier = std::make_shared<InstantAnimationApplier>(layer);
-        m_appliers.middleAppliersWithRepetition.push_back(applier);
-        builder(*applier);
-        host->addSublayer(layer);
+        addPictureLayer(name, images.value(image), size, position, anchor, contentsScale, interval,
+                        m_appliers.middleAppliersWithRepetition, builder);
     };
     const QPointF centre(0.5, 0.5);
     const QPointF topLeft(0, 0);

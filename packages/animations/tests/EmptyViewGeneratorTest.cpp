@@ -169,13 +169,15 @@ TEST_F(EmptyViewGeneratorTest, ASecondShowingStartsSixSecondsInOnceTheFirstWasIn
     second->setParent(&window);
     EXPECT_EQ(second->offsets, (std::vector<double>{6.0, 6.0}));
     // Other kinds keep their own keys.
-    EXPECT_FALSE(EmptyViewGenerator::presentedAnimations().contains(QStringLiteral("AnimationWasAlreadyPresentedApplications")));
+    EXPECT_FALSE(EmptyViewGenerator::presentedAnimations().contains(
+        QStringLiteral("AnimationWasAlreadyPresentedApplications")));
 
     // A real scene started advanced shows its settled picture at once.
     EmptyViewGenerator::markPresented(QPointer<BaseEmptyTabAnimationViewImp>(second.get()),
                                       QStringLiteral("AnimationWasAlreadyPresentedOpenWith"));
     const auto openWith = EmptyViewGenerator::generateView(EmptyViewGenerator::ViewType::openWith());
-    EXPECT_EQ(test::shown(test::childNamed(openWith->layer(), OpenWithView::Title), QStringLiteral("opacity"), Start), 1);
+    const auto title = test::childNamed(openWith->layer(), OpenWithView::Title);
+    EXPECT_EQ(test::shown(title, QStringLiteral("opacity"), Start), 1);
     openWith->setLayer();
 }
 

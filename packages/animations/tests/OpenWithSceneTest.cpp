@@ -300,10 +300,13 @@ TEST_F(OpenWithSceneTest, PresentedValuesAtGivenTimes)
         }
         // Played from the start, the layers keep the sizes the set-up gave them while the labels
         // present the ended ones (an offset writes the ended values into the layers).
+        const auto modelSize = [&](const QString &name) {
+            return test::childNamed(root, name)->value(QStringLiteral("fontSize")).toDouble();
+        };
         if (run.offset == 0) {
-            EXPECT_EQ(test::childNamed(root, OpenWithView::Title)->value(QStringLiteral("fontSize")).toDouble(), 70);
-            EXPECT_EQ(test::childNamed(root, OpenWithView::FirstLine)->value(QStringLiteral("fontSize")).toDouble(), 30);
-            EXPECT_EQ(test::childNamed(root, OpenWithView::SecondLine)->value(QStringLiteral("fontSize")).toDouble(), 25);
+            EXPECT_EQ(modelSize(OpenWithView::Title), 70);
+            EXPECT_EQ(modelSize(OpenWithView::FirstLine), 30);
+            EXPECT_EQ(modelSize(OpenWithView::SecondLine), 25);
         }
         // Both periods follow the speed.
         EXPECT_DOUBLE_EQ(repeatInterval(view.appliers().middleAppliersWithRepetition[0]), 3.689 * run.speedK);
