@@ -338,9 +338,17 @@ std::optional<QString> BundleIDsSearcher::separateBundleID(const QString &nameWi
         name.chop(sharedFileList.size());
     }
     const qsizetype first = name.indexOf(QLatin1Char('.'));
-    if (first < 0 || first == name.lastIndexOf(QLatin1Char('.')))
+    if (first < 0 || first == name.lastIndexOf(QLatin1Char('.')) || hasEmptyIdentifierComponent(name))
         return std::nullopt;
     return BundleIdentifierStrings::appropriateBundleIdentifierByHandlingGroupPrefix(name);
+}
+
+bool BundleIDsSearcher::hasEmptyIdentifierComponent(const QString &name)
+{
+    // A hidden file (".com.acme.notes.plist.lock") or a name with an empty component names no
+    // application; as an identifier it would make a nameless domain.
+    return name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('.'))
+           || name.contains(QLatin1String(".."));
 }
 
 std::optional<QString> BundleIDsSearcher::savedApplicationStateBundleIdFromFile(const FileItem &item)
@@ -352,7 +360,10 @@ std::optional<QString> BundleIDsSearcher::savedApplicationStateBundleIdFromName(
 {
     if (!nameWithExtension.endsWith(QLatin1String(".savedState")))
         return std::nullopt;
-    return pathutil::deletingPathExtension(nameWithExtension);
+    const QString identifier = pathutil::deletingPathExtension(nameWithExtension);
+    if (hasEmptyIdentifierComponent(identifier))
+        return std::nullopt;
+    return identifier;
 }
 
 } // namespace purgo

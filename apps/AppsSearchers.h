@@ -103,6 +103,8 @@ public:
     /// "<identifier>.savedState" → the identifier.
     [[nodiscard]] static std::optional<QString> savedApplicationStateBundleIdFromFile(const FileItem &item);
     [[nodiscard]] static std::optional<QString> savedApplicationStateBundleIdFromName(const QString &nameWithExtension);
+    /// True for a name that begins or ends with "." or has an empty component ("a..b").
+    [[nodiscard]] static bool hasEmptyIdentifierComponent(const QString &name);
 
 private:
     void status(const QString &line) const;

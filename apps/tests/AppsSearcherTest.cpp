@@ -373,7 +373,13 @@ TEST(BundleIdentifierFromNamesTest, SeparatesIdentifiersFromLibraryNames)
         {"ABCDE12345.com.example.tool", true, "com.example.tool"},
         {"noDotsAtAll", true, std::nullopt},
         {"a.b", true, std::nullopt},
-        {"a..b", true, "a..b"},
+        // A hidden file or an empty component names no application.
+        {"a..b", true, std::nullopt},
+        {".com.acme.x.plist.lock", false, std::nullopt},
+        {"a..b.plist", false, std::nullopt},
+        {"com.acme.x.", true, std::nullopt},
+        {".com.acme.x", true, std::nullopt},
+        {"com.acme.x.plist", false, "com.acme.x"},
         {"com.example.App.PLIST", false, "com.example.App"}, // a file loses any extension
     };
     for (const Row &row : rows) {
@@ -384,6 +390,8 @@ TEST(BundleIdentifierFromNamesTest, SeparatesIdentifiersFromLibraryNames)
               std::optional<QString>("com.example.app"));
     EXPECT_EQ(BundleIDsSearcher::savedApplicationStateBundleIdFromName("com.example.app.savedstate"), std::nullopt);
     EXPECT_EQ(BundleIDsSearcher::savedApplicationStateBundleIdFromName("com.example.app"), std::nullopt);
+    for (const char *name : {".com.example.app.savedState", "com..app.savedState", ".savedState"})
+        EXPECT_EQ(BundleIDsSearcher::savedApplicationStateBundleIdFromName(QString::fromUtf8(name)), std::nullopt) << name;
 }
 
 TEST_F(AppsSearcherTest, StrongReferencesFollowTheKnowledgeBase)

@@ -181,7 +181,10 @@ BundleTreeNodePtr BundleTreeNode::getSubLevelWithName(const QString &name, bool 
 
 BundleTreeNodePtr BundleTreeNode::createSubContainerWithName(const QString &name)
 {
-    if (name.isNull())
+    // Only the sub-roots have an empty level name (the root makes them itself). A domain with an
+    // empty component (".com.acme", "a..b") gets no node: a nameless node would be contained in
+    // every name the part-domain search looks at.
+    if (name.isEmpty())
         return nullptr;
     const BundleTreeNodePtr self = shared_from_this();
     BundleTreeNodePtr child = make(name, self, self);
@@ -551,7 +554,12 @@ std::vector<BundleTreeNodePtr> BundleTreeNode::findSubBundleTreesThatInString(co
     // same length it is the full name itself, already searched.
     const auto matches = [&lower](const BundleTreeNode &child) {
         const QString &alphaNumeric = child.getFullNameOnlyAlphaNumeric();
-        return lower.contains(child.getFullName()) || child.getLevel() == 0
+        if (child.getLevel() == 0)
+            return true;
+        // An empty full name is contained in every string; only a sub-root may pass by it.
+        if (child.getFullName().isEmpty())
+            return false;
+        return lower.contains(child.getFullName())
             || (alphaNumeric.size() != child.getFullName().size() && lower.contains(alphaNumeric));
     };
     std::vector<const BundleTreeNode *> current{this};
@@ -648,7 +656,8 @@ BundleTreeNodePtr BundleTreeNode::GetTreeWithDomainIdentifier(const DomainIdenti
     if (!identifier || !root)
         return nullptr;
     const QStringList levels = RootTreeNode::treeLevelsForDomainIdentifier(identifier);
-    if (levels.isEmpty())
+    // An empty component makes no domain, and none of its leading levels is made on the way.
+    if (levels.isEmpty() || levels.contains(QString()))
         return nullptr;
     BundleTreeNodePtr node = root->subRootTreeNodeFor(identifier);
     for (const QString &level : levels) {

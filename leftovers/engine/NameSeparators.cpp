@@ -116,7 +116,9 @@ void SeparatorByName::prepareForStartFindAllDependenciesFiles(const QString &use
             if (!subRoot || subRoot->getLevel() != 0)
                 continue;
             for (const BundleTreeNodePtr &child : subRoot->getSubTrees()) {
-                if (!child || child->getLevel() != 1)
+                // A first component is too general to name anything (com, org), unless it is
+                // an application's whole identifier ("Fenn"): its name is then the application's.
+                if (!child || child->getLevel() != 1 || !child->getAppInfos().empty())
                     continue;
                 // Component keys are lower-case; the level name is removed in both forms.
                 m_arrAppNameAndDomainComponents.removeObjectsWithSeparatorKey(child->getLevelName());
@@ -280,7 +282,31 @@ void SeparatorByName::separateItem(const DepFileItemPtr &item, std::int32_t type
         if (!chain[i - 1]->isHasChildTreeNode(chain[i].get()))
             return;
     }
+    // Words shared along a chain (a vendor's name is its domain's level name and a word of its
+    // application's name) do not make a file the application's: "Acme Sketch" matches com.acme
+    // and the application com.acme.notes by "acme" alone. A part-name match goes down to an
+    // application's node only when the name holds that application's name; otherwise it stays
+    // on the top of the chain, where the result distribution keeps it apart from the application.
+    if (type == NameSeparatorType::PartName && chain.size() > 1 && !namesAnApplicationOf(item->getNameUsedToSeparateItem(), *chain.back())) {
+        item->addToBundleTreeNode(chain.front(), type);
+        return;
+    }
     item->addToBundleTreeNode(chain.back(), type);
+}
+
+bool SeparatorByName::namesAnApplicationOf(const QString &name, const BundleTreeNode &node)
+{
+    bool hasVisibleApplication = false;
+    const QString alphanumeric = NamePreparedForSeparators(name).alphanumericName();
+    for (const BundleDepFileItemPtr &app : node.getAppInfos()) {
+        if (!app || !app->isVisibleByUser())
+            continue;
+        hasVisibleApplication = true;
+        const QString executable = NamePreparedForSeparators(app->getBinaryName()).alphanumericName();
+        if (!executable.isEmpty() && alphanumeric.contains(executable))
+            return true;
+    }
+    return !hasVisibleApplication;
 }
 
 bool SeparatorByName::isReliableComponent(const QString &component)

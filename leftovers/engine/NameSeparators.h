@@ -85,6 +85,9 @@ private:
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearchExpanded(const QString &name,
                                                                                   const NamePreparedForSeparators &prepared) const;
     [[nodiscard]] static BundleTreeNodePtr tryToGetOnlyOneTreeNode(const QString &name, const NodeSet &set);
+    /// True when the node holds no visible application, or `name`'s alphanumeric form holds the
+    /// alphanumeric executable name of one of them.
+    [[nodiscard]] static bool namesAnApplicationOf(const QString &name, const BundleTreeNode &node);
 
     RootTreeNodePtr m_pRootTree;
     KBSeparatorPtr _separatorOriginalName;

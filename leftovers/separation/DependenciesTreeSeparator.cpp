@@ -68,6 +68,11 @@ DependenciesTreeSeparatorServices DependenciesTreeSeparatorServices::withDefault
         s.changedBundleIds = [] { return ChangedBundleIds::shared().arrayChangedBundleIds(); };
     if (s.homeDirectory.isEmpty())
         s.homeDirectory = PathsGenerator::GetInstance().getHomeDirectory();
+    if (s.ownBundleIdentifiers.isEmpty()) {
+        const QString main = PathsGenerator::mainAppBundleIdentifier();
+        s.ownBundleIdentifiers = {main, main + QStringLiteral("-UIHelper"), main + QStringLiteral("-Monitor"),
+                                  QStringLiteral("com.quillory.PGUpdaterHelper")};
+    }
     if (!s.startAppsSearch) {
         // The search's found applications go to the nested-application index, and its status
         // lines to the same history as the engine's.

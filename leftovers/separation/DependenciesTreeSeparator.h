@@ -73,6 +73,10 @@ struct DependenciesTreeSeparatorServices
     QString homeDirectory;
     /// How long the result distribution waits for the main queue to take the results over.
     qint64 resultsWaitMs = 10000;
+    /// The running suite's own bundle identifiers: their domains (and those below them) are never
+    /// reported as remains. Default: the main application's, its menu-bar helper's, its
+    /// monitor's and its privileged helper's.
+    QStringList ownBundleIdentifiers;
 
     [[nodiscard]] DependenciesTreeSeparatorServices withDefaults() const;
 };
@@ -290,6 +294,19 @@ private:
     void beginRun();
     void report(const DepItemSet &items, const DomainIdentifierPtr &domain, bool skipLeftover,
                 const platform::DispatchGroup &dispatchGroup) const;
+    /// A node's own files are reported under its own domain: it is clean and holds a visible
+    /// application, or a strong reference and no skipped application.
+    /// True for a node of one of the suite's own identifiers or below one.
+    [[nodiscard]] bool isOwnSuiteNode(const BundleTreeNode &node) const;
+    /// Adds the files of the node and the nodes below it, leaving out the suite's own domains.
+    void addRemainsToSet(BundleTreeNode &node, DepItemSet &set) const;
+    [[nodiscard]] static bool reportsOwnFiles(const BundleTreeNode &node, const BundleTreeNodeStatistics &own, bool clean);
+    void reportOwnFilesOfNode(const BundleTreeNodePtr &node, const DepItemSet &files, std::size_t visible,
+                              const platform::DispatchGroup &dispatchGroup);
+    /// Takes out of `files` the files of the nodes from `appNode`'s parent up to `tree` that do
+    /// not name the application; answers those of them whose node reports its own files.
+    [[nodiscard]] std::vector<std::pair<BundleTreeNodePtr, DepItemSet>>
+    keepApartFromApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, DepItemSet &files);
 
     const Services m_services;
     std::weak_ptr<DependenciesTreeSeparatorDelegate> m_pDelegate;

@@ -8,6 +8,10 @@
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/engine/AppsGroupInfo.h"
 #include "leftovers/engine/BundleGroupTree.h"
+#include "leftovers/engine/NameSeparators.h"
+#include "leftovers/engine/NamePreparedForSeparators.h"
+#include "leftovers/files/BundleDepFileItem.h"
+#include "leftovers/files/FileItem.h"
 #include "utilities/StringExtensions.h"
 
 #include <QtCore/QDir>
@@ -63,6 +67,61 @@ bool hasEnclosingFolderIn(const QString &path, const QSet<QString> &folders)
             break;
     }
     return false;
+}
+
+/// The file's name as a domain name ends: a plain folder's whole name, else the name without its
+/// last extension ("com.acme.plist" ends at "com.acme"; the folder "com.acme.sketch" does not).
+QString nameWithoutLastExtension(const DepFileItem &item)
+{
+    const QString name = item.getNameUsedToSeparateItem().toLower();
+    const FileItemPtr &file = item.getFileItem();
+    if (file && file->isDir() && !file->isPackage())
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+/// True when a file that reached a vendor or product-family node `node` above the single visible
+/// application of a combined branch is that application's own: placed by a knowledge-base record
+/// or an explicit domain; placed by a name that holds the application's executable name
+/// (`appNames`, alphanumeric; "Orbit Reader Nightly" yes, "Orbit" no); or placed by a domain at
+/// which its name ends, only a team or "group." prefix before it ("group.com.acme" yes,
+/// "com.acme.sketch" no).
+bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode &node, const QStringList &appNames)
+{
+    switch (item.getCurrentSeparatorType()) {
+    case SeparatorType::KnowledgeRecord:
+    case SeparatorType::ExplicitDomain:
+        return true;
+    case NameSeparatorType::FullName:
+    case NameSeparatorType::PartName: {
+        const QString name = NamePreparedForSeparators(item.getNameUsedToSeparateItem()).alphanumericName();
+        return std::any_of(appNames.cbegin(), appNames.cend(), [&name](const QString &app) { return name.contains(app); });
+    }
+    case NameSeparatorType::FullDomain:
+    case NameSeparatorType::PartDomain: {
+        const QString domain = node.getFullName().toLower();
+        const QString name = nameWithoutLastExtension(item);
+        return !domain.isEmpty()
+               && (name == domain || (name.endsWith(domain) && name.at(name.size() - domain.size() - 1) == QLatin1Char('.')));
+    }
+    default:
+        return false;
+    }
+}
+
+/// The alphanumeric executable names of a node's visible applications.
+QStringList visibleApplicationNames(const BundleTreeNode &node)
+{
+    QStringList names;
+    for (const BundleDepFileItemPtr &app : node.getAppInfos()) {
+        if (!app || !app->isVisibleByUser())
+            continue;
+        const QString name = NamePreparedForSeparators(app->getBinaryName()).alphanumericName();
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
 }
 
 } // namespace
@@ -188,14 +247,30 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         if (const BundleTreeNodePtr destination = target->destinationTree())
             target = destination;
         const DomainIdentifierPtr domain = target->buildDomainIdentifier();
+        if (visible == 0 && isOwnSuiteNode(*target)) {
+            tree->addReportMark(QStringLiteral("own suite, not remains"), true);
+            return;
+        }
         DepItemSet files;
-        tree->addDependenciesToSet(files, true);
+        if (visible == 0)
+            addRemainsToSet(*tree, files);
+        else
+            tree->addDependenciesToSet(files, true);
+        // Files of the vendor or product-family nodes above the one visible application go with
+        // it only when they name it; the others stay on their node (see keepApartFromApplication).
+        std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> keptApart;
+        if (visible == 1) {
+            if (const BundleTreeNodePtr appNode = deep->visibleTrees->cbegin()->lock(); appNode && appNode != tree)
+                keptApart = keepApartFromApplication(tree, appNode, files);
+        }
         tree->addReportMark(QStringLiteral("combined %1 %2").arg(visible == 1 ? QStringLiteral("app") : QStringLiteral("remains"),
                                                                  target->getFullName()),
                             true);
         if (tree->containsHideInRemainsDeep())
             tree->setHideInRemains(true);
         report(files, domain, isSkipDomainIdentifier(domain) || tree->hideInRemains(), dispatchGroup);
+        for (const auto &[node, apart] : keptApart)
+            reportOwnFilesOfNode(node, apart, visible, dispatchGroup);
         return;
     }
 
@@ -212,14 +287,10 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             }
         }
     }
-    if (clean && (own->countOfVisibleApps > 0 || (own->countOfSkipApps == 0 && tree->isStrongAppReference()))) {
-        const DomainIdentifierPtr domain = tree->buildDomainIdentifier();
+    if (reportsOwnFiles(*tree, *own, clean) && (own->countOfVisibleApps > 0 || !isOwnSuiteNode(*tree))) {
         DepItemSet files;
         tree->addDependenciesToSet(files, false);
-        tree->addReportMark(QStringLiteral("single %1 %2").arg(visible == 1 ? QStringLiteral("app") : QStringLiteral("remains"),
-                                                               domain ? domain->uniqueIdentifier() : QString()),
-                            false);
-        report(files, domain, isSkipDomainIdentifier(domain) || tree->hideInRemains(), dispatchGroup);
+        reportOwnFilesOfNode(tree, files, visible, dispatchGroup);
     }
     const bool hideChildren = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
     if (visible == 0 && strong == 0 && !tree->isCommonDomain())
@@ -227,6 +298,80 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     const QList<BundleTreeNodePtr> children = tree->getSubTrees().values();
     for (const BundleTreeNodePtr &child : children)
         addAllDependenciesFromTree(child, hideChildren, dispatchGroup);
+}
+
+bool DependenciesTreeSeparator::isOwnSuiteNode(const BundleTreeNode &node) const
+{
+    // The program's own settings, lock files and support folder are not a deleted application's:
+    // offering them as remains would remove the running program's settings.
+    // Custom domains' full names begin with "custom.", so only identifier domains can match.
+    if (node.getLevel() < 1)
+        return false;
+    const QString name = node.getFullName();
+    return std::any_of(m_services.ownBundleIdentifiers.cbegin(), m_services.ownBundleIdentifiers.cend(), [&name](const QString &own) {
+        const QString lower = own.toLower();
+        return !lower.isEmpty() && (name == lower || (name.startsWith(lower) && name.at(lower.size()) == QLatin1Char('.')));
+    });
+}
+
+void DependenciesTreeSeparator::addRemainsToSet(BundleTreeNode &node, DepItemSet &set) const
+{
+    if (isOwnSuiteNode(node)) {
+        if (!node.getDependencies().isEmpty())
+            node.addReportMark(QStringLiteral("own suite, not remains"), false);
+        return;
+    }
+    node.addDependenciesToSet(set, false);
+    for (const BundleTreeNodePtr &child : node.getSubTrees())
+        addRemainsToSet(*child, set);
+}
+
+bool DependenciesTreeSeparator::reportsOwnFiles(const BundleTreeNode &node, const BundleTreeNodeStatistics &own, bool clean)
+{
+    return clean && (own.countOfVisibleApps > 0 || (own.countOfSkipApps == 0 && node.isStrongAppReference()));
+}
+
+void DependenciesTreeSeparator::reportOwnFilesOfNode(const BundleTreeNodePtr &node, const DepItemSet &files, std::size_t visible,
+                                                     const platform::DispatchGroup &dispatchGroup)
+{
+    const DomainIdentifierPtr domain = node->buildDomainIdentifier();
+    node->addReportMark(QStringLiteral("single %1 %2").arg(visible == 1 ? QStringLiteral("app") : QStringLiteral("remains"),
+                                                           domain ? domain->uniqueIdentifier() : QString()),
+                        false);
+    report(files, domain, isSkipDomainIdentifier(domain) || node->hideInRemains(), dispatchGroup);
+}
+
+std::vector<std::pair<BundleTreeNodePtr, DependenciesTreeSeparator::DepItemSet>>
+DependenciesTreeSeparator::keepApartFromApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, DepItemSet &files)
+{
+    // Deliberately narrower than "every file of the branch": a folder named after the vendor, after
+    // another product of the vendor or after a channel build's product family reaches the vendor
+    // or family node by a name or domain match, and offering it with the one installed product
+    // would delete another product's data. Such files are reported the way a node of their own is
+    // (as remains only when that node qualifies), otherwise not at all.
+    std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> keptApart;
+    const QStringList appNames = visibleApplicationNames(*appNode);
+    for (BundleTreeNodePtr node = appNode->getParent(); node; node = node->getParent()) {
+        DepItemSet own;
+        node->addDependenciesToSet(own, false);
+        DepItemSet apart;
+        for (const DepFileItemPtr &item : own) {
+            if (!belongsToCombinedApplication(*item, *node, appNames)) {
+                files.erase(item);
+                apart.insert(item);
+            }
+        }
+        if (!apart.empty()) {
+            node->addReportMark(QStringLiteral("kept apart from app %1: %2 items").arg(appNode->getFullName()).arg(apart.size()), false);
+            const BundleTreeNodeStatisticsPtr stats = node->currentNodeStats();
+            const bool clean = !node->isSystemBundleID() && stats && stats->countOfSystemApps == 0 && stats->countOfSystemBundleTrees == 0;
+            if (stats && reportsOwnFiles(*node, *stats, clean) && !isOwnSuiteNode(*node))
+                keptApart.emplace_back(node, std::move(apart));
+        }
+        if (node == tree)
+            break;
+    }
+    return keptApart;
 }
 
 void DependenciesTreeSeparator::createAppGroups()

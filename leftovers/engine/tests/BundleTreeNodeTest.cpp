@@ -535,6 +535,30 @@ TEST_F(BundleTreeTest, NodesNamedInsideAString)
     }
 }
 
+TEST_F(BundleTreeTest, AnIdentifierWithAnEmptyComponentMakesNoNode)
+{
+    const BundleTreeNodePtr subRoot = m_root->rootTreeWithBundleIdentifier();
+    for (const char *id : {".com.acme", "a..b", "a.b.", "."}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(node(QString::fromLatin1(id)), nullptr);
+    }
+    EXPECT_TRUE(subRoot->getSubTrees().isEmpty()) << "no level of them is made on the way";
+    EXPECT_NE(node(QStringLiteral("com.acme")), nullptr);
+
+    // A nameless node that got in all the same is no part of every name.
+    const BundleTreeNodePtr nameless = BundleTreeNode::make(QString(), subRoot, subRoot);
+    ASSERT_TRUE(subRoot->addSubNode(nameless));
+    ASSERT_NE(nameless->createSubContainerWithName(QStringLiteral("com")), nullptr);
+    nameless->getSubLevelWithName(QStringLiteral("com"))->createSubContainerWithName(QStringLiteral("lockmaker"));
+    for (const char *name : {"Teal Compare 3", "Welcome Kit"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(m_root->findSubBundleTreesThatInString(QString::fromLatin1(name)).empty());
+    }
+    const auto found = m_root->findSubBundleTreesThatInString(QStringLiteral("com.acme.plist"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front()->getFullName(), QStringLiteral("com.acme"));
+}
+
 TEST_F(BundleTreeTest, CommonGroupOfASubtree)
 {
     const BundleTreeNodePtr vendor = node(QStringLiteral("com.suite"));

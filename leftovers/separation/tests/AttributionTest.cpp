@@ -1,0 +1,166 @@
+// Whole scans of small home Libraries: which files an installed application is given, and which
+// it must never be given (another product's, its vendor's, the running suite's own).
+#include "leftovers/separation/tests/SeparationTestSupport.h"
+
+#include <QtCore/QDir>
+
+namespace purgo::test {
+namespace {
+
+constexpr const char *kLibraryRules = R"(<rules>
+  <rule path="~/Library/Application Support" deep="1"><f deep="1" group="application-support" goDeeper="no"/></rule>
+  <rule path="~/Library/Caches" deep="1"><f deep="1" group="caches" goDeeper="no"/></rule>
+  <rule path="~/Library/Preferences" deep="1"><f deep="1" type="file" nameSuffix=".plist" group="preferences"/></rule>
+  <rule path="~/Library/Group Containers" deep="1"><f deep="1" type="folder" group="containers" goDeeper="no"/></rule>
+  <rule path="~/Library/Saved Application State" deep="1"><f deep="1" nameSuffix=".savedState" group="caches" goDeeper="no"/></rule>
+</rules>)";
+
+/// Where each item under ~/Library went: the domain it was reported under, or "" when nowhere.
+class AttributionTest : public SeparationFixture
+{
+protected:
+    void SetUp() override
+    {
+        SeparationFixture::SetUp();
+        m_kbBody = kLibraryRules;
+    }
+
+    /// A folder (or, for a name with ".plist", a file) under ~/Library.
+    QString item(const QString &relative)
+    {
+        const QString library = QStringLiteral("Library/") + relative;
+        if (relative.endsWith(QLatin1String(".plist")))
+            return homeFile(library);
+        homeFile(library + QStringLiteral("/data"));
+        return home(library);
+    }
+
+    /// Scans with the bundles (file name, identifier) installed and the identifiers the
+    /// application search met.
+    void scan(const QList<std::pair<QString, QString>> &apps, const QStringList &identifiers = {})
+    {
+        QStringList paths;
+        for (const auto &[name, identifier] : apps)
+            paths.append(bundle(QStringLiteral("Applications/") + name + QStringLiteral(".app"), identifier));
+        const auto engine = makeEngine();
+        runFullScan(engine, paths, identifiers);
+        m_engine = engine;
+    }
+
+    /// The domains an item was reported under, joined; "" when it was not reported.
+    QString reportedUnder(const QString &path) const
+    {
+        QStringList domains;
+        const std::lock_guard guard(m_log->lock);
+        for (const SeparationLog::Files &report : m_log->files) {
+            if (report.paths.contains(path))
+                domains.append(report.domain);
+        }
+        domains.removeDuplicates();
+        return domains.join(QLatin1Char(' '));
+    }
+
+    struct Row
+    {
+        const char *item;
+        const char *expected; // a unique identifier, or "" for not reported
+    };
+
+    void expectRows(const std::vector<Row> &rows) const
+    {
+        for (const Row &row : rows) {
+            const QString path = home(QStringLiteral("Library/") + QString::fromUtf8(row.item));
+            EXPECT_EQ(reportedUnder(path), QString::fromUtf8(row.expected)) << row.item;
+        }
+    }
+
+    DependenciesTreeSeparatorPtr m_engine;
+};
+
+TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatNameIt)
+{
+    const std::vector<Row> rows = {
+        {"Application Support/Acme Notes", "bi:com.acme.notes"},
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+        {"Application Support/Acme", ""},
+        {"Application Support/Acme Sketch", ""},
+        {"Caches/com.acme.sketch", ""},
+        {"Group Containers/group.com.acme", "bi:com.acme.notes"},
+        {"Application Support/Orbit Reader Nightly", "bi:org.orbitproject.orbit.nightly"},
+        {"Application Support/Orbit", ""},
+    };
+    for (const Row &row : rows)
+        item(QString::fromUtf8(row.item));
+    scan({{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")},
+          {QStringLiteral("Orbit Reader Nightly"), QStringLiteral("org.orbitproject.orbit.nightly")}});
+    expectRows(rows);
+    // What was kept apart is still on the vendor's node, for the support report.
+    const BundleTreeNodePtr vendor = nodeOf(m_engine, QStringLiteral("com.acme"));
+    ASSERT_NE(vendor, nullptr);
+    EXPECT_NE(heldBy(vendor, home(QStringLiteral("Library/Application Support/Acme"))), nullptr);
+}
+
+TEST_F(AttributionTest, AVendorFolderOfTwoInstalledProductsGoesWithNeither)
+{
+    item(QStringLiteral("Application Support/Acme"));
+    item(QStringLiteral("Application Support/Acme Paint"));
+    scan({{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}, {QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")}});
+    expectRows({{"Application Support/Acme", ""}, {"Application Support/Acme Paint", "bi:com.acme.paint"}});
+}
+
+TEST_F(AttributionTest, AnApplicationWithAOneComponentIdentifierKeepsItsFiles)
+{
+    const std::vector<Row> rows = {
+        {"Saved Application State/Fenn.savedState", "bi:fenn"},
+        {"Caches/Fenn.ShipIt", "bi:fenn"},
+        {"Preferences/Fenn-Helper.plist", "bi:fenn"},
+        {"Caches/Fenn", "bi:fenn"},
+        {"Application Support/Compressor Kit", ""},
+        {"Application Support/Brix", "bi:com.brixsoft.brix"},
+    };
+    for (const Row &row : rows)
+        item(QString::fromUtf8(row.item));
+    // Another domain whose last component is "helper" must not take the helper's preferences.
+    scan({{QStringLiteral("Fenn"), QStringLiteral("Fenn")}, {QStringLiteral("Brix"), QStringLiteral("com.brixsoft.brix")}},
+         {QStringLiteral("com.other.helper")});
+    expectRows(rows);
+}
+
+TEST_F(AttributionTest, AHiddenLockFilesIdentifierMakesNoNamelessDomain)
+{
+    item(QStringLiteral("Application Support/Teal Compare 3"));
+    item(QStringLiteral("Application Support/Teal Network"));
+    // What the identifier search of the Preferences folder once made of hidden lock files such as
+    // ".com.lockmaker.tool.plist.lock" (a product that is not installed).
+    scan({{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}},
+         {QStringLiteral(".com.tealsoft.TealCompare"), QStringLiteral(".com.lockmaker.tool")});
+    expectRows({{"Application Support/Teal Compare 3", "bi:com.tealsoft.tealcompare"},
+                {"Application Support/Teal Network", "bi:com.tealsoft.tealcompare"}});
+    const BundleTreeNodePtr subRoot = m_engine->rootTreeElement()->rootTreeWithBundleIdentifier();
+    EXPECT_EQ(subRoot->getSubLevelWithName(QString()), nullptr);
+}
+
+TEST_F(AttributionTest, TheRunningSuitesOwnFilesAreNeverRemains)
+{
+    const std::vector<Row> rows = {
+        {"Preferences/com.quillory.Purgo-Tri.plist", ""},
+        {"Preferences/com.quillory.Purgo-Tri-UIHelper.plist", ""},
+        {"Application Support/com.quillory.Purgo-Tri", ""},
+        {"Caches/com.quillory.Purgo-Tri", ""},
+        {"Group Containers/W4R9HX2LQC.group.com.quillory.Purgo-Tri", ""},
+        // A deleted application of the same vendor is still a deleted application.
+        {"Preferences/com.quillory.OldTool.plist", "bi:com.quillory"},
+        {"Preferences/com.gone.tool.plist", "bi:com.gone"},
+    };
+    for (const Row &row : rows)
+        item(QString::fromUtf8(row.item));
+    homeFile(QStringLiteral("Library/Preferences/.com.quillory.Purgo-Tri.plist.lock"));
+    // The identifier search meets the suite's identifiers in the Library.
+    scan({{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}},
+         {QStringLiteral("com.quillory.Purgo-Tri"), QStringLiteral("com.quillory.Purgo-Tri-UIHelper"),
+          QStringLiteral("com.quillory.OldTool"), QStringLiteral("com.gone.tool")});
+    expectRows(rows);
+}
+
+} // namespace
+} // namespace purgo::test
