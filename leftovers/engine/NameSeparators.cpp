@@ -274,14 +274,9 @@ void SeparatorByName::separateItem(const DepFileItemPtr &item, std::int32_t type
         return;
     if (!found || found->empty())
         return;
-    std::vector<BundleTreeNodePtr> chain(found->cbegin(), found->cend());
-    std::sort(chain.begin(), chain.end(), [](const BundleTreeNodePtr &a, const BundleTreeNodePtr &b) {
-        return a->getLevel() < b->getLevel();
-    });
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-        if (!chain[i - 1]->isHasChildTreeNode(chain[i].get()))
-            return;
-    }
+    const std::vector<BundleTreeNodePtr> chain = chainOf(*found);
+    if (chain.empty())
+        return;
     // Words shared along a chain (a vendor's name is its domain's level name and a word of its
     // application's name) do not make a file the application's: "Acme Sketch" matches com.acme
     // and the application com.acme.notes by "acme" alone. A part-name match goes down to an
@@ -292,6 +287,53 @@ void SeparatorByName::separateItem(const DepFileItemPtr &item, std::int32_t type
         return;
     }
     item->addToBundleTreeNode(chain.back(), type);
+}
+
+std::vector<BundleTreeNodePtr> SeparatorByName::chainOf(const NodeSet &set)
+{
+    std::vector<BundleTreeNodePtr> chain(set.cbegin(), set.cend());
+    std::sort(chain.begin(), chain.end(), [](const BundleTreeNodePtr &a, const BundleTreeNodePtr &b) {
+        return a->getLevel() < b->getLevel();
+    });
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        if (!chain[i - 1]->isHasChildTreeNode(chain[i].get()))
+            return {};
+    }
+    return chain;
+}
+
+void SeparatorByName::separateItemByNameBefore(const DepFileItemPtr &item, QChar separator)
+{
+    if (!item || item->getCurrentSeparatorType() != SeparatorType::NotAssigned)
+        return;
+    const QString name = item->getNameUsedToSeparateItem();
+    for (qsizetype at = name.lastIndexOf(separator); at > 0; at = name.lastIndexOf(separator, at - 1)) {
+        const std::optional<NodeSet> found = findTreeNodeUsingFullNameSearch(name.left(at));
+        if (!found || found->empty())
+            continue;
+        const std::vector<BundleTreeNodePtr> chain = chainOf(*found);
+        if (!chain.empty())
+            item->addToBundleTreeNode(chain.back(), NameSeparatorType::FullName);
+        return;
+    }
+}
+
+void SeparatorByName::separateItemByWholeName(const DepFileItemPtr &item)
+{
+    if (!item || item->getCurrentSeparatorType() != SeparatorType::NotAssigned)
+        return;
+    const QString name = item->getNameUsedToSeparateItem();
+    if (name.isEmpty())
+        return;
+    const QString alphanumeric = NamePreparedForSeparators(name, m_computerName).alphanumericName();
+    if (alphanumeric.isEmpty() || separatorTableExcludes(_separatorAlphanumericName, alphanumeric))
+        return;
+    const auto *set = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(alphanumeric);
+    if (!set || set->empty())
+        return;
+    const BundleTreeNodePtr node = set->size() == 1 ? *set->cbegin() : tryGetTopBundleTreeFromSet(*set);
+    if (node)
+        item->addToBundleTreeNode(node, NameSeparatorType::PartName);
 }
 
 bool SeparatorByName::namesAnApplicationOf(const QString &name, const BundleTreeNode &node)

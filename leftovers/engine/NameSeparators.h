@@ -7,12 +7,14 @@
 #include "leftovers/files/DepFileItem.h"
 #include "platform/HostNameSource.h"
 
+#include <QtCore/QChar>
 #include <QtCore/QString>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace purgo {
 
@@ -60,6 +62,13 @@ public:
 
     /// Attempts one separation: full name (4) or part name (2); other types do nothing.
     void separateItem(const DepFileItemPtr &item, std::int32_t type);
+    /// Attaches an unseparated item with the full-name type when the text before one of the
+    /// `separator` characters of its name (the last first) is a whole application name: a crash
+    /// record "Acme Notes_2024-01-01-120000_host" names "Acme Notes", and "Acme_…" names no one.
+    void separateItemByNameBefore(const DepFileItemPtr &item, QChar separator);
+    /// Attaches an unseparated item with the part-name type when its whole alphanumeric name is
+    /// an application's (one node, or the top of several); never by its words.
+    void separateItemByWholeName(const DepFileItemPtr &item);
     [[nodiscard]] std::optional<NodeSet> findTreeNodeUsingFullNameSearchForItem(const DepFileItem &item) const;
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearchForItem(const DepFileItem &item) const;
     [[nodiscard]] std::optional<NodeSet> findTreeNodeUsingFullNameSearch(const QString &name) const;
@@ -85,6 +94,9 @@ private:
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearchExpanded(const QString &name,
                                                                                   const NamePreparedForSeparators &prepared) const;
     [[nodiscard]] static BundleTreeNodePtr tryToGetOnlyOneTreeNode(const QString &name, const NodeSet &set);
+    /// The nodes of a set ordered from the top down when each lies below the one before; empty
+    /// when they do not form one chain.
+    [[nodiscard]] static std::vector<BundleTreeNodePtr> chainOf(const NodeSet &set);
     /// True when the node holds no visible application, or `name`'s alphanumeric form holds the
     /// alphanumeric executable name of one of them.
     [[nodiscard]] static bool namesAnApplicationOf(const QString &name, const BundleTreeNode &node);

@@ -119,6 +119,7 @@ public:
     /// Group types the engine gives items it makes itself.
     static constexpr std::int32_t kExecutablesGroup = 0;
     static constexpr std::int32_t kApplicationSupportGroup = 3;
+    static constexpr std::int32_t kCrashReportsGroup = 13;
     static constexpr std::int32_t kAliasesGroup = 16;
     static constexpr std::int32_t kBrokenAliasGroup = 17;
 
@@ -262,6 +263,8 @@ public:
     bool separateDepItemUsingKnowledgeBase(const DepFileItemPtr &item);
     /// By name and domain: full name, full domain, part domain, part name.
     void separateDepItem(const DepFileItemPtr &item);
+    /// True for an entry of the home folder itself or of its ".config" folder.
+    [[nodiscard]] bool isHomeFolderEntry(const QString &path) const;
     bool separatePackageDepItem(const DepFileItemPtr &item);
     bool separateDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &toDomainIdentifier);
     void separateDepItemAsSystem(const DepFileItemPtr &item);

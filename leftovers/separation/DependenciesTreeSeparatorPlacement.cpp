@@ -158,10 +158,36 @@ void DependenciesTreeSeparator::separateDepItem(const DepFileItemPtr &item)
     if (item->getFileItem()->isPackage() && separatePackageDepItem(item))
         return;
     // The first separator that finds a node wins; the others leave a placed item alone.
+    const bool crashRecord = item->getGroupType() == kCrashReportsGroup;
+    if (crashRecord && item->getNameUsedToSeparateItem().contains(QLatin1Char('_'))) {
+        // A crash record names its program by its whole executable name followed by "_"
+        // ("Acme Notes_2024-01-01-120000_host.crash"); a word of it names no one.
+        m_pSeparatorByName->separateItemByNameBefore(item, QLatin1Char('_'));
+        return;
+    }
+    if (crashRecord || isHomeFolderEntry(item->getPath())) {
+        // Crash records and "~/.name", "~/.config/name" belong to an application only by its
+        // whole name or identifier: a word of a name (".local", "Orbit" for "Orbit Reader") or a
+        // domain inside it names no one application.
+        m_pSeparatorByName->separateItem(item, NameSeparatorType::FullName);
+        m_pSeparatorByDomain->separateItem(item, NameSeparatorType::FullDomain);
+        m_pSeparatorByName->separateItemByWholeName(item);
+        return;
+    }
     m_pSeparatorByName->separateItem(item, NameSeparatorType::FullName);
     m_pSeparatorByDomain->separateItem(item, NameSeparatorType::FullDomain);
     m_pSeparatorByDomain->separateItem(item, NameSeparatorType::PartDomain);
     m_pSeparatorByName->separateItem(item, NameSeparatorType::PartName);
+}
+
+bool DependenciesTreeSeparator::isHomeFolderEntry(const QString &path) const
+{
+    const QString &home = m_services.homeDirectory;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (home.isEmpty() || slash <= 0)
+        return false;
+    const QStringView folder = QStringView(path).left(slash);
+    return folder == home || folder == QString(home + QStringLiteral("/.config"));
 }
 
 bool DependenciesTreeSeparator::separatePackageDepItem(const DepFileItemPtr &item)

@@ -11,7 +11,6 @@
 #include "leftovers/engine/NameSeparators.h"
 #include "leftovers/engine/NamePreparedForSeparators.h"
 #include "leftovers/files/BundleDepFileItem.h"
-#include "leftovers/files/FileItem.h"
 #include "utilities/StringExtensions.h"
 
 #include <QtCore/QDir>
@@ -69,18 +68,6 @@ bool hasEnclosingFolderIn(const QString &path, const QSet<QString> &folders)
     return false;
 }
 
-/// The file's name as a domain name ends: a plain folder's whole name, else the name without its
-/// last extension ("com.acme.plist" ends at "com.acme"; the folder "com.acme.sketch" does not).
-QString nameWithoutLastExtension(const DepFileItem &item)
-{
-    const QString name = item.getNameUsedToSeparateItem().toLower();
-    const FileItemPtr &file = item.getFileItem();
-    if (file && file->isDir() && !file->isPackage())
-        return name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
 /// True when a file that reached a vendor or product-family node `node` above the single visible
 /// application of a combined branch is that application's own: placed by a knowledge-base record
 /// or an explicit domain; placed by a name that holds the application's executable name
@@ -101,7 +88,9 @@ bool belongsToCombinedApplication(const DepFileItem &item, const BundleTreeNode 
     case NameSeparatorType::FullDomain:
     case NameSeparatorType::PartDomain: {
         const QString domain = node.getFullName().toLower();
-        const QString name = nameWithoutLastExtension(item);
+        // The separation name is a folder's whole name and a file's name without its last
+        // extension ("com.acme.plist" is matched as "com.acme").
+        const QString name = item.getNameUsedToSeparateItem().toLower();
         return !domain.isEmpty()
                && (name == domain || (name.endsWith(domain) && name.at(name.size() - domain.size() - 1) == QLatin1Char('.')));
     }

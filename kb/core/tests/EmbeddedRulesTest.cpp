@@ -30,7 +30,7 @@ TEST_F(EmbeddedRulesTest, DocumentLoadsEverySection)
     EXPECT_GE(data->searchRules().size(), 30u);
     QStringList userPaths;
     for (const auto &rule : data->searchRules()) {
-        EXPECT_FALSE(rule->filters().empty()) << rule->sourcePath().toStdString();
+        EXPECT_FALSE(rule->filters().empty() && rule->subRules().empty()) << rule->sourcePath().toStdString();
         userPaths << rule->sourcePath();
     }
     for (const char *area : {"~/Library/Application Support", "~/Library/Caches", "~/Library/Preferences",
@@ -39,20 +39,18 @@ TEST_F(EmbeddedRulesTest, DocumentLoadsEverySection)
                              "~/Library/HTTPStorages", "~/Library/WebKit", "~/Library/Cookies", "~/Library/LaunchAgents",
                              "/Library/LaunchDaemons", "~/Library/PreferencePanes", "~/Library/Internet Plug-Ins",
                              "~/Library/Services", "~/Library/QuickLook", "~/Library/Spotlight", "~/Library/Screen Savers",
-                             "~/Library/Frameworks", "/Library/Application Support", "/private/var/db/receipts"})
+                             "~/Library/Frameworks", "/Library/Application Support", "/private/var/db/receipts",
+                             "~/Library/Application Support/CrashReporter", "~/Library/Caches/com.apple.helpd/Generated",
+                             "~/Library/Caches/KSCrashReports", "~/Library/Caches/com.plausiblelabs.crashreporter.data", "~"})
         EXPECT_TRUE(userPaths.contains(QString::fromLatin1(area))) << area;
-    EXPECT_FALSE(data->separators()->lowercaseNameSeparator()->domainIdentifiers().isEmpty());
     EXPECT_TRUE(data->separators()->lowercaseNameSeparator()->isExcludedSeparatorData(QStringLiteral("helper")));
     EXPECT_TRUE(data->mutableSystemSkipList()->contains(m_home + QStringLiteral("/Library/Keychains/login.keychain-db"), false));
-    EXPECT_FALSE(data->mutableSkipList()->groups().isEmpty());
-    EXPECT_FALSE(data->domainGroupRecordByAppUniqueIdentifier().isEmpty());
-    EXPECT_EQ(data->customDomainDefinitions()->size(), 1);
-    EXPECT_FALSE(data->preremovalScriptsByDomainId().isEmpty());
     for (const auto &entry : data->preremovalScriptsByDomainId())
         for (const auto &script : entry->scripts())
-            EXPECT_FALSE(script->usesPrivileges()) << "the shipped examples need no administrator rights";
-    ASSERT_NE(data->updatesSearchInfo(), nullptr);
-    EXPECT_TRUE(data->updatesSearchInfo()->kbSparkleItemFor(QStringLiteral("com.example.photoeditor")).has_value());
+            EXPECT_FALSE(script->usesPrivileges()) << "no shipped script needs administrator rights";
+    // Made-up domains would be live nodes whose words take real files: examples live in the tests.
+    EXPECT_FALSE(QString::fromUtf8(embeddedSource()).contains(QLatin1String("example"), Qt::CaseInsensitive));
+    EXPECT_TRUE(data->domainGroupRecordByAppUniqueIdentifier().isEmpty());
     const auto finder = DomainBundleIdentifier::make(QStringLiteral("com.apple.finder"));
     EXPECT_TRUE(data->groupByDomainIdentifier(finder.get())->isSystemBundleIfParentUnknown());
 }

@@ -86,6 +86,8 @@ TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatName
         {"Application Support/Acme Sketch", ""},
         {"Caches/com.acme.sketch", ""},
         {"Group Containers/group.com.acme", "bi:com.acme.notes"},
+        {"Group Containers/TEAMID1234.com.acme", "bi:com.acme.notes"},
+        {"Preferences/com.acme.sketch.plist", ""},
         {"Application Support/Orbit Reader Nightly", "bi:org.orbitproject.orbit.nightly"},
         {"Application Support/Orbit", ""},
     };
@@ -160,6 +162,80 @@ TEST_F(AttributionTest, TheRunningSuitesOwnFilesAreNeverRemains)
          {QStringLiteral("com.quillory.Purgo-Tri"), QStringLiteral("com.quillory.Purgo-Tri-UIHelper"),
           QStringLiteral("com.quillory.OldTool"), QStringLiteral("com.gone.tool")});
     expectRows(rows);
+}
+
+/// The shipped rule document's rules on a home with files in the places applications leave
+/// them: each place gives one file to its application and none to a neighbour.
+TEST_F(AttributionTest, TheShippedRulesFindEachPlaceAndGiveNothingToANeighbour)
+{
+    const QByteArray document = readFile(QStringLiteral(PURGO_KB_DOCUMENT));
+    const qsizetype open = document.indexOf("<base>");
+    const qsizetype close = document.lastIndexOf("</base>");
+    ASSERT_TRUE(open >= 0 && close > open);
+    m_kbBody = document.mid(open + 6, close - open - 6);
+
+    const QString recent = QStringLiteral(
+        "Library/Application Support/com.apple.sharedfilelist/com.apple.LSSharedFileList.ApplicationRecentDocuments/");
+    const QString help = QStringLiteral("Library/Caches/com.apple.helpd/");
+    struct Place
+    {
+        QString relative; // below the home folder; "/…" below the system root
+        bool folder;
+        QString expected;
+    };
+    const QString notes = QStringLiteral("bi:com.acme.notes");
+    const QString reader = QStringLiteral("bi:org.orbitproject.reader");
+    const std::vector<Place> places = {
+        {recent + QStringLiteral("com.acme.notes.sfl2"), false, notes},
+        {recent + QStringLiteral("com.acme.notes.sfl3"), false, notes},
+        {recent + QStringLiteral("com.acme.sketch.sfl3"), false, {}},
+        {help + QStringLiteral("Generated/com.acme.notes.help*1.2"), true, notes},
+        {help + QStringLiteral("Generated/com.tealsoft.compare.help*2.0"), true, {}},
+        {help + QStringLiteral("SDMHelpData/Other/English/HelpSDMIndexFile/org.orbitproject.reader.help*4"), false, reader},
+        {help + QStringLiteral("SDMHelpData/Other/English/Unrelated/com.acme.notes.help*1.2"), false, {}},
+        {QStringLiteral("Library/Application Support/CrashReporter/Acme Notes_0123ABCD-4567.plist"), false, notes},
+        {QStringLiteral("Library/Application Support/CrashReporter/Acme_0123ABCD-4567.plist"), false, {}},
+        {QStringLiteral("Library/Logs/DiagnosticReports/Orbit Reader_2024-01-01-120000_Host.crash"), false, reader},
+        {QStringLiteral("Library/Logs/DiagnosticReports/Orbit_2024-01-01-120000_Host.ips"), false, {}},
+        {QStringLiteral("/Library/Logs/DiagnosticReports/Acme Notes_2024-01-01-120000_Host.ips"), false, notes},
+        {QStringLiteral("Library/Preferences/com.acme.notes"), true, notes},
+        {QStringLiteral("Library/Preferences/Orbit Reader"), true, reader},
+        {QStringLiteral("Library/Application Support/com.acme.notes.bundle"), true, notes},
+        {QStringLiteral(".orbit-reader"), true, reader},
+        {QStringLiteral(".config/Orbit Reader"), true, reader},
+        {QStringLiteral(".config/acme-notes"), true, notes},
+        {QStringLiteral(".orbit"), true, {}},
+        {QStringLiteral(".acme"), true, {}},
+        {QStringLiteral(".local"), true, {}},
+        {QStringLiteral(".cache"), true, {}},
+        {QStringLiteral(".ssh"), true, {}},
+        {QStringLiteral(".config/notes"), true, {}},
+        {QStringLiteral("Library/Caches/com.plausiblelabs.crashreporter.data/com.acme.notes"), true, notes},
+        {QStringLiteral("Library/Caches/com.plausiblelabs.crashreporter.data/com.acme.sketch"), true, {}},
+        {QStringLiteral("Library/Caches/KSCrashReports/Orbit Reader"), true, reader},
+        {QStringLiteral("Library/Caches/KSCrashReports/Orbit"), true, {}},
+        // Never a user's documents or another product's data.
+        {QStringLiteral("Library/CloudStorage/Acme Notes"), true, {}},
+        {QStringLiteral("Library/Mobile Documents/com~acme~notes"), true, {}},
+    };
+    const auto pathOf = [](const Place &place) {
+        return place.relative.startsWith(QLatin1Char('/')) ? modelRoot() + place.relative : home(place.relative);
+    };
+    for (const Place &place : places) {
+        const QString path = pathOf(place);
+        if (place.folder)
+            writeFile(path + QStringLiteral("/data"), "x");
+        else
+            writeFile(path, "x");
+    }
+    scan({{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")},
+          {QStringLiteral("Orbit Reader"), QStringLiteral("org.orbitproject.reader")}});
+    for (const Place &place : places)
+        EXPECT_EQ(reportedUnder(pathOf(place)), place.expected) << place.relative.toStdString();
+    // Each place's folder itself is no application's.
+    for (const char *shared : {"Library/Application Support/com.apple.sharedfilelist", "Library/Caches/com.apple.helpd",
+                               "Library/Application Support/CrashReporter", "Library/Caches/KSCrashReports", ".config"})
+        EXPECT_EQ(reportedUnder(home(QString::fromUtf8(shared))), QString()) << shared;
 }
 
 } // namespace
