@@ -677,6 +677,21 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         second.bundleIdentifier = QStringLiteral("com.%1.%2").arg(vendor, second.executable);
         first.suite = second.suite = w.path(QStringLiteral("/Applications/")) + vendorDisplayName(vendor) + QStringLiteral(" Suite");
     }
+    // One vendor with two products of which only one is installed: the first remains take the
+    // vendor of an installed application that is its vendor's only one.
+    if (installed >= 1 && int(tree.apps.size()) > installed) {
+        QHash<QString, int> installedOfVendor;
+        for (const DemoApp &app : tree.apps)
+            installedOfVendor[app.bundleIdentifier.section(QLatin1Char('.'), 0, 1)] += app.installed ? 1 : 0;
+        for (const DemoApp &app : tree.apps) {
+            const QString vendor = app.bundleIdentifier.section(QLatin1Char('.'), 0, 1);
+            if (!app.installed || !app.suite.isEmpty() || !app.knowledgeBaseGroup.isEmpty() || installedOfVendor.value(vendor) != 1)
+                continue;
+            DemoApp &sibling = tree.apps[std::size_t(installed)];
+            sibling.bundleIdentifier = vendor + QLatin1Char('.') + compact(sibling.name);
+            break;
+        }
+    }
     // The applications of one vendor come from one team.
     QHash<QString, QString> teams;
     for (DemoApp &app : tree.apps) {
@@ -687,9 +702,6 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         else
             app.teamIdentifier = *known;
     }
-    QHash<QString, int> vendorApps;
-    for (const DemoApp &app : tree.apps)
-        ++vendorApps[app.bundleIdentifier.section(QLatin1Char('.'), 1, 1)];
     // The choices added for the separation's cases draw from a generator of their own, so that
     // the rest of the tree stays as it was for a seed.
     std::mt19937 extras(options.seed ^ 0x0dd5ca1eu);
@@ -747,9 +759,36 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
             const QString vendorFolder = lib + QStringLiteral("/Application Support/")
                                          + vendorDisplayName(id.section(QLatin1Char('.'), 1, 1)) + QLatin1Char('/') + app.name;
             w.write(vendorFolder + QStringLiteral("/state.json"), "{\"windows\": []}\n");
-            // The vendor's folder is placed by its name, on the vendor's domain: an application
-            // gets it only while it is the vendor's one application.
-            (vendorApps.value(id.section(QLatin1Char('.'), 1, 1)) > 1 ? app.sharedFiles : items).append(vendorFolder);
+            // The vendor's folder is placed by its name, on the vendor's domain, and named after
+            // no one application: it is never offered with one, even the vendor's only one.
+            app.sharedFiles.append(vendorFolder);
+        }
+        // The places the system keeps per application: its recent-documents list, its help
+        // book's cache, its crash records and, for some, a folder of its own in the home.
+        if (extraChance(30)) {
+            const QString recent = lib
+                                   + QStringLiteral("/Application Support/com.apple.sharedfilelist/"
+                                                    "com.apple.LSSharedFileList.ApplicationRecentDocuments/")
+                                   + id + QStringLiteral(".sfl3");
+            w.write(recent, QByteArrayLiteral("bplist00"));
+            item(recent);
+        }
+        if (extraChance(20)) {
+            const QString helpCache = lib + QStringLiteral("/Caches/com.apple.helpd/Generated/") + id + QStringLiteral(".help*")
+                                      + app.version;
+            w.write(helpCache + QStringLiteral("/index.db"), QByteArrayLiteral("help index"));
+            item(helpCache);
+        }
+        if (app.installed && extraChance(20)) {
+            const QString crash = lib + QStringLiteral("/Logs/DiagnosticReports/") + app.executable
+                                  + QStringLiteral("_2026-11-0%1-101500_Demo-Mac.ips").arg(1 + int(extras() % 9u));
+            w.write(crash, "{\"app_name\":\"" + app.executable.toUtf8() + "\"}\n");
+            item(crash);
+        }
+        if (app.installed && extraChance(10)) {
+            const QString dotFolder = home + QStringLiteral("/.") + app.executable.toLower();
+            w.write(dotFolder + QStringLiteral("/config.json"), "{}\n");
+            item(dotFolder);
         }
         const QString logs = lib + QStringLiteral("/Logs/") + app.name;
         w.write(logs + QLatin1Char('/') + app.executable + QStringLiteral(".log"), w.filler(1024));

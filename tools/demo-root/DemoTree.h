@@ -38,13 +38,12 @@ struct DemoApp
     /// The knowledge base's domain group the identifier belongs to ("g:…"), or empty.
     QString knowledgeBaseGroup;
     /// Physical paths of the files and folders that belong to this application alone: its
-    /// service files, the ".DS_Store" files inside its folders, its folder inside the vendor's
-    /// Application Support folder when it is the vendor's only application, and the Desktop alias
-    /// that points at it (broken when the application is gone).
+    /// service files, the ".DS_Store" files inside its folders, and the Desktop alias that points
+    /// at it (broken when the application is gone).
     QStringList serviceFiles;
     /// Its service files in a vendor-wide domain that other applications of the vendor share:
     /// the group container of the vendor's team, and its folder inside the vendor's Application
-    /// Support folder when the vendor has other applications.
+    /// Support folder (the vendor's folder is named after no one application).
     QStringList sharedFiles;
     /// How the bundle is signed (installed applications): "apple", "appStore", "developerID",
     /// "developerIDNotNotarized" or "unsigned".

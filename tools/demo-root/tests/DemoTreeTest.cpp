@@ -167,10 +167,8 @@ TEST(DemoTree, WritesTheCasesOfTheSeparation)
 
     // Folders inside a vendor's Application Support folder, ".DS_Store" files inside an
     // application's folder, and ".DS_Store" files of shared folders that belong to nobody.
-    // A vendor folder is the application's own only while the vendor has no other application.
-    QHash<QString, int> vendorApps;
-    for (const DemoApp &app : tree.apps)
-        ++vendorApps[vendorOf(app)];
+    // A vendor folder is named after no one application: never an application's own, even the
+    // vendor's only one.
     int vendorFolders = 0, sharedVendorFolders = 0, ownStores = 0;
     for (const DemoApp &app : tree.apps) {
         const QString vendorFolder = lib + QStringLiteral("/Application Support/") + vendorOf(app).left(1).toUpper()
@@ -179,7 +177,7 @@ TEST(DemoTree, WritesTheCasesOfTheSeparation)
         const bool shared = app.sharedFiles.contains(vendorFolder);
         if (own || shared) {
             EXPECT_TRUE(QFileInfo(vendorFolder).isDir());
-            EXPECT_EQ(shared, vendorApps.value(vendorOf(app)) > 1) << vendorFolder.toStdString();
+            EXPECT_FALSE(own) << vendorFolder.toStdString();
         }
         vendorFolders += own || shared;
         sharedVendorFolders += shared;
@@ -187,7 +185,28 @@ TEST(DemoTree, WritesTheCasesOfTheSeparation)
             ownStores += file == lib + QStringLiteral("/Application Support/") + app.name + QStringLiteral("/.DS_Store");
     }
     EXPECT_GT(vendorFolders, 0);
-    EXPECT_GT(sharedVendorFolders, 0);
+    EXPECT_EQ(sharedVendorFolders, vendorFolders);
+
+    // The places the system keeps per application, and one vendor with an installed product and
+    // one whose product was removed.
+    int recentLists = 0, helpCaches = 0, crashRecords = 0, homeFolders = 0;
+    QHash<QString, std::pair<int, int>> productsOfVendor; // installed, removed
+    for (const DemoApp &app : tree.apps) {
+        for (const QString &file : app.serviceFiles) {
+            recentLists += file.endsWith(app.bundleIdentifier + QStringLiteral(".sfl3"));
+            helpCaches += file.contains(QStringLiteral("/com.apple.helpd/Generated/") + app.bundleIdentifier + QStringLiteral(".help*"));
+            crashRecords += file.contains(QStringLiteral("/DiagnosticReports/") + app.executable + QLatin1Char('_'));
+            homeFolders += file == tree.home + QStringLiteral("/.") + app.executable.toLower();
+        }
+        auto &counts = productsOfVendor[vendorOf(app)];
+        (app.installed ? counts.first : counts.second) += 1;
+    }
+    EXPECT_GT(recentLists, 0);
+    EXPECT_GT(helpCaches, 0);
+    EXPECT_GT(crashRecords, 0);
+    EXPECT_GT(homeFolders, 0);
+    EXPECT_TRUE(std::any_of(productsOfVendor.cbegin(), productsOfVendor.cend(),
+                            [](const std::pair<int, int> &counts) { return counts.first == 1 && counts.second >= 1; }));
     EXPECT_GT(ownStores, 0);
     EXPECT_TRUE(tree.systemFiles.contains(lib + QStringLiteral("/Application Support/.DS_Store")));
     for (const QString &file : tree.systemFiles)
