@@ -74,6 +74,16 @@ protected:
         }
     }
 
+    /// Writes every row's item, scans, and checks where each went.
+    void scanAndExpect(const std::vector<Row> &rows, const QList<std::pair<QString, QString>> &apps,
+                       const QStringList &identifiers = {})
+    {
+        for (const Row &row : rows)
+            item(QString::fromUtf8(row.item));
+        scan(apps, identifiers);
+        expectRows(rows);
+    }
+
     DependenciesTreeSeparatorPtr m_engine;
 };
 
@@ -91,11 +101,8 @@ TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatName
         {"Application Support/Orbit Reader Nightly", "bi:org.orbitproject.orbit.nightly"},
         {"Application Support/Orbit", ""},
     };
-    for (const Row &row : rows)
-        item(QString::fromUtf8(row.item));
-    scan({{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")},
-          {QStringLiteral("Orbit Reader Nightly"), QStringLiteral("org.orbitproject.orbit.nightly")}});
-    expectRows(rows);
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")},
+                         {QStringLiteral("Orbit Reader Nightly"), QStringLiteral("org.orbitproject.orbit.nightly")}});
     // What was kept apart is still on the vendor's node, for the support report.
     const BundleTreeNodePtr vendor = nodeOf(m_engine, QStringLiteral("com.acme"));
     ASSERT_NE(vendor, nullptr);
@@ -104,10 +111,8 @@ TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatName
 
 TEST_F(AttributionTest, AVendorFolderOfTwoInstalledProductsGoesWithNeither)
 {
-    item(QStringLiteral("Application Support/Acme"));
-    item(QStringLiteral("Application Support/Acme Paint"));
-    scan({{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}, {QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")}});
-    expectRows({{"Application Support/Acme", ""}, {"Application Support/Acme Paint", "bi:com.acme.paint"}});
+    scanAndExpect({{"Application Support/Acme", ""}, {"Application Support/Acme Paint", "bi:com.acme.paint"}},
+                  {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}, {QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")}});
 }
 
 TEST_F(AttributionTest, AnApplicationWithAOneComponentIdentifierKeepsItsFiles)
@@ -120,24 +125,20 @@ TEST_F(AttributionTest, AnApplicationWithAOneComponentIdentifierKeepsItsFiles)
         {"Application Support/Compressor Kit", ""},
         {"Application Support/Brix", "bi:com.brixsoft.brix"},
     };
-    for (const Row &row : rows)
-        item(QString::fromUtf8(row.item));
     // Another domain whose last component is "helper" must not take the helper's preferences.
-    scan({{QStringLiteral("Fenn"), QStringLiteral("Fenn")}, {QStringLiteral("Brix"), QStringLiteral("com.brixsoft.brix")}},
-         {QStringLiteral("com.other.helper")});
-    expectRows(rows);
+    scanAndExpect(rows, {{QStringLiteral("Fenn"), QStringLiteral("Fenn")}, {QStringLiteral("Brix"), QStringLiteral("com.brixsoft.brix")}},
+                  {QStringLiteral("com.other.helper")});
 }
 
 TEST_F(AttributionTest, AHiddenLockFilesIdentifierMakesNoNamelessDomain)
 {
-    item(QStringLiteral("Application Support/Teal Compare 3"));
-    item(QStringLiteral("Application Support/Teal Network"));
     // What the identifier search of the Preferences folder once made of hidden lock files such as
     // ".com.lockmaker.tool.plist.lock" (a product that is not installed).
-    scan({{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}},
-         {QStringLiteral(".com.tealsoft.TealCompare"), QStringLiteral(".com.lockmaker.tool")});
-    expectRows({{"Application Support/Teal Compare 3", "bi:com.tealsoft.tealcompare"},
-                {"Application Support/Teal Network", "bi:com.tealsoft.tealcompare"}});
+    scanAndExpect({{"Application Support/Teal Compare 3", "bi:com.tealsoft.tealcompare"},
+                   {"Application Support/Teal Network", "bi:com.tealsoft.tealcompare"},
+                   {"Application Support/Welcome Kit", ""}},
+                  {{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}},
+                  {QStringLiteral(".com.tealsoft.TealCompare"), QStringLiteral(".com.lockmaker.tool")});
     const BundleTreeNodePtr subRoot = m_engine->rootTreeElement()->rootTreeWithBundleIdentifier();
     EXPECT_EQ(subRoot->getSubLevelWithName(QString()), nullptr);
 }
@@ -154,14 +155,11 @@ TEST_F(AttributionTest, TheRunningSuitesOwnFilesAreNeverRemains)
         {"Preferences/com.quillory.OldTool.plist", "bi:com.quillory"},
         {"Preferences/com.gone.tool.plist", "bi:com.gone"},
     };
-    for (const Row &row : rows)
-        item(QString::fromUtf8(row.item));
     homeFile(QStringLiteral("Library/Preferences/.com.quillory.Purgo-Tri.plist.lock"));
     // The identifier search meets the suite's identifiers in the Library.
-    scan({{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}},
-         {QStringLiteral("com.quillory.Purgo-Tri"), QStringLiteral("com.quillory.Purgo-Tri-UIHelper"),
-          QStringLiteral("com.quillory.OldTool"), QStringLiteral("com.gone.tool")});
-    expectRows(rows);
+    scanAndExpect(rows, {{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}},
+                  {QStringLiteral("com.quillory.Purgo-Tri"), QStringLiteral("com.quillory.Purgo-Tri-UIHelper"),
+                   QStringLiteral("com.quillory.OldTool"), QStringLiteral("com.gone.tool")});
 }
 
 /// The shipped rule document's rules on a home with files in the places applications leave
