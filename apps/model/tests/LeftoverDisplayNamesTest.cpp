@@ -288,7 +288,8 @@ TEST_F(LeftoverDisplayNamesTest, TeamFoldersPreferTheEarlierCreatedEntryWherever
     const QString team = QStringLiteral("QZ98XY76WV");
     // Created in this order; listed in the reverse order.
     const QString older = file(QStringLiteral("older/") + team + QStringLiteral(".com.olderco.app"));
-    QThread::msleep(2);
+    // File times come from the kernel's coarse clock, which moves only once a tick (up to 10 ms).
+    QThread::msleep(25);
     const QString newer = file(QStringLiteral("newer/") + team + QStringLiteral(".com.newerco.app"));
     // Where the file system keeps no birth time, the modification time stands in for it.
     const auto age = [](const QString &p, int days) {
