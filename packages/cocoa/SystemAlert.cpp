@@ -48,6 +48,7 @@ SystemAlert::SystemAlert()
     outer->addWidget(m_icon, 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout();
+    m_column = column;
     column->setSpacing(8);
     outer->addLayout(column, 1);
     m_messageLabel = new QLabel(this);
@@ -93,6 +94,20 @@ void SystemAlert::setInformativeText(const QString &text)
 {
     m_informativeLabel->setText(text);
     m_informativeLabel->setVisible(!text.isEmpty());
+}
+
+void SystemAlert::setAccessoryView(QWidget *view)
+{
+    if (view == m_accessoryView)
+        return;
+    delete m_accessoryView;
+    m_accessoryView = view;
+    if (!view)
+        return;
+    view->setParent(this);
+    // Below the informative text, above the suppression box and the buttons.
+    m_column->insertWidget(m_column->indexOf(m_informativeLabel) + 1, view);
+    view->show();
 }
 
 QPushButton *SystemAlert::addButtonWithTitle(const QString &title)

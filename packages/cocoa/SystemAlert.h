@@ -14,6 +14,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace purgo {
 
@@ -62,6 +63,11 @@ public:
     /// The button Escape presses; none (the default) means the button titled "Cancel", if any.
     void setEscapeButtonIndex(std::optional<qsizetype> index) { m_escapeButtonIndex = index; }
 
+    /// A view shown between the informative text and the buttons (the alert takes it; none
+    /// removes the current one).
+    [[nodiscard]] QWidget *accessoryView() const { return m_accessoryView; }
+    void setAccessoryView(QWidget *view);
+
     [[nodiscard]] bool showsSuppressionButton() const { return m_showsSuppressionButton; }
     void setShowsSuppressionButton(bool shows);
     /// The check box (its title and state are the caller's).
@@ -97,6 +103,8 @@ private:
     QLabel *m_messageLabel = nullptr;
     QLabel *m_informativeLabel = nullptr;
     QCheckBox *m_suppressionButton = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_accessoryView = nullptr;
     QHBoxLayout *m_buttonRow = nullptr;
     QList<QPushButton *> m_buttons;
     QList<ModalResponse> m_responses;

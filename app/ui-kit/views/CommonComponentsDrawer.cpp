@@ -8,6 +8,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace purgo {
@@ -191,6 +192,32 @@ void CommonComponentsDrawer::drawRectangleWithRect(QPainter &painter, const QRec
                                rect.height() - lineWidth),
                         radius, radius);
     fillThenStroke(painter, path, fillColor, borderColor, lineWidth);
+}
+
+void CommonComponentsDrawer::drawSessionRowBackground(QPainter &painter, const DynamicColor &backgroundColor,
+                                                      const DynamicColor &fillColor, const DynamicColor &borderColor,
+                                                      double cornerRadius, double sideInset, const QRectF &rect,
+                                                      const EdgeInsets &insets)
+{
+    fillWhole(painter, QRectF(rect.x(), rect.y(), rect.width(), std::max(0.0, rect.height() - insets.bottom)),
+              backgroundColor);
+    // The stroke of 1 point lies inside the shape: its centre line runs half a point in.
+    const double left = rect.left() + sideInset + insets.left + 0.5;
+    const double right = rect.right() - sideInset - insets.right - 0.5;
+    const double top = rect.top() + insets.top + 0.5;
+    const double bottom = rect.bottom() - insets.bottom;
+    if (right <= left || bottom <= top)
+        return;
+    const double radius = std::clamp(cornerRadius, 0.0, std::min((right - left) / 2, bottom - top));
+    QPainterPath path;
+    path.moveTo(left, bottom);
+    path.lineTo(left, top + radius);
+    path.arcTo(QRectF(left, top, 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(right - radius, top);
+    path.arcTo(QRectF(right - 2 * radius, top, 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(right, bottom);
+    path.closeSubpath();
+    fillThenStroke(painter, path, fillColor, borderColor, 1.0);
 }
 
 } // namespace purgo

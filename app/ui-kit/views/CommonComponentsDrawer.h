@@ -78,6 +78,16 @@ public:
     static void drawRectangleWithRect(QPainter &painter, const QRectF &rect, double radius,
                                       const std::optional<DynamicColor> &fillColor,
                                       const std::optional<DynamicColor> &borderColor, double lineWidth = 1);
+
+    /// A list section's head row: `backgroundColor` over `rect` less `insets.bottom` at its bottom
+    /// edge, then a closed 1-point path whose sides stand `sideInset` (plus the left and right
+    /// insets) in from the rect's sides, whose top lies `insets.top` below the rect's top with
+    /// both upper corners rounded by `cornerRadius`, and whose square bottom ends `insets.bottom`
+    /// above the rect's bottom; filled with `fillColor`, stroked with `borderColor`.
+    static void drawSessionRowBackground(QPainter &painter, const DynamicColor &backgroundColor,
+                                         const DynamicColor &fillColor, const DynamicColor &borderColor,
+                                         double cornerRadius, double sideInset, const QRectF &rect,
+                                         const EdgeInsets &insets);
 };
 
 } // namespace purgo

@@ -1,6 +1,7 @@
 #include "packages/cocoa/DraggableViews.h"
 #include "packages/cocoa/SheetHost.h"
 #include "packages/cocoa/Sheets.h"
+#include "packages/cocoa/SystemAlert.h"
 #include "packages/cocoa/VisualEffectView.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 using namespace purgo;
@@ -532,3 +534,32 @@ TEST(TransparentWindows, AreBorderlessClearAndMayBecomeKey)
 }
 
 #include "SheetsTest.moc"
+
+TEST(SystemAlertAccessory, StandsBetweenTheInformativeTextAndTheButtons)
+{
+    auto alert = SystemAlert::make();
+    alert->setMessageText(QStringLiteral("Title"));
+    alert->setInformativeText(QStringLiteral("Informative"));
+    alert->addButtonWithTitle(QStringLiteral("OK"));
+    QPointer<QWidget> first = new QWidget;
+    first->setFixedHeight(15);
+    alert->setAccessoryView(first);
+    EXPECT_EQ(alert->accessoryView(), first.data());
+    EXPECT_EQ(first->parentWidget(), alert.get());
+    alert->resize(alert->sizeHint());
+    alert->show();
+    QApplication::processEvents();
+    QLabel *informative = nullptr;
+    for (QLabel *label : alert->findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("Informative"))
+            informative = label;
+    ASSERT_NE(informative, nullptr);
+    EXPECT_GE(first->geometry().top(), informative->geometry().bottom());
+    EXPECT_LE(first->geometry().bottom(), alert->buttons().first()->geometry().top());
+
+    // A new view replaces (and deletes) the old one; none removes it.
+    alert->setAccessoryView(new QWidget);
+    EXPECT_TRUE(first.isNull());
+    alert->setAccessoryView(nullptr);
+    EXPECT_EQ(alert->accessoryView(), nullptr);
+}

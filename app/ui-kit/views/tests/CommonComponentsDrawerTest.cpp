@@ -247,3 +247,58 @@ TEST(CellBackgroundType, RawValues)
     EXPECT_FALSE(cellBackgroundTypeFromRawValue(4).has_value());
     EXPECT_FALSE(cellBackgroundTypeFromRawValue(-1).has_value());
 }
+
+TEST(SessionRowBackground, PaintsTheHeadOfASectionInsideItsInsets)
+{
+    // A 200 × 40 row, side inset 23, radius 8, bottom inset 4: the card spans x 23…177 and
+    // y 0…36; the last 4 rows of pixels stay as they were (transparent).
+    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QColor background(Qt::blue), fill(Qt::white), border(Qt::red);
+    {
+        QPainter painter(&image);
+        CommonComponentsDrawer::drawSessionRowBackground(painter, DynamicColor(background), DynamicColor(fill),
+                                                         DynamicColor(border), 8, 23, QRectF(0, 0, 200, 40),
+                                                         EdgeInsets{0, 0, 4, 0});
+    }
+    struct Row
+    {
+        const char *name;
+        QPoint pixel;
+        QColor expected;
+    };
+    const Row rows[] = {
+        {"left of the side inset", {10, 20}, background},
+        {"right of the side inset", {190, 20}, background},
+        {"left border", {23, 20}, border},
+        {"right border", {176, 20}, border},
+        {"top border", {100, 0}, border},
+        {"inside", {100, 20}, fill},
+        {"rounded upper-left corner", {24, 1}, background},
+        {"rounded upper-right corner", {175, 1}, background},
+        {"square lower-left corner", {24, 33}, fill},
+        {"bottom inset untouched", {100, 38}, QColor(Qt::transparent)},
+        {"bottom inset untouched at the side", {10, 38}, QColor(Qt::transparent)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(image.pixelColor(row.pixel).rgba(), row.expected.rgba());
+    }
+}
+
+TEST(SessionRowBackground, TopAndSideInsetsMoveTheCard)
+{
+    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        CommonComponentsDrawer::drawSessionRowBackground(painter, DynamicColor(QColor(Qt::blue)),
+                                                         DynamicColor(QColor(Qt::white)), DynamicColor(QColor(Qt::red)),
+                                                         0, 23, QRectF(0, 0, 200, 40), EdgeInsets{5, 7, 0, 7});
+    }
+    EXPECT_EQ(image.pixelColor(100, 2), QColor(Qt::blue));  // above the card
+    EXPECT_EQ(image.pixelColor(100, 5), QColor(Qt::red));   // its top edge
+    EXPECT_EQ(image.pixelColor(30, 20), QColor(Qt::red));   // its left edge: 23 + 7
+    EXPECT_EQ(image.pixelColor(28, 20), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(100, 38), QColor(Qt::white)); // no bottom inset: the card reaches the edge
+}
