@@ -1,0 +1,102 @@
+#include "history/ui/HRHistoryWidgets.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QTimeZone>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QStyleOptionSlider>
+
+#include <cmath>
+
+namespace purgo {
+
+MarkupStyleBridgePtr historyBridge(FigmaColor colour, FigmaTextStyle style, TextAlignment alignment,
+                                   LineBreakMode lineBreakMode)
+{
+    auto bridge = std::make_shared<MarkupStyleBridge>();
+    bridge->objcApplyWithFigmaStyle(style, colour, alignment, lineBreakMode, MarkupStyleBridge::DefaultTag());
+    return bridge;
+}
+
+AttributedString historyStyledText(const QString &plain, FigmaColor colour, FigmaTextStyle style,
+                                   TextAlignment alignment, LineBreakMode lineBreakMode)
+{
+    return historyBridge(colour, style, alignment, lineBreakMode)->convertString(MarkupStyleBridge::prepareString(plain));
+}
+
+double historyTextWidth(const QString &plain, FigmaTextStyle style)
+{
+    StyledTextLayout layout(historyStyledText(plain, FigmaColor::text_3, style, TextAlignment::left,
+                                              LineBreakMode::byClipping));
+    layout.layout(0);
+    return layout.size().width();
+}
+
+QString HRHistoryDateFormatter::dayString(const QDateTime &date)
+{
+    return QLocale::system().toString(date.toLocalTime(), QStringLiteral("dd MMM yyyy"));
+}
+
+QString HRHistoryDateFormatter::timeString(const QDateTime &date)
+{
+    // The locale's own order and separators for hours and minutes, with seconds after minutes.
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1Char('s')))
+        format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+    return QLocale::system().toString(date.toLocalTime().time(), format);
+}
+
+HRStyledLabel::HRStyledLabel(QWidget *parent) : View(parent) {}
+
+void HRStyledLabel::setAttributedStringValue(const AttributedString &value)
+{
+    m_layout.setText(value);
+    updateGeometry();
+    update();
+}
+
+QSize HRStyledLabel::sizeHint() const
+{
+    StyledTextLayout natural(m_layout.text());
+    natural.layout(0);
+    const QSizeF size = natural.size();
+    return QSize(int(std::ceil(size.width())) + 1, int(std::ceil(size.height())));
+}
+
+bool HRStyledLabel::isTruncated() const
+{
+    return sizeHint().width() > width() + 1;
+}
+
+void HRStyledLabel::drawRect(QPainter &painter, const QRectF &)
+{
+    auto &layout = const_cast<StyledTextLayout &>(m_layout);
+    layout.layout(width());
+    const double textHeight = layout.size().height();
+    layout.draw(painter, QPointF(0, std::max(0.0, (height() - textHeight) / 2)));
+}
+
+HRTransparentLabel::HRTransparentLabel(QWidget *parent) : HRStyledLabel(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+HRScroller::HRScroller(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
+
+void HRScroller::paintEvent(QPaintEvent *)
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    if (handle.isEmpty() || maximum() <= minimum())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF knob = QRectF(handle).adjusted(3, 3, -3, -3);
+    const double radius = std::min(knob.width(), knob.height()) / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color(FigmaColor::text_7).resolved());
+    painter.drawRoundedRect(knob, radius, radius);
+}
+
+} // namespace purgo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/ui-kit/style/FigmaColor.h"
+#include "app/ui-kit/style/FigmaTextStyle.h"
+#include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/View.h"
+
+#include <QtCore/QDateTime>
+#include <QtWidgets/QScrollBar>
+
+/// Small pieces the history window's panes share: styled labels, the handle-only scroll bar, the
+/// date and time formats and the text styling of the history.
+namespace purgo {
+
+/// A bridge whose default tag has the palette colour, the text style, the alignment and the
+/// line-break mode.
+[[nodiscard]] MarkupStyleBridgePtr historyBridge(FigmaColor colour, FigmaTextStyle style, TextAlignment alignment,
+                                                 LineBreakMode lineBreakMode);
+/// `plain` (escaped, so its "<" and "&" stay) styled by such a bridge.
+[[nodiscard]] AttributedString historyStyledText(const QString &plain, FigmaColor colour, FigmaTextStyle style,
+                                                 TextAlignment alignment,
+                                                 LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail);
+/// The natural width of `plain` in `style`.
+[[nodiscard]] double historyTextWidth(const QString &plain, FigmaTextStyle style);
+
+/// The history's date and time texts, in the system's locale and time zone.
+class HRHistoryDateFormatter final
+{
+public:
+    HRHistoryDateFormatter() = delete;
+    /// Day of month in two digits, the abbreviated month name, the four-digit year ("dd MMM yyyy").
+    [[nodiscard]] static QString dayString(const QDateTime &date);
+    /// Hours, minutes and seconds in the locale's order ("HH:mm:ss" made local).
+    [[nodiscard]] static QString timeString(const QDateTime &date);
+};
+
+/// A non-editable label of styled text laid out in its own width (a truncating paragraph keeps
+/// one line and shows "…" where text is left out), centred vertically.
+class HRStyledLabel : public View
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HRStyledLabel)
+
+public:
+    explicit HRStyledLabel(QWidget *parent = nullptr);
+
+    [[nodiscard]] const AttributedString &attributedStringValue() const { return m_layout.text(); }
+    void setAttributedStringValue(const AttributedString &value);
+    [[nodiscard]] QString stringValue() const { return m_layout.text().string; }
+    /// The text's natural size.
+    [[nodiscard]] QSize sizeHint() const override;
+    /// Whether the text is wider than the label (so it is shown cut).
+    [[nodiscard]] bool isTruncated() const;
+
+    void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+
+private:
+    StyledTextLayout m_layout;
+};
+
+/// A label that never takes the pointer: clicks go to the view below.
+class HRTransparentLabel final : public HRStyledLabel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HRTransparentLabel)
+
+public:
+    explicit HRTransparentLabel(QWidget *parent = nullptr);
+};
+
+/// A scroll bar that draws only its handle (no track).
+class HRScroller final : public QScrollBar
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HRScroller)
+
+public:
+    explicit HRScroller(Qt::Orientation orientation, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace purgo
