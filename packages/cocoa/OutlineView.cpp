@@ -12,6 +12,11 @@ bool OutlineViewDataSource::isGroupItem(const OutlineView &, const OutlineItem &
     return false;
 }
 
+TableRowView *OutlineViewDataSource::rowViewForItem(OutlineView &, const OutlineItem &)
+{
+    return nullptr;
+}
+
 /// The table's delegate: the rows of the outline.
 class OutlineView::Rows final : public TableViewDelegate
 {
@@ -32,6 +37,13 @@ public:
             view->setContentsMargins(margins);
         }
         return view;
+    }
+
+    [[nodiscard]] TableRowView *rowViewForRow(TableView &, int row) override
+    {
+        if (!m_outline.m_dataSource || row < 0 || row >= m_outline.m_rows.size())
+            return nullptr;
+        return m_outline.m_dataSource->rowViewForItem(m_outline, m_outline.m_rows.at(row).item);
     }
 
     [[nodiscard]] double heightOfRow(const TableView &table, int row) const override

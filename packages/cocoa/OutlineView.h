@@ -28,6 +28,8 @@ public:
     [[nodiscard]] virtual double heightOfRowByItem(const OutlineView &outline, const OutlineItem &item) const;
     /// Whether `item` heads a group; no item does unless answered otherwise.
     [[nodiscard]] virtual bool isGroupItem(const OutlineView &outline, const OutlineItem &item) const;
+    /// A new row view for `item` (the outline takes it); null: a plain `TableRowView`.
+    [[nodiscard]] virtual TableRowView *rowViewForItem(OutlineView &outline, const OutlineItem &item);
 };
 
 /// A table whose rows are the visible items of a tree: the root's children, and below each

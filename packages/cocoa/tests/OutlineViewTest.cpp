@@ -88,3 +88,54 @@ TEST(OutlineView, RowsFollowExpansionAndTheSelectionFollowsItsItem)
     EXPECT_EQ(outline.itemAtRow(7), nullptr);
     EXPECT_EQ(outline.rowForItem(b1), -1);
 }
+
+namespace {
+
+/// Gives the rows of items with children a row view of their own.
+class RowViewSource final : public OutlineViewDataSource
+{
+public:
+    explicit RowViewSource(std::shared_ptr<Node> root) : m_tree(std::move(root)) {}
+    [[nodiscard]] int numberOfChildrenOfItem(const OutlineView &o, const OutlineItem &item) const override
+    {
+        return m_tree.numberOfChildrenOfItem(o, item);
+    }
+    [[nodiscard]] OutlineItem child(const OutlineView &o, int index, const OutlineItem &item) const override
+    {
+        return m_tree.child(o, index, item);
+    }
+    [[nodiscard]] bool isItemExpandable(const OutlineView &o, const OutlineItem &item) const override
+    {
+        return m_tree.isItemExpandable(o, item);
+    }
+    [[nodiscard]] QWidget *viewForItem(OutlineView &o, int column, const OutlineItem &item) override
+    {
+        return m_tree.viewForItem(o, column, item);
+    }
+    [[nodiscard]] TableRowView *rowViewForItem(OutlineView &, const OutlineItem &item) override
+    {
+        if (TreeSource::of(item).children.isEmpty())
+            return nullptr;
+        auto *row = new TableRowView;
+        row->setObjectName(QStringLiteral("parent row"));
+        return row;
+    }
+
+private:
+    TreeSource m_tree;
+};
+
+} // namespace
+
+TEST(OutlineView, TheDataSourceMayGiveEachItemItsRowView)
+{
+    RowViewSource source(node(QStringLiteral("root"), {node(QStringLiteral("a"), {node(QStringLiteral("a1"))})}));
+    OutlineView outline;
+    outline.resize(200, 200);
+    outline.setDataSource(&source);
+    outline.expandItem(outline.itemAtRow(0));
+    ASSERT_EQ(outline.numberOfRows(), 2);
+    EXPECT_EQ(outline.rowViewAtRow(0, true)->objectName(), QStringLiteral("parent row"));
+    EXPECT_TRUE(outline.rowViewAtRow(1, true)->objectName().isEmpty()); // the plain row view
+    EXPECT_NE(qobject_cast<QLabel *>(outline.viewAtColumn(0, 0, true)), nullptr);
+}
