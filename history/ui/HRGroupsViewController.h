@@ -24,7 +24,6 @@ namespace purgo {
 
 class EventHandleTableView;
 class HRLogsGroupCellView;
-class HRStyledLabel;
 
 /// Whether the history may be changed now (the window controller answers).
 class HRAbilitiesMasterListener

@@ -2,6 +2,7 @@
 
 #include "app/ui-kit/views/FocusMovement.h"
 #include "history/model/HRDateGroups.h"
+#include "history/ui/HRHistoryWidgets.h"
 #include "history/ui/HRRestorationRows.h"
 #include "packages/cocoa/OutlineView.h"
 
@@ -25,7 +26,6 @@
 namespace purgo {
 
 class HRRestorationViewController;
-class HRStyledLabel;
 class RestorationOutlineView;
 
 /// The alerts of the files pane; the presenter turns them into alert windows.
