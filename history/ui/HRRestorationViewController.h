@@ -26,7 +26,6 @@
 namespace purgo {
 
 class HRRestorationViewController;
-class RestorationOutlineView;
 
 /// The alerts of the files pane; the presenter turns them into alert windows.
 struct HRCustomAlert
