@@ -2,6 +2,7 @@
 // main window; with --screenshot <file> it renders the window into a PNG and quits (used by
 // run.sh without a display).
 #include "app/shell/wiring/EmptyViewWiring.h"
+#include "app/shell/wiring/HistoryWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "platform/SystemRoot.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     purgo::wireScan();
+    purgo::wireHistory();
     purgo::wireEmptyViews();
 
     QMainWindow window;
