@@ -26,7 +26,7 @@ namespace purgo {
 
 namespace {
 
-constexpr int HeaderHeight = 104;
+constexpr int HeaderHeight = 124;
 constexpr int GroupsWidth = 250;
 constexpr int BottomBarHeight = 64;
 
@@ -40,6 +40,31 @@ public:
         CommonComponentsDrawer::drawRectangleWithRect(painter, QRectF(rect()), 8, color(FigmaColor::bg_2),
                                                       color(FigmaColor::stroke_1), 1);
         CustomButton::drawRect(painter, dirtyRect);
+    }
+};
+
+/// A panel whose lower right corner follows the window's rounded body.
+class HRCornerPanel final : public ColoredView
+{
+public:
+    explicit HRCornerPanel(QWidget *parent = nullptr) : ColoredView(parent) {}
+    void drawRect(QPainter &painter, const QRectF &) override
+    {
+        if (!backgroundColor())
+            return;
+        const double r = CommonComponentsDrawer::popupWindowsCornerRadius;
+        const QRectF box(rect());
+        QPainterPath path;
+        path.moveTo(box.topLeft());
+        path.lineTo(box.topRight());
+        path.lineTo(box.right(), box.bottom() - r);
+        path.arcTo(QRectF(box.right() - 2 * r, box.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+        path.lineTo(box.bottomLeft());
+        path.closeSubpath();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(path, backgroundColor()->resolved());
+        painter.restore();
     }
 };
 
@@ -61,16 +86,16 @@ public:
 
     void arrange()
     {
-        redClose->setGeometry(16, 16, 14, 14);
+        redClose->setGeometry(20, 20, 14, 14);
         const QSize titleSize = title->sizeHint();
         const int helpSize = 20;
         const int titleLeft = 32;
-        const int helpCentreY = 44;
+        const int helpCentreY = 56;
         // The title ends 9 points before the help button and sits 1 point above its centre.
         title->setGeometry(titleLeft, helpCentreY - 1 - titleSize.height() / 2, titleSize.width(), titleSize.height());
         help->setGeometry(title->geometry().right() + 1 + 9, helpCentreY - helpSize / 2, helpSize, helpSize);
         const QSize subtitleSize = subtitle->sizeHint();
-        subtitle->setGeometry(titleLeft, title->geometry().bottom() + 6, std::max(0, width() - 2 * titleLeft),
+        subtitle->setGeometry(titleLeft, title->geometry().bottom() + 4, std::max(0, width() - 2 * titleLeft),
                               subtitleSize.height());
     }
 
@@ -142,7 +167,7 @@ void HRFileRestorationWindowControllerImpl::buildWindow()
 {
     auto *window = new HRTransparentWindowKeyMainAcceptable;
     window->setObjectName(nibName);
-    window->resize(900, 600);
+    window->resize(960, 620);
     window->setMinimumSize(760, 480);
     auto *content = new HRWindowContentView(window);
     auto *windowLayout = new QVBoxLayout(window);
@@ -163,17 +188,18 @@ void HRFileRestorationWindowControllerImpl::buildWindow()
     auto *groups = new View(content);
     groups->setFixedWidth(GroupsWidth);
     body->addWidget(groups);
-    auto *right = new ColoredView(content);
+    auto *right = new HRCornerPanel(content);
     body->addWidget(right, 1);
     auto *rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(0);
+    rightColumn->addSpacing(12);
     auto *files = new View(right);
     rightColumn->addWidget(files, 1);
     auto *separator = new ColoredView(right);
     separator->setFixedHeight(1);
     rightColumn->addWidget(separator);
-    auto *bottomBar = new ColoredView(right);
+    auto *bottomBar = new HRCornerPanel(right);
     bottomBar->setFixedHeight(BottomBarHeight);
     rightColumn->addWidget(bottomBar);
     auto *bar = new QHBoxLayout(bottomBar);
@@ -186,7 +212,8 @@ void HRFileRestorationWindowControllerImpl::buildWindow()
     spinner->setFixedSize(20, 20);
     bar->addWidget(spinner);
     auto *restoreButton = new TwoStyledButtonWithTrackingArea(bottomBar);
-    restoreButton->setFixedSize(120, 36);
+    restoreButton->setImagePosition(ImagePosition::imageOverlaps);
+    restoreButton->setFixedSize(130, 36);
     bar->addWidget(restoreButton);
     auto *close = new HRCloseButton(bottomBar);
     close->setFixedSize(96, 36);
@@ -219,8 +246,9 @@ void HRFileRestorationWindowControllerImpl::buildWindow()
 
 void HRFileRestorationWindowControllerImpl::windowDidLoad()
 {
-    m_closeWindowButton->awakeFromNib();
     m_closeWindowButton->setTitle(HRStringsLocalizable::closeButtonTitle());
+    m_closeWindowButton->setAttributedTitle(historyStyledText(HRStringsLocalizable::closeButtonTitle(), FigmaColor::text_1,
+                                                              FigmaTextStyle::body_302, TextAlignment::center));
 
     m_helpButton->setToolTip(HRStringsLocalizable::helpButtonTooltip());
     m_helpButton->setTrackingEnabled(true);
@@ -257,7 +285,7 @@ void HRFileRestorationWindowControllerImpl::windowDidLoad()
 
     const QString appName = HRPromotionHooks::currentAppName().value_or(QString());
     m_headerTitle->setAttributedStringValue(historyStyledText(HRStringsLocalizable::windowTitle(), FigmaColor::text_1,
-                                                              FigmaTextStyle::title_2, TextAlignment::left));
+                                                              FigmaTextStyle::subtitle_1, TextAlignment::left));
     m_headerSubtitle->setAttributedStringValue(historyStyledText(HRStringsLocalizable::windowSubtitleWithBinWith(appName),
                                                                  FigmaColor::text_2, FigmaTextStyle::footnote_2,
                                                                  TextAlignment::left, LineBreakMode::byWordWrapping));

@@ -157,12 +157,13 @@ HRGroupsViewController::HRGroupsViewController(QObject *parent)
             auto *table = new EventHandleTableView;
             table->setFocusPolicy(Qt::StrongFocus);
             scroll->setWidget(table);
+            table->setAutoFillBackground(false); // the scroll area switched it on
             auto *status = new HRStyledLabel(root);
-            status->setMinimumHeight(40);
+            // Where the first row's date would stand.
+            status->setContentsMargins(int(RowSideInset) + 14, 14, 12, 2);
+            status->setMinimumHeight(56);
             grid->addWidget(scroll, 0, 0);
             grid->addWidget(status, 0, 0, Qt::AlignTop);
-            grid->setContentsMargins(0, 0, 0, 0);
-            status->setContentsMargins(0, 0, 0, 0);
             controller->m_tableView = table;
             controller->m_statusLabel = status;
             controller->setView(root);
@@ -209,6 +210,9 @@ void HRGroupsViewController::showGroups(const QList<HRRemovalLogGroupViewModelPt
     for (const HRRemovalLogGroupViewModelPtr &group : groups)
         group->setListener(std::static_pointer_cast<HRRemovalLogGroupViewModelListener>(weak_from_this().lock()));
     setGroups(groups);
+    // The list never stands without a chosen day while it has days.
+    if (!groups.isEmpty() && m_tableView->selectedRow() < 0)
+        m_tableView->selectRow(0);
 }
 
 void HRGroupsViewController::showStatus(const QString &text)
@@ -217,7 +221,6 @@ void HRGroupsViewController::showStatus(const QString &text)
     // The status stands where the first row would, in from the row's side like its text.
     m_statusLabel->setAttributedStringValue(historyStyledText(text, FigmaColor::text_1, FigmaTextStyle::body_302,
                                                               TextAlignment::left, LineBreakMode::byWordWrapping));
-    m_statusLabel->setGeometry(QRect(int(RowSideInset) + 14, 12, std::max(0, view()->width() - 40), 40));
     m_statusLabel->show();
     m_statusLabel->raise();
 }

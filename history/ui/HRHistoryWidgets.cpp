@@ -46,7 +46,11 @@ QString HRHistoryDateFormatter::timeString(const QDateTime &date)
     return QLocale::system().toString(date.toLocalTime().time(), format);
 }
 
-HRStyledLabel::HRStyledLabel(QWidget *parent) : View(parent) {}
+HRStyledLabel::HRStyledLabel(QWidget *parent) : View(parent)
+{
+    // Glyphs may rise above a tight line box: keep them inside the label.
+    setContentsMargins(0, 2, 0, 2);
+}
 
 void HRStyledLabel::setAttributedStringValue(const AttributedString &value)
 {
@@ -60,7 +64,9 @@ QSize HRStyledLabel::sizeHint() const
     StyledTextLayout natural(m_layout.text());
     natural.layout(0);
     const QSizeF size = natural.size();
-    return QSize(int(std::ceil(size.width())) + 1, int(std::ceil(size.height())));
+    const QMargins margins = contentsMargins();
+    return QSize(int(std::ceil(size.width())) + 1 + margins.left() + margins.right(),
+                 int(std::ceil(size.height())) + margins.top() + margins.bottom());
 }
 
 bool HRStyledLabel::isTruncated() const
@@ -70,10 +76,11 @@ bool HRStyledLabel::isTruncated() const
 
 void HRStyledLabel::drawRect(QPainter &painter, const QRectF &)
 {
-    auto &layout = const_cast<StyledTextLayout &>(m_layout);
-    layout.layout(width());
+    const QRect box = contentsRect();
+    StyledTextLayout &layout = m_layout;
+    layout.layout(box.width());
     const double textHeight = layout.size().height();
-    layout.draw(painter, QPointF(0, std::max(0.0, (height() - textHeight) / 2)));
+    layout.draw(painter, QPointF(box.left(), box.top() + std::max(0.0, (box.height() - textHeight) / 2)));
 }
 
 HRTransparentLabel::HRTransparentLabel(QWidget *parent) : HRStyledLabel(parent)

@@ -9,6 +9,7 @@
 #include "platform/desktop/Workspace.h"
 
 #include <QtCore/QLoggingCategory>
+#include <cmath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 
@@ -356,17 +357,17 @@ QWidget *HRRestorationPresenterImpl::makeReadMoreView(const SystemAlert &alert)
         bridge->setLink(QUrl(QStringLiteral("about:fullDiskAccessHelp")), QStringLiteral("link"));
     const QColor linkColour = color(FigmaColor::link_state).resolved();
     auto *holder = new QWidget;
-    holder->setFixedSize(std::max(alert.width(), alert.minimumWidth()), 15);
+    holder->setFixedSize(std::max(alert.width(), alert.minimumWidth()), 18);
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     auto *container = new TQUnsmoothableTextViewContainer(holder);
-    container->setFixedSize(50, 15);
+    // 50 × 15 points at least; wider when the text needs it in the font at hand.
+    const QString title = HRStringsLocalizable::needFullDiskAccessToCheckRecoverabilityAlert_readMoreButton();
+    container->setFixedSize(std::max(50, int(std::ceil(historyTextWidth(title, FigmaTextStyle::footnote_2))) + 8), 18);
     container->awakeFromNib();
     container->setLinkTextAttributes({{TextAttribute::foregroundColor, linkColour},
                                       {TextAttribute::underlineStyle, 1}});
-    container->setText(bridge->convertString(
-        QStringLiteral("<link>") + HRStringsLocalizable::needFullDiskAccessToCheckRecoverabilityAlert_readMoreButton()
-        + QStringLiteral("</link>")));
+    container->setText(bridge->convertString(QStringLiteral("<link>") + title + QStringLiteral("</link>")));
     container->setDelegate(shared_from_this());
     row->addWidget(container, 0, Qt::AlignCenter);
     return holder;

@@ -446,9 +446,10 @@ void HRRestorationFileCellView::layoutContent()
     const QRectF action(right - ActionButtonSize, (h - ActionButtonSize) / 2, ActionButtonSize, ActionButtonSize);
     m_fileActionButton->setGeometry(action.toRect());
     const double statusRight = action.left() - 8;
-    const QRectF status(statusRight - maxStatusWidth(), 0, maxStatusWidth(), h);
+    // Each text gets 2 points of padding on either side, as text fields draw it.
+    const QRectF status(statusRight - maxStatusWidth() - 4, 0, maxStatusWidth() + 4, h);
     m_statusLabel->setGeometry(status.toRect());
-    const QRectF size(status.left() - 20 - m_maxWidthOfSize, 0, m_maxWidthOfSize, h);
+    const QRectF size(status.left() - 16 - m_maxWidthOfSize - 4, 0, m_maxWidthOfSize + 4, h);
     m_sizeLabel->setGeometry(size.toRect());
     m_checkbox->setGeometry(QRectF(left + 20, (h - CheckboxSize) / 2, CheckboxSize, CheckboxSize).toRect());
     const double pathLeft = left + m_pathLeftConstraint;

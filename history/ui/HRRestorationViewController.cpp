@@ -262,8 +262,8 @@ HRRestorationViewController::HRRestorationViewController(QObject *parent)
             scroll->viewport()->setAutoFillBackground(false);
             scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
             auto *outline = new RestorationOutlineView;
-            outline->setAutoFillBackground(false);
             scroll->setWidget(outline);
+            outline->setAutoFillBackground(false); // the scroll area switched it on
             auto *overlay = new ColoredView(root);
             overlay->setBackgroundColor(color(FigmaColor::bg_10));
             auto *column = new QVBoxLayout(overlay);
