@@ -210,8 +210,12 @@ void HRGroupsViewController::showGroups(const QList<HRRemovalLogGroupViewModelPt
     for (const HRRemovalLogGroupViewModelPtr &group : groups)
         group->setListener(std::static_pointer_cast<HRRemovalLogGroupViewModelListener>(weak_from_this().lock()));
     setGroups(groups);
+    if (groups.isEmpty())
+        return;
+    // Days shown again (a new scan) must not stand under the empty-history text.
+    m_statusLabel->hide();
     // The list never stands without a chosen day while it has days.
-    if (!groups.isEmpty() && m_tableView->selectedRow() < 0)
+    if (m_tableView->selectedRow() < 0)
         m_tableView->selectRow(0);
 }
 
