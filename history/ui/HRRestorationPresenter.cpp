@@ -246,6 +246,8 @@ void HRRestorationPresenterImpl::restoreLogs(const QList<HRRemovalLogViewModelPt
             }
             if (errorsCount != totalCount)
                 presenter->m_restorationWindowController->showRestorationResult(totalCount, errorsCount);
+            else if (totalCount == 0)
+                presenter->m_restorationWindowController->clearStatus(); // nothing was restoring after all
         }
         if (completion)
             completion();

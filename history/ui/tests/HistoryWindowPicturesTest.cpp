@@ -64,7 +64,7 @@ TEST_F(HistoryWindowPictures, EveryStateInBothAppearances)
         shoot(empty, QStringLiteral("scanning") + suffix);
         m_scanner->deliver(std::make_shared<ScriptedResult>(QList<HRRemovalLogSessionPtr>{}));
         shoot(empty, QStringLiteral("empty") + suffix);
-        empty->restorationWindowController()->window()->close();
+        empty->restorationWindowController()->closeButtonPressed();
 
         // A day with sessions and files of every kind.
         auto presenter = open();
@@ -102,7 +102,7 @@ TEST_F(HistoryWindowPictures, EveryStateInBothAppearances)
         // The status line with both lines.
         controller->showRestorationResult(5, 2);
         shoot(presenter, QStringLiteral("status-line") + suffix);
-        presenter->restorationWindowController()->window()->close();
+        presenter->restorationWindowController()->closeButtonPressed();
 
         // The full-disk-access question with its read-more line.
         auto access = open();
@@ -111,9 +111,10 @@ TEST_F(HistoryWindowPictures, EveryStateInBothAppearances)
         spin();
         ASSERT_NE(access->currentAlert(), nullptr);
         shoot(access, QStringLiteral("full-disk-access") + suffix, access->currentAlert().get());
-        access->currentAlert()->buttons().at(1)->click();
-        spin();
-        access->restorationWindowController()->window()->close();
+        const SystemAlertPtr alert = access->currentAlert();
+        alert->buttons().at(1)->click();
+        ASSERT_TRUE(waitUntil([&] { return access->currentAlert() != alert; }, 3000));
+        access->restorationWindowController()->closeButtonPressed();
     }
     for (const QString &path : m_paths)
         std::printf("picture: %s\n", qPrintable(path));
