@@ -1,5 +1,9 @@
 #include "history/ui/HRHistoryWidgets.h"
 
+#include "app/ui-kit/views/SmallViews.h"
+#include "platform/Bundle.h"
+
+#include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
 #include <QtGui/QPainter>
@@ -32,6 +36,23 @@ double historyTextWidth(const QString &plain, FigmaTextStyle style)
     return layout.size().width();
 }
 
+QImage historyImage(const QString &name)
+{
+    // Main thread only, as every view.
+    static QHash<QString, QImage> cache;
+    static quint64 generation = platform::Bundle::mainBundleGeneration();
+    if (generation != platform::Bundle::mainBundleGeneration()) {
+        cache.clear();
+        generation = platform::Bundle::mainBundleGeneration();
+    }
+    const auto found = cache.constFind(name);
+    if (found != cache.cend())
+        return found.value();
+    const QImage image = namedImage(name);
+    cache.insert(name, image);
+    return image;
+}
+
 QString HRHistoryDateFormatter::dayString(const QDateTime &date)
 {
     return QLocale::system().toString(date.toLocalTime(), QStringLiteral("dd MMM yyyy"));
@@ -55,6 +76,7 @@ HRStyledLabel::HRStyledLabel(QWidget *parent) : View(parent)
 void HRStyledLabel::setAttributedStringValue(const AttributedString &value)
 {
     m_layout.setText(value);
+    m_layout.layout(contentsRect().width());
     updateGeometry();
     update();
 }
@@ -78,7 +100,9 @@ void HRStyledLabel::drawRect(QPainter &painter, const QRectF &)
 {
     const QRect box = contentsRect();
     StyledTextLayout &layout = m_layout;
-    layout.layout(box.width());
+    // Laying out again throws the laid-out text away: only when the width changed.
+    if (layout.layoutWidth() != box.width())
+        layout.layout(box.width());
     const double textHeight = layout.size().height();
     layout.draw(painter, QPointF(box.left(), box.top() + std::max(0.0, (box.height() - textHeight) / 2)));
 }

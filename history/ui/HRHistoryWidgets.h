@@ -24,6 +24,10 @@ namespace purgo {
 /// The natural width of `plain` in `style`.
 [[nodiscard]] double historyTextWidth(const QString &plain, FigmaTextStyle style);
 
+/// The main bundle's image of that name (`namedImage`), read once per main bundle: rows of the
+/// history ask for the same few pictures thousands of times.
+[[nodiscard]] QImage historyImage(const QString &name);
+
 /// The history's date and time texts, in the system's locale and time zone.
 class HRHistoryDateFormatter final
 {

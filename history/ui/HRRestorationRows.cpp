@@ -56,6 +56,24 @@ void setToolTipOrNone(QWidget *widget, const std::optional<QString> &text)
     widget->setToolTip(text.value_or(QString()));
 }
 
+/// A row check box with the pictures of "checkbox0", "checkbox1" and "checkbox2" (read once).
+CheckboxWithAccentBackground *makeRowCheckbox(QWidget *parent)
+{
+    auto *box = new CheckboxWithAccentBackground(parent);
+    QHash<int, QImage> images;
+    const auto add = [&](int state, const QString &name) {
+        const QImage image = historyImage(name);
+        if (!image.isNull())
+            images.insert(state, image);
+    };
+    add(ControlStateValue::off, QStringLiteral("checkbox0"));
+    add(ControlStateValue::on, QStringLiteral("checkbox1"));
+    add(ControlStateValue::mixed, QStringLiteral("checkbox2"));
+    box->setImages(images, historyImage(QStringLiteral("checkbox0")));
+    box->setProperty("tag", CheckboxTag);
+    return box;
+}
+
 } // namespace
 
 // --- session cell ------------------------------------------------------------------------------
@@ -84,9 +102,7 @@ HRSessionCellView::HRSessionCellView(QWidget *parent)
     : TableCellView(parent), m_links(std::make_shared<Links>(this))
 {
     m_titleLabel = new HRStyledLabel(this);
-    m_checkbox = new CheckboxWithAccentBackground(this);
-    m_checkbox->awakeFromNib();
-    m_checkbox->setProperty("tag", CheckboxTag);
+    m_checkbox = makeRowCheckbox(this);
     m_expandBtn = new CustomDisclosureButton(this);
     connect(m_checkbox, &Button::activated, this, &HRSessionCellView::checkboxWasPressed);
     // The disclosure button's target is the cell.
@@ -250,9 +266,7 @@ HRRestorationFileCellView::HRRestorationFileCellView(QWidget *parent)
     : TableCellViewWithTracking(parent), m_maxWidthOfSize(computeMaxWidthOfSize()),
       m_links(std::make_shared<Links>(this))
 {
-    m_checkbox = new CheckboxWithAccentBackground(this);
-    m_checkbox->awakeFromNib();
-    m_checkbox->setProperty("tag", CheckboxTag);
+    m_checkbox = makeRowCheckbox(this);
     m_pathLabel = new HRStyledLabel(this);
     m_sizeLabel = new HRStyledLabel(this);
     m_statusLabel = new HRStyledLabel(this);
@@ -326,13 +340,13 @@ void HRRestorationFileCellView::updateActionButtonImages()
         return;
     switch (item->status().kind()) {
     case HRRemovalLogStatus::Case::restored:
-        m_fileActionButton->setImage(namedImage(QStringLiteral("history_reveal_base")));
-        m_fileActionButton->setAlternateImage(namedImage(QStringLiteral("history_reveal_pressed")));
+        m_fileActionButton->setImage(historyImage(QStringLiteral("history_reveal_base")));
+        m_fileActionButton->setAlternateImage(historyImage(QStringLiteral("history_reveal_pressed")));
         break;
     case HRRemovalLogStatus::Case::canBeRestored:
     case HRRemovalLogStatus::Case::restorationCompletedWithError:
-        m_fileActionButton->setImage(namedImage(QStringLiteral("history_restore_base")));
-        m_fileActionButton->setAlternateImage(namedImage(QStringLiteral("history_restore_pressed")));
+        m_fileActionButton->setImage(historyImage(QStringLiteral("history_restore_base")));
+        m_fileActionButton->setAlternateImage(historyImage(QStringLiteral("history_restore_pressed")));
         break;
     case HRRemovalLogStatus::Case::undefined:
     case HRRemovalLogStatus::Case::rastorationNotAvailable:
