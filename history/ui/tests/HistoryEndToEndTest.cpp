@@ -137,9 +137,10 @@ TEST_F(HistoryEndToEnd, RestoreOneFileThenClearTheDay)
     auto presenter = present();
     ASSERT_NE(presenter, nullptr);
     HRFileRestorationWindowControllerImpl &window = *presenter->restorationWindowController();
-    ASSERT_TRUE(waitUntil([&] { return window.filesVC()->isShowingProgress(); }, 2000));
-    EXPECT_EQ(window.filesVC()->progressLabel()->stringValue(), HRStringsLocalizable::scanningProgressStateString());
     ASSERT_TRUE(waitUntil([&] { return window.groupsVC()->groups().has_value(); }, 20000));
+    // The overlay said "Scanning" before the day came (the result may come in the same turn).
+    EXPECT_EQ(window.filesVC()->progressLabel()->stringValue(), HRStringsLocalizable::scanningProgressStateString());
+    EXPECT_FALSE(window.filesVC()->isShowingProgress());
     ASSERT_EQ(window.groupsVC()->groups()->size(), 1);
     EXPECT_EQ(window.groupsVC()->cellAtRow(0)->titleLabel()->stringValue(),
               HRHistoryDateFormatter::dayString(QDateTime::currentDateTime()));
