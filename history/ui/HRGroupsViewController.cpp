@@ -147,17 +147,9 @@ HRGroupsViewController::HRGroupsViewController(QObject *parent)
             auto *root = new View;
             auto *grid = new QGridLayout(root);
             grid->setContentsMargins(0, 0, 0, 0);
-            auto *scroll = new QScrollArea(root);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidgetResizable(true);
-            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->setVerticalScrollBar(new HRScroller(Qt::Vertical));
-            scroll->viewport()->setAutoFillBackground(false);
-            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
             auto *table = new EventHandleTableView;
             table->setFocusPolicy(Qt::StrongFocus);
-            scroll->setWidget(table);
-            table->setAutoFillBackground(false); // the scroll area switched it on
+            auto *scroll = makeHistoryScrollArea(root, table);
             auto *status = new HRStyledLabel(root);
             // Where the first row's date would stand.
             status->setContentsMargins(int(RowSideInset) + 14, 14, 12, 2);

@@ -112,6 +112,20 @@ HRTransparentLabel::HRTransparentLabel(QWidget *parent) : HRStyledLabel(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QScrollArea *makeHistoryScrollArea(QWidget *parent, QWidget *content)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new HRScroller(Qt::Vertical));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false); // the scroll area switched it on
+    return scroll;
+}
+
 HRScroller::HRScroller(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
 
 void HRScroller::paintEvent(QPaintEvent *)

@@ -7,6 +7,7 @@
 #include "packages/cocoa/View.h"
 
 #include <QtCore/QDateTime>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
 /// Small pieces the history window's panes share: styled labels, the handle-only scroll bar, the
@@ -85,5 +86,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+/// A frameless, transparent scroll area around `content` (which follows the area's width) with
+/// an `HRScroller` and no horizontal bar: the history's two lists sit in one each.
+[[nodiscard]] QScrollArea *makeHistoryScrollArea(QWidget *parent, QWidget *content);
 
 } // namespace purgo

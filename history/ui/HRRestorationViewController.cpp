@@ -254,16 +254,8 @@ HRRestorationViewController::HRRestorationViewController(QObject *parent)
             root->setBackgroundColor(color(FigmaColor::bg_10));
             auto *grid = new QGridLayout(root);
             grid->setContentsMargins(0, 0, 0, 0);
-            auto *scroll = new QScrollArea(root);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidgetResizable(true);
-            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->setVerticalScrollBar(new HRScroller(Qt::Vertical));
-            scroll->viewport()->setAutoFillBackground(false);
-            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
             auto *outline = new RestorationOutlineView;
-            scroll->setWidget(outline);
-            outline->setAutoFillBackground(false); // the scroll area switched it on
+            auto *scroll = makeHistoryScrollArea(root, outline);
             auto *overlay = new ColoredView(root);
             overlay->setBackgroundColor(color(FigmaColor::bg_10));
             auto *column = new QVBoxLayout(overlay);

@@ -72,22 +72,6 @@ protected:
         m_zone.reset();
     }
 
-    /// Moves an application's files to the Trash as one logged removal.
-    static void removeLogged(const QStringList &paths)
-    {
-        QList<UnifiedRemoveItemPtr> items;
-        for (const QString &path : paths)
-            items << std::make_shared<AppRemoveItem>(path);
-        auto writer = std::make_shared<QOLogAsync>();
-        std::atomic_bool ended = false;
-        writer->beginLogForRemoveItems(items, QStringLiteral("main"), std::nullopt, [&] {
-            for (const QString &path : paths)
-                ASSERT_TRUE(platform::Trash::moveToTrash(path).ok()) << path.toStdString();
-        });
-        writer->endLogWithCompletion([&] { ended = true; });
-        ASSERT_TRUE(waitUntil([&] { return ended.load(); }, 60000));
-        ASSERT_TRUE(Log::waitForPendingWork(20000));
-    }
 
     std::shared_ptr<HRRestorationPresenterImpl> present()
     {

@@ -12,6 +12,7 @@
 #include "history/model/HRViewModels.h"
 #include "history/restore/HRRestoreOperations.h"
 #include "history/ui/HRRestorationManager.h"
+#include "history/ui/tests/HistoryUiTestSupport.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
@@ -224,23 +225,6 @@ protected:
         platform::Bundle::setMainBundlePath(folder + QStringLiteral("/Purgo.app"));
     }
 
-    /// Moves `paths` to the Trash as one logged removal.
-    static void removeLogged(const QStringList &paths)
-    {
-        QList<UnifiedRemoveItemPtr> items;
-        for (const QString &path : paths)
-            items << std::make_shared<AppRemoveItem>(path);
-        auto writer = std::make_shared<QOLogAsync>();
-        std::atomic_bool ended = false;
-        writer->beginLogForRemoveItems(items, QStringLiteral("main"), std::nullopt, [&] {
-            for (const QString &path : paths)
-                ASSERT_TRUE(platform::Trash::moveToTrash(path).ok()) << path.toStdString();
-        });
-        writer->endLogWithCompletion([&] { ended = true; });
-        ASSERT_TRUE(test::waitUntil([&] { return ended.load(); }, 60000));
-        ASSERT_TRUE(Log::waitForPendingWork(20000));
-    }
-
     static HRLogScanningResultPtr scan()
     {
         HRLogsScannerImpl scanner;
@@ -357,7 +341,7 @@ TEST_P(HistoryRoundTripTest, EveryRemovedItemComesBackAsItWasAndNothingElseChang
     for (const QString &path : removed)
         before.merge(recordTree(path));
 
-    removeLogged(removed);
+    test::removeLogged(removed);
     for (const QString &path : removed)
         ASSERT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink()) << path.toStdString();
 

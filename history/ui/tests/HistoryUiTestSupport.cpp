@@ -1,6 +1,9 @@
 #include "history/ui/tests/HistoryUiTestSupport.h"
 
 #include "app/ui-kit/style/ColorCatalog.h"
+#include "history/log/QOLogAsync.h"
+#include "platform/Trash.h"
+#include "removal/engine/AppRemoveItem.h"
 #include "packages/common-controls/diskaccess/InstructionPopup.h"
 #include "platform/Bundle.h"
 
@@ -13,6 +16,10 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace purgo::test {
 
@@ -353,6 +360,22 @@ QImage HistoryUiFixture::grabWithSheet(QWidget *window, QWidget *sheet)
     const QPointF at((image.width() / ratio - size.width()) / 2, 40);
     painter.drawImage(QRectF(at, size), alert);
     return image;
+}
+
+void removeLogged(const QStringList &paths)
+{
+    QList<UnifiedRemoveItemPtr> items;
+    for (const QString &path : paths)
+        items << std::make_shared<AppRemoveItem>(path);
+    auto writer = std::make_shared<QOLogAsync>();
+    std::atomic_bool ended = false;
+    writer->beginLogForRemoveItems(items, QStringLiteral("main"), std::nullopt, [&] {
+        for (const QString &path : paths)
+            ASSERT_TRUE(platform::Trash::moveToTrash(path).ok()) << path.toStdString();
+    });
+    writer->endLogWithCompletion([&] { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }, 60000));
+    ASSERT_TRUE(Log::waitForPendingWork(20000));
 }
 
 void spin(int ms)

@@ -118,6 +118,9 @@ protected:
     static QImage grabWithSheet(QWidget *window, QWidget *sheet = nullptr);
 };
 
+/// Moves `paths` to the Trash as one logged removal through the removal log's front end.
+void removeLogged(const QStringList &paths);
+
 /// Spins the event loop `ms` milliseconds.
 void spin(int ms = 50);
 
