@@ -207,6 +207,7 @@ void HRFileRestorationWindowControllerImpl::buildWindow()
     bar->setSpacing(12);
     auto *status = new HRStyledLabel(bottomBar);
     status->setMinimumWidth(80);
+    status->setShowsExpansionToolTip(true);
     bar->addWidget(status, 1);
     auto *spinner = new PGProgressIndicator(bottomBar);
     spinner->setFixedSize(20, 20);
@@ -323,8 +324,6 @@ void HRFileRestorationWindowControllerImpl::setStatusText(const QString &text)
 {
     m_statusLabel->setAttributedStringValue(
         historyStyledText(text, FigmaColor::text_9, FigmaTextStyle::footnote_2, TextAlignment::left));
-    // The whole text as tool tip, for when the label shows it cut.
-    m_statusLabel->setToolTip(text);
 }
 
 void HRFileRestorationWindowControllerImpl::showRestorationResult(qint64 total, qint64 failed)

@@ -55,8 +55,9 @@ void HRGroupContextMenuController::clearAll()
 
 HRLogsGroupCellView::HRLogsGroupCellView(QWidget *parent) : TableCellView(parent)
 {
-    m_titleLabel = new HRStyledLabel(this);
-    m_infoLabel = new HRStyledLabel(this);
+    // Clicks on the texts select the row below them.
+    m_titleLabel = new HRTransparentLabel(this);
+    m_infoLabel = new HRTransparentLabel(this);
 }
 
 HRLogsGroupCellView::~HRLogsGroupCellView() = default;

@@ -6,9 +6,11 @@
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QStyleOptionSlider>
+#include <QtWidgets/QToolTip>
 
 #include <cmath>
 
@@ -94,6 +96,24 @@ QSize HRStyledLabel::sizeHint() const
 bool HRStyledLabel::isTruncated() const
 {
     return sizeHint().width() > width() + 1;
+}
+
+QString HRStyledLabel::expansionToolTip() const
+{
+    return m_showsExpansionToolTip && isTruncated() ? stringValue() : QString();
+}
+
+bool HRStyledLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_showsExpansionToolTip && toolTip().isEmpty()) {
+        const QString text = expansionToolTip();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text, this);
+        return true;
+    }
+    return View::event(event);
 }
 
 void HRStyledLabel::drawRect(QPainter &painter, const QRectF &)

@@ -57,11 +57,19 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     /// Whether the text is wider than the label (so it is shown cut).
     [[nodiscard]] bool isTruncated() const;
+    /// With expansion tool tips on, the pointer resting on a cut text shows the whole text.
+    void setShowsExpansionToolTip(bool shows) { m_showsExpansionToolTip = shows; }
+    /// The whole text while it is shown cut and expansion tool tips are on; else empty.
+    [[nodiscard]] QString expansionToolTip() const;
 
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     StyledTextLayout m_layout;
+    bool m_showsExpansionToolTip = false;
 };
 
 /// A label that never takes the pointer: clicks go to the view below.

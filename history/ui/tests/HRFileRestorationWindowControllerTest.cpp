@@ -104,8 +104,15 @@ TEST_F(HistoryWindow, RestorationResultLines)
         SCOPED_TRACE(row.name);
         controller->showRestorationResult(row.total, row.failed);
         EXPECT_EQ(controller->statusLabel()->stringValue(), row.lines.join(QLatin1Char('\n')));
-        EXPECT_EQ(controller->statusLabel()->toolTip(), row.lines.join(QLatin1Char('\n')));
     }
+    // The whole text shows as tool tip only while the line is cut.
+    controller->window()->resize(960, 620);
+    controller->window()->show();
+    controller->showRestorationResult(3, 0);
+    spin(20);
+    EXPECT_TRUE(controller->statusLabel()->expansionToolTip().isEmpty());
+    controller->statusLabel()->resize(60, controller->statusLabel()->height());
+    EXPECT_EQ(controller->statusLabel()->expansionToolTip(), HRStringsLocalizable::restoredSuccessfullyBottomStatusWithCount(3));
     controller->clearStatus();
     EXPECT_TRUE(controller->statusLabel()->stringValue().isEmpty());
 }
