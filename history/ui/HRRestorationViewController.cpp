@@ -66,12 +66,15 @@ void HRRestorationViewControllerDelegate::index()
 {
     m_sessions.clear();
     m_logs.clear();
+    m_lastLogs.clear();
     if (!m_list)
         return;
     for (const HRRemovalLogSessionViewModelPtr &session : m_list->items()) {
         m_sessions.insert(itemOf(session).get(), session);
         for (const HRLogViewModelPtr &log : session->logs())
             m_logs.insert(itemOf(log).get(), log);
+        if (!session->logs().isEmpty())
+            m_lastLogs.insert(itemOf(session->logs().last()).get());
     }
 }
 
@@ -139,13 +142,14 @@ double HRRestorationViewControllerDelegate::heightOfRowByItem(const OutlineView 
     return sessionOf(item) ? SessionRowHeight : ItemRowHeight;
 }
 
-TableRowView *HRRestorationViewControllerDelegate::rowViewForItem(OutlineView &outline, const OutlineItem &item)
+TableRowView *HRRestorationViewControllerDelegate::rowViewForItem(OutlineView &, const OutlineItem &item)
 {
     if (sessionOf(item))
         return new HRFilesTableSessionRowView;
     auto *row = new HRFilesTableFileRowView;
-    const int next = outline.rowForItem(item) + 1;
-    row->setLastInSection(next >= outline.numberOfRows() || !logOf(outline.itemAtRow(next)));
+    // The items of an expanded session fill the rows below it: its last item ends the section.
+    // (Anything else shown as a row has no section to end.)
+    row->setLastInSection(!logOf(item) || m_lastLogs.contains(item.get()));
     return row;
 }
 

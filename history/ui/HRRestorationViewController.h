@@ -8,6 +8,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 
 #include <functional>
 #include <memory>
@@ -140,6 +141,7 @@ private:
     std::shared_ptr<HRLogsListProxy> m_list;
     QHash<const void *, HRRemovalLogSessionViewModelPtr> m_sessions;
     QHash<const void *, HRLogViewModelPtr> m_logs;
+    QSet<const void *> m_lastLogs; // the last item of each session: the last row of its section
 };
 using HRRestorationViewControllerDelegatePtr = std::shared_ptr<HRRestorationViewControllerDelegate>;
 
