@@ -1,5 +1,6 @@
 #pragma once
 
+#include "removal/protocols/DisplayItemSources.h"
 #include "updates/core/FeedResolvers.h"
 #include "updates/core/UpdaterTypes.h"
 
@@ -21,15 +22,6 @@ class UpdaterItemListener
 public:
     virtual ~UpdaterItemListener() = default;
     virtual void onSelectionStateChangedWithItem(const UpdaterItemPtr &item) = 0;
-};
-
-/// Where an update adds its row when a removal review carries updates (the review's display
-/// information implements it).
-class RemoveDisplayItemSink
-{
-public:
-    virtual ~RemoveDisplayItemSink() = default;
-    virtual void addRemoveDisplayItem(const std::shared_ptr<RemoveDisplayItem> &item) = 0;
 };
 
 /// The marker of every row of the updates list.

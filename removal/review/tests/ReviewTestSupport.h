@@ -1,0 +1,29 @@
+#pragma once
+
+// The review tests' world: a list manager of their own with applications whose files are real
+// files of the test's folder.
+
+#include "apps/list/AppsListManager.h"
+#include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/engine/tests/ModelTestSupport.h"
+
+#include <QtCore/QStringList>
+
+namespace purgo::test {
+
+class ReviewFixture : public ModelFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// An application of the applications list (or the leftovers list) with one file per path,
+    /// each in the group of its type (the bundle "<name>.app" in the executables group).
+    AppsContainerPtr addApp(const QString &bundleId, const QList<std::pair<QString, std::int32_t>> &files, bool leftover = false);
+    /// The dependency item of an existing path (cached by path).
+    AppDependencyItemPtr dependency(const QString &path) const;
+
+    std::shared_ptr<AppsListManager> m_manager;
+};
+
+} // namespace purgo::test
