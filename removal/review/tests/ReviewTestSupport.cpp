@@ -5,6 +5,10 @@
 #include "apps/list/AppsList.h"
 #include "apps/model/BaseAppDisplayInfo.h"
 #include "leftovers/engine/SizeCalculation.h"
+#include "leftovers/files/FileItemData.h"
+#include "platform/PropertyList.h"
+
+#include <QtCore/QFileInfo>
 
 namespace purgo::test {
 
@@ -38,6 +42,20 @@ AppsContainerPtr ReviewFixture::addApp(const QString &bundleId, const QList<std:
         app->dependenciesContainer()->addAppDependencyItem(item(path, type, 10));
     drainMainQueue();
     return app;
+}
+
+AppDependencyItemPtr ReviewFixture::bundleDependency(const QString &relative, const QString &bundleId, const QString &version)
+{
+    const QString path = bundle(relative, bundleId);
+    const QVariantMap info{{QStringLiteral("CFBundleIdentifier"), bundleId},
+                           {QStringLiteral("CFBundleName"), QFileInfo(relative).completeBaseName()},
+                           {QStringLiteral("CFBundleShortVersionString"), version}};
+    EXPECT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"), info,
+                                                  platform::PropertyList::Format::Xml)
+                    .ok());
+    const AppDependencyItemPtr made = AppDependencyItemGenerator::GetInstance()->createWithDepItem(bundleItem(path, kExecutables));
+    made->getFileItemData()->onSizeCalculated(100);
+    return made;
 }
 
 AppDependencyItemPtr ReviewFixture::dependency(const QString &path) const

@@ -1,0 +1,603 @@
+#include "removal/review/RemoverDisplayInfo.h"
+
+#include "kb/core/KnowledgeBase.h"
+#include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/files/BundleDepFileItem.h"
+#include "platform/Dispatch.h"
+#include "platform/UserDefaults.h"
+#include "removal/engine/DependencyDisplaySource.h"
+#include "removal/engine/MultyStepRemover.h"
+#include "removal/review/ProtectedFolders.h"
+#include "removal/review/ReviewServices.h"
+#include "removal/tasks/CustomBashScript.h"
+#include "removal/tasks/ScriptObjects.h"
+#include "utilities/AppErrors.h"
+
+#include <QtCore/QMutex>
+
+#include <algorithm>
+#include <vector>
+
+namespace purgo {
+
+namespace {
+
+/// The engine's pipeline behind the display model's interface.
+class EnginePipeline final : public RemovalPipeline
+{
+public:
+    void setContext(const std::optional<QString> &context) override { m_remover->setContext(context); }
+    void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion) override
+    {
+        m_remover->startUsing(data, std::move(completion));
+    }
+    void stop() override { m_remover->stop(); }
+    std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemovedInfo() const override { return m_remover->notRemovedInfo(); }
+    QSet<QString> removeFromVolumes() override { return m_remover->removeFromVolumes(); }
+
+private:
+    const std::shared_ptr<MultyStepRemover> m_remover = MultyStepRemover::make();
+};
+
+QMutex &environmentLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+RemoverDisplayInfo::Environment &defaultEnvironment()
+{
+    static RemoverDisplayInfo::Environment environment;
+    return environment;
+}
+
+RemoverDisplayInfo::Environment filledIn(RemoverDisplayInfo::Environment env)
+{
+    RemoverDisplayInfo::Environment defaults;
+    {
+        QMutexLocker locker(&environmentLock());
+        defaults = defaultEnvironment();
+    }
+    if (!env.makePipeline)
+        env.makePipeline = defaults.makePipeline;
+    if (!env.makePipeline)
+        env.makePipeline = [] { return std::make_shared<EnginePipeline>(); };
+    if (!env.preremovalScripts)
+        env.preremovalScripts = defaults.preremovalScripts;
+    if (!env.preremovalScripts) {
+        env.preremovalScripts = [](const DomainIdentifierPtr &id, bool leftover) {
+            return KnowledgeBase::sharedInstance()->preremovalScriptsForId(id.get(), leftover);
+        };
+    }
+    if (!env.postremovalScripts)
+        env.postremovalScripts = defaults.postremovalScripts;
+    if (!env.postremovalScripts) {
+        env.postremovalScripts = [](const DomainIdentifierPtr &id, bool leftover) {
+            return KnowledgeBase::sharedInstance()->postremovalScriptsForId(id.get(), leftover);
+        };
+    }
+    if (!env.removeFilesPermanently)
+        env.removeFilesPermanently = defaults.removeFilesPermanently;
+    if (!env.removeFilesPermanently) {
+        env.removeFilesPermanently = [] {
+            return platform::UserDefaults::standard()->boolean(QStringLiteral("KEY_removeFilesPermanently"), false);
+        };
+    }
+    if (!env.onRemovedPaths)
+        env.onRemovedPaths = defaults.onRemovedPaths;
+    if (!env.onRemovedPaths) {
+        env.onRemovedPaths = [](const QSet<QString> &paths) {
+            if (const auto cover = ExtManagerUpdatableCover::shared())
+                cover->onRemovedPaths(paths);
+            ReviewServices::validateUpdateItemsOnExists();
+        };
+    }
+    return env;
+}
+
+QString parentFolder(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QString() : path.left(slash);
+}
+
+bool containsIdentical(const QList<RemoveDisplayItemPtr> &list, const RemoveDisplayItem *item)
+{
+    return std::any_of(list.begin(), list.end(), [item](const RemoveDisplayItemPtr &entry) { return entry.get() == item; });
+}
+
+} // namespace
+
+// --- RemoveDisplayInfoRemoveTree --------------------------------------------------------------
+
+void RemoveDisplayInfoRemoveTree::addURL(const QUrl &url, qint64 size)
+{
+    const QStringList components = url.toLocalFile().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    Node *node = &m_root;
+    for (const QString &component : components)
+        node = &node->children[component];
+    node->size = size;
+}
+
+qint64 RemoveDisplayInfoRemoveTree::calculateTotalSizeSuitableForDisplay() const
+{
+    qint64 total = 0;
+    std::vector<const Node *> stack{&m_root};
+    while (!stack.empty()) {
+        const Node *node = stack.back();
+        stack.pop_back();
+        if (node->size) {
+            // A folder's size holds what lies below it: its descendants are not added again.
+            total += *node->size;
+            continue;
+        }
+        for (const auto &[name, child] : node->children)
+            stack.push_back(&child);
+    }
+    return total;
+}
+
+// --- RemoverDisplayInfo -----------------------------------------------------------------------
+
+std::shared_ptr<RemoverDisplayInfo> RemoverDisplayInfo::make(Environment environment)
+{
+    return std::make_shared<RemoverDisplayInfo>(Private{}, std::move(environment));
+}
+
+RemoverDisplayInfo::RemoverDisplayInfo(Private, Environment environment) : m_env(filledIn(std::move(environment))) {}
+
+void RemoverDisplayInfo::setDefaultEnvironment(Environment environment)
+{
+    QMutexLocker locker(&environmentLock());
+    defaultEnvironment() = std::move(environment);
+}
+
+void RemoverDisplayInfo::notifyListener()
+{
+    if (const auto listener = m_pListener.lock())
+        listener->onOperationsDisplayInfoChanged(shared_from_this());
+}
+
+void RemoverDisplayInfo::iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &)> &block)
+{
+    for (qsizetype index = 0; index < m_items.size(); ++index) {
+        const RemoveDisplayItemPtr item = m_items.at(index);
+        block(item);
+    }
+}
+
+void RemoverDisplayInfo::addRemoveDisplayItem(const std::shared_ptr<RemoveDisplayItem> &item)
+{
+    if (!item || containsIdentical(m_items, item.get()) || item->isEmpty())
+        return;
+    m_items.append(item);
+    m_countOfItemsForRemove += item->calculateCountOfUnifiedRemoveItems();
+}
+
+void RemoverDisplayInfo::addEmptyFolderPathForRemove(const std::optional<QString> &path)
+{
+    if (!path || path->isEmpty())
+        return;
+    // "~/Library/Caches" or "/Applications" once empty stay: a protected folder is no candidate.
+    if (ProtectedFolders::isProtected(*path))
+        return;
+    m_emptyFolderPaths.insert(*path);
+}
+
+void RemoverDisplayInfo::checkPosibilityOfRemoveWithListener(
+    const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener)
+{
+    if (m_removePossibilityChecker)
+        return;
+    m_removePossibilityChecker = RemoveDisplayInfoRemovePossibilityChecker::make(shared_from_this(), m_items, listener);
+}
+
+bool RemoverDisplayInfo::isPossibleToRemove() const
+{
+    return m_removePossibilityChecker && m_removePossibilityChecker->isPossibleToRemove();
+}
+
+double RemoverDisplayInfo::currentProgress()
+{
+    const std::int64_t total = countOfItemsForPerformOperations();
+    if (total < 1)
+        return double(0.99f);
+    return double(float(countPerformedOperations()) / float(total));
+}
+
+std::int64_t RemoverDisplayInfo::countPerformedOperations()
+{
+    return calculateTotalCountForItems(m_nTotalRemovedItems, true);
+}
+
+quint64 RemoverDisplayInfo::calculateTotalSize()
+{
+    if (m_nTotalSize != 0)
+        return m_nTotalSize;
+    return quint64(std::max<qint64>(calculateTotalSizeIncludedAlreadyDeleted(true), 0));
+}
+
+quint64 RemoverDisplayInfo::calculateTotalSizeThatNeedToRemove()
+{
+    return quint64(std::max<qint64>(calculateTotalSizeIncludedAlreadyDeleted(false), 0));
+}
+
+std::int64_t RemoverDisplayInfo::calculateTotalUniqueItemsCount()
+{
+    if (m_uniqueFilesCount == 0)
+        m_uniqueFilesCount = calculateTotalCountForItems(m_items, true);
+    return m_uniqueFilesCount;
+}
+
+std::int64_t RemoverDisplayInfo::getRemovedCountOfItemsLastTry()
+{
+    return calculateTotalCountForItems(m_nLastTryRemovedItems, true);
+}
+
+bool RemoverDisplayInfo::isAllOperationsPermormedSuccessfuly() const
+{
+    return std::all_of(m_items.begin(), m_items.end(), [](const RemoveDisplayItemPtr &item) { return item->isMarkedAsRemoved(); });
+}
+
+bool RemoverDisplayInfo::wasStoppedLastTry() const
+{
+    return m_bLastTryRemoveStoped && !isAllOperationsPermormedSuccessfuly();
+}
+
+void RemoverDisplayInfo::stopOperations()
+{
+    if (!m_remover)
+        return;
+    m_bLastTryRemoveStoped = true;
+    m_remover->stop();
+}
+
+qint64 RemoverDisplayInfo::calculateTotalCountForItems(const QList<RemoveDisplayItemPtr> &items, bool includedAlreadyDeleted)
+{
+    QHash<QString, qint64> weights;
+    qint64 dockIcons = 0;
+    qint64 emptyItems = 0;
+    for (const RemoveDisplayItemPtr &item : items) {
+        if (!item)
+            continue;
+        bool produced = false;
+        item->enumerateItems(
+            [&](const QUrl &url, bool marked, qint64, bool, qint64 deepCount) {
+                produced = true;
+                if (marked && !includedAlreadyDeleted)
+                    return;
+                weights.insert(url.toString(), deepCount);
+            },
+            [&](bool, bool marked) {
+                produced = true;
+                if (marked && !includedAlreadyDeleted)
+                    return;
+                ++dockIcons;
+            });
+        if (!produced && (includedAlreadyDeleted || !item->isMarkedAsRemoved()))
+            ++emptyItems;
+    }
+    qint64 total = dockIcons + emptyItems;
+    for (const qint64 weight : std::as_const(weights))
+        total += weight;
+    return total;
+}
+
+qint64 RemoverDisplayInfo::calculateTotalSizeIncludedAlreadyDeleted(bool included)
+{
+    RemoveDisplayInfoRemoveTree tree;
+    for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
+        item->enumerateFileURLs([&](const QUrl &url, bool marked, qint64 size, bool isHighLevelItem, qint64) {
+            if (!isHighLevelItem || (marked && !included))
+                return;
+            tree.addURL(url, size);
+        });
+    }
+    return tree.calculateTotalSizeSuitableForDisplay();
+}
+
+void RemoverDisplayInfo::rememberPair(const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem)
+{
+    if (!displayItem || !removeItem)
+        return;
+    Pairs &pairs = m_removerItemsToDisplayItemsTable[removeItem.get()];
+    pairs.removeItem = removeItem;
+    if (!containsIdentical(pairs.displayItems, displayItem.get()))
+        pairs.displayItems.append(displayItem);
+}
+
+QList<RemoveDisplayItemPtr> RemoverDisplayInfo::displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const
+{
+    const auto it = m_removerItemsToDisplayItemsTable.find(removeItem.get());
+    return it == m_removerItemsToDisplayItemsTable.end() ? QList<RemoveDisplayItemPtr>() : it->second.displayItems;
+}
+
+void RemoverDisplayInfo::accumulateAppRemoveInfoForItem(const RemoveDisplayItemPtr &item)
+{
+    const auto generator = AppDependencyItemGenerator::GetInstance();
+    item->enumerateFileURLs([&](const QUrl &url, bool marked, qint64, bool, qint64) {
+        if (marked)
+            return;
+        const AppDependencyItemPtr cached = generator->getCachedItemByPath(url.toLocalFile());
+        if (!cached)
+            return;
+        addEmptyFolderPathForRemove(parentFolder(cached->getPath()));
+        const BundleDepFileItemPtr bundle = BundleDepFileItem::ConvertFromDepFileItem(cached->getDepFileItem());
+        if (!bundle)
+            return;
+        const QString version = bundle->getVersion().isEmpty() ? UnknownVersion : bundle->getVersion();
+        QString identifier;
+        if (const DomainIdentifierPtr domain = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(bundle->getPath()))
+            identifier = domain->uniqueIdentifier();
+        else
+            identifier = bundle->getPath();
+        m_affectedApps[identifier].insert(version);
+    });
+}
+
+void RemoverDisplayInfo::prepareRemoveList(QList<UnifiedRemoveItemPtr> &removeList, QList<UnifiedRemoveDocIconItemPtr> &dockIcons)
+{
+    m_removerItemsToDisplayItemsTable.clear();
+    m_affectedApps.clear();
+    for (qsizetype index = 0; index < m_items.size(); ++index) {
+        const RemoveDisplayItemPtr item = m_items.at(index);
+        accumulateAppRemoveInfoForItem(item);
+        item->enumerateRemovePairs([&](const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem) {
+            if (!displayItem || !removeItem || displayItem->isMarkedAsRemoved())
+                return;
+            rememberPair(displayItem, removeItem);
+            if (const auto dock = std::dynamic_pointer_cast<UnifiedRemoveDocIconItem>(removeItem))
+                dockIcons.append(dock);
+            else
+                removeList.append(removeItem);
+        });
+    }
+}
+
+void RemoverDisplayInfo::preparePreremoveScript(CompoundBashScript &before, CompoundBashScript &after)
+{
+    for (auto it = m_affectedApps.cbegin(); it != m_affectedApps.cend(); ++it) {
+        const DomainIdentifierPtr domain = DomainIdentifierBuilder::shared()->restoreDomainIdentifierByUniqueIdentifier(it.key());
+        if (domain)
+            preparePreremoveScript(before, after, domain, it.value(), false);
+    }
+    for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
+        const auto appItem = std::dynamic_pointer_cast<RemoveDisplayAppItem>(item);
+        if (!appItem || !appItem->cachedIsLeftover())
+            continue;
+        const auto source = std::dynamic_pointer_cast<AppsContainerDisplaySource>(appItem->item());
+        if (source && source->appsContainer())
+            preparePreremoveScript(before, after, source->appsContainer()->domainIdentifier(), std::nullopt, true);
+    }
+}
+
+void RemoverDisplayInfo::preparePreremoveScript(CompoundBashScript &before, CompoundBashScript &after,
+                                                const DomainIdentifierPtr &domain, const std::optional<QSet<QString>> &versions,
+                                                bool leftover)
+{
+    const QList<KnowledgeRecordRemovalScriptsPtr> pre = m_env.preremovalScripts(domain, leftover);
+    const QList<KnowledgeRecordRemovalScriptsPtr> post = m_env.postremovalScripts(domain, leftover);
+    const auto perVersion = [&](const std::optional<QString> &version) {
+        // Whether a script runs with rights is the knowledge base's word: a rule document that
+        // is neither the bundle's nor the verified download has its scripts' rights cleared.
+        for (const KnowledgeRecordRemovalScriptsPtr &set : pre) {
+            if (const CustomRemovalScriptPtr script = set ? set->scriptForVersion(version) : nullptr)
+                before.append(std::make_shared<CustomBashScript>(script->content(), script->usesPrivileges()));
+        }
+        for (const KnowledgeRecordRemovalScriptsPtr &set : post) {
+            if (const CustomRemovalScriptPtr script = set ? set->scriptForVersion(version) : nullptr)
+                after.append(std::make_shared<CustomBashScript>(script->content(), script->usesPrivileges()));
+        }
+    };
+    if (!versions) {
+        perVersion(std::nullopt);
+        return;
+    }
+    QStringList sorted(versions->cbegin(), versions->cend());
+    sorted.sort();
+    for (const QString &version : std::as_const(sorted))
+        perVersion(version);
+}
+
+void RemoverDisplayInfo::removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent)
+{
+    if (!isPossibleToRemove() || m_remover)
+        return;
+    m_bIsAlreadyUseRemove = true;
+    if (m_nTotalSize == 0)
+        m_nTotalSize = calculateTotalSize();
+
+    QList<UnifiedRemoveItemPtr> removeList;
+    QList<UnifiedRemoveDocIconItemPtr> dockIcons;
+    prepareRemoveList(removeList, dockIcons);
+    m_hasDockIcons = !dockIcons.isEmpty();
+
+    m_nLastTryRemovedSize = 0;
+    m_nLastTryRemovedItems.clear();
+    m_nLastTryCountOfErrors = 0;
+    m_bLastTryRemoveStoped = false;
+
+    auto before = std::make_shared<CompoundBashScript>();
+    auto after = std::make_shared<CompoundBashScript>();
+    preparePreremoveScript(*before, *after);
+
+    auto data = std::make_shared<MultyStepRemoverData>();
+    data->windowForFinderAlert = window;
+    data->unifiedRemoverUsePermanentRemoveForFiles = m_env.removeFilesPermanently() || forcePermanent;
+    QStringList folders(m_emptyFolderPaths.cbegin(), m_emptyFolderPaths.cend());
+    folders.sort();
+    data->emptyFoldersForRemove = folders;
+    data->unifiedRemoverItems = removeList;
+    data->unifiedDockItems = dockIcons;
+    data->unifiedRemoverProgressListener = std::static_pointer_cast<UnifiedRemoverProgressListener>(shared_from_this());
+    data->compoundBashScriptBeforeRemove = before;
+    data->compoundBashScriptAfterRemove = after;
+    m_isLastTimeRemovedToTrash = !data->unifiedRemoverUsePermanentRemoveForFiles;
+
+    m_remover = m_env.makePipeline();
+    m_remover->setContext(m_context);
+    std::weak_ptr<RemoverDisplayInfo> weakSelf = weak_from_this();
+    const std::shared_ptr<RemovalPipeline> remover = m_remover;
+    remover->startUsing(data, [weakSelf] {
+        if (const auto self = weakSelf.lock())
+            self->onUnifiedRemoverDidFinish();
+    });
+}
+
+void RemoverDisplayInfo::ondidRemoveItems(const QList<UnifiedRemoveItemPtr> &items)
+{
+    processRemovedItems(items);
+    notifyListener();
+}
+
+void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &items)
+{
+    qint64 removedSize = 0;
+    for (const UnifiedRemoveItemPtr &removeItem : items) {
+        for (const RemoveDisplayItemPtr &displayItem : displayItemsFor(removeItem)) {
+            if (displayItem->isMarkedAsRemoved())
+                continue;
+            displayItem->setIsMarkedAsRemoved(true);
+            displayItem->setRemoveError(std::nullopt);
+            m_nLastTryRemovedItems.append(displayItem);
+            m_nTotalRemovedItems.append(displayItem);
+            displayItem->enumerateFileURLs([&](const QUrl &url, bool, qint64 size, bool, qint64) {
+                if (size < 1)
+                    return;
+                const QString path = url.toLocalFile();
+                if (m_alreadyRemovedPaths.contains(path))
+                    return;
+                m_alreadyRemovedPaths.insert(path);
+                removedSize += size;
+            });
+        }
+    }
+    m_nLastTryRemovedSize += quint64(removedSize);
+    m_nTotalRemovedSize += quint64(removedSize);
+}
+
+void RemoverDisplayInfo::onUnifiedRemoverDidFinish()
+{
+    if (!m_remover)
+        return;
+    m_sudoersFileHasIssue = false;
+    const std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemoved = m_remover->notRemovedInfo();
+    m_removeFromVolumes = m_remover->removeFromVolumes();
+    if (notRemoved) {
+        m_nLastTryCountOfErrors = notRemoved->size();
+        for (const UnifiedRemoveErrorInfoPtr &record : *notRemoved) {
+            if (!record)
+                continue;
+            for (const RemoveDisplayItemPtr &displayItem : displayItemsFor(record->item())) {
+                displayItem->setIsMarkedAsRemoved(false);
+                displayItem->setRemoveError(record->error());
+            }
+            const auto &error = record->error();
+            if (error && error->domain() == ErrorExtra::quilloryErrorDomain()
+                && error->code() == ErrorExtra::sudoersFileHasWrongPermissionsErrorCode)
+                m_sudoersFileHasIssue = true;
+        }
+    }
+    processRemoveFinished();
+    m_remover.reset();
+    notifyListener();
+}
+
+void RemoverDisplayInfo::processRemoveFinished()
+{
+    for (qsizetype index = m_items.size() - 1; index >= 0; --index) {
+        if (index < m_items.size())
+            splitIfNeededDisplayItem(m_items.at(index), index); // a copy: the list changes inside
+    }
+    combineSplittedItems();
+
+    QSet<QString> paths;
+    for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
+        if (!item->isActuallyRemoved())
+            continue;
+        for (const UnifiedRemoveItemPtr &removeItem : item->setOfUnifiedRemoveItems())
+            paths.unite(removeItem->unifiedRemoveItemPaths());
+    }
+    m_env.onRemovedPaths(paths);
+}
+
+bool RemoverDisplayInfo::splitIfNeededDisplayItem(RemoveDisplayItemPtr item, qsizetype index)
+{
+    if (!item || item->removeError() || !item->hasRemoveError())
+        return false;
+    if (index >= 0 && index < m_items.size()) {
+        if (m_items.at(index) != item)
+            return false;
+        m_items.removeAt(index);
+    }
+    if (const auto children = item->subItems()) {
+        for (const RemoveDisplayItemPtr &child : *children) {
+            if (!splitIfNeededDisplayItem(child, -1))
+                m_items.append(child);
+        }
+    }
+    m_itemsThatCanBeCombined.append(item);
+    return true;
+}
+
+void RemoverDisplayInfo::combineSplittedItems()
+{
+    const auto findItemThatNeedToCombine = [this]() -> RemoveDisplayItemPtr {
+        for (qsizetype index = m_itemsThatCanBeCombined.size() - 1; index >= 0; --index) {
+            if (m_itemsThatCanBeCombined.at(index)->isActuallyRemoved())
+                return m_itemsThatCanBeCombined.at(index);
+        }
+        return nullptr;
+    };
+    while (const RemoveDisplayItemPtr parent = findItemThatNeedToCombine()) {
+        const auto dropDescendants = [&](QList<RemoveDisplayItemPtr> &list) {
+            for (qsizetype index = list.size() - 1; index >= 0; --index) {
+                if (list.at(index)->isParent(parent.get()))
+                    list.removeAt(index);
+            }
+        };
+        dropDescendants(m_items);
+        dropDescendants(m_itemsThatCanBeCombined);
+        m_itemsThatCanBeCombined.removeAll(parent);
+        m_items.append(parent);
+    }
+}
+
+void RemoverDisplayInfo::checkAlreadyAlreadyPerformedOperatiosWithCompletion(std::function<void()> completion)
+{
+    QList<UnifiedRemoveItemPtr> kept;
+    for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
+        if (item->isMarkedAsRemoved() || !item->isActuallyRemoved())
+            continue;
+        item->enumerateRemovePairs([&](const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem) {
+            if (!displayItem || !removeItem)
+                return;
+            rememberPair(displayItem, removeItem);
+            removeItem->onUnifiedRemoveItemRemoveCompleted(true, std::nullopt);
+            kept.append(removeItem);
+        });
+    }
+    if (kept.isEmpty()) {
+        if (completion)
+            completion();
+        return;
+    }
+    std::weak_ptr<RemoverDisplayInfo> weakSelf = weak_from_this();
+    platform::DispatchQueue::main().async([weakSelf, kept, completion = std::move(completion)] {
+        if (const auto self = weakSelf.lock()) {
+            for (const UnifiedRemoveItemPtr &removeItem : kept) {
+                for (const RemoveDisplayItemPtr &displayItem : self->displayItemsFor(removeItem)) {
+                    if (displayItem->removeError())
+                        --self->m_nLastTryCountOfErrors;
+                }
+            }
+            self->processRemovedItems(kept);
+            self->processRemoveFinished();
+            self->notifyListener();
+        }
+        if (completion)
+            completion();
+    });
+}
+
+} // namespace purgo

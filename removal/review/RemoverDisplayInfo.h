@@ -1,0 +1,204 @@
+#pragma once
+
+#include "kb/core/RemovalScripts.h"
+#include "kb/domains/DomainIdentifier.h"
+#include "removal/engine/RemovalRunInput.h"
+#include "removal/protocols/DisplayItemSources.h"
+#include "removal/review/OperationsDisplayInfo.h"
+#include "removal/review/RemovePossibilityChecker.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace purgo {
+
+class CompoundBashScript;
+
+/// One removal run as the display model starts and reads it: the removal pipeline, or a fake.
+class RemovalPipeline
+{
+public:
+    virtual ~RemovalPipeline() = default;
+    virtual void setContext(const std::optional<QString> &context) = 0;
+    /// `completion` runs once on the main thread when the run ended.
+    virtual void startUsing(const std::shared_ptr<MultyStepRemoverData> &data, std::function<void()> completion) = 0;
+    virtual void stop() = 0;
+    [[nodiscard]] virtual std::optional<QList<UnifiedRemoveErrorInfoPtr>> notRemovedInfo() const = 0;
+    [[nodiscard]] virtual QSet<QString> removeFromVolumes() = 0;
+};
+
+/// A path tree that adds sizes without counting a path twice.
+class RemoveDisplayInfoRemoveTree final
+{
+public:
+    /// Sets the size of the path's node (creating the nodes on the way; a later size of the same
+    /// path replaces the earlier one).
+    void addURL(const QUrl &url, qint64 size);
+    /// The sum over the nodes that have a size; below such a node nothing is counted again.
+    [[nodiscard]] qint64 calculateTotalSizeSuitableForDisplay() const;
+
+private:
+    struct Node
+    {
+        std::optional<qint64> size;
+        std::map<QString, Node> children;
+    };
+    Node m_root;
+};
+
+/// The model behind the removal review and progress panel. It holds the rows the user sees,
+/// turns them into the run's items, adds the knowledge base's scripts for before and after,
+/// starts one pipeline run per attempt, follows the progress, and keeps the results of the last
+/// attempt and of all attempts. After a partly failed attempt it splits the affected rows so
+/// that the failed pieces stand alone for a retry, and joins them again once all is gone.
+///
+///     auto info = RemoverDisplayInfo::make();
+///     info->addRemoveDisplayItem(row);
+///     info->checkPosibilityOfRemoveWithListener(panel);   // later: isPossibleToRemove()
+///     info->removeWithMainWindow(window, false);
+///
+/// Main thread.
+class RemoverDisplayInfo final : public OperationsDisplayInfo,
+                                 public UnifiedRemoverProgressListener,
+                                 public RemoveDisplayItemSink,
+                                 public std::enable_shared_from_this<RemoverDisplayInfo>
+{
+    struct Private
+    {
+    };
+
+public:
+    /// What the model asks of its surroundings; an empty member takes its default.
+    struct Environment
+    {
+        /// A new pipeline per attempt. Default: the removal pipeline of the engine.
+        std::function<std::shared_ptr<RemovalPipeline>()> makePipeline;
+        /// The knowledge base's before-removal and after-removal script sets of a domain.
+        /// Default: the shared knowledge base.
+        std::function<QList<KnowledgeRecordRemovalScriptsPtr>(const DomainIdentifierPtr &, bool forLeftover)> preremovalScripts;
+        std::function<QList<KnowledgeRecordRemovalScriptsPtr>(const DomainIdentifierPtr &, bool forLeftover)> postremovalScripts;
+        /// The setting "KEY_removeFilesPermanently". Default: the standard defaults.
+        std::function<bool()> removeFilesPermanently;
+        /// Told the paths of the applications removed. Default: the extensions' cover and the
+        /// updates manager.
+        std::function<void(const QSet<QString> &)> onRemovedPaths;
+    };
+
+    [[nodiscard]] static std::shared_ptr<RemoverDisplayInfo> make(Environment environment = {});
+    RemoverDisplayInfo(Private, Environment environment);
+
+    /// The defaults of every new model (start-up wiring, tests); members left empty keep theirs.
+    static void setDefaultEnvironment(Environment environment);
+
+    // OperationsDisplayInfo.
+    void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override { m_pListener = listener; }
+    void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &)> &block) override;
+    void checkPosibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override;
+    [[nodiscard]] bool isPossibleToRemove() const override;
+    void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &window, bool forcePermanent) override;
+    void stopOperations() override;
+    [[nodiscard]] bool isProcessing() const override { return m_remover != nullptr; }
+    [[nodiscard]] bool isAlreadyUseRemove() const override { return m_bIsAlreadyUseRemove; }
+    void setIsAlreadyUseRemove(bool used) override { m_bIsAlreadyUseRemove = used; }
+    [[nodiscard]] double currentProgress() override;
+    [[nodiscard]] std::int64_t countPerformedOperations() override;
+    [[nodiscard]] std::int64_t countOfItemsForPerformOperations() const override { return m_countOfItemsForRemove; }
+    [[nodiscard]] quint64 calculateTotalSize() override;
+    [[nodiscard]] std::int64_t calculateTotalUniqueItemsCount() override;
+    [[nodiscard]] quint64 getTotalRemovedSize() const override { return m_nTotalRemovedSize; }
+    [[nodiscard]] bool isAllOperationsPermormedSuccessfuly() const override;
+    [[nodiscard]] bool wasStoppedLastTry() const override;
+    [[nodiscard]] bool isErrorHintShouldBeShownWithDelay() const override { return m_hasDockIcons; }
+    void checkAlreadyAlreadyPerformedOperatiosWithCompletion(std::function<void()> completion) override;
+    [[nodiscard]] std::optional<QString> context() const override { return m_context; }
+    void setContext(const std::optional<QString> &context) override { m_context = context; }
+
+    /// Adds the row unless it is null, already present or empty.
+    void addRemoveDisplayItem(const std::shared_ptr<RemoveDisplayItem> &item) override;
+    /// Null is ignored. A protected folder (see ProtectedFolders) is never a candidate.
+    void addEmptyFolderPathForRemove(const std::optional<QString> &path);
+
+    [[nodiscard]] quint64 calculateTotalSizeThatNeedToRemove();
+    [[nodiscard]] quint64 getRemovedSizeLastTry() const { return m_nLastTryRemovedSize; }
+    [[nodiscard]] std::int64_t getRemovedCountOfItemsLastTry();
+    [[nodiscard]] std::int64_t getCountOfErrorsLastTry() const { return m_nLastTryCountOfErrors; }
+    [[nodiscard]] bool isLastTimeRemovedToTrash() const { return m_isLastTimeRemovedToTrash; }
+    [[nodiscard]] bool sudoersFileHasIssue() const { return m_sudoersFileHasIssue; }
+    [[nodiscard]] const QSet<QString> &removeFromVolumes() const { return m_removeFromVolumes; }
+    [[nodiscard]] const QList<RemoveDisplayItemPtr> &items() const { return m_items; }
+    [[nodiscard]] const QList<RemoveDisplayItemPtr> &itemsThatCanBeCombined() const { return m_itemsThatCanBeCombined; }
+    [[nodiscard]] const QSet<QString> &emptyFolderPaths() const { return m_emptyFolderPaths; }
+    /// Unique domain identifier → versions found among the paths of the last attempt.
+    [[nodiscard]] const QHash<QString, QSet<QString>> &affectedApps() const { return m_affectedApps; }
+    [[nodiscard]] const std::shared_ptr<RemoveDisplayInfoRemovePossibilityChecker> &removePossibilityChecker() const
+    {
+        return m_removePossibilityChecker;
+    }
+
+    // UnifiedRemoverProgressListener.
+    void ondidRemoveItems(const QList<UnifiedRemoveItemPtr> &items) override;
+
+    // Steps of an attempt (public for the tests of each step).
+    void prepareRemoveList(QList<UnifiedRemoveItemPtr> &removeList, QList<UnifiedRemoveDocIconItemPtr> &dockIcons);
+    void preparePreremoveScript(CompoundBashScript &before, CompoundBashScript &after);
+    void onUnifiedRemoverDidFinish();
+    [[nodiscard]] qint64 calculateTotalCountForItems(const QList<RemoveDisplayItemPtr> &items, bool includedAlreadyDeleted);
+    [[nodiscard]] qint64 calculateTotalSizeIncludedAlreadyDeleted(bool included);
+
+    /// The version under which a bundle without a version is noted.
+    static inline const QString UnknownVersion = QStringLiteral("UnknownVersion");
+
+private:
+    struct Pairs
+    {
+        UnifiedRemoveItemPtr removeItem;
+        QList<RemoveDisplayItemPtr> displayItems;
+    };
+
+    void notifyListener();
+    void rememberPair(const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem);
+    [[nodiscard]] QList<RemoveDisplayItemPtr> displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const;
+    void accumulateAppRemoveInfoForItem(const RemoveDisplayItemPtr &item);
+    void preparePreremoveScript(CompoundBashScript &before, CompoundBashScript &after, const DomainIdentifierPtr &domain,
+                                const std::optional<QSet<QString>> &versions, bool leftover);
+    void processRemovedItems(const QList<UnifiedRemoveItemPtr> &items);
+    void processRemoveFinished();
+    /// Takes the row by value: splitting changes the list it may come from.
+    bool splitIfNeededDisplayItem(RemoveDisplayItemPtr item, qsizetype index);
+    void combineSplittedItems();
+
+    Environment m_env;
+    std::weak_ptr<OperationsDisplayInfoListener> m_pListener;
+    quint64 m_nTotalSize = 0;
+    QList<RemoveDisplayItemPtr> m_nTotalRemovedItems;
+    quint64 m_nTotalRemovedSize = 0;
+    quint64 m_nLastTryRemovedSize = 0;
+    QList<RemoveDisplayItemPtr> m_nLastTryRemovedItems;
+    std::int64_t m_nLastTryCountOfErrors = 0;
+    bool m_bLastTryRemoveStoped = false;
+    QList<RemoveDisplayItemPtr> m_items;
+    QList<RemoveDisplayItemPtr> m_itemsThatCanBeCombined;
+    QHash<QString, QSet<QString>> m_affectedApps;
+    bool m_bIsAlreadyUseRemove = false;
+    bool m_isLastTimeRemovedToTrash = false;
+    bool m_sudoersFileHasIssue = false;
+    bool m_hasDockIcons = false;
+    QSet<QString> m_removeFromVolumes;
+    std::optional<QString> m_context;
+    QSet<QString> m_emptyFolderPaths;
+    std::shared_ptr<RemovalPipeline> m_remover;
+    std::shared_ptr<RemoveDisplayInfoRemovePossibilityChecker> m_removePossibilityChecker;
+    /// Unified remove item (by identity) → the rows that stand for it.
+    std::unordered_map<const UnifiedRemoveItem *, Pairs> m_removerItemsToDisplayItemsTable;
+    QSet<QString> m_alreadyRemovedPaths;
+    std::int64_t m_uniqueFilesCount = 0;
+    std::int64_t m_countOfItemsForRemove = 0;
+};
+
+} // namespace purgo
