@@ -3,6 +3,7 @@
 // run.sh without a display).
 #include "app/shell/wiring/EmptyViewWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
+#include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "platform/SystemRoot.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     purgo::wireScan();
     purgo::wireHistory();
     purgo::wireEmptyViews();
+    purgo::wireRemoval();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));

@@ -1,0 +1,71 @@
+#include "app/shell/wiring/RemovalWiring.h"
+
+#include "apps/SessionLoginItems.h"
+#include "apps/list/AppsList.h"
+#include "apps/list/AppsListManager.h"
+#include "history/log/QOLog.h"
+#include "history/log/QOLogAsync.h"
+#include "leftovers/engine/DependencyModelServices.h"
+#include "removal/dock/DockChanger.h"
+#include "removal/engine/DependencyDisplaySource.h"
+#include "removal/engine/RemovalServices.h"
+#include "removal/engine/UnifiedRemoveItems.h"
+#include "removal/protocols/UnifiedRemoveWorkers.h"
+#include "removal/review/TrashManager.h"
+
+#include <memory>
+
+namespace purgo {
+
+namespace {
+
+/// The removal engine's view of the user's session login items.
+class SharedSessionLoginItems final : public SessionLoginItemsStore
+{
+public:
+    bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &record, qint32 *errorNumber) override
+    {
+        if (!record)
+            return false;
+        int status = 0;
+        const bool removed = SessionLoginItems::sharedInstance().removeRecord(*record, &status);
+        if (errorNumber)
+            *errorNumber = status;
+        return removed;
+    }
+    bool addRecord(const std::shared_ptr<const SessionLoginItemRecord> &record) override
+    {
+        return record && SessionLoginItems::sharedInstance().addRecord(*record);
+    }
+};
+
+} // namespace
+
+void wireRemoval()
+{
+    AppsListManager::Environment environment = AppsListManager::sharedManager()->environment();
+    environment.markRemovalDataChanged = [] { TrashManager::sharedInstance()->markAsChanged(); };
+    AppsListManager::setSharedEnvironment(std::move(environment));
+
+    AppsContainerDisplaySource::setListMembershipTest([](const AppsContainerPtr &app) {
+        for (const AppsListPtr &list : AppsListManager::sharedManager()->getAllLists()) {
+            if (list && list->isContainsAppItem(app))
+                return true;
+        }
+        return false;
+    });
+
+    RemovalServices::setLogWriterFactory([] { return std::make_shared<QOLogAsync>(); });
+    RemovalServices::setDockBackupPathBuilder([] { return QOLog::shared()->buildDockBackupPlistFilePath(); });
+    RemovalServices::setSessionLoginItems(std::make_shared<SharedSessionLoginItems>());
+
+    DependencyModelServices::setDockTest([](const QString &path) { return DockChanger::isHasInDockApplicationWithPath(path); });
+    DependencyModelServices::setSessionLoginItemsTest([](const std::shared_ptr<const SessionLoginItemRecord> &record) {
+        return record && SessionLoginItems::sharedInstance().hasRecord(*record, true);
+    });
+
+    UnifiedFileRemover::setShared(UnifiedFileRemoverWorker::shared());
+    UnifiedLoginItemRemover::setShared(UnifiedLoginItemRemoverWorker::shared());
+}
+
+} // namespace purgo

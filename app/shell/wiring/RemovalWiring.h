@@ -1,0 +1,19 @@
+#pragma once
+
+namespace purgo {
+
+/// Joins the removal engine and the review model to the libraries around them. The program
+/// calls it once, after `wireScan`; a later call replaces what an earlier one set.
+///
+/// - The applications list manager marks the selection manager's summaries as changed.
+/// - Application rows ask the shared list manager's lists whether they still hold an entry.
+/// - The removal log: a `QOLogAsync` per run; Dock backups in the log folder's "DockBackups".
+/// - The session login items: removed and added through the shared `SessionLoginItems`, and
+///   asked (refreshed) whether they still hold a record; the Dock is asked for its icons.
+/// - The workers that remove files and session login items.
+///
+/// The Finder confirmation keeps its stand-in (answers yes), the Trash monitor's commands theirs
+/// (send nothing), and the running applications come from the process table (the default).
+void wireRemoval();
+
+} // namespace purgo
