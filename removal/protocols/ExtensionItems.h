@@ -18,10 +18,10 @@ namespace purgo {
 /// Any extension or startup-program item as the removal review sees it: its name, icon and
 /// total size, and the rows it adds to a review. The extensions layer's items implement it;
 /// the defaults suit an item without files of its own.
-class GenericExtItemInterface
+class GenericExtItem
 {
 public:
-    virtual ~GenericExtItemInterface() = default;
+    virtual ~GenericExtItem() = default;
     [[nodiscard]] virtual QString name() const = 0;
     /// The path of the item's icon image; empty when it has none.
     [[nodiscard]] virtual QString buildIcon() const { return {}; }
@@ -33,14 +33,14 @@ public:
     /// Adds the item's row (or its grouped row with the rows of its files) to a review.
     virtual void addRepresentationToRemoveDisplayInfo(RemoveDisplayItemSink &) {}
 };
-using GenericExtItemInterfacePtr = std::shared_ptr<GenericExtItemInterface>;
+using GenericExtItemPtr = std::shared_ptr<GenericExtItem>;
 
 /// The extensions chosen for removal on the extensions screen.
 class ExtManager
 {
 public:
     virtual ~ExtManager() = default;
-    [[nodiscard]] virtual QList<GenericExtItemInterfacePtr> buildRemoveList() const = 0;
+    [[nodiscard]] virtual QList<GenericExtItemPtr> buildRemoveList() const = 0;
     /// The installed manager; null until the extensions layer installs one (then: none chosen).
     [[nodiscard]] static std::shared_ptr<ExtManager> shared();
     static void setShared(std::shared_ptr<ExtManager> manager);
@@ -58,7 +58,7 @@ public:
 };
 
 /// A startup-program entry (a session login item, or a login item inside an application).
-class LoginItemExtItemInterface : public GenericExtItemInterface
+class LoginItemExtItemInterface : public GenericExtItem
 {
 public:
 
@@ -92,7 +92,7 @@ struct ExtItemFile
 };
 
 /// A browser extension; removing it removes its files.
-class BrowserPluginExtItemInterface : public virtual UnifiedRemoveItem, public GenericExtItemInterface
+class BrowserPluginExtItemInterface : public virtual UnifiedRemoveItem, public GenericExtItem
 {
 public:
     /// The display name of the web browser the extension belongs to (always present).

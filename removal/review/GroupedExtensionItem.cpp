@@ -7,7 +7,7 @@
 
 namespace purgo {
 
-RemoveDisplayGroupedExtensionItem::RemoveDisplayGroupedExtensionItem(GenericExtItemInterfacePtr extItem,
+RemoveDisplayGroupedExtensionItem::RemoveDisplayGroupedExtensionItem(GenericExtItemPtr extItem,
                                                                      QList<RemoveDisplayItemPtr> subItems)
     : RemoveDisplayItem(RemoveDisplayItemType::Extension),
       m_extItem(std::move(extItem)),

@@ -22,9 +22,9 @@ class SimpleFileTree;
 class RemoveDisplayGroupedExtensionItem final : public RemoveDisplayItem
 {
 public:
-    RemoveDisplayGroupedExtensionItem(GenericExtItemInterfacePtr extItem, QList<RemoveDisplayItemPtr> subItems);
+    RemoveDisplayGroupedExtensionItem(GenericExtItemPtr extItem, QList<RemoveDisplayItemPtr> subItems);
 
-    [[nodiscard]] const GenericExtItemInterfacePtr &extItem() const { return m_extItem; }
+    [[nodiscard]] const GenericExtItemPtr &extItem() const { return m_extItem; }
     [[nodiscard]] QString getCachedIcon() const override { return m_cachedIcon; }
     [[nodiscard]] std::optional<QString> getCachedName() const override { return m_cachedName; }
     [[nodiscard]] quint64 getCachedSize() const override { return quint64(m_cachedSize); }
@@ -41,7 +41,7 @@ protected:
     void didCreate() override;
 
 private:
-    const GenericExtItemInterfacePtr m_extItem;
+    const GenericExtItemPtr m_extItem;
     QList<RemoveDisplayItemPtr> m_pendingSubItems;
     QString m_cachedIcon;
     QString m_cachedName;

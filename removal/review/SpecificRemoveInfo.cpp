@@ -169,7 +169,7 @@ SpecificRemoveDependenciesInfo SpecificRemoveInfo::calculateDependencyInfo() con
     return info;
 }
 
-void SpecificRemoveInfo::addExtensionItem(const GenericExtItemInterfacePtr &extension)
+void SpecificRemoveInfo::addExtensionItem(const GenericExtItemPtr &extension)
 {
     if (extension)
         extensions.append(extension);

@@ -96,8 +96,8 @@ public:
 
     [[nodiscard]] SpecificRemoveDependenciesInfo calculateDependencyInfo() const;
 
-    void addExtensionItem(const GenericExtItemInterfacePtr &extension);
-    [[nodiscard]] const QList<GenericExtItemInterfacePtr> &getExtensions() const { return extensions; }
+    void addExtensionItem(const GenericExtItemPtr &extension);
+    [[nodiscard]] const QList<GenericExtItemPtr> &getExtensions() const { return extensions; }
     void addAppUpdates(const QList<std::shared_ptr<UpdaterItem>> &updates) { appUpdates.append(updates); }
     [[nodiscard]] const QList<std::shared_ptr<UpdaterItem>> &getAppUpdates() const { return appUpdates; }
 
@@ -119,7 +119,7 @@ public:
     SpecificRemoveInfoMode mode = SpecificRemoveInfoModeAll;
     QStringList removePaths;
     QList<SpecificRemoveInfoCustomSelectionPtr> mutableCustomSelection;
-    QList<GenericExtItemInterfacePtr> extensions;
+    QList<GenericExtItemPtr> extensions;
     QList<std::shared_ptr<UpdaterItem>> appUpdates;
 
 private:

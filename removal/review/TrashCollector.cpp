@@ -60,7 +60,7 @@ void addList(RemoverDisplayInfo &info, const AppsListPtr &list)
 void addExtensions(RemoverDisplayInfo &info)
 {
     if (const auto manager = ExtManager::shared()) {
-        for (const GenericExtItemInterfacePtr &extension : manager->buildRemoveList()) {
+        for (const GenericExtItemPtr &extension : manager->buildRemoveList()) {
             if (extension)
                 extension->addRepresentationToRemoveDisplayInfo(info);
         }
@@ -87,7 +87,7 @@ void TrashCollector::addRemoveDisplayItemsToInfo(RemoverDisplayInfo &info, const
         }
         for (const RemoveDisplayItemPtr &item : std::as_const(built))
             info.addRemoveDisplayItem(item);
-        for (const GenericExtItemInterfacePtr &extension : request->getExtensions()) {
+        for (const GenericExtItemPtr &extension : request->getExtensions()) {
             if (extension)
                 extension->addRepresentationToRemoveDisplayInfo(info);
         }

@@ -129,7 +129,7 @@ void TrashManager::saveExtensionsSelectionInfoToObject(CategorySelectionInfo &in
     const auto manager = ExtManager::shared();
     if (!manager)
         return;
-    for (const GenericExtItemInterfacePtr &extension : manager->buildRemoveList()) {
+    for (const GenericExtItemPtr &extension : manager->buildRemoveList()) {
         if (!extension)
             continue;
         info.count += extension->deepCount();

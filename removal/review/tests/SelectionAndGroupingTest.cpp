@@ -24,7 +24,7 @@ namespace purgo::test {
 namespace {
 
 /// An extension of the extensions screen: its row is a grouped row over its files' rows.
-class FakeExtension final : public GenericExtItemInterface, public RemoveDisplayFileItemDelegate, public std::enable_shared_from_this<FakeExtension>
+class FakeExtension final : public GenericExtItem, public RemoveDisplayFileItemDelegate, public std::enable_shared_from_this<FakeExtension>
 {
 public:
     FakeExtension(QString name, QStringList files) : m_name(std::move(name)), m_files(std::move(files)) {}
@@ -80,8 +80,8 @@ private:
 class FakeExtManager final : public ExtManager
 {
 public:
-    QList<GenericExtItemInterfacePtr> buildRemoveList() const override { return chosen; }
-    QList<GenericExtItemInterfacePtr> chosen;
+    QList<GenericExtItemPtr> buildRemoveList() const override { return chosen; }
+    QList<GenericExtItemPtr> chosen;
 };
 
 /// Records what a grouping hands the review list.
