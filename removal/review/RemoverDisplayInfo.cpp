@@ -16,6 +16,7 @@
 #include <QtCore/QMutex>
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace purgo {
@@ -207,7 +208,30 @@ double RemoverDisplayInfo::currentProgress()
 
 std::int64_t RemoverDisplayInfo::countPerformedOperations()
 {
-    return calculateTotalCountForItems(m_nTotalRemovedItems, true);
+    // The count over every row ever marked removed, kept up to date as rows are added to that
+    // list (it only grows): the panel asks after every progress report.
+    return m_performedCount.total();
+}
+
+void RemoverDisplayInfo::PerformedCount::add(const RemoveDisplayItemPtr &item)
+{
+    bool produced = false;
+    item->enumerateItems(
+        [&](const QUrl &url, bool, qint64, bool, qint64 deepCount) {
+            produced = true;
+            auto [it, inserted] = weights.try_emplace(url.toString(), deepCount);
+            if (!inserted) {
+                sum -= it->second;
+                it->second = deepCount; // the last weight of a URL wins
+            }
+            sum += deepCount;
+        },
+        [&](bool, bool) {
+            produced = true;
+            ++counters;
+        });
+    if (!produced)
+        ++counters;
 }
 
 quint64 RemoverDisplayInfo::calculateTotalSize()
@@ -461,6 +485,7 @@ void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &
             displayItem->setRemoveError(std::nullopt);
             m_nLastTryRemovedItems.append(displayItem);
             m_nTotalRemovedItems.append(displayItem);
+            m_performedCount.add(displayItem);
             displayItem->enumerateFileURLs([&](const QUrl &url, bool, qint64 size, bool, qint64) {
                 if (size < 1)
                     return;
@@ -509,6 +534,7 @@ void RemoverDisplayInfo::processRemoveFinished()
         if (index < m_items.size())
             splitIfNeededDisplayItem(m_items.at(index), index); // a copy: the list changes inside
     }
+    m_items.removeAll(nullptr); // the places of the rows taken out (see splitIfNeededDisplayItem)
     combineSplittedItems();
 
     QSet<QString> paths;
@@ -528,7 +554,9 @@ bool RemoverDisplayInfo::splitIfNeededDisplayItem(RemoveDisplayItemPtr item, qsi
     if (index >= 0 && index < m_items.size()) {
         if (m_items.at(index) != item)
             return false;
-        m_items.removeAt(index);
+        // The place is emptied now and dropped once the walk over the list ended: taking each
+        // row out at once would move the rest of the list once per split row.
+        m_items[index] = nullptr;
     }
     if (const auto children = item->subItems()) {
         for (const RemoveDisplayItemPtr &child : *children) {
@@ -542,25 +570,40 @@ bool RemoverDisplayInfo::splitIfNeededDisplayItem(RemoveDisplayItemPtr item, qsi
 
 void RemoverDisplayInfo::combineSplittedItems()
 {
-    const auto findItemThatNeedToCombine = [this]() -> RemoveDisplayItemPtr {
-        for (qsizetype index = m_itemsThatCanBeCombined.size() - 1; index >= 0; --index) {
-            if (m_itemsThatCanBeCombined.at(index)->isActuallyRemoved())
-                return m_itemsThatCanBeCombined.at(index);
+    // Joining one parent changes no mark, so the parents that the one-at-a-time rule (the last
+    // fully removed one first, its descendants dropped) would join are found in one walk from
+    // the end; a parent below one joined earlier goes with it. Then every row below a joined
+    // parent leaves both lists in one walk each.
+    std::unordered_set<const RemoveDisplayItem *> joined;
+    QList<RemoveDisplayItemPtr> order;
+    const auto belowJoined = [&joined](const RemoveDisplayItemPtr &item) {
+        for (RemoveDisplayItemPtr parent = item->parentItem(); parent; parent = parent->parentItem()) {
+            if (joined.count(parent.get()))
+                return true;
         }
-        return nullptr;
+        return false;
     };
-    while (const RemoveDisplayItemPtr parent = findItemThatNeedToCombine()) {
-        const auto dropDescendants = [&](QList<RemoveDisplayItemPtr> &list) {
-            for (qsizetype index = list.size() - 1; index >= 0; --index) {
-                if (list.at(index)->isParent(parent.get()))
-                    list.removeAt(index);
-            }
-        };
-        dropDescendants(m_items);
-        dropDescendants(m_itemsThatCanBeCombined);
-        m_itemsThatCanBeCombined.removeAll(parent);
-        m_items.append(parent);
+    for (qsizetype index = m_itemsThatCanBeCombined.size() - 1; index >= 0; --index) {
+        const RemoveDisplayItemPtr parent = m_itemsThatCanBeCombined.at(index);
+        if (!parent->isActuallyRemoved() || belowJoined(parent))
+            continue;
+        joined.insert(parent.get());
+        order.append(parent);
     }
+    if (order.isEmpty())
+        return;
+    const auto keep = [&](const QList<RemoveDisplayItemPtr> &list) {
+        QList<RemoveDisplayItemPtr> kept;
+        kept.reserve(list.size());
+        for (const RemoveDisplayItemPtr &item : list) {
+            if (!joined.count(item.get()) && !belowJoined(item))
+                kept.append(item);
+        }
+        return kept;
+    };
+    m_items = keep(m_items);
+    m_itemsThatCanBeCombined = keep(m_itemsThatCanBeCombined);
+    m_items.append(order);
 }
 
 void RemoverDisplayInfo::checkAlreadyAlreadyPerformedOperatiosWithCompletion(std::function<void()> completion)

@@ -198,6 +198,16 @@ private:
     std::unordered_map<const UnifiedRemoveItem *, Pairs> m_removerItemsToDisplayItemsTable;
     QSet<QString> m_alreadyRemovedPaths;
     std::int64_t m_uniqueFilesCount = 0;
+    /// The item count of `m_nTotalRemovedItems`, removed rows included, kept as it grows.
+    struct PerformedCount
+    {
+        std::unordered_map<QString, qint64> weights; // file URL → weight
+        qint64 sum = 0;
+        qint64 counters = 0; // Dock icons and rows without files
+        void add(const RemoveDisplayItemPtr &item);
+        [[nodiscard]] qint64 total() const { return sum + counters; }
+    };
+    PerformedCount m_performedCount;
     std::int64_t m_countOfItemsForRemove = 0;
 };
 
