@@ -1,5 +1,7 @@
 #include "app/shell/wiring/RemovalWiring.h"
 
+#include "app/shell/wiring/DataDecoderAdapter.h"
+
 #include "apps/SessionLoginItems.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
@@ -12,6 +14,7 @@
 #include "removal/engine/UnifiedRemoveItems.h"
 #include "removal/protocols/UnifiedRemoveWorkers.h"
 #include "removal/review/TrashManager.h"
+#include "removal/tasks/AppleScriptsManager2.h"
 
 #include <memory>
 
@@ -63,6 +66,10 @@ void wireRemoval()
     DependencyModelServices::setSessionLoginItemsTest([](const std::shared_ptr<const SessionLoginItemRecord> &record) {
         return record && SessionLoginItems::sharedInstance().hasRecord(*record, true);
     });
+
+    // The shell tasks of a run start through the shipped launch script, stored in the suite's
+    // data-file format.
+    AppleScriptsManager2::shared()->setDataDecoder(makeDataDecoder());
 
     UnifiedFileRemover::setShared(UnifiedFileRemoverWorker::shared());
     UnifiedLoginItemRemover::setShared(UnifiedLoginItemRemoverWorker::shared());

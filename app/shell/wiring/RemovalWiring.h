@@ -10,6 +10,7 @@ namespace purgo {
 /// - The removal log: a `QOLogAsync` per run; Dock backups in the log folder's "DockBackups".
 /// - The session login items: removed and added through the shared `SessionLoginItems`, and
 ///   asked (refreshed) whether they still hold a record; the Dock is asked for its icons.
+/// - The decoder of the shipped launch script that starts the run's shell tasks.
 /// - The workers that remove files and session login items.
 ///
 /// The Finder confirmation keeps its stand-in (answers yes), the Trash monitor's commands theirs

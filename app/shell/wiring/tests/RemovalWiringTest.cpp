@@ -1,0 +1,231 @@
+// Removal as the program wires it, on a demo tree scanned by the wired applications list: the
+// review's data source builds the model of a request, the readiness check completes once the
+// sizes are known, and the real pipeline moves the application's files to the home's Trash and
+// writes a removal log that decodes. An offer of paths removes only the acceptable ones.
+#include "app/shell/wiring/RemovalWiring.h"
+#include "app/shell/wiring/ScanWiring.h"
+
+#include "apps/list/AppsList.h"
+#include "apps/list/AppsListManager.h"
+#include "history/log/LogDocuments.h"
+#include "history/log/QOLog.h"
+#include "history/model/HRRemoveLogDecoder.h"
+#include "platform/AdminRunner.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemRoot.h"
+#include "platform/ScriptLauncher.h"
+#include "removal/dock/DockChanger.h"
+#include "removal/review/RemoveFromNotification.h"
+#include "removal/review/RemoverDisplayInfo.h"
+#include "removal/review/ReviewDataSources.h"
+#include "removal/review/TrashManager.h"
+#include "tests/common/TestSupport.h"
+#include "tools/demo-root/DemoTree.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace purgo::test {
+namespace {
+
+bool waitUntilScanned(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 5 * 60 * 1000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+/// One demo tree per process, scanned once by the wired list manager (the standard paths are
+/// fixed at first use).
+class RemovalTreeEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        root = m_dir.filePath(QStringLiteral("root"));
+        QString error;
+        tree = demo::writeDemoTree(root, demo::DemoOptions{QStringLiteral("ann"), 4, 120, 5}, &error);
+        ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
+        // The scripts and the helper programs they call see the same tree.
+        qputenv("HOME", QFile::encodeName(tree.home));
+        qputenv("PURGO_ROOT", QFile::encodeName(tree.root));
+        const QString helpers = QStringLiteral(PURGO_MACOS_DIR);
+        platform::ScriptLauncher::setAppleScriptStandInPath(helpers + QStringLiteral("/purgo-osascript"));
+        platform::ScriptLauncher::setDefaultsStandInPath(helpers + QStringLiteral("/purgo-defaults"));
+        platform::AdminRunner::setRunnerPath(helpers + QStringLiteral("/purgo-root-runner"));
+        DockChanger::setRunningDocksSource([] { return QList<RunningDock>{}; });
+
+        // The program's wiring on the tree (no network: the bundle's rule file), then one scan.
+        platform::SystemRoot::set(tree.root, tree.home);
+        platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
+        ScanWiringOptions wiring;
+        wiring.adjustEnvironment = [](AppsListManager::Environment &environment) {
+            environment.checkKnowledgeBaseForUpdates = [] {};
+            environment.requestPromotionAutoShow = [] {};
+        };
+        wireScan(wiring);
+        wireRemoval();
+        const auto manager = AppsListManager::sharedManager();
+        bool finished = false;
+        const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+            AppNotification::ScanFinishedNotification, QVariant(), [&finished](const platform::Notification &) { finished = true; });
+        manager->rescan();
+        ASSERT_TRUE(waitUntilScanned([&] { return finished && !manager->isScanning(); })) << "the scan did not finish";
+        ASSERT_TRUE(waitUntilScanned([&] {
+            const QList<AppsContainerPtr> entries = manager->getList()->getAppsWithSort(-1);
+            return std::all_of(entries.begin(), entries.end(), [](const AppsContainerPtr &entry) {
+                return !entry->dependenciesContainer() || entry->dependenciesContainer()->isSizeCalculated();
+            });
+        })) << "the sizes were not known";
+    }
+
+    QString root;
+    demo::DemoTree tree;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+RemovalTreeEnvironment *const g_removalTree =
+    static_cast<RemovalTreeEnvironment *>(::testing::AddGlobalTestEnvironment(new RemovalTreeEnvironment));
+
+bool waitUntilDone(const std::function<bool()> &done, qint64 timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+/// Builds, checks and runs the removal of a data source's operation; false when it did not end.
+bool removeThrough(SelectedFilesDataManager &source, std::shared_ptr<RemoverDisplayInfo> *model)
+{
+    OperationsDisplayInfoPtr operation;
+    source.buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
+    *model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
+    if (!*model)
+        return false;
+    (*model)->setContext(QStringLiteral("Applications"));
+    (*model)->checkPosibilityOfRemoveWithListener(nullptr);
+    if (!waitUntilDone([&] { return (*model)->isPossibleToRemove(); }, 60000))
+        return false;
+    (*model)->removeWithMainWindow(nullptr, false);
+    return waitUntilDone([&] { return !(*model)->isProcessing(); }, 120000);
+}
+
+/// The decoded removal logs of the log folder.
+QList<HRDecodedRemoveLog> removalLogs()
+{
+    QList<HRDecodedRemoveLog> logs;
+    EXPECT_TRUE(Log::waitForPendingWork(20000)) << "queued log work did not finish";
+    const std::optional<QString> folder = QOLog::shared()->logFolderPath();
+    if (!folder)
+        return logs;
+    QDirIterator it(*folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const auto log = HRDecodedRemoveLog::decode(readFile(it.next()));
+        EXPECT_TRUE(log.ok()) << it.filePath().toStdString();
+        if (log)
+            logs.append(*log);
+    }
+    return logs;
+}
+
+TEST(RemovalWiringTest, AnApplicationOfTheScanGoesToTheTrashWithItsLog)
+{
+    const auto manager = AppsListManager::sharedManager();
+    AppsContainerPtr app;
+    for (const AppsContainerPtr &entry : manager->getList()->getAppsWithSort(-1)) {
+        if (!entry->isGroupContainer() && !entry->isLeftover() && entry->getInteractiveURL().isLocalFile()
+            && entry->getInteractiveURL().toLocalFile().startsWith(g_removalTree->tree.root + QStringLiteral("/Applications/"))) {
+            app = entry;
+            break;
+        }
+    }
+    ASSERT_TRUE(app) << "the scan found an installed application";
+    const QString bundle = app->getInteractiveURL().toLocalFile();
+    ASSERT_TRUE(QFileInfo::exists(bundle));
+
+    // The list changed: the selection manager's summaries are recomputed on the next read.
+    TrashManager::sharedInstance()->setApplicationToUninstall(app);
+    manager->getList()->iterateAllItemsWithAction([](const AppsContainerPtr &) {});
+
+    SelectedFilesInAppRemoveDataManager source(SpecificRemoveInfo::buildFor(app, true));
+    std::shared_ptr<RemoverDisplayInfo> model;
+    ASSERT_TRUE(removeThrough(source, &model)) << "the removal did not end";
+    EXPECT_EQ(model->getCountOfErrorsLastTry(), 0);
+    for (const RemoveDisplayItemPtr &item : model->items()) {
+        item->enumerateRemovePairs([](const RemoveDisplayItemPtr &row, const UnifiedRemoveItemPtr &removeItem) {
+            if (row->removeError())
+                ADD_FAILURE() << "not removed: " << removeItem->unifiedRemoveItemPaths().values().join(QLatin1Char(' ')).toStdString()
+                              << ": " << row->removeError()->domain().toStdString() << " " << row->removeError()->code() << " "
+                              << row->removeError()->message().toStdString();
+        });
+    }
+    EXPECT_TRUE(model->isAllOperationsPermormedSuccessfuly());
+    EXPECT_TRUE(model->isLastTimeRemovedToTrash());
+    EXPECT_GT(model->getTotalRemovedSize(), 0u);
+    EXPECT_FALSE(QFileInfo::exists(bundle));
+
+    // The bundle lies in the home's Trash, and a log that decodes says where it went.
+    bool logged = false;
+    for (const HRDecodedRemoveLog &log : removalLogs()) {
+        for (const HRChange &change : log.changes) {
+            for (const HRRemovedFileItem &moved : change.movedToTrash) {
+                if (moved.originalPath == bundle) {
+                    logged = true;
+                    EXPECT_TRUE(moved.pathInTrash.startsWith(g_removalTree->tree.home + QStringLiteral("/.Trash/")));
+                    EXPECT_TRUE(QFileInfo::exists(moved.pathInTrash));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(logged);
+}
+
+TEST(RemovalWiringTest, AnOfferRemovesOnlyTheAcceptablePaths)
+{
+    const QString home = g_removalTree->tree.home;
+    const QString valid = home + QStringLiteral("/Library/Caches/com.example.offered");
+    writeFile(valid + QStringLiteral("/data.bin"), QByteArray(64, 'x'));
+    const QString protectedFolder = home + QStringLiteral("/Library/Application Support");
+    ASSERT_TRUE(QFileInfo::exists(protectedFolder));
+    const QString hostile = home + QStringLiteral("/Library/Caches/com.example.offered/../../Preferences");
+
+    auto offer = std::make_shared<RemoveFromNotificationInfoData>(false);
+    for (const QString &path : {valid, protectedFolder, hostile}) {
+        const QVariantMap entry{{QStringLiteral("type"), QStringLiteral("8")}, {QStringLiteral("path"), path},
+                                {QStringLiteral("bundleId"), QStringLiteral("com.example.offered")}};
+        if (const PathForRemovePtr offered = PathForRemove::initFromDictionary(entry))
+            offer->itemsCollector()->addToRemoveItem(FastRemoveItem::makeWithPathForRemove(offered));
+    }
+    EXPECT_EQ(offer->itemsCollector()->itemsForRemove().keys(), QStringList{valid});
+
+    SelectedFilesFromNotifDataManager source(offer);
+    std::shared_ptr<RemoverDisplayInfo> model;
+    ASSERT_TRUE(removeThrough(source, &model)) << "the removal did not end";
+    EXPECT_TRUE(model->isAllOperationsPermormedSuccessfuly());
+    EXPECT_FALSE(QFileInfo::exists(valid));
+    EXPECT_TRUE(QFileInfo::exists(protectedFolder));
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/Library/Preferences")));
+}
+
+} // namespace
+} // namespace purgo::test
