@@ -1,36 +1,13 @@
 #include "removal/review/tests/ReviewTestSupport.h"
 
-#include "apps/AppSecurityInfoManager.h"
-#include "apps/NotarizationState.h"
 #include "apps/list/AppsList.h"
 #include "apps/model/BaseAppDisplayInfo.h"
-#include "leftovers/engine/SizeCalculation.h"
 #include "leftovers/files/FileItemData.h"
 #include "platform/PropertyList.h"
 
 #include <QtCore/QFileInfo>
 
 namespace purgo::test {
-
-void ReviewFixture::SetUp()
-{
-    ModelFixture::SetUp();
-    AppsListManager::Environment env;
-    env.sizeCalculation = SizeCalculation::make();
-    env.securityInfo = std::make_shared<AppSecurityInfoManager>(
-        nullptr, std::make_shared<AppsNotarizationStateManager>([](const QStringList &, const QString &) { return false; }));
-    env.steamRealAppBundlePath = [](const QString &) { return std::optional<QString>(); };
-    m_manager = AppsListManager::make(env);
-    AppsListManager::setShared(m_manager);
-}
-
-void ReviewFixture::TearDown()
-{
-    drainMainQueue();
-    AppsListManager::setShared(nullptr);
-    m_manager.reset();
-    ModelFixture::TearDown();
-}
 
 AppsContainerPtr ReviewFixture::addApp(const QString &bundleId, const QList<std::pair<QString, std::int32_t>> &files, bool leftover)
 {

@@ -6,17 +6,15 @@
 #include "apps/list/AppsListManager.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
+#include "leftovers/separation/tests/ListManagerFixture.h"
 
 #include <QtCore/QStringList>
 
 namespace purgo::test {
 
-class ReviewFixture : public ModelFixture
+class ReviewFixture : public ListManagerFixture
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     /// An application of the applications list (or the leftovers list) with one file per path,
     /// each in the group of its type (the bundle "<name>.app" in the executables group).
     AppsContainerPtr addApp(const QString &bundleId, const QList<std::pair<QString, std::int32_t>> &files, bool leftover = false);
@@ -25,8 +23,6 @@ protected:
     AppDependencyItemPtr bundleDependency(const QString &relative, const QString &bundleId, const QString &version);
     /// The dependency item of an existing path (cached by path).
     AppDependencyItemPtr dependency(const QString &path) const;
-
-    std::shared_ptr<AppsListManager> m_manager;
 };
 
 } // namespace purgo::test

@@ -14,6 +14,7 @@
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
+#include "platform/tests/EventLoopWait.h"
 #include "platform/ScriptLauncher.h"
 #include "removal/dock/DockChanger.h"
 #include "removal/review/RemoveFromNotification.h"
@@ -35,17 +36,7 @@
 namespace purgo::test {
 namespace {
 
-bool waitUntilScanned(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 5 * 60 * 1000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+constexpr qint64 ScanPatienceMs = 5 * 60 * 1000;
 
 /// One demo tree per process, scanned once by the wired list manager (the standard paths are
 /// fixed at first use).
@@ -83,13 +74,13 @@ public:
         const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
             AppNotification::ScanFinishedNotification, QVariant(), [&finished](const platform::Notification &) { finished = true; });
         manager->rescan();
-        ASSERT_TRUE(waitUntilScanned([&] { return finished && !manager->isScanning(); })) << "the scan did not finish";
-        ASSERT_TRUE(waitUntilScanned([&] {
+        ASSERT_TRUE(spinUntil([&] { return finished && !manager->isScanning(); }, ScanPatienceMs)) << "the scan did not finish";
+        ASSERT_TRUE(spinUntil([&] {
             const QList<AppsContainerPtr> entries = manager->getList()->getAppsWithSort(-1);
             return std::all_of(entries.begin(), entries.end(), [](const AppsContainerPtr &entry) {
                 return !entry->dependenciesContainer() || entry->dependenciesContainer()->isSizeCalculated();
             });
-        })) << "the sizes were not known";
+        }, ScanPatienceMs)) << "the sizes were not known";
     }
 
     QString root;
@@ -102,18 +93,6 @@ private:
 RemovalTreeEnvironment *const g_removalTree =
     static_cast<RemovalTreeEnvironment *>(::testing::AddGlobalTestEnvironment(new RemovalTreeEnvironment));
 
-bool waitUntilDone(const std::function<bool()> &done, qint64 timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 /// Builds, checks and runs the removal of a data source's operation; false when it did not end.
 bool removeThrough(SelectedFilesDataManager &source, std::shared_ptr<RemoverDisplayInfo> *model)
 {
@@ -124,10 +103,10 @@ bool removeThrough(SelectedFilesDataManager &source, std::shared_ptr<RemoverDisp
         return false;
     (*model)->setContext(QStringLiteral("Applications"));
     (*model)->checkPosibilityOfRemoveWithListener(nullptr);
-    if (!waitUntilDone([&] { return (*model)->isPossibleToRemove(); }, 60000))
+    if (!spinUntil([&] { return (*model)->isPossibleToRemove(); }, 60000))
         return false;
     (*model)->removeWithMainWindow(nullptr, false);
-    return waitUntilDone([&] { return !(*model)->isProcessing(); }, 120000);
+    return spinUntil([&] { return !(*model)->isProcessing(); }, 120000);
 }
 
 /// The decoded removal logs of the log folder.
