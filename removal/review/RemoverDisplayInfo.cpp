@@ -213,25 +213,14 @@ std::int64_t RemoverDisplayInfo::countPerformedOperations()
     return m_performedCount.total();
 }
 
-void RemoverDisplayInfo::PerformedCount::add(const RemoveDisplayItemPtr &item)
+void RemoverDisplayInfo::PerformedCount::addFile(const QString &path, qint64 deepCount)
 {
-    bool produced = false;
-    item->enumerateItems(
-        [&](const QUrl &url, bool, qint64, bool, qint64 deepCount) {
-            produced = true;
-            auto [it, inserted] = weights.try_emplace(url.toString(), deepCount);
-            if (!inserted) {
-                sum -= it->second;
-                it->second = deepCount; // the last weight of a URL wins
-            }
-            sum += deepCount;
-        },
-        [&](bool, bool) {
-            produced = true;
-            ++counters;
-        });
-    if (!produced)
-        ++counters;
+    auto [it, inserted] = weights.try_emplace(path, deepCount);
+    if (!inserted) {
+        sum -= it->second;
+        it->second = deepCount; // the last weight of a file wins
+    }
+    sum += deepCount;
 }
 
 quint64 RemoverDisplayInfo::calculateTotalSize()
@@ -436,6 +425,10 @@ void RemoverDisplayInfo::removeWithMainWindow(const std::shared_ptr<AlertSheetHo
     prepareRemoveList(removeList, dockIcons);
     m_hasDockIcons = !dockIcons.isEmpty();
 
+    // Room for every path of the removal at once: growing a large table in the middle of a
+    // progress report would stall that report.
+    m_alreadyRemovedPaths.reserve(qsizetype(m_countOfItemsForRemove));
+    m_performedCount.weights.reserve(std::size_t(std::max<std::int64_t>(m_countOfItemsForRemove, 0)));
     m_nLastTryRemovedSize = 0;
     m_nLastTryRemovedItems.clear();
     m_nLastTryCountOfErrors = 0;
@@ -485,16 +478,25 @@ void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &
             displayItem->setRemoveError(std::nullopt);
             m_nLastTryRemovedItems.append(displayItem);
             m_nTotalRemovedItems.append(displayItem);
-            m_performedCount.add(displayItem);
-            displayItem->enumerateFileURLs([&](const QUrl &url, bool, qint64 size, bool, qint64) {
-                if (size < 1)
-                    return;
-                const QString path = url.toLocalFile();
-                if (m_alreadyRemovedPaths.contains(path))
-                    return;
-                m_alreadyRemovedPaths.insert(path);
-                removedSize += size;
-            });
+            // One walk over the row's files serves the removed bytes (each path once) and the
+            // performed count (its item count, as `calculateTotalCountForItems` counts it).
+            bool produced = false;
+            displayItem->enumerateItems(
+                [&](const QUrl &url, bool, qint64 size, bool, qint64 deepCount) {
+                    produced = true;
+                    const QString path = url.toLocalFile();
+                    m_performedCount.addFile(path, deepCount);
+                    if (size < 1 || m_alreadyRemovedPaths.contains(path))
+                        return;
+                    m_alreadyRemovedPaths.insert(path);
+                    removedSize += size;
+                },
+                [&](bool, bool) {
+                    produced = true;
+                    ++m_performedCount.counters;
+                });
+            if (!produced)
+                ++m_performedCount.counters;
         }
     }
     m_nLastTryRemovedSize += quint64(removedSize);

@@ -201,10 +201,10 @@ private:
     /// The item count of `m_nTotalRemovedItems`, removed rows included, kept as it grows.
     struct PerformedCount
     {
-        std::unordered_map<QString, qint64> weights; // file URL → weight
+        std::unordered_map<QString, qint64> weights; // file path → weight
         qint64 sum = 0;
         qint64 counters = 0; // Dock icons and rows without files
-        void add(const RemoveDisplayItemPtr &item);
+        void addFile(const QString &path, qint64 deepCount);
         [[nodiscard]] qint64 total() const { return sum + counters; }
     };
     PerformedCount m_performedCount;
