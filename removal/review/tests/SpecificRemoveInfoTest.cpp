@@ -1,6 +1,12 @@
 #include "removal/review/SpecificRemoveInfo.h"
 
+#include "apps/list/AppsList.h"
+#include "apps/protocols/AppsGroupContainer.h"
+#include "kb/domains/SeparatedBundleItem.h"
 #include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/engine/AppsGroupInfo.h"
+#include "platform/Bundle.h"
+#include "removal/review/TrashManager.h"
 #include "removal/review/tests/ReviewTestSupport.h"
 
 namespace purgo::test {
@@ -108,6 +114,70 @@ TEST_F(SpecificRemoveInfoTest, ThisProgramAndVanishedApplicationsAreLeftOut)
     later.addCustomSelectionsThatRepresentDefinitions({SpecificRemoveInfoCustomSelectionDefinition(tool)});
     ASSERT_EQ(later.customSelections().size(), 1);
     EXPECT_EQ(later.customSelections()[0]->item(), tool);
+}
+
+} // namespace
+} // namespace purgo::test
+
+namespace purgo::test {
+namespace {
+
+class GroupFolderTest : public ReviewFixture
+{
+protected:
+    /// A group of applications in its own folder, with the editor's bundle and a preference
+    /// file, in the applications list.
+    void TearDown() override
+    {
+        platform::Bundle::setMainBundlePath(QString());
+        ReviewFixture::TearDown();
+    }
+
+    AppsContainerPtr suiteGroup()
+    {
+        // This program's own bundle lies elsewhere: the group does not hold it.
+        platform::Bundle::setMainBundlePath(bundle(QStringLiteral("Own/Purgo.app"), QStringLiteral("com.quillory.Purgo-Tri")));
+        suite = folder(QStringLiteral("Suite"));
+        const QString editor = bundle(QStringLiteral("Suite/Editor.app"), QStringLiteral("com.suite.editor"));
+        const AppsContainerPtr member = m_manager->getList()->addAppWithIdentifier(DomainBundleIdentifier::make(QStringLiteral("com.suite.editor")));
+        member->dependenciesContainer()->addAppDependencyItem(item(file(QStringLiteral("Prefs/com.suite.editor.plist")), kPreferences, 4));
+        const AppsGroupInfoPtr info = AppsGroupInfo::make(suite, QStringLiteral("Suite"));
+        info->setGroupPath(suite);
+        info->addSeparatedBundle(std::make_shared<const SeparatedBundleItem>(bundleItem(editor), DomainBundleIdentifier::make(QStringLiteral("com.suite.editor"))));
+        m_manager->getList()->setOwnerManager(m_manager);
+        const AppsContainerPtr group = m_manager->getList()->addGroupWithInfo(info);
+        drainMainQueue();
+        return group;
+    }
+    QString suite;
+};
+
+TEST_F(GroupFolderTest, AFullySelectedGroupLeavesItsFolderOnce)
+{
+    const AppsContainerPtr group = suiteGroup();
+    ASSERT_TRUE(group);
+    ASSERT_TRUE(asGroupContainer(group));
+    ASSERT_TRUE(asGroupContainer(group)->canRemoveCombinedPath());
+
+    // Every file of the group chosen: its folder is queued once per resolving call.
+    const auto request = SpecificRemoveInfo::buildFor(group, false);
+    EXPECT_EQ(request->emptyFolderPathsForRemove(), QStringList{suite});
+    ASSERT_EQ(request->customSelections().size(), 1);
+    EXPECT_EQ(request->customSelections().first()->item(), group);
+
+    // Reset leaves files out: the folder is not queued.
+    SpecificRemoveInfo reset;
+    SpecificRemoveInfoCustomSelectionDefinition definition(group);
+    definition.selectForReset = true;
+    reset.addCustomSelectionsThatRepresentDefinitions({definition});
+    EXPECT_TRUE(reset.emptyFolderPathsForRemove().isEmpty());
+
+    // A fully selected group gives its folder to a request of any screen.
+    group->dependenciesContainer()->setSelection(true);
+    drainMainQueue();
+    ASSERT_TRUE(group->dependenciesContainer()->areAllSelected());
+    const auto remains = TrashManager::sharedInstance()->buildCurrentSelectionSpecificRemoveInfo(SpecificRemoveInfoModeLeftovers);
+    EXPECT_EQ(remains->emptyFolderPathsForRemove(), QStringList{suite});
 }
 
 } // namespace
