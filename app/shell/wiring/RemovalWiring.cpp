@@ -8,6 +8,7 @@
 #include "history/log/QOLog.h"
 #include "history/log/QOLogAsync.h"
 #include "leftovers/engine/DependencyModelServices.h"
+#include "platform/NotificationCenter.h"
 #include "removal/dock/DockChanger.h"
 #include "removal/engine/DependencyDisplaySource.h"
 #include "removal/engine/RemovalServices.h"
@@ -49,6 +50,17 @@ void wireRemoval()
     AppsListManager::Environment environment = AppsListManager::sharedManager()->environment();
     environment.markRemovalDataChanged = [] { TrashManager::sharedInstance()->markAsChanged(); };
     AppsListManager::setSharedEnvironment(std::move(environment));
+    // A changed selection marks the summaries too, before the screens that read them hear of it
+    // (this observer is added at start-up, ahead of theirs). One observer for the life of the
+    // process, also when the wiring runs again.
+    static bool observingSelection = false;
+    if (!observingSelection) {
+        observingSelection = true;
+        platform::NotificationCenter::defaultCenter()
+            .addObserver(DependencyModelServices::ItemSelectionChangedNotificationName, QVariant(),
+                         [](const platform::Notification &) { TrashManager::sharedInstance()->markAsChanged(); })
+            .detach();
+    }
 
     AppsContainerDisplaySource::setListMembershipTest([](const AppsContainerPtr &app) {
         for (const AppsListPtr &list : AppsListManager::sharedManager()->getAllLists()) {

@@ -5,7 +5,8 @@ namespace purgo {
 /// Joins the removal engine and the review model to the libraries around them. The program
 /// calls it once, after `wireScan`; a later call replaces what an earlier one set.
 ///
-/// - The applications list manager marks the selection manager's summaries as changed.
+/// - The applications list manager, and every "ItemSelectionChangedNotificationName", mark the
+///   selection manager's summaries as changed.
 /// - Application rows ask the shared list manager's lists whether they still hold an entry.
 /// - The removal log: a `QOLogAsync` per run; Dock backups in the log folder's "DockBackups".
 /// - The session login items: removed and added through the shared `SessionLoginItems`, and

@@ -10,6 +10,7 @@
 #include "history/log/LogDocuments.h"
 #include "history/log/QOLog.h"
 #include "history/model/HRRemoveLogDecoder.h"
+#include "leftovers/engine/DependencyModelServices.h"
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
@@ -142,9 +143,12 @@ TEST(RemovalWiringTest, AnApplicationOfTheScanGoesToTheTrashWithItsLog)
     const QString bundle = app->getInteractiveURL().toLocalFile();
     ASSERT_TRUE(QFileInfo::exists(bundle));
 
-    // The list changed: the selection manager's summaries are recomputed on the next read.
-    TrashManager::sharedInstance()->setApplicationToUninstall(app);
-    manager->getList()->iterateAllItemsWithAction([](const AppsContainerPtr &) {});
+    // A changed selection marks the selection manager's summaries through the wiring.
+    TrashManager::sharedInstance()->clearInfo();
+    platform::NotificationCenter::defaultCenter().post(DependencyModelServices::ItemSelectionChangedNotificationName);
+    app->dependenciesContainer()->setSelection(true);
+    EXPECT_GT(TrashManager::sharedInstance()->applications().count, 0);
+    app->dependenciesContainer()->setSelection(false);
 
     SelectedFilesInAppRemoveDataManager source(SpecificRemoveInfo::buildFor(app, true));
     std::shared_ptr<RemoverDisplayInfo> model;
