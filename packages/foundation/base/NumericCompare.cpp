@@ -2,17 +2,28 @@
 
 namespace purgo {
 
+namespace {
+
+// Only ASCII digits make a number: a digit of another script is a character like any other, so
+// that every number sorts in one place among the characters (between '/' and ':').
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
 int compareNumerically(const QString &a, const QString &b)
 {
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < a.size() && j < b.size()) {
-        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+        if (isAsciiDigit(a.at(i)) && isAsciiDigit(b.at(j))) {
             qsizetype ie = i;
             qsizetype je = j;
-            while (ie < a.size() && a.at(ie).isDigit())
+            while (ie < a.size() && isAsciiDigit(a.at(ie)))
                 ++ie;
-            while (je < b.size() && b.at(je).isDigit())
+            while (je < b.size() && isAsciiDigit(b.at(je)))
                 ++je;
             // Compare the runs by value: without leading zeros, the longer run is larger.
             QStringView ra = QStringView(a).mid(i, ie - i);
