@@ -117,6 +117,16 @@ StoredKind kindOf(const QVariant &value)
     }
 }
 
+/// A real truncated toward zero, or nothing when no 64-bit integer holds it (NaN, the infinities
+/// and everything outside [-2^63, 2^63)).
+std::optional<qint64> integerFromReal(double real)
+{
+    constexpr double Limit = 9223372036854775808.0; // 2^63, exact as a double
+    if (!(real >= -Limit && real < Limit))
+        return std::nullopt;
+    return qint64(real);
+}
+
 void diffKeys(const QVariantMap &before, const QVariantMap &after, QStringList *changed)
 {
     if (!changed)
@@ -396,7 +406,7 @@ qint64 UserDefaults::integer(const QString &key, qint64 fallback) const
     case StoredKind::Integer:
         return v.toLongLong();
     case StoredKind::Real:
-        return qint64(v.toDouble());
+        return integerFromReal(v.toDouble()).value_or(fallback);
     case StoredKind::Text: {
         bool ok = false;
         const QString text = v.toString().trimmed();
@@ -404,7 +414,7 @@ qint64 UserDefaults::integer(const QString &key, qint64 fallback) const
         if (ok)
             return number;
         const double real = text.toDouble(&ok);
-        return ok && real > -9.2e18 && real < 9.2e18 ? qint64(real) : fallback;
+        return ok ? integerFromReal(real).value_or(fallback) : fallback;
     }
     case StoredKind::Other:
         break;

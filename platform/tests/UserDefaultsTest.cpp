@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -194,6 +195,36 @@ TEST_F(UserDefaultsTest, TypedGettersConvertLikeThePlatform)
     EXPECT_EQ(d->array(QStringLiteral("mixed")).size(), 2);
     EXPECT_FALSE(d->dictionary(QStringLiteral("mixed")).has_value());
     EXPECT_FALSE(d->date(QStringLiteral("real")).isValid());
+}
+
+TEST_F(UserDefaultsTest, StoredRealsOutsideTheIntegerRangeGiveTheFallback)
+{
+    // Written by another program: reals no 64-bit integer can hold.
+    const QString path = UserDefaults::pathForSuite(QStringLiteral("com.example.reals"));
+    purgo::test::writeFile(path, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                            "<plist version=\"1.0\"><dict>\n"
+                                            "<key>huge</key><real>1e300</real>\n"
+                                            "<key>tiny</key><real>-1e300</real>\n"
+                                            "<key>nan</key><real>nan</real>\n"
+                                            "<key>infinite</key><real>+infinity</real>\n"
+                                            "<key>above</key><real>9223372036854775808</real>\n"
+                                            "<key>lowest</key><real>-9223372036854775808</real>\n"
+                                            "<key>plain</key><real>42.9</real>\n"
+                                            "<key>negative</key><real>-42.9</real>\n"
+                                            "</dict></plist>\n"));
+    const UserDefaultsPtr d = UserDefaults::suite(QStringLiteral("com.example.reals"));
+    struct Row
+    {
+        const char *key;
+        qint64 expected;
+    };
+    const Row rows[] = {{"huge", 7}, {"tiny", 7}, {"nan", 7}, {"infinite", 7}, {"above", 7},
+                        {"lowest", std::numeric_limits<qint64>::min()}, {"plain", 42}, {"negative", -42}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.key);
+        ASSERT_EQ(d->value(QString::fromLatin1(row.key)).typeId(), QMetaType::Double);
+        EXPECT_EQ(d->integer(QString::fromLatin1(row.key), 7), row.expected);
+    }
 }
 
 TEST_F(UserDefaultsTest, TwoProcessesKeepEachOthersKeys)
