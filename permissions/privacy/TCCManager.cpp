@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -13,10 +14,17 @@ namespace purgo {
 
 namespace {
 
-// The one statement run against each database; it takes no outside input.
+// The statements run against each database; they take no outside input. The first tells what
+// `access` is: the rows are read only from a table stored in the file, since a view runs whatever
+// query the file's author wrote and a virtual table (root page 0) runs a module's code.
+constexpr const char *kAccessKindQuery = "SELECT type = 'table' AND rootpage > 0 FROM sqlite_schema\n"
+                                         "WHERE name = 'access' COLLATE NOCASE";
+constexpr int kAccessColumnCount = 8;
 constexpr const char *kAccessQuery = "SELECT service, client, client_type, auth_value, auth_reason,\n"
                                      "       csreq, indirect_object_identifier, last_modified\n"
                                      "FROM access";
+// How many virtual-machine steps pass between two looks at the clock.
+constexpr int kProgressPeriod = 1000;
 
 std::optional<QString> tccColumnText(sqlite3_stmt *statement, int column)
 {
@@ -50,6 +58,33 @@ TCCEntry tccEntryFromRow(sqlite3_stmt *statement)
     if (const auto text = tccColumnText(statement, 7))
         entry.lastModified = TCCManager::parseLastModified(*text);
     return entry;
+}
+
+/// The bytes of a row's cells as read (texts in UTF-8).
+qint64 rowBytes(sqlite3_stmt *statement)
+{
+    qint64 bytes = 0;
+    for (int column = 0; column < kAccessColumnCount; ++column)
+        bytes += sqlite3_column_bytes(statement, column);
+    return bytes;
+}
+
+/// SQLite's progress handler: a nonzero answer interrupts the running statement.
+int pastDeadline(void *context)
+{
+    const auto *end = static_cast<const std::chrono::steady_clock::time_point *>(context);
+    return std::chrono::steady_clock::now() >= *end ? 1 : 0;
+}
+
+/// Sets a connection up for a file anyone may have shaped: its schema is not trusted (no function
+/// with side effects runs from a view, trigger or generated column), it cannot be changed, no cell
+/// is longer than `maxCellBytes`, and every statement stops at `end`.
+void guardConnection(sqlite3 *db, int maxCellBytes, std::chrono::steady_clock::time_point *end)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maxCellBytes);
+    sqlite3_progress_handler(db, kProgressPeriod, pastDeadline, end);
 }
 
 struct SqliteCloser
@@ -108,9 +143,10 @@ std::optional<QDateTime> TCCManager::parseLastModified(const QString &text)
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(millis)), Qt::UTC);
 }
 
-TCCManager::DatabaseRead TCCManager::readDatabase(const QString &path)
+TCCManager::DatabaseRead TCCManager::readDatabase(const QString &path, const TCCReadLimits &limits)
 {
     DatabaseRead read;
+    auto end = std::chrono::steady_clock::now() + limits.deadline;
     sqlite3 *rawDb = nullptr;
     const QByteArray nativePath = path.toUtf8();
     const int opened = sqlite3_open_v2(nativePath.constData(), &rawDb, SQLITE_OPEN_READONLY, nullptr);
@@ -120,20 +156,47 @@ TCCManager::DatabaseRead TCCManager::readDatabase(const QString &path)
                                      QString::fromUtf8(rawDb ? sqlite3_errmsg(rawDb) : sqlite3_errstr(opened))};
         return read;
     }
-    sqlite3_stmt *rawStatement = nullptr;
-    if (sqlite3_prepare_v2(db.get(), kAccessQuery, -1, &rawStatement, nullptr) != SQLITE_OK) {
-        // A file that is no database, or one of an older layout, fails here.
-        sqlite3_finalize(rawStatement);
-        read.error = TCCManagerError{TCCManagerError::Kind::queryFailed, path,
-                                     QString::fromUtf8(sqlite3_errmsg(db.get()))};
+    guardConnection(db.get(), limits.maxCellBytes, &end);
+    const auto fail = [&](const QString &detail) {
+        read.error = TCCManagerError{TCCManagerError::Kind::queryFailed, path, detail};
         return read;
-    }
-    std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(rawStatement);
+    };
+    const auto sqliteMessage = [&] { return QString::fromUtf8(sqlite3_errmsg(db.get())); };
+    const auto prepare = [&](const char *query) {
+        sqlite3_stmt *rawStatement = nullptr;
+        if (sqlite3_prepare_v2(db.get(), query, -1, &rawStatement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(rawStatement);
+            rawStatement = nullptr;
+        }
+        return std::unique_ptr<sqlite3_stmt, StatementFinalizer>(rawStatement);
+    };
+
+    // A file that is no database fails here, when its schema is first read.
+    const auto kind = prepare(kAccessKindQuery);
+    if (!kind)
+        return fail(sqliteMessage());
+    const int kindStep = sqlite3_step(kind.get());
+    if (kindStep != SQLITE_ROW && kindStep != SQLITE_DONE)
+        return fail(sqliteMessage());
+    if (kindStep == SQLITE_DONE || sqlite3_column_int(kind.get(), 0) != 1)
+        return fail(QStringLiteral("“access” is not a table stored in the file"));
+
+    // A database of an older layout fails here.
+    const auto statement = prepare(kAccessQuery);
+    if (!statement)
+        return fail(sqliteMessage());
+    qint64 totalBytes = 0;
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW)
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (read.entries.size() >= limits.maxRows)
+            return fail(QStringLiteral("more than %1 rows").arg(limits.maxRows));
         read.entries.append(tccEntryFromRow(statement.get()));
+        totalBytes += rowBytes(statement.get());
+        if (totalBytes > limits.maxTotalBytes)
+            return fail(QStringLiteral("more than %1 bytes in its rows").arg(limits.maxTotalBytes));
+    }
     if (step != SQLITE_DONE)
-        read.error = TCCManagerError{TCCManagerError::Kind::queryFailed, path, QString::fromUtf8(sqlite3_errmsg(db.get()))};
+        return fail(sqliteMessage());
     return read;
 }
 

@@ -9,12 +9,27 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 namespace purgo {
 
 using AppPermissionTypeSet = QSet<AppPermissionType>;
+
+/// How far one read of a privacy database may go. Anyone who can write the file shapes it, so a
+/// read is bounded in time, in rows and in bytes; each bound is far above any real database.
+struct TCCReadLimits
+{
+    /// The longest text or blob of a cell (a code requirement is a few kilobytes).
+    int maxCellBytes = 64 * 1024;
+    /// The rows of one database.
+    qsizetype maxRows = 100000;
+    /// The bytes of all cells read from one database.
+    qint64 maxTotalBytes = 64ll * 1024 * 1024;
+    /// The time one read may take, from opening the file to its last row.
+    std::chrono::milliseconds deadline{5000};
+};
 
 /// Why a load of the privacy databases was not complete.
 struct TCCManagerError
@@ -83,7 +98,10 @@ public:
         QList<TCCEntry> entries;
         std::optional<TCCManagerError> error;
     };
-    [[nodiscard]] static DatabaseRead readDatabase(const QString &path);
+    /// Reads the rows of the database's `access` table. An `access` that is no table stored in
+    /// the file (a view, a virtual table), and a read that passes one of `limits`, end as
+    /// `queryFailed`.
+    [[nodiscard]] static DatabaseRead readDatabase(const QString &path, const TCCReadLimits &limits = {});
 
     [[nodiscard]] const QList<TCCEntry> &allEntries() const { return m_allEntries; }
     /// The last failure of the last load (nothing when both databases were read whole).

@@ -173,6 +173,96 @@ TEST_F(TCCManagerTest, LoadIfNeededReloadsOnlyWhileEmpty)
     EXPECT_EQ(manager.allEntries().size(), 2);
 }
 
+TEST_F(TCCManagerTest, PlantedSchemasEndTheReadAsAFailure)
+{
+    // A planted database may shape `access` so that reading it never ends or fills the memory.
+    const QByteArray endless = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                               "SELECT 'kTCCServiceCamera' AS service, 'com.example.app' AS client, 0 AS client_type,"
+                               " 2 AS auth_value, 2 AS auth_reason, NULL AS csreq, NULL AS indirect_object_identifier,"
+                               " n AS last_modified FROM r";
+    struct Row
+    {
+        const char *name;
+        QByteArray script;
+    };
+    const Row rows[] = {
+        {"a view over an endless query", "CREATE VIEW access AS " + endless + ";"},
+        {"the same filtered to no rows", "CREATE VIEW access AS " + endless + " WHERE n < 0;"},
+        {"a view of huge cells",
+         "CREATE VIEW access AS SELECT zeroblob(300000000) AS service, 'com.example.app' AS client, 0 AS client_type,"
+         " 2 AS auth_value, 2 AS auth_reason, NULL AS csreq, NULL AS indirect_object_identifier, 0 AS last_modified;"},
+        {"a table with a huge generated cell",
+         "CREATE TABLE access (service TEXT, client BLOB GENERATED ALWAYS AS (zeroblob(300000000)) VIRTUAL,"
+         " client_type INTEGER, auth_value INTEGER, auth_reason INTEGER, csreq BLOB, indirect_object_identifier TEXT,"
+         " last_modified INTEGER);"
+         "INSERT INTO access (service, client_type, auth_value, auth_reason) VALUES ('kTCCServiceCamera', 0, 2, 2);"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(userDatabase());
+        test::runSqlScript(userDatabase(), row.script);
+        const TCCManager::DatabaseRead read = TCCManager::readDatabase(userDatabase());
+        ASSERT_TRUE(read.error.has_value());
+        EXPECT_EQ(read.error->kind, TCCManagerError::Kind::queryFailed);
+        EXPECT_FALSE(read.error->detail.isEmpty());
+    }
+
+    // The guard refuses no real database: an ordinary table reads whole.
+    QFile::remove(userDatabase());
+    test::writeTccDatabase(userDatabase(), {
+        test::grantedRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.one")),
+        test::grantedRow(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.two")),
+        test::grantedRow(QStringLiteral("kTCCServicePhotos"), QStringLiteral("com.example.three")),
+    });
+    const TCCManager::DatabaseRead read = TCCManager::readDatabase(userDatabase());
+    EXPECT_FALSE(read.error.has_value());
+    EXPECT_EQ(read.entries.size(), 3);
+}
+
+TEST_F(TCCManagerTest, EachBoundEndsTheRead)
+{
+    // An ordinary table of 2,000 rows: read whole within the bounds, refused past each of them.
+    test::writeTccDatabase(userDatabase(), {test::grantedRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"))});
+    test::runSqlScript(userDatabase(),
+                       "INSERT INTO access (service, client, client_type, auth_value, auth_reason, last_modified)"
+                       " WITH RECURSIVE r(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM r LIMIT 1999)"
+                       " SELECT 'kTCCServiceCamera', 'com.example.app' || n, 0, 2, 2, 1700000000 FROM r;");
+    const TCCManager::DatabaseRead whole = TCCManager::readDatabase(userDatabase());
+    EXPECT_FALSE(whole.error.has_value());
+    EXPECT_EQ(whole.entries.size(), 2000);
+
+    struct Row
+    {
+        const char *name;
+        TCCReadLimits limits;
+        qsizetype keptAtMost;
+    };
+    TCCReadLimits fewRows;
+    fewRows.maxRows = 1000;
+    TCCReadLimits fewBytes;
+    fewBytes.maxTotalBytes = 1000;
+    TCCReadLimits noTime;
+    noTime.deadline = std::chrono::milliseconds(0);
+    const Row rows[] = {{"rows", fewRows, 1000}, {"bytes", fewBytes, 100}, {"time", noTime, 2000}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const TCCManager::DatabaseRead read = TCCManager::readDatabase(userDatabase(), row.limits);
+        ASSERT_TRUE(read.error.has_value());
+        EXPECT_EQ(read.error->kind, TCCManagerError::Kind::queryFailed);
+        EXPECT_LT(read.entries.size(), 2000);
+        EXPECT_LE(read.entries.size(), row.keptAtMost);
+    }
+
+    // A stored cell longer than any privacy row holds.
+    QFile::remove(userDatabase());
+    test::writeTccDatabase(userDatabase(), {TccRow{QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.app"),
+                                                   0, 2, 2, QByteArray(70000, 'x'), {}, {}}});
+    const TCCManager::DatabaseRead longCell = TCCManager::readDatabase(userDatabase());
+    ASSERT_TRUE(longCell.error.has_value());
+    EXPECT_EQ(longCell.error->kind, TCCManagerError::Kind::queryFailed);
+    EXPECT_TRUE(longCell.entries.isEmpty());
+}
+
 TEST_F(TCCManagerTest, SampleSchemas)
 {
     PURGO_REQUIRE_SAMPLES();
