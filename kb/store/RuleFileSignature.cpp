@@ -36,7 +36,7 @@ Error signatureError(const QString &message)
 }
 
 /// The whole file when it is a regular file (not a link, a pipe or a device, which could make
-/// the reader wait for ever) of at most `maxSize` bytes.
+/// the reader wait for ever) of at most `maxSize` bytes that does not grow while read.
 std::optional<QByteArray> readSmallFile(const QString &path, qint64 maxSize)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -52,8 +52,10 @@ std::optional<QByteArray> readSmallFile(const QString &path, qint64 maxSize)
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray bytes = file.read(maxSize + 1);
-    if (bytes.size() > maxSize)
+    // The buffer is as large as the file (a read's buffer takes the size asked for); a byte more
+    // than the file held means it grew while read.
+    QByteArray bytes = file.read(qint64(facts.st_size) + 1);
+    if (bytes.size() > facts.st_size)
         return std::nullopt;
     return bytes;
 }

@@ -39,10 +39,13 @@ std::optional<QJsonObject> readJsonObjectFile(const QString &path)
 {
     constexpr qint64 MaxFileSize = 16ll * 1024 * 1024;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+    const qint64 size = file.open(QIODevice::ReadOnly) ? file.size() : -1;
+    if (size < 0 || size > MaxFileSize)
         return std::nullopt;
-    const QByteArray data = file.read(MaxFileSize + 1);
-    if (data.size() > MaxFileSize)
+    // The buffer is as large as the file (a read's buffer takes the size asked for); a byte more
+    // than the file held means it grew while read.
+    const QByteArray data = file.read(size + 1);
+    if (data.size() > size)
         return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);

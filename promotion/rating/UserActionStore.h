@@ -26,7 +26,7 @@ namespace internal {
 /// A JSON number.
 [[nodiscard]] std::optional<double> jsonNumber(const QJsonValue &value);
 /// The JSON object in the file at `path`; nothing when the file is missing, unreadable, larger
-/// than 16 MiB, or holds anything but one JSON object.
+/// than 16 MiB, grows while read, or holds anything but one JSON object.
 [[nodiscard]] std::optional<QJsonObject> readJsonObjectFile(const QString &path);
 /// Writes `object` pretty-printed, atomically, creating the folder first. When the folder cannot
 /// be made or the file cannot be written, the file stays as it was (logged); false then.

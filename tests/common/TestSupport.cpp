@@ -7,8 +7,20 @@
 
 #include <pthread.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <new>
+
+// The sanitizers reserve their shadow memory out of the address space, so no ceiling on it fits.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PURGO_ADDRESS_SPACE_RESERVED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define PURGO_ADDRESS_SPACE_RESERVED 1
+#endif
+#endif
 
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString &value, std::ostream *os)
@@ -113,6 +125,43 @@ int runUnprivileged(const std::function<bool()> &fn)
         return -1;
     const int code = WEXITSTATUS(status);
     return code == 125 ? -1 : code;
+}
+
+int runWithinAddressSpace(qint64 headroomBytes, const std::function<bool()> &fn)
+{
+#ifdef PURGO_ADDRESS_SPACE_RESERVED
+    (void)headroomBytes;
+    (void)fn;
+    return -1;
+#else
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        // The first field of statm is the size of the address space in pages.
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            ::_exit(125);
+        const qint64 pages = statm.readLine().split(' ').value(0).toLongLong();
+        statm.close();
+        const rlim_t ceiling = rlim_t(pages * ::sysconf(_SC_PAGESIZE) + headroomBytes);
+        const rlimit limit{ceiling, ceiling};
+        if (pages <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(125);
+        try {
+            ::_exit(fn() ? 0 : 1);
+        } catch (const std::bad_alloc &) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) < 0)
+        return -1;
+    if (!WIFEXITED(status))
+        return 3;
+    const int code = WEXITSTATUS(status);
+    return code == 125 ? -1 : code;
+#endif
 }
 
 QStringList hostileNames()

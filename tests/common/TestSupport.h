@@ -49,6 +49,13 @@ bool isRoot();
 /// child's exit status (0 when fn returned true). Returns -1 when dropping is impossible.
 int runUnprivileged(const std::function<bool()> &fn);
 
+/// Runs `fn` in a forked child whose address space may grow by no more than `headroomBytes`, and
+/// returns the child's exit status: 0 when fn returned true, 1 when it returned false, 2 when an
+/// allocation failed, 3 when the child died otherwise. Returns -1 where the limit cannot be set
+/// (the sanitizers reserve their shadow memory out of the address space). Shows that a read
+/// allocates what it reads and not its cap.
+int runWithinAddressSpace(qint64 headroomBytes, const std::function<bool()> &fn);
+
 /// Runs `fn` on a new thread whose stack holds `stackBytes` (as small as a worker thread's may
 /// be), and waits for it. Work that recurses once per input element overflows such a stack.
 void runOnStackOf(std::size_t stackBytes, const std::function<void()> &fn);

@@ -122,10 +122,13 @@ std::optional<QString> UpdaterAppVersionReader::halionModuleCacheVersion()
 std::optional<QString> UpdaterAppVersionReader::halionModuleCacheVersion(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxModuleCacheBytes)
+    const qint64 size = file.open(QIODevice::ReadOnly) ? file.size() : -1;
+    if (size < 0 || size > MaxModuleCacheBytes)
         return std::nullopt;
-    const QByteArray data = file.read(MaxModuleCacheBytes + 1);
-    if (data.size() > MaxModuleCacheBytes)
+    // The buffer is as large as the file (a read's buffer takes the size asked for); a byte more
+    // than the file held means it grew while read.
+    const QByteArray data = file.read(size + 1);
+    if (data.size() > size)
         return std::nullopt;
 
     // pugixml reads no document type definition and expands only the predefined and numeric

@@ -110,6 +110,18 @@ TEST_F(RuleFileSignatureTest, VerifiesOnlyTheSignedBytesWithTheRightKey)
     EXPECT_FALSE(RuleFileSignature::readVerifiedRuleFile(m_rule, m_dir.filePath(QStringLiteral("no-key"))).has_value());
 }
 
+TEST_F(RuleFileSignatureTest, ASmallRuleFileIsReadInAFewMegabytes)
+{
+    // The reads take what the files hold, never their limits (64 MiB for a rule file) up front.
+    signBeside(m_rule);
+    const int status = test::runWithinAddressSpace(16 * 1024 * 1024, [&] {
+        return RuleFileSignature::readVerifiedRuleFile(m_rule, m_publicPem) == QByteArray("enciphered rule file bytes");
+    });
+    if (status < 0)
+        GTEST_SKIP() << "no ceiling on the address space under a sanitizer";
+    EXPECT_EQ(status, 0) << "1: wrong answer, 2: out of memory, 3: died";
+}
+
 TEST_F(RuleFileSignatureTest, DownloadedFileIsCheckedWithTheBundledKey)
 {
     const QString bundle = m_dir.filePath(QStringLiteral("Purgo.app"));

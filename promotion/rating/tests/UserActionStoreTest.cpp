@@ -216,5 +216,27 @@ TEST_F(UserActionStoreTest, KeysThatAreNoFileNamesAreRefused)
             << entry.toStdString();
 }
 
+TEST_F(UserActionStoreTest, ObjectFilesAreReadByTheirSize)
+{
+    const QString path = m_dir.filePath(QStringLiteral("object.json"));
+    const QByteArray object = listFile(100, 3);
+    constexpr qint64 MaxFileSize = 16ll * 1024 * 1024;
+    // Up to 16 MiB are read, one byte more is refused.
+    test::writeFile(path, object + QByteArray(MaxFileSize - object.size(), ' '));
+    EXPECT_TRUE(internal::readJsonObjectFile(path).has_value());
+    test::writeFile(path, object + QByteArray(MaxFileSize + 1 - object.size(), ' '));
+    EXPECT_FALSE(internal::readJsonObjectFile(path).has_value());
+
+    // A small file is read in a few megabytes: the read takes what the file holds, not the limit.
+    test::writeFile(path, object);
+    const int status = test::runWithinAddressSpace(4 * 1024 * 1024, [&] {
+        const std::optional<QJsonObject> read = internal::readJsonObjectFile(path);
+        return read && read->value(QStringLiteral("limit")).toInt() == 100;
+    });
+    if (status < 0)
+        GTEST_SKIP() << "no ceiling on the address space under a sanitizer";
+    EXPECT_EQ(status, 0) << "1: wrong answer, 2: out of memory, 3: died";
+}
+
 } // namespace
 } // namespace purgo

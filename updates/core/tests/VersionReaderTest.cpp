@@ -161,11 +161,25 @@ TEST_F(VersionReaderTest, ModuleCacheIsReadWithoutEntitiesAndWithinItsSize)
     }
     EXPECT_EQ(UpdaterAppVersionReader::halionModuleCacheVersion(m_dir.filePath(QStringLiteral("missing.xml"))), std::nullopt);
 
-    // A cache beyond the size limit is not parsed at all.
-    QByteArray large = good.toUtf8();
-    large.insert(large.indexOf("<root>"), QByteArray(UpdaterAppVersionReader::MaxModuleCacheBytes, ' '));
-    test::writeFile(path, large);
+    // A cache beyond the size limit is not parsed at all; one at the limit is.
+    const auto padded = [&](qint64 size) {
+        QByteArray document = good.toUtf8();
+        document.insert(document.indexOf("<root>"), QByteArray(size - document.size(), ' '));
+        return document;
+    };
+    test::writeFile(path, padded(UpdaterAppVersionReader::MaxModuleCacheBytes + 1));
     EXPECT_EQ(UpdaterAppVersionReader::halionModuleCacheVersion(path), std::nullopt);
+    test::writeFile(path, padded(UpdaterAppVersionReader::MaxModuleCacheBytes));
+    EXPECT_EQ(UpdaterAppVersionReader::halionModuleCacheVersion(path), QStringLiteral("3.5.1"));
+
+    // A small cache is read in a few megabytes: the read takes what the file holds, not the limit.
+    test::writeFile(path, good.toUtf8());
+    const int status = test::runWithinAddressSpace(4 * 1024 * 1024, [&] {
+        return UpdaterAppVersionReader::halionModuleCacheVersion(path) == QStringLiteral("3.5.1");
+    });
+    if (status < 0)
+        GTEST_SKIP() << "no ceiling on the address space under a sanitizer";
+    EXPECT_EQ(status, 0) << "1: wrong answer, 2: out of memory, 3: died";
 }
 
 TEST_F(VersionReaderTest, SampleInfoPlistServesThroughALinkedBundle)
