@@ -1,9 +1,9 @@
 #include "promotion/rating/UserActionStore.h"
 
+#include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QLoggingCategory>
@@ -38,17 +38,13 @@ std::optional<double> jsonNumber(const QJsonValue &value)
 std::optional<QJsonObject> readJsonObjectFile(const QString &path)
 {
     constexpr qint64 MaxFileSize = 16ll * 1024 * 1024;
-    QFile file(path);
-    const qint64 size = file.open(QIODevice::ReadOnly) ? file.size() : -1;
-    if (size < 0 || size > MaxFileSize)
-        return std::nullopt;
-    // The buffer is as large as the file (a read's buffer takes the size asked for); a byte more
-    // than the file held means it grew while read.
-    const QByteArray data = file.read(size + 1);
-    if (data.size() > size)
+    // Only a regular file is read (a pipe would keep the reader waiting), into a buffer as large
+    // as what it holds.
+    const platform::Result<QByteArray> data = platform::FileSystem::readFile(path, MaxFileSize);
+    if (!data)
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();

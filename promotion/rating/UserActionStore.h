@@ -25,8 +25,9 @@ namespace internal {
 [[nodiscard]] std::optional<qint64> jsonInteger(const QJsonValue &value);
 /// A JSON number.
 [[nodiscard]] std::optional<double> jsonNumber(const QJsonValue &value);
-/// The JSON object in the file at `path`; nothing when the file is missing, unreadable, larger
-/// than 16 MiB, grows while read, or holds anything but one JSON object.
+/// The JSON object in the file at `path`; nothing when the file is missing, unreadable, no
+/// regular file, larger than 16 MiB (also by growing while read), or holds anything but one JSON
+/// object.
 [[nodiscard]] std::optional<QJsonObject> readJsonObjectFile(const QString &path);
 /// Writes `object` pretty-printed, atomically, creating the folder first. When the folder cannot
 /// be made or the file cannot be written, the file stays as it was (logged); false then.

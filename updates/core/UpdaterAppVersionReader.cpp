@@ -1,8 +1,8 @@
 #include "updates/core/UpdaterAppVersionReader.h"
 
 #include "leftovers/files/PathsGenerator.h"
+#include "platform/FileSystem.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -121,15 +121,12 @@ std::optional<QString> UpdaterAppVersionReader::halionModuleCacheVersion()
 
 std::optional<QString> UpdaterAppVersionReader::halionModuleCacheVersion(const QString &path)
 {
-    QFile file(path);
-    const qint64 size = file.open(QIODevice::ReadOnly) ? file.size() : -1;
-    if (size < 0 || size > MaxModuleCacheBytes)
+    // Another program writes the cache: only a regular file is read (a pipe would keep the reader
+    // waiting), into a buffer as large as what it holds.
+    const platform::Result<QByteArray> read = platform::FileSystem::readFile(path, MaxModuleCacheBytes);
+    if (!read)
         return std::nullopt;
-    // The buffer is as large as the file (a read's buffer takes the size asked for); a byte more
-    // than the file held means it grew while read.
-    const QByteArray data = file.read(size + 1);
-    if (data.size() > size)
-        return std::nullopt;
+    const QByteArray &data = *read;
 
     // pugixml reads no document type definition and expands only the predefined and numeric
     // character references, so a cache file cannot pull in other files or grow by entities.

@@ -37,9 +37,9 @@ public:
 
     /// The "BundleVersion" of the module cache in the user's Library folder, or nothing.
     [[nodiscard]] static std::optional<QString> halionModuleCacheVersion();
-    /// The same for the cache file at `path`. A file larger than `MaxModuleCacheBytes`, one that
-    /// grows while read, one that is no well-formed XML, or one without the element gives
-    /// nothing; entities are never expanded.
+    /// The same for the cache file at `path`. No regular file, a file larger than
+    /// `MaxModuleCacheBytes` (also by growing while read), one that is no well-formed XML, or one
+    /// without the element gives nothing; entities are never expanded.
     [[nodiscard]] static std::optional<QString> halionModuleCacheVersion(const QString &path);
 
     static constexpr qint64 MaxModuleCacheBytes = 16 * 1024 * 1024;

@@ -4,11 +4,14 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -226,6 +229,12 @@ TEST_F(UserActionStoreTest, ObjectFilesAreReadByTheirSize)
     EXPECT_TRUE(internal::readJsonObjectFile(path).has_value());
     test::writeFile(path, object + QByteArray(MaxFileSize + 1 - object.size(), ' '));
     EXPECT_FALSE(internal::readJsonObjectFile(path).has_value());
+
+    // A pipe in the file's place is refused at once instead of blocking the reader.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_FALSE(internal::readJsonObjectFile(path).has_value());
+    ASSERT_TRUE(QFile::remove(path));
 
     // A small file is read in a few megabytes: the read takes what the file holds, not the limit.
     test::writeFile(path, object);

@@ -9,6 +9,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <sys/stat.h>
+
 namespace purgo {
 namespace {
 
@@ -171,6 +173,12 @@ TEST_F(VersionReaderTest, ModuleCacheIsReadWithoutEntitiesAndWithinItsSize)
     EXPECT_EQ(UpdaterAppVersionReader::halionModuleCacheVersion(path), std::nullopt);
     test::writeFile(path, padded(UpdaterAppVersionReader::MaxModuleCacheBytes));
     EXPECT_EQ(UpdaterAppVersionReader::halionModuleCacheVersion(path), QStringLiteral("3.5.1"));
+
+    // A pipe in the cache's place is refused at once instead of blocking the reader.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(UpdaterAppVersionReader::halionModuleCacheVersion(path), std::nullopt);
+    ASSERT_TRUE(QFile::remove(path));
 
     // A small cache is read in a few megabytes: the read takes what the file holds, not the limit.
     test::writeFile(path, good.toUtf8());
