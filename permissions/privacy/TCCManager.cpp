@@ -5,6 +5,7 @@
 #include <QtCore/QLocale>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -58,6 +59,14 @@ TCCEntry tccEntryFromRow(sqlite3_stmt *statement)
     if (const auto text = tccColumnText(statement, 7))
         entry.lastModified = TCCManager::parseLastModified(*text);
     return entry;
+}
+
+/// True when something other than a regular file stands at `path` (a link is followed, as SQLite
+/// follows it): a pipe would keep SQLite's open waiting for a writer without end.
+bool isNoRegularFile(const QByteArray &nativePath)
+{
+    struct stat facts {};
+    return ::stat(nativePath.constData(), &facts) == 0 && !S_ISREG(facts.st_mode);
 }
 
 /// The bytes of a row's cells as read (texts in UTF-8).
@@ -149,6 +158,11 @@ TCCManager::DatabaseRead TCCManager::readDatabase(const QString &path, const TCC
     auto end = std::chrono::steady_clock::now() + limits.deadline;
     sqlite3 *rawDb = nullptr;
     const QByteArray nativePath = path.toUtf8();
+    if (isNoRegularFile(nativePath)) {
+        read.error = TCCManagerError{TCCManagerError::Kind::databaseOpenFailed, path,
+                                     QStringLiteral("not a regular file")};
+        return read;
+    }
     const int opened = sqlite3_open_v2(nativePath.constData(), &rawDb, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, SqliteCloser> db(rawDb);
     if (opened != SQLITE_OK) {

@@ -98,9 +98,9 @@ public:
         QList<TCCEntry> entries;
         std::optional<TCCManagerError> error;
     };
-    /// Reads the rows of the database's `access` table. An `access` that is no table stored in
-    /// the file (a view, a virtual table), and a read that passes one of `limits`, end as
-    /// `queryFailed`.
+    /// Reads the rows of the database's `access` table. Something other than a regular file at
+    /// `path` (a pipe) gives `databaseOpenFailed`; an `access` that is no table stored in the file
+    /// (a view, a virtual table), and a read that passes one of `limits`, end as `queryFailed`.
     [[nodiscard]] static DatabaseRead readDatabase(const QString &path, const TCCReadLimits &limits = {});
 
     [[nodiscard]] const QList<TCCEntry> &allEntries() const { return m_allEntries; }

@@ -6,9 +6,13 @@
 #include "permissions/privacy/tests/TccFixtures.h"
 #include "tests/common/TestSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace purgo {
 namespace {
@@ -146,6 +150,14 @@ TEST_F(TCCManagerTest, UnreadableDatabasesAreRecordedAndTheLoadGoesOn)
     EXPECT_EQ(manager.loadErrors().at(0).kind, TCCManagerError::Kind::databaseOpenFailed);
     EXPECT_EQ(manager.loadErrors().at(0).path, userDatabase());
     EXPECT_FALSE(QFile::exists(userDatabase())) << "a read-only open never creates the file";
+
+    // A pipe in the database's place is refused at once instead of blocking the reader.
+    QDir().mkpath(QFileInfo(userDatabase()).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(userDatabase()).constData(), 0600), 0);
+    const TCCManager::DatabaseRead pipe = TCCManager::readDatabase(userDatabase());
+    ASSERT_TRUE(pipe.error.has_value());
+    EXPECT_EQ(pipe.error->kind, TCCManagerError::Kind::databaseOpenFailed);
+    ASSERT_TRUE(QFile::remove(userDatabase()));
 
     QFile::remove(systemDatabase());
     test::writeFile(systemDatabase(), QByteArray("not a database at all, just text"));
