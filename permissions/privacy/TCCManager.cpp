@@ -18,8 +18,9 @@ namespace {
 // The statements run against each database; they take no outside input. The first tells what
 // `access` is: the rows are read only from a table stored in the file, since a view runs whatever
 // query the file's author wrote and a virtual table (root page 0) runs a module's code.
+// Tables and views share one name space, so at most one row answers.
 constexpr const char *kAccessKindQuery = "SELECT type = 'table' AND rootpage > 0 FROM sqlite_schema\n"
-                                         "WHERE name = 'access' COLLATE NOCASE";
+                                         "WHERE type IN ('table', 'view') AND name = 'access' COLLATE NOCASE";
 constexpr int kAccessColumnCount = 8;
 constexpr const char *kAccessQuery = "SELECT service, client, client_type, auth_value, auth_reason,\n"
                                      "       csreq, indirect_object_identifier, last_modified\n"

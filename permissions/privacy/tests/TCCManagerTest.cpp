@@ -219,8 +219,11 @@ TEST_F(TCCManagerTest, PlantedSchemasEndTheReadAsAFailure)
         EXPECT_FALSE(read.error->detail.isEmpty());
     }
 
-    // The guard refuses no real database: an ordinary table reads whole.
+    // The guard refuses no real database: an ordinary table reads whole (a trigger of the same
+    // name, placed before it in the schema, does not count).
     QFile::remove(userDatabase());
+    test::runSqlScript(userDatabase(), "CREATE TABLE other (x INTEGER);"
+                                       "CREATE TRIGGER access AFTER INSERT ON other BEGIN SELECT 1; END;");
     test::writeTccDatabase(userDatabase(), {
         test::grantedRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.one")),
         test::grantedRow(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.two")),
