@@ -3,16 +3,25 @@
 // known), against `find <root> -printf ''` and the parallel walker `fdfind -u --threads=8`, in
 // the same run: one unmeasured walk warms the page cache, then the median of 3 rounds. The scan
 // runs in a child process (purgo-scan-demo) that loads the knowledge base and scans, without the
-// sub-application search's stored answers; its peak memory is the child's ru_maxrss. Also prints the time of each scan status, how often a folder
-// was read, and the oracle's figures for the scan.
+// sub-application search's stored answers; its peak memory is the child's ru_maxrss. Also prints
+// the time of each scan status and of each phase between them, how often a folder was read, the
+// metadata walk alone (in this process, the applications search's scopes and predicate, keeping
+// its listings as the scan does) against both walkers, and the oracle's figures for the scan.
 //
 //   purgo_bench_scan [--root <existing demo root>] [--apps N] [--files N] [--rounds N]
+//                    [--baseline <another purgo-scan-demo>]
+//
+// With --baseline, every round also scans with the other program right after this one, so that
+// two builds are compared side by side under the same load.
 //
 // Without --root a demo tree is written to a temporary folder first and removed at the end.
 
 #include "tools/demo-root/DemoTree.h"
 #include "tools/demo-root/ManifestOracle.h"
 #include "tools/scan-demo/ScanRunner.h"
+#include "leftovers/files/MetadataQuery.h"
+#include "leftovers/files/internal/KeptFolders.h"
+#include "platform/SystemRoot.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -95,6 +104,89 @@ int countFolders(const QString &root)
     return folders;
 }
 
+/// The applications search's metadata walk alone, as the scan starts it, in milliseconds.
+double timeMetadataWalk(const QString &root)
+{
+    const QString home = root + QStringLiteral("/Users/demo");
+    purgo::platform::SystemRoot::set(root, home);
+    QElapsedTimer timer;
+    timer.start();
+    auto query = purgo::MetadataQuery::make();
+    bool finished = false;
+    query->addFinishedGatheringObserver([&](purgo::MetadataQuery &) { finished = true; });
+    if (!query->setPredicateFormat(QStringLiteral("kMDItemFSName ENDSWITH '.app'")))
+        return -1;
+    query->setSearchScopes({home, root + QStringLiteral("/Applications"), root + QStringLiteral("/System/Applications")});
+    query->setKeepsFolderListings(true);
+    (void)query->startQuery();
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    purgo::internal::KeptFolders::shared().clear();
+    return ms;
+}
+
+/// Milliseconds and folders opened at a status line "<ms> <folders> <status>".
+struct StatusStamp
+{
+    double ms = -1;
+    double folders = 0;
+};
+
+StatusStamp stampOf(const QStringList &lines, const QString &status)
+{
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() > 2 && line.section(QLatin1Char(' '), 2) == status)
+            return StatusStamp{parts[0].toDouble(), parts[1].toDouble()};
+    }
+    return {};
+}
+
+/// The time of each phase of a scan, from its status lines; `sizesMs` ends the last.
+void printPhases(const QStringList &lines, double sizesMs)
+{
+    static const char *const phases[][3] = {
+        {"metadata walk and application sizes", "Start search apps using Spotlight...", "End search apps using Spotlight..."},
+        {"folder and bundle-identifier search", "Process result of search apps using Spotlight...", "Search apps is about to end..."},
+        {"registering the applications found", "Search apps is about to end...", "End search apps..."},
+        {"separation", "Start separation...", "Start add desktop aliases..."},
+        {"adding dependencies", "Start add dependencies...", "End add dependencies..."},
+        {"groups, dock, login items, extensions", "Start create app groups...", "Scan is finished."},
+    };
+    std::printf("phases of the last round (ms, folders opened):\n");
+    for (const auto &phase : phases) {
+        const StatusStamp start = stampOf(lines, QLatin1String(phase[1]));
+        const StatusStamp end = stampOf(lines, QLatin1String(phase[2]));
+        if (start.ms >= 0 && end.ms >= 0)
+            std::printf("  %-40s %7.0f %7.0f\n", phase[0], end.ms - start.ms, end.folders - start.folders);
+    }
+    const StatusStamp finished = stampOf(lines, QStringLiteral("Scan is finished."));
+    if (finished.ms >= 0)
+        std::printf("  %-40s %7.0f\n", "sizes after the scan finished", sizesMs - finished.ms);
+}
+
+/// One scan by `tool`; false when it failed.
+bool runScan(const QString &tool, const QString &root, const QString &out, purgo::demo::ScanRunResult *last,
+             std::vector<double> *sizesMs, long *peakKb)
+{
+    // Each scan starts without the sub-application search's stored answers.
+    const QString support = root + QStringLiteral("/Users/demo/Library/Application Support");
+    for (const QString &program : QDir(support).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QDir(support + QLatin1Char('/') + program + QStringLiteral("/SubdomainAppsSearcher")).removeRecursively();
+    const ChildRun s = runChild({tool, QStringLiteral("--root"), root, QStringLiteral("--bundle"),
+                                 QStringLiteral(PURGO_SCAN_BUNDLE_DIR), QStringLiteral("--out"), out});
+    if (!s.ok)
+        return false;
+    QFile result(out);
+    if (!result.open(QIODevice::ReadOnly))
+        return false;
+    *last = purgo::demo::ScanRunResult::fromJson(QJsonDocument::fromJson(result.readAll()).object());
+    sizesMs->push_back(last->sizesMs);
+    *peakKb = std::max(*peakKb, s.maxRssKb);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,6 +197,7 @@ int main(int argc, char **argv)
     int apps = 500;
     int files = 200000;
     int rounds = 3;
+    QString baseline;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--root"))
@@ -115,6 +208,8 @@ int main(int argc, char **argv)
             files = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--rounds"))
             rounds = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--baseline"))
+            baseline = args[i + 1];
     }
     QTemporaryDir temporary;
     if (root.isEmpty()) {
@@ -133,54 +228,65 @@ int main(int argc, char **argv)
     const QString fdfindPath = QStandardPaths::findExecutable(QStringLiteral("fdfind"));
     const QStringList fdfind{fdfindPath, QStringLiteral("-u"), QStringLiteral("--threads=8"), QStringLiteral("."), root};
     const QString out = temporary.path() + QStringLiteral("/scan.json");
-    const QStringList scan{QStringLiteral(PURGO_SCAN_DEMO_TOOL), QStringLiteral("--root"), root, QStringLiteral("--bundle"),
-                           QStringLiteral(PURGO_SCAN_BUNDLE_DIR), QStringLiteral("--out"), out};
     if (fdfindPath.isEmpty())
         std::printf("fdfind is not installed (Debian package fd-find): the parallel walker is skipped\n");
 
     // One unmeasured walk warms the page cache.
     (void)runChild(find);
 
-    std::vector<double> findMs, fdMs, scanMs, scanOuterMs;
+    std::vector<double> findMs, fdMs, scanMs, walkMs, baselineMs;
     long peakKb = 0;
+    long baselinePeakKb = 0;
     purgo::demo::ScanRunResult last;
-    const QString support = root + QStringLiteral("/Users/demo/Library/Application Support");
+    purgo::demo::ScanRunResult baselineLast;
     for (int round = 0; round < rounds; ++round) {
-        // Each scan starts without the sub-application search's stored answers.
-        for (const QString &program : QDir(support).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            QDir(support + QLatin1Char('/') + program + QStringLiteral("/SubdomainAppsSearcher")).removeRecursively();
-        const ChildRun f = runChild(find);
-        findMs.push_back(f.wallMs);
+        findMs.push_back(runChild(find).wallMs);
         if (!fdfindPath.isEmpty())
             fdMs.push_back(runChild(fdfind).wallMs);
-        const ChildRun s = runChild(scan);
-        if (!s.ok) {
-            std::fprintf(stderr, "the scan failed in round %d\n", round + 1);
-            return 1;
+        walkMs.push_back(timeMetadataWalk(root));
+        // With a baseline the two scans take turns going first.
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool ours = (turn == 0) == (round % 2 == 0);
+            if (ours && !runScan(QStringLiteral(PURGO_SCAN_DEMO_TOOL), root, out, &last, &scanMs, &peakKb)) {
+                std::fprintf(stderr, "the scan failed in round %d\n", round + 1);
+                return 1;
+            }
+            if (!ours && !baseline.isEmpty() && !runScan(baseline, root, out, &baselineLast, &baselineMs, &baselinePeakKb)) {
+                std::fprintf(stderr, "the baseline scan failed in round %d\n", round + 1);
+                return 1;
+            }
         }
-        QFile result(out);
-        if (!result.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "the scan wrote no result\n");
-            return 1;
-        }
-        last = purgo::demo::ScanRunResult::fromJson(QJsonDocument::fromJson(result.readAll()).object());
-        scanMs.push_back(last.sizesMs);
-        scanOuterMs.push_back(s.wallMs);
-        peakKb = std::max(peakKb, s.maxRssKb);
     }
 
     const double findMedian = median(findMs);
+    const double fdMedian = median(fdMs);
+    const auto ratios = [&](const char *label, double ms, const char *goal) {
+        std::printf("%-26s %9.1f ms: ratio to find %.2f", label, ms, ms / findMedian);
+        if (!fdMs.empty())
+            std::printf(", to fdfind %.2f (goal <= %s)", ms / fdMedian, goal);
+        std::printf("\n");
+    };
     std::printf("find -printf ''            %9.1f ms (median of %d)\n", findMedian, rounds);
     if (!fdMs.empty())
-        std::printf("fdfind -u --threads=8      %9.1f ms\n", median(fdMs));
-    std::printf("scan, rescan to last size  %9.1f ms: ratio to find %.2f (goal <= 1.5)", median(scanMs), median(scanMs) / findMedian);
-    if (!fdMs.empty())
-        std::printf(", to fdfind %.2f", median(scanMs) / median(fdMs));
-    std::printf("\nscan process, start to end %9.1f ms (with loading the knowledge base)\n", median(scanOuterMs));
-    std::printf("peak memory of the scanning process: %.1f MiB (goal < 150)\n", double(peakKb) / 1024);
-    std::printf("folders in the tree: %d; folders opened by the scan: %llu (%.2f per folder)\n", folders,
+        std::printf("fdfind -u --threads=8      %9.1f ms\n", fdMedian);
+    ratios("metadata walk alone", median(walkMs), "1.2");
+    ratios("scan, rescan to last size", median(scanMs), "1.5");
+    if (!baseline.isEmpty())
+        ratios("baseline scan", median(baselineMs), "1.5");
+    std::printf("peak memory of the scanning process: %.1f MiB (goal < 150)", double(peakKb) / 1024);
+    if (!baseline.isEmpty())
+        std::printf("; of the baseline: %.1f MiB", double(baselinePeakKb) / 1024);
+    std::printf("\nfolders in the tree: %d; folders opened by the scan: %llu (%.2f per folder)", folders,
                 static_cast<unsigned long long>(last.folderReads), double(last.folderReads) / double(folders));
-    std::printf("status steps of the last round (ms since rescan):\n");
+    if (!baseline.isEmpty())
+        std::printf("; by the baseline: %.2f per folder", double(baselineLast.folderReads) / double(folders));
+    std::printf("\n");
+    printPhases(last.statuses, last.sizesMs);
+    if (!baseline.isEmpty()) {
+        std::printf("baseline ");
+        printPhases(baselineLast.statuses, baselineLast.sizesMs);
+    }
+    std::printf("status steps of the last round (ms since rescan, folders opened):\n");
     for (const QString &line : last.statuses)
         std::printf("  %s\n", qPrintable(line));
     std::printf("the engine's status history of the last round:\n");
@@ -192,6 +298,10 @@ int main(int argc, char **argv)
         const purgo::demo::OracleReport score = purgo::demo::scoreScan(*manifest, last.entries);
         const QString summary = score.summary();
         std::printf("oracle: %s", qPrintable(summary.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n')));
+        if (!baseline.isEmpty()) {
+            const QString before = purgo::demo::scoreScan(*manifest, baselineLast.entries).summary();
+            std::printf("oracle of the baseline: %s", qPrintable(before.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n')));
+        }
     } else {
         std::printf("oracle: %s\n", qPrintable(error));
     }

@@ -15,8 +15,9 @@
 #include <QtCore/QUrl>
 
 #include <algorithm>
+#include <array>
 #include <optional>
-#include <set>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -352,6 +353,15 @@ qint64 allocatedBytesBelow(const internal::Directory &dir, int depth)
     return total;
 }
 
+/// Whether the predicate asks of an item nothing but its name (then the walk evaluates it
+/// without building the entry's path).
+bool asksNameOnly(const PredicateNode &node)
+{
+    if (node.kind != PredicateNode::Kind::Compare)
+        return std::all_of(node.children.begin(), node.children.end(), [](const auto &child) { return asksNameOnly(*child); });
+    return node.attribute == MetadataAttribute::FSName || node.attribute == MetadataAttribute::DisplayName;
+}
+
 std::optional<QDateTime> validDate(const QDateTime &date)
 {
     return date.isValid() && date.toSecsSinceEpoch() > 0 ? std::optional<QDateTime>(date) : std::nullopt;
@@ -389,6 +399,12 @@ QVariant MetadataItem::valueForAttribute(const QString &name) const
     std::lock_guard guard(m_lock);
     m_values.insert(name, value);
     return value;
+}
+
+void MetadataItem::rememberValue(const QString &name, const QVariant &value) const
+{
+    std::lock_guard guard(m_lock);
+    m_values.insert(name, value);
 }
 
 QVariant MetadataItem::compute(const QString &name) const
@@ -445,6 +461,7 @@ MetadataQueryPtr MetadataQuery::make()
 bool MetadataQuery::setPredicateFormat(const QString &format)
 {
     m_predicate = internal::PredicateParser(format).parse();
+    m_asksNameOnly = m_predicate && internal::asksNameOnly(*m_predicate);
     return m_predicate != nullptr;
 }
 
@@ -487,8 +504,47 @@ struct MetadataWalkFolder
     {
         MetadataItemPtr item;
         std::unique_ptr<MetadataWalkFolder> folder;
+        std::uint64_t ownBytes = 0; // the sub-folder's own allocation, when described
+        bool described = false;
     };
     std::vector<Slot> entries;
+    /// With kept listings: the allocation of every entry of the folder (sub-folders' contents
+    /// not counted), and whether the whole tree below was read and described (no entry left out,
+    /// none gone, no sub-folder skipped), so that the sizes below it can be added up.
+    std::uint64_t entryBytes = 0;
+    bool complete = false;
+};
+
+/// Folders the walk has read, by (device, inode), in shards so that the walk's threads seldom
+/// wait for each other.
+class VisitedFolders final
+{
+public:
+    [[nodiscard]] bool firstVisit(dev_t device, ino_t inode)
+    {
+        Shard &shard = m_shards[(std::size_t(inode) * 31 + std::size_t(device)) % kShards];
+        std::lock_guard guard(shard.lock);
+        return shard.keys.insert(Key{std::uint64_t(device), std::uint64_t(inode)}).second;
+    }
+
+private:
+    struct Key
+    {
+        std::uint64_t device;
+        std::uint64_t inode;
+        friend bool operator==(const Key &a, const Key &b) { return a.device == b.device && a.inode == b.inode; }
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &key) const { return std::hash<std::uint64_t>()(key.inode * 31 + key.device); }
+    };
+    struct Shard
+    {
+        std::mutex lock;
+        std::unordered_set<Key, KeyHash> keys;
+    };
+    static constexpr std::size_t kShards = 32;
+    std::array<Shard, kShards> m_shards;
 };
 
 /// The results of a walk in the order a serial depth-first walk meets them.
@@ -519,39 +575,59 @@ void MetadataQuery::gather()
         scopes.append(platform::SystemRoot::root());
     std::atomic<qint64> seen{0};
     // Every folder read so far: no folder is read twice (overlapping scopes, bind mounts).
-    std::mutex visitedLock;
-    std::set<std::pair<dev_t, ino_t>> visited;
-    const auto firstVisit = [&](dev_t device, ino_t inode) {
-        std::lock_guard guard(visitedLock);
-        return visited.insert(std::make_pair(device, inode)).second;
-    };
+    internal::VisitedFolders visited;
+    const auto firstVisit = [&visited](dev_t device, ino_t inode) { return visited.firstVisit(device, inode); };
+    const bool keeps = m_keepsFolderListings;
+    const bool nameOnly = m_asksNameOnly && !m_skipList;
 
     // Folders are read on several threads at once; each folder keeps its own findings in listing
     // order, and the results are put in the order a serial depth-first walk gives once all is read.
     internal::ParallelTasks tasks(internal::ParallelTasks::defaultThreadCount());
-    if (m_keepsFolderListings)
+    if (keeps)
         internal::KeptFolders::shared().clear();
     std::function<void(const std::shared_ptr<const internal::Directory> &, QString, dev_t, ino_t, int, internal::MetadataWalkFolder *)> read;
     read = [&](const std::shared_ptr<const internal::Directory> &dir, QString path, dev_t device, ino_t inode, int depth,
                internal::MetadataWalkFolder *folder) {
         internal::KeptFolder::Builder kept;
         bool whole = true;
+        // Whether the sizes below this folder can be added up from what the walk read.
+        bool complete = keeps;
+        std::uint64_t entryBytes = 0;
+        const QString prefix = path == QLatin1String("/") ? path : path + QLatin1Char('/');
         const bool listed = dir->forEach([&](const char *name, std::size_t length, internal::EntryType type) {
             if (m_stopped.load(std::memory_order_relaxed) || seen.fetch_add(1, std::memory_order_relaxed) >= internal::kMaxEntries) {
                 whole = false;
                 return false;
             }
-            if (m_keepsFolderListings) {
+            std::uint64_t ownBytes = 0;
+            bool described = false;
+            if (keeps) {
+                // The size measurements need every entry's allocation: read here, where the
+                // folder is open, and kept with the listing.
                 struct stat st {};
-                kept.add(name, length, ::fstatat(dir->fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? &st : nullptr, device);
+                described = ::fstatat(dir->fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+                kept.add(name, length, described ? &st : nullptr, device);
+                if (described) {
+                    ownBytes = std::uint64_t(st.st_blocks) * 512;
+                    entryBytes += ownBytes;
+                } else {
+                    complete = false;
+                }
             }
-            if (name[0] == '.' || type == internal::EntryType::SymLink || type == internal::EntryType::Unknown)
-                return true;
-            QString childName = QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length)));
-            QString childPath = (path == QLatin1String("/") ? path : path + QLatin1Char('/')) + childName;
-            if (m_skipList && m_skipList->contains(childPath, true))
-                return true;
             const bool isDir = type == internal::EntryType::Directory;
+            if (name[0] == '.' || type == internal::EntryType::SymLink || type == internal::EntryType::Unknown) {
+                complete = complete && !isDir; // a hidden folder is not walked
+                return true;
+            }
+            QString childName = QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length)));
+            // A file whose name does not match needs no path of its own.
+            if (!isDir && nameOnly && !internal::evaluate(*m_predicate, MetadataItem(QString(), childName, false)))
+                return true;
+            QString childPath = prefix + childName;
+            if (m_skipList && m_skipList->contains(childPath, true)) {
+                complete = complete && !isDir;
+                return true;
+            }
             internal::MetadataWalkFolder::Slot slot;
             // Evaluated on a probe; only a match becomes a kept result.
             const MetadataItem probe(childPath, childName, isDir);
@@ -564,6 +640,8 @@ void MetadataQuery::gather()
                 // The sub-folder is opened by the task that reads it (relative to this folder, which
                 // stays open until then), so that waiting folders hold no descriptor of their own.
                 slot.folder = std::make_unique<internal::MetadataWalkFolder>();
+                slot.ownBytes = ownBytes;
+                slot.described = described;
                 tasks.add([&read, &firstVisit, dir, name = QByteArray(name, qsizetype(length)), childPath = std::move(childPath),
                            device, depth, target = slot.folder.get()]() mutable {
                     auto sub = std::make_shared<const internal::Directory>(dir->openChild(name, QFile::encodeName(childPath)));
@@ -573,13 +651,17 @@ void MetadataQuery::gather()
                         return;
                     read(sub, std::move(childPath), device, subInode, depth + 1, target);
                 });
+            } else if (isDir) {
+                complete = false;
             }
             if (slot.item || slot.folder)
                 folder->entries.push_back(std::move(slot));
             return true;
         });
+        folder->entryBytes = entryBytes;
+        folder->complete = complete && listed && whole;
         // Only a folder listed to its end is kept.
-        if (m_keepsFolderListings && listed && whole)
+        if (keeps && listed && whole)
             internal::KeptFolders::shared().keep(device, inode, kept.build());
     };
 
@@ -604,6 +686,28 @@ void MetadataQuery::gather()
         tasks.run();
         if (m_stopped.load())
             break;
+    }
+
+    // A found folder whose whole tree the walk read and described knows its size now: the sum of
+    // what lies below it, as a later measurement would add it up (see MetadataItem::compute).
+    if (keeps) {
+        std::function<std::optional<std::uint64_t>(const internal::MetadataWalkFolder &)> bytesBelow;
+        bytesBelow = [&bytesBelow](const internal::MetadataWalkFolder &folder) -> std::optional<std::uint64_t> {
+            std::uint64_t total = folder.entryBytes;
+            bool complete = folder.complete;
+            for (const internal::MetadataWalkFolder::Slot &slot : folder.entries) {
+                if (!slot.folder)
+                    continue;
+                const std::optional<std::uint64_t> below = bytesBelow(*slot.folder);
+                if (below && slot.item && slot.described)
+                    slot.item->rememberValue(MetadataAttribute::FSSize, qint64(slot.ownBytes + *below));
+                complete = complete && below;
+                total += below.value_or(0);
+            }
+            return complete ? std::optional<std::uint64_t>(total) : std::nullopt;
+        };
+        for (const auto &root : walked)
+            (void)bytesBelow(*root);
     }
 
     std::vector<MetadataItemPtr> ordered;

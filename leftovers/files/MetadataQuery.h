@@ -54,7 +54,10 @@ public:
     [[nodiscard]] const QString &path() const { return m_path; }
 
 private:
+    friend class MetadataQuery;
     [[nodiscard]] QVariant compute(const QString &name) const;
+    /// An attribute the walk already knows (a folder's size added up from its listings).
+    void rememberValue(const QString &name, const QVariant &value) const;
 
     QString m_path;
     QString m_name;
@@ -131,6 +134,7 @@ private:
     QStringList m_scopes;
     std::shared_ptr<const SystemSkipList> m_skipList;
     bool m_keepsFolderListings = false;
+    bool m_asksNameOnly = false; // the predicate asks nothing but the name
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_gathering{false};

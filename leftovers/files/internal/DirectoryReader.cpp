@@ -68,7 +68,7 @@ Directory::~Directory()
         ::close(m_fd);
 }
 
-Directory::Directory(Directory &&other) noexcept : m_fd(other.m_fd)
+Directory::Directory(Directory &&other) noexcept : m_fd(other.m_fd), m_listed(other.m_listed)
 {
     other.m_fd = -1;
 }
@@ -79,6 +79,7 @@ Directory &Directory::operator=(Directory &&other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = other.m_fd;
+        m_listed = other.m_listed;
         other.m_fd = -1;
     }
     return *this;
@@ -120,13 +121,50 @@ bool Directory::identity(dev_t *device, ino_t *inode) const
     return true;
 }
 
+namespace {
+
+/// The listing buffers of one thread, reused from folder to folder: a walk reads tens of
+/// thousands of folders, and a fresh 64 KiB block each time costs more than the listing. A
+/// listing inside another one (a walk that recurses from its callback) takes a buffer of its own.
+class ListingBuffer final
+{
+public:
+    ListingBuffer()
+    {
+        std::vector<std::unique_ptr<char[]>> &spare = spares();
+        if (spare.empty()) {
+            m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+        } else {
+            m_buffer = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~ListingBuffer() { spares().push_back(std::move(m_buffer)); }
+    ListingBuffer(const ListingBuffer &) = delete;
+    ListingBuffer &operator=(const ListingBuffer &) = delete;
+
+    [[nodiscard]] char *get() const { return m_buffer.get(); }
+
+private:
+    static std::vector<std::unique_ptr<char[]>> &spares()
+    {
+        thread_local std::vector<std::unique_ptr<char[]>> buffers;
+        return buffers;
+    }
+    std::unique_ptr<char[]> m_buffer;
+};
+
+} // namespace
+
 bool Directory::forEach(const std::function<bool(const char *, std::size_t, EntryType)> &fn) const
 {
     if (m_fd < 0)
         return false;
-    if (::lseek(m_fd, 0, SEEK_SET) != 0)
+    // A folder listed before is listed again from its start.
+    if (m_listed && ::lseek(m_fd, 0, SEEK_SET) != 0)
         return false;
-    auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    m_listed = true;
+    const ListingBuffer buffer;
     for (;;) {
         const long read = ::syscall(SYS_getdents64, m_fd, buffer.get(), kBufferSize);
         if (read == 0)

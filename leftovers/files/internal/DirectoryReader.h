@@ -73,6 +73,8 @@ public:
 private:
     explicit Directory(int fd);
     int m_fd = -1;
+    mutable bool m_listed = false; // a later listing must go back to the start
+
 };
 
 } // namespace purgo::internal

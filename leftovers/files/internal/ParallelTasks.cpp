@@ -9,11 +9,15 @@ ParallelTasks::ParallelTasks(int threads) : m_threads(std::max(1, threads)) {}
 
 void ParallelTasks::add(Task task)
 {
+    bool wake = false;
     {
         std::lock_guard guard(m_lock);
         m_stack.push_back(std::move(task));
+        // Only an idle worker needs waking; a busy one takes the task when it is done.
+        wake = m_idle > 0;
     }
-    m_changed.notify_one();
+    if (wake)
+        m_changed.notify_one();
 }
 
 void ParallelTasks::run()
@@ -32,7 +36,11 @@ void ParallelTasks::work()
     std::unique_lock lock(m_lock);
     for (;;) {
         // Done when nothing waits and nothing runs that could add more.
-        m_changed.wait(lock, [this] { return !m_stack.empty() || m_running == 0; });
+        if (m_stack.empty() && m_running > 0) {
+            ++m_idle;
+            m_changed.wait(lock, [this] { return !m_stack.empty() || m_running == 0; });
+            --m_idle;
+        }
         if (m_stack.empty()) {
             m_changed.notify_all();
             return;

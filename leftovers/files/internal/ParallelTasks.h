@@ -42,6 +42,7 @@ private:
     std::condition_variable m_changed;
     std::vector<Task> m_stack; // guarded by m_lock
     int m_running = 0;         // guarded by m_lock
+    int m_idle = 0;            // workers waiting for a task; guarded by m_lock
 };
 
 } // namespace purgo::internal

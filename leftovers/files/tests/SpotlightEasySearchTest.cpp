@@ -1,4 +1,5 @@
 #include "leftovers/files/SpotlightEasySearch.h"
+#include "leftovers/files/internal/KeptFolders.h"
 #include "leftovers/files/tests/WalkerTestSupport.h"
 
 #include <QtTest/QTest>
@@ -207,6 +208,42 @@ TEST_F(SpotlightTest, AWalkOnSeveralThreadsGivesTheSerialWalksResultsInItsOrder)
         for (const MetadataItemPtr &item : query->results())
             found.append(item->path());
         EXPECT_EQ(found, expected);
+    }
+}
+
+TEST_F(SpotlightTest, SizesTheWalkAddsUpEqualAMeasurementOfTheBundle)
+{
+    // Found bundles with files of several sizes, nested bundles, links and hidden entries (a
+    // hidden folder is not walked: its bundle is measured on request), and a second scope that
+    // lies inside a bundle of the first one.
+    file(QStringLiteral("Applications/Notes.app/Contents/Resources/big.bin"), QByteArray(300 * 1024, 'b'));
+    file(QStringLiteral("Applications/Notes.app/Contents/.DS_Store"), QByteArray(5000, 'd'));
+    file(QStringLiteral("Applications/Hidden Inside.app/Contents/.cache/blob"), QByteArray(200 * 1024, 'h'));
+    file(QStringLiteral("Applications/Hidden Inside.app/Contents/Info.plist"), QByteArray(10, 'i'));
+    link(QStringLiteral("Applications/Linking.app/Contents/Frameworks"), path(QStringLiteral("Applications/Notes.app")));
+    file(QStringLiteral("Applications/Linking.app/Contents/MacOS/run"), QByteArray(40 * 1024, 'r'));
+    file(QStringLiteral("Applications/Outer.app/Contents/Inner.app/Contents/MacOS/inner"), QByteArray(90 * 1024, 'n'));
+    file(QStringLiteral("Applications/Scoped.app/Contents/MacOS/scoped"), QByteArray(20 * 1024, 's'));
+    const QString apps = path(QStringLiteral("Applications"));
+
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps);
+        auto query = MetadataQuery::make();
+        ASSERT_TRUE(query->setPredicateFormat(QStringLiteral("kMDItemFSName ENDSWITH[c] '.app'")));
+        query->setSearchScopes({apps + QStringLiteral("/Scoped.app/Contents"), apps});
+        query->setKeepsFolderListings(keeps);
+        bool finished = false;
+        query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
+        ASSERT_TRUE(query->startQuery());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+        ASSERT_GE(query->resultCount(), 8);
+        for (const MetadataItemPtr &item : query->results()) {
+            SCOPED_TRACE(item->path().toStdString());
+            const MetadataItem fresh(item->path(), true);
+            EXPECT_EQ(item->valueForAttribute(MetadataAttribute::FSSize).toLongLong(),
+                      fresh.valueForAttribute(MetadataAttribute::FSSize).toLongLong());
+        }
+        internal::KeptFolders::shared().clear();
     }
 }
 
