@@ -49,8 +49,14 @@ struct ChildRun
 {
     bool ok = false;
     double wallMs = 0;
+    double cpuMs = 0; // user and system time of all its threads
     long maxRssKb = 0;
 };
+
+double cpuMsOf(const struct rusage &usage)
+{
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 /// Runs `argv` with its output to /dev/null, waits for it and reads its resource usage.
 ChildRun runChild(const QStringList &argv)
@@ -80,6 +86,7 @@ ChildRun runChild(const QStringList &argv)
         return run;
     run.wallMs = double(timer.nsecsElapsed()) / 1e6;
     run.maxRssKb = usage.ru_maxrss;
+    run.cpuMs = cpuMsOf(usage);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -105,8 +112,10 @@ int countFolders(const QString &root)
 }
 
 /// The applications search's metadata walk alone, as the scan starts it, in milliseconds.
-double timeMetadataWalk(const QString &root)
+double timeMetadataWalk(const QString &root, double *cpuMs)
 {
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
     const QString home = root + QStringLiteral("/Users/demo");
     purgo::platform::SystemRoot::set(root, home);
     QElapsedTimer timer;
@@ -122,6 +131,9 @@ double timeMetadataWalk(const QString &root)
     while (!finished)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    *cpuMs = cpuMsOf(after) - cpuMsOf(before);
     purgo::internal::KeptFolders::shared().clear();
     return ms;
 }
@@ -168,7 +180,7 @@ void printPhases(const QStringList &lines, double sizesMs)
 
 /// One scan by `tool`; false when it failed.
 bool runScan(const QString &tool, const QString &root, const QString &out, purgo::demo::ScanRunResult *last,
-             std::vector<double> *sizesMs, long *peakKb)
+             std::vector<double> *sizesMs, std::vector<double> *cpuMs, long *peakKb)
 {
     // Each scan starts without the sub-application search's stored answers.
     const QString support = root + QStringLiteral("/Users/demo/Library/Application Support");
@@ -183,6 +195,7 @@ bool runScan(const QString &tool, const QString &root, const QString &out, purgo
         return false;
     *last = purgo::demo::ScanRunResult::fromJson(QJsonDocument::fromJson(result.readAll()).object());
     sizesMs->push_back(last->sizesMs);
+    cpuMs->push_back(s.cpuMs);
     *peakKb = std::max(*peakKb, s.maxRssKb);
     return true;
 }
@@ -235,23 +248,29 @@ int main(int argc, char **argv)
     (void)runChild(find);
 
     std::vector<double> findMs, fdMs, scanMs, walkMs, baselineMs;
+    std::vector<double> fdCpuMs, scanCpuMs, walkCpuMs, baselineCpuMs; // processor time, less bent by the load
     long peakKb = 0;
     long baselinePeakKb = 0;
     purgo::demo::ScanRunResult last;
     purgo::demo::ScanRunResult baselineLast;
     for (int round = 0; round < rounds; ++round) {
         findMs.push_back(runChild(find).wallMs);
-        if (!fdfindPath.isEmpty())
-            fdMs.push_back(runChild(fdfind).wallMs);
-        walkMs.push_back(timeMetadataWalk(root));
+        if (!fdfindPath.isEmpty()) {
+            const ChildRun fd = runChild(fdfind);
+            fdMs.push_back(fd.wallMs);
+            fdCpuMs.push_back(fd.cpuMs);
+        }
+        double walkCpu = 0;
+        walkMs.push_back(timeMetadataWalk(root, &walkCpu));
+        walkCpuMs.push_back(walkCpu);
         // With a baseline the two scans take turns going first.
         for (int turn = 0; turn < 2; ++turn) {
             const bool ours = (turn == 0) == (round % 2 == 0);
-            if (ours && !runScan(QStringLiteral(PURGO_SCAN_DEMO_TOOL), root, out, &last, &scanMs, &peakKb)) {
+            if (ours && !runScan(QStringLiteral(PURGO_SCAN_DEMO_TOOL), root, out, &last, &scanMs, &scanCpuMs, &peakKb)) {
                 std::fprintf(stderr, "the scan failed in round %d\n", round + 1);
                 return 1;
             }
-            if (!ours && !baseline.isEmpty() && !runScan(baseline, root, out, &baselineLast, &baselineMs, &baselinePeakKb)) {
+            if (!ours && !baseline.isEmpty() && !runScan(baseline, root, out, &baselineLast, &baselineMs, &baselineCpuMs, &baselinePeakKb)) {
                 std::fprintf(stderr, "the baseline scan failed in round %d\n", round + 1);
                 return 1;
             }
@@ -273,6 +292,11 @@ int main(int argc, char **argv)
     ratios("scan, rescan to last size", median(scanMs), "1.5");
     if (!baseline.isEmpty())
         ratios("baseline scan", median(baselineMs), "1.5");
+    std::printf("processor time (median, ms): fdfind %.0f, metadata walk alone %.0f, scan process %.0f", median(fdCpuMs),
+                median(walkCpuMs), median(scanCpuMs));
+    if (!baseline.isEmpty())
+        std::printf(", baseline scan process %.0f", median(baselineCpuMs));
+    std::printf("\n");
     std::printf("peak memory of the scanning process: %.1f MiB (goal < 150)", double(peakKb) / 1024);
     if (!baseline.isEmpty())
         std::printf("; of the baseline: %.1f MiB", double(baselinePeakKb) / 1024);

@@ -353,6 +353,59 @@ qint64 allocatedBytesBelow(const internal::Directory &dir, int depth)
     return total;
 }
 
+} // namespace
+
+/// A predicate that is one case- and diacritic-sensitive comparison of the name with plain ASCII
+/// text, tested on the name's bytes as the folder lists them: the same answer as on the decoded
+/// name (ASCII bytes decode to themselves and nothing else decodes to ASCII), without decoding
+/// every name of a tree.
+struct RawNameTest
+{
+    PredicateNode::Op op = PredicateNode::Op::Equal;
+    QByteArray value;
+
+    [[nodiscard]] static std::shared_ptr<const RawNameTest> of(const PredicateNode &node)
+    {
+        using Op = PredicateNode::Op;
+        if (node.kind != PredicateNode::Kind::Compare || node.attribute != MetadataAttribute::FSName || node.caseInsensitive
+            || node.diacriticInsensitive || node.number
+            || !(node.op == Op::Equal || node.op == Op::BeginsWith || node.op == Op::EndsWith || node.op == Op::Contains))
+            return nullptr;
+        const bool ascii = std::all_of(node.value.begin(), node.value.end(), [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x80; });
+        if (!ascii)
+            return nullptr;
+        auto test = std::make_shared<RawNameTest>();
+        test->op = node.op;
+        test->value = node.value.toLatin1();
+        return test;
+    }
+
+    [[nodiscard]] bool matches(const char *name, std::size_t length) const
+    {
+        const QByteArrayView bytes(name, qsizetype(length));
+        switch (op) {
+        case PredicateNode::Op::Equal:
+            return bytes == value;
+        case PredicateNode::Op::BeginsWith:
+            return bytes.startsWith(value);
+        case PredicateNode::Op::EndsWith:
+            return bytes.endsWith(value);
+        case PredicateNode::Op::Contains:
+            return bytes.contains(value);
+        case PredicateNode::Op::NotEqual:
+        case PredicateNode::Op::Less:
+        case PredicateNode::Op::LessOrEqual:
+        case PredicateNode::Op::Greater:
+        case PredicateNode::Op::GreaterOrEqual:
+        case PredicateNode::Op::Like:
+            break;
+        }
+        return false;
+    }
+};
+
+namespace {
+
 /// Whether the predicate asks of an item nothing but its name (then the walk evaluates it
 /// without building the entry's path).
 bool asksNameOnly(const PredicateNode &node)
@@ -462,6 +515,7 @@ bool MetadataQuery::setPredicateFormat(const QString &format)
 {
     m_predicate = internal::PredicateParser(format).parse();
     m_asksNameOnly = m_predicate && internal::asksNameOnly(*m_predicate);
+    m_rawNameTest = m_predicate ? internal::RawNameTest::of(*m_predicate) : nullptr;
     return m_predicate != nullptr;
 }
 
@@ -579,6 +633,7 @@ void MetadataQuery::gather()
     const auto firstVisit = [&visited](dev_t device, ino_t inode) { return visited.firstVisit(device, inode); };
     const bool keeps = m_keepsFolderListings;
     const bool nameOnly = m_asksNameOnly && !m_skipList;
+    const internal::RawNameTest *rawNameTest = m_rawNameTest.get();
 
     // Folders are read on several threads at once; each folder keeps its own findings in listing
     // order, and the results are put in the order a serial depth-first walk gives once all is read.
@@ -588,7 +643,9 @@ void MetadataQuery::gather()
     std::function<void(const std::shared_ptr<const internal::Directory> &, QString, dev_t, ino_t, int, internal::MetadataWalkFolder *)> read;
     read = [&](const std::shared_ptr<const internal::Directory> &dir, QString path, dev_t device, ino_t inode, int depth,
                internal::MetadataWalkFolder *folder) {
-        internal::KeptFolder::Builder kept;
+        // One builder per thread, emptied for each folder, so that its memory is reused.
+        thread_local internal::KeptFolder::Builder kept;
+        kept.clear();
         bool whole = true;
         // Whether the sizes below this folder can be added up from what the walk read.
         bool complete = keeps;
@@ -619,9 +676,12 @@ void MetadataQuery::gather()
                 complete = complete && !isDir; // a hidden folder is not walked
                 return true;
             }
+            // A file whose name does not match needs no path of its own (nor a decoded name, when
+            // the bytes tell).
+            if (!isDir && nameOnly && rawNameTest && !rawNameTest->matches(name, length))
+                return true;
             QString childName = QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length)));
-            // A file whose name does not match needs no path of its own.
-            if (!isDir && nameOnly && !internal::evaluate(*m_predicate, MetadataItem(QString(), childName, false)))
+            if (!isDir && nameOnly && !rawNameTest && !internal::evaluate(*m_predicate, MetadataItem(QString(), childName, false)))
                 return true;
             QString childPath = prefix + childName;
             if (m_skipList && m_skipList->contains(childPath, true)) {

@@ -17,6 +17,7 @@ class SystemSkipList;
 
 namespace internal {
 struct PredicateNode;
+struct RawNameTest;
 }
 
 /// Attribute names of metadata items (the names the metadata store uses).
@@ -135,6 +136,7 @@ private:
     std::shared_ptr<const SystemSkipList> m_skipList;
     bool m_keepsFolderListings = false;
     bool m_asksNameOnly = false; // the predicate asks nothing but the name
+    std::shared_ptr<const internal::RawNameTest> m_rawNameTest; // the predicate on the name's bytes, when it can be
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_gathering{false};

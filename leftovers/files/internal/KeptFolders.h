@@ -37,6 +37,12 @@ public:
         /// `st` is null when the entry could not be described (gone meanwhile).
         void add(const char *name, std::size_t length, const struct stat *st, dev_t folderDevice);
         [[nodiscard]] KeptFolder build() const;
+        /// Empties the builder for the next folder; its memory stays for reuse.
+        void clear()
+        {
+            m_entries.clear();
+            m_names.resize(0);
+        }
 
     private:
         std::vector<Entry> m_entries;

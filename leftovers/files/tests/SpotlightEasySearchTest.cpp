@@ -7,6 +7,8 @@
 #include <functional>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace purgo;
@@ -245,6 +247,48 @@ TEST_F(SpotlightTest, SizesTheWalkAddsUpEqualAMeasurementOfTheBundle)
         }
         internal::KeptFolders::shared().clear();
     }
+}
+
+TEST_F(SpotlightTest, NameComparisonsOnTheListedBytesAgreeWithTheDecodedName)
+{
+    // Names with letters outside ASCII, bytes that are no UTF-8, and cases that differ only in
+    // letter case.
+    const QString folder = path(QStringLiteral("Names"));
+    const QList<QByteArray> names{"Tool.app", "tool.APP", "Caf\xc3\xa9.app", "bad\xff.app", "\xff\xfe", "app", ".app.txt",
+                                  "x.appx", "Tool.app.zip", "Caf\xc3\xa9", "Cafe"};
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QByteArray &name : names) {
+        const QByteArray full = QFile::encodeName(folder) + '/' + name;
+        const int fd = ::open(full.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        ::close(fd);
+    }
+    for (const char *predicate : {"kMDItemFSName ENDSWITH '.app'", "kMDItemFSName BEGINSWITH 'Caf'", "kMDItemFSName == 'app'",
+                                  "kMDItemFSName CONTAINS 'app'", "kMDItemFSName ENDSWITH 'é.app'", "kMDItemFSName ENDSWITH[c] '.app'"}) {
+        SCOPED_TRACE(predicate);
+        auto query = MetadataQuery::make();
+        ASSERT_TRUE(query->setPredicateFormat(QString::fromUtf8(predicate)));
+        QStringList expected;
+        for (const QByteArray &name : names) {
+            const QString full = folder + QLatin1Char('/') + QFile::decodeName(name);
+            if (!name.startsWith('.') && query->matches(MetadataItem(full, false))) // hidden entries are left out
+                expected.append(full);
+        }
+        query->setSearchScopes({folder});
+        bool finished = false;
+        query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
+        ASSERT_TRUE(query->startQuery());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+        QStringList found;
+        for (const MetadataItemPtr &item : query->results())
+            found.append(item->path());
+        found.sort();
+        expected.sort();
+        EXPECT_EQ(found, expected);
+    }
+    // Names that are no UTF-8 do not survive decoding: removed by their bytes.
+    for (const QByteArray &name : names)
+        ::unlink((QFile::encodeName(folder) + '/' + name).constData());
 }
 
 TEST(MetadataPredicateTest, Comparisons)
