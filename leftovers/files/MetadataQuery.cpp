@@ -576,26 +576,17 @@ class VisitedFolders final
 public:
     [[nodiscard]] bool firstVisit(dev_t device, ino_t inode)
     {
-        Shard &shard = m_shards[(std::size_t(inode) * 31 + std::size_t(device)) % kShards];
+        const FolderKey key{std::uint64_t(device), std::uint64_t(inode)};
+        Shard &shard = m_shards[FolderKeyHash()(key) % kShards];
         std::lock_guard guard(shard.lock);
-        return shard.keys.insert(Key{std::uint64_t(device), std::uint64_t(inode)}).second;
+        return shard.keys.insert(key).second;
     }
 
 private:
-    struct Key
-    {
-        std::uint64_t device;
-        std::uint64_t inode;
-        friend bool operator==(const Key &a, const Key &b) { return a.device == b.device && a.inode == b.inode; }
-    };
-    struct KeyHash
-    {
-        std::size_t operator()(const Key &key) const { return std::hash<std::uint64_t>()(key.inode * 31 + key.device); }
-    };
     struct Shard
     {
         std::mutex lock;
-        std::unordered_set<Key, KeyHash> keys;
+        std::unordered_set<FolderKey, FolderKeyHash> keys;
     };
     static constexpr std::size_t kShards = 32;
     std::array<Shard, kShards> m_shards;

@@ -15,6 +15,18 @@
 
 namespace purgo::internal {
 
+/// A folder known by its (device, inode), as walks remember the folders they read.
+struct FolderKey
+{
+    std::uint64_t device;
+    std::uint64_t inode;
+    friend bool operator==(const FolderKey &a, const FolderKey &b) { return a.device == b.device && a.inode == b.inode; }
+};
+struct FolderKeyHash
+{
+    std::size_t operator()(const FolderKey &key) const { return std::hash<std::uint64_t>()(key.inode * 31 + key.device); }
+};
+
 /// One folder as a walk read it: its entries in listing order, each with what `lstat` told of
 /// it. Packed into one block, since a walk keeps one per folder of a whole tree.
 class KeptFolder final
@@ -79,16 +91,8 @@ public:
     [[nodiscard]] bool isEmpty() const { return m_count.load(std::memory_order_relaxed) == 0; }
 
 private:
-    struct Key
-    {
-        std::uint64_t device;
-        std::uint64_t inode;
-        friend bool operator==(const Key &a, const Key &b) { return a.device == b.device && a.inode == b.inode; }
-    };
-    struct KeyHash
-    {
-        std::size_t operator()(const Key &key) const { return std::hash<std::uint64_t>()(key.inode * 31 + key.device); }
-    };
+    using Key = FolderKey;
+    using KeyHash = FolderKeyHash;
     std::mutex m_lock;
     std::unordered_map<Key, KeptFolder, KeyHash> m_folders; // guarded by m_lock
     std::atomic<std::size_t> m_count{0};
