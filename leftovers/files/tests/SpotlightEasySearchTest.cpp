@@ -33,6 +33,22 @@ protected:
         file(QStringLiteral("Downloads/readme.txt"));
     }
 
+    /// Starts a query and waits for its end; false when it did not start or end in time.
+    [[nodiscard]] static bool gather(MetadataQuery &query)
+    {
+        bool finished = false;
+        query.addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
+        return query.startQuery() && QTest::qWaitFor([&] { return finished; }, 20000);
+    }
+    /// The paths of a query's results, in their order.
+    [[nodiscard]] static QStringList pathsOf(const MetadataQuery &query)
+    {
+        QStringList paths;
+        for (const MetadataItemPtr &item : query.results())
+            paths.append(item->path());
+        return paths;
+    }
+
     /// Runs a search to its report and returns the sorted paths of the results.
     QStringList search(const QString &predicate, const QStringList &folders, int *reports = nullptr)
     {
@@ -202,14 +218,8 @@ TEST_F(SpotlightTest, AWalkOnSeveralThreadsGivesTheSerialWalksResultsInItsOrder)
         auto query = MetadataQuery::make();
         ASSERT_TRUE(query->setPredicateFormat(QStringLiteral("kMDItemFSName BEGINSWITH 'm' OR kMDItemFSName ENDSWITH '.app'")));
         query->setSearchScopes({tree, tree + QStringLiteral("/t3")});
-        bool finished = false;
-        query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
-        ASSERT_TRUE(query->startQuery());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
-        QStringList found;
-        for (const MetadataItemPtr &item : query->results())
-            found.append(item->path());
-        EXPECT_EQ(found, expected);
+        ASSERT_TRUE(gather(*query));
+        EXPECT_EQ(pathsOf(*query), expected);
     }
 }
 
@@ -234,10 +244,7 @@ TEST_F(SpotlightTest, SizesTheWalkAddsUpEqualAMeasurementOfTheBundle)
         ASSERT_TRUE(query->setPredicateFormat(QStringLiteral("kMDItemFSName ENDSWITH[c] '.app'")));
         query->setSearchScopes({apps + QStringLiteral("/Scoped.app/Contents"), apps});
         query->setKeepsFolderListings(keeps);
-        bool finished = false;
-        query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
-        ASSERT_TRUE(query->startQuery());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+        ASSERT_TRUE(gather(*query));
         ASSERT_GE(query->resultCount(), 8);
         for (const MetadataItemPtr &item : query->results()) {
             SCOPED_TRACE(item->path().toStdString());
@@ -275,13 +282,8 @@ TEST_F(SpotlightTest, NameComparisonsOnTheListedBytesAgreeWithTheDecodedName)
                 expected.append(full);
         }
         query->setSearchScopes({folder});
-        bool finished = false;
-        query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
-        ASSERT_TRUE(query->startQuery());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
-        QStringList found;
-        for (const MetadataItemPtr &item : query->results())
-            found.append(item->path());
+        ASSERT_TRUE(gather(*query));
+        QStringList found = pathsOf(*query);
         found.sort();
         expected.sort();
         EXPECT_EQ(found, expected);
