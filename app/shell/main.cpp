@@ -4,6 +4,7 @@
 #include "app/shell/wiring/EmptyViewWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
+#include "app/shell/wiring/ActivationWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "platform/SystemRoot.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     parser.addOption(screenshot);
     parser.process(app);
 
+    purgo::wireApplicationActivation();
     purgo::wireScan();
     purgo::wireHistory();
     purgo::wireEmptyViews();
