@@ -2,6 +2,8 @@
 
 #include "packages/foundation/guard/SecurityAndPrivacyAccessManager.h"
 
+#include "packages/common-controls/CommonControlsBundle.h"
+
 #include "packages/cocoa/FontsManager.h"
 
 #include "tests/common/TestSupport.h"
@@ -138,6 +140,17 @@ void ProbeHome::grant() const
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile entry(folder + QStringLiteral("/V10"));
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+}
+
+PackageBundleScope::PackageBundleScope()
+{
+    TQCommonCocoaControlsBundle::shared().setResourceBundleForTesting(platform::Bundle::atPath(
+        QStringLiteral(PURGO_SOURCE_DIR "/packages/common-controls/resources/TQCommonCocoaControls_TQCommonCocoaControls.bundle")));
+}
+
+PackageBundleScope::~PackageBundleScope()
+{
+    TQCommonCocoaControlsBundle::shared().setResourceBundleForTesting(std::nullopt);
 }
 
 void saveGrab(QWidget *widget, const QString &name)

@@ -77,6 +77,17 @@ private:
     QTemporaryDir m_dir;
 };
 
+/// Points the package's resource bundle at the source tree's copy while it lives (the help's
+/// pictures), and back to the search afterwards.
+class PackageBundleScope final
+{
+public:
+    PackageBundleScope();
+    ~PackageBundleScope();
+    PackageBundleScope(const PackageBundleScope &) = delete;
+    PackageBundleScope &operator=(const PackageBundleScope &) = delete;
+};
+
 /// Saves a grab of `widget` as build/artefacts/<name>.png.
 void saveGrab(QWidget *widget, const QString &name);
 /// One turn of the main queue and of posted events.
