@@ -48,19 +48,6 @@ AttributedString paneText(const QString &text, const QColor &colour, double size
     return styled;
 }
 
-/// A form's view that runs its owner's layout on every resize.
-class GALayoutHookView final : public View
-{
-public:
-    explicit GALayoutHookView(QWidget *parent = nullptr) : View(parent) {}
-    std::function<void()> onLayout;
-    void layoutView() override
-    {
-        if (onLayout)
-            onLayout();
-    }
-};
-
 // A controller of a form built in code, with its view of `size` made by `build`; `layout` runs on
 // every resize of the view.
 template<typename Controller>
@@ -68,7 +55,7 @@ void registerContentForm(const QString &name, const QSize &size, std::function<v
                          void (Controller::*layout)() = nullptr)
 {
     diskaccess_internal::registerForm<Controller>(name, [size, build, layout](Controller &controller) {
-        auto *view = new GALayoutHookView;
+        auto *view = new diskaccess_internal::FormView;
         view->resize(size);
         build(controller, *view);
         if (layout) {
@@ -635,7 +622,7 @@ void GrantAccessHelpViewController::viewDidLoad()
             paneText(GrantAccessHelpViewLocalizable::lockDescription(), GAStyles::textGrey(), 6.0));
     if (GrantAccessHelpRootView *root = rootView()) {
         // Every layout of the pane marks the last tab and places the callouts' shadows.
-        auto *pane = new GALayoutHookView(root->content());
+        auto *pane = new diskaccess_internal::FormView(root->content());
         const QPointer<GrantAccessHelpViewController> self(this);
         pane->onLayout = [self] {
             if (self)

@@ -6,6 +6,8 @@
 
 #include "platform/Clock.h"
 
+#include <QtCore/QVersionNumber>
+
 #include <memory>
 
 namespace purgo {
@@ -26,6 +28,8 @@ struct TQDiskAccessGuidanceEnvironment
     [[nodiscard]] FullDiskAccessProbe effectiveProbe() const;
     /// macOS 13.0.0 or later: the "System Settings" wording, screenshots and steps.
     [[nodiscard]] bool isNewSystem() const;
+    /// The system version is `version` or later (numbers compared; an unknown version is new).
+    [[nodiscard]] bool isAtLeast(const QVersionNumber &version) const;
 };
 
 } // namespace purgo

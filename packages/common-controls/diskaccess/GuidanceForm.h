@@ -3,10 +3,13 @@
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/HoverCustomButton.h"
 #include "packages/cocoa/Nib.h"
+#include "packages/cocoa/View.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
+
+#include <functional>
 
 /// What the forms of the guidance windows share. Folder-private.
 namespace purgo::diskaccess_internal {
@@ -25,6 +28,22 @@ void registerForm(const QString &name, Build build)
         return true;
     });
 }
+
+/// A form's view that runs its owner's layout on every resize.
+class FormView final : public View
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FormView)
+
+public:
+    explicit FormView(QWidget *parent = nullptr) : View(parent) {}
+    std::function<void()> onLayout;
+    void layoutView() override
+    {
+        if (onLayout)
+            onLayout();
+    }
+};
 
 /// A button as the form sets it up: the title font, a centred title, the place of its image,
 /// and loaded (its style is taken from these).

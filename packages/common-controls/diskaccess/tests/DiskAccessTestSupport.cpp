@@ -153,6 +153,11 @@ PackageBundleScope::~PackageBundleScope()
     TQCommonCocoaControlsBundle::shared().setResourceBundleForTesting(std::nullopt);
 }
 
+void ProbeHome::revoke() const
+{
+    QDir(SecurityAndPrivacyAccessManager::probeFolderFor(m_dir.path(), QVersionNumber(14, 2))).removeRecursively();
+}
+
 void saveGrab(QWidget *widget, const QString &name)
 {
     const QString folder = binaryDir() + QStringLiteral("/artefacts");

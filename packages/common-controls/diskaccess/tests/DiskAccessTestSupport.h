@@ -14,6 +14,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
+#include <QtWidgets/QWidget>
 
 #include <memory>
 
@@ -72,6 +73,8 @@ public:
     [[nodiscard]] FullDiskAccessProbe probe() const;
     /// Makes the probe folder listable with an entry.
     void grant() const;
+    /// Removes the probe folder again.
+    void revoke() const;
 
 private:
     QTemporaryDir m_dir;
@@ -87,6 +90,12 @@ public:
     PackageBundleScope(const PackageBundleScope &) = delete;
     PackageBundleScope &operator=(const PackageBundleScope &) = delete;
 };
+
+/// The view exists and is not hidden by itself.
+[[nodiscard]] inline bool isShown(const QWidget *view)
+{
+    return view && !view->isHidden();
+}
 
 /// Saves a grab of `widget` as build/artefacts/<name>.png.
 void saveGrab(QWidget *widget, const QString &name);

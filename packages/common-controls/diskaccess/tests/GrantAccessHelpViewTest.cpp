@@ -23,11 +23,6 @@ QImage appIcon()
     return test::drawnImage(QSize(64, 64), QColor(0xE8, 0x4A, 0x3C), QStringLiteral("A"));
 }
 
-bool isShown(const QWidget *view)
-{
-    return view && !view->isHidden();
-}
-
 class GrantAccessHelpViewTest : public ::testing::Test
 {
 protected:
@@ -113,8 +108,8 @@ TEST_F(GrantAccessHelpViewTest, StepsPutTheAppInTheSecondSlotAndTheLockInTheThir
     for (const auto &c : callouts) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(c.callout->config().topContentType, GAMagnifiedContainerTopContentType::label(c.number));
-        EXPECT_TRUE(isShown(c.callout->topLabelImageView));
-        EXPECT_FALSE(isShown(c.callout->topImageView));
+        EXPECT_TRUE(test::isShown(c.callout->topLabelImageView));
+        EXPECT_FALSE(test::isShown(c.callout->topImageView));
         EXPECT_DOUBLE_EQ(c.callout->topViewWidthConstraint.constant, 35.0);
         EXPECT_EQ(c.callout->roundedBgView->width(), int(c.width));
     }
@@ -165,8 +160,8 @@ TEST_F(GrantAccessHelpViewTest, GrantedShowsTheRunningProgramsIconWithACheckMark
     test::runMain();
     const GAMagnifiedContainer &callout = *help->thirdHelp();
     EXPECT_EQ(callout.config().topContentType, GAMagnifiedContainerTopContentType::image());
-    EXPECT_TRUE(isShown(callout.topImageView));
-    EXPECT_FALSE(isShown(callout.topLabelImageView));
+    EXPECT_TRUE(test::isShown(callout.topImageView));
+    EXPECT_FALSE(test::isShown(callout.topLabelImageView));
     EXPECT_DOUBLE_EQ(callout.topViewWidthConstraint.constant, 80.0);
     EXPECT_DOUBLE_EQ(callout.contentTopConstraint.constant, 24.0);
     EXPECT_DOUBLE_EQ(callout.contentRightConstraint.constant, 19.0);
@@ -189,8 +184,8 @@ TEST_F(GrantAccessHelpViewTest, BadgeForOtherNumbersIsHidden)
     for (int number : {0, 1, 3, 4}) {
         SCOPED_TRACE(number);
         callout.configure({nullptr, GAMagnifiedContainerTopContentType::label(number), 100, 0, 0, 0, 0});
-        EXPECT_EQ(isShown(callout.topLabelImageView), number >= 1 && number <= 3);
-        EXPECT_FALSE(isShown(callout.topImageView));
+        EXPECT_EQ(test::isShown(callout.topLabelImageView), number >= 1 && number <= 3);
+        EXPECT_FALSE(test::isShown(callout.topImageView));
     }
     EXPECT_FALSE(GAMagnifiedContainerTopContentType::label(1) == GAMagnifiedContainerTopContentType::label(2));
     EXPECT_FALSE(GAMagnifiedContainerTopContentType::label(1) == GAMagnifiedContainerTopContentType::image());
