@@ -121,6 +121,9 @@ public:
     explicit TQJumpingDraggableLogoView(QWidget *parent = nullptr);
 
     [[nodiscard]] bool isAnimating() const { return m_isAnimating; }
+    /// Only the flag: a running bounce keeps running (a host that hides the icon clears it so
+    /// that its next start begins the bounce anew).
+    void setIsAnimating(bool animating) { m_isAnimating = animating; }
     /// Starts the bounce for the rest of the view's life. On a view that already bounces the new
     /// animation takes the place of the old one under its key.
     void startJumping();

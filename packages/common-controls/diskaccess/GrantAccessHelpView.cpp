@@ -21,8 +21,6 @@ namespace purgo {
 
 namespace {
 
-const QList<LayoutAttribute> pinned{LayoutAttribute::left, LayoutAttribute::top, LayoutAttribute::width,
-                                    LayoutAttribute::height};
 
 // The pane's places in the help's natural size (330 × 300), in points.
 constexpr QRect PaneDarkFrame(10, 40, 310, 250);
@@ -135,7 +133,7 @@ void GAMagnifiedContainer::configure(const GAMagnifiedContainerConfig &config)
     contentRightConstraint.constant = config.contentRightSpace;
     if (roundedBgView && config.content) {
         if (QWidget *content = config.content->view())
-            addSubviewPinning(roundedBgView, content, pinned);
+            addSubviewPinning(roundedBgView, content, diskaccess_internal::pinnedAttributes());
     }
     showBadge();
     layoutContent();
@@ -394,7 +392,7 @@ void GAHelpLayoutViewController::setViews(QWidget *first, QWidget *second, QWidg
     m_thirdView = third;
     const auto place = [](QWidget *view, QWidget *container) {
         if (view)
-            addSubviewPinning(container, view, pinned);
+            addSubviewPinning(container, view, diskaccess_internal::pinnedAttributes());
     };
     place(first, firstContainerView);
     place(second, secondContainerView);
@@ -600,7 +598,7 @@ void GrantAccessHelpViewController::viewDidLoad()
     if (bgDarkView)
         bgDarkView->setBackgroundColor(DynamicColor(GAStyles::darkBackground()));
     if (leftContainerView)
-        addSubviewPinning(leftContainerView, m_sectionsTable->view(), pinned);
+        addSubviewPinning(leftContainerView, m_sectionsTable->view(), diskaccess_internal::pinnedAttributes());
     if (rightContainerView) {
         rightContainerView->setCornerRadius(4.0);
         rightContainerView->setBackgroundColor(DynamicColor(GAStyles::rightPanel()));
@@ -677,7 +675,7 @@ void GrantAccessHelpViewController::configure(const GrantAccessHelpViewConfig &c
 void GrantAccessHelpViewController::embedLayout()
 {
     if (GrantAccessHelpRootView *root = rootView())
-        addSubviewPinning(root->content(), m_helpLayout->view(), pinned);
+        addSubviewPinning(root->content(), m_helpLayout->view(), diskaccess_internal::pinnedAttributes());
 }
 
 void GrantAccessHelpViewController::showSteps()

@@ -16,10 +16,6 @@ namespace purgo {
 
 namespace {
 
-AttributedString styled(const AttributedStringGeneratorPtr &style, const QString &text)
-{
-    return style ? style->attributedString(text) : AttributedString{text, {}};
-}
 
 /// The form "TQGrantAccessVC": the left panel (help or picture, logo plate), the right panel
 /// (title, description, link, action button) and the "no access needed" text.
@@ -118,9 +114,9 @@ void TQGrantAccessVC::applyConfigurator()
     }
     const QString title = c.useSimplifiedLayout ? c.titleStringSimplified.value_or(c.titleString) : c.titleString;
     if (titleField)
-        titleField->setAttributedStringValue(styled(c.titleStyle, title));
+        titleField->setAttributedStringValue(diskaccess_internal::styledText(c.titleStyle, title));
     if (descriptionField)
-        descriptionField->setAttributedStringValue(styled(c.descriptionStyle, c.descriptionString));
+        descriptionField->setAttributedStringValue(diskaccess_internal::styledText(c.descriptionStyle, c.descriptionString));
     if (actionBtn) {
         if (c.actionBtnStyle)
             actionBtn->applyStyleModifier(*c.actionBtnStyle);
@@ -149,7 +145,7 @@ void TQGrantAccessVC::applyConfigurator()
     if (logoBackgroundView)
         logoBackgroundView->setVisible(!c.hideLogoView);
     if (noAccessNeededField)
-        noAccessNeededField->setAttributedStringValue(styled(c.noAccessNeededStyle, c.noAccessNeededString));
+        noAccessNeededField->setAttributedStringValue(diskaccess_internal::styledText(c.noAccessNeededStyle, c.noAccessNeededString));
     applyLayout(c.useSimplifiedLayout ? simplifiedLayout() : c.layoutConfigurator);
     if (actionBtn)
         actionBtn->setVisible(!c.hideActionButton);

@@ -3,8 +3,12 @@
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/HoverCustomButton.h"
 #include "packages/cocoa/Nib.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/View.h"
 
+#include "packages/foundation/base/SmallUtilities.h"
+
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
@@ -27,6 +31,18 @@ void registerForm(const QString &name, Build build)
         build(*controller);
         return true;
     });
+}
+
+/// The attributes a form pins an embedded view by: left, top, width and height.
+[[nodiscard]] inline QList<LayoutAttribute> pinnedAttributes()
+{
+    return {LayoutAttribute::left, LayoutAttribute::top, LayoutAttribute::width, LayoutAttribute::height};
+}
+
+/// `text` through `style`, or plain without one.
+[[nodiscard]] inline AttributedString styledText(const AttributedStringGeneratorPtr &style, const QString &text)
+{
+    return style ? style->attributedString(text) : AttributedString{text, {}};
 }
 
 /// A form's view that runs its owner's layout on every resize.

@@ -11,6 +11,7 @@
 
 #include <QtCore/QLoggingCategory>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -78,12 +79,24 @@ void TQDiskAccessBackgroundView::setBackgroundImage(const QImage &image)
     setNeedsDisplay();
 }
 
+void TQDiskAccessBackgroundView::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    setNeedsDisplay();
+}
+
 void TQDiskAccessBackgroundView::drawRect(QPainter &painter, const QRectF &dirtyRect)
 {
     View::drawRect(painter, dirtyRect);
     if (m_backgroundImage.isNull())
         return;
     painter.save();
+    if (m_cornerRadius > 0) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(rounded);
+    }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setOpacity(1.0);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

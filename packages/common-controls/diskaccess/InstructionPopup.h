@@ -76,7 +76,8 @@ private:
     std::optional<QUrl> m_url;
 };
 
-/// A view that draws `backgroundImage` stretched over its bounds after its own drawing.
+/// A view that draws `backgroundImage` stretched over its bounds after its own drawing, inside
+/// its corner radius (its layer's rounding; 0: square).
 class TQDiskAccessBackgroundView : public View
 {
     Q_OBJECT
@@ -87,11 +88,14 @@ public:
 
     [[nodiscard]] const QImage &backgroundImage() const { return m_backgroundImage; }
     void setBackgroundImage(const QImage &image);
+    [[nodiscard]] double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
 
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 
 private:
     QImage m_backgroundImage;
+    double m_cornerRadius = 0.0;
 };
 
 /// Receives the actions of the popup's window controller (its presenter).
