@@ -9,6 +9,11 @@
 #include "packages/cocoa/ViewExtensions.h"
 
 #include "platform/desktop/ApplicationActivation.h"
+#include "platform/desktop/Workspace.h"
+
+#include <QtCore/QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAccessWindow, "purgo.diskaccess.window")
 
 namespace purgo {
 
@@ -73,6 +78,31 @@ void layoutAccessWindow(TQAccessWindowController &wc)
 
 } // namespace
 
+void applyLogoPlate(const TQLogoViewConfigurator &logo, ColoredView *plate, QPointer<QWidget> &slot, QWidget *container,
+                    FormLength &width, FormLength &height, FormLength &bottom)
+{
+    if (plate) {
+        plate->setBackgroundColor(logo.logoContainerColor);
+        plate->setCornerRadius(logo.logoContainerCornerRadius);
+    }
+    placeSubview(slot, logo.logoView, container);
+    width.constant = logo.logoContainerWidth;
+    height.constant = logo.logoContainerHeight;
+    bottom.constant = logo.logoContainerBottomDistance;
+}
+
+void runLogoAnimation(const std::optional<TQLogoViewConfigurator> &logo, QWidget *logoView)
+{
+    if (logo && logo->logoAnimationAction)
+        logo->logoAnimationAction(logoView);
+}
+
+void openLink(const std::optional<QUrl> &url)
+{
+    if (url && !platform::Workspace::openURL(*url))
+        qCInfo(lcAccessWindow) << "the page did not open:" << url->toDisplayString();
+}
+
 void placeSubview(QPointer<QWidget> &slot, QWidget *view, QWidget *container)
 {
     if (slot == view)
@@ -91,6 +121,50 @@ void placeSubview(QPointer<QWidget> &slot, QWidget *view, QWidget *container)
     activateEqualConstraints(view, {LayoutAttribute::width, LayoutAttribute::height, LayoutAttribute::leading, LayoutAttribute::top},
                              container);
 }
+
+// ---- the views
+
+TQAccessViewController::TQAccessViewController(const QString &nibName) : ViewController(nibName) {}
+
+TQAccessViewController::~TQAccessViewController() = default;
+
+void TQAccessViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    if (auto *coloured = qobject_cast<ColoredView *>(view()))
+        coloured->setBackgroundColor(DynamicColor(QColor(Qt::transparent)));
+}
+
+void TQAccessViewController::setLeftView(QWidget *view)
+{
+    placeSubview(m_leftView, view, leftViewContainer());
+}
+
+void TQAccessViewController::setLogoView(QWidget *view)
+{
+    placeSubview(m_logoView, view, logoViewContainer);
+}
+
+void TQAccessViewController::showNewHelp(const GrantAccessHelpViewConfig &config)
+{
+    m_grantAccessHelpViewController = GrantFDAccessViewFacade::makeHelpView(config);
+    setLeftView(m_grantAccessHelpViewController->view());
+}
+
+void TQAccessViewController::dropHelp()
+{
+    m_grantAccessHelpViewController.reset();
+    setLeftView(nullptr);
+}
+
+void TQAccessViewController::applyLogoViewConfigurator(const std::optional<TQLogoViewConfigurator> &logo)
+{
+    if (logo)
+        applyLogoPlate(*logo, logoBackgroundView, m_logoView, logoViewContainer, logoContainerWidthConstraint,
+                       logoContainerHeightConstraint, logoContainerBottomConstraint);
+}
+
+// ---- the window
 
 TQAccessWindowController::TQAccessWindowController(const QString &formName)
 {

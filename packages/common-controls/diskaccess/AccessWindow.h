@@ -1,12 +1,15 @@
 #pragma once
 
 #include "packages/common-controls/diskaccess/DraggableLogoView.h"
+#include "packages/common-controls/diskaccess/GrantAccessHelpView.h"
 #include "packages/common-controls/diskaccess/GuidanceEnvironment.h"
 
 #include "packages/common-controls/TextField.h"
+#include "packages/common-controls/windows/FormLength.h"
 
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/ViewController.h"
 #include "packages/cocoa/WindowController.h"
 
 #include "packages/foundation/base/SmallUtilities.h"
@@ -15,6 +18,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -37,10 +41,72 @@ struct TQLogoViewConfigurator
     double logoContainerBottomDistance = 0.0;
 };
 
+/// Shows `logo` on `plate`: its colour and corner radius, its view in `container` (through
+/// `placeSubview` with `slot`), and its size and distance in the three lengths.
+void applyLogoPlate(const TQLogoViewConfigurator &logo, ColoredView *plate, QPointer<QWidget> &slot, QWidget *container,
+                    FormLength &width, FormLength &height, FormLength &bottom);
+/// Runs the plate's animation with the view shown on it, when there is one.
+void runLogoAnimation(const std::optional<TQLogoViewConfigurator> &logo, QWidget *logoView);
+/// Opens `url` with the desktop when it is set (an address nothing here opens is logged).
+void openLink(const std::optional<QUrl> &url);
+
 /// Replaces the view shown in `container`: nothing when `view` is the one shown; otherwise the
 /// old one leaves its superview and the new one (when there is one and the container exists) goes
 /// behind the container's other subviews, tied to its width, height, leading edge and top.
 void placeSubview(QPointer<QWidget> &slot, QWidget *view, QWidget *container);
+
+/// What the grant-access and disk-access views share: the environment they ask, the help they
+/// may show in their left area, and the views embedded there and on the logo plate.
+class TQAccessViewController : public ViewController
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TQAccessViewController)
+
+public:
+    ~TQAccessViewController() override;
+
+    /// The system version the view asks (set before the configurator).
+    [[nodiscard]] const TQDiskAccessGuidanceEnvironment &environment() const { return m_environment; }
+    void setEnvironment(const TQDiskAccessGuidanceEnvironment &environment) { m_environment = environment; }
+
+    // Outlets of the logo plate.
+    QPointer<ColoredView> logoBackgroundView;
+    QPointer<QWidget> logoViewContainer;
+    FormLength logoContainerHeightConstraint, logoContainerWidthConstraint, logoContainerBottomConstraint;
+
+    [[nodiscard]] const std::shared_ptr<GrantAccessHelpViewController> &grantAccessHelpViewController() const
+    {
+        return m_grantAccessHelpViewController;
+    }
+    [[nodiscard]] QWidget *leftView() const { return m_leftView; }
+    /// Replaces the view of the left area (`placeSubview`).
+    void setLeftView(QWidget *view);
+    [[nodiscard]] QWidget *logoView() const { return m_logoView; }
+    /// Replaces the view on the logo plate (`placeSubview`).
+    void setLogoView(QWidget *view);
+
+    void viewDidLoad() override;
+
+protected:
+    explicit TQAccessViewController(const QString &nibName);
+    /// The area the left view goes into.
+    [[nodiscard]] virtual QWidget *leftViewContainer() const = 0;
+    /// A new help made with `config` becomes the left view.
+    void showNewHelp(const GrantAccessHelpViewConfig &config);
+    /// The help is dropped and the left view with it.
+    void dropHelp();
+    /// The plate shows `logo` (nothing without one).
+    void applyLogoViewConfigurator(const std::optional<TQLogoViewConfigurator> &logo);
+    /// Runs the plate's animation with the view on it.
+    void animateLogo(const std::optional<TQLogoViewConfigurator> &logo) { runLogoAnimation(logo, m_logoView); }
+
+    TQDiskAccessGuidanceEnvironment m_environment;
+
+private:
+    std::shared_ptr<GrantAccessHelpViewController> m_grantAccessHelpViewController;
+    QPointer<QWidget> m_leftView;
+    QPointer<QWidget> m_logoView;
+};
 
 /// The window the grant-access and disk-access views are offered in: rounded, without the
 /// system's title bar, with its own title-bar buttons and title, a background view of the host's,

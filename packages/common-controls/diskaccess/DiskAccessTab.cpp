@@ -1,5 +1,6 @@
 #include "packages/common-controls/diskaccess/DiskAccessTab.h"
 
+#include "packages/common-controls/diskaccess/AccessWindow.h"
 #include "packages/common-controls/diskaccess/GuidanceForm.h"
 #include "packages/common-controls/diskaccess/TQDiskAccessInstructionPopupLocalizable.h"
 #include "packages/common-controls/diskaccess/TQDiskAccessLocalizable.h"
@@ -7,15 +8,11 @@
 #include "packages/foundation/base/BundleInfo.h"
 
 #include "platform/Dispatch.h"
-#include "platform/desktop/Workspace.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcDiskAccessTab, "purgo.diskaccess.tab")
 
 namespace purgo {
 
@@ -287,14 +284,14 @@ void TQDiskAccessTabVC::startLogoJumpingIfNeeded()
 
 void TQDiskAccessTabVC::linkPressed()
 {
-    if (readDetailsLinkBtn && readDetailsLinkBtn->url() && !platform::Workspace::openURL(*readDetailsLinkBtn->url()))
-        qCInfo(lcDiskAccessTab) << "the detailed instruction did not open";
+    if (readDetailsLinkBtn)
+        openLink(readDetailsLinkBtn->url());
 }
 
 void TQDiskAccessTabVC::imageLinkPressed()
 {
-    if (linkImageButton && linkImageButton->url() && !platform::Workspace::openURL(*linkImageButton->url()))
-        qCInfo(lcDiskAccessTab) << "the detailed instruction did not open";
+    if (linkImageButton)
+        openLink(linkImageButton->url());
 }
 
 void TQDiskAccessTabVC::viewDidAppear()

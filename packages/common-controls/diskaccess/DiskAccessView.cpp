@@ -3,15 +3,10 @@
 #include "packages/common-controls/diskaccess/GuidanceForm.h"
 #include "packages/common-controls/diskaccess/TQDiskAccessLocalizable.h"
 
-#include "platform/desktop/Workspace.h"
-
-#include <QtCore/QLoggingCategory>
 #include <QtCore/QVersionNumber>
 
 #include <algorithm>
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcDiskAccessView, "purgo.diskaccess.view")
 
 namespace purgo {
 
@@ -40,6 +35,9 @@ struct TQDiskAccessForm
         vc.customScreenshotContainerView = new View(view);
         vc.logoBackgroundView = new ColoredView(view);
         vc.logoViewContainer = new View(vc.logoBackgroundView);
+        vc.logoContainerHeightConstraint = {120};
+        vc.logoContainerWidthConstraint = {120};
+        vc.logoContainerBottomConstraint = {24};
         vc.titleField = new TQTextField(view);
         vc.descriptionTextViewContainer = new TQDecorativeTextViewContainer(view);
         vc.instructionBtn = new TQCustomLinkButton(view);
@@ -55,7 +53,7 @@ struct TQDiskAccessForm
 
 } // namespace
 
-TQDiskAccessVC::TQDiskAccessVC() : ViewController(QStringLiteral("TQDiskAccessVC"))
+TQDiskAccessVC::TQDiskAccessVC() : TQAccessViewController(QStringLiteral("TQDiskAccessVC"))
 {
     diskaccess_internal::registerForm<TQDiskAccessVC>(nibName(), &TQDiskAccessForm::build);
     static_cast<void>(view());
@@ -65,13 +63,9 @@ TQDiskAccessVC::~TQDiskAccessVC() = default;
 
 void TQDiskAccessVC::viewDidLoad()
 {
-    ViewController::viewDidLoad();
-    if (auto *coloured = qobject_cast<ColoredView *>(view()))
-        coloured->setBackgroundColor(DynamicColor(QColor(Qt::transparent)));
+    TQAccessViewController::viewDidLoad();
     if (m_configurator)
         apply(*m_configurator);
-    // The illustration may reach beyond its area (a widget's children are clipped by it: the
-    // area is made large enough instead).
 }
 
 void TQDiskAccessVC::setConfigurator(std::optional<Configurator> configurator)
@@ -93,7 +87,7 @@ void TQDiskAccessVC::apply(const Configurator &c)
 {
     if (!isViewLoaded())
         return;
-    // 1–3: link, title, link look of the description.
+    // The link, the title, the look of links in the description.
     if (instructionBtn) {
         instructionBtn->setLinkStyle(c.linkBtnStyle);
         instructionBtn->setColor(c.linkBtnColor);
@@ -105,7 +99,7 @@ void TQDiskAccessVC::apply(const Configurator &c)
                                                 : c.titleString));
     if (descriptionTextViewContainer) {
         descriptionTextViewContainer->setLinkTextAttributes(c.linkTextAttributes);
-        // 4–7: the description, its inset and its decorations.
+        // The description, its inset and its decorations.
         if (c.descriptionTextInset)
             descriptionTextViewContainer->setCustomTextContainerInset(c.descriptionTextInset->width(),
                                                                      c.descriptionTextInset->height());
@@ -114,7 +108,7 @@ void TQDiskAccessVC::apply(const Configurator &c)
             descriptionTextViewContainer->setTagStyle(it.value(), it.key());
         descriptionTextViewContainer->updateText();
     }
-    // 8–9: the button and the link's title.
+    // The button and the link's title.
     if (actionBtn) {
         if (c.actionBtnStyle)
             actionBtn->applyStyleModifier(*c.actionBtnStyle);
@@ -126,22 +120,20 @@ void TQDiskAccessVC::apply(const Configurator &c)
     }
     if (instructionBtn)
         instructionBtn->setTitle(TQDiskAccessLocalizable::linkTitleReadDetailedInstruction());
-    // 10–13: the illustration.
+    // The illustration.
     if (leftContainerImageView) {
         leftContainerImageView->setImage(QImage());
         leftContainerImageView->hide();
     }
     if (c.hideLogoView) {
         if (!c.leftContainerImageViewContent.isNull()) {
-            m_grantAccessHelpViewController.reset();
-            setLeftView(nullptr);
+            dropHelp();
             if (leftContainerImageView) {
                 leftContainerImageView->setImage(c.leftContainerImageViewContent);
                 leftContainerImageView->show();
             }
         } else {
-            m_grantAccessHelpViewController = GrantFDAccessViewFacade::makeHelpView(c.grantAccessHelpViewConfig);
-            setLeftView(m_grantAccessHelpViewController->view());
+            showNewHelp(c.grantAccessHelpViewConfig);
         }
     }
     if (logoBackgroundView)
@@ -151,19 +143,9 @@ void TQDiskAccessVC::apply(const Configurator &c)
     if (noAccessNeededField)
         noAccessNeededField->setAttributedStringValue(
             diskaccess_internal::styledText(c.noAccessNeededStyle, TQDiskAccessLocalizable::fullDiskAccessIsNotRequired()));
-    // 15: the plate.
-    if (c.logoViewConfigurator) {
-        const LogoViewConfigurator &logo = *c.logoViewConfigurator;
-        if (logoBackgroundView) {
-            logoBackgroundView->setBackgroundColor(logo.logoContainerColor);
-            logoBackgroundView->setCornerRadius(logo.logoContainerCornerRadius);
-        }
-        setLogoView(logo.logoView);
-        logoContainerWidthConstraint.constant = logo.logoContainerWidth;
-        logoContainerHeightConstraint.constant = logo.logoContainerHeight;
-        logoContainerBottomConstraint.constant = logo.logoContainerBottomDistance;
-    }
-    // 16–22: visibility by system, then the lengths of the state.
+    // The plate.
+    applyLogoViewConfigurator(c.logoViewConfigurator);
+    // Visibility by system, then the lengths of the state.
     updateForSystemVersion(c);
     imageVieTopConstraint.constant = 2;
     descriptionTopConstraint.constant = c.isDiskAccessGranted ? 264 : (!c.leftContainerImageViewContent.isNull() ? 277 : 273);
@@ -193,26 +175,16 @@ void TQDiskAccessVC::updateForSystemVersion(const Configurator &c)
         actionBtn->hide();
 }
 
-void TQDiskAccessVC::setLeftView(QWidget *view)
-{
-    placeSubview(m_leftView, view, customScreenshotContainerView);
-}
-
-void TQDiskAccessVC::setLogoView(QWidget *view)
-{
-    placeSubview(m_logoView, view, logoViewContainer);
-}
-
 void TQDiskAccessVC::runLogoAnimation()
 {
-    if (m_configurator && m_configurator->logoViewConfigurator && m_configurator->logoViewConfigurator->logoAnimationAction)
-        m_configurator->logoViewConfigurator->logoAnimationAction(m_logoView);
+    if (m_configurator)
+        animateLogo(m_configurator->logoViewConfigurator);
 }
 
 void TQDiskAccessVC::linkButtonPressed()
 {
-    if (instructionBtn && instructionBtn->url() && !platform::Workspace::openURL(*instructionBtn->url()))
-        qCInfo(lcDiskAccessView) << "the instruction did not open";
+    if (instructionBtn)
+        openLink(instructionBtn->url());
 }
 
 void TQDiskAccessVC::actionButtonPressed()

@@ -37,7 +37,7 @@ namespace purgo {
 /// (or, once granted, a short description), a "Read detailed instruction" link and the
 /// open-settings button. Before macOS 10.14 only a note that no access is needed shows.
 /// Everything comes from the configurator; assigning it applies it. GUI thread.
-class TQDiskAccessVC final : public ViewController
+class TQDiskAccessVC final : public TQAccessViewController
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TQDiskAccessVC)
@@ -85,19 +85,12 @@ public:
     TQDiskAccessVC();
     ~TQDiskAccessVC() override;
 
-    /// The system version the view asks (set before the configurator).
-    [[nodiscard]] const TQDiskAccessGuidanceEnvironment &environment() const { return m_environment; }
-    void setEnvironment(const TQDiskAccessGuidanceEnvironment &environment) { m_environment = environment; }
-
     // Outlets.
     QPointer<TQTextField> titleField;
     QPointer<TQDecorativeTextViewContainer> descriptionTextViewContainer;
     QPointer<TQCustomLinkButton> instructionBtn;
     QPointer<HoverCustomButton> actionBtn;
-    QPointer<QWidget> logoViewContainer;
     QPointer<TQTextField> noAccessNeededField;
-    QPointer<ColoredView> logoBackgroundView;
-    FormLength logoContainerHeightConstraint{120}, logoContainerWidthConstraint{120}, logoContainerBottomConstraint{24};
     /// Not used by the code.
     FormLength activeButtonWidthConstraint{260};
     QPointer<ImageView> leftContainerImageView;
@@ -113,15 +106,6 @@ public:
     [[nodiscard]] const std::optional<Configurator> &configurator() const { return m_configurator; }
     /// Stores the configurator and applies it (when it holds one).
     void setConfigurator(std::optional<Configurator> configurator);
-    [[nodiscard]] const std::shared_ptr<GrantAccessHelpViewController> &grantAccessHelpViewController() const
-    {
-        return m_grantAccessHelpViewController;
-    }
-    [[nodiscard]] QWidget *leftView() const { return m_leftView; }
-    void setLeftView(QWidget *view);
-    [[nodiscard]] QWidget *logoView() const { return m_logoView; }
-    void setLogoView(QWidget *view);
-
     void apply(const Configurator &configurator);
     void updateForSystemVersion(const Configurator &configurator);
     void runLogoAnimation();
@@ -136,12 +120,11 @@ public:
 
     void viewDidLoad() override;
 
+protected:
+    [[nodiscard]] QWidget *leftViewContainer() const override { return customScreenshotContainerView; }
+
 private:
-    TQDiskAccessGuidanceEnvironment m_environment;
     std::optional<Configurator> m_configurator;
-    std::shared_ptr<GrantAccessHelpViewController> m_grantAccessHelpViewController;
-    QPointer<QWidget> m_leftView;
-    QPointer<QWidget> m_logoView;
 };
 
 /// The window of the disk-access view (form "TQDiskAccessWC"); see `TQAccessWindowController`.

@@ -9,14 +9,10 @@
 #include "packages/foundation/base/DisplayNameCacher.h"
 
 #include "platform/desktop/ApplicationActivation.h"
-#include "platform/desktop/Workspace.h"
 
-#include <QtCore/QLoggingCategory>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcFullDiskAccessWindow, "purgo.diskaccess.fdawindow")
 
 namespace purgo {
 
@@ -260,8 +256,8 @@ void TQFullDiskAccessWC::closeSelf()
 
 void TQFullDiskAccessWC::readMorePressed()
 {
-    if (m_configurator && m_configurator->linkToOpen && !platform::Workspace::openURL(*m_configurator->linkToOpen))
-        qCInfo(lcFullDiskAccessWindow) << "the page did not open";
+    if (m_configurator)
+        openLink(m_configurator->linkToOpen);
 }
 
 void TQFullDiskAccessWC::didBecomeActive()

@@ -2,15 +2,10 @@
 
 #include "packages/common-controls/diskaccess/GuidanceForm.h"
 
-#include "platform/desktop/Workspace.h"
-
-#include <QtCore/QLoggingCategory>
 #include <QtCore/QVersionNumber>
 
 #include <algorithm>
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcGrantAccessView, "purgo.diskaccess.grantaccess")
 
 namespace purgo {
 
@@ -75,7 +70,7 @@ bool hasFullDiskAccessPermission(const TQDiskAccessGuidanceEnvironment &environm
 
 // ---- the view
 
-TQGrantAccessVC::TQGrantAccessVC() : ViewController(QStringLiteral("TQGrantAccessVC"))
+TQGrantAccessVC::TQGrantAccessVC() : TQAccessViewController(QStringLiteral("TQGrantAccessVC"))
 {
     diskaccess_internal::registerForm<TQGrantAccessVC>(nibName(), &TQGrantAccessForm::build);
     static_cast<void>(view());
@@ -85,9 +80,7 @@ TQGrantAccessVC::~TQGrantAccessVC() = default;
 
 void TQGrantAccessVC::viewDidLoad()
 {
-    ViewController::viewDidLoad();
-    if (auto *coloured = qobject_cast<ColoredView *>(view()))
-        coloured->setBackgroundColor(DynamicColor(QColor(Qt::transparent)));
+    TQAccessViewController::viewDidLoad();
     applyConfigurator();
     titleCenterConstraint.active = false;
     linkBtnCenterConstraint.active = false;
@@ -131,15 +124,13 @@ void TQGrantAccessVC::applyConfigurator()
     }
     if (c.hideLogoView) {
         if (!c.leftContainerImageViewContent.isNull()) {
-            m_grantAccessHelpViewController.reset();
-            updateLeftView();
+            dropHelp();
             if (leftContainerImageView) {
                 leftContainerImageView->setImage(c.leftContainerImageViewContent);
                 leftContainerImageView->show();
             }
         } else if (!c.useSimplifiedLayout) {
-            m_grantAccessHelpViewController = GrantFDAccessViewFacade::makeHelpView(c.grantAccessHelpViewConfig);
-            updateLeftView();
+            showNewHelp(c.grantAccessHelpViewConfig);
         }
     }
     if (logoBackgroundView)
@@ -218,28 +209,13 @@ TQGrantAccessVC::LayoutConfigurator TQGrantAccessVC::simplifiedLayout()
 
 void TQGrantAccessVC::applyLogoViewConfigurator()
 {
-    if (!m_configurator || !m_configurator->logoViewConfigurator)
-        return;
-    const LogoViewConfigurator &logo = *m_configurator->logoViewConfigurator;
-    if (logoBackgroundView) {
-        logoBackgroundView->setBackgroundColor(logo.logoContainerColor);
-        logoBackgroundView->setCornerRadius(logo.logoContainerCornerRadius);
-    }
-    setLogoView(logo.logoView);
-    logoContainerWidthConstraint.constant = logo.logoContainerWidth;
-    logoContainerHeightConstraint.constant = logo.logoContainerHeight;
-    logoContainerBottomConstraint.constant = logo.logoContainerBottomDistance;
-}
-
-void TQGrantAccessVC::setLogoView(QWidget *view)
-{
-    placeSubview(m_logoView, view, logoViewContainer);
+    if (m_configurator)
+        TQAccessViewController::applyLogoViewConfigurator(m_configurator->logoViewConfigurator);
 }
 
 void TQGrantAccessVC::updateLeftView()
 {
-    placeSubview(m_leftView, m_grantAccessHelpViewController ? m_grantAccessHelpViewController->view() : nullptr,
-                 imageContainer);
+    setLeftView(grantAccessHelpViewController() ? grantAccessHelpViewController()->view() : nullptr);
 }
 
 void TQGrantAccessVC::updateForSystemVersion()
@@ -255,14 +231,14 @@ void TQGrantAccessVC::updateForSystemVersion()
 
 void TQGrantAccessVC::startLogoAnimation()
 {
-    if (m_configurator && m_configurator->logoViewConfigurator && m_configurator->logoViewConfigurator->logoAnimationAction)
-        m_configurator->logoViewConfigurator->logoAnimationAction(m_logoView);
+    if (m_configurator)
+        animateLogo(m_configurator->logoViewConfigurator);
 }
 
 void TQGrantAccessVC::linkButtonPressed()
 {
-    if (instructionBtn && instructionBtn->url() && !platform::Workspace::openURL(*instructionBtn->url()))
-        qCInfo(lcGrantAccessView) << "the instruction did not open";
+    if (instructionBtn)
+        openLink(instructionBtn->url());
 }
 
 void TQGrantAccessVC::actionButtonPressed()

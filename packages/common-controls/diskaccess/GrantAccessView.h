@@ -39,7 +39,7 @@ namespace purgo {
 ///     vc->setConfigurator(configurator);
 ///     container->layout()->addWidget(vc->view());
 ///     vc->startLogoAnimation();
-class TQGrantAccessVC final : public ViewController
+class TQGrantAccessVC final : public TQAccessViewController
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TQGrantAccessVC)
@@ -111,16 +111,11 @@ public:
     TQGrantAccessVC();
     ~TQGrantAccessVC() override;
 
-    /// The system version the view asks (set before the configurator).
-    [[nodiscard]] const TQDiskAccessGuidanceEnvironment &environment() const { return m_environment; }
-    void setEnvironment(const TQDiskAccessGuidanceEnvironment &environment) { m_environment = environment; }
-
     // Outlets.
     QPointer<TQTextField> titleField;
     QPointer<TQTextField> descriptionField;
     QPointer<TQCustomLinkButton> instructionBtn;
     QPointer<HoverCustomButton> actionBtn;
-    QPointer<QWidget> logoViewContainer;
     QPointer<QWidget> imageContainer;
     QPointer<TQTextField> noAccessNeededField;
     FormLength leftContainerWidth, leftContainerHeight, distanceBetweenContainersConstraint, rightContainerTopConstraint,
@@ -129,9 +124,7 @@ public:
         linkBtnLeadingConstraint, actionBtnLeadingConstraint;
     QPointer<QWidget> rightContainer;
     FormLength titleLeadingConstraint, descriptionLeadingConstraint, leftContainerBottomConstraint;
-    QPointer<ColoredView> logoBackgroundView;
-    FormLength rightContainerTrailingConstraint, logoContainerHeightConstraint, logoContainerWidthConstraint,
-        logoContainerBottomConstraint, activeButtonWidthConstraint;
+    FormLength rightContainerTrailingConstraint, activeButtonWidthConstraint;
     FormLength titleCenterConstraint, linkBtnCenterConstraint, activeButtonCenterConstraint;
     FormLength noAccessNeededTopConstraint;
     QPointer<ImageView> leftContainerImageView;
@@ -142,14 +135,6 @@ public:
     [[nodiscard]] const std::optional<Configurator> &configurator() const { return m_configurator; }
     /// Stores the configurator and applies it when the view is loaded.
     void setConfigurator(std::optional<Configurator> configurator);
-    [[nodiscard]] const std::shared_ptr<GrantAccessHelpViewController> &grantAccessHelpViewController() const
-    {
-        return m_grantAccessHelpViewController;
-    }
-    [[nodiscard]] QWidget *leftView() const { return m_leftView; }
-    [[nodiscard]] QWidget *logoView() const { return m_logoView; }
-    void setLogoView(QWidget *view);
-
     void applyConfigurator();
     void updateForSystemVersion();
     void startLogoAnimation();
@@ -167,12 +152,11 @@ public:
 
     void viewDidLoad() override;
 
+protected:
+    [[nodiscard]] QWidget *leftViewContainer() const override { return imageContainer; }
+
 private:
-    TQDiskAccessGuidanceEnvironment m_environment;
     std::optional<Configurator> m_configurator;
-    std::shared_ptr<GrantAccessHelpViewController> m_grantAccessHelpViewController;
-    QPointer<QWidget> m_leftView;
-    QPointer<QWidget> m_logoView;
 };
 
 /// The window of the grant-access view (form "TQGrantAccessWC"); see `TQAccessWindowController`.
