@@ -27,8 +27,8 @@ constexpr QRect PaneDarkFrame(10, 40, 310, 250);
 constexpr QRect PaneTabsFrame(72, 12, 186, 16);
 constexpr QRect PaneSectionsFrame(20, 52, 110, 189);
 constexpr QRect PaneRightFrame(138, 52, 172, 189);
-constexpr QRect PaneDescriptionFrame(8, 6, 156, 50);
-constexpr QRect PaneListFrame(8, 58, 156, 124);
+constexpr QRect PaneDescriptionFrame(8, 4, 158, 62);
+constexpr QRect PaneListFrame(8, 66, 156, 120);
 constexpr QRect PaneLockFrame(22, 256, 14, 18);
 constexpr QRect PaneLockTextFrame(42, 260, 160, 12);
 // The callouts' containers: the tab bar, the application's row, the lock.
