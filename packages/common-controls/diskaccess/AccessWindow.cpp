@@ -145,6 +145,12 @@ void TQAccessViewController::setLogoView(QWidget *view)
     placeSubview(m_logoView, view, logoViewContainer);
 }
 
+void TQAccessViewController::linkButtonPressed()
+{
+    if (instructionBtn)
+        openLink(instructionBtn->url());
+}
+
 void TQAccessViewController::showNewHelp(const GrantAccessHelpViewConfig &config)
 {
     m_grantAccessHelpViewController = GrantFDAccessViewFacade::makeHelpView(config);

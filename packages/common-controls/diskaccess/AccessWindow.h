@@ -4,11 +4,13 @@
 #include "packages/common-controls/diskaccess/GrantAccessHelpView.h"
 #include "packages/common-controls/diskaccess/GuidanceEnvironment.h"
 
+#include "packages/common-controls/LinkButton.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/common-controls/windows/FormLength.h"
 
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/HoverCustomButton.h"
 #include "packages/cocoa/ViewController.h"
 #include "packages/cocoa/WindowController.h"
 
@@ -69,7 +71,9 @@ public:
     [[nodiscard]] const TQDiskAccessGuidanceEnvironment &environment() const { return m_environment; }
     void setEnvironment(const TQDiskAccessGuidanceEnvironment &environment) { m_environment = environment; }
 
-    // Outlets of the logo plate.
+    // Outlets: the instruction link, the action button, the logo plate.
+    QPointer<TQCustomLinkButton> instructionBtn;
+    QPointer<HoverCustomButton> actionBtn;
     QPointer<ColoredView> logoBackgroundView;
     QPointer<QWidget> logoViewContainer;
     FormLength logoContainerHeightConstraint, logoContainerWidthConstraint, logoContainerBottomConstraint;
@@ -84,6 +88,9 @@ public:
     [[nodiscard]] QWidget *logoView() const { return m_logoView; }
     /// Replaces the view on the logo plate (`placeSubview`).
     void setLogoView(QWidget *view);
+
+    /// The instruction link: opens its address when it has one.
+    void linkButtonPressed();
 
     void viewDidLoad() override;
 

@@ -181,12 +181,6 @@ void TQDiskAccessVC::runLogoAnimation()
         animateLogo(m_configurator->logoViewConfigurator);
 }
 
-void TQDiskAccessVC::linkButtonPressed()
-{
-    if (instructionBtn)
-        openLink(instructionBtn->url());
-}
-
 void TQDiskAccessVC::actionButtonPressed()
 {
     if (m_configurator && m_configurator->actionBtnAction)

@@ -88,8 +88,6 @@ public:
     // Outlets.
     QPointer<TQTextField> titleField;
     QPointer<TQDecorativeTextViewContainer> descriptionTextViewContainer;
-    QPointer<TQCustomLinkButton> instructionBtn;
-    QPointer<HoverCustomButton> actionBtn;
     QPointer<TQTextField> noAccessNeededField;
     /// Not used by the code.
     FormLength activeButtonWidthConstraint{260};
@@ -114,8 +112,6 @@ public:
     /// Places the elements by the lengths.
     void relayout();
 
-    // Actions.
-    void linkButtonPressed();
     void actionButtonPressed();
 
     void viewDidLoad() override;

@@ -235,12 +235,6 @@ void TQGrantAccessVC::startLogoAnimation()
         animateLogo(m_configurator->logoViewConfigurator);
 }
 
-void TQGrantAccessVC::linkButtonPressed()
-{
-    if (instructionBtn)
-        openLink(instructionBtn->url());
-}
-
 void TQGrantAccessVC::actionButtonPressed()
 {
     if (m_configurator && m_configurator->actionBtnAction)

@@ -114,8 +114,6 @@ public:
     // Outlets.
     QPointer<TQTextField> titleField;
     QPointer<TQTextField> descriptionField;
-    QPointer<TQCustomLinkButton> instructionBtn;
-    QPointer<HoverCustomButton> actionBtn;
     QPointer<QWidget> imageContainer;
     QPointer<TQTextField> noAccessNeededField;
     FormLength leftContainerWidth, leftContainerHeight, distanceBetweenContainersConstraint, rightContainerTopConstraint,
@@ -146,8 +144,6 @@ public:
     /// Places the panels and their elements by the lengths.
     void relayout();
 
-    // Actions.
-    void linkButtonPressed();
     void actionButtonPressed();
 
     void viewDidLoad() override;
