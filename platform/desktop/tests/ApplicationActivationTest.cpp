@@ -23,7 +23,10 @@ TEST(ApplicationActivationTest, ActivationPostsOneNoticeAndInstallingTwiceChange
     ASSERT_TRUE(ApplicationActivation::install());
     ASSERT_TRUE(ApplicationActivation::install()); // the second call joins nothing more
     EXPECT_TRUE(ApplicationActivation::isInstalled());
-    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    // The offscreen application becomes active with its first window and stays so: the test
+    // needs a process of its own (as CTest gives every test).
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        GTEST_SKIP() << "an earlier test of this process activated the application";
 
     QWindow window;
     window.resize(80, 60);
