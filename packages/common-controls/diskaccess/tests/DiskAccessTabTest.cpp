@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
@@ -63,7 +64,7 @@ protected:
     {
         m_environment.probe = [this] {
             ++m_probes;
-            if (QThread::currentThread() != qApp->thread())
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
                 ++m_offMainProbes;
             return m_home.probe()();
         };
