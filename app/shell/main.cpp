@@ -1,10 +1,10 @@
 // Entry of the main application. It joins the scan's libraries, then, for now, opens an empty
 // main window; with --screenshot <file> it renders the window into a PNG and quits (used by
 // run.sh without a display).
+#include "app/shell/wiring/ActivationWiring.h"
 #include "app/shell/wiring/EmptyViewWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
-#include "app/shell/wiring/ActivationWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "platform/SystemRoot.h"
 
