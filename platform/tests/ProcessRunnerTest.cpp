@@ -227,10 +227,11 @@ TEST(ProcessRunnerTest, NormalExitLeavesBackgroundChildrenAndReturns)
 TEST(ProcessRunnerTest, EndlessWriterLeftBehindDoesNotKeepTheRunGoing)
 {
     // "yes" outlives the shell and keeps the output pipe full; the run still ends, and the
-    // time limit is still checked while output streams in.
+    // time limit is still checked while output streams in. The shell writes past the limit
+    // itself first, so the cut does not depend on how soon a loaded machine runs "yes".
     ProcessOptions options;
     options.maxOutputBytes = 1 << 20;
-    const ProcessResult r = sh(QStringLiteral("yes & echo $! >&2; sleep 0.2"), options);
+    const ProcessResult r = sh(QStringLiteral("head -c 2097152 /dev/zero; yes & echo $! >&2; sleep 0.2"), options);
     const pid_t writer = r.standardError.trimmed().toInt();
     ASSERT_GT(writer, 0);
     ::kill(writer, SIGKILL);
