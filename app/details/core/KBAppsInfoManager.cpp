@@ -1,0 +1,250 @@
+#include "app/details/core/KBAppsInfoManager.h"
+
+#include "app/shell/links/PGLink.h"
+#include "kb/store/DataChangeCommon.h"
+#include "kb/store/DataDecompressor.h"
+#include "platform/Dispatch.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAppsInfo, "purgo.details.apps-info")
+
+namespace purgo {
+
+namespace {
+
+std::mutex g_sharedMutex;
+std::shared_ptr<KBAppsInfoManager> g_shared; // guarded by g_sharedMutex
+
+platform::Error tableFormatError(const QString &message)
+{
+    return PromptInformationErrors::make(PromptInformationError::wrongFormat, message);
+}
+
+} // namespace
+
+std::shared_ptr<KBAppsInfoManager> KBAppsInfoManager::make(std::shared_ptr<KBCerUpdater> updater,
+                                                           KBCerUpdaterOptions shippedOptions)
+{
+    return std::make_shared<KBAppsInfoManager>(Private{}, std::move(updater), std::move(shippedOptions));
+}
+
+KBAppsInfoManager::KBAppsInfoManager(Private, std::shared_ptr<KBCerUpdater> updater, KBCerUpdaterOptions shippedOptions)
+    : m_updater(std::move(updater))
+    , m_shippedOptions(std::move(shippedOptions))
+{
+}
+
+std::shared_ptr<KBAppsInfoManager> KBAppsInfoManager::makeForProduct(KBCerUpdaterOptions options)
+{
+    const std::optional<QUrl> manifest = PGLinkItem::info(PGLink::aiAppsInfo).url;
+    options.acceptDownload = [](const QByteArray &data) { return tableFromFileData(data).ok(); };
+    std::shared_ptr<KBCerUpdater> updater;
+    if (manifest)
+        updater = std::make_shared<KBCerUpdater>(*manifest, EmbededVersion, CerName, options);
+    return make(std::move(updater), std::move(options));
+}
+
+std::shared_ptr<KBAppsInfoManager> KBAppsInfoManager::shared()
+{
+    std::lock_guard lock(g_sharedMutex);
+    if (!g_shared)
+        g_shared = makeForProduct();
+    return g_shared;
+}
+
+void KBAppsInfoManager::setShared(std::shared_ptr<KBAppsInfoManager> manager)
+{
+    std::lock_guard lock(g_sharedMutex);
+    g_shared = std::move(manager);
+}
+
+void KBAppsInfoManager::preload()
+{
+    const std::shared_ptr<KBAppsInfoManager> self = shared_from_this();
+    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([self] {
+        if (const platform::Result<void> loaded = self->ensureLoaded(); !loaded)
+            qCInfo(lcAppsInfo) << "apps-info table not loaded:" << loaded.error().toString();
+    });
+}
+
+bool KBAppsInfoManager::isLoaded() const
+{
+    std::lock_guard lock(m_tableMutex);
+    return m_appsInfo && !m_appsInfo->isEmpty();
+}
+
+int KBAppsInfoManager::loadCount() const
+{
+    return m_loads.load();
+}
+
+std::optional<QString> KBAppsInfoManager::descriptionForBundleId(const QString &bundleIdentifier) const
+{
+    std::shared_ptr<const AppsInfoTable> table;
+    {
+        std::lock_guard lock(m_tableMutex);
+        table = m_appsInfo;
+    }
+    if (!table)
+        return std::nullopt;
+    const auto it = table->constFind(bundleIdentifier.toLower());
+    if (it == table->constEnd())
+        return std::nullopt;
+    return it->description;
+}
+
+platform::Result<PromptInfo> KBAppsInfoManager::promptInfo(const QString &bundleIdentifier)
+{
+    if (const platform::Result<void> loaded = ensureLoaded(); !loaded)
+        return loaded.error();
+    std::shared_ptr<const AppsInfoTable> table;
+    {
+        std::lock_guard lock(m_tableMutex);
+        table = m_appsInfo;
+    }
+    PromptInfo info;
+    if (table) {
+        const auto it = table->constFind(bundleIdentifier);
+        if (it != table->constEnd())
+            info.emplace(PromptInformationType::kbDescription, it->description);
+    }
+    return info;
+}
+
+platform::Result<void> KBAppsInfoManager::ensureLoaded()
+{
+    if (isLoaded())
+        return {};
+    std::shared_ptr<LoadTask> task;
+    bool runsIt = false;
+    {
+        std::lock_guard lock(m_loaderState);
+        if (!m_loadingTask) {
+            m_loadingTask = std::make_shared<LoadTask>();
+            runsIt = true;
+        }
+        task = m_loadingTask;
+    }
+    if (runsIt) {
+        const platform::Result<void> result = runLoad();
+        {
+            std::lock_guard lock(task->mutex);
+            task->result = result;
+        }
+        task->finished.notify_all();
+        std::lock_guard lock(m_loaderState);
+        if (m_loadingTask == task)
+            m_loadingTask.reset();
+        return result;
+    }
+    platform::BlockingScope waiting;
+    std::unique_lock lock(task->mutex);
+    task->finished.wait(lock, [&task] { return task->result.has_value(); });
+    return *task->result;
+}
+
+platform::Result<void> KBAppsInfoManager::runLoad()
+{
+    ++m_loads;
+    const auto publish = [this](AppsInfoTable table) {
+        auto shared = std::make_shared<const AppsInfoTable>(std::move(table));
+        std::lock_guard lock(m_tableMutex);
+        m_appsInfo = std::move(shared);
+    };
+    // The update path: the check, then the file it chooses.
+    platform::Result<AppsInfoTable> updated = [this]() -> platform::Result<AppsInfoTable> {
+        if (!m_updater)
+            return PromptInformationErrors::make(PromptInformationError::fileNotFound, QStringLiteral("no updater"));
+        if (const platform::Result<void> checked = m_updater->checkForUpdate(); !checked)
+            return checked.error();
+        const std::optional<QString> path = m_updater->cerFileURL();
+        if (!path)
+            return PromptInformationErrors::make(PromptInformationError::fileNotFound, QStringLiteral("no apps-info file"));
+        const platform::Result<QString> downloaded = m_updater->downloadedCerURL();
+        return loadFromFile(*path, downloaded && *downloaded == *path);
+    }();
+    if (updated) {
+        publish(std::move(*updated));
+        return {};
+    }
+    qCInfo(lcAppsInfo) << "apps-info update path failed, using the shipped copy:" << updated.error().toString();
+
+    const std::optional<QString> shipped = m_updater ? m_updater->shippedCerURL() : [this]() -> std::optional<QString> {
+        const platform::BundlePtr bundle = m_shippedOptions.bundle ? m_shippedOptions.bundle() : platform::Bundle::mainBundle();
+        const QString path = bundle ? bundle->pathForResource(CerName, QStringLiteral("cer")) : QString();
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    }();
+    if (!shipped)
+        return PromptInformationErrors::make(PromptInformationError::fileNotFound, QStringLiteral("no shipped apps-info file"));
+    platform::Result<AppsInfoTable> table = loadFromFile(*shipped, false);
+    if (!table)
+        return table.error();
+    publish(std::move(*table));
+    return {};
+}
+
+platform::Result<AppsInfoTable> KBAppsInfoManager::loadFromFile(const QString &path, bool downloaded)
+{
+    std::optional<QByteArray> bytes;
+    if (downloaded) {
+        bytes = m_updater->readDownloadedCopy(path);
+        if (!bytes) {
+            qCWarning(lcAppsInfo) << "the downloaded apps-info file does not match its signature; deleted";
+            m_updater->discardDownloadedCopy();
+            return platform::Error::platform(platform::Error::InvalidData, QStringLiteral("unverified download"));
+        }
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return platform::Error::platform(platform::Error::IoError,
+                                             QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        bytes = file.readAll();
+    }
+    platform::Result<AppsInfoTable> table = tableFromFileData(*bytes);
+    if (!table && downloaded) {
+        qCWarning(lcAppsInfo) << "the downloaded apps-info file cannot be decoded; deleted";
+        m_updater->discardDownloadedCopy();
+    }
+    return table;
+}
+
+platform::Result<AppsInfoTable> KBAppsInfoManager::tableFromFileData(const QByteArray &fileData)
+{
+    std::optional<QByteArray> document = DataDecompressor::decompressData(fileData);
+    if (!document)
+        return tableFormatError(QStringLiteral("the apps-info file cannot be decoded"));
+    platform::Result<AppsInfoTable> table = decodeTable(*document);
+    DataChangeCommon::wipe(*document);
+    return table;
+}
+
+platform::Result<AppsInfoTable> KBAppsInfoManager::decodeTable(const QByteArray &document)
+{
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(document, &error);
+    if (error.error != QJsonParseError::NoError)
+        return tableFormatError(error.errorString());
+    if (!json.isArray())
+        return tableFormatError(QStringLiteral("the apps-info document is no array"));
+    const QJsonArray records = json.array();
+    AppsInfoTable table;
+    table.reserve(records.size());
+    for (const QJsonValue &value : records) {
+        const QJsonObject record = value.toObject();
+        const QJsonValue bundleId = record.value(QLatin1String("bundleId"));
+        const QJsonValue description = record.value(QLatin1String("description"));
+        if (!value.isObject() || !bundleId.isString() || !description.isString())
+            return tableFormatError(QStringLiteral("an apps-info record lacks \"bundleId\" or \"description\""));
+        const QString key = bundleId.toString().toLower();
+        if (!table.contains(key))
+            table.insert(key, AppInfo{bundleId.toString(), description.toString()});
+    }
+    return table;
+}
+
+} // namespace purgo
