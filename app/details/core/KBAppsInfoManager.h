@@ -65,7 +65,7 @@ public:
     [[nodiscard]] platform::Result<void> ensureLoaded();
     /// {kbDescription} for the identifier as given (the summary manager lower-cases it).
     [[nodiscard]] platform::Result<PromptInfo> promptInfo(const QString &bundleIdentifier) override;
-    [[nodiscard]] QString sourceTypeName() const override { return QStringLiteral("KBAppsInfoManager"); }
+    [[nodiscard]] QString sourceTypeName() const override { return QStringLiteral("purgo::KBAppsInfoManager"); }
 
     [[nodiscard]] bool isLoaded() const;
     /// How many loads ran (tests, benchmarks).
