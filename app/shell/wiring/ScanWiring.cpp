@@ -1,5 +1,6 @@
 #include "app/shell/wiring/ScanWiring.h"
 
+#include "app/details/core/AISummarySystem.h"
 #include "history/log/QOLog.h"
 #include "kb/core/KnowledgeBase.h"
 #include "kb/domains/SkipListManager.h"
@@ -95,6 +96,7 @@ void wireScan(const ScanWiringOptions &options)
 
     AppsListManager::Environment environment;
     installSeparationEngine(environment);
+    installAISummaries(environment);
     environment.isPromotionTestMode = [] { return PromoModeManager::shared()->isTestMode(); };
     environment.buildListOfAppsInDock = [] { return DockChanger::buildListOfAppsInDock(); };
     if (options.adjustEnvironment)

@@ -21,8 +21,9 @@ struct ScanWiringOptions
 ///
 /// - The applications list manager's environment: the separation engine (full and partial
 ///   scans through the shared engine, turning it off, the last scan's report, the leftovers'
-///   validation), the promotion test mode and the Dock's applications; it becomes the shared
-///   manager's environment (an existing shared manager takes it too).
+///   validation), the promotion test mode, the Dock's applications and the on-device summaries
+///   (the apps-info preload at each rescan, the summary support test, the summary manager); it
+///   becomes the shared manager's environment (an existing shared manager takes it too).
 /// - The skip list: an application added to it is no longer one the user picked by hand in the
 ///   shared engine.
 /// - The support report's sources: the save panel, the removal log's folder and the six

@@ -4,6 +4,7 @@
 // the sources the wiring set.
 #include "app/shell/wiring/ScanWiring.h"
 
+#include "app/details/core/KBAppsInfoManager.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "history/log/QOLog.h"
@@ -86,6 +87,10 @@ public:
         const std::optional<QByteArray> rules = DataCompressor::compressData(kWiringRules);
         ASSERT_TRUE(rules.has_value());
         writeFile(bundle + QStringLiteral("/Contents/Resources/auth.cer"), *rules);
+        const std::optional<QByteArray> appsInfo =
+            DataCompressor::compressData(R"([{"bundleId":"com.acme.editor","description":"An editor."}])");
+        ASSERT_TRUE(appsInfo.has_value());
+        writeFile(bundle + QStringLiteral("/Contents/Resources/apps_info.cer"), *appsInfo);
 
         for (const char *folder : {"/Applications", "/Library/Application Support", "/Library/Caches", "/Library/Preferences"})
             ASSERT_TRUE(QDir().mkpath(root + QLatin1String(folder)));
@@ -172,6 +177,7 @@ protected:
         FileLayerServices::setSystemBundleTest({});
         SkipListManager::shared()->setDropUserSelectedApp({});
         SupportReportSources::setShared({});
+        KBAppsInfoManager::setShared(nullptr);
         QCoreApplication::processEvents();
     }
 
@@ -234,6 +240,21 @@ TEST_F(ScanWiringTest, TheSharedManagerScansWithTheSharedEngineAndKnowledgeBase)
     ASSERT_NE(engine, nullptr);
     EXPECT_TRUE(engine->isCanBeUsed());
     EXPECT_NE(engine->getTreeForDomainIdentifier(DomainBundleIdentifier::make(QStringLiteral("com.acme.editor"))), nullptr);
+}
+
+TEST_F(ScanWiringTest, ARescanPreloadsTheAppsInfoTableOnce)
+{
+    KBAppsInfoManager::setShared(nullptr);
+    wire();
+    const auto manager = scanShared();
+    const auto appsInfo = KBAppsInfoManager::shared();
+    ASSERT_TRUE(waitUntil([&] { return appsInfo->isLoaded(); }, 10000));
+    EXPECT_EQ(appsInfo->descriptionForBundleId(QStringLiteral("com.acme.editor")), QStringLiteral("An editor."));
+    scanShared();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appsInfo->loadCount(), 1);
+    // No on-device model here: no summaries are offered.
+    EXPECT_FALSE(manager->environment().isAISummarySupported());
 }
 
 TEST_F(ScanWiringTest, TheKnowledgeBaseDecidesWhichBundlesAreTheSystems)
