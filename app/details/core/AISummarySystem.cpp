@@ -18,7 +18,7 @@ platform::SystemLanguageModelPtr modelOf(const AISummarySystem &system)
     return platform::SystemLanguageModel::defaultModel();
 }
 
-bool isAtLeast16(const AISummarySystem &system)
+bool systemIsAtLeast16(const AISummarySystem &system)
 {
     return system.isSystemAtLeast16 ? system.isSystemAtLeast16()
                                     : MacOSVersion::GetInstance().isMacOSHasVersion(QStringLiteral("16.0"), false, true);
@@ -26,14 +26,24 @@ bool isAtLeast16(const AISummarySystem &system)
 
 } // namespace
 
+bool AISummarySystem::isAtLeast16() const
+{
+    return systemIsAtLeast16(*this);
+}
+
+bool AISummarySystem::isModelAvailable() const
+{
+    return modelOf(*this)->isAvailable();
+}
+
 bool AISummarySystem::isModelReady() const
 {
-    return isAtLeast16(*this) && modelOf(*this)->isAvailable();
+    return systemIsAtLeast16(*this) && modelOf(*this)->isAvailable();
 }
 
 bool AISummarySystem::isAISummarySupported() const
 {
-    return isAtLeast16(*this) && AIFileInsightRequest::isAppleIntelligenceSupported(modelOf(*this));
+    return systemIsAtLeast16(*this) && AIFileInsightRequest::isAppleIntelligenceSupported(modelOf(*this));
 }
 
 std::shared_ptr<KBAppsInfoManager> AISummarySystem::appsInfoManager() const

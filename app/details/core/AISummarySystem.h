@@ -21,6 +21,9 @@ struct AISummarySystem
     /// Default: `KBAppsInfoManager::shared()`.
     std::function<std::shared_ptr<KBAppsInfoManager>()> appsInfo;
 
+    [[nodiscard]] bool isAtLeast16() const;
+    /// The model reports available (whatever the version).
+    [[nodiscard]] bool isModelAvailable() const;
     /// Version 16.0 or later and the model is available.
     [[nodiscard]] bool isModelReady() const;
     /// Version 16.0 or later and the model is available or could be switched on.
