@@ -1,5 +1,6 @@
 #include "app/details/core/KBAppsInfoManager.h"
 
+#include "app/details/core/internal/AppsInfoFastReader.h"
 #include "app/shell/links/PGLink.h"
 #include "kb/store/DataChangeCommon.h"
 #include "kb/store/DataDecompressor.h"
@@ -19,6 +20,30 @@ namespace {
 
 std::mutex g_sharedMutex;
 std::shared_ptr<KBAppsInfoManager> g_shared; // guarded by g_sharedMutex
+
+/// The lower-case form of a bundle identifier: plain ASCII ones (nearly all) without the
+/// general Unicode case mapping, which costs several times as much.
+QString lowerIdentifier(const QString &identifier)
+{
+    const qsizetype size = identifier.size();
+    const QChar *source = identifier.constData();
+    bool hasUpper = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = source[i].unicode();
+        if (c >= 0x80)
+            return identifier.toLower();
+        hasUpper = hasUpper || (c >= u'A' && c <= u'Z');
+    }
+    if (!hasUpper)
+        return identifier;
+    QString lower(size, Qt::Uninitialized);
+    QChar *target = lower.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = source[i].unicode();
+        target[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+    }
+    return lower;
+}
 
 platform::Error tableFormatError(const QString &message)
 {
@@ -92,7 +117,7 @@ std::optional<QString> KBAppsInfoManager::descriptionForBundleId(const QString &
     }
     if (!table)
         return std::nullopt;
-    const auto it = table->constFind(bundleIdentifier.toLower());
+    const auto it = table->constFind(lowerIdentifier(bundleIdentifier));
     if (it == table->constEnd())
         return std::nullopt;
     return it->description;
@@ -225,6 +250,20 @@ platform::Result<AppsInfoTable> KBAppsInfoManager::tableFromFileData(const QByte
 
 platform::Result<AppsInfoTable> KBAppsInfoManager::decodeTable(const QByteArray &document)
 {
+    // The usual document in one pass; anything unusual goes to the full JSON reader.
+    AppsInfoTable table;
+    const bool read = internal::readAppsInfoRecords(document, [&table](QString &&bundleId, QString &&description) {
+        QString key = lowerIdentifier(bundleId);
+        if (!table.contains(key)) // the first record of an identifier wins
+            table.emplace(std::move(key), AppInfo{std::move(bundleId), std::move(description)});
+    });
+    if (read)
+        return table;
+    return decodeTableWithJsonDocument(document);
+}
+
+platform::Result<AppsInfoTable> KBAppsInfoManager::decodeTableWithJsonDocument(const QByteArray &document)
+{
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(document, &error);
     if (error.error != QJsonParseError::NoError)
@@ -235,14 +274,17 @@ platform::Result<AppsInfoTable> KBAppsInfoManager::decodeTable(const QByteArray 
     AppsInfoTable table;
     table.reserve(records.size());
     for (const QJsonValue &value : records) {
+        if (!value.isObject())
+            return tableFormatError(QStringLiteral("an apps-info record is no object"));
         const QJsonObject record = value.toObject();
         const QJsonValue bundleId = record.value(QLatin1String("bundleId"));
         const QJsonValue description = record.value(QLatin1String("description"));
-        if (!value.isObject() || !bundleId.isString() || !description.isString())
+        if (!bundleId.isString() || !description.isString())
             return tableFormatError(QStringLiteral("an apps-info record lacks \"bundleId\" or \"description\""));
-        const QString key = bundleId.toString().toLower();
-        if (!table.contains(key))
-            table.insert(key, AppInfo{bundleId.toString(), description.toString()});
+        QString identifier = bundleId.toString();
+        QString key = lowerIdentifier(identifier);
+        if (!table.contains(key)) // the first record of an identifier wins
+            table.emplace(std::move(key), AppInfo{std::move(identifier), description.toString()});
     }
     return table;
 }

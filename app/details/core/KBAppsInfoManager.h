@@ -75,6 +75,9 @@ public:
     /// A decoded document: a JSON array of records, both members required; the first record of
     /// an identifier (in any letter case) wins.
     [[nodiscard]] static platform::Result<AppsInfoTable> decodeTable(const QByteArray &document);
+    /// The same through a whole JSON document (what `decodeTable` falls back to; its fuzz
+    /// target compares the two).
+    [[nodiscard]] static platform::Result<AppsInfoTable> decodeTableWithJsonDocument(const QByteArray &document);
     /// A stored file's bytes through the knowledge-base decoder, then `decodeTable`.
     [[nodiscard]] static platform::Result<AppsInfoTable> tableFromFileData(const QByteArray &fileData);
 

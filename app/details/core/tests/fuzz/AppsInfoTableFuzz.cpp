@@ -1,6 +1,8 @@
-// Fuzz target: the decoded apps-info document (a JSON array of records). Nothing may crash, and
-// every key of a table is in lower case.
+// Fuzz target: the decoded apps-info document (a JSON array of records). Nothing may crash, every
+// key of a table is in lower case, and the one-pass reader agrees with the full JSON reader on
+// every document it accepts.
 #include "app/details/core/KBAppsInfoManager.h"
+#include "app/details/core/internal/AppsInfoFastReader.h"
 
 #include <QtCore/QByteArray>
 
@@ -14,6 +16,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (table.ok()) {
         for (auto it = table->constBegin(); it != table->constEnd(); ++it) {
             if (it.key() != it.key().toLower())
+                std::abort();
+        }
+    }
+    QList<std::pair<QString, QString>> fast;
+    const bool accepted = purgo::internal::readAppsInfoRecords(bytes, [&fast](QString &&id, QString &&text) {
+        fast.append({id, text});
+    });
+    if (accepted) {
+        const auto full = purgo::KBAppsInfoManager::decodeTableWithJsonDocument(bytes);
+        if (!full.ok() || !table.ok() || full->size() != table->size())
+            std::abort();
+        for (auto it = full->constBegin(); it != full->constEnd(); ++it) {
+            const auto mine = table->constFind(it.key());
+            if (mine == table->constEnd() || mine->bundleId != it->bundleId || mine->description != it->description)
                 std::abort();
         }
     }
