@@ -11,7 +11,8 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
-#include <QtCore/QXmlStreamReader>
+
+#include <pugixml.hpp>
 
 Q_LOGGING_CATEGORY(lcCerUpdater, "purgo.details.cer-updater")
 
@@ -138,28 +139,21 @@ platform::Result<void> KBCerUpdater::checkForUpdate()
 
 platform::Result<KBCerUpdater::Manifest> KBCerUpdater::readManifest(const QByteArray &data)
 {
-    QXmlStreamReader xml(data);
-    if (!xml.readNextStartElement()) {
-        if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-            return wrongFormat(xml.errorString());
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(data.constData(), size_t(data.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        return wrongFormat(QString::fromUtf8(parsed.description()));
+    const pugi::xml_node root = document.document_element();
+    if (!root)
         return wrongFormat(QStringLiteral("the manifest has no root element"));
-    }
-    std::optional<QString> version;
-    std::optional<QString> url;
-    while (xml.readNextStartElement()) {
-        const auto name = xml.name();
-        std::optional<QString> *field = name == QLatin1String("version") ? &version
-            : name == QLatin1String("url")                                 ? &url
-                                                                           : nullptr;
-        if (field && !*field)
-            *field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else
-            xml.skipCurrentElement();
-    }
-    while (!xml.atEnd())
-        xml.readNext();
-    if (xml.hasError())
-        return wrongFormat(xml.errorString());
+    // The first child element of each name counts; everything else is ignored.
+    const auto text = [&root](const char *name) -> std::optional<QString> {
+        const pugi::xml_node node = root.child(name);
+        return node ? std::optional<QString>(QString::fromUtf8(node.text().get())) : std::nullopt;
+    };
+    const std::optional<QString> version = text("version");
+    const std::optional<QString> url = text("url");
 
     Manifest manifest;
     const std::optional<qint64> number = version ? decimalInteger(*version) : std::nullopt;

@@ -229,42 +229,48 @@ TEST(AIFileInsightRequestTest, GenerationAndTranslationOutcomes)
     }
 }
 
+/// A request whose first generation has started and waits at the model's gate.
+struct GatedRun
+{
+    GatedRun()
+    {
+        model->closeGate();
+        request->generateSummary(input, answers.handler());
+        EXPECT_TRUE(waitUntil([&] { return model->started() == 1; }));
+    }
+    const FileInsightInputData input{QStringLiteral("com.acme.editor"), QString(), QString(), {}};
+    const std::shared_ptr<ScriptedLanguageModel> model = std::make_shared<ScriptedLanguageModel>();
+    Answers answers;
+    std::shared_ptr<AIFileInsightRequest> request = requestWith(model, QStringLiteral("en"));
+};
+
 TEST(AIFileInsightRequestTest, ALaterCallOrTheRequestsEndCancelsTheRunningTask)
 {
-    const FileInsightInputData input{QStringLiteral("com.acme.editor"), QString(), QString(), {}};
     // A second call while the first generation waits: only the second result arrives.
     {
-        auto model = std::make_shared<ScriptedLanguageModel>();
-        model->closeGate();
-        Answers answers;
-        auto request = requestWith(model, QStringLiteral("en"));
-        request->generateSummary(input, answers.handler());
-        ASSERT_TRUE(waitUntil([&] { return model->started() == 1; }));
-        request->generateSummary(input, answers.handler());
-        ASSERT_TRUE(waitUntil([&] { return model->started() == 2; }));
-        EXPECT_TRUE(model->calls().at(0).cancel->load());
-        EXPECT_FALSE(model->calls().at(1).cancel->load());
-        model->openGate();
-        ASSERT_TRUE(waitUntil([&] { return !answers.received.isEmpty(); }));
+        GatedRun run;
+        run.request->generateSummary(run.input, run.answers.handler());
+        ASSERT_TRUE(waitUntil([&] { return run.model->started() == 2; }));
+        EXPECT_TRUE(run.model->calls().at(0).cancel->load());
+        EXPECT_FALSE(run.model->calls().at(1).cancel->load());
+        run.model->openGate();
+        ASSERT_TRUE(waitUntil([&] { return !run.answers.received.isEmpty(); }));
         spinFor(100);
-        EXPECT_EQ(answers.received, (QList<std::optional<QString>>{QStringLiteral("Summary 2")}));
+        EXPECT_EQ(run.answers.received, (QList<std::optional<QString>>{QStringLiteral("Summary 2")}));
     }
     // The request ends while its generation runs: nobody is called.
     {
-        auto model = std::make_shared<ScriptedLanguageModel>();
-        model->closeGate();
-        Answers answers;
-        auto request = requestWith(model, QStringLiteral("en"));
-        request->generateSummary(input, answers.handler());
-        ASSERT_TRUE(waitUntil([&] { return model->started() == 1; }));
-        request.reset();
-        EXPECT_TRUE(model->calls().at(0).cancel->load());
-        model->openGate();
+        GatedRun run;
+        run.request.reset();
+        EXPECT_TRUE(run.model->calls().at(0).cancel->load());
+        run.model->openGate();
         spinFor(150);
-        EXPECT_TRUE(answers.received.isEmpty());
+        EXPECT_TRUE(run.answers.received.isEmpty());
     }
-    // The request ends before its task could run: the model is never asked.
+    // The request ends before its task could run: nobody is called, the model is asked at most
+    // by a task that had already started.
     {
+        const FileInsightInputData input{QStringLiteral("com.acme.editor"), QString(), QString(), {}};
         auto model = std::make_shared<ScriptedLanguageModel>();
         Answers answers;
         auto request = requestWith(model, QStringLiteral("en"));
