@@ -242,4 +242,14 @@ void HttpClient::sendAsync(const HttpRequest &request, QObject *context,
     }).detach();
 }
 
+bool HttpClient::isSecureOrTestLoopback(const QUrl &url, bool allowLoopbackHttp)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return allowLoopbackHttp && scheme == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1");
+}
+
 } // namespace purgo::platform

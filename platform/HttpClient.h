@@ -88,6 +88,10 @@ public:
                                                             const QList<HttpFormPart> &parts,
                                                             const HttpHeaders &headers = {});
 
+    /// True for an absolute https address with a host; with `allowLoopbackHttp` (a test switch)
+    /// also for plain http to 127.0.0.1. What the updaters of downloaded data fetch.
+    [[nodiscard]] static bool isSecureOrTestLoopback(const QUrl &url, bool allowLoopbackHttp);
+
     /// Sends on a thread of its own and calls `done` on the thread of `context` (the main thread
     /// when `context` is null; the worker thread when there is no application object). Nothing
     /// is called when `context` is destroyed first.

@@ -366,4 +366,28 @@ TEST_F(HttpClientTest, AsyncCallbackIsDroppedWithItsContext)
     EXPECT_FALSE(called);
 }
 
+TEST(HttpClientAddressTest, SecureOrTestLoopback)
+{
+    const struct
+    {
+        const char *url;
+        bool allowLoopback;
+        bool allowed;
+    } rows[] = {
+        {"https://download.example.com/a.xml", false, true},
+        {"http://download.example.com/a.xml", true, false},
+        {"http://127.0.0.1:8080/a.xml", false, false},
+        {"http://127.0.0.1:8080/a.xml", true, true},
+        {"http://127.0.0.1.example.com/a.xml", true, false},
+        {"http://localhost/a.xml", true, false},
+        {"ftp://127.0.0.1/a.xml", true, false},
+        {"/relative/a.xml", true, false},
+        {"https:///no-host", false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(HttpClient::isSecureOrTestLoopback(QUrl(QString::fromLatin1(row.url)), row.allowLoopback), row.allowed);
+    }
+}
+
 } // namespace
