@@ -1,6 +1,7 @@
 #include "app/details/core/internal/AppsInfoFastReader.h"
 
 #include <QtCore/QStringDecoder>
+#include <QtCore/QStringList>
 
 #include <optional>
 
