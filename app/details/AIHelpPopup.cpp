@@ -14,6 +14,7 @@
 #include "platform/Dispatch.h"
 #include "platform/desktop/Workspace.h"
 
+#include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
 
