@@ -76,6 +76,16 @@ bool FileSystem::exists(const QString &path)
     return facts(path).ok();
 }
 
+Result<bool> FileSystem::presence(const QString &path)
+{
+    const Result<FileFacts> f = facts(path);
+    if (f)
+        return true;
+    if (f.error().domain() == Error::PlatformDomain && f.error().code() == Error::NotFound)
+        return false;
+    return f.error();
+}
+
 bool FileSystem::isDirectory(const QString &path)
 {
     const Result<FileFacts> f = facts(path);

@@ -69,8 +69,13 @@ public:
 
     [[nodiscard]] static Result<FileFacts> facts(const QString &path);
 
-    /// True when something (including a dangling link) is at `path`.
+    /// True when something (including a dangling link) is at `path`. False also when the item
+    /// cannot be examined; where that must not count as "gone", use `presence()`.
     [[nodiscard]] static bool exists(const QString &path);
+    /// Whether something (including a dangling link) is at `path`: false only when the item or
+    /// a folder on its path is missing (ENOENT, ENOTDIR); any other failure to examine it (a
+    /// folder we may not search, a link loop, a name too long, an I/O error) is that error.
+    [[nodiscard]] static Result<bool> presence(const QString &path);
     [[nodiscard]] static bool isDirectory(const QString &path);
     [[nodiscard]] static bool isSymLink(const QString &path);
 

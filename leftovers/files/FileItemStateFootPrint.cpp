@@ -122,7 +122,10 @@ FileItemStateFootPrint FileItemStateFootPrint::initSourcePath(const QString &sou
     FileItemStateFootPrint footprint;
     const std::optional<QString> current = reference.resolve(sourcePath, lookup);
     if (!current) {
-        footprint.isRemoved = true;
+        // Not found is not "removed" when the old path cannot be examined (a folder on it we
+        // may not search, a link loop): the file may well still be there.
+        const platform::Result<bool> present = platform::FileSystem::presence(sourcePath);
+        footprint.isRemoved = present.ok();
     } else if (*current != sourcePath) {
         footprint.isMoved = true;
         footprint.changedFilePath = current;

@@ -39,7 +39,8 @@ struct FileReference
     [[nodiscard]] std::optional<QString> resolve(const QString &lastKnownPath, FileReferenceLookup *lookup = nullptr) const;
 };
 
-/// Whether a file seen at one path has since been removed or moved.
+/// Whether a file seen at one path has since been removed or moved. Neither, when the file is
+/// not found and its old path cannot be examined (that is no proof that it went).
 ///
 ///     auto footprint = FileItemStateFootPrint::initSourcePath(loggedPath, loggedReference);
 ///     if (footprint.isMoved) restoreFrom(*footprint.changedFilePath);

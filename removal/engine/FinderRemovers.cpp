@@ -120,11 +120,13 @@ void FinderRemover::finish()
 {
     QList<FinderRemoverItemPtr> removed;
     for (const FinderRemoveDataInfoPtr &info : m_removeDataInfos) {
-        // Gone from the place it had: removed, wherever the script put it.
-        if (platform::FileSystem::exists(info->path()))
-            m_removeErrors.append(info->item());
-        else
+        // Gone from the place it had: removed, wherever the script put it. A path we cannot
+        // examine proves nothing and counts as not removed.
+        const platform::Result<bool> present = platform::FileSystem::presence(info->path());
+        if (present && !*present)
             removed.append(info->item());
+        else
+            m_removeErrors.append(info->item());
     }
     if (const auto listener = m_listener.lock()) {
         const FinderRemoverPtr self = shared_from_this();

@@ -55,7 +55,15 @@ void UnifiedFileRemoverWorker::removeItem(const UnifiedRemoveFileItemPtr &item, 
 {
     if (!listener)
         return;
-    if (!isItemExist(item)) {
+    const QString path = item ? item->getUnifiedRemoveFileItemPath() : QString();
+    // Only a missing entry is "already gone"; an item we cannot examine (a folder we may not
+    // search, a link loop, a name too long) is a failure with that error, for the second pass.
+    const platform::Result<bool> present = path.isEmpty() ? platform::Result<bool>(false) : platform::FileSystem::presence(path);
+    if (!present) {
+        onDuplicateItemRemoveFailed(item, present.error(), listener);
+        return;
+    }
+    if (!*present) {
         notifyListenerThatItemRemoveSucceed(listener, item); // already gone counts as removed
         return;
     }
@@ -72,12 +80,14 @@ void UnifiedFileRemoverWorker::recycleItem(const UnifiedRemoveFileItemPtr &item,
         RemovalServices::trashMonitor()->excludeRemovedPaths({path});
     const platform::Result<QString> moved = fileOperations().moveToTrash(path);
     if (!moved) {
-        if (!platform::FileSystem::exists(path))
+        const platform::Result<bool> present = platform::FileSystem::presence(path);
+        if (present && !*present)
             notifyListenerThatItemRemoveSucceed(listener, item); // it went all the same
         else
             onDuplicateItemRemoveFailed(item, moved.error(), listener);
         return;
     }
+    item->notePathInTrash(*moved);
     notifyListenerThatItemRemoveSucceed(listener, item);
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 /// The contract between everything a removal run removes and the parties that follow the run.
@@ -77,6 +78,23 @@ class UnifiedRemoveFileItem : public virtual UnifiedRemoveItem
 public:
     /// The item's path; a null text when it has none.
     [[nodiscard]] virtual QString getUnifiedRemoveFileItemPath() const = 0;
+
+    /// Where a move to the Trash put the item. The remover notes it; the removal log reads it,
+    /// because a move across devices copies the item and no search by identity finds the copy.
+    void notePathInTrash(const QString &path)
+    {
+        std::lock_guard guard(m_trashLock);
+        m_pathInTrash = path;
+    }
+    [[nodiscard]] std::optional<QString> pathInTrash() const
+    {
+        std::lock_guard guard(m_trashLock);
+        return m_pathInTrash;
+    }
+
+private:
+    mutable std::mutex m_trashLock; // the remover writes on its queue, the log reads on its own
+    std::optional<QString> m_pathInTrash;
 };
 using UnifiedRemoveFileItemPtr = std::shared_ptr<UnifiedRemoveFileItem>;
 

@@ -1,11 +1,14 @@
 #include "removal/engine/UnifiedRemoveItems.h"
 
+#include "leftovers/files/FileItemStateFootPrint.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "removal/engine/tests/EngineTestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+
+#include <sys/stat.h>
 
 namespace purgo::test {
 namespace {
@@ -112,6 +115,60 @@ TEST_F(UnifiedRemoveItemsTest, AFailedMoveOfAFileThatWentAllTheSameIsASuccess)
     worker().removeItem(stubborn, permanentRun);
     ASSERT_EQ(permanentRun->outcomes.size(), 1);
     EXPECT_FALSE(permanentRun->outcomes.at(0).completed);
+}
+
+TEST_F(UnifiedRemoveItemsTest, AFileThatCannotBeExaminedIsAFailureNotAlreadyGone)
+{
+    if (!isRoot())
+        GTEST_SKIP() << "needs root to make folders of another user that the test then cannot search";
+    // A tree that "nobody" may enter, with folders it may not search and paths it cannot resolve.
+    const QString top = path(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(top));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(top).constData(), 0755), 0);
+    for (const char *folder : {"closed0000", "closed0700"})
+        writeFile(top + QLatin1Char('/') + QLatin1String(folder) + QStringLiteral("/leftover"), "still here");
+    ASSERT_EQ(::chmod(QFile::encodeName(top + QStringLiteral("/closed0000")).constData(), 0000), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(top + QStringLiteral("/closed0700")).constData(), 0700), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop"), top + QStringLiteral("/loop")));
+
+    struct Row
+    {
+        const char *name;
+        QString path;
+        int code;
+        bool fileThere; ///< a file is at the path, seen as root
+    };
+    const Row rows[] = {
+        {"parent folder 0000 of another user", top + QStringLiteral("/closed0000/leftover"), platform::Error::PermissionDenied, true},
+        {"parent folder 0700 of another user", top + QStringLiteral("/closed0700/leftover"), platform::Error::PermissionDenied, true},
+        {"a path through a link loop", top + QStringLiteral("/loop/leftover"), platform::Error::IoError, false},
+        {"a name longer than 255 bytes", top + QLatin1Char('/') + QString(256, QLatin1Char('n')), platform::Error::IoError, false},
+    };
+    for (const Row &row : rows) {
+        for (const bool toTrash : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (toTrash ? ", to the Trash" : ", permanently"));
+            const int status = runUnprivileged([&] {
+                auto listener = std::make_shared<OutcomeListener>(toTrash);
+                const auto item = std::make_shared<TestFileItem>(row.path);
+                worker().removeItem(item, listener);
+                if (listener->outcomes.size() != 1 || listener->outcomes.at(0).completed || !listener->outcomes.at(0).error)
+                    return false;
+                if (listener->outcomes.at(0).error->code() != row.code)
+                    return false;
+                // Nor does the removal log take the file for removed.
+                const FileReference reference{platform::FileIdentity{1, 2}};
+                return !FileItemStateFootPrint::initSourcePath(row.path, reference).isRemoved;
+            });
+            if (status == -1)
+                GTEST_SKIP() << "cannot drop to an unprivileged user";
+            EXPECT_EQ(status, 0);
+            if (row.fileThere)
+                EXPECT_EQ(readFile(row.path), QByteArray("still here"));
+        }
+    }
+    for (const char *folder : {"closed0000", "closed0700"})
+        ::chmod(QFile::encodeName(top + QLatin1Char('/') + QLatin1String(folder)).constData(), 0700);
 }
 
 TEST_F(UnifiedRemoveItemsTest, AGroupReportsOnceWithTheFirstFailure)
