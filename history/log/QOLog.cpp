@@ -39,6 +39,14 @@ QOLogRemoveItem::QOLogRemoveItem(QString sourcePath, quint64 size)
 const FileItemStateFootPrint &QOLogRemoveItem::fileItemStateFootPrint()
 {
     if (!m_fileItemStateFootPrint) {
+        const std::optional<QString> trashed = m_pathInTrash ? m_pathInTrash() : std::nullopt;
+        if (trashed && *trashed != m_sourcePath && platform::FileSystem::exists(*trashed)) {
+            FileItemStateFootPrint moved;
+            moved.isMoved = true;
+            moved.changedFilePath = trashed;
+            m_fileItemStateFootPrint = moved;
+            return *m_fileItemStateFootPrint;
+        }
         m_fileItemStateFootPrint = FileItemStateFootPrint::initSourcePath(
             m_sourcePath, m_sourceReferenceUrl.value_or(FileReference{}), m_lookup.get());
     }

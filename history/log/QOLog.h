@@ -8,6 +8,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,11 @@ public:
     void writeWithLog(Log &log, const QString &groupID) override;
     void useReferenceLookup(const std::shared_ptr<FileReferenceLookup> &lookup) override { m_lookup = lookup; }
 
+    /// Tells where the removal put the file in the Trash, once it did (nothing before or when it
+    /// went some other way). That place wins over a search by identity, which cannot find a
+    /// file that was copied into the Trash across devices.
+    void setPathInTrashSource(std::function<std::optional<QString>()> source) { m_pathInTrash = std::move(source); }
+
 private:
     std::optional<QString> m_context;
     const QString m_sourcePath;
@@ -76,6 +82,7 @@ private:
     const std::optional<FileReference> m_sourceReferenceUrl;
     std::optional<FileItemStateFootPrint> m_fileItemStateFootPrint;
     std::shared_ptr<FileReferenceLookup> m_lookup;
+    std::function<std::optional<QString>()> m_pathInTrash;
 };
 using QOLogRemoveItemPtr = std::shared_ptr<QOLogRemoveItem>;
 

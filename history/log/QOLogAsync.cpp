@@ -51,6 +51,8 @@ std::optional<QOLogItemBuilder::BuiltItem> QOLogItemBuilder::buildLogItem(const 
     HRFileManagerImpl files;
     auto logItem = std::make_shared<QOLogRemoveItem>(path, files.sizeOfPathUnthrowable(path));
     logItem->setContext(context);
+    if (const auto file = std::dynamic_pointer_cast<UnifiedRemoveFileItem>(item))
+        logItem->setPathInTrashSource([file] { return file->pathInTrash(); });
     return BuiltItem{std::move(logItem), std::move(groupIdentifier)};
 }
 

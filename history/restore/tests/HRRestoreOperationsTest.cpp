@@ -2,14 +2,21 @@
 // their counts, the folders a restore makes (and the one it must not make), destinations that
 // are taken, the administrator stage performed, refused or not run, exact script texts for
 // hostile names, and planted log entries that must never move anything or reach a script.
+#include "history/log/QOLogAsync.h"
 #include "history/log/tests/LogTestSupport.h"
 #include "history/restore/HRRestoreOperations.h"
+#include "removal/engine/AppRemoveItem.h"
+#include "removal/engine/UnifiedRemoveItems.h"
+#include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 
 #include <atomic>
@@ -466,6 +473,72 @@ TEST_F(HRRestoreOperationsTest, AVolumeTrashIsOneOfThisUsersTrashFolders)
     EXPECT_EQ(test::readFile(home() + QStringLiteral("/v.txt")), QByteArray("volume"));
     EXPECT_EQ(theirs->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::permissionDenied));
     EXPECT_EQ(outcome.notRestored, 1);
+}
+
+/// Hears one item's outcome of a run to the Trash.
+class TrashRunListener final : public UnifiedRemoveItemListener
+{
+public:
+    bool isNeedRemoveToTrash() const override { return true; }
+    void onUnifiedItem(const UnifiedRemoveItemPtr &, bool completed, const std::optional<platform::Error> &) override
+    {
+        outcome = completed;
+    }
+    std::optional<bool> outcome;
+};
+
+TEST_F(HRRestoreOperationsTest, AnItemCopiedIntoTheTrashAcrossDevicesIsLoggedWhereItIsAndComesBack)
+{
+    // The item on /dev/shm, its Trash on the temporary folder's file system: the move copies it,
+    // so the copy in the Trash has identities that no search for the original finds.
+    QTemporaryDir volume(QStringLiteral("/dev/shm/purgo-restore-XXXXXX"));
+    if (!volume.isValid())
+        GTEST_SKIP() << "no /dev/shm to stand for a second volume";
+    if (platform::FileSystem::fileIdentity(volume.path()).device == platform::FileSystem::fileIdentity(m_dir.path()).device)
+        GTEST_SKIP() << "/dev/shm is on the same file system as the temporary folder";
+    const QString volumePath = volume.path();
+    const QString trashVolume = m_dir.path() + QStringLiteral("/OtherVolume");
+    ASSERT_TRUE(QDir().mkpath(trashVolume));
+    platform::Trash::setVolumeRootFinderForTesting([volumePath, trashVolume](const QString &path) {
+        return platform::SystemRoot::isInside(path, volumePath) ? trashVolume : QString();
+    });
+    const QString original = volumePath + QStringLiteral("/Data/report.pdf");
+    test::writeFile(original, "the report's bytes");
+
+    const auto item = std::make_shared<AppRemoveItem>(original);
+    auto writer = std::make_shared<QOLogAsync>();
+    std::atomic<bool> ended{false};
+    writer->beginLogForRemoveItems({item}, QStringLiteral("main"), std::nullopt, [&] {
+        auto listener = std::make_shared<TrashRunListener>();
+        UnifiedFileRemoverWorker::shared()->removeItem(item, listener);
+        EXPECT_EQ(listener->outcome, true);
+    });
+    writer->endLogWithCompletion([&] { ended = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return ended.load(); }, 20000));
+    flushLogs();
+    platform::Trash::setVolumeRootFinderForTesting({});
+    ASSERT_FALSE(QFileInfo::exists(original));
+
+    const QStringList logs = logFiles();
+    ASSERT_EQ(logs.size(), 1);
+    const QJsonObject group = QJsonDocument::fromJson(readLog(logs.first()))
+                                  .object()
+                                  .value(QStringLiteral("changes"))
+                                  .toObject()
+                                  .value(QStringLiteral("unknown"))
+                                  .toObject();
+    EXPECT_FALSE(group.contains(QStringLiteral("removed"))) << "a file sitting in the Trash is not gone";
+    const QJsonArray moved = group.value(QStringLiteral("moved to trash")).toArray();
+    ASSERT_EQ(moved.size(), 1);
+    const QString inTrash = moved.first().toObject().value(QStringLiteral("path in trash")).toString();
+    EXPECT_TRUE(inTrash.startsWith(trashVolume + QStringLiteral("/.Trashes/"))) << inTrash.toStdString();
+    ASSERT_EQ(test::readFile(inTrash), QByteArray("the report's bytes"));
+
+    // Back by the Trash's own restore: the history's path guard accepts only the Trash of the
+    // item's own volume, which a test with two file systems cannot stand in for.
+    ASSERT_TRUE(platform::Trash::restore(inTrash, original).ok());
+    EXPECT_EQ(test::readFile(original), QByteArray("the report's bytes"));
+    EXPECT_FALSE(QFileInfo::exists(inTrash));
 }
 
 } // namespace
