@@ -41,8 +41,9 @@ QStringList scriptHostileNames()
 }
 
 /// The move-to-Trash function as it reads on a real system, for the Trash folder `trash`;
-/// with our three changes: the user id of the Trash's owner, the loop's path instead of "$1" in
-/// the volume test, and the file name instead of the whole path in the extension test.
+/// with our changes: the user id of the Trash's owner, the loop's path instead of "$1" in the
+/// volume test, the file name instead of the whole path in the extension test, and names that
+/// are never replaced (a dangling link counts as taken; "mv -n -T" to the full name).
 QString expectedFunction(const QString &trash, quint32 uid)
 {
     return QStringList{
@@ -64,8 +65,8 @@ QString expectedFunction(const QString &trash, quint32 uid)
         "    fi",
         "    # move the file to the trash",
         "    lastPathComponent=$(basename \"$path\")",
-        "    if [ ! -e \"${trash}$lastPathComponent\" ]; then",
-        "        mv \"$path\" \"$trash\"",
+        "    if [ ! -e \"${trash}$lastPathComponent\" ] && [ ! -L \"${trash}$lastPathComponent\" ]; then",
+        "        mv -n -T \"$path\" \"${trash}$lastPathComponent\"",
         "    else",
         "        # determine if the filename has an extension",
         "        ext=false",
@@ -82,7 +83,7 @@ QString expectedFunction(const QString &trash, quint32 uid)
         "        else",
         "            new=\"${trash}$lastPathComponent $i\"",
         "        fi",
-        "        while [ -e \"$new\" ]; do",
+        "        while [ -e \"$new\" ] || [ -L \"$new\" ]; do",
         "            ((i=$i + 1))",
         "            if $ext; then",
         "                new=\"${trash}${lastPathComponent%.*} ${i}.${lastPathComponent##*.}\"",
@@ -92,7 +93,7 @@ QString expectedFunction(const QString &trash, quint32 uid)
         "        done",
         "    ",
         "        #move the file to the trash with the new name",
-        "        mv \"$path\" \"$new\"",
+        "        mv -n -T \"$path\" \"$new\"",
         "    fi",
         "  done",
         "}",
@@ -299,6 +300,29 @@ TEST_F(ScriptTexts, TrashFunctionNamesDuplicatesLikeFinder)
     EXPECT_TRUE(QFileInfo(trash + "/Data.bundle 1").isDir());
     EXPECT_EQ(readFile(trash + "/notes 1"), "new");
     EXPECT_FALSE(QFile::exists(src + "/Report.pdf"));
+}
+
+TEST_F(ScriptTexts, TrashFunctionNeverReplacesALinkInTheTrash)
+{
+    // A dangling link with the item's name, and one with the first numbered name: both are
+    // taken names, and both stay as they are.
+    const QString trash = home() + "/.Trash";
+    const QString src = path("src");
+    QDir().mkpath(trash);
+    ASSERT_TRUE(QFile::link("/nonexistent/target", trash + "/report.txt"));
+    ASSERT_TRUE(QFile::link("/nonexistent/other", trash + "/notes 1"));
+    writeFile(trash + "/notes", "old");
+    writeFile(src + "/report.txt", "report");
+    writeFile(src + "/notes", "notes");
+
+    const MoveToTrashUsingShellBashScript script({src + "/report.txt", src + "/notes"});
+    runBash(script.buildScript(), path("."));
+    EXPECT_EQ(QFileInfo(trash + "/report.txt").symLinkTarget(), "/nonexistent/target");
+    EXPECT_EQ(readFile(trash + "/report 1.txt"), "report");
+    EXPECT_EQ(QFileInfo(trash + "/notes 1").symLinkTarget(), "/nonexistent/other");
+    EXPECT_EQ(readFile(trash + "/notes 2"), "notes");
+    EXPECT_EQ(readFile(trash + "/notes"), "old");
+    EXPECT_FALSE(QFile::exists(src + "/report.txt"));
 }
 
 TEST_F(ScriptTexts, TrashFunctionUsesTheVolumeTrashOfTheTrashOwner)
