@@ -10,6 +10,7 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QtEndian>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -167,6 +168,113 @@ QByteArray newKey()
 
 // ---------------------------------------------------------------------------------------------
 // Spawning
+
+namespace PreparedItemsRequest {
+
+QByteArray encodeItem(const PreparedItem &item, const std::optional<QString> &folder)
+{
+    QByteArray token = QFile::encodeName(item.path).toHex() + ':' + QByteArray::number(item.identity.device) + ':'
+                       + QByteArray::number(item.identity.inode);
+    if (folder)
+        token += ':' + QFile::encodeName(*folder).toHex();
+    return token;
+}
+
+std::optional<DecodedItem> decodeItem(const QByteArray &token)
+{
+    const QList<QByteArray> fields = token.split(':');
+    if (fields.size() != 3 && fields.size() != 4)
+        return std::nullopt;
+    const auto hexPath = [](const QByteArray &hex) -> std::optional<QString> {
+        if (hex.isEmpty() || hex.size() % 2 != 0)
+            return std::nullopt;
+        for (const char c : hex) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return std::nullopt;
+        }
+        return QFile::decodeName(QByteArray::fromHex(hex));
+    };
+    DecodedItem decoded;
+    const std::optional<QString> path = hexPath(fields.at(0));
+    bool deviceOk = false;
+    bool inodeOk = false;
+    decoded.item.identity.device = fields.at(1).toULongLong(&deviceOk);
+    decoded.item.identity.inode = fields.at(2).toULongLong(&inodeOk);
+    if (!path || !deviceOk || !inodeOk)
+        return std::nullopt;
+    decoded.item.path = *path;
+    if (fields.size() == 4) {
+        decoded.folder = hexPath(fields.at(3));
+        if (!decoded.folder)
+            return std::nullopt;
+    }
+    return decoded;
+}
+
+namespace {
+
+void appendReport(QByteArray *output, const QByteArray &pathHex, const Error &error)
+{
+    QByteArray reason = error.message().toUtf8();
+    reason.replace('\n', ' ');
+    *output += "TQERROR;1;" + QByteArray::number(error.code()) + '\n' + pathHex + '\n' + reason + "\nTQERROREND\n";
+}
+
+} // namespace
+
+int perform(const QList<QByteArray> &arguments, QByteArray *output)
+{
+    if (arguments.isEmpty())
+        return 2;
+    const bool toTrash = arguments.first() == TrashMode;
+    if (!toTrash && arguments.first() != RemoveMode)
+        return 2;
+    qsizetype first = 1;
+    quint32 owner = 0;
+    if (toTrash) {
+        bool ok = false;
+        owner = arguments.size() > 1 ? arguments.at(1).toUInt(&ok) : 0;
+        if (!ok)
+            return 2;
+        first = 2;
+    }
+    QList<DecodedItem> items;
+    for (qsizetype i = first; i < arguments.size(); ++i) {
+        std::optional<DecodedItem> item = decodeItem(arguments.at(i));
+        if (!item || item->folder.has_value() != toTrash)
+            return 2;
+        items.append(std::move(*item));
+    }
+    int status = 0;
+    for (const DecodedItem &item : items) {
+        std::optional<Error> failure;
+        if (toTrash) {
+            if (const Result<QString> moved = FileSystem::movePreparedItem(item.item, *item.folder, owner); !moved)
+                failure = moved.error();
+        } else if (const Result<void> removed = FileSystem::removePreparedItem(item.item); !removed) {
+            failure = removed.error();
+        }
+        if (failure) {
+            appendReport(output, QFile::encodeName(item.item.path).toHex(), *failure);
+            status = 1;
+        }
+    }
+    return status;
+}
+
+std::optional<QString> pathOfReport(const QString &errorMessage)
+{
+    const QString hex = errorMessage.section(QLatin1Char('\n'), 0, 0);
+    if (hex.isEmpty() || hex.size() % 2 != 0)
+        return std::nullopt;
+    for (const QChar c : hex) {
+        if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())) || c.unicode() > 127)
+            return std::nullopt;
+    }
+    return QFile::decodeName(QByteArray::fromHex(hex.toLatin1()));
+}
+
+} // namespace PreparedItemsRequest
 
 namespace internal {
 

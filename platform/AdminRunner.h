@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -64,6 +65,39 @@ struct Request
 [[nodiscard]] bool writeAll(int fd, const QByteArray &data);
 [[nodiscard]] QByteArray newKey();
 } // namespace AdminProtocol
+
+/// The root side's one built-in request: acting only on prepared items. A root script runs
+///
+///     <runner> --prepared-items remove <item>...
+///     <runner> --prepared-items trash <owner uid> <item>...
+///
+/// where an item is "<path as hex>:<device>:<inode>" (for the Trash followed by ":<folder as
+/// hex>", the folder it goes into). Paths travel as hex, so no name can change what the script
+/// does. Each item is removed or moved by `FileSystem::removePreparedItem` / `movePreparedItem`:
+/// walked from "/" without links, checked against its identity, acted on by descriptor. Every
+/// item that did not go is reported as an error block ("TQERROR;1;<code>", the path as hex,
+/// the reason, "TQERROREND"); the exit status is 0 only when every item went.
+namespace PreparedItemsRequest {
+inline constexpr char Option[] = "--prepared-items";
+inline constexpr char RemoveMode[] = "remove";
+inline constexpr char TrashMode[] = "trash";
+/// Items per call of the runner, so that no argument list grows past the system's limit.
+inline constexpr int ItemsPerCall = 200;
+
+[[nodiscard]] QByteArray encodeItem(const PreparedItem &item, const std::optional<QString> &folder = std::nullopt);
+struct DecodedItem
+{
+    PreparedItem item;
+    std::optional<QString> folder;
+};
+[[nodiscard]] std::optional<DecodedItem> decodeItem(const QByteArray &token);
+/// Performs a request with the process's own rights: `arguments` are those after `Option`.
+/// Appends the report to `output` and returns the exit status (2 for a malformed request).
+[[nodiscard]] int perform(const QList<QByteArray> &arguments, QByteArray *output);
+/// The path (as the request named it) of an error block that `perform` wrote; nothing for
+/// any other message.
+[[nodiscard]] std::optional<QString> pathOfReport(const QString &errorMessage);
+} // namespace PreparedItemsRequest
 
 /// Where the root side lives and how it gets its rights.
 ///

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <utility>
 
 namespace purgo::platform {
 
@@ -531,6 +532,233 @@ Result<void> FileSystem::removeItem(const QString &path)
     if (::rmdir(native.constData()) != 0)
         return internal::systemError(errno, path);
     return {};
+}
+
+} // namespace purgo::platform
+
+// ---------------------------------------------------------------------------------------------
+// Prepared items: acting with more rights only on what was prepared
+
+namespace purgo::platform {
+
+namespace {
+
+/// A descriptor closed at the end of its scope.
+class Descriptor final
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    [[nodiscard]] int get() const { return m_fd; }
+    /// Hands the descriptor over to the caller.
+    [[nodiscard]] int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+Error refusal(const QString &path, const QString &why)
+{
+    return Error::platform(Error::PermissionDenied, QStringLiteral("%1: %2").arg(path, why));
+}
+
+/// The components of an absolute path; nothing for a relative path or one with "." or "..".
+std::optional<QList<QByteArray>> componentsOf(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    QList<QByteArray> parts;
+    for (const QByteArray &part : QFile::encodeName(path).split('/')) {
+        if (part.isEmpty())
+            continue;
+        if (part == "." || part == "..")
+            return std::nullopt;
+        parts.append(part);
+    }
+    return parts;
+}
+
+/// Opens the folder made of the first `count` components, from "/", each step without following
+/// a link. Returns the descriptor (the caller closes it) or the error, naming `what`.
+Result<int> openFolderWithoutLinks(const QList<QByteArray> &parts, qsizetype count, const QString &what)
+{
+    Descriptor folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return internal::systemError(errno, what);
+    QByteArray walked;
+    for (qsizetype i = 0; i < count; ++i) {
+        walked += '/' + parts.at(i);
+        const int next = ::openat(folder.get(), parts.at(i).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int err = errno;
+            struct stat st {};
+            if (::fstatat(folder.get(), parts.at(i).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                return refusal(what, QStringLiteral("the folder %1 on its path is a symbolic link").arg(QFile::decodeName(walked)));
+            return internal::systemError(err, what);
+        }
+        folder.reset(next);
+    }
+    return folder.release();
+}
+
+/// Clears the immutable and append-only attributes of an open item when it has them.
+void clearLockAttributes(int fd)
+{
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) == 0)
+        return;
+    flags &= ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+    (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+}
+
+bool isPrepared(const struct stat &st, const FileIdentity &identity)
+{
+    return quint64(st.st_dev) == identity.device && quint64(st.st_ino) == identity.inode;
+}
+
+/// The prepared item's folder, opened without links, and the item's facts there, checked
+/// against the prepared identity.
+struct OpenedItem
+{
+    Descriptor folder;
+    QByteArray name;
+    struct stat facts {};
+};
+
+Result<void> openPrepared(const PreparedItem &item, OpenedItem *opened)
+{
+    const std::optional<QList<QByteArray>> parts = componentsOf(item.path);
+    if (!parts)
+        return refusal(item.path, QStringLiteral("not an absolute path without \".\" or \"..\""));
+    if (parts->isEmpty())
+        return refusal(item.path, QStringLiteral("the root folder is never removed"));
+    const Result<int> folder = openFolderWithoutLinks(*parts, parts->size() - 1, item.path);
+    if (!folder)
+        return folder.error();
+    opened->folder.reset(*folder);
+    opened->name = parts->last();
+    if (::fstatat(opened->folder.get(), opened->name.constData(), &opened->facts, AT_SYMLINK_NOFOLLOW) != 0)
+        return internal::systemError(errno, item.path);
+    if (!isPrepared(opened->facts, item.identity))
+        return refusal(item.path, QStringLiteral("it is no longer the item that was prepared"));
+    return {};
+}
+
+/// Opens the entry `name` of `folder` (a regular file or a folder) for its attributes, when it
+/// is still the prepared item; -1 otherwise.
+int openEntryForAttributes(int folder, const QByteArray &name, const FileIdentity &identity, bool isFolder)
+{
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0);
+    const int fd = ::openat(folder, name.constData(), flags);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !isPrepared(st, identity)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// The name the Trash script gives the n-th duplicate (n ≥ 1): "name n.ext" for a file whose
+/// name has a dot after its first character, "name n" otherwise.
+QByteArray numberedTrashName(const QByteArray &name, int n, bool isFolder)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray number = ' ' + QByteArray::number(n);
+    if (isFolder || dot <= 0)
+        return name + number;
+    return name.left(dot) + number + name.mid(dot);
+}
+
+} // namespace
+
+Result<void> FileSystem::removePreparedItem(const PreparedItem &item)
+{
+    OpenedItem opened;
+    if (const Result<void> found = openPrepared(item, &opened); !found)
+        return found.error();
+    const int folder = opened.folder.get();
+    clearLockAttributes(folder);
+    const bool isFolder = S_ISDIR(opened.facts.st_mode);
+    if (!isFolder) {
+        if (S_ISREG(opened.facts.st_mode)) {
+            const Descriptor file(openEntryForAttributes(folder, opened.name, item.identity, false));
+            if (file.get() >= 0)
+                clearLockAttributes(file.get());
+        }
+        if (::unlinkat(folder, opened.name.constData(), 0) != 0)
+            return internal::systemError(errno, item.path);
+        return {};
+    }
+    const Descriptor contents(openEntryForAttributes(folder, opened.name, item.identity, true));
+    if (contents.get() < 0)
+        return refusal(item.path, QStringLiteral("it is no longer the item that was prepared"));
+    clearLockAttributes(contents.get());
+    if (const int err = removeFolderContents(contents.get(), opened.facts.st_dev); err != 0)
+        return internal::systemError(err, item.path);
+    if (::unlinkat(folder, opened.name.constData(), AT_REMOVEDIR) != 0)
+        return internal::systemError(errno, item.path);
+    return {};
+}
+
+Result<QString> FileSystem::movePreparedItem(const PreparedItem &item, const QString &folder, quint32 owner)
+{
+    OpenedItem opened;
+    if (const Result<void> found = openPrepared(item, &opened); !found)
+        return found.error();
+    const std::optional<QList<QByteArray>> parts = componentsOf(folder);
+    if (!parts || parts->isEmpty())
+        return refusal(folder, QStringLiteral("not a folder to move items into"));
+    const Result<int> above = openFolderWithoutLinks(*parts, parts->size() - 1, folder);
+    if (!above)
+        return above.error();
+    const Descriptor aboveFolder(*above);
+    const QByteArray folderName = parts->last();
+    const int openFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    Descriptor target(::openat(aboveFolder.get(), folderName.constData(), openFlags));
+    if (target.get() < 0 && errno == ENOENT && ::mkdirat(aboveFolder.get(), folderName.constData(), 0700) == 0) {
+        if (::geteuid() == 0)
+            (void)::fchownat(aboveFolder.get(), folderName.constData(), owner, gid_t(-1), AT_SYMLINK_NOFOLLOW);
+        target.reset(::openat(aboveFolder.get(), folderName.constData(), openFlags));
+    }
+    if (target.get() < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::fstatat(aboveFolder.get(), folderName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            return refusal(folder, QStringLiteral("it is a symbolic link"));
+        return internal::systemError(err, folder);
+    }
+    struct stat targetFacts {};
+    if (::fstat(target.get(), &targetFacts) != 0)
+        return internal::systemError(errno, folder);
+    if (targetFacts.st_dev != opened.facts.st_dev)
+        return Error::platform(Error::Unsupported, QStringLiteral("%1: %2 is on another device").arg(item.path, folder));
+
+    const bool isFolder = S_ISDIR(opened.facts.st_mode);
+    for (int n = 0; n <= 10000; ++n) {
+        const QByteArray name = n == 0 ? opened.name : numberedTrashName(opened.name, n, isFolder);
+        if (name.size() > 255)
+            break;
+        if (::renameat2(opened.folder.get(), opened.name.constData(), target.get(), name.constData(), RENAME_NOREPLACE) == 0)
+            return folder + QLatin1Char('/') + QFile::decodeName(name);
+        if (errno == EEXIST || errno == ENOTEMPTY)
+            continue;
+        return internal::systemError(errno, item.path);
+    }
+    return Error::platform(Error::AlreadyExists, QStringLiteral("no free name for %1 in %2").arg(item.path, folder));
 }
 
 } // namespace purgo::platform

@@ -58,6 +58,13 @@ struct FileFacts
     [[nodiscard]] bool isSymLink() const;
 };
 
+/// An item prepared for a removal with more rights: its path and which file was there then.
+struct PreparedItem
+{
+    QString path;
+    FileIdentity identity;
+};
+
 /// Facts about items on disk. Every function works on the item itself: a final symbolic link
 /// is never followed (lstat semantics). Dates are UTC. Functions with a plain return value give
 /// 0 / false / an invalid date when the item does not exist or cannot be examined; use `facts()`
@@ -125,6 +132,20 @@ public:
     /// entered (their mount points stay, so the folder stays too). Goes on past an entry that
     /// cannot be deleted and reports the first failure.
     [[nodiscard]] static Result<void> removeItem(const QString &path);
+
+    /// Deletes the prepared item only when its path still leads to that same file: the path is
+    /// opened from "/" one folder at a time without following any link (a link in place of a
+    /// parent folder is refused), the entry's (device, inode) must equal the prepared identity,
+    /// and everything is deleted through descriptors as `removeItem` does. The immutable and
+    /// append-only attributes of the item and its folder are cleared first (when we may).
+    /// Refusals are PermissionDenied with the reason; NotFound when nothing is at the path.
+    [[nodiscard]] static Result<void> removePreparedItem(const PreparedItem &item);
+    /// Moves the prepared item, checked the same way, into `folder` (opened the same way; made
+    /// with mode 0700 for `owner` when missing) under its own name or the first free of
+    /// "name 1.ext", "name 2.ext", … (folders and names without a dot get "name 1"). Never
+    /// replaces a name, a dangling link included, and never copies: a folder on another device
+    /// is an error. Returns the new path.
+    [[nodiscard]] static Result<QString> movePreparedItem(const PreparedItem &item, const QString &folder, quint32 owner);
 
     /// True when this process may delete the item: it exists; its folder can be written and
     /// searched by us; when that folder has the sticky bit, we own the item or the folder or are

@@ -73,6 +73,53 @@ TEST(AdminProtocol, RepliesAndFramesRoundTrip)
     ::close(fds[0]);
 }
 
+TEST(PreparedItemsRequest, ItemsRoundTripAndTheReportNamesWhatDidNotGo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Any name survives the trip as hex; a token that is not one is refused as a whole request.
+    for (const QString &name : purgo::test::hostileNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const PreparedItem item{dir.path() + QLatin1Char('/') + name, FileIdentity{7, 42}};
+        const auto plain = PreparedItemsRequest::decodeItem(PreparedItemsRequest::encodeItem(item));
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(plain->item.path, item.path);
+        EXPECT_EQ(plain->item.identity, item.identity);
+        EXPECT_FALSE(plain->folder.has_value());
+        const auto withFolder = PreparedItemsRequest::decodeItem(PreparedItemsRequest::encodeItem(item, name));
+        ASSERT_TRUE(withFolder.has_value());
+        EXPECT_EQ(withFolder->folder, name);
+    }
+    for (const QByteArray &bad : {QByteArray("2f:1"), QByteArray("zz:1:2"), QByteArray("2f:x:2"), QByteArray("2f3:1:2"), QByteArray(":1:2")})
+        EXPECT_FALSE(PreparedItemsRequest::decodeItem(bad).has_value()) << bad.constData();
+    QByteArray report;
+    EXPECT_EQ(PreparedItemsRequest::perform({"remove", "zz:1:2"}, &report), 2);
+    EXPECT_EQ(PreparedItemsRequest::perform({"trash", "0", PreparedItemsRequest::encodeItem({"/x", {1, 2}})}, &report), 2)
+        << "a Trash item names its folder";
+    EXPECT_EQ(PreparedItemsRequest::perform({"shred"}, &report), 2);
+    EXPECT_TRUE(report.isEmpty());
+
+    // One item goes, one is no longer what was prepared: only that one is reported.
+    const QString gone = dir.path() + QStringLiteral("/gone\nline");
+    const QString swapped = dir.path() + QStringLiteral("/swapped");
+    purgo::test::writeFile(gone, "x");
+    purgo::test::writeFile(swapped, "x");
+    const FileIdentity before = FileSystem::fileIdentity(swapped);
+    QFile::rename(swapped, swapped + QStringLiteral(" kept")); // its inode stays taken
+    purgo::test::writeFile(swapped, "newcomer");
+    const int status = PreparedItemsRequest::perform(
+        {"remove", PreparedItemsRequest::encodeItem({gone, FileSystem::fileIdentity(gone)}), PreparedItemsRequest::encodeItem({swapped, before})},
+        &report);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(QFile::exists(gone));
+    EXPECT_EQ(purgo::test::readFile(swapped), QByteArray("newcomer"));
+    const QString text = QString::fromUtf8(report);
+    EXPECT_EQ(text.count(QStringLiteral("TQERROR;1;")), 1);
+    const QString message = text.section(QLatin1Char('\n'), 1, 2);
+    EXPECT_EQ(PreparedItemsRequest::pathOfReport(message), swapped);
+    EXPECT_FALSE(PreparedItemsRequest::pathOfReport(QStringLiteral("not hex\nreason")).has_value());
+}
+
 TEST(AdminRunner, CommandLineUsesAbsolutePathsOnly)
 {
     QTemporaryDir dir;

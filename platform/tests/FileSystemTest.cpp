@@ -8,6 +8,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdlib>
+#include <functional>
 #include <unordered_set>
 
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 using purgo::platform::Error;
 using purgo::platform::FileIdentity;
 using purgo::platform::FileSystem;
+using purgo::platform::PreparedItem;
+using purgo::platform::Result;
 
 namespace {
 
@@ -348,6 +351,99 @@ TEST_F(FileSystemTest, RemoveItemDeletesTreesWithoutFollowingLinks)
     EXPECT_EQ(result.error().code(), int(Error::PermissionDenied));
     EXPECT_TRUE(QFile::exists(partial + QStringLiteral("/a/stays")));
     EXPECT_FALSE(FileSystem::exists(partial + QStringLiteral("/b")));
+}
+
+TEST_F(FileSystemTest, APreparedItemIsRemovedOnlyWhileItsPathLeadsToIt)
+{
+    const QString victim = path(QStringLiteral("victim"));
+    const QString item = path(QStringLiteral("shared/app/item"));
+    const auto swapParentForLink = [&] {
+        QDir(path(QStringLiteral("shared/app"))).removeRecursively();
+        QFile::link(victim, path(QStringLiteral("shared/app")));
+    };
+    const auto replaceItem = [&] {
+        // The prepared file is kept aside, so that the newcomer cannot reuse its inode.
+        QFile::rename(item, path(QStringLiteral("shared/kept")));
+        purgo::test::writeFile(item, "a newcomer");
+    };
+    struct Row
+    {
+        const char *name;
+        bool folder;                     ///< the item is a folder tree, else a file
+        std::function<void()> meanwhile; ///< done between the preparation and the removal
+        const char *refusal;             ///< in the refusal's text; null when it is removed
+    };
+    const Row rows[] = {
+        {"a file as prepared", false, {}, nullptr},
+        {"a folder tree as prepared", true, {}, nullptr},
+        {"a parent folder swapped for a link", false, swapParentForLink, "symbolic link"},
+        {"the item replaced by another file", false, replaceItem, "no longer the item"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(path(QStringLiteral("shared/app")));
+        QDir(path(QStringLiteral("shared"))).removeRecursively();
+        purgo::test::writeFile(victim + QStringLiteral("/item"), "keep me");
+        purgo::test::writeFile(row.folder ? item + QStringLiteral("/deep/file") : item, "prepared");
+        const PreparedItem prepared{item, FileSystem::fileIdentity(item)};
+        if (row.meanwhile)
+            row.meanwhile();
+        const Result<void> removed = FileSystem::removePreparedItem(prepared);
+        EXPECT_EQ(removed.ok(), row.refusal == nullptr) << (removed ? std::string() : removed.error().message().toStdString());
+        EXPECT_EQ(FileSystem::exists(item), row.refusal != nullptr);
+        if (row.refusal) {
+            EXPECT_EQ(removed.error().code(), Error::PermissionDenied);
+            EXPECT_TRUE(removed.error().message().contains(QLatin1String(row.refusal))) << removed.error().message().toStdString();
+        }
+        EXPECT_EQ(purgo::test::readFile(victim + QStringLiteral("/item")), QByteArray("keep me"));
+    }
+    // Paths that could lead anywhere are refused before anything is opened.
+    const FileIdentity victimItem = FileSystem::fileIdentity(victim + QStringLiteral("/item"));
+    for (const QString &bad : {QStringLiteral("relative/item"), path(QStringLiteral("shared/../victim/item")), QStringLiteral("/")}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_FALSE(FileSystem::removePreparedItem({bad, victimItem}).ok());
+    }
+    EXPECT_EQ(purgo::test::readFile(victim + QStringLiteral("/item")), QByteArray("keep me"));
+}
+
+TEST_F(FileSystemTest, APreparedItemMovesUnderAFreeNameAndNeverReplaces)
+{
+    const QString trash = path(QStringLiteral("Trash"));
+    QDir().mkpath(trash);
+    const auto move = [](const QString &item, const QString &folder) {
+        return FileSystem::movePreparedItem({item, FileSystem::fileIdentity(item)}, folder, ::geteuid());
+    };
+    // A dangling link and a file hold the first two names.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent/target"), trash + QStringLiteral("/report.txt")));
+    purgo::test::writeFile(trash + QStringLiteral("/report 1.txt"), "older");
+    const QString report = path(QStringLiteral("src/report.txt"));
+    purgo::test::writeFile(report, "report");
+    const Result<QString> moved = move(report, trash);
+    ASSERT_TRUE(moved.ok()) << moved.error().message().toStdString();
+    EXPECT_EQ(*moved, trash + QStringLiteral("/report 2.txt"));
+    EXPECT_EQ(purgo::test::readFile(*moved), QByteArray("report"));
+    EXPECT_EQ(QFileInfo(trash + QStringLiteral("/report.txt")).symLinkTarget(), QStringLiteral("/nonexistent/target"));
+    EXPECT_EQ(purgo::test::readFile(trash + QStringLiteral("/report 1.txt")), QByteArray("older"));
+
+    // A folder's name has no extension to keep.
+    const QString bundle = path(QStringLiteral("src/Data.bundle"));
+    QDir().mkpath(bundle);
+    QDir().mkpath(trash + QStringLiteral("/Data.bundle"));
+    const Result<QString> folder = move(bundle, trash);
+    ASSERT_TRUE(folder.ok());
+    EXPECT_EQ(*folder, trash + QStringLiteral("/Data.bundle 1"));
+
+    // A missing folder is made private; a folder that is a link is refused and the item stays.
+    const QString notes = path(QStringLiteral("src/notes"));
+    purgo::test::writeFile(notes, "notes");
+    ASSERT_TRUE(move(notes, path(QStringLiteral("New"))).ok());
+    EXPECT_EQ(FileSystem::mode(path(QStringLiteral("New"))), 0700u);
+    const QString left = path(QStringLiteral("src/left"));
+    purgo::test::writeFile(left, "left");
+    ASSERT_TRUE(QFile::link(trash, path(QStringLiteral("Linked"))));
+    EXPECT_FALSE(move(left, path(QStringLiteral("Linked"))).ok());
+    EXPECT_EQ(purgo::test::readFile(left), QByteArray("left"));
+    EXPECT_FALSE(QFile::exists(trash + QStringLiteral("/left")));
 }
 
 } // namespace

@@ -1,15 +1,19 @@
 #include "removal/engine/FinderRemovers.h"
 
 #include "preferences/ApplicationSettings.h"
+#include "platform/AdminRunner.h"
 #include "platform/Dispatch.h"
 #include "removal/engine/RemovalServices.h"
 #include "removal/tasks/AlertSheetHost.h"
 #include "removal/tasks/BashTask.h"
 #include "removal/tasks/TrashScripts.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QSet>
 
 #include <mutex>
+
+Q_LOGGING_CATEGORY(lcFinderRemover, "purgo.removal.finderremover")
 
 namespace purgo {
 
@@ -116,14 +120,52 @@ void FinderRemover::runScript(const BashScriptPtr &script, std::function<void(co
     (void)factory.start();
 }
 
+QList<platform::PreparedItem> FinderRemover::preparedItems()
+{
+    // The physical paths are taken now, with the identities: a link that appears later on the
+    // way to an item is refused by the root side, never followed.
+    QList<platform::PreparedItem> items;
+    for (const FinderRemoveDataInfoPtr &info : m_removeDataInfos) {
+        const QString physical = PreparedItemsBashScript::physicalPath(info->path());
+        if (!m_preparedPaths.contains(physical)) {
+            m_preparedPaths.insert(physical, info->path());
+            items.append({physical, info->referenceURL()});
+        }
+    }
+    return items;
+}
+
+void FinderRemover::noteRefusals(const std::optional<QList<platform::Error>> &errors)
+{
+    if (!errors)
+        return;
+    for (const platform::Error &error : *errors) {
+        const std::optional<QString> path = platform::PreparedItemsRequest::pathOfReport(error.message());
+        if (!path)
+            continue;
+        // The report names the physical path that was sent; the item is known by its own.
+        const QString preparedPath = m_preparedPaths.value(*path, *path);
+        const QString reason = error.message().section(QLatin1Char('\n'), 1);
+        qCWarning(lcFinderRemover).noquote() << "not removed with more rights:" << reason;
+        m_refusals.insert(preparedPath, reason);
+    }
+}
+
+std::optional<QString> FinderRemover::refusalReason(const QString &path) const
+{
+    const auto it = m_refusals.constFind(path);
+    return it == m_refusals.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
 void FinderRemover::finish()
 {
     QList<FinderRemoverItemPtr> removed;
     for (const FinderRemoveDataInfoPtr &info : m_removeDataInfos) {
         // Gone from the place it had: removed, wherever the script put it. A path we cannot
-        // examine proves nothing and counts as not removed.
+        // examine proves nothing, and an item the root side refused stays; both count as not
+        // removed.
         const platform::Result<bool> present = platform::FileSystem::presence(info->path());
-        if (present && !*present)
+        if (present && !*present && !m_refusals.contains(info->path()))
             removed.append(info->item());
         else
             m_removeErrors.append(info->item());
@@ -156,14 +198,16 @@ bool FinderRemoverToTrash::start()
             self->checkSecurityAgent();
     });
 
+    // Through Finder with the user's rights; else root moves only what was prepared.
     BashScriptPtr script;
     if (UserDefaultsSettings::fileRemoveMode() == 0)
         script = std::make_shared<MoveToTrashUsingFinderBashScript>(paths);
     else
-        script = std::make_shared<MoveToTrashUsingShellBashScript>(paths);
+        script = PreparedItemsBashScript::movingToTrash(preparedItems());
     const auto self = std::static_pointer_cast<FinderRemoverToTrash>(shared_from_this());
     runScript(script, [self](const BashTaskExecutionResult &result) {
         platform::onMain([self, performed = result.taskPerformed, errors = result.errors] {
+            self->noteRefusals(errors);
             self->m_shouldActivateSecurityAgent = false;
             const auto listener = self->m_listener.lock();
             if (!performed && listener)
@@ -203,12 +247,11 @@ bool FinderRemoverPermanent::start()
 {
     if (!FinderRemover::start())
         return false;
-    QStringList paths;
-    for (const FinderRemoveDataInfoPtr &info : prepareItems())
-        paths.append(info->path());
+    (void)prepareItems();
     const auto self = std::static_pointer_cast<FinderRemoverPermanent>(shared_from_this());
-    runScript(std::make_shared<RemovePermanentlyBashScript>(paths), [self](const BashTaskExecutionResult &result) {
-        platform::onMain([self, performed = result.taskPerformed] {
+    runScript(PreparedItemsBashScript::removing(preparedItems()), [self](const BashTaskExecutionResult &result) {
+        platform::onMain([self, performed = result.taskPerformed, errors = result.errors] {
+            self->noteRefusals(errors);
             if (!performed) {
                 if (const auto listener = self->m_listener.lock())
                     listener->onUserWasnotAllowedExecuteRemover(self);

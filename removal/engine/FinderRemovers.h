@@ -5,6 +5,7 @@
 #include "removal/engine/FinderRemoverItem.h"
 #include "removal/tasks/BashScript.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -85,6 +86,9 @@ public:
     [[nodiscard]] const QList<FinderRemoveDataInfoPtr> &removeDataInfos() const { return m_removeDataInfos; }
     /// Items that failed preparation, then (at the end) those whose files are still present.
     [[nodiscard]] const QList<FinderRemoverItemPtr> &removeErrors() const { return m_removeErrors; }
+    /// Why the root side refused or failed to act on the item prepared at `path` (after the run;
+    /// nothing when it did not say).
+    [[nodiscard]] std::optional<QString> refusalReason(const QString &path) const;
     [[nodiscard]] std::shared_ptr<FinderRemoverListener> listener() const { return m_listener.lock(); }
 
     /// The runner of the remover's script: the shell task runner by default; tests give their own.
@@ -99,6 +103,10 @@ protected:
     void runScript(const BashScriptPtr &script, std::function<void(const BashTaskExecutionResult &)> completion);
     /// Sorts the prepared items into removed and still present, and reports the end.
     void finish();
+    /// The prepared items with their identities and physical paths, each once, for the root side.
+    [[nodiscard]] QList<platform::PreparedItem> preparedItems();
+    /// Keeps (and logs) the reasons the root side gave for the items that did not go.
+    void noteRefusals(const std::optional<QList<platform::Error>> &errors);
 
     bool m_isUsed = false;
     std::weak_ptr<FinderRemoverListener> m_listener;
@@ -106,6 +114,8 @@ protected:
     QList<FinderRemoverItemPtr> m_sourceItems;
     QList<FinderRemoveDataInfoPtr> m_removeDataInfos;
     QList<FinderRemoverItemPtr> m_removeErrors;
+    QHash<QString, QString> m_preparedPaths; // the prepared path by the physical path sent
+    QHash<QString, QString> m_refusals;      // by prepared path
 };
 
 /// Moves the items to the Trash: through Finder with "Remove:RemoveMode" 0, else with a shell

@@ -218,6 +218,7 @@ void BashSudoLauncher::scriptDidRun(quint64 serial, const QByteArray &output, bo
     }
     qCInfo(lcSudoLauncher) << "root script ended with status" << exitStatus;
     m_currentTask->exitStatus = exitStatus;
+    m_currentTask->errors = errorsFromOutput(QString::fromUtf8(output));
     // What the trigger does after the script: the output becomes the completion file, and the
     // loop removes the trigger.
     QFile::remove(m_pathSettings.tempOutputURL);
@@ -265,6 +266,7 @@ void BashSudoLauncher::completeCurrentTask(bool performed)
         BashTaskExecutionResult result;
         result.taskPerformed = performed;
         result.exitStatus = m_currentTask->exitStatus;
+        result.errors = m_currentTask->errors;
         m_currentTask->completion(result);
     }
     auto self = shared_from_this();

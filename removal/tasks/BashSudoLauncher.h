@@ -55,6 +55,8 @@ public:
         BashTaskCompletion completion;
         /// The script's exit status once the root side answered (logged and passed on).
         std::optional<int> exitStatus;
+        /// The error blocks of the script's output, as the AppleScript start reads them.
+        std::optional<QList<platform::Error>> errors;
         /// Tells the root side's answer for this task from a late answer for an earlier one.
         quint64 serial = 0;
     };

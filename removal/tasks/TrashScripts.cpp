@@ -1,14 +1,18 @@
 #include "removal/tasks/TrashScripts.h"
 
 #include "leftovers/files/PathsGenerator.h"
+#include "platform/AdminRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
 #include "preferences/ShellQuoting.h"
 #include "removal/tasks/AppleScriptInBash.h"
 #include "removal/tasks/ShellPaths.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -256,6 +260,75 @@ QString RemovePermanentlyBashScript::buildScript() const
         text += QStringLiteral("rm -rf ") + info.shellPath().quoted() + QLatin1Char('\n');
     }
     return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PreparedItemsBashScript::PreparedItemsBashScript(bool toTrash, QList<platform::PreparedItem> items)
+    : m_toTrash(toTrash), m_items(std::move(items)),
+      m_homeTrash(toTrash ? physicalPath(PathsGenerator().buildTrashDirectory()) : QString()), m_owner(trashOwnerUid())
+{
+}
+
+std::shared_ptr<PreparedItemsBashScript> PreparedItemsBashScript::removing(QList<platform::PreparedItem> items)
+{
+    return std::make_shared<PreparedItemsBashScript>(false, std::move(items));
+}
+
+std::shared_ptr<PreparedItemsBashScript> PreparedItemsBashScript::movingToTrash(QList<platform::PreparedItem> items)
+{
+    return std::make_shared<PreparedItemsBashScript>(true, std::move(items));
+}
+
+QString PreparedItemsBashScript::physicalPath(const QString &path)
+{
+    QString clean = path;
+    while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
+        clean.chop(1);
+    const QFileInfo info(clean);
+    const QString parent = QFileInfo(info.path()).canonicalFilePath();
+    if (parent.isEmpty())
+        return clean;
+    return parent == QLatin1String("/") ? QLatin1Char('/') + info.fileName() : parent + QLatin1Char('/') + info.fileName();
+}
+
+QString PreparedItemsBashScript::trashFolderFor(const QString &path, const QString &homeTrash, quint32 uid)
+{
+    const QString volumes = platform::SystemRoot::resolve(QStringLiteral("/Volumes")) + QLatin1Char('/');
+    if (!path.startsWith(volumes))
+        return homeTrash;
+    const QString volume = path.mid(volumes.size()).section(QLatin1Char('/'), 0, 0);
+    if (volume.isEmpty())
+        return homeTrash;
+    const QFileInfo entry(volumes + volume);
+    if (entry.isSymLink() && QFile::symLinkTarget(volumes + volume) == QLatin1String("/"))
+        return homeTrash;
+    return volumes + volume + QStringLiteral("/.Trashes/") + QString::number(uid);
+}
+
+QString PreparedItemsBashScript::buildScript() const
+{
+    namespace request = platform::PreparedItemsRequest;
+    const platform::Result<QString> runner = platform::AdminRunner::trustedPath(platform::AdminRunner::runnerPath(), ::getuid());
+    if (!runner)
+        return QStringLiteral("echo ") + shellDoubleQuoted(runner.error().message()) + QStringLiteral(" >&2\nexit 1\n");
+    QString call = shellDoubleQuoted(*runner) + QLatin1Char(' ') + QLatin1String(request::Option) + QLatin1Char(' ');
+    if (m_toTrash)
+        call += QLatin1String(request::TrashMode) + QLatin1Char(' ') + QString::number(m_owner);
+    else
+        call += QLatin1String(request::RemoveMode);
+    QString text = QStringLiteral("status=0\n");
+    for (qsizetype first = 0; first < m_items.size(); first += request::ItemsPerCall) {
+        text += call;
+        for (qsizetype i = first; i < std::min<qsizetype>(m_items.size(), first + request::ItemsPerCall); ++i) {
+            const platform::PreparedItem &item = m_items.at(i);
+            const std::optional<QString> folder =
+                m_toTrash ? std::optional<QString>(trashFolderFor(item.path, m_homeTrash, m_owner)) : std::nullopt;
+            text += QLatin1Char(' ') + QString::fromLatin1(request::encodeItem(item, folder));
+        }
+        text += QStringLiteral(" || status=1\n");
+    }
+    return text + QStringLiteral("exit $status\n");
 }
 
 } // namespace purgo

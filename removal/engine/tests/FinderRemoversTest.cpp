@@ -3,12 +3,17 @@
 #include "platform/NotificationCenter.h"
 #include "preferences/ApplicationSettings.h"
 #include "removal/engine/RootFileRemover.h"
+#include "platform/AdminRunner.h"
 #include "removal/engine/tests/EngineTestSupport.h"
+#include "removal/tasks/BashTask.h"
 #include "removal/tasks/TrashScripts.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
+
+#include <sys/stat.h>
 
 namespace purgo::test {
 namespace {
@@ -98,9 +103,10 @@ TEST_F(FinderRemoversTest, ItemsWithoutAFileStillRunAnEmptyTask)
     ASSERT_TRUE(waitFinished());
     EXPECT_EQ(m_listener->calls, (QStringList{QStringLiteral("removed "), QStringLiteral("finished")}));
     ASSERT_EQ(m_tasks.scripts.size(), 1);
-    const auto script = std::dynamic_pointer_cast<MoveToTrashUsingShellBashScript>(m_tasks.scripts.first());
+    const auto script = std::dynamic_pointer_cast<PreparedItemsBashScript>(m_tasks.scripts.first());
     ASSERT_TRUE(script);
-    EXPECT_TRUE(script->paths().isEmpty());
+    EXPECT_TRUE(script->isToTrash());
+    EXPECT_TRUE(script->items().isEmpty());
     EXPECT_EQ(remover->removeErrors(), (QList<FinderRemoverItemPtr>{missing, noPath}));
 }
 
@@ -117,9 +123,12 @@ TEST_F(FinderRemoversTest, GoneFilesAreReportedAndTheOthersStayErrors)
     ASSERT_TRUE(remover->start());
     ASSERT_TRUE(waitFinished());
     EXPECT_EQ(m_listener->calls, (QStringList{QStringLiteral("removed gone,gone"), QStringLiteral("finished")}));
-    const auto script = std::dynamic_pointer_cast<MoveToTrashUsingShellBashScript>(m_tasks.scripts.first());
+    const auto script = std::dynamic_pointer_cast<PreparedItemsBashScript>(m_tasks.scripts.first());
     ASSERT_TRUE(script);
-    EXPECT_EQ(script->paths(), (QStringList{gone, stays}));
+    ASSERT_EQ(script->items().size(), 2);
+    EXPECT_EQ(script->items().at(0).path, gone);
+    EXPECT_EQ(script->items().at(1).path, stays);
+    EXPECT_EQ(script->items().at(1).identity, platform::FileSystem::fileIdentity(stays)) << "as prepared";
     EXPECT_EQ(remover->removeErrors(), QList<FinderRemoverItemPtr>{kept});
 }
 
@@ -181,6 +190,59 @@ TEST_F(FinderRemoversTest, TheRemoveModeChoosesTheTrashScript)
         EXPECT_EQ(finder, mode == std::optional<qint64>(0));
         EXPECT_EQ(m_tasks.scripts.first()->requireAdminPrivileges(), !finder);
     }
+}
+
+TEST_F(FinderRemoversTest, TheRootSideRemovesOnlyWhatWasPreparedNeverWhereALinkLeads)
+{
+    // The real task runner and root side, with a stand-in for the elevation program.
+    useElevation(QStringLiteral("exec \"$@\""));
+    const QString shared = path(QStringLiteral("shared"));
+    const QString victim = path(QStringLiteral("victim"));
+    for (const bool toTrash : {false, true}) {
+        SCOPED_TRACE(toTrash ? "to the Trash" : "permanently");
+        UserDefaultsSettings::removeMode()->setValue(1); // the Trash through the shell, not Finder
+        QDir(shared).removeRecursively();
+        QFile::remove(shared);
+        writeFile(shared + QStringLiteral("/app/cache/data"), "the application's cache");
+        writeFile(victim + QStringLiteral("/cache/data"), "another user's data");
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0); // open to every user
+        const QString plain = file(QStringLiteral("plain"));
+
+        FinderRemover::setTaskRunnerForTesting([&](const BashScriptPtr &script, const std::shared_ptr<AppleScriptsManager2Delegate> &,
+                                                   std::function<void(const BashTaskExecutionResult &)> completion) {
+            // Between the preparation and the root run, another user swaps a folder on the
+            // item's path for a link.
+            QDir(shared + QStringLiteral("/app")).removeRecursively();
+            QFile::link(victim, shared + QStringLiteral("/app"));
+            BashTaskFactory factory(script);
+            factory.completion = std::move(completion);
+            (void)factory.start();
+        });
+        m_listener->calls.clear();
+        const auto cache = item(shared + QStringLiteral("/app/cache"));
+        const auto other = item(plain);
+        FinderRemoverPtr remover;
+        if (toTrash)
+            remover = std::make_shared<FinderRemoverToTrash>(m_listener, std::weak_ptr<AppleScriptsManager2Delegate>());
+        else
+            remover = std::make_shared<FinderRemoverPermanent>(m_listener, std::weak_ptr<AppleScriptsManager2Delegate>());
+        ASSERT_TRUE(remover->addItems({cache, other}));
+        ASSERT_TRUE(remover->start());
+        ASSERT_TRUE(waitUntil([&] { return m_listener->calls.contains(QStringLiteral("finished")); }, 60000));
+
+        EXPECT_EQ(readFile(victim + QStringLiteral("/cache/data")), QByteArray("another user's data"));
+        EXPECT_FALSE(QFile::exists(plain)) << "the script ran for the item that was still as prepared";
+        EXPECT_EQ(QFile::exists(home() + QStringLiteral("/.Trash/plain")), toTrash);
+        EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/.Trash/cache")));
+        EXPECT_EQ(m_listener->calls, (QStringList{QStringLiteral("removed plain"), QStringLiteral("finished")}));
+        EXPECT_EQ(remover->removeErrors(), QList<FinderRemoverItemPtr>{cache});
+        const std::optional<QString> reason = remover->refusalReason(shared + QStringLiteral("/app/cache"));
+        ASSERT_TRUE(reason.has_value());
+        EXPECT_TRUE(reason->contains(QStringLiteral("symbolic link"))) << reason->toStdString();
+        QFile::remove(home() + QStringLiteral("/.Trash/plain"));
+    }
+    UserDefaultsSettings::removeMode()->removeValue();
+    platform::AdminRunner::setElevationProgramForTesting({});
 }
 
 TEST_F(FinderRemoversTest, TheAuthenticationWindowIsBroughtToTheFrontOnce)

@@ -9,6 +9,9 @@
 //   purgo-root-runner             answers every request on standard output until input ends
 //   purgo-root-runner --one-shot  writes a ready mark, runs one request with its output on our
 //                                 own standard output, and exits with the script's status
+//   purgo-root-runner --prepared-items remove|trash ...
+//                                 called by a root script: removes or moves only the prepared
+//                                 items it names, with the rights it was started with
 
 #include "platform/AdminRunner.h"
 
@@ -166,6 +169,18 @@ AdminReply runScript(const QByteArray &folder, quint64 sequence, const QByteArra
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], PreparedItemsRequest::Option) == 0) {
+        ::signal(SIGPIPE, SIG_IGN);
+        QList<QByteArray> arguments;
+        for (int i = 2; i < argc; ++i)
+            arguments.append(QByteArray(argv[i]));
+        QByteArray report;
+        const int status = PreparedItemsRequest::perform(arguments, &report);
+        if (status == 2)
+            complain("a malformed request for prepared items");
+        (void)AdminProtocol::writeAll(1, report);
+        return status;
+    }
     const bool oneShot = argc > 1 && std::strcmp(argv[1], "--one-shot") == 0;
     ::umask(077);
     ::signal(SIGPIPE, SIG_IGN);
