@@ -1,5 +1,7 @@
 #include "history/restore/HRRestoreOperations.h"
 
+#include "platform/FileSystem.h"
+
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
 #include "removal/tasks/BashTask.h"
@@ -440,14 +442,20 @@ void HRFileMoveOperationUsingScriptImpl::start(Completion completion)
                             QList<HRRemovalLogPtr> failed;
                             if (result.taskPerformed) {
                                 for (const HRRemovalLogPtr &item : passed) {
-                                    const bool sourceLeft = !itemExists(localPath(item->sourceURL()));
-                                    const bool destinationThere = itemExists(localPath(item->destURL()));
+                                    // The root side may put an item where this user cannot look
+                                    // (a folder only root may search): a destination that cannot
+                                    // be examined is not "not there", and a source that cannot
+                                    // be examined has not left.
+                                    const platform::Result<bool> source = platform::FileSystem::presence(localPath(item->sourceURL()));
+                                    const platform::Result<bool> destination = platform::FileSystem::presence(localPath(item->destURL()));
+                                    const bool sourceLeft = source && !*source;
+                                    const bool destinationThere = !destination || *destination;
                                     if (sourceLeft && destinationThere) {
                                         item->updateStatus(HRRemovalLogStatus::restored());
                                         continue;
                                     }
                                     item->updateStatus(HRRemovalLogStatus::rastorationNotAvailable(
-                                        destinationThere ? HRRestorationNotAvailableReason::destinationUsed
+                                        destination && *destination ? HRRestorationNotAvailableReason::destinationUsed
                                                          : HRRestorationNotAvailableReason::permissionDenied));
                                     failed.append(item);
                                 }

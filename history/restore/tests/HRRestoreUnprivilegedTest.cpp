@@ -118,7 +118,21 @@ private:
     QMap<QByteArray, std::optional<QByteArray>> m_old;
 };
 
-class HRRestoreUnprivilegedTest : public ::testing::TestWithParam<bool>
+/// One run: whether the rights are granted, and the mode of the root-owned destination folder
+/// (0700: the user side cannot even look into it, so only the root side knows what happened).
+struct RestoreCase
+{
+    const char *name;
+    bool granted;
+    mode_t destinationMode;
+};
+
+void PrintTo(const RestoreCase &value, std::ostream *os)
+{
+    *os << value.name;
+}
+
+class HRRestoreUnprivilegedTest : public ::testing::TestWithParam<RestoreCase>
 {
 protected:
     void SetUp() override
@@ -135,6 +149,7 @@ protected:
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
         for (const QString &folder : {m_tree.destinationFolder(), m_tree.trash(), m_tree.runtime(), m_tree.temp()})
             ASSERT_TRUE(QDir().mkpath(folder));
+        ::chmod(QFile::encodeName(m_tree.destinationFolder()).constData(), GetParam().destinationMode);
         test::writeRestoreLaunchScript(m_tree.bundle());
         for (const QString &name : UnprivilegedRestoreTree::names()) {
             const QString path = m_tree.trash() + QLatin1Char('/') + name;
@@ -245,7 +260,7 @@ protected:
 
 TEST_P(HRRestoreUnprivilegedTest, ARootOwnedDestinationTakesTheAdministratorStage)
 {
-    const bool granted = GetParam();
+    const bool granted = GetParam().granted;
     writeElevation(granted);
     int status = -1;
     {
@@ -285,8 +300,10 @@ TEST_P(HRRestoreUnprivilegedTest, ARootOwnedDestinationTakesTheAdministratorStag
               granted ? UnprivilegedRestoreTree::names().size() : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rights, HRRestoreUnprivilegedTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Granted" : "Refused"; });
+INSTANTIATE_TEST_SUITE_P(Rights, HRRestoreUnprivilegedTest,
+                         ::testing::Values(RestoreCase{"Granted", true, 0755}, RestoreCase{"GrantedIntoAClosedFolder", true, 0700},
+                                           RestoreCase{"Refused", false, 0755}),
+                         [](const ::testing::TestParamInfo<RestoreCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace purgo
