@@ -250,11 +250,59 @@ int copyItem(const QByteArray &from, const QByteArray &to, bool *created = nullp
     return ENOTSUP; // sockets, devices and pipes are not carried across devices
 }
 
+/// Looks at the whole tree at `path` before a copy: 0 when every entry is a file, a folder or a
+/// link on `device`; EXDEV for an entry on another file system (a mount inside the tree, whose
+/// content is not the item's to copy and whose mount point would stop the deletion), ENOTSUP for
+/// a socket, device or pipe; `culprit` then names the entry. Links are not followed.
+int checkCopyableTree(const QByteArray &path, dev_t device, QByteArray *culprit)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return errno;
+    if (st.st_dev != device) {
+        *culprit = path;
+        return EXDEV;
+    }
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+        return 0;
+    if (!S_ISDIR(st.st_mode)) {
+        *culprit = path;
+        return ENOTSUP;
+    }
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return errno;
+    int err = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        err = checkCopyableTree(path + '/' + entry->d_name, device, culprit);
+        if (err)
+            break;
+    }
+    ::closedir(dir);
+    return err;
+}
+
 /// Moves `from` to `to` across devices: copy, then delete the original. `to` must not exist.
+/// A tree that cannot be carried whole is refused before anything is copied.
 Result<void> moveAcrossDevices(const QString &from, const QString &to)
 {
     const QByteArray src = enc(from);
     const QByteArray dst = enc(to);
+    struct stat top;
+    if (::lstat(src.constData(), &top) != 0)
+        return errnoError(errno, from);
+    QByteArray culprit;
+    if (const int err = checkCopyableTree(src, top.st_dev, &culprit)) {
+        if (err == EXDEV)
+            return Error::platform(Error::Unsupported, QStringLiteral("%1 holds %2, which is on another file system; nothing was copied")
+                                                           .arg(from, QFile::decodeName(culprit)));
+        if (err == ENOTSUP)
+            return Error::platform(Error::Unsupported, QStringLiteral("%1 holds %2, a socket, device or pipe that cannot be copied; nothing was copied")
+                                                           .arg(from, QFile::decodeName(culprit)));
+        return errnoError(err, QStringLiteral("looking through %1").arg(from));
+    }
     bool created = false;
     if (const int err = copyItem(src, dst, &created)) {
         if (created)

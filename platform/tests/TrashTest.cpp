@@ -6,7 +6,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+
+#include <functional>
+#include <iostream>
+#include <optional>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -309,6 +314,68 @@ TEST_F(TrashTest, PlantedUserTrashOnAVolumeIsRefused)
     EXPECT_EQ(trashed.error().code(), Error::PermissionDenied);
     EXPECT_TRUE(FileSystem::exists(item));
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+TEST_F(TrashTest, ACopyAcrossDevicesRefusesATreeItCannotCarryWholeBeforeCopying)
+{
+    auto volume = otherDevice();
+    if (!volume)
+        GTEST_SKIP() << "no second file system (/dev/shm) to copy across";
+    ASSERT_TRUE(QDir().mkpath(volume->path() + QStringLiteral("/vol")));
+    SystemRoot::set(m_root, volume->path() + QStringLiteral("/vol")); // home elsewhere
+    Trash::setVolumeRootFinderForTesting([root = volume->path()](const QString &) { return root; });
+    const QString trash = volume->path() + QStringLiteral("/.Trashes/%1").arg(::geteuid());
+
+    struct Row
+    {
+        const char *name;
+        std::function<bool(const QString &inside)> plant; ///< false: cannot be set up here
+        const char *why;
+    };
+    std::optional<QString> mounted;
+    const Row rows[] = {
+        {"a pipe", [](const QString &inside) { return ::mkfifo(QFile::encodeName(inside).constData(), 0600) == 0; },
+         "socket, device or pipe"},
+        {"another file system mounted inside",
+         [&](const QString &inside) {
+             QDir().mkpath(inside);
+             purgo::test::writeFile(inside + QStringLiteral("/under the mount"), "hidden");
+             QProcess mount;
+             mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                   QStringLiteral("size=1m"), QStringLiteral("tmpfs"), inside});
+             if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+                 return false;
+             mounted = inside;
+             purgo::test::writeFile(inside + QStringLiteral("/on the mount"), "mounted");
+             return true;
+         },
+         "another file system"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString bundle = app(QStringLiteral("Held.app"));
+        QDir(bundle).removeRecursively();
+        // Entries around the odd one, so that a copy that starts would have something to copy.
+        purgo::test::writeFile(bundle + QStringLiteral("/Contents/a"), "a");
+        purgo::test::writeFile(bundle + QStringLiteral("/Contents/z"), "z");
+        if (!row.plant(bundle + QStringLiteral("/Contents/odd"))) {
+            std::cout << "[  SKIPPED ROW ] " << row.name << ": cannot be set up here (mounting needs root)\n";
+            continue;
+        }
+        const auto trashed = Trash::moveToTrash(bundle);
+        ASSERT_FALSE(trashed.ok());
+        EXPECT_EQ(trashed.error().code(), Error::Unsupported);
+        EXPECT_TRUE(trashed.error().message().contains(QLatin1String(row.why))) << trashed.error().message().toStdString();
+        EXPECT_TRUE(QDir(trash).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) << "no copy was left";
+        EXPECT_EQ(purgo::test::readFile(bundle + QStringLiteral("/Contents/a")), "a");
+        EXPECT_EQ(purgo::test::readFile(bundle + QStringLiteral("/Contents/z")), "z");
+        if (mounted) {
+            EXPECT_EQ(purgo::test::readFile(*mounted + QStringLiteral("/on the mount")), "mounted");
+            QProcess::execute(QStringLiteral("umount"), {*mounted});
+            EXPECT_EQ(purgo::test::readFile(*mounted + QStringLiteral("/under the mount")), "hidden");
+            mounted.reset();
+        }
+    }
 }
 
 TEST_F(TrashTest, CopiesAcrossDevicesKeepingLinksModesAndTimes)
