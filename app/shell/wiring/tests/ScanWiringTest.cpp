@@ -257,6 +257,42 @@ TEST_F(ScanWiringTest, ARescanPreloadsTheAppsInfoTableOnce)
     EXPECT_FALSE(manager->environment().isAISummarySupported());
 }
 
+TEST_F(ScanWiringTest, ABatchOfFoundApplicationsWithNestedBundlesIsReadSideBySide)
+{
+    // Enough applications for the engine to read a batch of bundles on several threads at once
+    // (under the scan's watchdog, against the knowledge base's skip list), some with bundles
+    // inside them. Also run under ThreadSanitizer.
+    QStringList identifiers;
+    for (int i = 0; i < 10; ++i) {
+        const QString identifier = QStringLiteral("com.batch.app%1").arg(i);
+        const QString app = g_tree->root + QStringLiteral("/Applications/Batch %1.app").arg(i);
+        writeWiringBundle(app, identifier);
+        identifiers.append(identifier);
+        if (i % 3 == 0) {
+            writeWiringBundle(app + QStringLiteral("/Contents/Library/LoginItems/Agent %1.app").arg(i), identifier + QStringLiteral(".agent"));
+            writeWiringBundle(app + QStringLiteral("/Contents/Helpers/Helper %1.app").arg(i), identifier + QStringLiteral(".helper"));
+        }
+    }
+    wire();
+    const auto manager = scanShared();
+    for (const QString &identifier : std::as_const(identifiers)) {
+        SCOPED_TRACE(identifier.toStdString());
+        const AppsContainerPtr entry = manager->getList()->getAppWithIdentifier(DomainBundleIdentifier::make(identifier));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(pathsOf(entry).contains(g_tree->root + QStringLiteral("/Applications/Batch %1.app").arg(identifier.mid(13))));
+    }
+    const auto engine = DependenciesTreeSeparator::currentInstance();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_GE(engine->allSeparatedBundles().size(), std::size_t(identifiers.size()));
+    // The bundles inside reached the engine's tree too.
+    for (const char *inner : {"com.batch.app0.agent", "com.batch.app3.helper", "com.batch.app9.agent"})
+        EXPECT_NE(engine->getTreeForDomainIdentifier(DomainBundleIdentifier::make(QString::fromLatin1(inner))), nullptr) << inner;
+    for (int i = 0; i < 10; ++i) {
+        const QString app = g_tree->root + QStringLiteral("/Applications/Batch %1.app").arg(i);
+        QDir(app).removeRecursively();
+    }
+}
+
 TEST_F(ScanWiringTest, TheKnowledgeBaseDecidesWhichBundlesAreTheSystems)
 {
     struct Row
