@@ -344,27 +344,30 @@ TEST_F(SecondPassTest, AdministratorRightsRemoveHostileNamesAndNothingElse)
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/pwned")));
 }
 
-TEST_F(SecondPassTest, ALockedFileStaysAFailureAfterTheSecondPass)
+TEST_F(SecondPassTest, ALockedFileResistsTheTrashAndIsUnlockedOnlyByTheAdministratorRemoval)
 {
-    // Only root may clear the immutable flag, and the scripts' unlock lines cannot here: the file
-    // resists both passes and is reported, never counted as removed.
+    // The in-process passes cannot touch an immutable file. The move to the Trash with more
+    // rights does not unlock it either, so there it stays a failure, reported and never counted
+    // as removed; the removal with more rights clears the flag first, as its unlock lines do.
     useElevation(QStringLiteral("exec \"$@\""));
     const auto locked = std::make_shared<TestFileItem>(tree() + QStringLiteral("/locked"));
     const auto plain = std::make_shared<TestFileItem>(tree() + QStringLiteral("/plain"));
     writeFile(locked->getUnifiedRemoveFileItemPath(), "x");
     writeFile(plain->getUnifiedRemoveFileItemPath(), "x");
     if (!setLocked(locked->getUnifiedRemoveFileItemPath(), true))
-        GTEST_SKIP() << "the file system keeps no immutable flag";
-    for (const bool permanently : {true, false}) {
+        GTEST_SKIP() << "the file system keeps no immutable flag (or only root may set it)";
+    for (const bool permanently : {false, true}) {
         SCOPED_TRACE(permanently ? "permanently" : "to the Trash");
         auto remover = UnifiedRemover::initWithPermanentlyFlag(permanently);
         run(remover, {locked, plain});
-        EXPECT_TRUE(platform::FileSystem::exists(locked->getUnifiedRemoveFileItemPath()));
-        EXPECT_EQ(names(*remover->getNotRemovedInfo()), QStringList{"locked"});
+        EXPECT_EQ(platform::FileSystem::exists(locked->getUnifiedRemoveFileItemPath()), !permanently);
+        EXPECT_EQ(names(*remover->getNotRemovedInfo()), permanently ? QStringList() : QStringList{"locked"});
         writeFile(plain->getUnifiedRemoveFileItemPath(), "x");
     }
-    EXPECT_EQ(locked->answers(), (QList<bool>{false, false}));
-    EXPECT_TRUE(setLocked(locked->getUnifiedRemoveFileItemPath(), false));
+    // The Trash run's failure; the removal's first pass, then the second pass resolving it.
+    EXPECT_EQ(locked->answers(), (QList<bool>{false, false, true}));
+    if (platform::FileSystem::exists(locked->getUnifiedRemoveFileItemPath()))
+        EXPECT_TRUE(setLocked(locked->getUnifiedRemoveFileItemPath(), false));
 }
 
 } // namespace
