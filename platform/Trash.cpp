@@ -11,6 +11,7 @@
 #include <QtCore/QMutex>
 
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 
@@ -148,6 +149,25 @@ bool removeTree(const QByteArray &path)
     return ::nftw(path.constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
 }
 
+/// Calls `visit` with the path of each entry of the folder `folder` ("." and ".." left out) until
+/// it returns an error; returns that error, or 0, or the errno of opening the folder.
+int forEachEntry(const QByteArray &folder, const std::function<int(const QByteArray &)> &visit)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return errno;
+    int err = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        err = visit(folder + '/' + entry->d_name);
+        if (err)
+            break;
+    }
+    ::closedir(dir);
+    return err;
+}
+
 /// Copies one item (a tree for a folder) to `to`, which must not exist; links are copied as
 /// links. Owner (when we may), mode and times are kept. Returns 0 or an errno value;
 /// `created` tells whether `to` itself was made (so that a failure may remove it).
@@ -227,18 +247,9 @@ int copyItem(const QByteArray &from, const QByteArray &to, bool *created = nullp
             return errno;
         if (created)
             *created = true;
-        DIR *dir = ::opendir(from.constData());
-        if (!dir)
-            return errno;
-        int err = 0;
-        while (const dirent *entry = ::readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            err = copyItem(from + '/' + entry->d_name, to + '/' + entry->d_name);
-            if (err)
-                break;
-        }
-        ::closedir(dir);
+        const int err = forEachEntry(from, [&](const QByteArray &entry) {
+            return copyItem(entry, to + entry.mid(from.size()));
+        });
         if (err)
             return err;
         if (root)
@@ -269,19 +280,7 @@ int checkCopyableTree(const QByteArray &path, dev_t device, QByteArray *culprit)
         *culprit = path;
         return ENOTSUP;
     }
-    DIR *dir = ::opendir(path.constData());
-    if (!dir)
-        return errno;
-    int err = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        err = checkCopyableTree(path + '/' + entry->d_name, device, culprit);
-        if (err)
-            break;
-    }
-    ::closedir(dir);
-    return err;
+    return forEachEntry(path, [&](const QByteArray &entry) { return checkCopyableTree(entry, device, culprit); });
 }
 
 /// Moves `from` to `to` across devices: copy, then delete the original. `to` must not exist.

@@ -50,6 +50,16 @@ protected:
     QString app(const QString &name) const { return m_root + QStringLiteral("/Applications/") + name; }
     QString homeTrash() const { return m_home + QStringLiteral("/.Trash"); }
 
+    /// Puts the home (and so every Trash) on `volume`, another device than the items of the
+    /// fixture, so that a move to the Trash copies; returns the volume's Trash of this user.
+    QString useTrashOnOtherDevice(const QTemporaryDir &volume)
+    {
+        EXPECT_TRUE(QDir().mkpath(volume.path() + QStringLiteral("/vol")));
+        SystemRoot::set(m_root, volume.path() + QStringLiteral("/vol")); // home elsewhere
+        Trash::setVolumeRootFinderForTesting([root = volume.path()](const QString &) { return root; });
+        return volume.path() + QStringLiteral("/.Trashes/%1").arg(::geteuid());
+    }
+
     /// A temporary folder on another device than the fixture (tmpfs /dev/shm), or empty.
     std::unique_ptr<QTemporaryDir> otherDevice() const
     {
@@ -321,10 +331,7 @@ TEST_F(TrashTest, ACopyAcrossDevicesRefusesATreeItCannotCarryWholeBeforeCopying)
     auto volume = otherDevice();
     if (!volume)
         GTEST_SKIP() << "no second file system (/dev/shm) to copy across";
-    ASSERT_TRUE(QDir().mkpath(volume->path() + QStringLiteral("/vol")));
-    SystemRoot::set(m_root, volume->path() + QStringLiteral("/vol")); // home elsewhere
-    Trash::setVolumeRootFinderForTesting([root = volume->path()](const QString &) { return root; });
-    const QString trash = volume->path() + QStringLiteral("/.Trashes/%1").arg(::geteuid());
+    const QString trash = useTrashOnOtherDevice(*volume);
 
     struct Row
     {
@@ -384,9 +391,7 @@ TEST_F(TrashTest, CopiesAcrossDevicesKeepingLinksModesAndTimes)
     if (!volume)
         GTEST_SKIP() << "no second file system (/dev/shm) to copy across";
     // The item lives in the fixture; its Trash is (by the finder) on the other device.
-    ASSERT_TRUE(QDir().mkpath(volume->path() + QStringLiteral("/vol")));
-    SystemRoot::set(m_root, volume->path() + QStringLiteral("/vol")); // home elsewhere
-    Trash::setVolumeRootFinderForTesting([root = volume->path()](const QString &) { return root; });
+    (void)useTrashOnOtherDevice(*volume);
 
     const QString bundle = app(QStringLiteral("Copied.app"));
     purgo::test::writeFile(bundle + QStringLiteral("/Contents/MacOS/tool"), "binary");
