@@ -2,6 +2,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -87,61 +88,77 @@ int TableView::numberOfRows() const
 
 void TableView::reloadData()
 {
-    for (const QPointer<TableRowView> &row : std::as_const(m_rows))
-        delete row.data();
-    m_rows.clear();
+    dropRows(m_rows.keys());
+    invalidateRowOffsets();
     if (m_selectedRow >= numberOfRows())
         m_selectedRow = -1;
     updateHeight();
     makeVisibleRows();
 }
 
+void TableView::noteHeightOfRowsChanged()
+{
+    invalidateRowOffsets();
+    updateHeight();
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        layoutRow(it.key());
+    makeVisibleRows();
+}
+
+const std::vector<double> &TableView::rowOffsets() const
+{
+    const int rows = numberOfRows();
+    if (m_offsetsValid && m_offsets.size() == size_t(rows) + 1)
+        return m_offsets;
+    m_offsets.assign(size_t(rows) + 1, 0.0);
+    for (int r = 0; r < rows; ++r)
+        m_offsets[size_t(r) + 1] = m_offsets[size_t(r)] + std::max(0.0, m_delegate->heightOfRow(*this, r));
+    m_offsetsValid = true;
+    return m_offsets;
+}
+
 QRectF TableView::rectOfRow(int row) const
 {
     if (row < 0 || row >= numberOfRows())
         return {};
-    double y = 0;
-    for (int r = 0; r < row; ++r)
-        y += m_delegate->heightOfRow(*this, r);
-    return QRectF(0, y, width(), m_delegate->heightOfRow(*this, row));
+    const std::vector<double> &offsets = rowOffsets();
+    const double top = offsets[size_t(row)];
+    return QRectF(0, top, width(), offsets[size_t(row) + 1] - top);
 }
+
+namespace {
+
+/// The row whose span [offsets[r], offsets[r + 1]) holds `y`, or −1.
+int rowAtOffset(const std::vector<double> &offsets, double y)
+{
+    if (offsets.size() < 2 || y < offsets.front() || y >= offsets.back())
+        return -1;
+    // The first top below `y`, less one; rows of no height are passed over.
+    const auto above = std::upper_bound(offsets.cbegin(), offsets.cend(), y);
+    return int(above - offsets.cbegin()) - 1;
+}
+
+} // namespace
 
 int TableView::rowAtPoint(const QPointF &point) const
 {
     if (point.x() < 0 || point.x() >= width())
         return -1;
-    double y = 0;
-    const int rows = numberOfRows();
-    for (int r = 0; r < rows; ++r) {
-        const double h = m_delegate->heightOfRow(*this, r);
-        if (point.y() >= y && point.y() < y + h)
-            return r;
-        y += h;
-    }
-    return -1;
+    return rowAtOffset(rowOffsets(), point.y());
 }
 
 TableView::RowRange TableView::rowsInRect(const QRectF &rect) const
 {
-    RowRange range{0, 0};
-    double y = 0;
-    bool started = false;
-    const int rows = numberOfRows();
-    for (int r = 0; r < rows; ++r) {
-        const double h = m_delegate->heightOfRow(*this, r);
-        const bool intersects = y < rect.bottom() && y + h > rect.top();
-        if (intersects) {
-            if (!started) {
-                range.location = r;
-                started = true;
-            }
-            ++range.length;
-        } else if (started) {
-            break;
-        }
-        y += h;
-    }
-    return range;
+    const std::vector<double> &offsets = rowOffsets();
+    const int rows = int(offsets.size()) - 1;
+    // The first row ending below the rect's top, up to the last starting above its bottom.
+    const int first = int(std::upper_bound(offsets.cbegin() + 1, offsets.cend(), rect.top()) - offsets.cbegin()) - 1;
+    int end = first;
+    while (end < rows && offsets[size_t(end)] < rect.bottom() && offsets[size_t(end) + 1] > rect.top())
+        ++end;
+    if (end == first)
+        return RowRange{0, 0};
+    return RowRange{first, end - first};
 }
 
 QRectF TableView::visibleRect() const
@@ -232,10 +249,7 @@ void TableView::selectRow(int row)
 
 QSize TableView::sizeHint() const
 {
-    double h = 0;
-    for (int r = 0; r < numberOfRows(); ++r)
-        h += m_delegate->heightOfRow(*this, r);
-    return QSize(200, int(std::ceil(h)));
+    return QSize(200, int(std::ceil(rowOffsets().back())));
 }
 
 void TableView::mousePressEvent(QMouseEvent *event)
@@ -258,9 +272,51 @@ void TableView::updateHeight()
     setMinimumHeight(h);
 }
 
+QWidget *TableView::makeViewWithIdentifier(const QString &identifier)
+{
+    QList<QPointer<QWidget>> &queue = m_reuseQueue[identifier];
+    while (!queue.isEmpty()) {
+        QWidget *view = queue.takeLast().data();
+        if (!view)
+            continue;
+        if (auto *cell = qobject_cast<TableCellView *>(view))
+            cell->prepareForReuse();
+        return view;
+    }
+    return nullptr;
+}
+
+void TableView::dropRows(const QList<int> &rows)
+{
+    // A queue holds no more cells than there were rows with views.
+    const qsizetype queueLimit = std::max<qsizetype>(16, m_rows.size());
+    for (const int row : rows) {
+        TableRowView *rowView = m_rows.take(row).data();
+        if (!rowView)
+            continue;
+        for (QWidget *cell : rowView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const auto queue = m_reuseQueue.find(cell->objectName());
+            if (cell->objectName().isEmpty() || queue == m_reuseQueue.end() || queue->size() >= queueLimit)
+                continue;
+            cell->hide();
+            cell->setParent(this);
+            queue->append(cell);
+        }
+        delete rowView;
+    }
+}
+
 void TableView::makeVisibleRows()
 {
     const RowRange visible = rowsInRect(visibleRect());
+    const int keptFrom = visible.location - KeptRowsBeside;
+    const int keptTo = visible.location + visible.length + KeptRowsBeside;
+    QList<int> away;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        if (it.key() < keptFrom || it.key() >= keptTo || !it.value())
+            away.append(it.key());
+    }
+    dropRows(away);
     for (int r = visible.location; r < visible.location + visible.length; ++r)
         static_cast<void>(rowViewAtRow(r, true));
 }
@@ -268,6 +324,9 @@ void TableView::makeVisibleRows()
 void TableView::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
+    // Heights may follow the width; a change of height alone is the table's own.
+    if (event->oldSize().width() != event->size().width())
+        invalidateRowOffsets();
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         layoutRow(it.key());
     makeVisibleRows();

@@ -9,13 +9,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace purgo {
 
 class TableView;
 
 /// A view shown in one cell of a table. Cells are made per row and column by the table's
-/// delegate and kept until the table reloads.
+/// delegate while their row is on screen; a cell the delegate took from
+/// `TableView::makeViewWithIdentifier` goes back to the table's reuse queue when its row leaves
+/// the screen, every other cell goes with its row.
 class TableCellView : public View
 {
     Q_OBJECT
@@ -66,7 +69,8 @@ class TableViewDelegate
 public:
     virtual ~TableViewDelegate() = default;
     [[nodiscard]] virtual int numberOfRows(const TableView &table) const = 0;
-    /// A new cell view for (column, row); the table takes it.
+    /// A cell view for (column, row), configured for that row: a new one, or one taken from
+    /// `TableView::makeViewWithIdentifier`; the table takes it.
     [[nodiscard]] virtual QWidget *viewForCell(TableView &table, int column, int row) = 0;
     [[nodiscard]] virtual double heightOfRow(const TableView &table, int row) const;
     [[nodiscard]] virtual bool isGroupRow(const TableView &table, int row) const;
@@ -78,9 +82,14 @@ public:
 };
 
 /// A view-based table: rows stacked from the top, each a `TableRowView` with one cell view per
-/// column, made when first needed (visible or asked for). Put it in a scroll area
-/// (`QScrollArea::setWidget`); its height is that of all its rows. A click on a row selects
-/// it; a click outside every row clears the selection. Geometry is in the table's coordinates.
+/// column, made when needed (visible or asked for). Put it in a scroll area
+/// (`QScrollArea::setWidget`); its height is that of all its rows. Only the rows on screen and a
+/// few beside them keep their views: whenever the table scrolls, resizes or reloads, the views of
+/// the other rows go (cells with an identifier the delegate asked for into the reuse queue, see
+/// `makeViewWithIdentifier`), so a view asked for outside the screen lives until then. Row
+/// heights are read once and kept until `reloadData`, `noteHeightOfRowsChanged` or a change of
+/// width. A click on a row selects it; a click outside every row clears the selection. Geometry
+/// is in the table's coordinates.
 class TableView : public View
 {
     Q_OBJECT
@@ -124,6 +133,15 @@ public:
     /// The cell view of (column, row); made when `makeIfNecessary`, else null when not made yet.
     [[nodiscard]] QWidget *viewAtColumn(int column, int row, bool makeIfNecessary);
     [[nodiscard]] TableRowView *rowViewAtRow(int row, bool makeIfNecessary);
+    /// A cell view with the object name `identifier` that left the screen with its row, ready
+    /// for the delegate to configure for another row (`TableCellView::prepareForReuse` already
+    /// called); null when none waits, and the delegate makes a new one with that object name.
+    /// From the first call on, cells named `identifier` go to the queue instead of away.
+    [[nodiscard]] QWidget *makeViewWithIdentifier(const QString &identifier);
+    /// Reads the row heights from the delegate again and lays the rows out anew.
+    void noteHeightOfRowsChanged();
+    /// How many rows beside those on screen keep their views.
+    static constexpr int KeptRowsBeside = 4;
 
     [[nodiscard]] int selectedRow() const { return m_selectedRow; }
     /// Selects `row` (−1: nothing).
@@ -141,8 +159,14 @@ protected:
 
 private:
     void updateHeight();
+    /// Makes the rows on screen and lets go of those away from it.
     void makeVisibleRows();
     void layoutRow(int row);
+    /// Lets go of the views of `rows`: their cells into the reuse queue where it takes them.
+    void dropRows(const QList<int> &rows);
+    /// Top of each row and, last, the height of all rows; read from the delegate when stale.
+    const std::vector<double> &rowOffsets() const;
+    void invalidateRowOffsets() { m_offsetsValid = false; }
 
     TableViewDelegate *m_delegate = nullptr; // Not owned.
     int m_columns = 1;
@@ -150,6 +174,9 @@ private:
     bool m_floatsGroupRows = false;
     int m_selectedRow = -1;
     QHash<int, QPointer<TableRowView>> m_rows;
+    QHash<QString, QList<QPointer<QWidget>>> m_reuseQueue;
+    mutable std::vector<double> m_offsets;
+    mutable bool m_offsetsValid = false;
 };
 
 } // namespace purgo
