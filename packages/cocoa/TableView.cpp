@@ -298,8 +298,13 @@ void TableView::dropRows(const QList<int> &rows)
             const auto queue = m_reuseQueue.find(cell->objectName());
             if (cell->objectName().isEmpty() || queue == m_reuseQueue.end() || queue->size() >= queueLimit)
                 continue;
-            cell->hide();
-            cell->setParent(this);
+            // On the hidden shelf the cell is out of sight without being hidden itself: it shows
+            // again with the next row it goes into.
+            if (!m_reuseShelf) {
+                m_reuseShelf = new QWidget(this);
+                m_reuseShelf->hide();
+            }
+            cell->setParent(m_reuseShelf);
             queue->append(cell);
         }
         delete rowView;

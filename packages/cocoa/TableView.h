@@ -175,6 +175,7 @@ private:
     int m_selectedRow = -1;
     QHash<int, QPointer<TableRowView>> m_rows;
     QHash<QString, QList<QPointer<QWidget>>> m_reuseQueue;
+    QWidget *m_reuseShelf = nullptr; // the queued cells' parent, never shown
     mutable std::vector<double> m_offsets;
     mutable bool m_offsetsValid = false;
 };

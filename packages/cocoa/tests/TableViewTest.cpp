@@ -1,0 +1,288 @@
+#include "packages/cocoa/OutlineView.h"
+#include "packages/cocoa/TableView.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <optional>
+
+using namespace purgo;
+
+namespace {
+
+const QString RowCellIdentifier = QStringLiteral("RowCell");
+
+/// A cell that shows the row it was configured for and counts its reuses.
+class RowCell final : public TableCellView
+{
+public:
+    RowCell() : label(new QLabel(this)) {}
+    void prepareForReuse() override
+    {
+        TableCellView::prepareForReuse();
+        ++reuses;
+        label->clear();
+    }
+
+    QLabel *label;
+    int reuses = 0;
+};
+
+/// `rows` rows; every fifth is 36 points high, the rest 20. Cells come from the table's reuse
+/// queue when `reusing`, else new each time.
+struct RowsDelegate final : TableViewDelegate
+{
+    int rows = 2000;
+    bool reusing = true;
+    int made = 0;
+    std::optional<double> everyHeight; // all rows this high instead
+
+    int numberOfRows(const TableView &) const override { return rows; }
+    QWidget *viewForCell(TableView &table, int, int row) override
+    {
+        auto *cell = reusing ? dynamic_cast<RowCell *>(table.makeViewWithIdentifier(RowCellIdentifier)) : nullptr;
+        if (!cell) {
+            cell = new RowCell;
+            cell->setObjectName(RowCellIdentifier);
+            ++made;
+        }
+        cell->label->setText(QStringLiteral("row %1").arg(row));
+        return cell;
+    }
+    double heightOfRow(const TableView &, int row) const override { return everyHeight.value_or(row % 5 == 0 ? 36 : 20); }
+};
+
+// A table of `delegate`'s rows in a scroll area showing 200 points of it.
+struct ScrolledTable
+{
+    QScrollArea scroll;
+    TableView *table = new TableView;
+
+    explicit ScrolledTable(TableViewDelegate &delegate)
+    {
+        scroll.resize(300, 200);
+        scroll.setFrameShape(QFrame::NoFrame);
+        scroll.setWidgetResizable(true);
+        scroll.setWidget(table);
+        table->setDelegate(&delegate);
+        scroll.show();
+        QApplication::processEvents();
+    }
+    QScrollBar &bar() { return *scroll.verticalScrollBar(); }
+    [[nodiscard]] TableView::RowRange onScreen() const { return table->rowsInRect(table->visibleRect()); }
+    [[nodiscard]] qsizetype rowViews() const { return table->findChildren<TableRowView *>(Qt::FindDirectChildrenOnly).size(); }
+};
+
+} // namespace
+
+TEST(TableViewTest, ScrollingALongTableKeepsViewsOnlyNearTheScreenAndReusesCells)
+{
+    RowsDelegate delegate;
+    ScrolledTable fixture(delegate);
+    ASSERT_GT(fixture.bar().maximum(), 20000);
+    // 200 points show at most 11 rows (20 points each, one cut at either end).
+    const qsizetype bound = 11 + 2 * TableView::KeptRowsBeside;
+    for (int value = 0; value <= fixture.bar().maximum(); value += 150) {
+        fixture.bar().setValue(value);
+        QApplication::processEvents();
+        ASSERT_LE(fixture.rowViews(), bound) << "at " << value;
+        // Cells in rows and those waiting in the queue alike.
+        ASSERT_LE(fixture.table->findChildren<RowCell *>().size(), 2 * bound) << "at " << value;
+    }
+    EXPECT_LE(delegate.made, 2 * bound);
+
+    // The same walk with cells made anew each time: the views of rows that left go away.
+    RowsDelegate fresh;
+    fresh.reusing = false;
+    ScrolledTable unreused(fresh);
+    for (int value = 0; value <= unreused.bar().maximum(); value += 150) {
+        unreused.bar().setValue(value);
+        QApplication::processEvents();
+    }
+    EXPECT_LE(unreused.table->findChildren<RowCell *>().size(), bound);
+    EXPECT_GE(fresh.made, fresh.rows); // every row was on screen once
+}
+
+TEST(TableViewTest, AReusedCellShowsItsNewRowAndTheNewRowsSelection)
+{
+    RowsDelegate delegate;
+    ScrolledTable fixture(delegate);
+    fixture.table->selectRow(3);
+    auto *selectedCell = dynamic_cast<RowCell *>(fixture.table->viewAtColumn(0, 3, false));
+    ASSERT_NE(selectedCell, nullptr);
+    ASSERT_EQ(selectedCell->backgroundStyle(), BackgroundStyle::emphasized);
+
+    for (const int value : {5000, 5150, 12000, 0}) {
+        fixture.bar().setValue(value);
+        QApplication::processEvents();
+        const TableView::RowRange shown = fixture.onScreen();
+        ASSERT_GT(shown.length, 0);
+        for (int row = shown.location; row < shown.location + shown.length; ++row) {
+            auto *cell = dynamic_cast<RowCell *>(fixture.table->viewAtColumn(0, row, false));
+            ASSERT_NE(cell, nullptr) << "row " << row << " at " << value;
+            EXPECT_EQ(cell->label->text(), QStringLiteral("row %1").arg(row)) << "at " << value;
+            EXPECT_TRUE(cell->isVisible()) << "row " << row;
+            EXPECT_EQ(cell->geometry(), QRect(QPoint(0, 0), fixture.table->rectOfRow(row).size().toSize()));
+            EXPECT_EQ(cell->backgroundStyle(), row == 3 ? BackgroundStyle::emphasized : BackgroundStyle::normal)
+                << "row " << row << " at " << value;
+        }
+    }
+    // The cell first made for the selected row went on to other rows and was prepared for each.
+    const auto cells = fixture.table->findChildren<RowCell *>();
+    EXPECT_TRUE(std::any_of(cells.cbegin(), cells.cend(), [](const RowCell *cell) { return cell->reuses > 0; }));
+    EXPECT_LT(delegate.made, 40);
+}
+
+TEST(TableViewTest, AViewAskedForOffScreenLivesUntilTheTableScrolls)
+{
+    RowsDelegate delegate;
+    delegate.reusing = false;
+    ScrolledTable fixture(delegate);
+    const QPointer<QWidget> far = fixture.table->viewAtColumn(0, 1500, true);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(fixture.table->viewAtColumn(0, 1500, false), far.data());
+    EXPECT_EQ(fixture.table->rowViewAtRow(1500, false)->geometry(), fixture.table->rectOfRow(1500).toRect());
+    fixture.bar().setValue(300);
+    QApplication::processEvents();
+    EXPECT_TRUE(far.isNull());
+    EXPECT_EQ(fixture.table->viewAtColumn(0, 1500, false), nullptr);
+}
+
+TEST(TableViewTest, RowGeometryMatchesAWalkOverTheRowsAndFollowsChanges)
+{
+    RowsDelegate delegate;
+    delegate.rows = 50;
+    ScrolledTable fixture(delegate);
+    TableView &table = *fixture.table;
+    const auto walkedTop = [&](int row) {
+        double y = 0;
+        for (int r = 0; r < row; ++r)
+            y += delegate.heightOfRow(table, r);
+        return y;
+    };
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const double total = walkedTop(delegate.rows);
+        EXPECT_EQ(table.sizeHint().height(), int(total));
+        for (int row = 0; row < delegate.rows; ++row) {
+            const double top = walkedTop(row);
+            const double h = delegate.heightOfRow(table, row);
+            ASSERT_EQ(table.rectOfRow(row), QRectF(0, top, table.width(), h)) << "row " << row;
+            EXPECT_EQ(table.rowAtPoint(QPointF(1, top)), row);
+            EXPECT_EQ(table.rowAtPoint(QPointF(1, top + h - 0.5)), row);
+        }
+        EXPECT_EQ(table.rowAtPoint(QPointF(1, -1)), -1);
+        EXPECT_EQ(table.rowAtPoint(QPointF(1, total)), -1);
+        EXPECT_EQ(table.rowAtPoint(QPointF(-1, 5)), -1);
+        EXPECT_EQ(table.rectOfRow(delegate.rows), QRectF());
+    };
+    check("at first");
+
+    struct Case
+    {
+        QRectF rect;
+        TableView::RowRange rows;
+    };
+    // Rows 0 and 5 are 36 high, 1–4 and 6–9 20: tops 0, 36, 56, 76, 96, 116, 152, 172.
+    const Case cases[] = {
+        {QRectF(0, 0, 10, 36), {0, 1}},     // exactly the first row
+        {QRectF(0, 35, 10, 2), {0, 2}},     // across a border
+        {QRectF(0, 36, 10, 20), {1, 1}},    // starts on a border
+        {QRectF(0, 40, 10, 100), {1, 5}},   // rows 1–5
+        {QRectF(0, -50, 10, 60), {0, 1}},   // above the table
+        {QRectF(0, 5000, 10, 60), {0, 0}},  // below it
+        {QRectF(0, 60, 10, 0), {2, 1}},     // no height: the row under the line
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(table.rowsInRect(c.rect), c.rows) << c.rect.top() << " + " << c.rect.height();
+
+    delegate.rows = 80;
+    table.reloadData();
+    check("after more rows");
+    delegate.everyHeight = 30;
+    table.noteHeightOfRowsChanged();
+    check("after new heights");
+    EXPECT_EQ(table.height(), 80 * 30);
+    delegate.rows = 10;
+    table.reloadData();
+    check("after fewer rows");
+}
+
+namespace {
+
+struct Section
+{
+    QString name;
+    QList<std::shared_ptr<Section>> children;
+};
+
+/// Sections of files; every cell comes from the reuse queue under one identifier.
+class SectionsSource final : public OutlineViewDataSource
+{
+public:
+    QList<std::shared_ptr<Section>> sections;
+
+    [[nodiscard]] static Section &of(const OutlineItem &item) { return *std::static_pointer_cast<Section>(item); }
+    int numberOfChildrenOfItem(const OutlineView &, const OutlineItem &item) const override
+    {
+        return int(item ? of(item).children.size() : sections.size());
+    }
+    OutlineItem child(const OutlineView &, int index, const OutlineItem &item) const override
+    {
+        return item ? of(item).children.value(index) : sections.value(index);
+    }
+    bool isItemExpandable(const OutlineView &, const OutlineItem &item) const override { return !of(item).children.isEmpty(); }
+    QWidget *viewForItem(OutlineView &outline, int, const OutlineItem &item) override
+    {
+        auto *cell = dynamic_cast<RowCell *>(outline.makeViewWithIdentifier(RowCellIdentifier));
+        if (!cell) {
+            cell = new RowCell;
+            cell->setObjectName(RowCellIdentifier);
+        }
+        cell->label->setText(of(item).name);
+        return cell;
+    }
+};
+
+} // namespace
+
+TEST(TableViewTest, AnOutlineReusesCellsAcrossLevelsWithTheRightIndentation)
+{
+    SectionsSource source;
+    for (int s = 0; s < 30; ++s) {
+        auto section = std::make_shared<Section>(Section{QStringLiteral("section %1").arg(s), {}});
+        for (int f = 0; f < 40; ++f)
+            section->children.append(std::make_shared<Section>(Section{QStringLiteral("file %1.%2").arg(s).arg(f), {}}));
+        source.sections.append(section);
+    }
+    QScrollArea scroll;
+    scroll.resize(300, 200);
+    scroll.setWidgetResizable(true);
+    auto *outline = new OutlineView;
+    scroll.setWidget(outline);
+    outline->setIndentationPerLevel(12);
+    outline->setDataSource(&source);
+    scroll.show();
+    for (const std::shared_ptr<Section> &section : std::as_const(source.sections))
+        outline->expandItem(section);
+    QApplication::processEvents();
+    ASSERT_EQ(outline->numberOfRows(), 30 * 41);
+
+    QScrollBar &bar = *scroll.verticalScrollBar();
+    for (int value = 0; value <= bar.maximum(); value += 170) {
+        bar.setValue(value);
+        QApplication::processEvents();
+        ASSERT_LE(outline->findChildren<RowCell *>().size(), 2 * (11 + 2 * TableView::KeptRowsBeside));
+        const TableView::RowRange shown = outline->rowsInRect(outline->visibleRect());
+        for (int row = shown.location; row < shown.location + shown.length; ++row) {
+            auto *cell = dynamic_cast<RowCell *>(outline->viewAtColumn(0, row, false));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_EQ(cell->label->text(), SectionsSource::of(outline->itemAtRow(row)).name) << "row " << row;
+            ASSERT_EQ(cell->contentsMargins().left(), 12 * outline->levelForRow(row)) << "row " << row;
+        }
+    }
+}
