@@ -23,7 +23,8 @@ public:
     [[nodiscard]] virtual int numberOfChildrenOfItem(const OutlineView &outline, const OutlineItem &item) const = 0;
     [[nodiscard]] virtual OutlineItem child(const OutlineView &outline, int index, const OutlineItem &item) const = 0;
     [[nodiscard]] virtual bool isItemExpandable(const OutlineView &outline, const OutlineItem &item) const = 0;
-    /// A new cell view for `item` in `column`; the outline takes it.
+    /// A cell view for `item` in `column`: a new one or one from `makeViewWithIdentifier`; the
+    /// outline takes it.
     [[nodiscard]] virtual QWidget *viewForItem(OutlineView &outline, int column, const OutlineItem &item) = 0;
     [[nodiscard]] virtual double heightOfRowByItem(const OutlineView &outline, const OutlineItem &item) const;
     /// Whether `item` heads a group; no item does unless answered otherwise.
