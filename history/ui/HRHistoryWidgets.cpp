@@ -139,8 +139,10 @@ QScrollArea *makeHistoryScrollArea(QWidget *parent, QWidget *content)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBar(new HRScroller(Qt::Vertical));
+    // Transparent through the fill flags alone: a style sheet here would restyle every row and
+    // cell each time the list makes or moves one.
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->setWidget(content);
     content->setAutoFillBackground(false); // the scroll area switched it on
     return scroll;
