@@ -147,23 +147,39 @@ void RemoveDisplayItem::enumerateRemovePairs(const RemovePairBlock &block)
     }
 }
 
-void RemoveDisplayItem::enumerateFileURLs(const FileURLBlock &block)
+void RemoveDisplayItem::enumerateFilePaths(const FilePathBlock &block)
 {
     if (const auto children = subItems()) {
         for (const RemoveDisplayItemPtr &child : *children)
-            child->enumerateFileURLs(block);
+            child->enumerateFilePaths(block);
     }
+}
+
+void RemoveDisplayItem::enumerateItemPaths(const FilePathBlock &fileBlock, const IconBlock &iconBlock)
+{
+    const auto children = subItems();
+    if (!children) {
+        enumerateFilePaths(fileBlock);
+        return;
+    }
+    for (const RemoveDisplayItemPtr &child : *children)
+        child->enumerateItemPaths(fileBlock, iconBlock);
+}
+
+void RemoveDisplayItem::enumerateFileURLs(const FileURLBlock &block)
+{
+    enumerateFilePaths([&block](const QString &path, bool marked, qint64 size, bool isHighLevelItem, qint64 deepCount) {
+        block(fileUrlOf(path), marked, size, isHighLevelItem, deepCount);
+    });
 }
 
 void RemoveDisplayItem::enumerateItems(const FileURLBlock &fileBlock, const IconBlock &iconBlock)
 {
-    const auto children = subItems();
-    if (!children) {
-        enumerateFileURLs(fileBlock);
-        return;
-    }
-    for (const RemoveDisplayItemPtr &child : *children)
-        child->enumerateItems(fileBlock, iconBlock);
+    enumerateItemPaths(
+        [&fileBlock](const QString &path, bool marked, qint64 size, bool isHighLevelItem, qint64 deepCount) {
+            fileBlock(fileUrlOf(path), marked, size, isHighLevelItem, deepCount);
+        },
+        iconBlock);
 }
 
 qint64 RemoveDisplayItem::calculateCountOfUnifiedRemoveItems() const
@@ -360,21 +376,21 @@ void RemoveDisplayAppDependencyItem::enumerateRemovePairs(const RemovePairBlock 
     block(self(), m_item ? m_item->unifiedRemoveItem() : nullptr);
 }
 
-void RemoveDisplayAppDependencyItem::enumerateFileURLs(const FileURLBlock &block)
+void RemoveDisplayAppDependencyItem::enumerateFilePaths(const FilePathBlock &block)
 {
     if (m_cachedDepItemType != 0 || !m_item)
         return;
-    block(fileUrlOf(m_item->unifiedRemoveItem()->getUnifiedRemoveFileItemPath()), isMarkedAsRemoved(), m_cachedSize, m_item->isHighLevelItem(),
+    block(m_item->unifiedRemoveItem()->getUnifiedRemoveFileItemPath(), isMarkedAsRemoved(), m_cachedSize, m_item->isHighLevelItem(),
           deepCount());
 }
 
-void RemoveDisplayAppDependencyItem::enumerateItems(const FileURLBlock &fileBlock, const IconBlock &iconBlock)
+void RemoveDisplayAppDependencyItem::enumerateItemPaths(const FilePathBlock &fileBlock, const IconBlock &iconBlock)
 {
     if (m_cachedDepItemType == 1) {
         iconBlock(true, isMarkedAsRemoved());
         return;
     }
-    enumerateFileURLs(fileBlock);
+    enumerateFilePaths(fileBlock);
 }
 
 qint64 RemoveDisplayAppDependencyItem::deepCount() const
@@ -426,9 +442,9 @@ void RemoveDisplayFileItem::enumerateRemovePairs(const RemovePairBlock &block)
     block(self(), std::dynamic_pointer_cast<UnifiedRemoveItem>(self()));
 }
 
-void RemoveDisplayFileItem::enumerateFileURLs(const FileURLBlock &block)
+void RemoveDisplayFileItem::enumerateFilePaths(const FilePathBlock &block)
 {
-    block(fileUrlOf(m_cachedPath), isMarkedAsRemoved(), m_cachedFileSize, true, deepCount());
+    block(m_cachedPath, isMarkedAsRemoved(), m_cachedFileSize, true, deepCount());
 }
 
 QSet<QString> RemoveDisplayFileItem::unifiedRemoveItemPaths() const
@@ -581,12 +597,12 @@ void RemoveDisplayBrowserExtensionItem::enumerateRemovePairs(const RemovePairBlo
     block(self(), m_item);
 }
 
-void RemoveDisplayBrowserExtensionItem::enumerateFileURLs(const FileURLBlock &block)
+void RemoveDisplayBrowserExtensionItem::enumerateFilePaths(const FilePathBlock &block)
 {
     if (!m_item)
         return;
     for (const ExtItemFile &file : m_item->depItemsCopy())
-        block(fileUrlOf(file.path), file.isRemoved, file.fileSize, true, deepCount());
+        block(file.path, file.isRemoved, file.fileSize, true, deepCount());
 }
 
 std::shared_ptr<SimpleFileTree> RemoveDisplayBrowserExtensionItem::getCachedSimpleTree() const

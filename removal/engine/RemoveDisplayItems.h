@@ -89,11 +89,19 @@ public:
     using RemovePairBlock = std::function<void(const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &item)>;
     using FileURLBlock = std::function<void(const QUrl &url, bool markedAsRemoved, qint64 size, bool isHighLevelItem,
                                             qint64 deepCount)>;
+    /// As `FileURLBlock`, with the file's local path instead of its URL.
+    using FilePathBlock = std::function<void(const QString &path, bool markedAsRemoved, qint64 size, bool isHighLevelItem,
+                                             qint64 deepCount)>;
     using IconBlock = std::function<void(bool isIcon, bool markedAsRemoved)>;
     /// Pairs of a row and the unified remove item it stands for.
     virtual void enumerateRemovePairs(const RemovePairBlock &block);
-    virtual void enumerateFileURLs(const FileURLBlock &block);
-    virtual void enumerateItems(const FileURLBlock &fileBlock, const IconBlock &iconBlock);
+    /// The row's files (the children's for a parent). The path forms make no URL per file: the
+    /// review model walks every file after each progress report.
+    virtual void enumerateFilePaths(const FilePathBlock &block);
+    /// The files, and a Dock icon or login item as an icon entry.
+    virtual void enumerateItemPaths(const FilePathBlock &fileBlock, const IconBlock &iconBlock);
+    void enumerateFileURLs(const FileURLBlock &block);
+    void enumerateItems(const FileURLBlock &fileBlock, const IconBlock &iconBlock);
     [[nodiscard]] virtual qint64 calculateCountOfUnifiedRemoveItems() const;
     /// Every remove item of the pairs, and those of the rows paired other than this one; each once.
     [[nodiscard]] QList<UnifiedRemoveItemPtr> setOfUnifiedRemoveItems();
@@ -211,8 +219,8 @@ public:
     [[nodiscard]] quint64 getCachedSize() const override { return quint64(m_cachedSize); }
     [[nodiscard]] QString getCachedDisplaySize() const override { return m_cachedDisplaySize.value_or(QString()); }
     void enumerateRemovePairs(const RemovePairBlock &block) override;
-    void enumerateFileURLs(const FileURLBlock &block) override;
-    void enumerateItems(const FileURLBlock &fileBlock, const IconBlock &iconBlock) override;
+    void enumerateFilePaths(const FilePathBlock &block) override;
+    void enumerateItemPaths(const FilePathBlock &fileBlock, const IconBlock &iconBlock) override;
     [[nodiscard]] qint64 deepCount() const override;
 
 private:
@@ -243,7 +251,7 @@ public:
     [[nodiscard]] std::optional<QString> getCachedName() const override { return m_cachedName; }
     [[nodiscard]] quint64 getCachedSize() const override { return quint64(std::max<qint64>(m_cachedFileSize, 0)); }
     void enumerateRemovePairs(const RemovePairBlock &block) override;
-    void enumerateFileURLs(const FileURLBlock &block) override;
+    void enumerateFilePaths(const FilePathBlock &block) override;
 
     // The unified remove item.
     [[nodiscard]] QString getUnifiedRemoveFileItemPath() const override { return m_cachedPath; }
@@ -305,7 +313,7 @@ public:
     [[nodiscard]] std::optional<QString> getCachedName() const override { return m_name; }
     [[nodiscard]] quint64 getCachedSize() const override { return quint64(std::max<qint64>(m_size, 0)); }
     void enumerateRemovePairs(const RemovePairBlock &block) override;
-    void enumerateFileURLs(const FileURLBlock &block) override;
+    void enumerateFilePaths(const FilePathBlock &block) override;
     /// One file entry (not a folder, not an alias) per file of the extension.
     [[nodiscard]] std::shared_ptr<SimpleFileTree> getCachedSimpleTree() const;
 

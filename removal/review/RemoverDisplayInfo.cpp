@@ -113,27 +113,40 @@ bool containsIdentical(const QList<RemoveDisplayItemPtr> &list, const RemoveDisp
 
 void RemoveDisplayInfoRemoveTree::addURL(const QUrl &url, qint64 size)
 {
-    const QStringList components = url.toLocalFile().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    Node *node = &m_root;
-    for (const QString &component : components)
-        node = &node->children[component];
-    node->size = size;
+    addPath(url.toLocalFile(), size);
+}
+
+void RemoveDisplayInfoRemoveTree::addPath(const QString &path, qint64 size)
+{
+    // The key is the path's components after one slash each ("/a/b"; the root is ""): a clean
+    // absolute path is its own key, others are put in that form.
+    const bool clean = path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/')) && !path.contains(QLatin1String("//"));
+    if (clean) {
+        m_sizes.insert_or_assign(path, size);
+        return;
+    }
+    const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    m_sizes.insert_or_assign(components.isEmpty() ? QString() : QLatin1Char('/') + components.join(QLatin1Char('/')), size);
 }
 
 qint64 RemoveDisplayInfoRemoveTree::calculateTotalSizeSuitableForDisplay() const
 {
+    // A folder's size holds what lies below it: a path below a path with a size adds nothing.
+    const bool hasRoot = m_sizes.count(QStringView()) != 0;
     qint64 total = 0;
-    std::vector<const Node *> stack{&m_root};
-    while (!stack.empty()) {
-        const Node *node = stack.back();
-        stack.pop_back();
-        if (node->size) {
-            // A folder's size holds what lies below it: its descendants are not added again.
-            total += *node->size;
+    for (const auto &[path, size] : m_sizes) {
+        if (path.isEmpty()) {
+            total += size;
             continue;
         }
-        for (const auto &[name, child] : node->children)
-            stack.push_back(&child);
+        if (hasRoot)
+            continue;
+        bool below = false;
+        const QStringView view(path);
+        for (qsizetype slash = view.indexOf(QLatin1Char('/'), 1); slash > 0 && !below; slash = view.indexOf(QLatin1Char('/'), slash + 1))
+            below = m_sizes.find(view.left(slash)) != m_sizes.end();
+        if (!below)
+            total += size;
     }
     return total;
 }
@@ -213,14 +226,12 @@ std::int64_t RemoverDisplayInfo::countPerformedOperations()
     return m_performedCount.total();
 }
 
-void RemoverDisplayInfo::PerformedCount::addFile(const QString &path, qint64 deepCount)
+RemoverDisplayInfo::RemovedPath &RemoverDisplayInfo::PerformedCount::addFile(const QString &path, qint64 deepCount)
 {
-    auto [it, inserted] = weights.try_emplace(path, deepCount);
-    if (!inserted) {
-        sum -= it->second;
-        it->second = deepCount; // the last weight of a file wins
-    }
-    sum += deepCount;
+    RemovedPath &record = paths[path];
+    sum += deepCount - record.weight; // the last weight of a file wins
+    record.weight = deepCount;
+    return record;
 }
 
 quint64 RemoverDisplayInfo::calculateTotalSize()
@@ -274,12 +285,12 @@ qint64 RemoverDisplayInfo::calculateTotalCountForItems(const QList<RemoveDisplay
         if (!item)
             continue;
         bool produced = false;
-        item->enumerateItems(
-            [&](const QUrl &url, bool marked, qint64, bool, qint64 deepCount) {
+        item->enumerateItemPaths(
+            [&](const QString &path, bool marked, qint64, bool, qint64 deepCount) {
                 produced = true;
                 if (marked && !includedAlreadyDeleted)
                     return;
-                weights.insert(url.toString(), deepCount);
+                weights.insert(path, deepCount);
             },
             [&](bool, bool marked) {
                 produced = true;
@@ -300,10 +311,10 @@ qint64 RemoverDisplayInfo::calculateTotalSizeIncludedAlreadyDeleted(bool include
 {
     RemoveDisplayInfoRemoveTree tree;
     for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
-        item->enumerateFileURLs([&](const QUrl &url, bool marked, qint64 size, bool isHighLevelItem, qint64) {
+        item->enumerateFilePaths([&](const QString &path, bool marked, qint64 size, bool isHighLevelItem, qint64) {
             if (!isHighLevelItem || (marked && !included))
                 return;
-            tree.addURL(url, size);
+            tree.addPath(path, size);
         });
     }
     return tree.calculateTotalSizeSuitableForDisplay();
@@ -315,23 +326,29 @@ void RemoverDisplayInfo::rememberPair(const RemoveDisplayItemPtr &displayItem, c
         return;
     Pairs &pairs = m_removerItemsToDisplayItemsTable[removeItem.get()];
     pairs.removeItem = removeItem;
-    if (!containsIdentical(pairs.displayItems, displayItem.get()))
-        pairs.displayItems.append(displayItem);
+    if (!pairs.displayItem)
+        pairs.displayItem = displayItem;
+    else if (pairs.displayItem != displayItem && !containsIdentical(pairs.moreDisplayItems, displayItem.get()))
+        pairs.moreDisplayItems.append(displayItem);
 }
 
 QList<RemoveDisplayItemPtr> RemoverDisplayInfo::displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const
 {
     const auto it = m_removerItemsToDisplayItemsTable.find(removeItem.get());
-    return it == m_removerItemsToDisplayItemsTable.end() ? QList<RemoveDisplayItemPtr>() : it->second.displayItems;
+    if (it == m_removerItemsToDisplayItemsTable.end() || !it->second.displayItem)
+        return {};
+    if (it->second.moreDisplayItems.isEmpty())
+        return {it->second.displayItem};
+    return QList<RemoveDisplayItemPtr>{it->second.displayItem} + it->second.moreDisplayItems;
 }
 
 void RemoverDisplayInfo::accumulateAppRemoveInfoForItem(const RemoveDisplayItemPtr &item)
 {
     const auto generator = AppDependencyItemGenerator::GetInstance();
-    item->enumerateFileURLs([&](const QUrl &url, bool marked, qint64, bool, qint64) {
+    item->enumerateFilePaths([&](const QString &path, bool marked, qint64, bool, qint64) {
         if (marked)
             return;
-        const AppDependencyItemPtr cached = generator->getCachedItemByPath(url.toLocalFile());
+        const AppDependencyItemPtr cached = generator->getCachedItemByPath(path);
         if (!cached)
             return;
         addEmptyFolderPathForRemove(parentFolder(cached->getPath()));
@@ -351,6 +368,7 @@ void RemoverDisplayInfo::accumulateAppRemoveInfoForItem(const RemoveDisplayItemP
 void RemoverDisplayInfo::prepareRemoveList(QList<UnifiedRemoveItemPtr> &removeList, QList<UnifiedRemoveDocIconItemPtr> &dockIcons)
 {
     m_removerItemsToDisplayItemsTable.clear();
+    m_removerItemsToDisplayItemsTable.reserve(std::size_t(std::max<std::int64_t>(m_countOfItemsForRemove, 0)));
     m_affectedApps.clear();
     for (qsizetype index = 0; index < m_items.size(); ++index) {
         const RemoveDisplayItemPtr item = m_items.at(index);
@@ -427,10 +445,11 @@ void RemoverDisplayInfo::removeWithMainWindow(const std::shared_ptr<AlertSheetHo
 
     // Room for every path of the removal at once: growing a large table in the middle of a
     // progress report would stall that report.
-    m_alreadyRemovedPaths.reserve(qsizetype(m_countOfItemsForRemove));
-    m_performedCount.weights.reserve(std::size_t(std::max<std::int64_t>(m_countOfItemsForRemove, 0)));
+    m_performedCount.paths.reserve(std::size_t(std::max<std::int64_t>(m_countOfItemsForRemove, 0)));
     m_nLastTryRemovedSize = 0;
     m_nLastTryRemovedItems.clear();
+    m_nLastTryRemovedItems.reserve(qsizetype(m_countOfItemsForRemove));
+    m_nTotalRemovedItems.reserve(m_nTotalRemovedItems.size() + qsizetype(m_countOfItemsForRemove));
     m_nLastTryCountOfErrors = 0;
     m_bLastTryRemoveStoped = false;
 
@@ -470,34 +489,40 @@ void RemoverDisplayInfo::ondidRemoveItems(const QList<UnifiedRemoveItemPtr> &ite
 void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &items)
 {
     qint64 removedSize = 0;
-    for (const UnifiedRemoveItemPtr &removeItem : items) {
-        for (const RemoveDisplayItemPtr &displayItem : displayItemsFor(removeItem)) {
-            if (displayItem->isMarkedAsRemoved())
-                continue;
-            displayItem->setIsMarkedAsRemoved(true);
-            displayItem->setRemoveError(std::nullopt);
-            m_nLastTryRemovedItems.append(displayItem);
-            m_nTotalRemovedItems.append(displayItem);
-            // One walk over the row's files serves the removed bytes (each path once) and the
-            // performed count (its item count, as `calculateTotalCountForItems` counts it).
-            bool produced = false;
-            displayItem->enumerateItems(
-                [&](const QUrl &url, bool, qint64 size, bool, qint64 deepCount) {
-                    produced = true;
-                    const QString path = url.toLocalFile();
-                    m_performedCount.addFile(path, deepCount);
-                    if (size < 1 || m_alreadyRemovedPaths.contains(path))
-                        return;
-                    m_alreadyRemovedPaths.insert(path);
-                    removedSize += size;
-                },
-                [&](bool, bool) {
-                    produced = true;
-                    ++m_performedCount.counters;
-                });
-            if (!produced)
+    const auto process = [&](const RemoveDisplayItemPtr &displayItem) {
+        if (displayItem->isMarkedAsRemoved())
+            return;
+        displayItem->setIsMarkedAsRemoved(true);
+        displayItem->setRemoveError(std::nullopt);
+        m_nLastTryRemovedItems.append(displayItem);
+        m_nTotalRemovedItems.append(displayItem);
+        // One walk over the row's files serves the removed bytes (each path once) and the
+        // performed count (its item count, as `calculateTotalCountForItems` counts it).
+        bool produced = false;
+        displayItem->enumerateItemPaths(
+            [&](const QString &path, bool, qint64 size, bool, qint64 deepCount) {
+                produced = true;
+                RemovedPath &record = m_performedCount.addFile(path, deepCount);
+                if (size < 1 || record.sizeCounted)
+                    return;
+                record.sizeCounted = true;
+                removedSize += size;
+            },
+            [&](bool, bool) {
+                produced = true;
                 ++m_performedCount.counters;
-        }
+            });
+        if (!produced)
+            ++m_performedCount.counters;
+    };
+    for (const UnifiedRemoveItemPtr &removeItem : items) {
+        // The pairs of a remove item without copying them: this runs for every removed file.
+        const auto it = removeItem ? m_removerItemsToDisplayItemsTable.find(removeItem.get()) : m_removerItemsToDisplayItemsTable.end();
+        if (it == m_removerItemsToDisplayItemsTable.end() || !it->second.displayItem)
+            continue;
+        process(it->second.displayItem);
+        for (qsizetype index = 0; index < it->second.moreDisplayItems.size(); ++index)
+            process(it->second.moreDisplayItems.at(index));
     }
     m_nLastTryRemovedSize += quint64(removedSize);
     m_nTotalRemovedSize += quint64(removedSize);
@@ -539,12 +564,22 @@ void RemoverDisplayInfo::processRemoveFinished()
     m_items.removeAll(nullptr); // the places of the rows taken out (see splitIfNeededDisplayItem)
     combineSplittedItems();
 
+    // The paths of every remove item of the removed rows (as `setOfUnifiedRemoveItems` gathers
+    // them), each remove item asked once over all rows.
     QSet<QString> paths;
+    std::unordered_set<const UnifiedRemoveItem *> seenItems;
+    std::unordered_set<const RemoveDisplayItem *> seenRows;
+    std::function<void(const RemoveDisplayItemPtr &)> gather = [&](const RemoveDisplayItemPtr &row) {
+        row->enumerateRemovePairs([&](const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem) {
+            if (removeItem && seenItems.insert(removeItem.get()).second)
+                paths.unite(removeItem->unifiedRemoveItemPaths());
+            if (displayItem && displayItem != row && seenRows.insert(displayItem.get()).second)
+                gather(displayItem);
+        });
+    };
     for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
-        if (!item->isActuallyRemoved())
-            continue;
-        for (const UnifiedRemoveItemPtr &removeItem : item->setOfUnifiedRemoveItems())
-            paths.unite(removeItem->unifiedRemoveItemPaths());
+        if (item->isActuallyRemoved())
+            gather(item);
     }
     m_env.onRemovedPaths(paths);
 }

@@ -10,8 +10,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -33,23 +33,31 @@ public:
     [[nodiscard]] virtual QSet<QString> removeFromVolumes() = 0;
 };
 
+/// Hashing of paths that also finds a part of a path (a folder of it) without copying it.
+struct RemoveDisplayPathHash
+{
+    using is_transparent = void;
+    std::size_t operator()(QStringView path) const noexcept { return qHash(path); }
+};
+struct RemoveDisplayPathEqual
+{
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
+
 /// A path tree that adds sizes without counting a path twice.
 class RemoveDisplayInfoRemoveTree final
 {
 public:
-    /// Sets the size of the path's node (creating the nodes on the way; a later size of the same
-    /// path replaces the earlier one).
+    /// Sets the size of the path's node (a later size of the same path replaces the earlier one).
     void addURL(const QUrl &url, qint64 size);
+    void addPath(const QString &path, qint64 size);
     /// The sum over the nodes that have a size; below such a node nothing is counted again.
     [[nodiscard]] qint64 calculateTotalSizeSuitableForDisplay() const;
 
 private:
-    struct Node
-    {
-        std::optional<qint64> size;
-        std::map<QString, Node> children;
-    };
-    Node m_root;
+    /// Path ("/a/b", the root as "") → size; a path is counted unless one of its folders is here.
+    std::unordered_map<QString, qint64, RemoveDisplayPathHash, RemoveDisplayPathEqual> m_sizes;
 };
 
 /// The model behind the removal review and progress panel. It holds the rows the user sees,
@@ -158,11 +166,13 @@ private:
     struct Pairs
     {
         UnifiedRemoveItemPtr removeItem;
-        QList<RemoveDisplayItemPtr> displayItems;
+        RemoveDisplayItemPtr displayItem; // nearly every remove item has one row: no list for it
+        QList<RemoveDisplayItemPtr> moreDisplayItems;
     };
 
     void notifyListener();
     void rememberPair(const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem);
+    /// The rows that stand for the remove item, in the order they were paired.
     [[nodiscard]] QList<RemoveDisplayItemPtr> displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const;
     void accumulateAppRemoveInfoForItem(const RemoveDisplayItemPtr &item);
     void preparePreremoveScript(CompoundBashScript &before, CompoundBashScript &after, const DomainIdentifierPtr &domain,
@@ -196,15 +206,22 @@ private:
     std::shared_ptr<RemoveDisplayInfoRemovePossibilityChecker> m_removePossibilityChecker;
     /// Unified remove item (by identity) → the rows that stand for it.
     std::unordered_map<const UnifiedRemoveItem *, Pairs> m_removerItemsToDisplayItemsTable;
-    QSet<QString> m_alreadyRemovedPaths;
     std::int64_t m_uniqueFilesCount = 0;
-    /// The item count of `m_nTotalRemovedItems`, removed rows included, kept as it grows.
+    /// What the removed rows' files add up to, kept as the list of removed rows grows: each
+    /// path's bytes once (`m_nTotalRemovedSize`), and the item count of every row ever marked
+    /// removed, the last weight of a file winning (`countPerformedOperations`).
+    struct RemovedPath
+    {
+        qint64 weight = 0;
+        bool sizeCounted = false;
+    };
     struct PerformedCount
     {
-        std::unordered_map<QString, qint64> weights; // file path → weight
+        std::unordered_map<QString, RemovedPath, RemoveDisplayPathHash, RemoveDisplayPathEqual> paths;
         qint64 sum = 0;
         qint64 counters = 0; // Dock icons and rows without files
-        void addFile(const QString &path, qint64 deepCount);
+        /// The path's record after its weight is set.
+        RemovedPath &addFile(const QString &path, qint64 deepCount);
         [[nodiscard]] qint64 total() const { return sum + counters; }
     };
     PerformedCount m_performedCount;
