@@ -104,19 +104,10 @@ int main(int argc, char *argv[])
     const int files = argValue(args, QStringLiteral("--files"), 100);
     const int reports = 1000;
 
-    // The model.
-    QElapsedTimer timer;
-    timer.start();
+    // The applications and their files, as a scan leaves them (both sides start from these).
     QList<std::shared_ptr<BenchFile>> all;
     QList<std::shared_ptr<BenchFile>> failing; // one per application
-    std::shared_ptr<BenchPipeline> pipeline = std::make_shared<BenchPipeline>();
-    RemoverDisplayInfo::Environment env;
-    env.makePipeline = [&pipeline] { return pipeline; };
-    env.preremovalScripts = [](const DomainIdentifierPtr &, bool) { return QList<KnowledgeRecordRemovalScriptsPtr>(); };
-    env.postremovalScripts = env.preremovalScripts;
-    env.removeFilesPermanently = [] { return false; };
-    env.onRemovedPaths = [](const QSet<QString> &) {};
-    const auto info = RemoverDisplayInfo::make(env);
+    QList<std::shared_ptr<BenchApp>> applications;
     for (int a = 0; a < apps; ++a) {
         auto application = std::make_shared<BenchApp>();
         for (int f = 0; f < files; ++f) {
@@ -126,8 +117,22 @@ int main(int argc, char *argv[])
             if (f == files - 1)
                 failing.append(file);
         }
-        info->addRemoveDisplayItem(RemoveDisplayAppItemFactory{application, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem());
+        applications.append(application);
     }
+
+    // The model.
+    QElapsedTimer timer;
+    timer.start();
+    std::shared_ptr<BenchPipeline> pipeline = std::make_shared<BenchPipeline>();
+    RemoverDisplayInfo::Environment env;
+    env.makePipeline = [&pipeline] { return pipeline; };
+    env.preremovalScripts = [](const DomainIdentifierPtr &, bool) { return QList<KnowledgeRecordRemovalScriptsPtr>(); };
+    env.postremovalScripts = env.preremovalScripts;
+    env.removeFilesPermanently = [] { return false; };
+    env.onRemovedPaths = [](const QSet<QString> &) {};
+    const auto info = RemoverDisplayInfo::make(env);
+    for (const auto &application : std::as_const(applications))
+        info->addRemoveDisplayItem(RemoveDisplayAppItemFactory{application, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem());
     const double rowsMs = double(timer.nsecsElapsed()) / 1e6;
     info->checkPosibilityOfRemoveWithListener(nullptr);
     while (!info->isPossibleToRemove())

@@ -122,31 +122,31 @@ void RemoveDisplayInfoRemoveTree::addPath(const QString &path, qint64 size)
     // absolute path is its own key, others are put in that form.
     const bool clean = path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/')) && !path.contains(QLatin1String("//"));
     if (clean) {
-        m_sizes.insert_or_assign(path, size);
+        m_sizes.emplace_back(path, size);
         return;
     }
     const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    m_sizes.insert_or_assign(components.isEmpty() ? QString() : QLatin1Char('/') + components.join(QLatin1Char('/')), size);
+    m_sizes.emplace_back(components.isEmpty() ? QString() : QLatin1Char('/') + components.join(QLatin1Char('/')), size);
 }
 
 qint64 RemoveDisplayInfoRemoveTree::calculateTotalSizeSuitableForDisplay() const
 {
     // A folder's size holds what lies below it: a path below a path with a size adds nothing.
-    const bool hasRoot = m_sizes.count(QStringView()) != 0;
+    // The table refers to the stored paths (no copies); a later size of a path replaces it.
+    QHash<QStringView, qint64> sizes;
+    sizes.reserve(qsizetype(m_sizes.size()));
+    for (const auto &[path, size] : m_sizes)
+        sizes.insert(QStringView(path), size);
+    if (const auto root = sizes.constFind(QStringView()); root != sizes.cend())
+        return root.value();
     qint64 total = 0;
-    for (const auto &[path, size] : m_sizes) {
-        if (path.isEmpty()) {
-            total += size;
-            continue;
-        }
-        if (hasRoot)
-            continue;
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        const QStringView path = it.key();
         bool below = false;
-        const QStringView view(path);
-        for (qsizetype slash = view.indexOf(QLatin1Char('/'), 1); slash > 0 && !below; slash = view.indexOf(QLatin1Char('/'), slash + 1))
-            below = m_sizes.find(view.left(slash)) != m_sizes.end();
+        for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash > 0 && !below; slash = path.indexOf(QLatin1Char('/'), slash + 1))
+            below = sizes.contains(path.left(slash));
         if (!below)
-            total += size;
+            total += it.value();
     }
     return total;
 }
@@ -334,12 +334,12 @@ void RemoverDisplayInfo::rememberPair(const RemoveDisplayItemPtr &displayItem, c
 
 QList<RemoveDisplayItemPtr> RemoverDisplayInfo::displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const
 {
-    const auto it = m_removerItemsToDisplayItemsTable.find(removeItem.get());
-    if (it == m_removerItemsToDisplayItemsTable.end() || !it->second.displayItem)
+    const auto it = m_removerItemsToDisplayItemsTable.constFind(removeItem.get());
+    if (it == m_removerItemsToDisplayItemsTable.cend() || !it->displayItem)
         return {};
-    if (it->second.moreDisplayItems.isEmpty())
-        return {it->second.displayItem};
-    return QList<RemoveDisplayItemPtr>{it->second.displayItem} + it->second.moreDisplayItems;
+    if (it->moreDisplayItems.isEmpty())
+        return {it->displayItem};
+    return QList<RemoveDisplayItemPtr>{it->displayItem} + it->moreDisplayItems;
 }
 
 void RemoverDisplayInfo::accumulateAppRemoveInfoForItem(const RemoveDisplayItemPtr &item)
@@ -368,7 +368,7 @@ void RemoverDisplayInfo::accumulateAppRemoveInfoForItem(const RemoveDisplayItemP
 void RemoverDisplayInfo::prepareRemoveList(QList<UnifiedRemoveItemPtr> &removeList, QList<UnifiedRemoveDocIconItemPtr> &dockIcons)
 {
     m_removerItemsToDisplayItemsTable.clear();
-    m_removerItemsToDisplayItemsTable.reserve(std::size_t(std::max<std::int64_t>(m_countOfItemsForRemove, 0)));
+    m_removerItemsToDisplayItemsTable.reserve(qsizetype(m_countOfItemsForRemove));
     m_affectedApps.clear();
     for (qsizetype index = 0; index < m_items.size(); ++index) {
         const RemoveDisplayItemPtr item = m_items.at(index);
@@ -445,7 +445,7 @@ void RemoverDisplayInfo::removeWithMainWindow(const std::shared_ptr<AlertSheetHo
 
     // Room for every path of the removal at once: growing a large table in the middle of a
     // progress report would stall that report.
-    m_performedCount.paths.reserve(std::size_t(std::max<std::int64_t>(m_countOfItemsForRemove, 0)));
+    m_performedCount.paths.reserve(m_performedCount.paths.size() + qsizetype(m_countOfItemsForRemove));
     m_nLastTryRemovedSize = 0;
     m_nLastTryRemovedItems.clear();
     m_nLastTryRemovedItems.reserve(qsizetype(m_countOfItemsForRemove));
@@ -517,12 +517,12 @@ void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &
     };
     for (const UnifiedRemoveItemPtr &removeItem : items) {
         // The pairs of a remove item without copying them: this runs for every removed file.
-        const auto it = removeItem ? m_removerItemsToDisplayItemsTable.find(removeItem.get()) : m_removerItemsToDisplayItemsTable.end();
-        if (it == m_removerItemsToDisplayItemsTable.end() || !it->second.displayItem)
+        const auto it = removeItem ? m_removerItemsToDisplayItemsTable.constFind(removeItem.get()) : m_removerItemsToDisplayItemsTable.cend();
+        if (it == m_removerItemsToDisplayItemsTable.cend() || !it->displayItem)
             continue;
-        process(it->second.displayItem);
-        for (qsizetype index = 0; index < it->second.moreDisplayItems.size(); ++index)
-            process(it->second.moreDisplayItems.at(index));
+        process(it->displayItem);
+        for (qsizetype index = 0; index < it->moreDisplayItems.size(); ++index)
+            process(it->moreDisplayItems.at(index));
     }
     m_nLastTryRemovedSize += quint64(removedSize);
     m_nTotalRemovedSize += quint64(removedSize);

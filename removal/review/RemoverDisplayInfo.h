@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace purgo {
 
@@ -33,18 +34,6 @@ public:
     [[nodiscard]] virtual QSet<QString> removeFromVolumes() = 0;
 };
 
-/// Hashing of paths that also finds a part of a path (a folder of it) without copying it.
-struct RemoveDisplayPathHash
-{
-    using is_transparent = void;
-    std::size_t operator()(QStringView path) const noexcept { return qHash(path); }
-};
-struct RemoveDisplayPathEqual
-{
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-};
-
 /// A path tree that adds sizes without counting a path twice.
 class RemoveDisplayInfoRemoveTree final
 {
@@ -56,8 +45,8 @@ public:
     [[nodiscard]] qint64 calculateTotalSizeSuitableForDisplay() const;
 
 private:
-    /// Path ("/a/b", the root as "") → size; a path is counted unless one of its folders is here.
-    std::unordered_map<QString, qint64, RemoveDisplayPathHash, RemoveDisplayPathEqual> m_sizes;
+    /// Paths ("/a/b", the root as "") with their sizes, in the order added.
+    std::vector<std::pair<QString, qint64>> m_sizes;
 };
 
 /// The model behind the removal review and progress panel. It holds the rows the user sees,
@@ -205,7 +194,7 @@ private:
     std::shared_ptr<RemovalPipeline> m_remover;
     std::shared_ptr<RemoveDisplayInfoRemovePossibilityChecker> m_removePossibilityChecker;
     /// Unified remove item (by identity) → the rows that stand for it.
-    std::unordered_map<const UnifiedRemoveItem *, Pairs> m_removerItemsToDisplayItemsTable;
+    QHash<const UnifiedRemoveItem *, Pairs> m_removerItemsToDisplayItemsTable;
     std::int64_t m_uniqueFilesCount = 0;
     /// What the removed rows' files add up to, kept as the list of removed rows grows: each
     /// path's bytes once (`m_nTotalRemovedSize`), and the item count of every row ever marked
@@ -217,7 +206,7 @@ private:
     };
     struct PerformedCount
     {
-        std::unordered_map<QString, RemovedPath, RemoveDisplayPathHash, RemoveDisplayPathEqual> paths;
+        QHash<QString, RemovedPath> paths;
         qint64 sum = 0;
         qint64 counters = 0; // Dock icons and rows without files
         /// The path's record after its weight is set.
