@@ -30,9 +30,13 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace purgo::test {
 namespace {
@@ -208,6 +212,103 @@ TEST(RemovalWiringTest, AnOfferRemovesOnlyTheAcceptablePaths)
     EXPECT_FALSE(QFileInfo::exists(valid));
     EXPECT_TRUE(QFileInfo::exists(protectedFolder));
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/Library/Preferences")));
+}
+
+/// Runs this one test again in a child process as the unprivileged user "nobody", with its own
+/// temporary folder (the child writes and scans a demo tree of its own); true when it passed.
+bool passesUnprivileged(const QString &filter)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    QTemporaryDir scratch(QStringLiteral("/dev/shm/purgo-removal-XXXXXX"));
+    if (setpriv.isEmpty() || !scratch.isValid())
+        return false;
+    QFile::setPermissions(scratch.path(), QFileDevice::Permissions(0x7777));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"})
+        environment.insert(QLatin1String(name), scratch.path());
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(scratch.path());
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                          QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
+    return child.waitForFinished(int(ScanPatienceMs)) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
+{
+    if (::geteuid() == 0) {
+        // Root removes a file from a read-only folder: the child runs as "nobody".
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            GTEST_SKIP() << "runs as root and setpriv is missing: a read-only folder stops no one";
+        EXPECT_TRUE(passesUnprivileged(QStringLiteral("RemovalWiringTest.AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry")));
+        return;
+    }
+    // An installed application with a file of its own in a folder of the home's Library.
+    const QString library = g_removalTree->tree.home + QStringLiteral("/Library/");
+    const auto manager = AppsListManager::sharedManager();
+    std::shared_ptr<RemoverDisplayInfo> model;
+    std::unique_ptr<SelectedFilesInAppRemoveDataManager> source;
+    QString kept;
+    for (const AppsContainerPtr &entry : manager->getList()->getAppsWithSort(-1)) {
+        if (entry->isGroupContainer() || entry->isLeftover() || !entry->getInteractiveURL().isLocalFile())
+            continue;
+        source = std::make_unique<SelectedFilesInAppRemoveDataManager>(SpecificRemoveInfo::buildFor(entry, true));
+        OperationsDisplayInfoPtr operation;
+        source->buildOperationsDisplayInfoWithCompletion([&](const OperationsDisplayInfoPtr &built) { operation = built; }, {});
+        model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation);
+        if (!model)
+            continue;
+        // A file alone in its folder among the application's files: one error when kept.
+        QHash<QString, QStringList> byFolder;
+        for (const RemoveDisplayItemPtr &item : model->items()) {
+            item->enumerateFilePaths([&](const QString &path, bool, qint64, bool, qint64) {
+                byFolder[QFileInfo(path).absolutePath()].append(path);
+            });
+        }
+        for (auto it = byFolder.cbegin(); it != byFolder.cend() && kept.isEmpty(); ++it) {
+            if (it.value().size() == 1 && it.key().startsWith(library) && it.key().count(QLatin1Char('/')) > library.count(QLatin1Char('/'))
+                && QFileInfo(it.value().front()).isFile())
+                kept = it.value().front();
+        }
+        if (!kept.isEmpty())
+            break;
+    }
+    ASSERT_FALSE(kept.isEmpty()) << "no application with a file alone in a folder of the Library";
+    const QString folder = QFileInfo(kept).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    model->setContext(QStringLiteral("Applications"));
+    model->checkPosibilityOfRemoveWithListener(nullptr);
+    ASSERT_TRUE(spinUntil([&] { return model->isPossibleToRemove(); }, 60000));
+    const QList<RemoveDisplayItemPtr> before = model->items();
+    ASSERT_EQ(before.size(), 1);
+    model->removeWithMainWindow(nullptr, false);
+    ASSERT_TRUE(spinUntil([&] { return !model->isProcessing(); }, 120000)) << "the first attempt did not end";
+
+    // The application is split: the kept file stands alone with its error, the rest is removed.
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(model->getCountOfErrorsLastTry(), 1);
+    EXPECT_FALSE(model->isAllOperationsPermormedSuccessfuly());
+    EXPECT_EQ(model->itemsThatCanBeCombined(), before);
+    QStringList failed;
+    for (const RemoveDisplayItemPtr &item : model->items()) {
+        if (item->isMarkedAsRemoved())
+            continue;
+        EXPECT_TRUE(item->removeError().has_value());
+        item->enumerateFilePaths([&](const QString &path, bool, qint64, bool, qint64) { failed << path; });
+    }
+    EXPECT_EQ(failed, QStringList{kept});
+
+    // Made removable and retried: joined again, all done.
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    model->removeWithMainWindow(nullptr, false);
+    ASSERT_TRUE(spinUntil([&] { return !model->isProcessing(); }, 120000)) << "the retry did not end";
+    EXPECT_EQ(model->getCountOfErrorsLastTry(), 0);
+    EXPECT_TRUE(model->isAllOperationsPermormedSuccessfuly());
+    EXPECT_EQ(model->items(), before);
+    EXPECT_TRUE(model->itemsThatCanBeCombined().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(kept));
 }
 
 } // namespace
