@@ -20,6 +20,13 @@ struct InstalledSizeRequests
     RemoveDisplaySizeRequests requests;
 };
 
+/// Guards the remove errors of all rows (update rows set theirs from the update job's queue).
+std::mutex &removeErrorLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 InstalledSizeRequests &installedSizeRequests()
 {
     static InstalledSizeRequests installed;
@@ -215,14 +222,17 @@ QList<UnifiedRemoveItemPtr> RemoveDisplayItem::setOfUnifiedRemoveItems()
 
 std::optional<platform::Error> RemoveDisplayItem::removeError() const
 {
-    std::lock_guard guard(m_errorLock);
-    return m_removeError;
+    std::lock_guard guard(removeErrorLock());
+    if (!m_removeError)
+        return std::nullopt;
+    return *m_removeError;
 }
 
 void RemoveDisplayItem::setRemoveError(const std::optional<platform::Error> &error)
 {
-    std::lock_guard guard(m_errorLock);
-    m_removeError = error;
+    std::unique_ptr<const platform::Error> stored = error ? std::make_unique<const platform::Error>(*error) : nullptr;
+    std::lock_guard guard(removeErrorLock());
+    m_removeError.swap(stored);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -327,8 +337,6 @@ RemoveDisplayAppDependencyItem::RemoveDisplayAppDependencyItem(AppDependencyItem
 {
     if (!m_item)
         return;
-    m_cachedIcon = m_item->getIconPath();
-    m_cachedName = m_item->getName();
     m_cachedPath = m_item->getPath();
     m_cachedDepItemType = m_item->getType();
     if (isCanRemove())
@@ -360,15 +368,43 @@ bool RemoveDisplayAppDependencyItem::isCanRemove() const
 
 void RemoveDisplayAppDependencyItem::updateCachedSize()
 {
-    if (m_cachedDisplaySize || !m_item)
+    if (m_isSizeCached || !m_item)
         return;
-    if (m_cachedDepItemType == 0) {
-        m_cachedDisplaySize = m_item->getDisplaySize();
-        m_cachedSize = qint64(m_item->getSize());
-    } else {
-        m_cachedDisplaySize = QString("");
-        m_cachedSize = 0;
-    }
+    m_isSizeCached = true;
+    m_cachedSize = m_cachedDepItemType == 0 ? qint64(m_item->getSize()) : 0;
+}
+
+RemoveDisplayAppDependencyItem::Texts &RemoveDisplayAppDependencyItem::texts() const
+{
+    if (!m_texts)
+        m_texts = std::make_unique<Texts>();
+    return *m_texts;
+}
+
+QString RemoveDisplayAppDependencyItem::getCachedIcon() const
+{
+    Texts &cached = texts();
+    if (!cached.icon)
+        cached.icon = m_item ? m_item->getIconPath() : QString();
+    return *cached.icon;
+}
+
+std::optional<QString> RemoveDisplayAppDependencyItem::getCachedName() const
+{
+    Texts &cached = texts();
+    if (!cached.name)
+        cached.name = m_item ? m_item->getName() : QString();
+    return *cached.name;
+}
+
+QString RemoveDisplayAppDependencyItem::getCachedDisplaySize() const
+{
+    if (!m_isSizeCached)
+        return {};
+    Texts &cached = texts();
+    if (!cached.displaySize)
+        cached.displaySize = m_cachedDepItemType == 0 ? m_item->getDisplaySize() : QString("");
+    return *cached.displaySize;
 }
 
 void RemoveDisplayAppDependencyItem::enumerateRemovePairs(const RemovePairBlock &block)

@@ -124,8 +124,8 @@ private:
     std::optional<QList<RemoveDisplayItemPtr>> m_subItems;
     std::atomic<bool> m_isMarkedAsRemoved{false}; // update rows set it from the update job's queue
     bool m_displayedError = false;
-    mutable std::mutex m_errorLock;
-    std::optional<platform::Error> m_removeError;
+    // Rarely set, under one lock for all rows: no room taken in every row.
+    std::unique_ptr<const platform::Error> m_removeError;
 };
 
 /// The size calculation asked for ahead of others when the review shows an item (the leftover
@@ -214,20 +214,30 @@ public:
     [[nodiscard]] bool isActuallyRemoved() const override;
     [[nodiscard]] bool isCanRemove() const override;
     void updateCachedSize() override;
-    [[nodiscard]] QString getCachedIcon() const override { return m_cachedIcon; }
-    [[nodiscard]] std::optional<QString> getCachedName() const override { return m_cachedName; }
+    /// Name, icon and size text are taken from the item when first shown (a review may hold
+    /// a hundred thousand rows, of which the panel shows a few), then kept.
+    [[nodiscard]] QString getCachedIcon() const override;
+    [[nodiscard]] std::optional<QString> getCachedName() const override;
     [[nodiscard]] quint64 getCachedSize() const override { return quint64(m_cachedSize); }
-    [[nodiscard]] QString getCachedDisplaySize() const override { return m_cachedDisplaySize.value_or(QString()); }
+    [[nodiscard]] QString getCachedDisplaySize() const override;
     void enumerateRemovePairs(const RemovePairBlock &block) override;
     void enumerateFilePaths(const FilePathBlock &block) override;
     void enumerateItemPaths(const FilePathBlock &fileBlock, const IconBlock &iconBlock) override;
     [[nodiscard]] qint64 deepCount() const override;
 
 private:
-    QString m_cachedIcon;
-    QString m_cachedName;
+    struct Texts
+    {
+        std::optional<QString> icon;
+        std::optional<QString> name;
+        std::optional<QString> displaySize;
+    };
+    /// Made when the row is first shown.
+    Texts &texts() const;
+
+    mutable std::unique_ptr<Texts> m_texts;
     qint64 m_cachedSize = 0;
-    std::optional<QString> m_cachedDisplaySize;
+    bool m_isSizeCached = false; // the size is taken once
     std::shared_ptr<const SimpleFileTree> m_cashedSimpleFileTree;
     bool m_isExpanded = false;
     std::int32_t m_cachedDepItemType = 0;

@@ -567,14 +567,21 @@ void RemoverDisplayInfo::processRemoveFinished()
     // The paths of every remove item of the removed rows (as `setOfUnifiedRemoveItems` gathers
     // them), each remove item asked once over all rows.
     QSet<QString> paths;
-    std::unordered_set<const UnifiedRemoveItem *> seenItems;
-    std::unordered_set<const RemoveDisplayItem *> seenRows;
+    paths.reserve(qsizetype(m_countOfItemsForRemove));
+    QSet<const UnifiedRemoveItem *> seenItems;
+    QSet<const RemoveDisplayItem *> seenRows;
+    seenItems.reserve(qsizetype(m_countOfItemsForRemove));
     std::function<void(const RemoveDisplayItemPtr &)> gather = [&](const RemoveDisplayItemPtr &row) {
         row->enumerateRemovePairs([&](const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem) {
-            if (removeItem && seenItems.insert(removeItem.get()).second)
-                paths.unite(removeItem->unifiedRemoveItemPaths());
-            if (displayItem && displayItem != row && seenRows.insert(displayItem.get()).second)
+            if (removeItem && !seenItems.contains(removeItem.get())) {
+                seenItems.insert(removeItem.get());
+                for (const QString &path : removeItem->unifiedRemoveItemPaths())
+                    paths.insert(path);
+            }
+            if (displayItem && displayItem != row && !seenRows.contains(displayItem.get())) {
+                seenRows.insert(displayItem.get());
                 gather(displayItem);
+            }
         });
     };
     for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
