@@ -16,6 +16,7 @@
 #include <QtCore/QMutex>
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 #include <vector>
 
@@ -135,16 +136,23 @@ qint64 RemoveDisplayInfoRemoveTree::calculateTotalSizeSuitableForDisplay() const
     // The table refers to the stored paths (no copies); a later size of a path replaces it.
     QHash<QStringView, qint64> sizes;
     sizes.reserve(qsizetype(m_sizes.size()));
-    for (const auto &[path, size] : m_sizes)
+    qsizetype fewestComponents = std::numeric_limits<qsizetype>::max();
+    for (const auto &[path, size] : m_sizes) {
         sizes.insert(QStringView(path), size);
+        fewestComponents = std::min(fewestComponents, path.count(QLatin1Char('/')));
+    }
     if (const auto root = sizes.constFind(QStringView()); root != sizes.cend())
         return root.value();
     qint64 total = 0;
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        // Only folders with at least as many components as the shortest path can be here.
         const QStringView path = it.key();
         bool below = false;
-        for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash > 0 && !below; slash = path.indexOf(QLatin1Char('/'), slash + 1))
-            below = sizes.contains(path.left(slash));
+        qsizetype components = 1;
+        for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash > 0 && !below; slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
+            if (components++ >= fewestComponents)
+                below = sizes.contains(path.left(slash));
+        }
         if (!below)
             total += it.value();
     }
@@ -279,6 +287,7 @@ void RemoverDisplayInfo::stopOperations()
 qint64 RemoverDisplayInfo::calculateTotalCountForItems(const QList<RemoveDisplayItemPtr> &items, bool includedAlreadyDeleted)
 {
     QHash<QString, qint64> weights;
+    weights.reserve(qsizetype(m_countOfItemsForRemove));
     qint64 dockIcons = 0;
     qint64 emptyItems = 0;
     for (const RemoveDisplayItemPtr &item : items) {
