@@ -323,6 +323,9 @@ TEST(RemoveDisplayInfoRemoveTreeTest, APathCountsOnce)
         {"siblings", {{QStringLiteral("/a/b"), 50}, {QStringLiteral("/a/c"), 30}}, 80},
         {"the same path twice: the last size", {{QStringLiteral("/a/b"), 50}, {QStringLiteral("/a/b"), 20}}, 20},
         {"the root", {{QStringLiteral("/"), 7}, {QStringLiteral("/x"), 9}}, 7},
+        {"a sized folder shallower than another sized path", {{QStringLiteral("/x/y/z"), 5}, {QStringLiteral("/q"), 1}, {QStringLiteral("/x/y"), 9}}, 10},
+        {"a sized folder as deep as the shortest path", {{QStringLiteral("/x/y/z/w"), 5}, {QStringLiteral("/x/y"), 9}, {QStringLiteral("/x/v"), 2}}, 11},
+        {"one path written two ways", {{QStringLiteral("/a//b/"), 50}, {QStringLiteral("/a/b"), 20}, {QStringLiteral("/a/bc"), 3}}, 23},
         {"nothing", {}, 0},
     };
     for (const Row &row : rows) {
