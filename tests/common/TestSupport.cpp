@@ -1,9 +1,12 @@
 #include "tests/common/TestSupport.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 
 #include <pthread.h>
 #include <pwd.h>
@@ -125,6 +128,27 @@ int runUnprivileged(const std::function<bool()> &fn)
         return -1;
     const int code = WEXITSTATUS(status);
     return code == 125 ? -1 : code;
+}
+
+bool passesAsNobody(const QString &gtestFilter, int timeoutMs)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        return false;
+    QTemporaryDir scratch(QStringLiteral("/dev/shm/purgo-nobody-XXXXXX"));
+    if (!scratch.isValid())
+        return false;
+    QFile::setPermissions(scratch.path(), QFileDevice::Permissions(0x7777));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"})
+        environment.insert(QLatin1String(name), scratch.path());
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(scratch.path());
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                          QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + gtestFilter});
+    return child.waitForFinished(timeoutMs) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 int runWithinAddressSpace(qint64 headroomBytes, const std::function<bool()> &fn)

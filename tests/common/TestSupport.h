@@ -49,6 +49,12 @@ bool isRoot();
 /// child's exit status (0 when fn returned true). Returns -1 when dropping is impossible.
 int runUnprivileged(const std::function<bool()> &fn);
 
+/// Runs this test program again, only the tests of `gtestFilter`, in a child process as the
+/// unprivileged user "nobody" (through setpriv), with HOME, TMPDIR and XDG_RUNTIME_DIR in a fresh
+/// folder the child may write; true when the child passed. False when setpriv is missing. For a
+/// process in whole (threads, a scan, a removal run), where a forked child would not do.
+bool passesAsNobody(const QString &gtestFilter, int timeoutMs = 120000);
+
 /// Runs `fn` in a forked child whose address space may grow by no more than `headroomBytes`, and
 /// returns the child's exit status: 0 when fn returned true, 1 when it returned false, 2 when an
 /// allocation failed, 3 when the child died otherwise. Returns -1 where the limit cannot be set

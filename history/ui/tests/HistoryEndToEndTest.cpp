@@ -18,7 +18,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QPushButton>
 
@@ -159,35 +158,13 @@ TEST_F(HistoryEndToEnd, RestoreOneFileThenClearTheDay)
     again.closeButtonPressed();
 }
 
-/// Runs this one test again in a child process as the unprivileged user "nobody" (root may move a
-/// log out of a read-only folder); true when the child passed. Skips when `setpriv` is missing.
-bool passesUnprivileged(const QString &filter)
-{
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty())
-        return false;
-    QTemporaryDir scratch(QStringLiteral("/dev/shm/purgo-history-XXXXXX"));
-    if (!scratch.isValid())
-        return false;
-    QFile::setPermissions(scratch.path(), QFileDevice::Permissions(0x7777));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"})
-        environment.insert(QLatin1String(name), scratch.path());
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(scratch.path());
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                          QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
-    return child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-}
-
 TEST_F(HistoryEndToEnd, ALogThatCannotBeMovedStaysListed)
 {
     if (::geteuid() == 0) {
         if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             GTEST_SKIP() << "runs as root and setpriv is missing: a read-only folder stops no one";
-        EXPECT_TRUE(passesUnprivileged(QStringLiteral("HistoryEndToEnd.ALogThatCannotBeMovedStaysListed")));
+        // Root may move a log out of a read-only folder: the test runs again as "nobody".
+        EXPECT_TRUE(passesAsNobody(QStringLiteral("HistoryEndToEnd.ALogThatCannotBeMovedStaysListed")));
         return;
     }
     QStringList files;

@@ -30,7 +30,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
@@ -214,34 +213,14 @@ TEST(RemovalWiringTest, AnOfferRemovesOnlyTheAcceptablePaths)
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/Library/Preferences")));
 }
 
-/// Runs this one test again in a child process as the unprivileged user "nobody", with its own
-/// temporary folder (the child writes and scans a demo tree of its own); true when it passed.
-bool passesUnprivileged(const QString &filter)
-{
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    QTemporaryDir scratch(QStringLiteral("/dev/shm/purgo-removal-XXXXXX"));
-    if (setpriv.isEmpty() || !scratch.isValid())
-        return false;
-    QFile::setPermissions(scratch.path(), QFileDevice::Permissions(0x7777));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"})
-        environment.insert(QLatin1String(name), scratch.path());
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(scratch.path());
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                          QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
-    return child.waitForFinished(int(ScanPatienceMs)) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-}
-
 TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
 {
     if (::geteuid() == 0) {
-        // Root removes a file from a read-only folder: the child runs as "nobody".
+        // Root removes a file from a read-only folder: the test runs again as "nobody", which
+        // writes and scans a demo tree of its own.
         if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             GTEST_SKIP() << "runs as root and setpriv is missing: a read-only folder stops no one";
-        EXPECT_TRUE(passesUnprivileged(QStringLiteral("RemovalWiringTest.AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry")));
+        EXPECT_TRUE(passesAsNobody(QStringLiteral("RemovalWiringTest.AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry"), int(ScanPatienceMs)));
         return;
     }
     // An installed application with a file of its own in a folder of the home's Library.
