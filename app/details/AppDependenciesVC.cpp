@@ -136,8 +136,7 @@ AppDependenciesVC::AppDependenciesVC(QWidget *parent)
     m_actionsBar = new QWidget(this);
     m_actionsBar->setFixedHeight(ActionsBarHeight);
     m_actionsBarContent = new QWidget(m_actionsBar);
-    m_selectAllCheckbox = new CheckboxWithAccentBackground(m_actionsBarContent);
-    m_selectAllCheckbox->awakeFromNib();
+    m_selectAllCheckbox = makeRemainsCheckbox(m_actionsBarContent);
     m_btnCompleteRemoval = new Button(m_actionsBarContent);
     connect(m_selectAllCheckbox, &Button::activated, this, &AppDependenciesVC::completeRemovalButtonPressed);
     connect(m_btnCompleteRemoval, &Button::activated, this, &AppDependenciesVC::completeRemovalButtonPressed);

@@ -29,6 +29,8 @@ namespace purgo {
 
 namespace {
 
+QImage triangleImage(bool expanded, bool active);
+
 QColor resolved(FigmaColor colour)
 {
     return appropriateAppearance_cgColor(color(colour));
@@ -78,7 +80,9 @@ QImage checkboxImage(int state)
     });
 }
 
-CheckboxWithAccentBackground *makeCheckbox(QWidget *parent)
+} // namespace
+
+CheckboxWithAccentBackground *makeRemainsCheckbox(QWidget *parent)
 {
     auto *box = new CheckboxWithAccentBackground(parent);
     box->awakeFromNib();
@@ -91,6 +95,28 @@ CheckboxWithAccentBackground *makeCheckbox(QWidget *parent)
     box->setNewState(ControlStateValue::off);
     box->resize(16, 16);
     return box;
+}
+
+CustomDisclosureButton *makeRemainsDisclosureButton(QWidget *parent)
+{
+    auto *button = new CustomDisclosureButton(parent);
+    if (button->currentImage(false).isNull())
+        button->setImages(triangleImage(false, false), triangleImage(false, true), triangleImage(true, false), triangleImage(true, true));
+    return button;
+}
+
+namespace {
+
+QImage triangleImage(bool expanded, bool active)
+{
+    return imageOr(QString(), [expanded, active](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(resolved(active ? FigmaColor::text_3 : FigmaColor::text_6));
+        if (expanded)
+            p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}));
+        else
+            p.drawPolygon(QPolygonF({QPointF(6, 4), QPointF(11, 8), QPointF(6, 12)}));
+    });
 }
 
 QImage revealArrowImage()
@@ -256,13 +282,13 @@ AppDependenceCellView::AppDependenceCellView(QWidget *parent)
     m_sizeLabel = new TQTextField(this);
     m_versionLabel = new TQTextField(this);
     m_pathLabel = new QLabel(this);
-    m_expandButton = new CustomDisclosureButton(this);
+    m_expandButton = makeRemainsDisclosureButton(this);
     m_openButton = makeHoverButton(this, revealArrowImage());
     m_openButton->setToolTip(GeneralStringsLocalizable::revealInFinderButtonToolTip());
     m_progressIndicator = new PGProgressIndicator(this);
     m_progressIndicator->resize(14, 14);
     m_progressIndicator->setHidden(true);
-    m_checkbox = makeCheckbox(this);
+    m_checkbox = makeRemainsCheckbox(this);
     connect(m_checkbox, &Button::activated, this, &AppDependenceCellView::checkboxPressed);
     connect(m_expandButton, &CustomDisclosureButton::action, this, [this] {
         if (m_delegate)
@@ -484,8 +510,8 @@ AppDependenceHeaderCellView::AppDependenceHeaderCellView(QWidget *parent)
     setObjectName(Identifier);
     m_nameLabel = new TQTextField(this);
     m_infoLabel = new TQTextField(this);
-    m_expandButton = new CustomDisclosureButton(this);
-    m_checkbox = makeCheckbox(this);
+    m_expandButton = makeRemainsDisclosureButton(this);
+    m_checkbox = makeRemainsCheckbox(this);
     m_questionButton = makeHoverButton(this, questionImage(false));
     m_questionButton->setAlternateImage(questionImage(true));
     connect(m_checkbox, &Button::activated, this, &AppDependenceHeaderCellView::checkboxPressed);

@@ -23,6 +23,11 @@ class TQTextField;
 class AppDependenceCellView;
 class AppDependenceHeaderCellView;
 
+/// A three-state check box with the application's pictures, or drawn ones where they are missing.
+[[nodiscard]] CheckboxWithAccentBackground *makeRemainsCheckbox(QWidget *parent);
+/// An expand button with the application's pictures, or drawn triangles where they are missing.
+[[nodiscard]] CustomDisclosureButton *makeRemainsDisclosureButton(QWidget *parent);
+
 /// The outline of the remains view and of the review list: no disclosure triangles (the cells
 /// carry their own buttons), Left and Right Arrow close and open the selected row, and Return,
 /// Enter, space, Tab, Left and Right Arrow otherwise go to the events delegate.

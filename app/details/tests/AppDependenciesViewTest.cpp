@@ -159,6 +159,13 @@ protected:
                 return row;
         return -1;
     }
+    int rowOfGroup(const QString &name) const
+    {
+        for (int row = 0; row < m_view->outlineView()->numberOfRows(); ++row)
+            if (const auto *node = m_view->nodeAtRow(row); node && node->depGroup && node->depGroup->localizedName() == name)
+                return row;
+        return -1;
+    }
     QStringList menuTitles(int row)
     {
         QMenu *menu = m_view->contextMenuForRow(row);
@@ -226,8 +233,10 @@ TEST_F(AppDependenciesViewTest, SwitchingApplicationsKeepsWhatWasOpen)
 {
     m_view->setSelectedAppItem(m_app, 0, false);
     m_view->outlineView()->setItemExpanded(m_view->outlineView()->itemAtRow(rowOf(m_cache)), true, false);
-    const auto prefsGroup = m_view->nodeAtRow(2)->depGroup;
-    m_view->outlineView()->setItemExpanded(m_view->outlineView()->itemAtRow(2), false, false);
+    const int prefsRow = rowOfGroup(QStringLiteral("Preferences"));
+    ASSERT_GE(prefsRow, 0);
+    const auto prefsGroup = m_view->nodeAtRow(prefsRow)->depGroup;
+    m_view->outlineView()->setItemExpanded(m_view->outlineView()->itemAtRow(prefsRow), false, false);
     const QStringList before = rows();
     m_view->setSelectedAppItem(m_other, 0, false);
     EXPECT_EQ(rows().size(), 2);
@@ -270,7 +279,7 @@ TEST_F(AppDependenciesViewTest, ItemToggleAsksOnlyBeforeSelectingASharedFile)
 TEST_F(AppDependenciesViewTest, GroupToggleCountsMixedWithEverySelectableSelectedAsSelected)
 {
     m_view->setSelectedAppItem(m_app, 0, false);
-    const AppDependencyGroupPtr prefs = m_view->nodeAtRow(2)->depGroup;
+    const AppDependencyGroupPtr prefs = m_view->nodeAtRow(rowOfGroup(QStringLiteral("Preferences")))->depGroup;
     // Unselected shared items: selecting the group asks.
     m_host.response = 0;
     m_view->performHeaderCellViewCheckBoxActionFor(prefs);
