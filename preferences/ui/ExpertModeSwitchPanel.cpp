@@ -35,9 +35,10 @@ void ExpertModeSwitchPanelViewController::viewDidLoad()
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(8);
     m_switch = new TQSwitch(m_view);
+    m_switch->awakeFromNib();
     m_switch->setColors(color(FigmaColor::switcher_bg2), color(FigmaColor::switcher_circle2), color(FigmaColor::switcher_bg1),
                         color(FigmaColor::switcher_circle1));
-    m_switch->setFixedSize(32, 18);
+    m_switch->setFixedSize(50, 20);
     QObject::connect(m_switch, &TQSwitch::action, m_view, [this] { switchStateDidChangeAction(); });
     m_title = new TQTextField(m_view);
     const QString title = AppsListLocalizable::expertModeTitle();
