@@ -1,5 +1,6 @@
 #include "app/details/AppDependenciesVC.h"
 
+#include "app/details/QuickLookController.h"
 #include "app/details/SelectedFilesContexMenuItem.h"
 #include "app/details/TreeItemCellViewDisplayItem.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
@@ -103,7 +104,10 @@ RemainsFileActions &AppDependenciesVC::defaultFileActions()
     static RemainsFileActions actions{
         [](const QUrl &url) { Workspace::revealInFinderUrl(url); },
         [](const QString &path) { platform::Workspace::showInfo(path); },
-        [](const QStringList &paths) { qCInfo(lcRemains) << "no Quick Look panel for" << paths; },
+        [](const QStringList &paths) {
+            QuickLookController::sharedQuickLookController().setFileItemsByPaths(paths);
+            QuickLookController::showPreviewPanel();
+        },
         [](const QString &bundlePath) {
             const auto started = platform::Workspace::launchApplication(QUrl::fromLocalFile(bundlePath));
             if (!started)

@@ -305,11 +305,11 @@ TEST_F(AppDependenciesViewTest, ThisProgramsOwnFilesRaiseTheCannotDeleteNotice)
 {
     platform::Bundle::setMainBundlePath(path(QStringLiteral("Applications/Purgo.app")));
     const FakeEntryPtr self = FakeEntry::make(QStringLiteral("com.example.purgo"));
+    self->theAppItself = true;
     const AppDependencyItemPtr own = item(folder(QStringLiteral("Applications/Purgo.app")), 0);
     self->getDependencies()->addDependencyItem(own, 0);
     drainMainQueue();
-    if (own->isCanBeSelectedForRemove())
-        GTEST_SKIP() << "the model does not count this bundle as the program itself here";
+    ASSERT_FALSE(own->isCanBeSelectedForRemove());
     QVariantMap seen;
     int notices = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
@@ -322,6 +322,7 @@ TEST_F(AppDependenciesViewTest, ThisProgramsOwnFilesRaiseTheCannotDeleteNotice)
     m_view->performHeaderCellViewCheckBoxActionFor(m_view->nodeAtRow(0)->depGroup);
     EXPECT_EQ(notices, 2);
     EXPECT_EQ(seen.value(QStringLiteral("uninstall")), QVariant(false));
+    EXPECT_EQ(seen.value(QStringLiteral("path")).toString(), path(QStringLiteral("Applications/Purgo.app")));
     EXPECT_FALSE(own->isSelectedForRemove());
     platform::Bundle::setMainBundlePath(QString());
 }
