@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/details/AppsServiceFilesController.h"
 #include "app/details/RemainsOutlineCells.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "app/ui-kit/views/FocusMovement.h"
@@ -79,7 +80,7 @@ struct RemainsFileActions
 ///     view->setSelectedAppItem(item, 0, false);
 class AppDependenciesVC final : public QWidget, public MoveResponderSupportProtocol, public EventHandleViewDelegate,
                                  public OutlineViewDataSource, public AppDependenceCellViewDelegate,
-                                 public AppDependenceHeaderCellViewDelegate
+                                 public AppDependenceHeaderCellViewDelegate, public AppDependeciesContainer
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDependenciesVC)
@@ -93,10 +94,12 @@ public:
     static void setHiddenItemRevealer(std::shared_ptr<HiddenItemRevealer> revealer);
 
     void setHost(AppDependenciesHost *host) { m_host = host; }
+    void setController(AppDependenciesHost *controller) override { m_host = controller; }
+    [[nodiscard]] QWidget *containerView() override { return this; }
     void setFileActions(RemainsFileActions actions);
     [[nodiscard]] RemainsFileActions &fileActions() { return m_actions; }
 
-    void setSelectedAppItem(const AppsContainerPtr &item, int filterState, bool isLeftover);
+    void setSelectedAppItem(const AppsContainerPtr &item, int filterState, bool isLeftover) override;
     void setSelectedAppItem(const AppsContainerPtr &item);
     [[nodiscard]] AppsContainerPtr selectedAppItem() const { return m_selectedAppItem; }
     void reloadContent();

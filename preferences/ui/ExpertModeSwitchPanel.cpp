@@ -49,13 +49,13 @@ void ExpertModeSwitchPanelViewController::viewDidLoad()
     // The switch carries the label; the title is hidden from accessibility.
     m_switch->setAccessibleName(title);
     m_title->setAccessibleName(QString());
-    layout->addWidget(m_switch);
-    layout->addWidget(m_title);
+    layout->addWidget(m_switch, 0, Qt::AlignVCenter);
+    layout->addWidget(m_title, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     if (m_withContainer) {
         m_contactUsAndNewsContainerView = new QWidget(m_view);
         m_contactUsAndNewsContainerView->setFixedSize(62, 28);
-        layout->addWidget(m_contactUsAndNewsContainerView);
+        layout->addWidget(m_contactUsAndNewsContainerView, 0, Qt::AlignVCenter);
         m_container = AtomPresenterContainerImpl::make(m_contactUsAndNewsContainerView);
     }
 }
