@@ -456,25 +456,12 @@ QWidget *AppDependenciesVC::viewForItem(OutlineView &, int, const OutlineItem &i
         return cell;
     }
     case Node::fileType: {
-        // One declared document type: its icon, name and extensions.
-        auto *cell = new TableCellView;
-        auto *icon = new QLabel(cell);
-        const QImage image = node->type->getIcon(false);
-        if (!image.isNull()) {
-            QPixmap pixmap = QPixmap::fromImage(image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-            pixmap.setDevicePixelRatio(2.0);
-            icon->setPixmap(pixmap);
-        }
-        icon->setGeometry(int(CommonComponentsDrawer::tableViewBorderOffset) + 14, 5, 16, 16);
-        auto *name = new TQTextField(cell);
-        const QString title = node->type->getDescription() + QStringLiteral(" (.") + node->type->getExtensions().join(QStringLiteral(", ."))
-                              + QStringLiteral(")");
-        name->setAttributedStringValue(MarkupStyleBridge::attributedString(FigmaColor::text_5, TextAlignment::left,
-                                                                           LineBreakMode::byTruncatingTail, std::nullopt, std::nullopt,
-                                                                           FigmaTextStyle::footnote_1)
-                                           ->convertString(MarkupStyleBridge::prepareString(title)));
-        const QSize hint = name->sizeHint();
-        name->setGeometry(int(CommonComponentsDrawer::tableViewBorderOffset) + 38, (27 - hint.height()) / 2, hint.width(), hint.height());
+        auto *cell = new AppDependenceExtCellView;
+        cell->configWithSupporttedFileType(node->type);
+        connect(cell, &AppDependenceExtCellView::questionButtonPressed, this, [this, cell] {
+            questionExtensionButtonPressed(cell->fileType(),
+                                           cell->questionButton()->mapToGlobal(cell->questionButton()->rect().topLeft()));
+        });
         return cell;
     }
     }
@@ -491,8 +478,9 @@ TableRowView *AppDependenciesVC::rowViewForItem(OutlineView &outline, const Outl
     const bool nextIsGroup = !next || next->kind == Node::group || next->kind == Node::typesGroup;
     const bool nextSelected = row >= 0 && outline.selectedRow() == row + 1;
     switch (node->kind) {
-    case Node::group:
-    case Node::typesGroup: {
+    case Node::typesGroup:
+        return new AppDependenceExtRowView;
+    case Node::group: {
         auto *view = new AppDependenceHeaderRowView;
         view->rowIndex = row;
         view->rowBeforeSelectedRow = nextSelected;

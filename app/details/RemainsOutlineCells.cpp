@@ -12,6 +12,9 @@
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/LayoutHelpers.h"
 #include "app/ui-kit/views/SmallViews.h"
+#include "apps/list/AppItemInfo.h"
+#include "default-apps/DocumentTypesIconsLoader.h"
+#include "platform/Dispatch.h"
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/NotificationCenter.h"
@@ -772,6 +775,151 @@ void TreeItemCellView::layoutContent()
     }
     m_pathLabel->setGeometry(x, mid - 8, std::max(0, openRight - 22 - x), 16);
     reElide(m_pathLabel);
+}
+
+// --- document-type cell -------------------------------------------------------------------------
+
+class AppDependenceExtCellView::Links final : public ValueTrackerListener
+{
+public:
+    explicit Links(AppDependenceExtCellView *cell) : cell(cell) {}
+    void onValueTracker(ValueTracker &, double value) override
+    {
+        if (!cell)
+            return;
+        cell->m_questionTrailing = value;
+        cell->layoutContent();
+    }
+    QPointer<AppDependenceExtCellView> cell;
+};
+
+AppDependenceExtCellView::AppDependenceExtCellView(QWidget *parent)
+    : TableCellViewWithTracking(parent), m_links(std::make_shared<Links>(this))
+{
+    setObjectName(Identifier);
+    setMouseTracking(true);
+    m_iconView = new QLabel(this);
+    m_titleField = new TQTextField(this);
+    m_questionButton = makeHoverButton(this, questionImage(false));
+    m_questionButton->setAlternateImage(questionImage(true));
+    m_questionButton->setToolTip(AppDependenciesLocalizable::searchDocumentsByTypeButtonToolTip());
+    connect(m_questionButton, &Button::activated, this, &AppDependenceExtCellView::questionButtonPressed);
+    AppDependenceCellView::openButtonTrailingToCellTracker()->registerListener(m_links);
+    resize(360, 27);
+}
+
+void AppDependenceExtCellView::configWithSupporttedFileType(const std::shared_ptr<AppItemSupportedFileType> &type)
+{
+    if (!type)
+        return;
+    m_type = type;
+    m_extensions = type->getExtensions();
+    m_ext = m_extensions.isEmpty() ? QString() : m_extensions.first();
+    m_questionButton->setHidden(true);
+    QStringList escaped;
+    for (const QString &extension : std::as_const(m_extensions))
+        escaped << MarkupStyleBridge::prepareString(extension);
+    updateDisplaingTitleWith(QStringLiteral("%1 <h>(.%2)</h>")
+                                 .arg(MarkupStyleBridge::prepareString(type->getDescription()), escaped.join(QStringLiteral(", ."))));
+    const QImage own = type->getIcon(true);
+    if (!own.isNull()) {
+        setIconImage(own);
+        return;
+    }
+    setIconImage(DocumentTypesIconsLoader::defaultFileIcon());
+    if (m_ext.isEmpty())
+        return;
+    QPointer<AppDependenceExtCellView> self(this);
+    DocumentTypesIconsLoader::shared()->loadIconForExt(m_ext, [self](const QImage &icon, const QString &ext) {
+        platform::onMain([self, icon, ext] {
+            // A reused cell keeps the icon of its newer type.
+            if (self && self->m_ext == ext && !icon.isNull())
+                self->setIconImage(icon);
+        });
+    });
+}
+
+void AppDependenceExtCellView::updateDisplaingTitleWith(const std::optional<QString> &title)
+{
+    const auto bridge = MarkupStyleBridge::attributedString(FigmaColor::text_5, TextAlignment::left, LineBreakMode::byTruncatingTail,
+                                                            std::nullopt, std::nullopt, FigmaTextStyle::footnote_1);
+    bridge->objcApplyWithFigmaStyle(FigmaTextStyle::footnote_3, FigmaColor::text_5, QStringLiteral("h"));
+    m_titleField->setAttributedStringValue(bridge->convertString(title.value_or(QString())));
+    m_titleField->setToolTip(m_titleField->stringValue());
+    layoutContent();
+}
+
+void AppDependenceExtCellView::setIconImage(const QImage &image)
+{
+    setIcon(m_iconView, image, 16);
+}
+
+void AppDependenceExtCellView::setBackgroundStyle(BackgroundStyle)
+{
+    // The text keeps its colours in a selected row.
+    TableCellViewWithTracking::setBackgroundStyle(BackgroundStyle::normal);
+}
+
+void AppDependenceExtCellView::updateQuestionButton()
+{
+    const bool searchable = !m_extensions.isEmpty() && !m_extensions.contains(QStringLiteral("*"));
+    m_questionButton->setHidden(!(searchable && isMouseOverViewOldObjc(this)));
+}
+
+void AppDependenceExtCellView::mouseEntered(const MouseCrossingEvent &event)
+{
+    TableCellViewWithTracking::mouseEntered(event);
+    updateQuestionButton();
+}
+
+void AppDependenceExtCellView::mouseExited(const MouseCrossingEvent &event)
+{
+    TableCellViewWithTracking::mouseExited(event);
+    m_questionButton->setHidden(true);
+}
+
+void AppDependenceExtCellView::mouseMoveEvent(QMouseEvent *event)
+{
+    TableCellViewWithTracking::mouseMoveEvent(event);
+    updateQuestionButton();
+}
+
+void AppDependenceExtCellView::resizeEvent(QResizeEvent *event)
+{
+    TableCellViewWithTracking::resizeEvent(event);
+    layoutContent();
+}
+
+void AppDependenceExtCellView::layoutContent()
+{
+    const int mid = height() / 2;
+    const int side = int(CommonComponentsDrawer::tableViewBorderOffset);
+    m_iconView->setGeometry(side + 14, mid - 8, 16, 16);
+    const int questionRight = width() - int(m_questionTrailing);
+    m_questionButton->move(questionRight - 16, mid - 8);
+    placeLabel(m_titleField, side + 38, mid, std::max(0, questionRight - 24 - side - 38));
+}
+
+void AppDependenceExtRowView::drawSectionWithFillColor(QPainter &painter, const std::optional<DynamicColor> &fill)
+{
+    if (!fill)
+        return;
+    CommonComponentsDrawer::drawSectionInRect(painter, QRectF(QPointF(0, 0), QSizeF(size())), color(FigmaColor::bg_10), *fill,
+                                              color(FigmaColor::stroke_1), EdgeInsets{4, 0, 4, 0});
+}
+
+void AppDependenceExtRowView::drawRect(QPainter &painter, const QRectF &)
+{
+    if (isSelected())
+        drawSelectionInRect(painter, QRectF(rect()));
+    else
+        drawSectionWithFillColor(painter, color(FigmaColor::bg_5));
+}
+
+void AppDependenceExtRowView::drawSelectionInRect(QPainter &painter, const QRectF &)
+{
+    CommonComponentsDrawer::drawSectionInRect(painter, QRectF(rect()), color(FigmaColor::bg_10), color(FigmaColor::other_10),
+                                              color(FigmaColor::stroke_1), EdgeInsets{4, 0, 4, 0});
 }
 
 // --- row views -----------------------------------------------------------------------------------

@@ -236,6 +236,67 @@ private:
     Button *m_openButton = nullptr;
 };
 
+class AppItemSupportedFileType;
+
+/// The row of one declared document type: its icon, "description (.ext, .ext)" and a search
+/// button on hover (never for the any-file type "*"). The row keeps its text colours when selected.
+class AppDependenceExtCellView final : public TableCellViewWithTracking
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppDependenceExtCellView)
+
+public:
+    static inline const QString Identifier = QStringLiteral("AppDependenceSupportedFilesCellIdentifier");
+    explicit AppDependenceExtCellView(QWidget *parent = nullptr);
+
+    void configWithSupporttedFileType(const std::shared_ptr<AppItemSupportedFileType> &type);
+    void updateDisplaingTitleWith(const std::optional<QString> &title);
+
+    [[nodiscard]] Button *questionButton() const { return m_questionButton; }
+    [[nodiscard]] TQTextField *titleField() const { return m_titleField; }
+    [[nodiscard]] QLabel *iconView() const { return m_iconView; }
+    [[nodiscard]] const QStringList &extensions() const { return m_extensions; }
+    [[nodiscard]] const QString &ext() const { return m_ext; }
+    [[nodiscard]] const std::shared_ptr<AppItemSupportedFileType> &fileType() const { return m_type; }
+
+    void setBackgroundStyle(BackgroundStyle style) override;
+    void mouseEntered(const MouseCrossingEvent &event) override;
+    void mouseExited(const MouseCrossingEvent &event) override;
+
+signals:
+    void questionButtonPressed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    class Links;
+    void updateQuestionButton();
+    void layoutContent();
+    void setIconImage(const QImage &image);
+
+    std::shared_ptr<Links> m_links;
+    std::shared_ptr<AppItemSupportedFileType> m_type;
+    QStringList m_extensions;
+    QString m_ext;
+    double m_questionTrailing = 12;
+    QLabel *m_iconView = nullptr;
+    TQTextField *m_titleField = nullptr;
+    Button *m_questionButton = nullptr;
+};
+
+/// The group row of the supported document types: the section box, filled by the selection.
+class AppDependenceExtRowView final : public TableRowView
+{
+    Q_OBJECT
+public:
+    using TableRowView::TableRowView;
+    void drawSectionWithFillColor(QPainter &painter, const std::optional<DynamicColor> &fill);
+    void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+    void drawSelectionInRect(QPainter &painter, const QRectF &dirtyRect) override;
+};
+
 /// A group row: the section box, filled by the selection.
 class AppDependenceHeaderRowView final : public TableRowView
 {
