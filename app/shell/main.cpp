@@ -2,6 +2,7 @@
 // main window; with --screenshot <file> it renders the window into a PNG and quits (used by
 // run.sh without a display).
 #include "app/shell/wiring/ActivationWiring.h"
+#include "app/shell/wiring/DetailsWiring.h"
 #include "app/shell/wiring/EmptyViewWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
     purgo::wireHistory();
     purgo::wireEmptyViews();
     purgo::wireRemoval();
+    purgo::wireDetails();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));

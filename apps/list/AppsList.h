@@ -54,6 +54,12 @@ namespace AppNotification {
 inline const QString NewestRemainsCountChangedNotification = QStringLiteral("NewestRemainsCountChangedNotification");
 inline const QString PrepareForRescanNotification = QStringLiteral("PrepareForRescanNotification");
 inline const QString ScanFinishedNotification = QStringLiteral("ScanFinishedNotification");
+/// An application could not be removed; user info "path" (text) and "uninstall" (truth value).
+inline const QString CantDeleteApplicationNotificationName = QStringLiteral("CantDeleteApplicationNotificationName");
+inline const QString DuplicatesContainerDataChangedNotification = QStringLiteral("DuplicatesContainerDataChangedNotification");
+/// The automatic display of the other-tools offer was switched (its experiment group changed).
+inline const QString isKovalaCanBeShown_AutomaticallyNotificationName =
+    QStringLiteral("App:isKovalaCanBeShown_AutomaticallyNotification");
 inline const QString SecurityStateChangedNotification = QStringLiteral("SecurityStateChangedNotification");
 /// The user-info key of the entry in "SecurityStateChangedNotification".
 inline const QString AppItemKey = QStringLiteral("AppItem");

@@ -164,15 +164,24 @@ public:
     }
 
     QList<std::weak_ptr<MonitorRecord>> monitors;
+    bool tracksCurrentEvent = false;
+    std::optional<Event> current;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (monitors.isEmpty() || !watched->isWindowType())
+        if ((monitors.isEmpty() && !tracksCurrentEvent) || !watched->isWindowType())
             return false;
         std::optional<Event> converted = Event::fromQt(*event, static_cast<QWindow *>(watched));
         if (!converted)
             return false;
+        if (tracksCurrentEvent) {
+            // Current while this pass delivers it; a queued call clears it in a later pass.
+            const bool scheduled = current.has_value();
+            current = converted;
+            if (!scheduled)
+                QMetaObject::invokeMethod(this, [this] { current.reset(); }, Qt::QueuedConnection);
+        }
         const quint64 bit = eventMaskFor(converted->type);
         // A copy: a handler may add or remove monitors.
         const QList<std::weak_ptr<MonitorRecord>> current = monitors;
@@ -215,6 +224,15 @@ void LocalEventMonitor::removeMonitor(const Token &token)
         const std::shared_ptr<MonitorRecord> record = weak.lock();
         return !record || record.get() == token.get();
     });
+}
+
+std::optional<Event> LocalEventMonitor::currentEvent()
+{
+    MonitorRegistry *registry = MonitorRegistry::instance(true);
+    if (!registry)
+        return std::nullopt;
+    registry->tracksCurrentEvent = true;
+    return registry->current;
 }
 
 int LocalEventMonitor::monitorCount()

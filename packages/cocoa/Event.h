@@ -87,6 +87,11 @@ public:
     static void removeMonitor(const Token &token);
     /// The number of installed monitors (tests).
     [[nodiscard]] static int monitorCount();
+
+    /// The input event being delivered in this pass of the event loop (what a handler of a
+    /// click or key press runs inside); none between events, for changes made by code, and
+    /// before the first call, which starts the tracking.
+    [[nodiscard]] static std::optional<Event> currentEvent();
 };
 
 } // namespace purgo

@@ -5,6 +5,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QProcess>
+#include <QtCore/QUrl>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
 #include <QtGui/QDesktopServices>
 
 Q_LOGGING_CATEGORY(lcWorkspace, "purgo.platform.workspace")
@@ -25,6 +28,17 @@ bool Workspace::openURL(const QUrl &url)
         return false;
     }
     return true;
+}
+
+bool Workspace::showInfo(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
+    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    return QDBusConnection::sessionBus().send(call);
 }
 
 Result<qint64> Workspace::launchApplication(const QUrl &bundleUrl)

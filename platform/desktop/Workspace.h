@@ -26,6 +26,11 @@ public:
     /// True when the desktop accepted the address.
     [[nodiscard]] static bool openURL(const QUrl &url);
 
+    /// Asks the desktop's file manager to open the information window of the file at `path`
+    /// (FileManager1 "ShowItemProperties"). False when the request could not be sent or the
+    /// path is empty.
+    static bool showInfo(const QString &path);
+
     /// Starts the application bundle at `bundleUrl` (a file URL). The process id, or NotFound
     /// (no bundle, or no executable file named by it), InvalidData (not a file URL) or
     /// ProcessFailed (it could not be started).

@@ -166,3 +166,21 @@ TEST(TQEventHandlerImpl, WithoutAListenerEventsPassAndDestructionStops)
     }
     EXPECT_EQ(LocalEventMonitor::monitorCount(), before);
 }
+
+TEST(LocalEventMonitor, TheCurrentEventLastsForTheLoopPassThatDeliversIt)
+{
+    MonitorScene scene;
+    (void)LocalEventMonitor::currentEvent(); // starts the tracking
+    processEvents();
+    EXPECT_FALSE(LocalEventMonitor::currentEvent());
+
+    std::optional<int> seenInside;
+    QObject::connect(scene.edit, &QLineEdit::textEdited, scene.edit, [&] {
+        const std::optional<Event> current = LocalEventMonitor::currentEvent();
+        seenInside = current ? std::optional<int>(current->type) : std::nullopt;
+    });
+    QTest::keyClick(scene.handle(), Qt::Key_A);
+    EXPECT_EQ(seenInside, std::optional<int>(EventType::keyDown));
+    processEvents();
+    EXPECT_FALSE(LocalEventMonitor::currentEvent());
+}
