@@ -8,6 +8,7 @@
 #include "app/texts/AppsListLocalizable.h"
 #include "app/texts/SystemAlertRequestWarningAlertsLocalizable.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
+#include "app/ui-kit/controls/DisclosureButton.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
