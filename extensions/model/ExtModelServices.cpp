@@ -1,0 +1,150 @@
+#include "extensions/model/ExtModelServices.h"
+
+#include "extensions/model/ExtGroup.h"
+#include "extensions/model/ExtItem.h"
+#include "kb/core/ExtensionsSkipList.h"
+#include "kb/core/KnowledgeBase.h"
+#include "kb/domains/SkipListManager.h"
+#include "leftovers/engine/DependencyModelServices.h"
+#include "platform/NotificationCenter.h"
+#include "utilities/DelayedTask.h"
+
+#include <QtCore/QSet>
+
+#include <mutex>
+
+namespace purgo::extensions {
+
+namespace {
+
+class InMemoryUserSkipList final : public ExtUserSkipListAccess
+{
+public:
+    bool containsItem(const GenericExtItem &item) const override
+    {
+        const auto identifier = item.skipItemUniqueIdentifier();
+        std::lock_guard guard(m_mutex);
+        return identifier && m_identifiers.contains(*identifier);
+    }
+
+    void addExtItem(const std::shared_ptr<GenericExtItem> &item) override
+    {
+        if (!item)
+            return;
+        const auto identifier = item->skipItemUniqueIdentifier();
+        std::lock_guard guard(m_mutex);
+        if (identifier)
+            m_identifiers.insert(*identifier);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QSet<QString> m_identifiers;
+};
+
+struct Hooks
+{
+    std::mutex mutex;
+    std::shared_ptr<ExtUserSkipListAccess> userSkipList;
+    ExtModelServices::KnowledgeBaseSkipTest knowledgeBaseTest;
+    ExtModelServices::SkipTreeSource skipTreeSource;
+    std::shared_ptr<DelayedTask> groupNotice;
+};
+
+Hooks &hooks()
+{
+    static Hooks instance;
+    return instance;
+}
+
+} // namespace
+
+std::shared_ptr<ExtUserSkipListAccess> ExtModelServices::userSkipList()
+{
+    Hooks &h = hooks();
+    std::lock_guard guard(h.mutex);
+    if (!h.userSkipList)
+        h.userSkipList = std::make_shared<InMemoryUserSkipList>();
+    return h.userSkipList;
+}
+
+void ExtModelServices::setUserSkipList(std::shared_ptr<ExtUserSkipListAccess> list)
+{
+    Hooks &h = hooks();
+    std::lock_guard guard(h.mutex);
+    h.userSkipList = std::move(list);
+}
+
+bool ExtModelServices::knowledgeBaseSkips(const KBExtensionsSkipListItemParameters &item)
+{
+    KnowledgeBaseSkipTest test;
+    {
+        Hooks &h = hooks();
+        std::lock_guard guard(h.mutex);
+        test = h.knowledgeBaseTest;
+    }
+    if (test)
+        return test(item);
+    const auto base = KnowledgeBase::sharedInstance();
+    const auto list = base ? base->extensionsSkipList() : nullptr;
+    return list && list->contains(item);
+}
+
+void ExtModelServices::setKnowledgeBaseSkipTest(KnowledgeBaseSkipTest test)
+{
+    Hooks &h = hooks();
+    std::lock_guard guard(h.mutex);
+    h.knowledgeBaseTest = std::move(test);
+}
+
+std::shared_ptr<const BundleFilePathPrefixTree> ExtModelServices::buildSkipTree()
+{
+    SkipTreeSource source;
+    {
+        Hooks &h = hooks();
+        std::lock_guard guard(h.mutex);
+        source = h.skipTreeSource;
+    }
+    if (source)
+        return source();
+    const auto manager = SkipListManager::shared();
+    return manager ? manager->buildSkipTree() : nullptr;
+}
+
+void ExtModelServices::setSkipTreeSource(SkipTreeSource source)
+{
+    Hooks &h = hooks();
+    std::lock_guard guard(h.mutex);
+    h.skipTreeSource = std::move(source);
+}
+
+void ExtModelServices::postItemSelectionChanged()
+{
+    DependencyModelServices::postItemSelectionChanged();
+}
+
+void ExtModelServices::requestGroupDidChangeNotice()
+{
+    std::shared_ptr<DelayedTask> task;
+    {
+        Hooks &h = hooks();
+        std::lock_guard guard(h.mutex);
+        if (!h.groupNotice)
+            h.groupNotice = DelayedTask::make(0.1, [] {
+                platform::NotificationCenter::defaultCenter().post(GenericExtGroup::groupDidChangedNotificationName);
+            });
+        task = h.groupNotice;
+    }
+    task->doTask();
+}
+
+void ExtModelServices::resetForTesting()
+{
+    Hooks &h = hooks();
+    std::lock_guard guard(h.mutex);
+    h.userSkipList.reset();
+    h.knowledgeBaseTest = nullptr;
+    h.skipTreeSource = nullptr;
+}
+
+} // namespace purgo::extensions
