@@ -178,6 +178,20 @@ void GenericExtGroup::addItem(const GenericExtItemPtr &item)
     notifyThatGroupDidChange();
 }
 
+void GenericExtGroup::addItemFromScanner(const GenericExtItemPtr &item, const ExtScanner *scanner)
+{
+    Lock guard(m_lock);
+    if (!scanner || scanner != m_scanner.get())
+        return;
+    addItem(item);
+}
+
+std::shared_ptr<ExtScanner> GenericExtGroup::scanner() const
+{
+    Lock guard(m_lock);
+    return m_scanner;
+}
+
 void GenericExtGroup::removeItem(const GenericExtItemPtr &item)
 {
     Lock guard(m_lock);
@@ -448,6 +462,7 @@ void GenericExtGroup::clearContent()
         if (key)
             platform::UserDefaults::standard()->set(*key, qint64(ExtGroupConstData::defaultExtSortTypeFor(m_type)));
     }
+    m_scanner = buildScanner();
     notifyThatGroupDidChange();
 }
 
@@ -456,6 +471,35 @@ void GenericExtGroup::prepareForFutureRefresh()
     Lock guard(m_lock);
     clearContent();
     setIsScanning(true);
+}
+
+void GenericExtGroup::refreshWithCompletion(std::function<void()> completion)
+{
+    prepareForFutureRefresh();
+    const auto scanner = ExtModelServices::isUserFolderAccessible() ? this->scanner() : nullptr;
+    if (!scanner) {
+        setIsScanning(false);
+        if (completion)
+            completion();
+        return;
+    }
+    std::weak_ptr<GenericExtGroup> weak = weak_from_this();
+    scanner->startScanWithDelegate(shared_from_this(), [weak, completion = std::move(completion)] {
+        const auto group = weak.lock();
+        if (!group)
+            return;
+        group->setIsScanning(false);
+        group->updateDependenciesWithCompletion(completion);
+    });
+}
+
+void GenericExtGroup::updateDependenciesWithCompletion(const std::function<void()> &completion)
+{
+    performChangeAndNotify([&] {
+        updateDependenciesOfAllItems();
+        if (completion)
+            completion();
+    });
 }
 
 void GenericExtGroup::setIsScanning(bool scanning)

@@ -23,6 +23,18 @@ namespace purgo::extensions {
 
 class GenericExtGroup;
 
+/// Fills a group: delivers items through the group's `addItemFromScanner` and calls its
+/// completion once per scan.
+class ExtScanner
+{
+public:
+    using Completion = std::function<void()>;
+    virtual ~ExtScanner() = default;
+    virtual void startScanWithDelegate(const std::shared_ptr<GenericExtGroup> &delegate, Completion completion) = 0;
+    /// Refreshes the switch state of what the last scan found.
+    virtual void refreshStateForFindedItems() {}
+};
+
 /// Told before and after every change of a group, and when a member's switch changed. Held
 /// weakly; called on the thread that made the change, while the group's lock is held: a
 /// listener never waits on another thread.
@@ -96,6 +108,10 @@ public:
     /// The skip decision: skipped by the user's list, by the skip tree or the knowledge base, or
     /// shown (once).
     void addItem(const GenericExtItemPtr &item);
+    /// `addItem` for an item of the group's current scanner; results of an older scanner (one
+    /// from before the last clearing) are dropped.
+    void addItemFromScanner(const GenericExtItemPtr &item, const ExtScanner *scanner);
+    [[nodiscard]] std::shared_ptr<ExtScanner> scanner() const;
     void removeItem(const GenericExtItemPtr &item);
     /// Re-evaluates the skip state of an item after the user's list or the skip tree changed.
     void updateSkippedItem(const GenericExtItemPtr &item);
@@ -133,6 +149,10 @@ public:
     // Refresh.
     virtual void clearContent();
     void prepareForFutureRefresh();
+    /// Prepares, then scans when the user's folder is accessible (else completes at once, empty),
+    /// then updates the dependencies and calls the completion.
+    void refreshWithCompletion(std::function<void()> completion);
+    void updateDependenciesWithCompletion(const std::function<void()> &completion);
     [[nodiscard]] bool isScanning() const { return m_isScanning.load(); }
     void setIsScanning(bool scanning);
     void performChangeAndNotify(const std::function<void()> &block);
@@ -147,6 +167,10 @@ public:
     void onExtItemChangedEnableState(GenericExtItem &item) override;
 
 protected:
+    /// A new scanner for each clearing; none in the base class.
+    [[nodiscard]] virtual std::shared_ptr<ExtScanner> buildScanner() { return nullptr; }
+    /// The dependency update of every item; nothing in the base class.
+    virtual void updateDependenciesOfAllItems() {}
     /// Whether sorting by kind applies (every group but installation files).
     [[nodiscard]] virtual bool sortsByKind() const { return m_type != ExtGroupInstallations; }
     [[nodiscard]] virtual bool isStartupGroup() const { return m_type == ExtGroupStartupItems; }
@@ -174,6 +198,7 @@ private:
     std::unordered_set<GenericExtItemPtr> m_selectedItems;
     std::shared_ptr<const ExtensionsFilterCondition> m_searchQuery;
     std::shared_ptr<const BundleFilePathPrefixTree> m_skipTree;
+    std::shared_ptr<ExtScanner> m_scanner;
     std::vector<std::weak_ptr<GenericExtGroupListener>> m_listeners;
     std::atomic<qint64> m_selectedSize{0};
     std::atomic<qint64> m_totalSize{0};

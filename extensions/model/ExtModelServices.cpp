@@ -49,6 +49,7 @@ struct Hooks
     ExtModelServices::KnowledgeBaseSkipTest knowledgeBaseTest;
     ExtModelServices::SkipTreeSource skipTreeSource;
     std::shared_ptr<DelayedTask> groupNotice;
+    std::function<bool()> folderAccess;
 };
 
 Hooks &hooks()
@@ -118,6 +119,24 @@ void ExtModelServices::setSkipTreeSource(SkipTreeSource source)
     h.skipTreeSource = std::move(source);
 }
 
+bool ExtModelServices::isUserFolderAccessible()
+{
+    std::function<bool()> test;
+    {
+        Hooks &h = hooks();
+        std::lock_guard guard(h.mutex);
+        test = h.folderAccess;
+    }
+    return !test || test();
+}
+
+void ExtModelServices::setUserFolderAccessTest(std::function<bool()> test)
+{
+    Hooks &h = hooks();
+    std::lock_guard guard(h.mutex);
+    h.folderAccess = std::move(test);
+}
+
 void ExtModelServices::postItemSelectionChanged()
 {
     DependencyModelServices::postItemSelectionChanged();
@@ -145,6 +164,7 @@ void ExtModelServices::resetForTesting()
     h.userSkipList.reset();
     h.knowledgeBaseTest = nullptr;
     h.skipTreeSource = nullptr;
+    h.folderAccess = nullptr;
 }
 
 } // namespace purgo::extensions

@@ -47,6 +47,10 @@ public:
     [[nodiscard]] static std::shared_ptr<const BundleFilePathPrefixTree> buildSkipTree();
     static void setSkipTreeSource(SkipTreeSource source);
 
+    /// The cached answer whether the user's folder can be read. Default: true.
+    [[nodiscard]] static bool isUserFolderAccessible();
+    static void setUserFolderAccessTest(std::function<bool()> test);
+
     /// The application's item-selection notice (coalesced by the shell's poster).
     static void postItemSelectionChanged();
 
