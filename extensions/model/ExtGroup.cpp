@@ -212,8 +212,8 @@ void GenericExtGroup::updateSkippedItem(const GenericExtItemPtr &item)
     if (!item)
         return;
     const auto userList = ExtModelServices::userSkipList();
-    const bool inUserList = userList && userList->containsItem(*item);
     Lock guard(m_lock);
+    const bool inUserList = userList && userList->containsItem(*item);
     const bool wasSkipped = m_skippedItems.contains(item);
     if (!inUserList) {
         if (inSkipTree(*item) == wasSkipped)

@@ -2,6 +2,7 @@
 
 #include "extensions/model/ExtGroup.h"
 #include "extensions/model/ExtItem.h"
+#include "extensions/model/UserExtSkipList.h"
 #include "kb/core/ExtensionsSkipList.h"
 #include "kb/core/KnowledgeBase.h"
 #include "kb/domains/SkipListManager.h"
@@ -9,38 +10,11 @@
 #include "platform/NotificationCenter.h"
 #include "utilities/DelayedTask.h"
 
-#include <QtCore/QSet>
-
 #include <mutex>
 
 namespace purgo::extensions {
 
 namespace {
-
-class InMemoryUserSkipList final : public ExtUserSkipListAccess
-{
-public:
-    bool containsItem(const GenericExtItem &item) const override
-    {
-        const auto identifier = item.skipItemUniqueIdentifier();
-        std::lock_guard guard(m_mutex);
-        return identifier && m_identifiers.contains(*identifier);
-    }
-
-    void addExtItem(const std::shared_ptr<GenericExtItem> &item) override
-    {
-        if (!item)
-            return;
-        const auto identifier = item->skipItemUniqueIdentifier();
-        std::lock_guard guard(m_mutex);
-        if (identifier)
-            m_identifiers.insert(*identifier);
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QSet<QString> m_identifiers;
-};
 
 struct Hooks
 {
@@ -65,7 +39,7 @@ std::shared_ptr<ExtUserSkipListAccess> ExtModelServices::userSkipList()
     Hooks &h = hooks();
     std::lock_guard guard(h.mutex);
     if (!h.userSkipList)
-        h.userSkipList = std::make_shared<InMemoryUserSkipList>();
+        h.userSkipList = std::make_shared<UserExtSkipList>();
     return h.userSkipList;
 }
 

@@ -32,8 +32,8 @@ class ExtModelServices final
 public:
     ExtModelServices() = delete;
 
-    /// The user's skip list of the shared extensions manager. Default: an in-memory list keyed
-    /// by the items' skip identities.
+    /// The user's skip list of the shared extensions manager. Default: a process-wide
+    /// `UserExtSkipList`, loaded from the standard user defaults on first use.
     [[nodiscard]] static std::shared_ptr<ExtUserSkipListAccess> userSkipList();
     static void setUserSkipList(std::shared_ptr<ExtUserSkipListAccess> list);
 
