@@ -61,7 +61,8 @@ public:
     /// A session login item of the given display name (shown without its extension).
     void initNonSandboxed(bool enabled, const QString &displayName);
 
-    [[nodiscard]] bool isSandboxedLoginItem() const { return m_isSandboxed; }
+    [[nodiscard]] bool isSandboxedLoginItem() const { return m_isSandboxed.load(); }
+    void setSandboxed(bool sandboxed) { m_isSandboxed = sandboxed; }
     [[nodiscard]] std::optional<QString> nonSandboxedLoginItemName() const { return m_nonSandboxedName; }
     [[nodiscard]] std::optional<QString> pathToDelete() const override { return std::nullopt; }
     [[nodiscard]] std::optional<QString> displayPath() const override;
@@ -77,7 +78,7 @@ protected:
     void createItemWithPath(const QString &path) override;
 
 private:
-    bool m_isSandboxed = false;
+    std::atomic<bool> m_isSandboxed{false};
     std::optional<QString> m_nonSandboxedName;
 };
 

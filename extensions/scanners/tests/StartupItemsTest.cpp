@@ -1,4 +1,5 @@
 #include "extensions/model/ExtModelServices.h"
+#include "extensions/scanners/StartupItemFactoryImpl.h"
 #include "extensions/scanners/StartupItems.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchdJobs.h"
@@ -302,6 +303,38 @@ TEST_F(StartupItemsTest, RefreshWithoutFolderAccessCompletesEmpty)
     group->clearContent();
     group->addItemFromScanner(stale, oldScanner.get());
     EXPECT_EQ(group->countOfItems(), 0) << "results of a scanner from before the clearing are dropped";
+}
+
+} // namespace
+} // namespace purgo::extensions
+
+namespace purgo::extensions {
+namespace {
+
+/// Counts the switch changes the history hears.
+struct HistoryListener final : GenericExtItemListenerInterface
+{
+    int changes = 0;
+    void onExtItemChangedEnableState() override { ++changes; }
+};
+
+TEST(StartupItemFactoryTest, SessionLoginItemsPassTheirSwitchToTheHistory)
+{
+    ExtModelServices::setSkipTreeSource([] { return nullptr; });
+    const auto factory = makeStartupItemFactory();
+    const auto item = factory->makeNonSandboxedLoginItem(factory->makeDetachedGroup(), false, QStringLiteral("Notes"));
+    ASSERT_NE(item, nullptr);
+    auto listener = std::make_shared<HistoryListener>();
+    item->addListener(listener);
+    item->setIsEnabled(true);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(listener->changes, 1);
+    item->removeListener(listener.get());
+    item->setIsEnabled(false);
+    EXPECT_EQ(listener->changes, 1);
+    EXPECT_EQ(item->name(), QStringLiteral("Notes"));
+    EXPECT_EQ(item->removeDisplayItemType(), 3);
+    ExtModelServices::resetForTesting();
 }
 
 } // namespace
