@@ -1,4 +1,5 @@
 #include "extensions/model/ExtGroup.h"
+#include "extensions/model/tests/ExtModelFixture.h"
 #include "extensions/model/ExtModelServices.h"
 #include "kb/domains/BundleFilePathPrefixTree.h"
 #include "platform/SystemRoot.h"
@@ -27,43 +28,19 @@ struct Recorder final : GenericExtGroupListener
     void onGroupMemberEnableStateChanged(GenericExtGroup &) override { ++enableChanges; }
 };
 
-/// A group over a temporary tree with its own standard defaults; skip sources are scripted.
-class ExtGroupTest : public ::testing::Test
+/// The fixture's tree with scripted skip sources: a skip tree and one knowledge-base rule by name.
+class ExtGroupTest : public test::ExtModelFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString home = m_dir.filePath(QStringLiteral("Users/ann"));
-        ASSERT_TRUE(QDir().mkpath(home));
-        platform::SystemRoot::set(m_dir.path(), home);
-        platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.example.ext-model-test"));
-        ExtModelServices::resetForTesting();
+        test::ExtModelFixture::SetUp();
         ExtModelServices::setKnowledgeBaseSkipTest([this](const KBExtensionsSkipListItemParameters &item) {
             return item.kbextName() == std::optional<QString>(kbSkippedName);
         });
         ExtModelServices::setSkipTreeSource([this] { return tree; });
     }
-    void TearDown() override
-    {
-        ExtModelServices::resetForTesting();
-        platform::UserDefaults::setStandardSuiteName(QString());
-        platform::SystemRoot::reset();
-    }
 
-    /// An item for a new file of `bytes` bytes named `name` (created in the temporary tree).
-    GenericExtItemPtr item(const GenericExtGroupPtr &group, const QString &name, qint64 bytes = 10,
-                           bool enabled = true)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("items/") + name);
-        test::writeFile(path, QByteArray("x"));
-        auto made = std::make_shared<GenericExtItem>(group);
-        made->initWithContentPath(enabled, path);
-        made->setItemSize(bytes);
-        return made;
-    }
-
-    QTemporaryDir m_dir;
     QString kbSkippedName = QStringLiteral("kb-skipped");
     std::shared_ptr<UserBundleFilePathPrefixTree> tree = std::make_shared<UserBundleFilePathPrefixTree>();
 };
@@ -352,7 +329,7 @@ TEST_F(ExtGroupTest, ConcurrentAdditionsKeepTotalsEqualToARecount)
     query->setSearchQuery(QString());
     group->setSearchQuery(query);
     const QString path = m_dir.filePath(QStringLiteral("items/shared"));
-    test::writeFile(path, "x");
+    purgo::test::writeFile(path, "x");
     constexpr int perThread = 1500;
     auto add = [&](int base) {
         for (int i = 0; i < perThread; ++i) {

@@ -1,5 +1,6 @@
 #include "apps/list/NewestItemsCounter.h"
 #include "extensions/model/ExtGroups.h"
+#include "extensions/model/tests/ExtModelFixture.h"
 #include "extensions/model/ExtModelServices.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
@@ -15,41 +16,25 @@
 namespace purgo::extensions {
 namespace {
 
-class ExtGroupsTest : public ::testing::Test
+class ExtGroupsTest : public test::ExtModelFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString home = m_dir.filePath(QStringLiteral("Users/ann"));
-        ASSERT_TRUE(QDir().mkpath(home));
-        platform::SystemRoot::set(m_dir.path(), home);
-        platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.example.ext-groups-test"));
-        ExtModelServices::resetForTesting();
-        ExtModelServices::setSkipTreeSource([] { return nullptr; });
-        ExtModelServices::setKnowledgeBaseSkipTest([](const auto &) { return false; });
+        test::ExtModelFixture::SetUp();
         std::vector<GenericExtGroupPtr> groups;
         for (ExtGroupType type = 0; type <= 6; ++type)
             groups.push_back(GenericExtGroup::create(type, std::nullopt));
         m_groups = ExtGroups::make(groups);
     }
-    void TearDown() override
-    {
-        ExtModelServices::resetForTesting();
-        platform::UserDefaults::setStandardSuiteName(QString());
-        platform::SystemRoot::reset();
-    }
 
     GenericExtItemPtr add(ExtGroupType type, const QString &name, bool newest = false)
     {
         const auto group = m_groups->findGroupWithType(type, true);
-        const QString path = m_dir.filePath(QStringLiteral("items/") + name);
-        test::writeFile(path, "x");
-        auto item = std::make_shared<GenericExtItem>(group);
-        item->initWithContentPath(true, path);
-        item->setIsNewest(newest);
-        group->addItem(item);
-        return item;
+        auto made = item(group, name);
+        made->setIsNewest(newest);
+        group->addItem(made);
+        return made;
     }
 
     static std::vector<ExtGroupType> types(const std::vector<GenericExtGroupPtr> &groups)
@@ -62,7 +47,6 @@ protected:
 
     static void drainMain() { QCoreApplication::processEvents(); }
 
-    QTemporaryDir m_dir;
     ExtGroupsPtr m_groups;
 };
 

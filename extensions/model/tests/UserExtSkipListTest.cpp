@@ -1,5 +1,6 @@
 #include "extensions/model/ExtGroup.h"
 #include "extensions/model/UserExtSkipList.h"
+#include "extensions/model/tests/ExtModelFixture.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
@@ -16,43 +17,23 @@
 namespace purgo::extensions {
 namespace {
 
-class UserExtSkipListTest : public ::testing::Test
+class UserExtSkipListTest : public test::ExtModelFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString home = m_dir.filePath(QStringLiteral("Users/ann"));
-        ASSERT_TRUE(QDir().mkpath(home));
-        platform::SystemRoot::set(m_dir.path(), home);
-        platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.example.ext-skip-test"));
-        ExtModelServices::resetForTesting();
-        ExtModelServices::setSkipTreeSource([] { return nullptr; });
-        ExtModelServices::setKnowledgeBaseSkipTest([](const auto &) { return false; });
+        test::ExtModelFixture::SetUp();
         m_posts = platform::NotificationCenter::defaultCenter().addObserver(
             UserExtSkipList::changedNotificationName, {}, [this](const platform::Notification &) { ++m_changes; });
     }
     void TearDown() override
     {
         m_posts.reset();
-        ExtModelServices::resetForTesting();
-        platform::UserDefaults::setStandardSuiteName(QString());
-        platform::SystemRoot::reset();
+        test::ExtModelFixture::TearDown();
     }
 
     static QVariantMap stored() { return platform::UserDefaults::standard()->value(UserExtSkipList::storedKey).toMap(); }
 
-    GenericExtItemPtr item(const GenericExtGroupPtr &group, const QString &name)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("items/") + name);
-        test::writeFile(path, "x");
-        auto made = std::make_shared<GenericExtItem>(group);
-        made->initWithContentPath(true, path);
-        made->setItemSize(1);
-        return made;
-    }
-
-    QTemporaryDir m_dir;
     platform::ObserverToken m_posts;
     std::atomic<int> m_changes{0};
 };

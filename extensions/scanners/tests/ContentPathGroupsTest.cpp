@@ -1,4 +1,5 @@
 #include "extensions/model/ExtModelServices.h"
+#include "extensions/model/tests/ExtModelFixture.h"
 #include "extensions/scanners/ContentPathGroups.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
@@ -17,26 +18,9 @@
 namespace purgo::extensions {
 namespace {
 
-class ContentPathGroupsTest : public ::testing::Test
+class ContentPathGroupsTest : public test::ExtModelFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = m_dir.path();
-        m_home = m_root + QStringLiteral("/Users/ann");
-        ASSERT_TRUE(QDir().mkpath(m_home));
-        platform::SystemRoot::set(m_root, m_home);
-        ExtModelServices::resetForTesting();
-        ExtModelServices::setSkipTreeSource([] { return nullptr; });
-        ExtModelServices::setKnowledgeBaseSkipTest([](const auto &) { return false; });
-    }
-    void TearDown() override
-    {
-        ExtModelServices::resetForTesting();
-        platform::SystemRoot::reset();
-    }
-
     void widget(const QString &path, const QVariantMap &info)
     {
         ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/Contents")));
@@ -54,9 +38,6 @@ protected:
         return flag;
     }
 
-    QTemporaryDir m_dir;
-    QString m_root;
-    QString m_home;
 };
 
 TEST_F(ContentPathGroupsTest, TwinFoldersSystemFolderAndEntriesWithoutIdentifier)
@@ -66,7 +47,7 @@ TEST_F(ContentPathGroupsTest, TwinFoldersSystemFolderAndEntriesWithoutIdentifier
     widget(widgets + QStringLiteral("/Sub/D.wdgt"), {{"CFBundleIdentifier", "com.example.d"}, {"CFBundleName", "D"}});
     widget(widgets + QStringLiteral("/NoId.wdgt"), {{"CFBundleName", "NoId"}});
     widget(widgets + QStringLiteral("/A.wdgt/Contents/Inner.wdgt"), {{"CFBundleIdentifier", "com.example.inner"}});
-    test::writeFile(widgets + QStringLiteral("/.DS_Store"), "x");
+    purgo::test::writeFile(widgets + QStringLiteral("/.DS_Store"), "x");
     widget(widgets + QStringLiteral(" Disabled/B.wdgt"), {{"CFBundleIdentifier", "com.example.b"}, {"CFBundleName", "B"}});
     widget(m_root + QStringLiteral("/Library/Widgets/C.wdgt"), {{"CFBundleIdentifier", "com.example.c"}, {"CFBundleName", "C"}});
     widget(m_root + QStringLiteral("/Library/Widgets Disabled/E.wdgt"), {{"CFBundleIdentifier", "com.example.e"}, {"CFBundleName", "E"}});

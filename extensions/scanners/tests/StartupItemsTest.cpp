@@ -1,4 +1,5 @@
 #include "extensions/model/ExtModelServices.h"
+#include "extensions/model/tests/ExtModelFixture.h"
 #include "extensions/scanners/StartupItemFactoryImpl.h"
 #include "extensions/scanners/StartupItems.h"
 #include "platform/Dispatch.h"
@@ -37,26 +38,19 @@ private:
 
 /// A demo root: applications with login items and launchd folders, the user's and the system's
 /// launchd folders, and the launchd stand-in's loaded jobs.
-class StartupItemsTest : public ::testing::Test
+class StartupItemsTest : public test::ExtModelFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = m_dir.path();
-        m_home = m_root + QStringLiteral("/Users/ann");
+        test::ExtModelFixture::SetUp();
         ASSERT_TRUE(QDir().mkpath(m_home + QStringLiteral("/Library/LaunchAgents")));
-        platform::SystemRoot::set(m_root, m_home);
-        ExtModelServices::resetForTesting();
-        ExtModelServices::setSkipTreeSource([] { return nullptr; });
-        ExtModelServices::setKnowledgeBaseSkipTest([](const auto &) { return false; });
         setSystemVersion(QStringLiteral("14.2"));
     }
     void TearDown() override
     {
         ExtScannerLaunchAgents::setWalkClock(nullptr);
-        ExtModelServices::resetForTesting();
-        platform::SystemRoot::reset();
+        test::ExtModelFixture::TearDown();
     }
 
     void writePlist(const QString &path, const QVariant &value)
@@ -112,9 +106,6 @@ protected:
         return items;
     }
 
-    QTemporaryDir m_dir;
-    QString m_root;
-    QString m_home;
 };
 
 TEST(LaunchdPlistFactsTest, JobIsSandboxedTable)
@@ -146,7 +137,7 @@ TEST_F(StartupItemsTest, LoginItemsInsideApplications)
     bundle(twoItems + QStringLiteral("A.app"), {{"CFBundleIdentifier", "com.example.a"}, {"CFBundleName", "Alpha Helper"}});
     bundle(twoItems + QStringLiteral("B.app"), {{"CFBundleIdentifier", "com.example.b"}, {"CFBundleName", "Beta Helper"}});
     bundle(twoItems + QStringLiteral("NoInfo.app"), {});
-    test::writeFile(twoItems + QStringLiteral(".DS_Store"), "x");
+    purgo::test::writeFile(twoItems + QStringLiteral(".DS_Store"), "x");
     bundle(m_root + QStringLiteral("/Applications/OneDrive.app/Contents/Library/LoginItems/Launcher Disabler.app"),
            {{"CFBundleIdentifier", "com.example.disabler"}});
     setLoadedJobs(platform::LaunchdJobs::Domain::user,
@@ -173,9 +164,9 @@ TEST_F(StartupItemsTest, LaunchdPropertyListsByFolder)
     for (const char *name : {"program-only.plist", "neither-key.plist", "string-argument-in-app.plist"})
         copyFixture(QString::fromLatin1(name), userAgents);
     bundle(m_root + QStringLiteral("/Applications/Example.app"), {{"CFBundleName", "Example"}});
-    test::writeFile(userAgents + QStringLiteral("/garbage.plist"), "not a property list");
-    test::writeFile(userAgents + QStringLiteral("/notes.txt"), "x");
-    test::writeFile(userAgents + QStringLiteral("/.DS_Store"), "x");
+    purgo::test::writeFile(userAgents + QStringLiteral("/garbage.plist"), "not a property list");
+    purgo::test::writeFile(userAgents + QStringLiteral("/notes.txt"), "x");
+    purgo::test::writeFile(userAgents + QStringLiteral("/.DS_Store"), "x");
     writePlist(m_home + QStringLiteral("/Library/LaunchDaemons/com.example.user-daemon.plist"),
                QVariantMap{{"Label", "com.example.user-daemon"}, {"Program", "/x"}});
     writePlist(m_root + QStringLiteral("/Library/LaunchDaemons/com.example.daemon.plist"),
@@ -246,7 +237,7 @@ TEST_F(StartupItemsTest, NoApplicationFoldersBeforeMacOS13AndATopLevelWalkAfterA
 TEST_F(StartupItemsTest, SamplesReadInPlace)
 {
     PURGO_REQUIRE_SAMPLES();
-    const QString folder = test::samplesDir() + QStringLiteral("/launchd");
+    const QString folder = purgo::test::samplesDir() + QStringLiteral("/launchd");
     if (!QFileInfo(folder).isDir())
         GTEST_SKIP() << "the shared samples have no launchd folder";
     auto group = GenericExtGroup::create(ExtGroupStartupItems, std::nullopt);
