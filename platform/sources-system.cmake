@@ -7,6 +7,7 @@ list(APPEND PLATFORM_SOURCES
   TempDir.cpp TempDir.h
   HardwareId.cpp HardwareId.h
   HostNameSource.cpp HostNameSource.h
+  LaunchdJobs.cpp LaunchdJobs.h
   internal/SystemError.cpp internal/SystemError.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ProcessRunnerTest.cpp
@@ -15,7 +16,8 @@ list(APPEND PLATFORM_TEST_SOURCES
   tests/HttpClientTest.cpp
   tests/TempDirTest.cpp
   tests/HardwareIdTest.cpp
-  tests/HostNameSourceTest.cpp)
+  tests/HostNameSourceTest.cpp
+  tests/LaunchdJobsTest.cpp)
 
 # Debian's cpp-httplib is a compiled library (the header only declares it, and its compile
 # definitions must match), so the test binary links it through pkg-config. The link is made

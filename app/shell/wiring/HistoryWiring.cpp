@@ -1,5 +1,6 @@
 #include "app/shell/wiring/HistoryWiring.h"
 
+#include "extensions/scanners/StartupItemFactoryImpl.h"
 #include "history/ui/HRRestorationPresenter.h"
 
 namespace purgo {
@@ -7,6 +8,7 @@ namespace purgo {
 void wireHistory()
 {
     HRRestorationManager::setPresenterFactory(std::make_shared<HRRestorationPresenterFactoryImpl>());
+    StartupItemFactory::setShared(extensions::makeStartupItemFactory());
 }
 
 } // namespace purgo

@@ -1,5 +1,6 @@
 // The history wiring: after it, the history service opens the history window over a window.
 #include "app/shell/wiring/HistoryWiring.h"
+#include "history/restore/HRCustomActionPerformers.h"
 #include "history/ui/HRRestorationPresenter.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,34 @@ TEST(HistoryWiring, TheHistoryServiceOpensTheHistoryWindow)
     presenter->restorationWindowController()->closeButtonPressed();
     EXPECT_FALSE(history->isVisible());
     HRRestorationManager::setPresenterFactory(nullptr);
+}
+
+} // namespace
+} // namespace purgo
+
+namespace purgo {
+namespace {
+
+TEST(HistoryWiring, DetachedStartupItemsAreTheExtensionModels)
+{
+    StartupItemFactory::setShared(nullptr);
+    wireHistory();
+    const auto factory = StartupItemFactory::shared();
+    ASSERT_NE(factory, nullptr);
+    const auto group = factory->makeDetachedGroup();
+    ASSERT_NE(group, nullptr);
+    const auto item = factory->makeNonSandboxedLoginItem(group, true, QStringLiteral("Sync Helper.app"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->name(), QStringLiteral("Sync Helper"));
+    EXPECT_EQ(item->nonSandboxedLoginItemName(), QStringLiteral("Sync Helper.app"));
+    EXPECT_EQ(item->extItemKind(), GenericExtItemInterface::Kind::loginItem);
+    EXPECT_TRUE(item->isEnabled());
+    item->setExecutablePath(QStringLiteral("/Applications/Sync Helper.app"));
+    item->setSandboxedLoginItem(false);
+    EXPECT_EQ(item->executablePath(), QStringLiteral("/Applications/Sync Helper.app"));
+    EXPECT_FALSE(static_cast<const GenericExtItemInterface &>(*item).isSandboxedLoginItem());
+    EXPECT_FALSE(item->isRemoved()) << "a session login item is never removed by its file";
+    StartupItemFactory::setShared(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "extensions/model/ExtGroupTypes.h"
+#include "leftovers/files/ExtensionSkipItems.h"
+#include "removal/protocols/ExtensionItems.h"
+
+#include <QtCore/QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace purgo::extensions {
+
+class GenericExtGroup;
+class GenericExtItem;
+
+/// Told before and after every change of an item, of its switch and of its removal. Listeners
+/// are held weakly and called on the thread that made the change.
+class GenericExtItemListener
+{
+public:
+    virtual ~GenericExtItemListener() = default;
+    virtual void onExtItemWillChanged(GenericExtItem &) {}
+    virtual void onExtItemWasChanged(GenericExtItem &) {}
+    virtual void onExtItemWasRemoved(GenericExtItem &) {}
+    virtual void onExtItemChangedEnableState(GenericExtItem &) {}
+};
+
+/// One thing an extension group shows: its names and paths, its own and total size, its switch,
+/// selection and newest mark, and whether its file still exists.
+///
+/// Flags and sizes may be read from any thread; the texts are set while the item is created (by
+/// one thread) and read afterwards. Listener calls happen outside any lock of the item.
+class GenericExtItem : public purgo::GenericExtItem,
+                       public KBExtensionsSkipListItemParameters,
+                       public std::enable_shared_from_this<GenericExtItem>
+{
+public:
+    /// An item of `group` (held weakly), which becomes its first listener.
+    explicit GenericExtItem(const std::shared_ptr<GenericExtGroup> &group);
+    ~GenericExtItem() override;
+
+    /// The item of a file or bundle: named after the last path component, then after the
+    /// bundle's "CFBundleName" (`nameInfoKey`) when the path is a bundle. Sizes stay unknown.
+    void initWithContentPath(bool enabled, const QString &path);
+
+    // Names and paths.
+    [[nodiscard]] QString name() const override;
+    [[nodiscard]] bool hasName() const;
+    void setName(std::optional<QString> name);
+    [[nodiscard]] std::optional<QString> bundleID() const;
+    void setBundleID(std::optional<QString> bundleID);
+    [[nodiscard]] virtual std::optional<QString> executablePath() const;
+    void setExecutablePath(std::optional<QString> path);
+    [[nodiscard]] std::optional<QString> mainAppPath() const;
+    void setMainAppPath(std::optional<QString> path);
+    [[nodiscard]] std::shared_ptr<GenericExtGroup> extGroup() const;
+    /// `name`, or "No name yet".
+    [[nodiscard]] virtual QString displayName() const;
+    [[nodiscard]] virtual QString shortName() const { return name(); }
+    [[nodiscard]] virtual std::optional<QString> displayPath() const { return executablePath(); }
+    /// The file a removal deletes; an item without it cannot be selected, measured or removed.
+    [[nodiscard]] virtual std::optional<QString> pathToDelete() const { return executablePath(); }
+    /// "CFBundleShortVersionString", else "CFBundleVersion" of the bundle, when a text.
+    [[nodiscard]] std::optional<QString> getVersion() const;
+    /// The lower-cased name contains the lower-cased text.
+    [[nodiscard]] virtual bool conformToSearchQuery(const QString &query) const;
+
+    // State flags.
+    [[nodiscard]] bool isEnabled() const { return m_isEnabled.load(); }
+    /// Stores the value, then tells listeners `onExtItemChangedEnableState`.
+    void setIsEnabled(bool enabled);
+    [[nodiscard]] bool canBeDisabled() const { return m_canBeDisabled.load(); }
+    void setCanBeDisabled(bool value) { m_canBeDisabled = value; }
+    [[nodiscard]] bool isBroken() const { return m_isBroken.load(); }
+    void setIsBroken(bool value) { m_isBroken = value; }
+    [[nodiscard]] bool isSystem() const { return m_isSystem.load(); }
+    void setIsSystem(bool value) { m_isSystem = value; }
+    [[nodiscard]] bool isDaemon() const { return m_isDaemon.load(); }
+    void setIsDaemon(bool value) { m_isDaemon = value; }
+    [[nodiscard]] bool isNewest() const { return m_isNewest.load(); }
+    /// Announced as a change (will, store, was).
+    void setIsNewest(bool value);
+    [[nodiscard]] virtual StartupItemsExtGroupItemKind getGroupKind() const;
+
+    // Selection.
+    [[nodiscard]] virtual bool isCanBeSelected() const { return pathToDelete().has_value(); }
+    [[nodiscard]] bool isSelected() const { return isCanBeSelected() && m_isSelected.load(); }
+    /// Only for a selectable item and a new value: will, store, was, and the application's
+    /// selection notice.
+    void applySelectionState(bool selected);
+
+    // Sizes.
+    void setItemSize(qint64 bytes);
+    [[nodiscard]] qint64 fileSize() const { return m_fileSize.load(); }
+    [[nodiscard]] bool fileSizeCalculated() const { return m_fileSizeCalculated.load(); }
+    [[nodiscard]] qint64 totalSize() const override { return m_totalSize.load(); }
+    [[nodiscard]] bool totalSizeCalculated() const override { return m_totalSizeCalculated.load(); }
+    /// Adds a file that belongs to the item, with its size when known (nothing while measured).
+    /// The item's own file is refused.
+    bool addDepItem(const QString &path, std::optional<qint64> size);
+    /// The size of a dependency file arrived.
+    void setDepItemSize(const QString &path, qint64 size);
+    void clearDepItems();
+    [[nodiscard]] std::vector<QString> depItemPaths() const;
+    [[nodiscard]] qint64 countOfDepItems() const;
+
+    // Removal.
+    /// True without `pathToDelete` or when nothing (not even a link) is at it.
+    [[nodiscard]] virtual bool isRemoved() const;
+    /// Only while removed and still in a group: tells listeners, then drops them and the group.
+    void notifyListenersThatItemRemoved();
+    [[nodiscard]] qint64 deepCount() const override;
+    [[nodiscard]] QString buildIcon() const override;
+
+    // Skip identity.
+    /// "<group identifier>:<item part>"; nothing without an item part.
+    [[nodiscard]] std::optional<QString> skipItemUniqueIdentifier() const;
+    [[nodiscard]] virtual std::optional<QString> skipItemUniqueIdentifierPartOfSpecificItem() const;
+
+    // Knowledge-base skip parameters.
+    [[nodiscard]] ExtGroupType groupType() const override;
+    [[nodiscard]] std::optional<QString> kbextName() const override { return m_name; }
+    [[nodiscard]] std::optional<QString> kbextBundleID() const override { return bundleID(); }
+    [[nodiscard]] std::optional<QString> kbextPath() const override { return pathToDelete(); }
+    [[nodiscard]] std::optional<QString> kbextMainAppPath() const override { return mainAppPath(); }
+    [[nodiscard]] std::optional<QString> kbextBrowserExtensionID() const override { return std::nullopt; }
+
+    void addListener(const std::shared_ptr<GenericExtItemListener> &listener);
+    void removeListener(const std::shared_ptr<GenericExtItemListener> &listener);
+
+protected:
+    /// Reads the bundle at the path; overridable for the name key or other sources.
+    virtual void createItemWithPath(const QString &path);
+    [[nodiscard]] virtual QString nameInfoKey() const { return QStringLiteral("CFBundleName"); }
+    void notifyWillChange();
+    void notifyWasChanged();
+    void checkTotalSize();
+
+private:
+    [[nodiscard]] std::vector<std::shared_ptr<GenericExtItemListener>> liveListeners() const;
+
+    struct DepItem
+    {
+        QString path;
+        qint64 size = 0;
+        bool sizeKnown = false;
+    };
+
+    ExtGroupType m_groupType;
+    mutable std::mutex m_mutex; // texts, dependency items, listeners, group
+    std::weak_ptr<GenericExtGroup> m_group;
+    std::optional<QString> m_name;
+    std::optional<QString> m_bundleID;
+    std::optional<QString> m_executablePath;
+    std::optional<QString> m_mainAppPath;
+    std::vector<DepItem> m_depItems;
+    std::vector<std::weak_ptr<GenericExtItemListener>> m_listeners;
+    std::atomic<bool> m_isEnabled{false};
+    std::atomic<bool> m_isSelected{false};
+    std::atomic<bool> m_canBeDisabled{false};
+    std::atomic<bool> m_isBroken{false};
+    std::atomic<bool> m_isSystem{false};
+    std::atomic<bool> m_isDaemon{false};
+    std::atomic<bool> m_isNewest{false};
+    std::atomic<qint64> m_fileSize{0};
+    std::atomic<bool> m_fileSizeCalculated{false};
+    std::atomic<qint64> m_totalSize{0};
+    std::atomic<bool> m_totalSizeCalculated{false};
+};
+using GenericExtItemPtr = std::shared_ptr<GenericExtItem>;
+
+/// Base of the items of the folder-based groups; switched-off items lie in the " Disabled" twin
+/// folder.
+class GenericExtItemWithDisableByMove : public GenericExtItem
+{
+public:
+    using GenericExtItem::GenericExtItem;
+};
+
+class InternetPluginExtItem final : public GenericExtItemWithDisableByMove
+{
+public:
+    using GenericExtItemWithDisableByMove::GenericExtItemWithDisableByMove;
+
+protected:
+    [[nodiscard]] QString nameInfoKey() const override { return QStringLiteral("WebPluginName"); }
+};
+
+class WidgetExtItem final : public GenericExtItemWithDisableByMove
+{
+public:
+    using GenericExtItemWithDisableByMove::GenericExtItemWithDisableByMove;
+};
+
+class ScreenSaverExtItem final : public GenericExtItemWithDisableByMove
+{
+public:
+    using GenericExtItemWithDisableByMove::GenericExtItemWithDisableByMove;
+};
+
+class PreferencePanesExtItem final : public GenericExtItemWithDisableByMove
+{
+public:
+    using GenericExtItemWithDisableByMove::GenericExtItemWithDisableByMove;
+};
+
+/// A ".dmg", ".pkg" or ".ipa" file; created switched off.
+class InstallationExtItem final : public GenericExtItem
+{
+public:
+    InstallationExtItem(const std::shared_ptr<GenericExtGroup> &group, const QString &path);
+    [[nodiscard]] bool isIOSInstallation() const { return m_isIOSInstallation; }
+
+private:
+    bool m_isIOSInstallation = false;
+};
+
+} // namespace purgo::extensions
