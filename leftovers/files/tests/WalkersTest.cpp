@@ -1,11 +1,9 @@
 #include "leftovers/files/FastDomainsSearcher.h"
-#include "leftovers/files/MetadataQuery.h"
 #include "leftovers/files/internal/DirectoryReader.h"
 #include "leftovers/files/internal/KeptFolders.h"
 #include "leftovers/files/tests/WalkerTestSupport.h"
 
 #include <QtCore/QDir>
-#include <QtTest/QTest>
 
 #include <sys/stat.h>
 
@@ -78,14 +76,7 @@ TEST_F(FastDomainsSearcherTest, FoldersTheSearchWalkKeptAreListedFromThereAndSta
     const QStringList skippedFromDisk = walk(false, &skip);
     ASSERT_EQ(skippedFromDisk.size(), 4);
 
-    auto query = MetadataQuery::make();
-    ASSERT_TRUE(query->setPredicateFormat(QStringLiteral("kMDItemFSName ENDSWITH '.app'")));
-    query->setSearchScopes({path(QStringLiteral("Home"))});
-    query->setKeepsFolderListings(true);
-    bool finished = false;
-    query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
-    ASSERT_TRUE(query->startQuery());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+    ASSERT_TRUE(walkKeepingListings(path(QStringLiteral("Home"))));
 
     // The same reports in the same order; only the hidden folder and the one below it are read
     // from the disk, and a second search finds the listings still kept.
