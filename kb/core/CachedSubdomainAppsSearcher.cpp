@@ -135,7 +135,8 @@ CachedSubdomainAppsSearcher::Result CachedSubdomainAppsSearcher::searchSubdomain
 CachedSubdomainAppsSearcher::Result CachedSubdomainAppsSearcher::walk(const QString &appFolder, const QString &bundleIdentifier) const
 {
     Result result;
-    FastDomainsSearcher().iterateIn(appFolder, [&](const QString &plist) {
+    // During a scan the applications search's walk has just read the bundle: its listings serve.
+    FastDomainsSearcher(nullptr, true).iterateIn(appFolder, [&](const QString &plist) {
         const auto data = platform::FileSystem::readFile(plist, kSubdomainInfoPlistMaxBytes);
         if (!data)
             return;

@@ -81,6 +81,12 @@ private:
 /// Calculation Queue"), lets the details pane and the removal review push items to the front,
 /// and takes sizes known in advance (the Spotlight search's) without touching the disk.
 ///
+/// The limit of four and the report of every result through the main queue before the next
+/// measurement starts are deliberate: the disk is never asked for more than four sizes at once,
+/// and the sets stay on the main thread without locks. After a scan most measurements read what
+/// the search's walk kept and take a fraction of a millisecond, so the pace is set by the two
+/// hand-offs between threads per item (slower the busier the machine), not by the disk.
+///
 ///     SizeCalculation::GetInstance()->calculateSizeOfAppsInList(appsList);
 ///
 /// Main thread only: the sets and the flag have no lock; results come back on the main queue.

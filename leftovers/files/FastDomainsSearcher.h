@@ -15,7 +15,9 @@ class SystemSkipList;
 /// stat). Symbolic links are skipped (never followed), mount points inside the walked folder are
 /// not entered, a folder met again below itself (a bind mount) is not re-entered, and unreadable
 /// folders are skipped silently. With a skip list, listed entries (and what lies below them) are
-/// left out.
+/// left out. With `usesKeptFolders`, a folder whose listing the applications search's walk kept
+/// (see `MetadataQuery::setKeepsFolderListings`) is taken from there instead of the disk; the
+/// listing stays kept for the size measurements.
 ///
 ///     FastDomainsSearcher().iterateIn(bundlePath, [&](const QString &plist) { read(plist); });
 class FastDomainsSearcher final
@@ -23,7 +25,10 @@ class FastDomainsSearcher final
 public:
     using InfoPlistBlock = std::function<void(const QString &path)>;
 
-    explicit FastDomainsSearcher(const SystemSkipList *skipList = nullptr) : m_skipList(skipList) {}
+    explicit FastDomainsSearcher(const SystemSkipList *skipList = nullptr, bool usesKeptFolders = false)
+        : m_skipList(skipList), m_usesKeptFolders(usesKeptFolders)
+    {
+    }
 
     /// `iterateIn:AllInfoPlists:`; nothing happens when the folder cannot be opened.
     void iterateIn(const QString &folder, const InfoPlistBlock &block) const;
@@ -32,6 +37,7 @@ public:
 
 private:
     const SystemSkipList *m_skipList; // Not owned.
+    bool m_usesKeptFolders;
 };
 
 } // namespace purgo

@@ -27,7 +27,7 @@ namespace {
 struct WalkFrame
 {
     internal::Directory dir;
-    std::optional<internal::KeptFolder> kept;
+    std::shared_ptr<const internal::KeptFolder> kept;
     dev_t device = 0; // of a kept folder
     QByteArray path;
     int depth = 0;
@@ -52,7 +52,7 @@ bool openWalkFrame(internal::Directory dir, QByteArray path, int depth, std::vec
     return true;
 }
 
-void keptWalkFrame(internal::KeptFolder kept, dev_t device, QByteArray path, int depth, std::vector<WalkFrame> &stack)
+void keptWalkFrame(std::shared_ptr<const internal::KeptFolder> kept, dev_t device, QByteArray path, int depth, std::vector<WalkFrame> &stack)
 {
     WalkFrame frame;
     frame.kept = std::move(kept);
@@ -102,8 +102,8 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
     if (useKeptFolders) {
         struct stat st {};
         if (::lstat(root.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            if (std::optional<internal::KeptFolder> kept = keptFolders.take(st.st_dev, st.st_ino))
-                keptWalkFrame(std::move(*kept), st.st_dev, root, 0, stack);
+            if (std::shared_ptr<const internal::KeptFolder> kept = keptFolders.take(st.st_dev, st.st_ino))
+                keptWalkFrame(std::move(kept), st.st_dev, root, 0, stack);
         }
     }
     if (stack.empty() && !openWalkFrame(internal::Directory::openPath(root), root, 0, stack))
@@ -181,11 +181,11 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
 
         if (descend) {
             // `frame` is not used after a push, which may move it.
-            std::optional<internal::KeptFolder> kept;
+            std::shared_ptr<const internal::KeptFolder> kept;
             if (mayBeKept)
                 kept = keptFolders.take(device, inode);
             if (kept) {
-                keptWalkFrame(std::move(*kept), device, full, depth, stack);
+                keptWalkFrame(std::move(kept), device, full, depth, stack);
             } else {
                 internal::Directory child = frame.dir.isOpen() ? frame.dir.openChild(name, full) : internal::Directory::openPath(full);
                 (void)openWalkFrame(std::move(child), full, depth, stack);

@@ -53,7 +53,7 @@ KeptFolders &KeptFolders::shared()
 
 void KeptFolders::clear()
 {
-    std::unordered_map<Key, KeptFolder, KeyHash> dropped; // freed outside the lock
+    std::unordered_map<Key, std::shared_ptr<const KeptFolder>, KeyHash> dropped; // freed outside the lock
     std::lock_guard guard(m_lock);
     dropped.swap(m_folders);
     m_count.store(0, std::memory_order_relaxed);
@@ -61,21 +61,29 @@ void KeptFolders::clear()
 
 void KeptFolders::keep(dev_t device, ino_t inode, KeptFolder folder)
 {
+    auto shared = std::make_shared<const KeptFolder>(std::move(folder));
     std::lock_guard guard(m_lock);
-    m_folders.insert_or_assign(Key{std::uint64_t(device), std::uint64_t(inode)}, std::move(folder));
+    m_folders.insert_or_assign(Key{std::uint64_t(device), std::uint64_t(inode)}, std::move(shared));
     m_count.store(m_folders.size(), std::memory_order_relaxed);
 }
 
-std::optional<KeptFolder> KeptFolders::take(dev_t device, ino_t inode)
+std::shared_ptr<const KeptFolder> KeptFolders::take(dev_t device, ino_t inode)
 {
     std::lock_guard guard(m_lock);
     const auto it = m_folders.find(Key{std::uint64_t(device), std::uint64_t(inode)});
     if (it == m_folders.end())
-        return std::nullopt;
-    std::optional<KeptFolder> folder(std::move(it->second));
+        return nullptr;
+    std::shared_ptr<const KeptFolder> folder = std::move(it->second);
     m_folders.erase(it);
     m_count.store(m_folders.size(), std::memory_order_relaxed);
     return folder;
+}
+
+std::shared_ptr<const KeptFolder> KeptFolders::find(dev_t device, ino_t inode)
+{
+    std::lock_guard guard(m_lock);
+    const auto it = m_folders.find(Key{std::uint64_t(device), std::uint64_t(inode)});
+    return it == m_folders.end() ? nullptr : it->second;
 }
 
 } // namespace purgo::internal

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -72,11 +71,12 @@ private:
     std::uint32_t m_count = 0;
 };
 
-/// The folders the applications search's walk read, kept so that the size measurements that
-/// follow the scan need not read them again. A folder is known by its (device, inode) and is
-/// handed out once: a measurement takes it, so the memory shrinks as the sizes become known, and a
-/// second measurement of the same folder reads the disk. Only complete listings are kept.
-/// Thread-safe.
+/// The folders the applications search's walk read, kept so that the work that follows the walk
+/// in the same scan (the search for bundles nested in the applications found, the size
+/// measurements) need not read them again. A folder is known by its (device, inode). A look
+/// (`find`) leaves it kept; a size measurement takes it, so the memory shrinks as the sizes become
+/// known, and a second measurement of the same folder reads the disk. Only complete listings are
+/// kept. Thread-safe; a listing handed out stays valid while it is held.
 class KeptFolders final
 {
 public:
@@ -85,8 +85,10 @@ public:
     /// Drops what was kept (a new walk begins).
     void clear();
     void keep(dev_t device, ino_t inode, KeptFolder folder);
-    /// The folder's listing, removed from the set; nothing when none is kept.
-    [[nodiscard]] std::optional<KeptFolder> take(dev_t device, ino_t inode);
+    /// The folder's listing, removed from the set; null when none is kept.
+    [[nodiscard]] std::shared_ptr<const KeptFolder> take(dev_t device, ino_t inode);
+    /// The folder's listing, left in the set; null when none is kept.
+    [[nodiscard]] std::shared_ptr<const KeptFolder> find(dev_t device, ino_t inode);
     /// Whether any folder is kept (no lock).
     [[nodiscard]] bool isEmpty() const { return m_count.load(std::memory_order_relaxed) == 0; }
 
@@ -94,7 +96,7 @@ private:
     using Key = FolderKey;
     using KeyHash = FolderKeyHash;
     std::mutex m_lock;
-    std::unordered_map<Key, KeptFolder, KeyHash> m_folders; // guarded by m_lock
+    std::unordered_map<Key, std::shared_ptr<const KeptFolder>, KeyHash> m_folders; // guarded by m_lock
     std::atomic<std::size_t> m_count{0};
 };
 

@@ -1,5 +1,4 @@
 #include "leftovers/files/LightDirSizeCalculator.h"
-#include "leftovers/files/MetadataQuery.h"
 #include "leftovers/files/SimpleFileTree.h"
 #include "leftovers/files/SimpleSizeCalculation.h"
 #include "leftovers/files/internal/DirectoryReader.h"
@@ -261,14 +260,7 @@ TEST_F(FolderSizeTest, FoldersTheSearchWalkKeptAreMeasuredFromItsListingsEachOnc
         fromDisk.push_back(measure(folder, false));
     ASSERT_GT(fromDisk[0].tree.size(), 8);
 
-    auto query = MetadataQuery::make();
-    ASSERT_TRUE(query->setPredicateFormat(QStringLiteral("kMDItemFSName ENDSWITH '.app'")));
-    query->setSearchScopes({path(QStringLiteral("Home"))});
-    query->setKeepsFolderListings(true);
-    bool finished = false;
-    query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
-    ASSERT_TRUE(query->startQuery());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+    ASSERT_TRUE(walkKeepingListings(path(QStringLiteral("Home"))));
 
     const std::uint64_t opensBefore = internal::Directory::openedFolders();
     for (std::size_t i = 0; i < std::size_t(measured.size()); ++i) {

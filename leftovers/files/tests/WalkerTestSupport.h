@@ -1,5 +1,6 @@
 #pragma once
 
+#include "leftovers/files/MetadataQuery.h"
 #include "leftovers/files/SystemSkipList.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
@@ -9,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,19 @@ protected:
                                                       platform::PropertyList::Format::Xml)
                         .ok());
         return path(relative);
+    }
+    /// Walks the folder as the applications search does, keeping its listings (see
+    /// `MetadataQuery::setKeepsFolderListings`), and waits for the end; false when it did not end.
+    [[nodiscard]] static bool walkKeepingListings(const QString &scope)
+    {
+        auto query = MetadataQuery::make();
+        if (!query->setPredicateFormat(QStringLiteral("kMDItemFSName ENDSWITH '.app'")))
+            return false;
+        query->setSearchScopes({scope});
+        query->setKeepsFolderListings(true);
+        bool finished = false;
+        query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
+        return query->startQuery() && QTest::qWaitFor([&] { return finished; }, 20000);
     }
     /// Lets the unprivileged test user reach the tree.
     void openTreeToEveryone() { ::chmod(QFile::encodeName(m_root).constData(), 0755); }

@@ -1,4 +1,6 @@
 #include "leftovers/files/FastDomainsSearcher.h"
+#include "leftovers/files/internal/DirectoryReader.h"
+#include "leftovers/files/internal/KeptFolders.h"
 #include "leftovers/files/tests/WalkerTestSupport.h"
 
 #include <QtCore/QDir>
@@ -50,6 +52,49 @@ TEST_F(FastDomainsSearcherTest, ReportsInfoPlistFilesButNotLinksToThem)
     EXPECT_EQ(any, 0);
     EXPECT_TRUE(found(path(QStringLiteral("missing"))).isEmpty());
     EXPECT_TRUE(found(path(QStringLiteral("Big.app/Contents/Info.plist"))).isEmpty());
+}
+
+TEST_F(FastDomainsSearcherTest, FoldersTheSearchWalkKeptAreListedFromThereAndStayKept)
+{
+    const QString app = folder(QStringLiteral("Home/Big.app"));
+    file(QStringLiteral("Home/Big.app/Contents/Info.plist"));
+    file(QStringLiteral("Home/Big.app/Contents/Helpers/A.app/Contents/Info.plist"));
+    file(QStringLiteral("Home/Big.app/Contents/Helpers/B.app/Contents/Info.plist"));
+    file(QStringLiteral("Home/Big.app/Contents/Library/LoginItems/C.app/Contents/Info.plist"));
+    file(QStringLiteral("Home/Big.app/Contents/.hidden/deeper/Info.plist")); // not entered by the walk
+    file(QStringLiteral("Outside/Inner.app/Contents/Info.plist"));
+    link(QStringLiteral("Home/Big.app/Contents/ToOutside"), path(QStringLiteral("Outside")));
+    link(QStringLiteral("Home/Big.app/Contents/Linked.plist"), path(QStringLiteral("Home/Big.app/Contents/Info.plist")));
+    const auto walk = [&](bool usesKept, const SystemSkipList *skip = nullptr) {
+        QStringList paths; // in the order reported
+        FastDomainsSearcher(skip, usesKept).iterateIn(app, [&](const QString &p) { paths.append(p); });
+        return paths;
+    };
+    const QStringList fromDisk = walk(false);
+    ASSERT_EQ(fromDisk.size(), 5);
+    purgo::test::FakeSkipList skip{app + QStringLiteral("/Contents/Helpers/B.app")};
+    const QStringList skippedFromDisk = walk(false, &skip);
+    ASSERT_EQ(skippedFromDisk.size(), 4);
+
+    ASSERT_TRUE(walkKeepingListings(path(QStringLiteral("Home"))));
+
+    // The same reports in the same order; only the hidden folder and the one below it are read
+    // from the disk, and a second search finds the listings still kept.
+    for (int round = 0; round < 2; ++round) {
+        const std::uint64_t opensBefore = internal::Directory::openedFolders();
+        EXPECT_EQ(walk(true), fromDisk);
+        EXPECT_EQ(internal::Directory::openedFolders() - opensBefore, 2u);
+    }
+    EXPECT_EQ(walk(true, &skip), skippedFromDisk);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(app + QStringLiteral("/Contents/Helpers")).constData(), &st), 0);
+    EXPECT_NE(internal::KeptFolders::shared().find(st.st_dev, st.st_ino), nullptr);
+
+    // Once released, the disk is read again.
+    internal::KeptFolders::shared().clear();
+    const std::uint64_t opensBefore = internal::Directory::openedFolders();
+    EXPECT_EQ(walk(true), fromDisk);
+    EXPECT_EQ(internal::Directory::openedFolders() - opensBefore, 13u) << "every folder below the bundle, and the bundle";
 }
 
 TEST_F(FastDomainsSearcherTest, UnreadableFolderIsSkippedSilently)
