@@ -1,11 +1,13 @@
 #include "history/ui/HRRestorationViewController.h"
 
+#include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/EventHandleViews.h"
 #include "history/log/HRFileManager.h"
 #include "history/restore/HRCustomActionPerformers.h"
 #include "history/ui/HRHistoryWidgets.h"
 #include "history/ui/RestorationOutlineView.h"
+#include "packages/cocoa/Button.h"
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/Nib.h"
 #include "utilities/SystemUtilities.h"
