@@ -74,7 +74,7 @@ KBAppsInfoManager::KBAppsInfoManager(Private, std::shared_ptr<KBCerUpdater> upda
 std::shared_ptr<KBAppsInfoManager> KBAppsInfoManager::makeForProduct(KBCerUpdaterOptions options)
 {
     const std::optional<QUrl> manifest = PGLinkItem::info(PGLink::aiAppsInfo).url;
-    options.acceptDownload = [](const QByteArray &data) { return tableFromFileData(data).ok(); };
+    options.acceptDownload = [](const QByteArray &data) { return loadedTableFromFileData(data).ok(); };
     std::shared_ptr<KBCerUpdater> updater;
     if (manifest)
         updater = std::make_shared<KBCerUpdater>(*manifest, EmbededVersion, CerName, options);
