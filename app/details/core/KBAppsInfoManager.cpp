@@ -1,6 +1,7 @@
 #include "app/details/core/KBAppsInfoManager.h"
 
 #include "app/details/core/internal/AppsInfoFastReader.h"
+#include "app/details/core/internal/AppsInfoIndex.h"
 #include "app/shell/links/PGLink.h"
 #include "kb/store/DataChangeCommon.h"
 #include "kb/store/DataDecompressor.h"
@@ -16,34 +17,40 @@ Q_LOGGING_CATEGORY(lcAppsInfo, "purgo.details.apps-info")
 
 namespace purgo {
 
+using internal::lowerIdentifier;
+
+/// A loaded table: the index over the decoded document when the one-pass reader took it (the
+/// usual case: no string per record until one is asked for), else the table the full JSON
+/// reader made.
+struct KBAppsInfoManager::LoadedTable
+{
+    std::optional<internal::AppsInfoIndex> index;
+    AppsInfoTable table;
+
+    LoadedTable() = default;
+    LoadedTable(const LoadedTable &) = delete;
+    LoadedTable &operator=(const LoadedTable &) = delete;
+    ~LoadedTable()
+    {
+        if (index)
+            index->wipe();
+    }
+    [[nodiscard]] bool isEmpty() const { return index ? index->size() == 0 : table.isEmpty(); }
+    [[nodiscard]] std::optional<QString> description(const QString &key) const
+    {
+        if (index)
+            return index->description(key);
+        const auto it = table.constFind(key);
+        if (it == table.constEnd())
+            return std::nullopt;
+        return it->description;
+    }
+};
+
 namespace {
 
 std::mutex g_sharedMutex;
 std::shared_ptr<KBAppsInfoManager> g_shared; // guarded by g_sharedMutex
-
-/// The lower-case form of a bundle identifier: plain ASCII ones (nearly all) without the
-/// general Unicode case mapping, which costs several times as much.
-QString lowerIdentifier(const QString &identifier)
-{
-    const qsizetype size = identifier.size();
-    const QChar *source = identifier.constData();
-    bool hasUpper = false;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = source[i].unicode();
-        if (c >= 0x80)
-            return identifier.toLower();
-        hasUpper = hasUpper || (c >= u'A' && c <= u'Z');
-    }
-    if (!hasUpper)
-        return identifier;
-    QString lower(size, Qt::Uninitialized);
-    QChar *target = lower.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = source[i].unicode();
-        target[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
-    }
-    return lower;
-}
 
 platform::Error tableFormatError(const QString &message)
 {
@@ -67,7 +74,7 @@ KBAppsInfoManager::KBAppsInfoManager(Private, std::shared_ptr<KBCerUpdater> upda
 std::shared_ptr<KBAppsInfoManager> KBAppsInfoManager::makeForProduct(KBCerUpdaterOptions options)
 {
     const std::optional<QUrl> manifest = PGLinkItem::info(PGLink::aiAppsInfo).url;
-    options.acceptDownload = [](const QByteArray &data) { return tableFromFileData(data).ok(); };
+    options.acceptDownload = [](const QByteArray &data) { return loadedTableFromFileData(data).ok(); };
     std::shared_ptr<KBCerUpdater> updater;
     if (manifest)
         updater = std::make_shared<KBCerUpdater>(*manifest, EmbededVersion, CerName, options);
@@ -97,6 +104,12 @@ void KBAppsInfoManager::preload()
     });
 }
 
+KBAppsInfoManager::LoadedTablePtr KBAppsInfoManager::table() const
+{
+    std::lock_guard lock(m_tableMutex);
+    return m_appsInfo;
+}
+
 bool KBAppsInfoManager::isLoaded() const
 {
     std::lock_guard lock(m_tableMutex);
@@ -110,33 +123,20 @@ int KBAppsInfoManager::loadCount() const
 
 std::optional<QString> KBAppsInfoManager::descriptionForBundleId(const QString &bundleIdentifier) const
 {
-    std::shared_ptr<const AppsInfoTable> table;
-    {
-        std::lock_guard lock(m_tableMutex);
-        table = m_appsInfo;
-    }
-    if (!table)
+    const LoadedTablePtr loaded = table();
+    if (!loaded)
         return std::nullopt;
-    const auto it = table->constFind(lowerIdentifier(bundleIdentifier));
-    if (it == table->constEnd())
-        return std::nullopt;
-    return it->description;
+    return loaded->description(lowerIdentifier(bundleIdentifier));
 }
 
 platform::Result<PromptInfo> KBAppsInfoManager::promptInfo(const QString &bundleIdentifier)
 {
     if (const platform::Result<void> loaded = ensureLoaded(); !loaded)
         return loaded.error();
-    std::shared_ptr<const AppsInfoTable> table;
-    {
-        std::lock_guard lock(m_tableMutex);
-        table = m_appsInfo;
-    }
     PromptInfo info;
-    if (table) {
-        const auto it = table->constFind(bundleIdentifier);
-        if (it != table->constEnd())
-            info.emplace(PromptInformationType::kbDescription, it->description);
+    if (const LoadedTablePtr loaded = table()) {
+        if (std::optional<QString> description = loaded->description(bundleIdentifier))
+            info.emplace(PromptInformationType::kbDescription, std::move(*description));
     }
     return info;
 }
@@ -176,13 +176,14 @@ platform::Result<void> KBAppsInfoManager::ensureLoaded()
 platform::Result<void> KBAppsInfoManager::runLoad()
 {
     ++m_loads;
-    const auto publish = [this](AppsInfoTable table) {
-        auto shared = std::make_shared<const AppsInfoTable>(std::move(table));
+    const auto publish = [this](LoadedTablePtr table) {
+        LoadedTablePtr previous;
         std::lock_guard lock(m_tableMutex);
-        m_appsInfo = std::move(shared);
+        previous = std::exchange(m_appsInfo, std::move(table));
+        // `previous` is freed after the lock is released (declared before it).
     };
     // The update path: the check, then the file it chooses.
-    platform::Result<AppsInfoTable> updated = [this]() -> platform::Result<AppsInfoTable> {
+    platform::Result<LoadedTablePtr> updated = [this]() -> platform::Result<LoadedTablePtr> {
         if (!m_updater)
             return PromptInformationErrors::make(PromptInformationError::fileNotFound, QStringLiteral("no updater"));
         if (const platform::Result<void> checked = m_updater->checkForUpdate(); !checked)
@@ -206,14 +207,14 @@ platform::Result<void> KBAppsInfoManager::runLoad()
     }();
     if (!shipped)
         return PromptInformationErrors::make(PromptInformationError::fileNotFound, QStringLiteral("no shipped apps-info file"));
-    platform::Result<AppsInfoTable> table = loadFromFile(*shipped, false);
+    platform::Result<LoadedTablePtr> table = loadFromFile(*shipped, false);
     if (!table)
         return table.error();
     publish(std::move(*table));
     return {};
 }
 
-platform::Result<AppsInfoTable> KBAppsInfoManager::loadFromFile(const QString &path, bool downloaded)
+platform::Result<KBAppsInfoManager::LoadedTablePtr> KBAppsInfoManager::loadFromFile(const QString &path, bool downloaded)
 {
     std::optional<QByteArray> bytes;
     if (downloaded) {
@@ -230,7 +231,7 @@ platform::Result<AppsInfoTable> KBAppsInfoManager::loadFromFile(const QString &p
                                              QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         bytes = file.readAll();
     }
-    platform::Result<AppsInfoTable> table = tableFromFileData(*bytes);
+    platform::Result<LoadedTablePtr> table = loadedTableFromFileData(*bytes);
     if (!table && downloaded) {
         qCWarning(lcAppsInfo) << "the downloaded apps-info file cannot be decoded; deleted";
         m_updater->discardDownloadedCopy();
@@ -248,17 +249,36 @@ platform::Result<AppsInfoTable> KBAppsInfoManager::tableFromFileData(const QByte
     return table;
 }
 
+platform::Result<KBAppsInfoManager::LoadedTablePtr> KBAppsInfoManager::loadedTableFromFileData(const QByteArray &fileData)
+{
+    std::optional<QByteArray> document = DataDecompressor::decompressData(fileData);
+    if (!document)
+        return tableFormatError(QStringLiteral("the apps-info file cannot be decoded"));
+    auto loaded = std::make_shared<LoadedTable>();
+    // The usual document in one pass, kept whole (and wiped when the table goes); anything
+    // unusual goes to the full JSON reader.
+    loaded->index = internal::AppsInfoIndex::read(*document); // shares the bytes, freed here below
+    if (loaded->index)
+        return LoadedTablePtr(std::move(loaded));
+    platform::Result<AppsInfoTable> table = decodeTableWithJsonDocument(*document);
+    DataChangeCommon::wipe(*document);
+    if (!table)
+        return table.error();
+    loaded->table = std::move(*table);
+    return LoadedTablePtr(std::move(loaded));
+}
+
 platform::Result<AppsInfoTable> KBAppsInfoManager::decodeTable(const QByteArray &document)
 {
     // The usual document in one pass; anything unusual goes to the full JSON reader.
-    AppsInfoTable table;
-    const bool read = internal::readAppsInfoRecords(document, [&table](QString &&bundleId, QString &&description) {
-        QString key = lowerIdentifier(bundleId);
-        if (!table.contains(key)) // the first record of an identifier wins
+    if (const std::optional<internal::AppsInfoIndex> index = internal::AppsInfoIndex::read(document)) {
+        AppsInfoTable table;
+        table.reserve(index->size());
+        index->forEach([&table](QString &&key, QString &&bundleId, QString &&description) {
             table.emplace(std::move(key), AppInfo{std::move(bundleId), std::move(description)});
-    });
-    if (read)
+        });
         return table;
+    }
     return decodeTableWithJsonDocument(document);
 }
 

@@ -88,14 +88,18 @@ private:
         std::condition_variable finished;
         std::optional<platform::Result<void>> result;
     };
+    struct LoadedTable;
+    using LoadedTablePtr = std::shared_ptr<const LoadedTable>;
     [[nodiscard]] platform::Result<void> runLoad();
-    [[nodiscard]] platform::Result<AppsInfoTable> loadFromFile(const QString &path, bool downloaded);
+    [[nodiscard]] platform::Result<LoadedTablePtr> loadFromFile(const QString &path, bool downloaded);
+    [[nodiscard]] static platform::Result<LoadedTablePtr> loadedTableFromFileData(const QByteArray &fileData);
+    [[nodiscard]] LoadedTablePtr table() const;
 
     const std::shared_ptr<KBCerUpdater> m_updater;
     const KBCerUpdaterOptions m_shippedOptions;
 
     mutable std::mutex m_tableMutex;
-    std::shared_ptr<const AppsInfoTable> m_appsInfo; // guarded by m_tableMutex; replaced whole
+    LoadedTablePtr m_appsInfo; // guarded by m_tableMutex; replaced whole
 
     std::mutex m_loaderState;
     std::shared_ptr<LoadTask> m_loadingTask; // guarded by m_loaderState

@@ -3,6 +3,7 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringList>
 
+#include <cstring>
 #include <optional>
 
 namespace purgo::internal {
@@ -44,7 +45,7 @@ public:
     }
 
     /// A string after its opening quote has been seen (not taken yet).
-    std::optional<QString> string()
+    std::optional<RawString> string()
     {
         if (!take('"'))
             return std::nullopt;
@@ -65,9 +66,16 @@ public:
         if (m_at == m_end)
             return std::nullopt;
         const char *stop = m_at++;
-        if (plain)
-            return QString::fromLatin1(start, stop - start);
-        return decoded(start, stop);
+        RawString raw;
+        raw.bytes = QByteArrayView(start, stop - start);
+        raw.plain = plain;
+        if (!plain) {
+            std::optional<QString> text = decoded(start, stop);
+            if (!text)
+                return std::nullopt;
+            raw.decoded = std::move(*text);
+        }
+        return raw;
     }
 
     /// Skips a number, true, false or null; false for anything else.
@@ -200,8 +208,15 @@ private:
 
 } // namespace
 
-bool readAppsInfoRecords(const QByteArray &document,
-                         const std::function<void(QString &&bundleId, QString &&description)> &record)
+bool RawString::is(QLatin1StringView name) const
+{
+    if (!plain)
+        return decoded == name;
+    return bytes.size() == name.size() && std::memcmp(bytes.data(), name.data(), size_t(name.size())) == 0;
+}
+
+bool readAppsInfoRawRecords(const QByteArray &document,
+                            const std::function<void(RawString &&bundleId, RawString &&description)> &record)
 {
     Reader reader(document);
     if (!reader.take('['))
@@ -211,17 +226,17 @@ bool readAppsInfoRecords(const QByteArray &document,
     do {
         if (!reader.take('{'))
             return false;
-        std::optional<QString> bundleId;
-        std::optional<QString> description;
+        std::optional<RawString> bundleId;
+        std::optional<RawString> description;
         QStringList others;
         if (!reader.take('}')) {
             do {
-                const std::optional<QString> key = reader.string();
+                const std::optional<RawString> key = reader.string();
                 if (!key || !reader.take(':'))
                     return false;
-                std::optional<QString> *field = *key == QLatin1String("bundleId") ? &bundleId
-                    : *key == QLatin1String("description")                        ? &description
-                                                                                   : nullptr;
+                std::optional<RawString> *field = key->is(QLatin1StringView("bundleId")) ? &bundleId
+                    : key->is(QLatin1StringView("description"))                         ? &description
+                                                                                         : nullptr;
                 if (field) {
                     if (*field || reader.peek() != '"')
                         return false; // repeated, or not a string: the full reader decides
@@ -229,9 +244,10 @@ bool readAppsInfoRecords(const QByteArray &document,
                     if (!*field)
                         return false;
                 } else {
-                    if (others.contains(*key))
+                    const QString name = key->toString();
+                    if (others.contains(name))
                         return false;
-                    others.append(*key);
+                    others.append(name);
                     const bool read = reader.peek() == '"' ? reader.string().has_value() : reader.scalar();
                     if (!read)
                         return false;
@@ -245,6 +261,14 @@ bool readAppsInfoRecords(const QByteArray &document,
         record(std::move(*bundleId), std::move(*description));
     } while (reader.take(','));
     return reader.take(']') && reader.atEnd();
+}
+
+bool readAppsInfoRecords(const QByteArray &document,
+                         const std::function<void(QString &&bundleId, QString &&description)> &record)
+{
+    return readAppsInfoRawRecords(document, [&record](RawString &&bundleId, RawString &&description) {
+        record(bundleId.toString(), description.toString());
+    });
 }
 
 } // namespace purgo::internal

@@ -1,11 +1,25 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
+#include <QtCore/QLatin1StringView>
 #include <QtCore/QString>
 
 #include <functional>
 
 namespace purgo::internal {
+
+/// A string of the document as read: the bytes between its quotes, and its text when those
+/// bytes are not plain ASCII without escapes (plain bytes are their own Latin-1 text).
+struct RawString
+{
+    QByteArrayView bytes;
+    QString decoded; // only when !plain
+    bool plain = true;
+
+    [[nodiscard]] QString toString() const { return plain ? QString::fromLatin1(bytes) : decoded; }
+    [[nodiscard]] bool is(QLatin1StringView name) const;
+};
 
 /// Reads the common shape of the apps-info document in one pass, without building a JSON
 /// document first: an array of objects whose "bundleId" and "description" are strings and whose
@@ -16,5 +30,8 @@ namespace purgo::internal {
 /// which decides what the document holds and which error it has.
 [[nodiscard]] bool readAppsInfoRecords(const QByteArray &document,
                                        const std::function<void(QString &&bundleId, QString &&description)> &record);
+/// The same, handing over the strings as read, without making a QString of a plain one.
+[[nodiscard]] bool readAppsInfoRawRecords(const QByteArray &document,
+                                          const std::function<void(RawString &&bundleId, RawString &&description)> &record);
 
 } // namespace purgo::internal

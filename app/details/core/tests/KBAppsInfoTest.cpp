@@ -275,6 +275,46 @@ TEST_F(KBAppsInfoTest, TableRules)
     EXPECT_EQ(missing.error().code(), int(PromptInformationError::fileNotFound));
 }
 
+TEST_F(KBAppsInfoTest, LookupsOfEscapedNonAsciiAndUnusualRecords)
+{
+    // Identifiers and descriptions with escapes or non-ASCII letters, letter-case twins written
+    // both plainly and escaped (the first record still wins), and a record with a nested member
+    // (read by the full JSON reader).
+    const QByteArray usual = R"([{"bundleId":"com.\u0041cme.Escaped","description":"caf\u00e9 \"quoted\""},
+        {"bundleId":"com.acme.escaped","description":"Second, loses."},
+        {"bundleId":"COM.ÄCME.UMLAUT","description":"Ümlaut."},
+        {"bundleId":"com.äcme.umlaut","description":"Loses too."},
+        {"bundleId":"com.acme.First","description":"First.","rank":3},
+        {"bundleId":"com.\u0061cme.first","description":"Loses as well."}])";
+    const QByteArray nested = R"([{"bundleId":"com.acme.Nested","description":"Nested.","tags":["a"]}])";
+    const struct
+    {
+        QByteArray json;
+        QString identifier;
+        std::optional<QString> description;
+    } cases[] = {
+        {usual, QStringLiteral("COM.ACME.ESCAPED"), QStringLiteral("caf\u00e9 \"quoted\"")},
+        {usual, QStringLiteral("com.äcme.umlaut"), QStringLiteral("Ümlaut.")},
+        {usual, QStringLiteral("COM.ÄCME.UMLAUT"), QStringLiteral("Ümlaut.")},
+        {usual, QStringLiteral("com.acme.first"), QStringLiteral("First.")},
+        {usual, QStringLiteral("com.acme.firs"), std::nullopt},
+        {usual, QStringLiteral("com.acme.first."), std::nullopt},
+        {nested, QStringLiteral("com.acme.nested"), QStringLiteral("Nested.")},
+        {nested, QStringLiteral("com.acme.other"), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.identifier.toStdString());
+        writeFile(m_bundlePath + QStringLiteral("/Contents/Resources/apps_info.cer"), packed(c.json));
+        const auto manager = newRun();
+        ASSERT_TRUE(manager->ensureLoaded().ok());
+        EXPECT_EQ(manager->descriptionForBundleId(c.identifier), c.description);
+        const platform::Result<AppsInfoTable> table = KBAppsInfoManager::decodeTable(c.json);
+        ASSERT_TRUE(table.ok());
+        const auto it = table->constFind(c.identifier.toLower());
+        EXPECT_EQ(it == table->constEnd() ? std::nullopt : std::optional<QString>(it->description), c.description);
+    }
+}
+
 TEST_F(KBAppsInfoTest, ConcurrentCallersShareOneLoad)
 {
     m_server.answer("/apps_info.xml", LocalServer::Answer{200, manifest(QStringLiteral("4"), QStringLiteral("https://h/x")).toStdString(), false});

@@ -1,8 +1,9 @@
 // Fuzz target: the decoded apps-info document (a JSON array of records). Nothing may crash, every
 // key of a table is in lower case, and the one-pass reader agrees with the full JSON reader on
-// every document it accepts.
+// every document it accepts, both in the table it makes and in the look-ups of its kept index.
 #include "app/details/core/KBAppsInfoManager.h"
 #include "app/details/core/internal/AppsInfoFastReader.h"
+#include "app/details/core/internal/AppsInfoIndex.h"
 
 #include <QtCore/QByteArray>
 
@@ -25,11 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     });
     if (accepted) {
         const auto full = purgo::KBAppsInfoManager::decodeTableWithJsonDocument(bytes);
-        if (!full.ok() || !table.ok() || full->size() != table->size())
+        const auto index = purgo::internal::AppsInfoIndex::read(bytes);
+        if (!full.ok() || !table.ok() || !index || full->size() != table->size() || index->size() != full->size())
             std::abort();
         for (auto it = full->constBegin(); it != full->constEnd(); ++it) {
             const auto mine = table->constFind(it.key());
             if (mine == table->constEnd() || mine->bundleId != it->bundleId || mine->description != it->description)
+                std::abort();
+            if (index->description(it.key()) != it->description)
                 std::abort();
         }
     }
