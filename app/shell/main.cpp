@@ -6,6 +6,7 @@
 #include "app/shell/wiring/HistoryWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
+#include "app/shell/wiring/UpdatesWiring.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QCommandLineParser>
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
     purgo::wireHistory();
     purgo::wireEmptyViews();
     purgo::wireRemoval();
+    purgo::wireUpdates();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));
