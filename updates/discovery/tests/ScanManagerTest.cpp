@@ -3,6 +3,7 @@
 #include "tests/common/TestSupport.h"
 #include "updates/core/ApplicationUpdate.h"
 #include "updates/core/tests/UpdatesTestSupport.h"
+#include "updates/discovery/UpdateInfoCacheManager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -125,7 +126,7 @@ protected:
                                           .logger = UpdatesLogger::make(std::optional<QString>()),
                                           .isKnowledgeBaseUpdating = [] { return false; },
                                           .isHomebrewReady = [] { return true; },
-                                          .knowledgeBaseFile = [] { return std::optional<QString>(); },
+                                          .knowledgeBaseFile = [this] { return m_kbFile.isEmpty() ? std::nullopt : std::optional<QString>(m_kbFile); },
                                           .pollIntervalMs = 10});
         m_listener = std::make_shared<StateListener>();
         m_manager->listeners().addListener(m_listener);
@@ -186,6 +187,7 @@ protected:
     std::shared_ptr<UpdatesManager> m_manager;
     QStringList m_refreshed;
     QString m_own;
+    QString m_kbFile;
 };
 
 TEST_F(ScanManagerTest, OneScanFindsTheUpdatesOfTheDemoRoot)
@@ -302,6 +304,64 @@ TEST_F(ScanManagerTest, ConnectivityDecidesAndReturnsTheScan)
     m_answers->failLoading = true;
     scan();
     EXPECT_EQ(manager->scanState()->state(), State::noIntenetConnection);
+}
+
+TEST_F(ScanManagerTest, ANewKnowledgeBaseEmptiesTheDocumentCache)
+{
+    makeDemoRoot();
+    const QString cacheFolder = m_home + QStringLiteral("/Library/Caches/test/UpdaterCache");
+    UpdateInfoCacheManager::setCacheFolderProviderForTesting([cacheFolder] { return cacheFolder; });
+    const UpdateInfoCacheManager cache;
+    m_kbFile = m_root + QStringLiteral("/kb.bin");
+    const auto writeKnowledgeBase = [this] {
+        QFile::remove(m_kbFile);
+        QFile file(m_kbFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("rules");
+    };
+    writeKnowledgeBase();
+    auto manager = makeManager();
+
+    cache.save("doc", QStringLiteral("k"), UpdateInfoCacheManager::DataSourceType::other);
+    scan();
+    EXPECT_FALSE(cache.cachedData(QStringLiteral("k"), UpdateInfoCacheManager::DataSourceType::other)) << "first sight of the file";
+
+    cache.save("doc", QStringLiteral("k"), UpdateInfoCacheManager::DataSourceType::other);
+    scan();
+    EXPECT_TRUE(cache.cachedData(QStringLiteral("k"), UpdateInfoCacheManager::DataSourceType::other)) << "the same file";
+
+    QThread::msleep(1100); // a creation time the clock of the file system tells apart
+    writeKnowledgeBase();
+    scan();
+    EXPECT_FALSE(cache.cachedData(QStringLiteral("k"), UpdateInfoCacheManager::DataSourceType::other)) << "a new file";
+    UpdateInfoCacheManager::setCacheFolderProviderForTesting(nullptr);
+}
+
+TEST_F(ScanManagerTest, ActivationValidatesAtMostEveryFiveSeconds)
+{
+    makeDemoRoot();
+    auto clock = std::make_shared<platform::ManualClock>(QDateTime::currentDateTimeUtc());
+    UpdateReaderMakers none;
+    m_manager = UpdatesManager::make({.postItemSelectionChanged = [] {},
+                                      .ownBundlePath = m_own,
+                                      .clock = clock,
+                                      .networkMonitor = m_monitor,
+                                      .reader = std::make_shared<AppUpdateReaderBuilder>(AppUpdateReaderBuilder::Environment{
+                                          .makers = [none] { return none; }, .caskNameFor = [](const QString &) { return std::optional<QString>(); }}),
+                                      .logger = UpdatesLogger::make(std::optional<QString>()),
+                                      .isKnowledgeBaseUpdating = [] { return false; },
+                                      .isHomebrewReady = [] { return true; },
+                                      .knowledgeBaseFile = [] { return std::optional<QString>(); }});
+    m_manager->update();
+    m_manager->waitUntilIdle();
+    m_manager->scanState()->update(State::foundResults); // as if something had been found
+    m_manager->applicationWillBecomeActive();            // within 5 s of construction: nothing
+    m_manager->waitUntilIdle();
+    EXPECT_EQ(m_manager->scanState()->state(), State::foundResults);
+    clock->advance(5001);
+    m_manager->applicationWillBecomeActive();
+    m_manager->waitUntilIdle();
+    EXPECT_EQ(m_manager->scanState()->state(), State::noUpdates) << "the empty list is validated";
 }
 
 } // namespace
