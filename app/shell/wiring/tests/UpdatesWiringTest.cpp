@@ -13,9 +13,9 @@
 #include "platform/desktop/ApplicationActivation.h"
 #include "removal/review/ReviewServices.h"
 #include "updates/core/ApplicationUpdate.h"
+#include "updates/core/tests/UpdatesTestSupport.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
@@ -50,18 +50,6 @@ public:
 private:
     platform::BundlePtr m_bundle;
 };
-
-bool waitUntil(const std::function<bool()> &done, qint64 timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 void writeApp(const QString &path, const QString &identifier)
 {
@@ -105,7 +93,7 @@ TEST(UpdatesWiringTest, TheRescanHookFindsTheUpdateForTheReviewAndTheSupportRepo
 
     // What the applications list's full rescan calls.
     AppsListManager::sharedManager()->environment().updateUpdates();
-    ASSERT_TRUE(waitUntil([&] { return manager->scanState()->state() == UpdatesScanState::State::foundResults; }));
+    ASSERT_TRUE(test::waitUntil([&] { return manager->scanState()->state() == UpdatesScanState::State::foundResults; }, 20000));
     manager->waitUntilIdle();
 
     const auto reviewItems = ReviewServices::updateItems();
