@@ -200,12 +200,16 @@ void UpdatesManager::scanBody()
 
     m_readsThisScan = 0;
     m_loadFailuresThisScan = 0;
-    m_scanOperations = std::make_shared<platform::OperationQueue>(10, QStringLiteral("UpdaterModel.Scan"));
+    const auto operations = std::make_shared<platform::OperationQueue>(10, QStringLiteral("UpdaterModel.Scan"));
+    {
+        QMutexLocker locker(&m_lock);
+        m_scanOperations = operations;
+    }
     m_stateItem->setTotalAppsCount(urls.size());
     std::weak_ptr<UpdatesManager> weak = weak_from_this();
     for (const QString &url : urls) {
         m_scanGroup.enter();
-        m_scanOperations->addOperation([weak, url, group = m_scanGroup] {
+        operations->addOperation([weak, url, group = m_scanGroup] {
             if (const auto self = weak.lock())
                 self->processBundle(url);
             group.leave();
@@ -381,9 +385,9 @@ void UpdatesManager::refreshCachesIfKnowledgeBaseChanged()
 void UpdatesManager::validateItems(bool force)
 {
     const qint64 now = m_env.clock->monotonicNow();
-    if (!force && now - m_lastCheckTime <= 5000)
+    if (!force && now - m_lastCheckTime.load() <= 5000)
         return;
-    m_lastCheckTime = now;
+    m_lastCheckTime.store(now);
     std::weak_ptr<UpdatesManager> weak = weak_from_this();
     m_queue.async([weak] {
         const auto self = weak.lock();
@@ -577,8 +581,13 @@ void UpdatesManager::waitUntilIdle(qint64 timeoutMs)
     const qint64 start = platform::Clock::system()->monotonicNow();
     for (int round = 0; round < 3; ++round) {
         m_queue.sync([] {});
-        if (m_scanOperations)
-            (void)m_scanOperations->waitUntilAllOperationsAreFinished(timeoutMs);
+        std::shared_ptr<platform::OperationQueue> operations;
+        {
+            QMutexLocker locker(&m_lock);
+            operations = m_scanOperations;
+        }
+        if (operations)
+            (void)operations->waitUntilAllOperationsAreFinished(timeoutMs);
         (void)m_scanGroup.wait(timeoutMs);
         (void)m_removeFromSkipListOperation.waitUntilAllOperationsAreFinished(timeoutMs);
         m_queue.sync([] {});

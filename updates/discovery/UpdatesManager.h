@@ -178,13 +178,13 @@ private:
     WeakDelegates<UpdatesManagerListener> m_listeners;
     platform::SerialQueue m_queue;
     platform::OperationQueue m_removeFromSkipListOperation{1};
-    std::shared_ptr<platform::OperationQueue> m_scanOperations;
+    std::shared_ptr<platform::OperationQueue> m_scanOperations; // guarded by m_lock
     platform::DispatchGroup m_scanGroup;
 
     mutable QMutex m_lock; // selectNewItemsByDefault, the copy of items
     bool m_selectNewItemsByDefault = false;
     std::vector<UpdaterItemPtr> m_items; // written on m_queue only
-    qint64 m_lastCheckTime;              // monotonic ms
+    std::atomic<qint64> m_lastCheckTime; // monotonic ms
     std::atomic<quint64> m_timerGeneration{0};
     std::atomic<quint64> m_selectionGeneration{0};
     std::atomic<int> m_readsThisScan{0};
