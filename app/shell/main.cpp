@@ -7,6 +7,7 @@
 #include "app/shell/wiring/HistoryWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
+#include "app/shell/wiring/UpdatesWiring.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QCommandLineParser>
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     purgo::wireEmptyViews();
     purgo::wireRemoval();
     purgo::wireDetails();
+    purgo::wireUpdates();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));

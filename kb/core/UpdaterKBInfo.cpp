@@ -1,6 +1,7 @@
 #include "kb/core/UpdaterKBInfo.h"
 
 #include "kb/core/KBXMLDocument.h"
+#include "platform/UserDefaults.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSysInfo>
@@ -121,6 +122,11 @@ std::optional<KBSquirrelItem> squirrelItem(const pugi::xml_node &u, bool arm)
         item.parametersOrder.append(*name);
     }
     readHeaders(u, item.httpHeaders);
+    if (attribute(u, "bundleID") == QStringLiteral("com.tinyspeck.slackmacgap")) {
+        item.releaseNotesURL = UpdaterKBInfoImpl::slackReleaseNotesURL();
+        item.releadeNotesKeyWordFrom = QStringLiteral("Slack @version");
+        item.releadeNotesKeyWordTo = QStringLiteral("Slack @version");
+    }
     return item;
 }
 
@@ -133,7 +139,14 @@ std::optional<KBGitHubBasedItem> gitHubItem(const pugi::xml_node &g, bool arm)
     const auto minOS = attribute(g, "minOS");
     if (!bundleID || !name || !owner || !repo || !minOS)
         return std::nullopt;
-    return KBGitHubBasedItem{*bundleID, *name, *owner, *repo, flag(g, "vPrefix"), *minOS};
+    KBGitHubBasedItem item;
+    item.bundleID = *bundleID;
+    item.name = *name;
+    item.owner = *owner;
+    item.repo = *repo;
+    item.useVPrefix = flag(g, "vPrefix");
+    item.minOS = *minOS;
+    return item;
 }
 
 template<typename Item, typename Build>
@@ -205,6 +218,15 @@ void UpdaterKBInfoImpl::addBrewPattern(const QString &pattern, const BrewKBItem 
     expression.optimize(); // compiled here, once, rather than at the first look-up
     m_brewPatternIndex.insert(pattern, brewBundleIDRegex.size());
     brewBundleIDRegex.push_back({pattern, std::move(expression), item});
+}
+
+QUrl UpdaterKBInfoImpl::slackReleaseNotesURL()
+{
+    const QString configured = platform::UserDefaults::standard()->string(SlackReleaseNotesURLKey);
+    const QUrl url(configured, QUrl::StrictMode);
+    if (!configured.isEmpty() && url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+        return url;
+    return QUrl(QStringLiteral("https://slack.com/release-notes/mac"));
 }
 
 bool KBXMLUpdater::isAppleSilicon()

@@ -38,8 +38,17 @@ struct KBElectronItem
     bool skip = false;
 };
 
+/// Where an entry's release notes are: a page and the two markers between which they stand
+/// (both may hold "@version", replaced by a version before the search).
+struct UpdaterKBItem
+{
+    std::optional<QUrl> releaseNotesURL;
+    std::optional<QString> releadeNotesKeyWordFrom;
+    std::optional<QString> releadeNotesKeyWordTo;
+};
+
 /// An application updated through a Squirrel-style JSON feed.
-struct KBSquirrelItem
+struct KBSquirrelItem : UpdaterKBItem
 {
     QUrl url;
     QMap<QString, QString> feedURLParameters;
@@ -56,8 +65,8 @@ struct BrewKBItem
     bool skip = false;
 };
 
-/// An application released on GitHub.
-struct KBGitHubBasedItem
+/// An application released on GitHub (the knowledge base sets no release notes for it).
+struct KBGitHubBasedItem : UpdaterKBItem
 {
     QString bundleID;
     QString name;
@@ -109,6 +118,11 @@ public:
     [[nodiscard]] std::optional<KBSquirrelItem> kbSquirrelItemFor(const QString &bundleId) const override;
     [[nodiscard]] std::optional<KBGitHubBasedItem> gitHubBasedItemFor(const QString &bundleId) const override;
     [[nodiscard]] std::optional<BrewKBItem> brewKBItemFor(const QString &bundleId) const override;
+
+    /// The release-notes page of the one Squirrel application with built-in notes markers: the
+    /// setting "UpdaterSlackReleaseNotesURL" of the standard suite, else the vendor's page.
+    [[nodiscard]] static QUrl slackReleaseNotesURL();
+    static inline const QString SlackReleaseNotesURLKey = QStringLiteral("UpdaterSlackReleaseNotesURL");
 
 private:
     QHash<QString, std::size_t> m_brewPatternIndex; // pattern → its place in brewBundleIDRegex

@@ -138,6 +138,38 @@ QString UpdaterError::kindName(Kind kind)
     return {};
 }
 
+QString UpdaterError::errorCodeText() const
+{
+    const auto withError = [this](const char *prefix) {
+        return QString::fromLatin1(prefix) + (m_error ? QString::number(m_error->code()) : QStringLiteral("111"));
+    };
+    switch (m_kind) {
+    case Kind::CIDownloadFailed: return withError("911|");
+    case Kind::CIUpdateError: return withError("910|");
+    case Kind::CIUnarhiveError: return withError("913|");
+    case Kind::CIFailedInstallHelper: return withError("912|");
+    case Kind::purchaseFailed: return withError("905|");
+    case Kind::downloadFailed: return withError("906|");
+    case Kind::updateNotFound: return withError("900|");
+    case Kind::updateError: return withError("902|");
+    case Kind::appStoreUpdateError: return withError("916|");
+    case Kind::caskUpgradeScriptFailed: return withError("918|");
+    case Kind::brewInstallationFailed: return QStringLiteral("917");
+    case Kind::CINoDownloadURL: return QStringLiteral("909");
+    case Kind::CIUnsupportedUpdateFileType: return QStringLiteral("914");
+    case Kind::oldMacOSVersion: return QStringLiteral("915");
+    case Kind::applicationNoLongerExist: return QStringLiteral("901");
+    case Kind::undefinedError: return QStringLiteral("903");
+    case Kind::notSignedIn: return QStringLiteral("904");
+    case Kind::noDownloads: return QStringLiteral("907");
+    case Kind::cancelled: return QStringLiteral("908");
+    case Kind::cantContinueUpdate: return QStringLiteral("903|1");
+    case Kind::failedToReasCaskInformation: return QStringLiteral("919");
+    case Kind::didNotFindBrewExecutable: return QStringLiteral("920");
+    }
+    return QStringLiteral("903");
+}
+
 platform::Error UpdaterError::toError() const
 {
     const int code = static_cast<int>(m_kind);

@@ -84,6 +84,9 @@ public:
     [[nodiscard]] static bool carriesError(Kind kind);
     /// The kind's name as written above ("CIDownloadFailed", …).
     [[nodiscard]] static QString kindName(Kind kind);
+    /// The code the update log shows: "911|" and the carried error's code ("911|111" when the
+    /// error is absent) for the kinds with an error, a fixed code ("917", "903|1", …) otherwise.
+    [[nodiscard]] QString errorCodeText() const;
 
     /// The error object that generic error displays show: domain `Domain`, the kind's position as
     /// its code, the kind's name as its message (Homebrew's messages, one a line, for

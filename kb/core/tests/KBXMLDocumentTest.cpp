@@ -2,6 +2,7 @@
 #include "kb/core/KBXMLDocument.h"
 #include "kb/core/UpdaterKBInfo.h"
 #include "kb/core/tests/KbCoreTestSupport.h"
+#include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,46 @@ TEST(KBXMLDocumentTest, UpdaterEntries)
         EXPECT_EQ(gh->minOS, QStringLiteral("11.0"));
         EXPECT_FALSE(info->gitHubBasedItemFor(QStringLiteral("no-min")).has_value());
     }
+}
+
+// The release-notes members: only the Slack preset sets them, from the setting when it holds an
+// http(s) address; the other entries leave them absent.
+TEST(KBXMLDocumentTest, UpdaterEntriesReleaseNotes)
+{
+    const QByteArray body = R"(<updater>
+      <squirrelUpdateURls>
+        <u bundleID="com.tinyspeck.slackmacgap" url="https://downloads.example/slack"><p value="component-only"/></u>
+        <u bundleID="com.example.other" url="https://downloads.example/other"/>
+      </squirrelUpdateURls>
+      <githubBased><g bundleID="gh" name="A.dmg" owner="o" repo="r" minOS="11.0" vPrefix="yes"/></githubBased>
+    </updater>)";
+    const auto defaults = platform::UserDefaults::standard();
+    struct Row { QVariant setting; QString page; };
+    const Row rows[] = {
+        {QVariant(), QStringLiteral("https://slack.com/release-notes/mac")},
+        {QStringLiteral("https://notes.example/slack"), QStringLiteral("https://notes.example/slack")},
+        {QStringLiteral("file:///etc/passwd"), QStringLiteral("https://slack.com/release-notes/mac")},
+    };
+    for (const Row &row : rows) {
+        defaults->registerDefaults({{UpdaterKBInfoImpl::SlackReleaseNotesURLKey, row.setting}});
+        auto doc = parse(body);
+        ASSERT_NE(doc, nullptr);
+        const auto info = doc->updater()->updateInfo();
+        const auto slack = info->kbSquirrelItemFor(QStringLiteral("com.tinyspeck.slackmacgap"));
+        ASSERT_TRUE(slack.has_value());
+        EXPECT_EQ(slack->releaseNotesURL, QUrl(row.page));
+        EXPECT_EQ(slack->releadeNotesKeyWordFrom, QStringLiteral("Slack @version"));
+        EXPECT_EQ(slack->releadeNotesKeyWordTo, QStringLiteral("Slack @version"));
+        EXPECT_TRUE(slack->parametersOrder.isEmpty()) << "a Squirrel p without name is ignored";
+        const auto other = info->kbSquirrelItemFor(QStringLiteral("com.example.other"));
+        ASSERT_TRUE(other.has_value());
+        EXPECT_FALSE(other->releaseNotesURL.has_value());
+        const auto gh = info->gitHubBasedItemFor(QStringLiteral("gh"));
+        ASSERT_TRUE(gh.has_value());
+        EXPECT_TRUE(gh->useVPrefix);
+        EXPECT_FALSE(gh->releaseNotesURL || gh->releadeNotesKeyWordFrom || gh->releadeNotesKeyWordTo);
+    }
+    defaults->registerDefaults({{UpdaterKBInfoImpl::SlackReleaseNotesURLKey, QVariant()}});
 }
 
 QStringList g_messages;

@@ -1,0 +1,88 @@
+#include "app/shell/wiring/UpdatesWiring.h"
+
+#include "apps/list/AppsListManager.h"
+#include "apps/list/BundleChangeRefresh.h"
+#include "kb/domains/SkipListManager.h"
+#include "leftovers/engine/DependencyModelServices.h"
+#include "leftovers/engine/SizeCalculation.h"
+#include "leftovers/separation/SupportReportSources.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "platform/desktop/ApplicationActivation.h"
+#include "removal/review/ReviewServices.h"
+
+namespace purgo {
+
+namespace {
+
+platform::ObserverToken &activationObserver()
+{
+    static platform::ObserverToken token;
+    return token;
+}
+
+} // namespace
+
+void wireUpdates(const UpdatesWiringOptions &options)
+{
+    UpdatesManager::Environment environment;
+    environment.refreshApplicationAfterBundleChange = [](const QString &path) { refreshApplicationAfterBundleChange(path); };
+    if (options.adjustEnvironment)
+        options.adjustEnvironment(environment);
+    const auto manager = UpdatesManager::make(std::move(environment));
+    UpdatesManager::setShared(manager);
+    const std::weak_ptr<UpdatesManager> weak = manager;
+
+    auto listEnvironment = AppsListManager::sharedManager()->environment();
+    listEnvironment.updateUpdates = [weak] {
+        if (const auto updates = weak.lock())
+            updates->update();
+    };
+    AppsListManager::setSharedEnvironment(std::move(listEnvironment));
+
+    SkipListManager::shared()->setResetUpdatesSkipList([weak] {
+        if (const auto updates = weak.lock())
+            updates->updaterSkipList()->reset();
+    });
+
+    activationObserver() = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::ApplicationActivation::didBecomeActiveNotification, {}, [weak](const platform::Notification &) {
+            if (const auto updates = weak.lock())
+                updates->applicationWillBecomeActive();
+        });
+
+    ReviewServices::setUpdateItemsSource([weak] {
+        QList<std::shared_ptr<UpdaterItem>> items;
+        if (const auto updates = weak.lock()) {
+            for (const auto &item : updates->items())
+                items.append(item);
+        }
+        return items;
+    });
+    ReviewServices::setValidateUpdateItemsOnExists([weak] {
+        if (const auto updates = weak.lock())
+            updates->validateItemsOnExists();
+    });
+
+    auto sources = SupportReportSources::shared();
+    sources.updatesScanReport = [weak] {
+        const auto updates = weak.lock();
+        return updates ? updates->buildScanInfoReport() : QString();
+    };
+    sources.updateLogsFolder = [weak]() -> std::optional<QString> {
+        const auto updates = weak.lock();
+        return updates ? updates->updateLogsFolderURL() : std::nullopt;
+    };
+    SupportReportSources::setShared(std::move(sources));
+
+    // Without these a changed bundle's sizes would never be measured again.
+    DependencyModelServices::setAppsListScanningTest([] { return AppsListManager::sharedManager()->isScanning(); });
+    DependencyModelServices::setSizeCalculationStarter([] {
+        platform::DispatchQueue::main().async([] {
+            if (const auto calculation = AppsListManager::sharedManager()->sizeCalculation())
+                calculation->startCalculate();
+        });
+    });
+}
+
+} // namespace purgo

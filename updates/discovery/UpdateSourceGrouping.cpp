@@ -1,0 +1,90 @@
+#include "updates/discovery/UpdateSourceGrouping.h"
+
+#include "app/texts/ExtensionsLocalizable.h"
+#include "app/texts/UpdaterLocalizable.h"
+#include "updates/core/UpdaterItem.h"
+
+#include <array>
+
+namespace purgo {
+
+QString updateSourceTypeTitle(UpdateSourceType type)
+{
+    switch (type) {
+    case UpdateSourceType::appStore: return UpdaterLocalizable::appStoreUpdatesSectionTitle();
+    case UpdateSourceType::internet: return UpdaterLocalizable::automaticInternetUpdatesSectionTitle();
+    case UpdateSourceType::manualyInternet: return UpdaterLocalizable::manualUpdatesSectionTitle();
+    }
+    return {};
+}
+
+std::optional<UpdateSourceType> updateSourceTypeFor(UpdaterItemType type)
+{
+    switch (type) {
+    case UpdaterItemType::testFlight: return std::nullopt;
+    case UpdaterItemType::appStore:
+    case UpdaterItemType::iOS: return UpdateSourceType::appStore;
+    case UpdaterItemType::sparkle:
+    case UpdaterItemType::electron:
+    case UpdaterItemType::squirrel:
+    case UpdaterItemType::homebrew:
+    case UpdaterItemType::custom: return UpdateSourceType::internet;
+    }
+    return std::nullopt;
+}
+
+std::vector<UpdatesSection> groupUpdatesBySource(const std::vector<UpdaterItemPtr> &items)
+{
+    constexpr std::array order{UpdateSourceType::appStore, UpdateSourceType::internet, UpdateSourceType::manualyInternet};
+    std::map<UpdateSourceType, std::vector<UpdaterItemPtr>> buckets;
+    for (const auto &item : items) {
+        if (const auto source = updateSourceTypeFor(item->type()))
+            buckets[*source].push_back(item);
+    }
+    std::vector<UpdatesSection> sections;
+    for (const auto source : order) {
+        const auto it = buckets.find(source);
+        if (it == buckets.end() || it->second.empty())
+            continue;
+        sections.push_back({updateSourceTypeTitle(source), it->second, source != UpdateSourceType::manualyInternet});
+    }
+    return sections;
+}
+
+QString sortBySizeRangeTitle(SortBySizeRange range)
+{
+    switch (range) {
+    case SortBySizeRange::less100KB: return ExtensionsLocalizable::sectionLess100KB();
+    case SortBySizeRange::less1MB: return ExtensionsLocalizable::sectionLess1MB();
+    case SortBySizeRange::less10MB: return ExtensionsLocalizable::sectionLess10MB();
+    case SortBySizeRange::less100MB: return ExtensionsLocalizable::sectionLess100MB();
+    case SortBySizeRange::less1GB: return ExtensionsLocalizable::sectionLess1GB();
+    case SortBySizeRange::more1GB: return ExtensionsLocalizable::sectionMore1GB();
+    }
+    return {};
+}
+
+void bucketUpdatesBySize(const std::vector<UpdaterItemPtr> &items, qint64 kilo, qint64 mega,
+                         std::map<SortBySizeRange, std::vector<UpdaterItemPtr>> &buckets)
+{
+    const std::array<std::pair<SortBySizeRange, qint64>, 5> limits{{
+        {SortBySizeRange::less100KB, 100 * kilo},
+        {SortBySizeRange::less1MB, mega},
+        {SortBySizeRange::less10MB, 10 * mega},
+        {SortBySizeRange::less100MB, 100 * mega},
+        {SortBySizeRange::less1GB, 1000 * mega},
+    }};
+    for (const auto &item : items) {
+        const quint64 size = item->updateSize();
+        SortBySizeRange range = SortBySizeRange::more1GB;
+        for (const auto &[candidate, limit] : limits) {
+            if (limit >= 1 && static_cast<quint64>(limit) > size) {
+                range = candidate;
+                break;
+            }
+        }
+        buckets[range].push_back(item);
+    }
+}
+
+} // namespace purgo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "updates/core/UpdaterTypes.h"
+
+#include <QtCore/QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace purgo {
+
+/// The three source classes of the updates list, in section order.
+enum class UpdateSourceType { appStore, internet, manualyInternet };
+
+/// The section title of a source class.
+[[nodiscard]] QString updateSourceTypeTitle(UpdateSourceType type);
+/// The class an item type is listed under; TestFlight builds are listed under none.
+[[nodiscard]] std::optional<UpdateSourceType> updateSourceTypeFor(UpdaterItemType type);
+
+/// One section of the updates list: its title, its items in list order, whether its items can
+/// be selected.
+struct UpdatesSection
+{
+    QString title;
+    std::vector<UpdaterItemPtr> items;
+    bool selectable = true;
+};
+
+/// The updates in sections by source class, in class order; empty classes give no section.
+[[nodiscard]] std::vector<UpdatesSection> groupUpdatesBySource(const std::vector<UpdaterItemPtr> &items);
+
+/// The size classes of the updates list, smallest first.
+enum class SortBySizeRange { less100KB, less1MB, less10MB, less100MB, less1GB, more1GB };
+[[nodiscard]] QString sortBySizeRangeTitle(SortBySizeRange range);
+
+/// Appends every item to the list of its size class in `buckets`, where `kilo` and `mega` are
+/// the units the list counts in (1000 and 1 000 000): below 100 kilo, below 1 mega, … below
+/// 1000 mega, else `more1GB`. A limit below 1 (a unit of 0) takes no item.
+void bucketUpdatesBySize(const std::vector<UpdaterItemPtr> &items, qint64 kilo, qint64 mega,
+                         std::map<SortBySizeRange, std::vector<UpdaterItemPtr>> &buckets);
+
+} // namespace purgo
