@@ -25,7 +25,8 @@ TEST(ActivationWiringTest, ActivatingTheApplicationPostsOneNotice)
     // The offscreen application becomes active with its first window and stays so: the test
     // needs a process of its own (as CTest gives every test).
     if (QGuiApplication::applicationState() == Qt::ApplicationActive)
-        GTEST_SKIP() << "an earlier test of this process activated the application";
+        GTEST_SKIP() << "the offscreen platform never makes an application inactive again, and an earlier "
+                        "test of this process activated it: run in a process of its own (as CTest does)";
 
     QWidget window;
     window.resize(120, 80);
