@@ -154,10 +154,7 @@ std::optional<QVariantMap> AppRemoteSettings::parseDocument(const QByteArray &da
 
 std::optional<QByteArray> AppRemoteSettings::fetch() const
 {
-    const QString scheme = m_url.scheme().toLower();
-    const bool allowed = m_url.isValid() && !m_url.host().isEmpty()
-        && (scheme == QLatin1String("https")
-            || (m_options.allowLoopbackHttp && scheme == QLatin1String("http") && m_url.host() == QLatin1String("127.0.0.1")));
+    const bool allowed = platform::HttpClient::isSecureOrTestLoopback(m_url, m_options.allowLoopbackHttp);
     if (!allowed) {
         qCWarning(lcRemoteSettings) << "the settings address is not a secure one; not fetched:" << m_url;
         return std::nullopt;

@@ -193,12 +193,7 @@ void HTMLDownloader::scheduleCheck()
 
 bool HTMLDownloader::isAllowedUrl(const QUrl &url) const
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return m_data.allowLoopbackHttp() && scheme == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1");
+    return platform::HttpClient::isSecureOrTestLoopback(url, m_data.allowLoopbackHttp());
 }
 
 std::optional<QByteArray> HTMLDownloader::fetch(const QUrl &url, std::chrono::milliseconds timeout, qint64 maxBytes) const

@@ -73,12 +73,7 @@ std::shared_ptr<KnowledgeBaseDefaults> KnowledgeBaseUpdater::defaults() const
 
 bool KnowledgeBaseUpdater::isAllowedUrl(const QUrl &url) const
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return m_options.allowLoopbackHttp && scheme == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1");
+    return platform::HttpClient::isSecureOrTestLoopback(url, m_options.allowLoopbackHttp);
 }
 
 bool KnowledgeBaseUpdater::isCheckingUpdates() const

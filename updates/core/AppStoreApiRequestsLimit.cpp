@@ -1,5 +1,6 @@
 #include "updates/core/AppStoreApiRequestsLimit.h"
 
+#include "platform/HttpClient.h"
 
 #include <algorithm>
 
@@ -53,12 +54,7 @@ QUrl AppStoreLookupEndpoint::baseAddress() const
 
 bool AppStoreLookupEndpoint::isAllowedUrl(const QUrl &url) const
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return m_allowLoopbackHttp && scheme == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1");
+    return platform::HttpClient::isSecureOrTestLoopback(url, m_allowLoopbackHttp);
 }
 
 std::optional<QUrl> AppStoreLookupEndpoint::lookupURL(const QString &bundleIdentifier, bool isWrappedIOSApp,
