@@ -10,6 +10,7 @@
 #include "leftovers/files/SimpleFileTree.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "platform/Bundle.h"
 #include "packages/cocoa/SystemAlert.h"
 #include "platform/NotificationCenter.h"
@@ -401,8 +402,11 @@ TEST_F(AppDependenciesViewTest, PicturesOfSeveralApplicationsStatesAndTheSharedQ
     m_cache->setIsOutlineViewItemExpanded(true);
     m_prefs->setSelection(true);
     m_logs->setSelection(true);
+    const QPalette original = QApplication::palette();
     for (const auto &[appearance, suffix] : {std::pair{Appearance::Light, "light"}, std::pair{Appearance::Dark, "dark"}}) {
-        AppAppearance::setCurrent(appearance);
+        // The views follow the application's appearance, which its palette carries.
+        QApplication::setPalette(appearance == Appearance::Dark ? PaletteAppearanceApplier::darkPalette()
+                                                                : PaletteAppearanceApplier::lightPalette());
         m_view = std::make_unique<AppDependenciesVC>();
         m_view->setHost(&m_host);
         m_view->resize(560, 600);
@@ -420,7 +424,7 @@ TEST_F(AppDependenciesViewTest, PicturesOfSeveralApplicationsStatesAndTheSharedQ
         drain();
         save(QStringLiteral("remains-view-other-app-%1").arg(QString::fromLatin1(suffix)));
     }
-    AppAppearance::setCurrent(std::nullopt);
+    QApplication::setPalette(original);
 
     // The shared-file question as the user sees it.
     const auto alert = ConcurrentSelectionAlertManager::partialSelectionAlert();
