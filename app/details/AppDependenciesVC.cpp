@@ -25,6 +25,7 @@
 #include "packages/cocoa/SystemAlert.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/Workspace.h"
@@ -32,7 +33,6 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
@@ -755,7 +755,7 @@ void AppDependenciesVC::openFolderButtonPressed(AppDependenceCellView &cell)
     // Disabled for a second after a press.
     QPointer<Button> button = cell.openButton();
     button->setEnabled(false);
-    QTimer::singleShot(1000, button, [button] {
+    platform::DispatchQueue::main().asyncAfter(1000, [button] {
         if (button)
             button->setEnabled(true);
     });
@@ -973,15 +973,15 @@ void AppDependenciesVC::scrollToSupportedDocumentTypes()
     }
     if (m_onReloadBlock)
         return;
-    // Try again after the next reload within a second, never later.
+    // Try again after the next reload within a second, never later (the main queue's clock).
     QPointer<AppDependenciesVC> self(this);
     m_onReloadBlock = [self] {
-        QTimer::singleShot(1, self, [self] {
+        platform::DispatchQueue::main().asyncAfter(1, [self] {
             if (self)
                 self->scrollToSupportedDocumentTypes();
         });
     };
-    QTimer::singleShot(1000, this, [self] {
+    platform::DispatchQueue::main().asyncAfter(1000, [self] {
         if (self)
             self->m_onReloadBlock = nullptr;
     });

@@ -4,6 +4,7 @@
 
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/ui-kit/controls/DisclosureButton.h"
+#include "apps/list/AppItemInfo.h"
 #include "apps/list/AppsList.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/files/FileItemData.h"
@@ -12,6 +13,7 @@
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "packages/cocoa/SystemAlert.h"
 #include "platform/NotificationCenter.h"
 
@@ -22,6 +24,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +398,77 @@ TEST_F(AppDependenciesViewTest, RevealShowsPlainHiddenAndAliasPathsTheirOwnWay)
     const qsizetype count = revealed.size();
     m_view->doRevealInFinderPath(broken);
     EXPECT_EQ(revealed.size(), count);
+}
+
+TEST_F(AppDependenciesViewTest, DocumentTypesThatArriveLaterAreScrolledToAfterAReloadWithinASecond)
+{
+    const auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setDefaultClock(clock);
+    const auto types = std::make_shared<SupportedFileTypesGroup>(QList<AppItemSupportedFileTypePtr>{
+        std::make_shared<AppItemSupportedFileType>(QStringList{QStringLiteral("note")}, std::nullopt, QStringLiteral("Note"),
+                                                   QStringLiteral("Notes"), true)});
+    m_view->resize(560, 260);
+    m_view->show();
+    const auto typesRow = [this] {
+        for (int row = 0; row < m_view->outlineView()->numberOfRows(); ++row)
+            if (m_view->nodeAtRow(row)->kind == AppDependenciesVC::Node::typesGroup)
+                return row;
+        return -1;
+    };
+    // Scrolled when the view moved down and shows the types group's row (the last rows cannot
+    // reach the very top).
+    const auto scrolledToTypes = [&] {
+        const int row = typesRow();
+        if (row < 0)
+            return false;
+        const int top = m_view->scrollView()->verticalScrollBar()->value();
+        const QRectF rect = m_view->outlineView()->rectOfRow(row);
+        return top > 0 && rect.top() >= top && rect.bottom() <= top + m_view->scrollView()->viewport()->height();
+    };
+    const struct
+    {
+        const char *name;
+        bool typesAtCall;   // the types are there when the scroll is asked for
+        qint64 reloadAfter; // ms until the types arrive with a reload; -1 never
+        bool scrolled;
+    } cases[] = {
+        {"there at once", true, -1, true},
+        {"a reload after half a second", false, 500, true},
+        {"a reload just before the second", false, 999, true},
+        {"a reload after the second", false, 1000, false},
+        {"no reload", false, -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_app->supportedTypes = c.typesAtCall ? types : nullptr;
+        m_view->setSelectedAppItem(m_app, 0, false);
+        drain();
+        m_view->scrollView()->verticalScrollBar()->setValue(0);
+        m_view->scrollToSupportedDocumentTypes();
+        EXPECT_EQ(scrolledToTypes(), c.typesAtCall);
+        m_view->scrollToSupportedDocumentTypes(); // a second request while one waits changes nothing
+        if (c.reloadAfter >= 0 && !c.typesAtCall) {
+            clock->advance(c.reloadAfter);
+            drain();
+            EXPECT_FALSE(scrolledToTypes());
+            m_app->supportedTypes = types;
+            m_view->reloadContent();
+            EXPECT_FALSE(scrolledToTypes()) << "the retry waits for the main queue's next turn";
+        }
+        clock->advance(1);
+        drain();
+        EXPECT_EQ(scrolledToTypes(), c.scrolled);
+        clock->advance(2000);
+        drain();
+        // Whatever happened, a later reload no longer scrolls.
+        m_view->scrollView()->verticalScrollBar()->setValue(0);
+        m_app->supportedTypes = types;
+        m_view->reloadContent();
+        clock->advance(1);
+        drain();
+        EXPECT_FALSE(scrolledToTypes());
+    }
+    platform::Clock::setDefaultClock(nullptr);
 }
 
 TEST_F(AppDependenciesViewTest, PicturesOfSeveralApplicationsStatesAndTheSharedQuestion)
