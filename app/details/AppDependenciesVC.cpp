@@ -424,21 +424,27 @@ double AppDependenciesVC::heightOfRowByItem(const OutlineView &, const OutlineIt
     return 30;
 }
 
-QWidget *AppDependenciesVC::viewForItem(OutlineView &, int, const OutlineItem &item)
+QWidget *AppDependenciesVC::viewForItem(OutlineView &outline, int, const OutlineItem &item)
 {
     const Node *node = nodeOf(item);
     if (!node)
         return nullptr;
-    ++m_madeCells;
+    // A cell of a row that left the view is used again for a row of its kind.
+    const auto reuse = [&]<typename Cell>() -> Cell * {
+        if (auto *cell = qobject_cast<Cell *>(outline.makeViewWithIdentifier(Cell::Identifier)))
+            return cell;
+        ++m_madeCells;
+        return new Cell;
+    };
     switch (node->kind) {
     case Node::group: {
-        auto *cell = new AppDependenceHeaderCellView;
+        auto *cell = reuse.operator()<AppDependenceHeaderCellView>();
         cell->setSelectable(m_isSelectionEnable);
         cell->display(node->depGroup, this);
         return cell;
     }
     case Node::typesGroup: {
-        auto *cell = new AppDependenceHeaderCellView;
+        auto *cell = reuse.operator()<AppDependenceHeaderCellView>();
         cell->setSelectable(false);
         cell->display(nullptr, this);
         cell->setName(SupportedFileTypesGroup::localizedGroupName(), QString());
@@ -446,23 +452,27 @@ QWidget *AppDependenciesVC::viewForItem(OutlineView &, int, const OutlineItem &i
         return cell;
     }
     case Node::item: {
-        auto *cell = new AppDependenceCellView;
+        auto *cell = reuse.operator()<AppDependenceCellView>();
         cell->setSelectable(m_isSelectionEnable);
         cell->display(node->depItem, this);
         return cell;
     }
     case Node::entry: {
-        auto *cell = new TreeItemCellView;
+        auto *cell = reuse.operator()<TreeItemCellView>();
         cell->configureWithDisplayItem(TreeItemCellViewDisplayItemImp::withSimpleFileTreeItem(*node->treeEntry));
         return cell;
     }
     case Node::fileType: {
-        auto *cell = new AppDependenceExtCellView;
+        auto *cell = qobject_cast<AppDependenceExtCellView *>(outline.makeViewWithIdentifier(AppDependenceExtCellView::Identifier));
+        if (!cell) {
+            ++m_madeCells;
+            cell = new AppDependenceExtCellView;
+            connect(cell, &AppDependenceExtCellView::questionButtonPressed, this, [this, cell] {
+                questionExtensionButtonPressed(cell->fileType(),
+                                               cell->questionButton()->mapToGlobal(cell->questionButton()->rect().topLeft()));
+            });
+        }
         cell->configWithSupporttedFileType(node->type);
-        connect(cell, &AppDependenceExtCellView::questionButtonPressed, this, [this, cell] {
-            questionExtensionButtonPressed(cell->fileType(),
-                                           cell->questionButton()->mapToGlobal(cell->questionButton()->rect().topLeft()));
-        });
         return cell;
     }
     }

@@ -400,6 +400,44 @@ TEST_F(AppDependenciesViewTest, RevealShowsPlainHiddenAndAliasPathsTheirOwnWay)
     EXPECT_EQ(revealed.size(), count);
 }
 
+TEST_F(AppDependenciesViewTest, ScrollingReusesCellsAndEachShowsItsOwnRow)
+{
+    for (int i = 0; i < 80; ++i)
+        m_app->getDependencies()->addDependencyItem(item(file(QStringLiteral("Library/Logs/run-%1.log").arg(i)), kLogs, 100 + i), kLogs);
+    drainMainQueue();
+    m_view->resize(560, 300);
+    m_view->show();
+    m_view->setSelectedAppItem(m_app, 0, false);
+    drain();
+    CustomOutlineView *outline = m_view->outlineView();
+    ASSERT_GT(outline->numberOfRows(), 80);
+    const int madeAtFirst = m_view->madeCellCount();
+    QScrollBar *bar = m_view->scrollView()->verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += 120) {
+        bar->setValue(value);
+        drain();
+    }
+    bar->setValue(bar->maximum());
+    drain();
+    EXPECT_LT(m_view->madeCellCount(), madeAtFirst + 20) << "rows that leave give their cells to the rows that come";
+    const TableView::RowRange visible = outline->rowsInRect(outline->visibleRect());
+    ASSERT_GT(visible.length, 0);
+    for (int row = visible.location; row < visible.location + visible.length; ++row) {
+        const AppDependenciesVC::Node *node = m_view->nodeAtRow(row);
+        QWidget *cell = outline->viewAtColumn(0, row, false);
+        ASSERT_TRUE(cell) << row;
+        if (node->kind == AppDependenciesVC::Node::item) {
+            auto *itemCell = qobject_cast<AppDependenceCellView *>(cell);
+            ASSERT_TRUE(itemCell) << row;
+            EXPECT_EQ(itemCell->depItem(), node->depItem) << row;
+        } else if (node->kind == AppDependenciesVC::Node::group) {
+            auto *groupCell = qobject_cast<AppDependenceHeaderCellView *>(cell);
+            ASSERT_TRUE(groupCell) << row;
+            EXPECT_EQ(groupCell->depGroup(), node->depGroup) << row;
+        }
+    }
+}
+
 TEST_F(AppDependenciesViewTest, DocumentTypesThatArriveLaterAreScrolledToAfterAReloadWithinASecond)
 {
     const auto clock = std::make_shared<platform::ManualClock>();
