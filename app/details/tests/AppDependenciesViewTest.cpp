@@ -1,6 +1,7 @@
 // The remains view over the real item model: its outline data, the three check-box toggles with
 // a scripted question, keys, the context menu, reveal, expansion memory, and pictures.
 #include "app/details/AppDependenciesVC.h"
+#include "app/details/tests/ScriptedRemainsHost.h"
 
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/ui-kit/controls/DisclosureButton.h"
@@ -38,26 +39,6 @@ void drain()
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
 }
-
-/// The main window's side: a selection-question manager whose answer the test scripts.
-class ScriptedHost final : public AppDependenciesHost
-{
-public:
-    ScriptedHost()
-        : manager([this](const ConcurrentSelectionAlertManager::Alert &alert, QWidget *, std::function<void(int)> done) {
-              asked << alert.title;
-              done(response);
-          })
-    {
-    }
-    ConcurrentSelectionAlertManager *concurrentSelectionAlertManager() override { return &manager; }
-    void showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &) override { ++folderAlerts; }
-
-    int response = 0; // the partial-selection question: 0 selects, 1 cancels
-    QStringList asked;
-    int folderAlerts = 0;
-    ConcurrentSelectionAlertManager manager;
-};
 
 class FakeHidden final : public HiddenItemRevealer
 {
@@ -193,7 +174,7 @@ protected:
         EXPECT_TRUE(m_view->grab().toImage().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
     }
 
-    ScriptedHost m_host;
+    ScriptedRemainsHost m_host;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<FakeHidden> m_hidden;
     FakeEntryPtr m_app;

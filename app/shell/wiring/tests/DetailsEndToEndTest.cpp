@@ -7,6 +7,7 @@
 #include "app/shell/wiring/ScanWiring.h"
 
 #include "app/details/AppDependenciesVC.h"
+#include "app/details/tests/ScriptedRemainsHost.h"
 #include "app/details/AppsServiceFilesController.h"
 #include "app/details/SelectionCounters.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
@@ -87,25 +88,6 @@ private:
 };
 
 ScannedDemoTree *const g_tree = static_cast<ScannedDemoTree *>(::testing::AddGlobalTestEnvironment(new ScannedDemoTree));
-
-/// The main window's side of the remains view: the selection questions, answered by script.
-class ScriptedHost final : public AppDependenciesHost
-{
-public:
-    ScriptedHost()
-        : manager([this](const ConcurrentSelectionAlertManager::Alert &alert, QWidget *, std::function<void(int)> done) {
-              asked << alert.title;
-              done(response);
-          })
-    {
-    }
-    ConcurrentSelectionAlertManager *concurrentSelectionAlertManager() override { return &manager; }
-    void showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &) override {}
-
-    int response = 0;
-    QStringList asked;
-    ConcurrentSelectionAlertManager manager;
-};
 
 /// The footer's owner: every change of a list's removal list refreshes the files counter from
 /// the shown application's removal list.
@@ -230,7 +212,7 @@ TEST_F(DetailsEndToEndTest, ASharedGroupAsksSelectsAndTheFooterFollows)
         // The views follow the application's appearance, which its palette carries.
         QApplication::setPalette(appearance == Appearance::Dark ? PaletteAppearanceApplier::darkPalette()
                                                                 : PaletteAppearanceApplier::lightPalette());
-        ScriptedHost host;
+        ScriptedRemainsHost host;
         const auto owner = std::make_shared<FooterOwner>(app);
         list->setListener(owner);
         const auto footer = TQSelectionInfoPresenterImpl::make(TQSelectionInfoUIConfigurator{});
