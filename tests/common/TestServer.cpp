@@ -1,5 +1,7 @@
 #include "tests/common/TestServer.h"
 
+#include <QtCore/QUrl>
+
 #include <httplib.h>
 
 #include <map>
