@@ -13,6 +13,12 @@
 
 namespace purgo::test {
 
+std::optional<UpdaterReaderError::Kind> kindOf(const platform::Error &error)
+{
+    const auto readerError = UpdaterReaderError::fromError(error);
+    return readerError ? std::optional<UpdaterReaderError::Kind>(readerError->kind()) : std::nullopt;
+}
+
 void ReaderFixture::SetUp()
 {
     UpdatesFixture::SetUp();

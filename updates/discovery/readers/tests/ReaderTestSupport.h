@@ -5,6 +5,8 @@
 
 #include "updates/core/tests/UpdatesTestSupport.h"
 
+#include "updates/discovery/UpdateReader.h"
+
 #include "kb/core/UpdaterKBInfo.h"
 #include "tests/common/TestServer.h"
 
@@ -12,8 +14,12 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <optional>
 
 namespace purgo::test {
+
+/// The reader error kind of an error, if it is one.
+[[nodiscard]] std::optional<UpdaterReaderError::Kind> kindOf(const platform::Error &error);
 
 class ReaderFixture : public UpdatesFixture
 {

@@ -16,12 +16,7 @@ namespace purgo {
 namespace {
 
 using Kind = UpdaterReaderError::Kind;
-
-std::optional<Kind> kindOf(const platform::Error &error)
-{
-    const auto readerError = UpdaterReaderError::fromError(error);
-    return readerError ? std::optional<Kind>(readerError->kind()) : std::nullopt;
-}
+using test::kindOf;
 
 /// Reads no pages: for the shared samples, whose notes links name real hosts.
 class OfflineSparkleReader final : public SparkleUpdateReader

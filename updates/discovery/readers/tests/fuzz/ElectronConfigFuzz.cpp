@@ -1,5 +1,5 @@
 // Fuzz target: electron-builder publish configurations ("app-update.yml") as the reader parses
-// them. Nothing may crash; no key is empty and no value keeps a surrounding pair of quotes it had.
+// them. Nothing may crash, and no key or value spans two lines.
 #include "updates/discovery/readers/ElectronYmlUpdateReader.h"
 
 #include <QtCore/QString>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const auto configuration = purgo::ElectronYmlUpdateReader::parseUpdateConfig(text);
     for (auto it = configuration.cbegin(); it != configuration.cend(); ++it) {
-        if (it.key().isEmpty() || it.key().contains(QLatin1Char('\n')))
+        if (it.key().contains(QLatin1Char('\n')) || it.value().contains(QLatin1Char('\n')))
             std::abort();
     }
     return 0;
