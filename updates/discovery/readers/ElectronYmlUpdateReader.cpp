@@ -162,10 +162,7 @@ const QStringList &ElectronYmlUpdateReader::electronMinimumOSKeys()
 
 platform::Result<std::unique_ptr<UpdateReader>> ElectronYmlUpdateReader::make(const platform::BundlePtr &bundle)
 {
-    auto fields = BaseUpdateReader::fieldsFor(bundle);
-    if (!fields.ok())
-        return fields.error();
-    return std::unique_ptr<UpdateReader>(std::make_unique<ElectronYmlUpdateReader>(std::move(fields.value())));
+    return makeReader<ElectronYmlUpdateReader>(bundle);
 }
 
 ElectronYmlUpdateReader::ElectronYmlUpdateReader(Fields fields, platform::ClockPtr clock)
@@ -577,19 +574,11 @@ std::optional<ElectronFeedLocation> ElectronYmlUpdateReader::feedLocation()
 
 std::optional<QString> ElectronYmlUpdateReader::latestGitHubTag(const QUrl &releasesPage)
 {
-    const QUrl latest = appendingPathComponent(releasesPage, QStringLiteral("latest"));
-    if (!latest.isValid())
-        return std::nullopt;
-    platform::HttpRequest request;
-    request.url = latest;
-    request.method = "HEAD";
-    for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
-        request.headers.append({it.key().toUtf8(), it.value().toUtf8()});
-    const auto outcome = sendRequestSynchronously(std::move(request), 10);
-    if (!outcome.response || outcome.error)
+    const auto address = latestReleaseAddress(releasesPage, m_headers);
+    if (!address)
         return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral("/tag/v?([0-9]+(?:\\.[0-9]+)*)$"));
-    const QRegularExpressionMatch match = pattern.match(outcome.response->finalUrl.toString(QUrl::FullyEncoded));
+    const QRegularExpressionMatch match = pattern.match(*address);
     if (!match.hasMatch())
         return std::nullopt;
     // The digits alone: a tag written without "v" gives the same version as one with it.

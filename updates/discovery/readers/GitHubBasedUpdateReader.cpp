@@ -18,10 +18,7 @@ const QString kAmneziaIdentifier = QStringLiteral("com.yourcompany.AmneziaVPN");
 
 platform::Result<std::unique_ptr<UpdateReader>> GitHubBasedUpdateReader::make(const platform::BundlePtr &bundle)
 {
-    auto fields = BaseUpdateReader::fieldsFor(bundle);
-    if (!fields.ok())
-        return fields.error();
-    return std::unique_ptr<UpdateReader>(std::make_unique<GitHubBasedUpdateReader>(std::move(fields.value())));
+    return makeReader<GitHubBasedUpdateReader>(bundle);
 }
 
 GitHubBasedUpdateReader::GitHubBasedUpdateReader(Fields fields)
@@ -52,17 +49,8 @@ QString GitHubBasedUpdateReader::versionFromTag(const QString &tag)
 
 std::optional<QString> GitHubBasedUpdateReader::latestTag(const QUrl &releasesPage) const
 {
-    const QUrl latest = appendingPathComponent(releasesPage, QStringLiteral("latest"));
-    if (!latest.isValid())
-        return std::nullopt;
-    platform::HttpRequest request;
-    request.url = latest;
-    request.method = "HEAD";
-    const auto outcome = sendRequestSynchronously(std::move(request), 10);
-    if (!outcome.response || outcome.response->finalUrl.isEmpty())
-        return std::nullopt;
-    // The address as the server sent it, so that an encoded "/" in a tag stays visible as such.
-    return tagFromAddress(outcome.response->finalUrl.toString(QUrl::FullyEncoded));
+    const auto address = latestReleaseAddress(releasesPage);
+    return address ? tagFromAddress(*address) : std::nullopt;
 }
 
 std::optional<GitHubBasedUpdateReader::Release> GitHubBasedUpdateReader::latestRelease()

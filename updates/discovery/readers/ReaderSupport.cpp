@@ -2,6 +2,7 @@
 
 #include "updates/core/ReleaseNotesText.h"
 #include "updates/discovery/LatestUpdateFetcher.h"
+#include "updates/discovery/readers/VendorEndpoints.h"
 #include "utilities/XPath.h"
 
 #include "kb/core/KnowledgeBase.h"
@@ -58,6 +59,23 @@ std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, 
     values.currentBuild = reader.currentAppVersion().build;
     values.canBeUpdated = true;
     return ApplicationUpdate::make(std::move(values));
+}
+
+std::optional<QString> latestReleaseAddress(const QUrl &releasesPage, const QMap<QString, QString> &headers)
+{
+    const QUrl latest = appendingPathComponent(releasesPage, QStringLiteral("latest"));
+    if (!latest.isValid() || latest.isRelative())
+        return std::nullopt;
+    platform::HttpRequest request;
+    request.url = latest;
+    request.method = "HEAD";
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.headers.append({it.key().toUtf8(), it.value().toUtf8()});
+    const auto outcome = sendRequestSynchronously(std::move(request), 10);
+    if (!outcome.response || outcome.response->finalUrl.isEmpty())
+        return std::nullopt;
+    // As sent, so that an encoded "/" inside a tag stays visible as such.
+    return outcome.response->finalUrl.toString(QUrl::FullyEncoded);
 }
 
 platform::Error readerFailure(UpdaterReaderError::Kind kind)

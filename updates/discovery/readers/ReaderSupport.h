@@ -34,6 +34,23 @@ void setReaderUpdatesSearchInfoForTesting(std::function<std::shared_ptr<const Up
 ///     return vendorUpdate(*this, {.updateVersion = version, .updateSize = size, .updateDownloadURL = url});
 [[nodiscard]] std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, ApplicationUpdateValues values);
 
+/// The maker of a reader whose constructor takes the base fields: fails as
+/// `BaseUpdateReader::fieldsFor` does.
+///
+///     makers.set(1, makeReader<SparkleUpdateReader>);
+template <typename Reader>
+[[nodiscard]] platform::Result<std::unique_ptr<UpdateReader>> makeReader(const platform::BundlePtr &bundle)
+{
+    auto fields = BaseUpdateReader::fieldsFor(bundle);
+    if (!fields.ok())
+        return fields.error();
+    return std::unique_ptr<UpdateReader>(std::make_unique<Reader>(std::move(fields.value())));
+}
+
+/// The address that a repository's latest-release page ("<releases page>/latest") leads to after
+/// the redirects, asked with a HEAD request (10 s) carrying `headers`; nothing without an answer.
+[[nodiscard]] std::optional<QString> latestReleaseAddress(const QUrl &releasesPage, const QMap<QString, QString> &headers = {});
+
 /// A reader's failure of one `UpdaterReaderError` kind, as the error its `read` returns.
 [[nodiscard]] platform::Error readerFailure(UpdaterReaderError::Kind kind);
 

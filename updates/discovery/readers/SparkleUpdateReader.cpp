@@ -88,10 +88,7 @@ QString asciiHeaderValue(const QString &text)
 
 platform::Result<std::unique_ptr<UpdateReader>> SparkleUpdateReader::make(const platform::BundlePtr &bundle)
 {
-    auto fields = BaseUpdateReader::fieldsFor(bundle);
-    if (!fields.ok())
-        return fields.error();
-    return std::unique_ptr<UpdateReader>(std::make_unique<SparkleUpdateReader>(std::move(fields.value())));
+    return makeReader<SparkleUpdateReader>(bundle);
 }
 
 SparkleUpdateReader::SparkleUpdateReader(Fields fields)
