@@ -104,8 +104,8 @@ void SortByButton::mousePressEvent(QMouseEvent *event)
 
 void SortByButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    NSViewWithTrackingArea::mouseDoubleClickEvent(event); // the base treats it as a press
     m_clickCount = 2;
-    NSViewWithTrackingArea::mouseDoubleClickEvent(event);
 }
 
 void SortByButton::mouseReleaseEvent(QMouseEvent *event)
