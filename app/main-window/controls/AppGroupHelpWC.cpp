@@ -87,7 +87,12 @@ void AppGroupHelpWC::showControllerAtPosition(const QPoint &position, const std:
     m_messageLabel->setText(*message);
     internal::setCloseButtonImages(m_closeButton);
     Window *window = helpWindow();
-    window->adjustSize(); // the size the new text needs, at once
+    // The size the new text needs, at once (the wrapped label's height for its width).
+    if (QLayout *layout = window->contentView()->layout()) {
+        layout->activate();
+        const int width = layout->sizeHint().width();
+        window->resize(width, layout->hasHeightForWidth() ? layout->heightForWidth(width) : layout->sizeHint().height());
+    }
     window->setFrameOrigin(internal::originAbovePoint(position, window->size()));
 }
 
