@@ -1,5 +1,6 @@
 #include "app/details/AppDependenciesVC.h"
 
+#include "app/details/AppDependenceTreeItemCellView.h"
 #include "app/details/QuickLookController.h"
 #include "app/details/SelectedFilesContexMenuItem.h"
 #include "app/details/TreeItemCellViewDisplayItem.h"
@@ -452,7 +453,7 @@ QWidget *AppDependenciesVC::viewForItem(OutlineView &, int, const OutlineItem &i
         return cell;
     }
     case Node::entry: {
-        auto *cell = new TreeItemCellView;
+        auto *cell = new AppDependenceTreeItemCellView;
         cell->configureWithDisplayItem(TreeItemCellViewDisplayItemImp::withSimpleFileTreeItem(*node->treeEntry));
         return cell;
     }
