@@ -5,7 +5,9 @@
 #include "platform/Bundle.h"
 #include "utilities/SystemUtilities.h"
 
-#include <QtCore/QFileInfo>
+#include <QtCore/QFile>
+
+#include <sys/stat.h>
 
 namespace purgo {
 
@@ -65,8 +67,10 @@ std::shared_ptr<FakeAppItem> FakeAppsList::makeFakeAppItem(const QString &path)
     info->setDisplayName(BundleUtils::displayName(*bundle));
     info->setIsLeftover(false);
     info->setPathToIcon(path);
-    if (const QDateTime modified = QFileInfo(path).lastModified(); modified.isValid())
-        info->setLastAccessDate(modified.toUTC());
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        info->setLastAccessDate(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                                                               Qt::UTC));
     return item;
 }
 
