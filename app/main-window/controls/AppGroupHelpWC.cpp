@@ -4,8 +4,6 @@
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/CustomControlsWindow.h"
 
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -14,19 +12,12 @@ namespace purgo {
 namespace {
 
 constexpr int MessageWidth = 260;
-constexpr double CornerRadius = 8.0;
 
 } // namespace
 
-AppGroupHelpView::AppGroupHelpView(QWidget *parent) : View(parent) {}
-
-void AppGroupHelpView::drawRect(QPainter &painter, const QRectF &dirtyRect)
+AppGroupHelpView::AppGroupHelpView(QWidget *parent)
+    : RoundedFillView(DynamicColor(QColor::fromRgbF(241 / 255.0, 243 / 255.0, 247 / 255.0, 1.0)), parent)
 {
-    View::drawRect(painter, dirtyRect);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath background;
-    background.addRoundedRect(QRectF(rect()), CornerRadius, CornerRadius);
-    painter.fillPath(background, QColor::fromRgbF(241 / 255.0, 243 / 255.0, 247 / 255.0, 1.0));
 }
 
 AppGroupHelpWC::AppGroupHelpWC() : WindowController(new internal::FloatingToolWindow)

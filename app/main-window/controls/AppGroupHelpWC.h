@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/main-window/controls/FloatingWindows.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/View.h"
 #include "packages/cocoa/WindowController.h"
@@ -14,14 +15,13 @@ namespace purgo {
 class Window;
 
 /// The bubble's background: a light grey fill with rounded corners.
-class AppGroupHelpView final : public View
+class AppGroupHelpView final : public internal::RoundedFillView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppGroupHelpView)
 
 public:
     explicit AppGroupHelpView(QWidget *parent = nullptr);
-    void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 };
 
 /// A small floating bubble with one plain-text message and a close button, shown next to a

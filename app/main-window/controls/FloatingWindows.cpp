@@ -4,6 +4,8 @@
 #include "packages/cocoa/Button.h"
 
 #include <QtCore/QPropertyAnimation>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
 namespace purgo::internal {
 
@@ -27,6 +29,17 @@ void fade(Window *window, double to, int ms, std::function<void()> done)
 }
 
 } // namespace
+
+RoundedFillView::RoundedFillView(DynamicColor fill, QWidget *parent) : View(parent), m_fill(std::move(fill)) {}
+
+void RoundedFillView::drawRect(QPainter &painter, const QRectF &dirtyRect)
+{
+    View::drawRect(painter, dirtyRect);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath background;
+    background.addRoundedRect(QRectF(rect()), 8.0, 8.0);
+    painter.fillPath(background, appropriateAppearance_cgColor(m_fill));
+}
 
 FloatingToolWindow::FloatingToolWindow(QWidget *parent) : Window({}, WindowStyleMask::borderless, parent)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/View.h"
 #include "packages/cocoa/Window.h"
 
 #include <QtCore/QPoint>
@@ -22,6 +24,20 @@ public:
     explicit FloatingToolWindow(QWidget *parent = nullptr);
     [[nodiscard]] bool canBecomeKeyWindow() const override { return true; }
     [[nodiscard]] bool canBecomeMainWindow() const override { return true; }
+};
+
+/// A floating window's background: one colour filling the bounds with 8-point rounded corners.
+class RoundedFillView : public View
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RoundedFillView)
+
+public:
+    RoundedFillView(DynamicColor fill, QWidget *parent);
+    void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+
+private:
+    DynamicColor m_fill;
 };
 
 /// Non-opaque with a shadow and a clear background, alpha 0, then shown and faded to 1 in

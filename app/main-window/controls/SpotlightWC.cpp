@@ -16,8 +16,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QMimeDatabase>
 #include <QtGui/QIcon>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -58,16 +56,7 @@ QIcon iconForName(const QString &name)
 
 // ---- views --------------------------------------------------------------------------------------
 
-SpotlightView::SpotlightView(QWidget *parent) : View(parent) {}
-
-void SpotlightView::drawRect(QPainter &painter, const QRectF &dirtyRect)
-{
-    View::drawRect(painter, dirtyRect);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath background;
-    background.addRoundedRect(QRectF(rect()), 8.0, 8.0); // the content view's rounded layer
-    painter.fillPath(background, appropriateAppearance_cgColor(color(FigmaColor::tab_1)));
-}
+SpotlightView::SpotlightView(QWidget *parent) : RoundedFillView(color(FigmaColor::tab_1), parent) {}
 
 SpotlightCellView::SpotlightCellView(QWidget *parent)
     : TableCellViewWithTracking(parent), m_iconView(new QLabel(this)), m_nameField(new TQTextField(this)),
@@ -180,6 +169,7 @@ SpotlightWindow *SpotlightWC::spotlightWindow() const
 void SpotlightWC::windowDidLoad()
 {
     disableTitledFor10_14(spotlightWindow());
+    m_titleLabel->setPreferredMaxLayoutWidth(WindowSize.width() - 70); // truncated in the middle beyond it
     m_labelNoResults->setPreferredMaxLayoutWidth(WindowSize.width() - 24);
     m_labelNoResults->setAttributedStringValue(
         styled(SpotlightWCLocalizable::noFilesFoundTitle(), FigmaTextStyle::footnote_1, TextAlignment::center,

@@ -20,14 +20,13 @@
 namespace purgo {
 
 /// The window's background: palette colour "tq_figma_tab_1" with rounded corners.
-class SpotlightView final : public View
+class SpotlightView final : public internal::RoundedFillView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SpotlightView)
 
 public:
     explicit SpotlightView(QWidget *parent = nullptr);
-    void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 };
 
 /// One found file: its icon, its name and a button, shown while the pointer is over the row,

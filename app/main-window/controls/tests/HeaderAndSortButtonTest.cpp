@@ -6,6 +6,7 @@
 #include "packages/cocoa/ImageView.h"
 #include "platform/Bundle.h"
 
+#include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
@@ -116,7 +117,11 @@ TEST_F(SortByButtonTest, SingleClickOpensTheMenuUnderTheButtonOnce)
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(menu.pos(), button->mapToGlobal(QPoint(0, button->height())));
+    QCursor::setPos(button->mapToGlobal(QPoint(30, 10)));
+    button->setIsMouseOver(false);
     menu.hide();
+    EXPECT_TRUE(button->isMouseOver()) << "closing the menu re-reads the pointer";
+    QCursor::setPos(QPoint(5000, 5000));
 
     // A double click: press, release, double-click press, release.
     send(button, QEvent::MouseButtonPress);

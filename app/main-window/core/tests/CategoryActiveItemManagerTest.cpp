@@ -33,21 +33,21 @@ TEST(CategoryActiveItemManager, KeepsOneWeakSelectionPerScreen)
         AppsContainerPtr remains;
     };
     { // the rows hold the items only inside this block
-    const Row rows[] = {
-        {"an application goes to the applications", app, false, app, nullptr},
-        {"a leftover goes to the remains, whatever is on screen", leftover, false, app, leftover},
-        {"none with the applications on screen clears the application", nullptr, false, nullptr, leftover},
-        {"an application with the remains on screen still goes to the applications", app, true, app, leftover},
-        {"none with the remains on screen clears the remains", nullptr, true, app, nullptr},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        manager.setSelectedItem(row.set, row.remainsOnScreen);
-        EXPECT_EQ(manager.application(), row.application);
-        EXPECT_EQ(manager.remains(), row.remains);
-        EXPECT_EQ(manager.selectedItem(false), row.application);
-        EXPECT_EQ(manager.selectedItem(true), row.remains);
-    }
+        const Row rows[] = {
+            {"an application goes to the applications", app, false, app, nullptr},
+            {"a leftover goes to the remains, whatever is on screen", leftover, false, app, leftover},
+            {"none with the applications on screen clears the application", nullptr, false, nullptr, leftover},
+            {"an application with the remains on screen still goes to the applications", app, true, app, leftover},
+            {"none with the remains on screen clears the remains", nullptr, true, app, nullptr},
+        };
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.name);
+            manager.setSelectedItem(row.set, row.remainsOnScreen);
+            EXPECT_EQ(manager.application(), row.application);
+            EXPECT_EQ(manager.remains(), row.remains);
+            EXPECT_EQ(manager.selectedItem(false), row.application);
+            EXPECT_EQ(manager.selectedItem(true), row.remains);
+        }
     }
 
     manager.setSelectedItem(leftover, true);
