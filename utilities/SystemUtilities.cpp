@@ -327,7 +327,7 @@ platform::BundlePtr BundleUtils::safeCreateBundleWithPath(const QString &path)
     const QString mobileData = platform::SystemRoot::home() + QStringLiteral("/Library/Mobile Documents");
     if (cleaned(path) == cleaned(mobileData))
         return nullptr;
-    return platform::Bundle::atPath(path);
+    return std::make_shared<platform::Bundle>(path); // a folder, as tested above
 }
 
 platform::BundlePtr BundleUtils::safeCreateBundleWithUrl(const QUrl &url)

@@ -1,5 +1,6 @@
 #include "app/details/AppDependenciesVC.h"
 
+#include "app/details/AppDependenceTreeItemCellView.h"
 #include "app/details/QuickLookController.h"
 #include "app/details/SelectedFilesContexMenuItem.h"
 #include "app/details/TreeItemCellViewDisplayItem.h"
@@ -458,7 +459,7 @@ QWidget *AppDependenciesVC::viewForItem(OutlineView &outline, int, const Outline
         return cell;
     }
     case Node::entry: {
-        auto *cell = reuse.operator()<TreeItemCellView>();
+        auto *cell = reuse.operator()<AppDependenceTreeItemCellView>();
         cell->configureWithDisplayItem(TreeItemCellViewDisplayItemImp::withSimpleFileTreeItem(*node->treeEntry));
         return cell;
     }
