@@ -1,6 +1,8 @@
 #include "extensions/model/ExtGroup.h"
 
 #include "extensions/model/ExtModelServices.h"
+#include "app/texts/AppModelLocalizable.h"
+#include "app/texts/ExtensionsLocalizable.h"
 #include "kb/domains/BundleFilePathPrefixTree.h"
 #include "platform/UserDefaults.h"
 
@@ -28,6 +30,28 @@ GenericExtGroup::~GenericExtGroup() = default;
 QString GenericExtGroup::loggingName() const
 {
     return ExtGroupConstData::nameOfType(m_type).value_or(QString());
+}
+
+QString GenericExtGroup::localizedName() const
+{
+    return AppModelLocalizable::extensionsGroupNameForType(m_type);
+}
+
+QString GenericExtGroup::icon() const
+{
+    const auto name = ExtGroupConstData::iconNameForType(m_type);
+    return name ? ExtGroupConstData::imagePath(*name) : QString();
+}
+
+QString GenericExtGroup::details() const
+{
+    return isStartupGroup() ? ExtensionsLocalizable::groupItemsCount(countOfItems(), countOfEnabledItems())
+                            : ExtensionsLocalizable::groupItemsCount(countOfItems());
+}
+
+QString GenericExtGroup::groupDescription() const
+{
+    return AppModelLocalizable::extensionsGroupDescriptionForType(m_type, ExtGroupConstData::appShortName());
 }
 
 std::vector<GenericExtItemPtr> GenericExtGroup::allItems() const
@@ -491,6 +515,11 @@ void GenericExtGroup::refreshWithCompletion(std::function<void()> completion)
         group->setIsScanning(false);
         group->updateDependenciesWithCompletion(completion);
     });
+}
+
+void GenericExtGroup::updateDependenciesOfAllItems()
+{
+    enumerateAllItems([](const GenericExtItemPtr &item) { item->updateDepItems(); });
 }
 
 void GenericExtGroup::updateDependenciesWithCompletion(const std::function<void()> &completion)

@@ -97,6 +97,8 @@ public:
 
 protected:
     [[nodiscard]] std::shared_ptr<ExtScanner> buildScanner() override;
+    /// Startup programs have no dependency items.
+    void updateDependenciesOfAllItems() override {}
 
 private:
     const QString m_loginItemsPath;

@@ -85,17 +85,21 @@ TEST_F(ExtGroupTest, TotalsFollowEachChange)
     EXPECT_EQ(group->totalSize(), 100);
     EXPECT_TRUE(group->totalSizeCalculated());
 
-    ASSERT_TRUE(a->addDepItem(m_dir.filePath(QStringLiteral("dep1")), 20));
+    const auto dep1 = depFile(QStringLiteral("dep1"));
+    ASSERT_TRUE(a->addDepItem(dep1));
+    ASSERT_TRUE(deliverSize(dep1->getPath(), 20));
     EXPECT_EQ(group->totalSize(), 120);
-    ASSERT_TRUE(a->addDepItem(m_dir.filePath(QStringLiteral("dep2")), std::nullopt));
+    const auto dep2 = depFile(QStringLiteral("dep2"));
+    ASSERT_TRUE(a->addDepItem(dep2));
     EXPECT_EQ(a->totalSize(), 120);
     EXPECT_FALSE(a->totalSizeCalculated());
     EXPECT_EQ(group->totalSize(), 0);
     EXPECT_EQ(group->countOfItemsThatNeedCalculateSize(), 1);
-    a->setDepItemSize(m_dir.filePath(QStringLiteral("dep2")), 30);
+    ASSERT_TRUE(deliverSize(dep2->getPath(), 30));
     EXPECT_EQ(group->totalSize(), 150);
     EXPECT_TRUE(group->totalSizeCalculated());
-    EXPECT_FALSE(a->addDepItem(*a->pathToDelete(), 5)) << "its own file is not its own dependency";
+    const auto own = DepFileItem::make(FileItem::createTreeForPath(*a->pathToDelete(), nullptr), 0);
+    EXPECT_FALSE(a->addDepItem(own)) << "its own file is not its own dependency";
 
     a->applySelectionState(true);
     EXPECT_EQ(group->selectedSize(), 150);
