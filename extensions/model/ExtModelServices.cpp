@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "utilities/DelayedTask.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace purgo::extensions {
@@ -201,12 +202,18 @@ void ExtModelServices::postItemSelectionChanged()
 
 void ExtModelServices::requestGroupDidChangeNotice()
 {
+    // The first request of a burst starts the 0.1 s delay; the later ones would only move the
+    // post to the same deadline, so they return at once (a scan asks once per item).
+    static std::atomic<bool> pending{false};
+    if (pending.exchange(true))
+        return;
     std::shared_ptr<DelayedTask> task;
     {
         Hooks &h = hooks();
         std::lock_guard guard(h.mutex);
         if (!h.groupNotice)
             h.groupNotice = DelayedTask::make(0.1, [] {
+                pending = false;
                 platform::NotificationCenter::defaultCenter().post(GenericExtGroup::groupDidChangedNotificationName);
             });
         task = h.groupNotice;
