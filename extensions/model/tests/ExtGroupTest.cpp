@@ -377,3 +377,88 @@ TEST_F(ExtGroupTest, ConcurrentAdditionsKeepTotalsEqualToARecount)
 
 } // namespace
 } // namespace purgo::extensions
+
+namespace purgo::extensions {
+namespace {
+
+/// An item standing for a file that need not exist.
+class PresentItem final : public GenericExtItem
+{
+public:
+    using GenericExtItem::GenericExtItem;
+    [[nodiscard]] bool isRemoved() const override { return false; }
+};
+
+class ExtGroupThreadsTest : public test::ExtModelFixture
+{
+};
+
+TEST_F(ExtGroupThreadsTest, ScanRefreshAndMainThreadKeepTheTotalsExact)
+{
+    auto group = GenericExtGroup::create(ExtGroupStartupItems, std::nullopt);
+    auto query = std::make_shared<ExtensionDefaultFilterCondition>();
+    query->setSearchQuery(QString());
+    group->setSearchQuery(query);
+    constexpr int count = 5000;
+    std::vector<GenericExtItemPtr> items;
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_shared<PresentItem>(group);
+        item->setName(QStringLiteral("Item %1").arg(i));
+        item->setExecutablePath(QStringLiteral("/items/%1").arg(i));
+        if (i % 2 == 0)
+            item->setItemSize(i);
+        items.push_back(std::move(item));
+    }
+    std::atomic<bool> scanning{true};
+    // The startup scan's queue adds every item.
+    std::thread scan([&] {
+        for (const auto &item : items)
+            group->addItem(item);
+        scanning = false;
+    });
+    // The state-refresh queue flips switches of what it finds.
+    std::thread refresh([&] {
+        int round = 0;
+        while (scanning.load())
+            for (const auto &item : group->allItems())
+                item->setIsEnabled(++round % 3 == 0);
+    });
+    // The main thread reads copies, sorts, selects and measures.
+    int step = 0;
+    while (scanning.load() || step < 50) {
+        const auto visible = group->allItems();
+        if (!visible.empty()) {
+            const auto &item = visible[std::size_t(step) % visible.size()];
+            item->applySelectionState(step % 2 == 0);
+            if (!item->fileSizeCalculated())
+                item->setItemSize(7);
+        }
+        for (const ExtGroupSortType sort : {ExtSortSizeDescending, ExtSortState, ExtSortNameAscending})
+            ASSERT_TRUE(group->sortedItemsUsingSort(sort));
+        ++step;
+    }
+    scan.join();
+    refresh.join();
+
+    ASSERT_EQ(group->countOfItems(), count);
+    qint64 total = 0, selected = 0, waiting = 0, selectedCount = 0;
+    for (const auto &item : group->allItems()) {
+        if (item->totalSizeCalculated())
+            total += item->totalSize();
+        else
+            ++waiting;
+        if (item->isSelected()) {
+            ++selectedCount;
+            if (item->totalSizeCalculated())
+                selected += item->totalSize();
+        }
+    }
+    EXPECT_EQ(group->totalSize(), total);
+    EXPECT_EQ(group->countOfItemsThatNeedCalculateSize(), waiting);
+    EXPECT_EQ(group->selectedSize(), selected);
+    EXPECT_EQ(group->countOfSelectedItems(), selectedCount);
+    EXPECT_EQ(qint64(group->filteredItems().size()), count);
+}
+
+} // namespace
+} // namespace purgo::extensions
