@@ -4,12 +4,16 @@
 #include "extensions/model/ExtModelServices.h"
 #include "leftovers/files/UserExtSkipList.h"
 #include "app/texts/ExtensionsLocalizable.h"
+#include "packages/foundation/base/MacOSVersion.h"
 #include "platform/Bundle.h"
+#include "platform/desktop/Workspace.h"
+#include "removal/tasks/CustomBashScript.h"
 #include "removal/engine/RemoveDisplayItems.h"
 #include "removal/review/GroupedExtensionItem.h"
 #include "utilities/BundleExtensions.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
 
 #include <algorithm>
 
@@ -391,6 +395,33 @@ QString GenericExtItem::iconWithoutSourcePath(bool) const
 QString GenericExtItem::messageInfo() const
 {
     return ExtensionsLocalizable::sandboxedLoginItemCantBeRemovedMessage();
+}
+
+void GenericExtItem::manageInSystemPreferencesUsingWindowForDialogue(const std::shared_ptr<AlertSheetHost> &window,
+                                                                     std::function<void()> completion)
+{
+    const auto done = [completion = std::move(completion)] {
+        if (completion)
+            completion();
+    };
+    switch (manageInSystemPreferencesMode()) {
+    case 2:
+        CustomBashScript::openPrefPaneInSystemPreferencesById(bundleID().value_or(QString()),
+                                                              executablePath().value_or(QString()), window, done);
+        return;
+    case 1:
+        if (MacOSVersion().isMacOSHasVersion(QStringLiteral("13"), false, true)) {
+            // Nothing on this system handles the settings' address; the workspace logs it.
+            (void)platform::Workspace::openURL(
+                QUrl(QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension")));
+            done();
+        } else {
+            CustomBashScript::openLoginItemsInSystemPreferencesWithCompletion(done);
+        }
+        return;
+    default:
+        done();
+    }
 }
 
 RemovedItemDataCollected GenericExtItem::makeRemoveRecord(std::optional<QString> version, std::int32_t type) const

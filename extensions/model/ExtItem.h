@@ -8,10 +8,15 @@
 #include <QtCore/QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+namespace purgo {
+class AlertSheetHost;
+}
 
 namespace purgo::extensions {
 
@@ -174,6 +179,11 @@ public:
     /// 0 managed here, 1 a session login item (the system's Login Items settings), 2 a pane.
     [[nodiscard]] virtual int manageInSystemPreferencesMode() const { return 0; }
     [[nodiscard]] bool shouldManageInSystemPreferences() const { return manageInSystemPreferencesMode() != 0; }
+    /// Opens the system's settings where the item is managed: a pane's own pane (alerts over
+    /// `window`), the Login Items settings for a session login item; the completion runs once
+    /// (at once for an item managed here). Main thread.
+    void manageInSystemPreferencesUsingWindowForDialogue(const std::shared_ptr<AlertSheetHost> &window,
+                                                         std::function<void()> completion);
 
     // Skip identity.
     /// "<group identifier>:<item part>"; nothing without an item part.

@@ -235,3 +235,19 @@ TEST_F(ExtItemReviewTest, GroupTextsAndIcons)
 
 } // namespace
 } // namespace purgo::extensions
+
+namespace purgo::extensions {
+namespace {
+
+TEST_F(ExtItemReviewTest, ManagedHereCompletesAtOnce)
+{
+    auto group = GenericExtGroup::create(ExtGroupWidgets, std::nullopt);
+    auto widget = item(group, QStringLiteral("w"));
+    EXPECT_FALSE(widget->shouldManageInSystemPreferences());
+    int completions = 0;
+    widget->manageInSystemPreferencesUsingWindowForDialogue(nullptr, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+}
+
+} // namespace
+} // namespace purgo::extensions

@@ -353,6 +353,9 @@ TEST_F(StartupItemsTest, SessionLoginItemsFollowTheUsersList)
     EXPECT_TRUE(session->canBeDisabled());
     ASSERT_NE(session->loginItemRecord(), nullptr);
     EXPECT_EQ(session->manageInSystemPreferencesMode(), 1);
+    int opened = 0;
+    session->manageInSystemPreferencesUsingWindowForDialogue(nullptr, [&] { ++opened; });
+    EXPECT_EQ(opened, 1) << "macOS 14: the Login Items settings' address, then the completion";
     EXPECT_EQ(session->totalSize(), 0);
     EXPECT_TRUE(session->totalSizeCalculated());
     EXPECT_FALSE(session->isCanBeSelected());
