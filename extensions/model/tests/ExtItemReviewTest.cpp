@@ -1,6 +1,8 @@
 #include "extensions/model/BrowserPluginsExtGroup.h"
+#include "extensions/model/ExtDependencySource.h"
 #include "extensions/model/ExtModelServices.h"
 #include "extensions/model/tests/ExtModelFixture.h"
+#include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "removal/engine/RemoveDisplayItems.h"
 #include "removal/review/GroupedExtensionItem.h"
 
@@ -247,6 +249,25 @@ TEST_F(ExtItemReviewTest, ManagedHereCompletesAtOnce)
     int completions = 0;
     widget->manageInSystemPreferencesUsingWindowForDialogue(nullptr, [&] { ++completions; });
     EXPECT_EQ(completions, 1);
+}
+
+} // namespace
+} // namespace purgo::extensions
+
+namespace purgo::extensions {
+namespace {
+
+TEST_F(ExtItemReviewTest, TheSeparationEngineNotReadyKeepsTheDependencyItems)
+{
+    auto group = GenericExtGroup::create(ExtGroupPreferencePanes, std::nullopt);
+    auto pane = item(group, QStringLiteral("Pane.prefPane"));
+    pane->setBundleID(QStringLiteral("com.example.pane"));
+    ASSERT_FALSE(DependenciesTreeSeparator::GetInstance()->isCanBeUsed());
+    EXPECT_FALSE(separatedDependencyFiles(*pane)) << "nothing: the item keeps what it has";
+    ASSERT_TRUE(pane->addDepItem(depFile(QStringLiteral("pane.plist"))));
+    ExtModelServices::setDependencySource({}); // the engine's answer
+    pane->updateDepItems();
+    EXPECT_EQ(pane->countOfDepItems(), 1);
 }
 
 } // namespace
