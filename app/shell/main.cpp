@@ -4,6 +4,7 @@
 #include "app/shell/wiring/ActivationWiring.h"
 #include "app/shell/wiring/DetailsWiring.h"
 #include "app/shell/wiring/EmptyViewWiring.h"
+#include "app/shell/wiring/ExtensionModelWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     purgo::wireApplicationActivation();
     purgo::wireScan();
     purgo::wireHistory();
+    purgo::wireExtensions();
     purgo::wireEmptyViews();
     purgo::wireRemoval();
     purgo::wireDetails();
