@@ -143,6 +143,7 @@ PURGO_UPDATE_GETTER(SparkleSUFeedURLResolverPtr, sparklerSUFeedURLResolver, spar
 PURGO_UPDATE_GETTER(quint64, trackId, trackId)
 PURGO_UPDATE_GETTER(std::optional<QUrl>, trackViewUrl, trackViewUrl)
 PURGO_UPDATE_GETTER(std::optional<QUrl>, updateDownloadURL, updateDownloadURL)
+PURGO_UPDATE_GETTER(std::optional<DownloadDigest>, downloadDigest, downloadDigest)
 
 PURGO_UPDATE_SETTER(const QString &, setPath, path)
 PURGO_UPDATE_SETTER(const QString &, setBundleID, bundleID)

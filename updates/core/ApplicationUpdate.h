@@ -35,6 +35,7 @@ struct ApplicationUpdateValues
     std::optional<QUrl> trackViewUrl;        ///< App Store page
     SparkleSUFeedURLResolverPtr sparklerSUFeedURLResolver;
     std::optional<QUrl> updateDownloadURL; ///< the update file, for the download installer
+    std::optional<DownloadDigest> downloadDigest; ///< the feed's digest of that file
     bool canBeUpdated = false;             ///< the program can install it itself
 };
 
@@ -84,6 +85,7 @@ public:
     [[nodiscard]] quint64 trackId() const override;
     [[nodiscard]] std::optional<QUrl> trackViewUrl() const override;
     [[nodiscard]] std::optional<QUrl> updateDownloadURL() const override;
+    [[nodiscard]] std::optional<DownloadDigest> downloadDigest() const override;
     void addRepresentationItemTo(RemoveDisplayItemSink &container) override;
     void doManualUpdate() override;
 
