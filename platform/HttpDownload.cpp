@@ -71,8 +71,9 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     idle.setSingleShot(true);
 
     auto fail = [&](Failure f) {
-        if (failure == Failure::None)
-            failure = f;
+        if (failure != Failure::None)
+            return;
+        failure = f;
         reply->abort();
     };
     auto drain = [&] {

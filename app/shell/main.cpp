@@ -5,6 +5,7 @@
 #include "app/shell/wiring/DetailsWiring.h"
 #include "app/shell/wiring/EmptyViewWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
+#include "app/shell/wiring/InstallWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     purgo::wireRemoval();
     purgo::wireDetails();
     purgo::wireUpdates();
+    purgo::wireInstall();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));
