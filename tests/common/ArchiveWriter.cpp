@@ -35,6 +35,9 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
         archive_write_set_format_cpio_odc(a.get());
         archive_write_add_filter_gzip(a.get());
         break;
+    case ArchiveFormat::xar:
+        archive_write_set_format_xar(a.get());
+        break;
     case ArchiveFormat::iso9660:
         archive_write_set_format_iso9660(a.get());
         archive_write_set_option(a.get(), "iso9660", "rockridge", "1");

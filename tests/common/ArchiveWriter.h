@@ -35,7 +35,7 @@ struct ArchiveMember
     }
 };
 
-enum class ArchiveFormat { zip, tar, tarGz, tarXz, cpioGz, iso9660 };
+enum class ArchiveFormat { zip, tar, tarGz, tarXz, cpioGz, iso9660, xar };
 
 /// Writes `members` as an archive of `format` to `path`; false (with a test failure) on error.
 bool writeArchive(const QString &path, ArchiveFormat format, const QList<ArchiveMember> &members);
