@@ -3,7 +3,6 @@
 #include "platform/Dispatch.h"
 #include "platform/TempDir.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -11,6 +10,8 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+
+#include <openssl/evp.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -62,8 +63,12 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     enum class Failure { None, Cancelled, Idle, TooLarge, BadRedirect, Status, Write };
     Failure failure = Failure::None;
     int failedStatus = 0;
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    QCryptographicHash sha512(QCryptographicHash::Sha512);
+    // OpenSSL's digests: several times faster than the portable ones on large files.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha256(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha512(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!sha256 || !sha512 || EVP_DigestInit_ex(sha256.get(), EVP_sha256(), nullptr) != 1
+        || EVP_DigestInit_ex(sha512.get(), EVP_sha512(), nullptr) != 1)
+        return Error::platform(Error::IoError, QStringLiteral("cannot start the digests"));
     qint64 received = 0;
     qint64 expected = -1;
     QEventLoop loop;
@@ -91,8 +96,8 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
             fail(Failure::Write);
             return;
         }
-        sha256.addData(chunk);
-        sha512.addData(chunk);
+        EVP_DigestUpdate(sha256.get(), chunk.constData(), size_t(chunk.size()));
+        EVP_DigestUpdate(sha512.get(), chunk.constData(), size_t(chunk.size()));
         if (request.idleTimeout.count() > 0)
             idle.start(request.idleTimeout);
         if (request.progress)
@@ -175,8 +180,15 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     result.statusCode = status.toInt();
     result.finalUrl = reply->url();
     result.contentDisposition = reply->rawHeader("Content-Disposition");
-    result.sha256 = sha256.result();
-    result.sha512 = sha512.result();
+    const auto finish = [](EVP_MD_CTX *context) {
+        QByteArray digest(EVP_MAX_MD_SIZE, '\0');
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char *>(digest.data()), &length);
+        digest.resize(int(length));
+        return digest;
+    };
+    result.sha256 = finish(sha256.get());
+    result.sha512 = finish(sha512.get());
     cleanup.keep = true;
     return result;
 }
