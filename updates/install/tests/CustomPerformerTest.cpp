@@ -18,6 +18,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -142,12 +143,20 @@ protected:
     void SetUp() override
     {
         UpdatesFixture::SetUp();
-        const auto cert = test::makeTestCertificate(m_certDir.path());
-        if (!cert)
-            GTEST_SKIP() << "the openssl tool is needed to make a test certificate";
-        m_trust = std::make_unique<test::TrustCertificateScope>(cert->certPath);
-        m_server = std::make_unique<httplib::SSLServer>(QFile::encodeName(cert->certPath).constData(),
-                                                        QFile::encodeName(cert->keyPath).constData());
+        // HTTPS with a test certificate; where the openssl tool cannot run (it is missing, or a
+        // sanitizer runtime cannot fork), plain http to 127.0.0.1 through the test switch, so that
+        // the performer's threads are exercised all the same.
+        if (const auto cert = test::makeTestCertificate(m_certDir.path())) {
+            m_trust = std::make_unique<test::TrustCertificateScope>(cert->certPath);
+            m_server = std::make_unique<httplib::SSLServer>(QFile::encodeName(cert->certPath).constData(),
+                                                            QFile::encodeName(cert->keyPath).constData());
+            m_scheme = QStringLiteral("https");
+        } else {
+            std::printf("no test certificate: the performer downloads over http from 127.0.0.1\n");
+            m_server = std::make_unique<httplib::Server>();
+            m_scheme = QStringLiteral("http");
+            CustomUpdateDownloader::setAllowLoopbackHttpForTesting(true);
+        }
         ASSERT_TRUE(m_server->is_valid());
         m_server->Get(R"(/files/(.+))", [this](const httplib::Request &req, httplib::Response &res) {
             const QString name = QString::fromStdString(req.matches[1]);
@@ -180,6 +189,7 @@ protected:
     {
         CustomUpdatePerformer::setInProcessInstallerMakerForTesting({});
         CustomUpdatePerformer::setPrivilegedInstallerMaker({});
+        CustomUpdateDownloader::setAllowLoopbackHttpForTesting(false);
         if (m_server) {
             m_stopping = true;
             m_server->stop();
@@ -207,7 +217,7 @@ protected:
         values.type = UpdaterItemType::electron;
         values.currentVersion = QStringLiteral("1.0");
         values.updateVersion = QStringLiteral("2.0");
-        values.updateDownloadURL = QUrl(QStringLiteral("https://127.0.0.1:%1/files/%2").arg(m_port).arg(file));
+        values.updateDownloadURL = QUrl(QStringLiteral("%1://127.0.0.1:%2/files/%3").arg(m_scheme).arg(m_port).arg(file));
         if (sha512)
             values.downloadDigest = DownloadDigest{QStringLiteral("sha512"), *sha512};
         values.canBeUpdated = true;
@@ -235,7 +245,8 @@ protected:
 
     QTemporaryDir m_certDir;
     std::unique_ptr<test::TrustCertificateScope> m_trust;
-    std::unique_ptr<httplib::SSLServer> m_server;
+    std::unique_ptr<httplib::Server> m_server;
+    QString m_scheme;
     std::thread m_thread;
     std::atomic_bool m_stopping{false};
     std::mutex m_filesLock;
