@@ -11,6 +11,8 @@
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 
+#include <atomic>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -173,9 +175,26 @@ QString MachineInfo::value(Parameter parameter)
     return QStringLiteral("0");
 }
 
+namespace {
+/// -1: the machine's answer; 0 or 1: the tests' answer.
+std::atomic<int> &appleSiliconOverride()
+{
+    static std::atomic<int> value{-1};
+    return value;
+}
+} // namespace
+
 bool MachineInfo::isAppleSilicon()
 {
+    const int forced = appleSiliconOverride().load();
+    if (forced >= 0)
+        return forced == 1;
     return isArm64Machine(machineName());
+}
+
+void MachineInfo::setAppleSiliconForTesting(std::optional<bool> value)
+{
+    appleSiliconOverride().store(value ? int(*value) : -1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,7 +327,7 @@ platform::BundlePtr BundleUtils::safeCreateBundleWithPath(const QString &path)
     const QString mobileData = platform::SystemRoot::home() + QStringLiteral("/Library/Mobile Documents");
     if (cleaned(path) == cleaned(mobileData))
         return nullptr;
-    return platform::Bundle::atPath(path);
+    return std::make_shared<platform::Bundle>(path); // a folder, as tested above
 }
 
 platform::BundlePtr BundleUtils::safeCreateBundleWithUrl(const QUrl &url)

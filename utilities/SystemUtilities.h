@@ -27,8 +27,11 @@ public:
     /// is "0"; a model that cannot be read is "".
     [[nodiscard]] static QString value(Parameter parameter);
 
-    /// True on a 64-bit ARM processor.
+    /// True on a 64-bit ARM processor (or as `setAppleSiliconForTesting` says).
     [[nodiscard]] static bool isAppleSilicon();
+    /// Makes `isAppleSilicon` answer `value` (tests of both processor families on one machine);
+    /// nothing restores the machine's answer.
+    static void setAppleSiliconForTesting(std::optional<bool> value);
 };
 
 /// `isArmArch` for code that reaches only static functions.

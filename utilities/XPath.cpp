@@ -54,4 +54,26 @@ std::optional<std::vector<pugi::xml_node>> nodesForXPath(const pugi::xml_node &n
     return elements;
 }
 
+QString stringValue(const pugi::xml_node &node)
+{
+    if (node.type() != pugi::node_element && node.type() != pugi::node_document)
+        return QString::fromUtf8(node.value());
+    QByteArray text;
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (current.type() == pugi::node_pcdata || current.type() == pugi::node_cdata)
+            text += current.value();
+        if (current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling())
+            current = current.parent();
+        if (current == node)
+            break;
+        current = current.next_sibling();
+    }
+    return QString::fromUtf8(text);
+}
+
 } // namespace purgo::XPath

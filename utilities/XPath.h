@@ -22,4 +22,8 @@ namespace purgo::XPath {
 /// All nodes found, when there is at least one and every one is an element; nothing otherwise.
 [[nodiscard]] std::optional<std::vector<pugi::xml_node>> nodesForXPath(const pugi::xml_node &node, const QString &xpath);
 
+/// The string value of a node: for an element all text (CDATA included) below it in document
+/// order, for any other node its own value. Walks without recursion.
+[[nodiscard]] QString stringValue(const pugi::xml_node &node);
+
 } // namespace purgo::XPath

@@ -1,5 +1,6 @@
 #include "app/details/AppDependenciesVC.h"
 
+#include "app/details/AppDependenceTreeItemCellView.h"
 #include "app/details/QuickLookController.h"
 #include "app/details/SelectedFilesContexMenuItem.h"
 #include "app/details/TreeItemCellViewDisplayItem.h"
@@ -25,6 +26,7 @@
 #include "packages/cocoa/SystemAlert.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/Workspace.h"
@@ -32,7 +34,6 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
@@ -424,21 +425,27 @@ double AppDependenciesVC::heightOfRowByItem(const OutlineView &, const OutlineIt
     return 30;
 }
 
-QWidget *AppDependenciesVC::viewForItem(OutlineView &, int, const OutlineItem &item)
+QWidget *AppDependenciesVC::viewForItem(OutlineView &outline, int, const OutlineItem &item)
 {
     const Node *node = nodeOf(item);
     if (!node)
         return nullptr;
-    ++m_madeCells;
+    // A cell of a row that left the view is used again for a row of its kind.
+    const auto reuse = [&]<typename Cell>() -> Cell * {
+        if (auto *cell = qobject_cast<Cell *>(outline.makeViewWithIdentifier(Cell::Identifier)))
+            return cell;
+        ++m_madeCells;
+        return new Cell;
+    };
     switch (node->kind) {
     case Node::group: {
-        auto *cell = new AppDependenceHeaderCellView;
+        auto *cell = reuse.operator()<AppDependenceHeaderCellView>();
         cell->setSelectable(m_isSelectionEnable);
         cell->display(node->depGroup, this);
         return cell;
     }
     case Node::typesGroup: {
-        auto *cell = new AppDependenceHeaderCellView;
+        auto *cell = reuse.operator()<AppDependenceHeaderCellView>();
         cell->setSelectable(false);
         cell->display(nullptr, this);
         cell->setName(SupportedFileTypesGroup::localizedGroupName(), QString());
@@ -446,23 +453,27 @@ QWidget *AppDependenciesVC::viewForItem(OutlineView &, int, const OutlineItem &i
         return cell;
     }
     case Node::item: {
-        auto *cell = new AppDependenceCellView;
+        auto *cell = reuse.operator()<AppDependenceCellView>();
         cell->setSelectable(m_isSelectionEnable);
         cell->display(node->depItem, this);
         return cell;
     }
     case Node::entry: {
-        auto *cell = new TreeItemCellView;
+        auto *cell = reuse.operator()<AppDependenceTreeItemCellView>();
         cell->configureWithDisplayItem(TreeItemCellViewDisplayItemImp::withSimpleFileTreeItem(*node->treeEntry));
         return cell;
     }
     case Node::fileType: {
-        auto *cell = new AppDependenceExtCellView;
+        auto *cell = qobject_cast<AppDependenceExtCellView *>(outline.makeViewWithIdentifier(AppDependenceExtCellView::Identifier));
+        if (!cell) {
+            ++m_madeCells;
+            cell = new AppDependenceExtCellView;
+            connect(cell, &AppDependenceExtCellView::questionButtonPressed, this, [this, cell] {
+                questionExtensionButtonPressed(cell->fileType(),
+                                               cell->questionButton()->mapToGlobal(cell->questionButton()->rect().topLeft()));
+            });
+        }
         cell->configWithSupporttedFileType(node->type);
-        connect(cell, &AppDependenceExtCellView::questionButtonPressed, this, [this, cell] {
-            questionExtensionButtonPressed(cell->fileType(),
-                                           cell->questionButton()->mapToGlobal(cell->questionButton()->rect().topLeft()));
-        });
         return cell;
     }
     }
@@ -755,7 +766,7 @@ void AppDependenciesVC::openFolderButtonPressed(AppDependenceCellView &cell)
     // Disabled for a second after a press.
     QPointer<Button> button = cell.openButton();
     button->setEnabled(false);
-    QTimer::singleShot(1000, button, [button] {
+    platform::DispatchQueue::main().asyncAfter(1000, [button] {
         if (button)
             button->setEnabled(true);
     });
@@ -973,15 +984,15 @@ void AppDependenciesVC::scrollToSupportedDocumentTypes()
     }
     if (m_onReloadBlock)
         return;
-    // Try again after the next reload within a second, never later.
+    // Try again after the next reload within a second, never later (the main queue's clock).
     QPointer<AppDependenciesVC> self(this);
     m_onReloadBlock = [self] {
-        QTimer::singleShot(1, self, [self] {
+        platform::DispatchQueue::main().asyncAfter(1, [self] {
             if (self)
                 self->scrollToSupportedDocumentTypes();
         });
     };
-    QTimer::singleShot(1000, this, [self] {
+    platform::DispatchQueue::main().asyncAfter(1000, [self] {
         if (self)
             self->m_onReloadBlock = nullptr;
     });

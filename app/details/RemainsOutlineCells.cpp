@@ -22,7 +22,6 @@
 #include "utilities/SystemUtilities.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -606,11 +605,13 @@ void AppDependenceHeaderCellView::updateToolTip()
     }
     const QString description = AppModelLocalizable::localizedDependenciesGroupDescriptionForType(group->getType());
     if (toolTip().isEmpty()) {
-        QTimer::singleShot(1000, this, [this, description] {
-            if (!m_delegate || !m_delegate->headerCellViewIsVisibleToUser(*this))
-                setToolTip(QString());
+        platform::DispatchQueue::main().asyncAfter(1000, [self = QPointer<AppDependenceHeaderCellView>(this), description] {
+            if (!self)
+                return;
+            if (!self->m_delegate || !self->m_delegate->headerCellViewIsVisibleToUser(*self))
+                self->setToolTip(QString());
             else
-                setToolTip(description);
+                self->setToolTip(description);
         });
     } else if (toolTip() != description) {
         setToolTip(description);

@@ -519,6 +519,37 @@ bool MetadataQuery::setPredicateFormat(const QString &format)
     return m_predicate != nullptr;
 }
 
+bool MetadataQuery::setPredicateLikeAny(const QString &attribute, const QList<LikePattern> &patterns, bool caseInsensitive)
+{
+    std::shared_ptr<const internal::PredicateNode> predicate;
+    for (const LikePattern &pattern : patterns) {
+        auto node = std::make_shared<internal::PredicateNode>();
+        node->attribute = attribute;
+        node->op = internal::PredicateNode::Op::Like;
+        node->value = pattern.wildcards + pattern.literal;
+        node->caseInsensitive = caseInsensitive;
+        QString expression = QRegularExpression::escape(pattern.wildcards);
+        expression.replace(QStringLiteral("\\*"), QStringLiteral(".*")).replace(QStringLiteral("\\?"), QStringLiteral("."));
+        expression += QRegularExpression::escape(pattern.literal);
+        QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
+        if (caseInsensitive)
+            options |= QRegularExpression::CaseInsensitiveOption;
+        node->like = QRegularExpression(QRegularExpression::anchoredPattern(expression), options);
+        if (!predicate) {
+            predicate = std::move(node);
+            continue;
+        }
+        auto either = std::make_shared<internal::PredicateNode>();
+        either->kind = internal::PredicateNode::Kind::Or;
+        either->children = {std::move(predicate), std::move(node)};
+        predicate = std::move(either);
+    }
+    m_predicate = predicate;
+    m_asksNameOnly = m_predicate && internal::asksNameOnly(*m_predicate);
+    m_rawNameTest = m_predicate ? internal::RawNameTest::of(*m_predicate) : nullptr;
+    return m_predicate != nullptr;
+}
+
 void MetadataQuery::setSearchScopes(const QStringList &folders)
 {
     m_scopes = folders;

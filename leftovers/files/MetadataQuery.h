@@ -100,6 +100,16 @@ public:
 
     /// False when the text is no predicate this query understands.
     [[nodiscard]] bool setPredicateFormat(const QString &format);
+    /// One LIKE pattern given as values: `wildcards` (whose `*` and `?` are wildcards) followed
+    /// by `literal`, matched character for character whatever it holds.
+    struct LikePattern
+    {
+        QString wildcards;
+        QString literal;
+    };
+    /// A predicate built from values, never from predicate text: `attribute` LIKE (ignoring
+    /// case when asked) any of `patterns`, joined by OR. False for no patterns.
+    [[nodiscard]] bool setPredicateLikeAny(const QString &attribute, const QList<LikePattern> &patterns, bool caseInsensitive);
     void setSearchScopes(const QStringList &folders);
     /// Entries the list holds (exact path) are neither reported nor entered.
     void setSkipList(std::shared_ptr<const SystemSkipList> skipList) { m_skipList = std::move(skipList); }

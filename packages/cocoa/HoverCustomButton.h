@@ -85,7 +85,8 @@ public:
     [[nodiscard]] bool isStyleChangeable() const { return m_isStyleChangeable; }
     void setIsStyleChangeable(bool changeable);
     [[nodiscard]] bool isHovered() const { return m_isHovered; }
-    void setIsHovered(bool hovered);
+    /// Sets the hover flag and re-applies the look; subclasses may watch changes.
+    virtual void setIsHovered(bool hovered);
     [[nodiscard]] bool resetHoverOnHiding() const { return m_resetHoverOnHiding; }
     void setResetHoverOnHiding(bool reset) { m_resetHoverOnHiding = reset; }
     [[nodiscard]] const QHash<State, StateStyle> &drawStates() const { return m_drawStates; }

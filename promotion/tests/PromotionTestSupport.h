@@ -6,6 +6,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariantMap>
 
+#include "tests/common/TestServer.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,29 +17,6 @@
 #include <string>
 
 namespace purgo::test {
-
-/// An HTTP server on 127.0.0.1 that answers GET with the bytes put under a path (404 for
-/// anything else), counts the requests per path and can hold an answer back for a while.
-class FileServer
-{
-public:
-    FileServer();
-    ~FileServer();
-    FileServer(const FileServer &) = delete;
-    FileServer &operator=(const FileServer &) = delete;
-
-    void put(const QString &path, const QByteArray &body, int status = 200);
-    void remove(const QString &path);
-    /// Every answer of `path` waits this long first.
-    void setDelay(const QString &path, std::chrono::milliseconds delay);
-    [[nodiscard]] int requests(const QString &path) const;
-    /// "http://127.0.0.1:<port><path>".
-    [[nodiscard]] QString url(const QString &path) const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
-};
 
 /// An Ed25519 key pair for signing test content; the public key is written as a PEM file.
 struct SigningKey

@@ -3,6 +3,7 @@
 #include "leftovers/files/PathsGenerator.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonParseError>
@@ -19,10 +20,16 @@ constexpr qint64 kMaxFirefoxFileSize = 64 * 1024 * 1024;
 
 std::optional<QByteArray> readSmallFile(const QString &path)
 {
+    // A device or a pipe reports size 0 and may never end: only regular files are read.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFirefoxFileSize)
         return std::nullopt;
-    return file.readAll();
+    QByteArray data = file.read(kMaxFirefoxFileSize + 1);
+    if (data.size() > kMaxFirefoxFileSize)
+        return std::nullopt;
+    return data;
 }
 } // namespace
 

@@ -16,6 +16,16 @@
 
 namespace purgo {
 
+/// The digest that a downloaded update file must have. `expected` holds the digest's bytes; it is
+/// empty when the feed's text could not be decoded, which no file matches, so that such a file
+/// is refused rather than installed unchecked.
+struct DownloadDigest
+{
+    QString algorithm; ///< "sha512" or "sha256"
+    QByteArray expected;
+    friend bool operator==(const DownloadDigest &, const DownloadDigest &) = default;
+};
+
 /// The values a reader found for an update, in the order the readers give them.
 struct ApplicationUpdateValues
 {
@@ -35,8 +45,8 @@ struct ApplicationUpdateValues
     std::optional<QUrl> trackViewUrl;        ///< App Store page
     SparkleSUFeedURLResolverPtr sparklerSUFeedURLResolver;
     std::optional<QUrl> updateDownloadURL; ///< the update file, for the download installer
-    std::optional<DownloadDigest> downloadDigest; ///< the feed's digest of that file
     bool canBeUpdated = false;             ///< the program can install it itself
+    std::optional<DownloadDigest> downloadDigest; ///< what the downloaded file must hash to
 };
 
 /// One found update of one installed application. Every reader makes its results with `make`.
@@ -85,7 +95,7 @@ public:
     [[nodiscard]] quint64 trackId() const override;
     [[nodiscard]] std::optional<QUrl> trackViewUrl() const override;
     [[nodiscard]] std::optional<QUrl> updateDownloadURL() const override;
-    [[nodiscard]] std::optional<DownloadDigest> downloadDigest() const override;
+    [[nodiscard]] std::optional<DownloadDigest> downloadDigest() const;
     void addRepresentationItemTo(RemoveDisplayItemSink &container) override;
     void doManualUpdate() override;
 

@@ -8,6 +8,10 @@
 #include <functional>
 #include <memory>
 
+namespace pugi {
+class xml_node;
+}
+
 namespace purgo {
 
 /// A rule that an appcast item must meet: the value found along `parameterPathComponents` (an
@@ -42,15 +46,36 @@ public:
     [[nodiscard]] virtual VersionComparator versionComparator() const = 0;
     /// Empty when every item passes.
     [[nodiscard]] virtual PropertyDictValidator propertyDictValidator() const = 0;
+    /// False rejects an appcast item given as its XML element.
+    [[nodiscard]] virtual bool validateSparkleUpdateXMLItem(const pugi::xml_node &item) const = 0;
 };
 using SparkleSUFeedURLResolverPtr = std::shared_ptr<const SparkleSUFeedURLResolver>;
 
 /// The resolver that feed selection makes. Its fields are set at creation and only read after.
+///
+/// The item conditions are evaluated two ways: over an appcast item's XML element (the appcast
+/// reader) and over its property dictionary (the appcast performer). A condition whose path
+/// leads nowhere is ignored; every other condition must hold.
 class SUFeedURLResolver final : public SparkleSUFeedURLResolver
 {
 public:
+    /// With conditions, `propertyDictValidator` evaluates them; without, it stays empty.
     explicit SUFeedURLResolver(QUrl url, VersionComparator versionComparator = {}, bool compareBuildNumber = true,
                                QList<SparkleUpdateItemCondition> updateConditions = {});
+
+    /// True when the dictionary meets every condition: each path step but the last names a
+    /// dictionary, the last a text; a condition whose path ends elsewhere is ignored.
+    [[nodiscard]] static bool validatePropertyDict(const QList<SparkleUpdateItemCondition> &conditions, const QVariantMap &item);
+    /// True when the item element meets every condition: each path step but the last selects an
+    /// element (XPath, relative), the last an element (its string value) or else an attribute of
+    /// that qualified name. `equal` rejects a missing value; `notContains` never does.
+    [[nodiscard]] static bool validateSparkleUpdateXMLItem(const QList<SparkleUpdateItemCondition> &conditions,
+                                                           const pugi::xml_node &item);
+    [[nodiscard]] bool validatePropertyDict(const QVariantMap &item) const { return validatePropertyDict(m_updateConditions, item); }
+    [[nodiscard]] bool validateSparkleUpdateXMLItem(const pugi::xml_node &item) const override
+    {
+        return validateSparkleUpdateXMLItem(m_updateConditions, item);
+    }
 
     [[nodiscard]] QUrl url() const override { return m_url; }
     [[nodiscard]] bool compareBuildNumber() const override { return m_compareBuildNumber; }
@@ -62,7 +87,8 @@ public:
     void setVersionComparator(VersionComparator comparator) { m_versionComparator = std::move(comparator); }
     void setPropertyDictValidator(PropertyDictValidator validator) { m_propertyDictValidator = std::move(validator); }
     void setCompareBuildNumber(bool compare) { m_compareBuildNumber = compare; }
-    void setUpdateConditions(QList<SparkleUpdateItemCondition> conditions) { m_updateConditions = std::move(conditions); }
+    /// Non-empty conditions also become what `propertyDictValidator` evaluates.
+    void setUpdateConditions(QList<SparkleUpdateItemCondition> conditions);
 
 private:
     QUrl m_url;
@@ -70,6 +96,18 @@ private:
     PropertyDictValidator m_propertyDictValidator;
     bool m_compareBuildNumber = true;
     QList<SparkleUpdateItemCondition> m_updateConditions;
+};
+
+/// The appcast channels that are no update offer (compared without letter case), and those the
+/// appcast performer allows.
+class SparkleChannels final
+{
+public:
+    SparkleChannels() = delete;
+    [[nodiscard]] static const QStringList &skippedChannels();
+    [[nodiscard]] static const QStringList &allowedChannels();
+    /// True when `channel` is one of `skippedChannels`, in any letter case.
+    [[nodiscard]] static bool isSkipped(const QString &channel);
 };
 
 } // namespace purgo

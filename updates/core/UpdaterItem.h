@@ -61,8 +61,6 @@ public:
     [[nodiscard]] virtual quint64 trackId() const = 0;
     [[nodiscard]] virtual std::optional<QUrl> trackViewUrl() const = 0;
     [[nodiscard]] virtual std::optional<QUrl> updateDownloadURL() const = 0;
-    /// The digest the feed gives for the update file, when it gives one.
-    [[nodiscard]] virtual std::optional<DownloadDigest> downloadDigest() const { return std::nullopt; }
     /// Adds the update's review row to `container`.
     virtual void addRepresentationItemTo(RemoveDisplayItemSink &container) = 0;
     /// The way out for an update the program does not install: the App Store page, or the

@@ -1,7 +1,5 @@
 #include "updates/core/UpdaterTypes.h"
 
-#include <cctype>
-
 namespace purgo {
 
 std::optional<UpdaterItemType> updaterItemTypeFromRaw(int raw)
@@ -192,29 +190,6 @@ std::optional<UpdaterError> UpdaterError::fromError(const platform::Error &error
     if (const platform::Error *underlying = error.underlying())
         return UpdaterError(kind, *underlying);
     return UpdaterError(kind);
-}
-
-std::optional<DownloadDigest> DownloadDigest::fromText(const QString &algorithm, const QString &text)
-{
-    int length = 0;
-    if (algorithm == QLatin1String("sha512"))
-        length = 64;
-    else if (algorithm == QLatin1String("sha256"))
-        length = 32;
-    else
-        return std::nullopt;
-    const QByteArray raw = text.trimmed().toLatin1();
-    if (raw.size() == 2 * length) {
-        bool hex = true;
-        for (const char c : raw)
-            hex = hex && std::isxdigit(static_cast<unsigned char>(c));
-        if (hex)
-            return DownloadDigest{algorithm, QByteArray::fromHex(raw)};
-    }
-    const auto decoded = QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
-    if (decoded && decoded.decoded.size() == length)
-        return DownloadDigest{algorithm, decoded.decoded};
-    return std::nullopt;
 }
 
 } // namespace purgo

@@ -2,7 +2,6 @@
 
 #include "platform/Error.h"
 
-#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -41,18 +40,6 @@ struct AppVersion
     QString version;
     QString build;
     friend bool operator==(const AppVersion &, const AppVersion &) = default;
-};
-
-/// The digest a feed gives for its update file: "sha512" or "sha256" and the expected bytes.
-struct DownloadDigest
-{
-    QString algorithm;
-    QByteArray bytes;
-
-    /// From a feed's text, base64 or hex; nothing for another algorithm or a text that does not
-    /// decode to the algorithm's length.
-    [[nodiscard]] static std::optional<DownloadDigest> fromText(const QString &algorithm, const QString &text);
-    friend bool operator==(const DownloadDigest &, const DownloadDigest &) = default;
 };
 
 /// Why installing an update failed. Eleven kinds carry a value (an error, which may be absent for

@@ -1,5 +1,7 @@
 #include "updates/install/CustomUpdatePerformer.h"
 
+#include "updates/core/ApplicationUpdate.h"
+
 #include "platform/Bundle.h"
 #include "platform/CodeSigning.h"
 #include "platform/TempDir.h"
@@ -114,8 +116,10 @@ void CustomUpdatePerformer::downloaderDidFinish(CustomUpdateDownloader &download
         m_downloader.reset();
         m_tempURLsToRemove = {downloader.folder()};
     }
-    if (const std::optional<DownloadDigest> expected = item()->downloadDigest()) {
-        if (downloader.digest(expected->algorithm) != expected->bytes) {
+    const auto update = std::dynamic_pointer_cast<ApplicationUpdate>(item());
+    if (const std::optional<DownloadDigest> expected = update ? update->downloadDigest() : std::nullopt) {
+        // An undecodable digest (empty) matches no file: such a download is refused.
+        if (expected->expected.isEmpty() || downloader.digest(expected->algorithm) != expected->expected) {
             report(UpdatePerformerEvent::failed(UpdaterError(
                 UpdaterError::Kind::CIDownloadFailed,
                 Error(Domain, 1, QStringLiteral("The downloaded file does not match the feed's %1 digest").arg(expected->algorithm)))));

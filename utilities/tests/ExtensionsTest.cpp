@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
@@ -81,6 +82,13 @@ TEST(PropertyListReaderTest, ReadAndParseErrorsAreThrownOnlyByTheThrowingForm)
     test::writeFile(garbage, "this is not a property list");
     EXPECT_FALSE(loadPropertyListDictionary(QUrl::fromLocalFile(garbage)).ok());
     EXPECT_FALSE(propertyListDictionary(QUrl::fromLocalFile(garbage)).has_value());
+
+    // A link to an endless device reports size 0: it is refused, not read until memory runs out.
+    if (QFileInfo::exists(QStringLiteral("/dev/zero"))) {
+        const QString device = dir.filePath(QStringLiteral("device.plist"));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+        EXPECT_FALSE(loadPropertyListDictionary(QUrl::fromLocalFile(device)).ok());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

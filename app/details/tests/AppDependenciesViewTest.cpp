@@ -1,16 +1,20 @@
 // The remains view over the real item model: its outline data, the three check-box toggles with
 // a scripted question, keys, the context menu, reveal, expansion memory, and pictures.
 #include "app/details/AppDependenciesVC.h"
+#include "app/details/tests/ScriptedRemainsHost.h"
 
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/ui-kit/controls/DisclosureButton.h"
+#include "apps/list/AppItemInfo.h"
 #include "apps/list/AppsList.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/files/FileItemData.h"
 #include "leftovers/files/SimpleFileTree.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "packages/cocoa/SystemAlert.h"
 #include "platform/NotificationCenter.h"
 
@@ -21,6 +25,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -34,26 +39,6 @@ void drain()
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
 }
-
-/// The main window's side: a selection-question manager whose answer the test scripts.
-class ScriptedHost final : public AppDependenciesHost
-{
-public:
-    ScriptedHost()
-        : manager([this](const ConcurrentSelectionAlertManager::Alert &alert, QWidget *, std::function<void(int)> done) {
-              asked << alert.title;
-              done(response);
-          })
-    {
-    }
-    ConcurrentSelectionAlertManager *concurrentSelectionAlertManager() override { return &manager; }
-    void showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &) override { ++folderAlerts; }
-
-    int response = 0; // the partial-selection question: 0 selects, 1 cancels
-    QStringList asked;
-    int folderAlerts = 0;
-    ConcurrentSelectionAlertManager manager;
-};
 
 class FakeHidden final : public HiddenItemRevealer
 {
@@ -189,7 +174,7 @@ protected:
         EXPECT_TRUE(m_view->grab().toImage().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
     }
 
-    ScriptedHost m_host;
+    ScriptedRemainsHost m_host;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<FakeHidden> m_hidden;
     FakeEntryPtr m_app;
@@ -396,13 +381,125 @@ TEST_F(AppDependenciesViewTest, RevealShowsPlainHiddenAndAliasPathsTheirOwnWay)
     EXPECT_EQ(revealed.size(), count);
 }
 
+TEST_F(AppDependenciesViewTest, ScrollingReusesCellsAndEachShowsItsOwnRow)
+{
+    for (int i = 0; i < 80; ++i)
+        m_app->getDependencies()->addDependencyItem(item(file(QStringLiteral("Library/Logs/run-%1.log").arg(i)), kLogs, 100 + i), kLogs);
+    drainMainQueue();
+    m_view->resize(560, 300);
+    m_view->show();
+    m_view->setSelectedAppItem(m_app, 0, false);
+    drain();
+    CustomOutlineView *outline = m_view->outlineView();
+    ASSERT_GT(outline->numberOfRows(), 80);
+    const int madeAtFirst = m_view->madeCellCount();
+    QScrollBar *bar = m_view->scrollView()->verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += 120) {
+        bar->setValue(value);
+        drain();
+    }
+    bar->setValue(bar->maximum());
+    drain();
+    EXPECT_LT(m_view->madeCellCount(), madeAtFirst + 20) << "rows that leave give their cells to the rows that come";
+    const TableView::RowRange visible = outline->rowsInRect(outline->visibleRect());
+    ASSERT_GT(visible.length, 0);
+    for (int row = visible.location; row < visible.location + visible.length; ++row) {
+        const AppDependenciesVC::Node *node = m_view->nodeAtRow(row);
+        QWidget *cell = outline->viewAtColumn(0, row, false);
+        ASSERT_TRUE(cell) << row;
+        if (node->kind == AppDependenciesVC::Node::item) {
+            auto *itemCell = qobject_cast<AppDependenceCellView *>(cell);
+            ASSERT_TRUE(itemCell) << row;
+            EXPECT_EQ(itemCell->depItem(), node->depItem) << row;
+        } else if (node->kind == AppDependenciesVC::Node::group) {
+            auto *groupCell = qobject_cast<AppDependenceHeaderCellView *>(cell);
+            ASSERT_TRUE(groupCell) << row;
+            EXPECT_EQ(groupCell->depGroup(), node->depGroup) << row;
+        }
+    }
+}
+
+TEST_F(AppDependenciesViewTest, DocumentTypesThatArriveLaterAreScrolledToAfterAReloadWithinASecond)
+{
+    const auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setDefaultClock(clock);
+    const auto types = std::make_shared<SupportedFileTypesGroup>(QList<AppItemSupportedFileTypePtr>{
+        std::make_shared<AppItemSupportedFileType>(QStringList{QStringLiteral("note")}, std::nullopt, QStringLiteral("Note"),
+                                                   QStringLiteral("Notes"), true)});
+    m_view->resize(560, 260);
+    m_view->show();
+    const auto typesRow = [this] {
+        for (int row = 0; row < m_view->outlineView()->numberOfRows(); ++row)
+            if (m_view->nodeAtRow(row)->kind == AppDependenciesVC::Node::typesGroup)
+                return row;
+        return -1;
+    };
+    // Scrolled when the view moved down and shows the types group's row (the last rows cannot
+    // reach the very top).
+    const auto scrolledToTypes = [&] {
+        const int row = typesRow();
+        if (row < 0)
+            return false;
+        const int top = m_view->scrollView()->verticalScrollBar()->value();
+        const QRectF rect = m_view->outlineView()->rectOfRow(row);
+        return top > 0 && rect.top() >= top && rect.bottom() <= top + m_view->scrollView()->viewport()->height();
+    };
+    const struct
+    {
+        const char *name;
+        bool typesAtCall;   // the types are there when the scroll is asked for
+        qint64 reloadAfter; // ms until the types arrive with a reload; -1 never
+        bool scrolled;
+    } cases[] = {
+        {"there at once", true, -1, true},
+        {"a reload after half a second", false, 500, true},
+        {"a reload just before the second", false, 999, true},
+        {"a reload after the second", false, 1000, false},
+        {"no reload", false, -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_app->supportedTypes = c.typesAtCall ? types : nullptr;
+        m_view->setSelectedAppItem(m_app, 0, false);
+        drain();
+        m_view->scrollView()->verticalScrollBar()->setValue(0);
+        m_view->scrollToSupportedDocumentTypes();
+        EXPECT_EQ(scrolledToTypes(), c.typesAtCall);
+        m_view->scrollToSupportedDocumentTypes(); // a second request while one waits changes nothing
+        if (c.reloadAfter >= 0 && !c.typesAtCall) {
+            clock->advance(c.reloadAfter);
+            drain();
+            EXPECT_FALSE(scrolledToTypes());
+            m_app->supportedTypes = types;
+            m_view->reloadContent();
+            EXPECT_FALSE(scrolledToTypes()) << "the retry waits for the main queue's next turn";
+        }
+        clock->advance(1);
+        drain();
+        EXPECT_EQ(scrolledToTypes(), c.scrolled);
+        clock->advance(2000);
+        drain();
+        // Whatever happened, a later reload no longer scrolls.
+        m_view->scrollView()->verticalScrollBar()->setValue(0);
+        m_app->supportedTypes = types;
+        m_view->reloadContent();
+        clock->advance(1);
+        drain();
+        EXPECT_FALSE(scrolledToTypes());
+    }
+    platform::Clock::setDefaultClock(nullptr);
+}
+
 TEST_F(AppDependenciesViewTest, PicturesOfSeveralApplicationsStatesAndTheSharedQuestion)
 {
     m_cache->setIsOutlineViewItemExpanded(true);
     m_prefs->setSelection(true);
     m_logs->setSelection(true);
+    const QPalette original = QApplication::palette();
     for (const auto &[appearance, suffix] : {std::pair{Appearance::Light, "light"}, std::pair{Appearance::Dark, "dark"}}) {
-        AppAppearance::setCurrent(appearance);
+        // The views follow the application's appearance, which its palette carries.
+        QApplication::setPalette(appearance == Appearance::Dark ? PaletteAppearanceApplier::darkPalette()
+                                                                : PaletteAppearanceApplier::lightPalette());
         m_view = std::make_unique<AppDependenciesVC>();
         m_view->setHost(&m_host);
         m_view->resize(560, 600);
@@ -420,7 +517,7 @@ TEST_F(AppDependenciesViewTest, PicturesOfSeveralApplicationsStatesAndTheSharedQ
         drain();
         save(QStringLiteral("remains-view-other-app-%1").arg(QString::fromLatin1(suffix)));
     }
-    AppAppearance::setCurrent(std::nullopt);
+    QApplication::setPalette(original);
 
     // The shared-file question as the user sees it.
     const auto alert = ConcurrentSelectionAlertManager::partialSelectionAlert();

@@ -1,7 +1,10 @@
 #include "app/shell/wiring/DetailsWiring.h"
 
+#include "app/details/QuickLookController.h"
+#include "app/details/SelectionCounters.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
+#include "platform/quicklook/PreviewPanel.h"
 #include "preferences/ui/ContactUsAndNewsPanelViewController.h"
 
 #include <QtWidgets/QApplication>
@@ -12,6 +15,15 @@ void wireDetails()
 {
     ContactUsAndNewsPanelPresenterImpl::setPanelFactory([] { return std::make_unique<ContactUsAndNewsPanelViewController>(); });
     ConcurrentSelectionAlertManager::setMainWindowProvider([]() -> QWidget * { return QApplication::activeWindow(); });
+    // The preview panel asks who controls it; the one controller of the process always accepts.
+    platform::PreviewPanel::setControlHook([](platform::PreviewPanel &panel) {
+        QuickLookController &controller = QuickLookController::sharedQuickLookController();
+        if (controller.acceptsPreviewPanelControl(panel))
+            controller.beginPreviewPanelControl(panel);
+    });
+    // The offer of the selection manager listens from start-up; its presenter factory is the
+    // promotion package's, set there.
+    (void)SelectionManager::shared();
 }
 
 } // namespace purgo

@@ -10,6 +10,11 @@
 #include "platform/NotificationCenter.h"
 #include "platform/desktop/ApplicationActivation.h"
 #include "removal/review/ReviewServices.h"
+#include "updates/core/SUFeedURLReplacer.h"
+#include "updates/discovery/readers/ElectronYmlUpdateReader.h"
+#include "updates/discovery/readers/KnownApplicationFeeds.h"
+#include "updates/discovery/readers/SparkleUpdateReader.h"
+#include "updates/discovery/readers/VendorEndpoints.h"
 
 namespace purgo {
 
@@ -21,10 +26,20 @@ platform::ObserverToken &activationObserver()
     return token;
 }
 
+/// The readers of the public feed formats and the list of known applications' feeds.
+void wireFeedReaders()
+{
+    VendorEndpoints::registerDefaults();
+    UpdateReaderMakers::installMaker(int(UpdaterItemType::sparkle), SparkleUpdateReader::make);
+    UpdateReaderMakers::installMaker(int(UpdaterItemType::electron), ElectronYmlUpdateReader::make);
+    SUFeedURLReplacer::setKnownApplicationResolver(KnownApplicationFeeds::knownAppResolver);
+}
+
 } // namespace
 
 void wireUpdates(const UpdatesWiringOptions &options)
 {
+    wireFeedReaders();
     UpdatesManager::Environment environment;
     environment.refreshApplicationAfterBundleChange = [](const QString &path) { refreshApplicationAfterBundleChange(path); };
     if (options.adjustEnvironment)

@@ -24,6 +24,9 @@ struct UpdatesWiringOptions
 /// - The removal review reads the manager's items and asks it to drop those of removed
 ///   applications.
 /// - The support report gets the last scan's report and the update-logs folder.
+/// - Appcasts (type 1) and electron-builder feeds (type 2) are read by their readers; the
+///   appcast feed selection knows the built-in list of applications whose feeds are composed;
+///   the vendors' hosts are registered as settings.
 /// - An application updated by other means is refreshed in the applications list; the
 ///   dependency model asks the list whether it scans and starts its size calculation.
 void wireUpdates(const UpdatesWiringOptions &options = {});

@@ -54,6 +54,8 @@ public:
     bool single = true;
     bool theAppItself = false;
     std::shared_ptr<class FakeContainer> container;
+    /// The document types; none unless a test gives some.
+    std::shared_ptr<SupportedFileTypesGroup> supportedTypes;
 
     // AppsListItem
     bool isSelectableObject() const override { return true; }
@@ -97,7 +99,7 @@ public:
     std::optional<QDateTime> getModifDate() const override { return std::nullopt; }
     std::optional<QDateTime> getLastAccessDate() const override { return std::nullopt; }
     QImage getIcon() const override { return {}; }
-    std::shared_ptr<SupportedFileTypesGroup> getSupportedFileTypesGroup() const override { return nullptr; }
+    std::shared_ptr<SupportedFileTypesGroup> getSupportedFileTypesGroup() const override { return supportedTypes; }
     QList<std::shared_ptr<DefaultApplicationItem>> getExtensions() const override { return {}; }
     std::optional<QString> getVersion() const override { return std::nullopt; }
     std::shared_ptr<AppDependenciesList> getDependencies() const override;

@@ -316,4 +316,37 @@ TEST(MetadataPredicateTest, Comparisons)
     }
 }
 
+TEST(MetadataPredicateTest, LikePatternsGivenAsValuesTakeTheirLiteralPartAsItStands)
+{
+    struct Row
+    {
+        const char *name;
+        QString fileName;
+        QString literal;
+        bool matches;
+    };
+    const Row rows[] = {
+        {"case ignored", QStringLiteral("a.PDF"), QStringLiteral("pdf"), true},
+        {"no dot, no match", QStringLiteral("pdf"), QStringLiteral("pdf"), false},
+        {"a star in the literal part", QStringLiteral("x.*"), QStringLiteral("*"), true},
+        {"a star matches no other text", QStringLiteral("x.doc"), QStringLiteral("*"), false},
+        {"a question mark", QStringLiteral("x.ab"), QStringLiteral("a?"), false},
+        {"quotes, percent and a backslash", QStringLiteral("x.'\"%\\"), QStringLiteral("'\"%\\"), true},
+        {"predicate text stays text", QStringLiteral("x.zip"), QStringLiteral("zip' OR kMDItemFSName LIKE '*"), false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto query = MetadataQuery::make();
+        ASSERT_TRUE(query->setPredicateLikeAny(MetadataAttribute::FSName, {{QStringLiteral("*."), row.literal}}, true));
+        EXPECT_EQ(query->matches(MetadataItem(QStringLiteral("/nowhere/") + row.fileName, false)), row.matches);
+    }
+    auto query = MetadataQuery::make();
+    EXPECT_FALSE(query->setPredicateLikeAny(MetadataAttribute::FSName, {}, true));
+    ASSERT_TRUE(query->setPredicateLikeAny(MetadataAttribute::FSName,
+                                           {{QStringLiteral("*."), QStringLiteral("pdf")}, {QStringLiteral("*."), QStringLiteral("txt")}},
+                                           false));
+    EXPECT_TRUE(query->matches(MetadataItem(QStringLiteral("/nowhere/b.txt"), false))) << "either pattern";
+    EXPECT_FALSE(query->matches(MetadataItem(QStringLiteral("/nowhere/a.PDF"), false))) << "letter case counts when asked";
+}
+
 } // namespace

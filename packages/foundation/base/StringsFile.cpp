@@ -3,6 +3,7 @@
 #include "platform/PropertyList.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
 
 namespace purgo {
@@ -260,11 +261,18 @@ platform::Result<StringsFile::Table> StringsFile::parse(const QByteArray &data)
 platform::Result<StringsFile::Table> StringsFile::readFile(const QString &path)
 {
     QFile file(path);
+    // A device or a pipe reports size 0 and may never end: only regular files are read, and never
+    // more than the limit.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return platform::Error::platform(platform::Error::InvalidData, path + QStringLiteral(": not a regular file"));
     if (!file.open(QIODevice::ReadOnly))
         return platform::Error::platform(platform::Error::NotFound, path + QStringLiteral(": ") + file.errorString());
     if (file.size() > MaxSize)
         return platform::Error::platform(platform::Error::TooLarge, path + QStringLiteral(": strings table too large"));
-    return parse(file.readAll());
+    const QByteArray data = file.read(MaxSize + 1);
+    if (data.size() > MaxSize)
+        return platform::Error::platform(platform::Error::TooLarge, path + QStringLiteral(": strings table too large"));
+    return parse(data);
 }
 
 } // namespace purgo

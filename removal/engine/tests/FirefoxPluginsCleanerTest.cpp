@@ -4,6 +4,7 @@
 #include "removal/engine/tests/EngineTestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -118,6 +119,17 @@ TEST_F(FirefoxPluginsCleanerTest, UnusableProfilesChangeNothing)
         cleaner.removeOccurancesOfAddonWithId(QStringLiteral("a@x"));
         EXPECT_EQ(readFile(firefox() + QStringLiteral("p/addons.json")), row.addons);
     }
+    // An "addons.json" that links to an endless device is left alone, not read without end.
+    if (QFileInfo::exists(QStringLiteral("/dev/zero"))) {
+        QDir(firefox()).removeRecursively();
+        writeFile(firefox() + QStringLiteral("profiles.ini"), "Path=p\n");
+        QDir().mkpath(firefox() + QStringLiteral("p"));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), firefox() + QStringLiteral("p/addons.json")));
+        FirefoxPluginsCleaner cleaner(firefox());
+        cleaner.removeOccurancesOfAddonWithId(QStringLiteral("a@x"));
+        EXPECT_TRUE(QFileInfo(firefox() + QStringLiteral("p/addons.json")).isSymLink());
+    }
+
     // No Firefox folder at all.
     QDir(firefox()).removeRecursively();
     FirefoxPluginsCleaner cleaner(firefox());

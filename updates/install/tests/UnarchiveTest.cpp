@@ -6,7 +6,6 @@
 #include "platform/DiskImage.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
-#include "updates/core/UpdaterTypes.h"
 
 #include "tests/common/ArchiveWriter.h"
 #include "tests/common/TestSupport.h"
@@ -90,16 +89,6 @@ TEST(DownloadNameTest, SuggestedNamesBecomeOneSafeComponent)
     EXPECT_TRUE(longName.endsWith(QLatin1String(".zip")));
     EXPECT_EQ(CustomUpdateDownloader::safeFileName({}, QUrl(QStringLiteral("https://example.org/"))), QStringLiteral("download"));
     EXPECT_EQ(CustomUpdateDownloader::safeFileName({}, QUrl(QStringLiteral("https://example.org/a/.."))), QStringLiteral("download"));
-}
-
-TEST(DownloadDigestTest, HexOrBase64OfTheRightLength)
-{
-    const QByteArray bytes = QByteArray::fromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
-    EXPECT_EQ(DownloadDigest::fromText(QStringLiteral("sha256"), QString::fromLatin1(bytes.toHex()))->bytes, bytes);
-    EXPECT_EQ(DownloadDigest::fromText(QStringLiteral("sha256"), QString::fromLatin1(bytes.toBase64()))->bytes, bytes);
-    EXPECT_FALSE(DownloadDigest::fromText(QStringLiteral("sha512"), QString::fromLatin1(bytes.toBase64())));
-    EXPECT_FALSE(DownloadDigest::fromText(QStringLiteral("md5"), QString::fromLatin1(bytes.toHex())));
-    EXPECT_FALSE(DownloadDigest::fromText(QStringLiteral("sha256"), QStringLiteral("not a digest")));
 }
 
 TEST_F(UnarchiveTest, ZipYieldsTheApplicationBeforeThePackage)

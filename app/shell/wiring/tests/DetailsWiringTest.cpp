@@ -1,8 +1,14 @@
-// The details wiring: the contact-us presenter finds the settings panel's controller.
+// The details wiring: the contact-us presenter finds the settings panel's controller, and the
+// preview panel is controlled by the process's Quick Look controller.
 #include "app/shell/wiring/DetailsWiring.h"
 
+#include "app/details/QuickLookController.h"
 #include "app/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
+#include "platform/quicklook/PreviewPanel.h"
 #include "preferences/ui/ContactUsAndNewsPanelViewController.h"
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,4 +26,27 @@ TEST(DetailsWiringTest, TheContactUsPresenterGetsTheSettingsPanel)
     EXPECT_EQ(presenter->view(), panel->view());
     EXPECT_TRUE(panel->contactUsButton());
     ContactUsAndNewsPanelPresenterImpl::setPanelFactory({});
+}
+
+TEST(DetailsWiringTest, ThePreviewPanelShowsTheFilesOfTheQuickLookController)
+{
+    platform::PreviewPanel::setControlHook({});
+    wireDetails();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    test::writeFile(notes, "first line\n");
+    QuickLookController &controller = QuickLookController::sharedQuickLookController();
+    controller.setFileItemsByPaths({notes, dir.filePath(QStringLiteral("other.txt"))});
+    QuickLookController::showPreviewPanel();
+    platform::PreviewPanel *panel = platform::PreviewPanel::sharedPreviewPanel();
+    EXPECT_EQ(panel->dataSource(), &controller);
+    EXPECT_EQ(panel->delegate(), &controller);
+    EXPECT_EQ(controller.previewPanel(), panel);
+    EXPECT_EQ(panel->shownKind(), QStringLiteral("text"));
+    EXPECT_EQ(panel->shownTitle(), QStringLiteral("notes.txt"));
+    QuickLookController::showPreviewPanel();
+    EXPECT_FALSE(panel->isVisible()) << "a second press takes it away";
+    controller.endPreviewPanelControl(*panel);
+    platform::PreviewPanel::setControlHook({});
 }

@@ -26,6 +26,9 @@ class EmptyViewWiringTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Other suites of this program keep a main bundle of their own for the whole run.
+        if (const auto bundle = platform::Bundle::mainBundle())
+            m_previousMainBundle = bundle->bundlePath();
         platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BINARY_DIR "/Purgo.app"));
         auto catalog = std::make_shared<ColorCatalog>();
         catalog->insert(QStringLiteral("tq_figma_text_8"), text8);
@@ -38,8 +41,10 @@ protected:
         EmptyViewGenerator::setPaletteLookup({});
         EmptyViewGenerator::setImageLookup({});
         ColorCatalog::setShared(nullptr);
-        platform::Bundle::setMainBundlePath({});
+        platform::Bundle::setMainBundlePath(m_previousMainBundle);
     }
+
+    QString m_previousMainBundle;
 
     const DynamicColor text8{QColor(0x12, 0x34, 0x56), QColor(0xAB, 0xCD, 0xEF)};
     const DynamicColor text3{QColor(0x65, 0x43, 0x21), QColor(0xFE, 0xDC, 0xBA)};

@@ -13,6 +13,7 @@
 #include "platform/desktop/ApplicationActivation.h"
 #include "removal/review/ReviewServices.h"
 #include "updates/core/ApplicationUpdate.h"
+#include "updates/core/SUFeedURLReplacer.h"
 #include "updates/core/tests/UpdatesTestSupport.h"
 
 #include <QtCore/QDir>
@@ -91,6 +92,18 @@ TEST(UpdatesWiringTest, TheRescanHookFindsTheUpdateForTheReviewAndTheSupportRepo
     const auto manager = UpdatesManager::shared();
     ASSERT_TRUE(manager);
 
+    // The readers of appcasts and electron-builder feeds, and the known applications' feeds.
+    EXPECT_NE(UpdateReaderMakers::installed().find(int(UpdaterItemType::sparkle)), nullptr);
+    EXPECT_NE(UpdateReaderMakers::installed().find(int(UpdaterItemType::electron)), nullptr);
+    const QString player = root + QStringLiteral("/Elsewhere/Player.app");
+    writeApp(player, QStringLiteral("org.videolan.vlc"));
+    const auto feed = SUFeedURLReplacer(AppVersion{QStringLiteral("1.0"), QString()}, [] { return std::shared_ptr<const UpdaterKBInfo>(); })
+                          .feedResult(platform::Bundle(player));
+    EXPECT_EQ(feed.kind, SUFeedURLReplacer::Result::Kind::replaced);
+    ASSERT_TRUE(feed.resolver);
+    EXPECT_EQ(feed.resolver->url().host(), QStringLiteral("update.videolan.org"));
+    EXPECT_EQ(platform::UserDefaults::standard()->string(QStringLiteral("UpdaterHost.GitHub")), QStringLiteral("https://github.com"));
+
     // What the applications list's full rescan calls.
     AppsListManager::sharedManager()->environment().updateUpdates();
     ASSERT_TRUE(test::waitUntil([&] { return manager->scanState()->state() == UpdatesScanState::State::foundResults; }, 20000));
@@ -115,6 +128,7 @@ TEST(UpdatesWiringTest, TheRescanHookFindsTheUpdateForTheReviewAndTheSupportRepo
     EXPECT_TRUE(manager->updaterSkipList()->skippedItems().empty());
 
     UpdatesManager::setShared(nullptr);
+    SUFeedURLReplacer::setKnownApplicationResolver({});
     ReviewServices::setUpdateItemsSource({});
     ReviewServices::setValidateUpdateItemsOnExists({});
     AppsListManager::setShared(nullptr);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 namespace purgo {
 namespace {
@@ -100,6 +101,10 @@ TEST(StringsFileTest, MalformedInputIsAnErrorWithItsLine)
     const auto lined = StringsFile::parse("\"a\" = \"b\";\n\n\"c\" = \"d\"\n");
     ASSERT_FALSE(lined.ok());
     EXPECT_TRUE(lined.error().message().contains(QStringLiteral("line 4"))) << lined.error().message().toStdString();
+
+    // An endless device reports size 0: it is refused, not read until memory runs out.
+    if (QFileInfo::exists(QStringLiteral("/dev/zero")))
+        EXPECT_FALSE(StringsFile::readFile(QStringLiteral("/dev/zero")).ok());
 }
 
 TEST(StringsFileTest, RealSamples)

@@ -1,6 +1,5 @@
-// Fuzz target: the file name a server suggests for a download, and a feed's digest text. The
-// name must always be one safe path component.
-#include "updates/core/UpdaterTypes.h"
+// Fuzz target: the file name a server suggests for a download. It must always be one safe path
+// component.
 #include "updates/install/CustomUpdateDownloader.h"
 
 #include <QtCore/QByteArray>
@@ -17,10 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
         || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)) || name.toUtf8().size() > 255)
         std::abort();
-    for (const char *algorithm : {"sha256", "sha512"}) {
-        const auto digest = purgo::DownloadDigest::fromText(QLatin1String(algorithm), QString::fromLatin1(header));
-        if (digest && digest->bytes.size() != (algorithm[3] == '2' ? 32 : 64))
-            std::abort();
-    }
     return 0;
 }

@@ -1,0 +1,87 @@
+#include "app/main-window/core/FakeAppsList.h"
+#include "platform/PropertyList.h"
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace purgo;
+
+namespace {
+
+class FakeAppsListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString bundle(const QString &name, const QVariantMap &info,
+                   platform::PropertyList::Format format = platform::PropertyList::Format::Xml)
+    {
+        const QString path = m_dir.path() + QLatin1Char('/') + name;
+        QDir().mkpath(path + QStringLiteral("/Contents"));
+        EXPECT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"), info, format).ok());
+        return path;
+    }
+    static QVariantMap info(const QString &identifier, const QString &name = {})
+    {
+        QVariantMap map{{QStringLiteral("CFBundleIdentifier"), identifier}};
+        if (!name.isEmpty())
+            map.insert(QStringLiteral("CFBundleName"), name);
+        return map;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(FakeAppsListTest, MakesOneItemPerReadableBundleInScannerOrder)
+{
+    const QString zed = bundle(QStringLiteral("Zed.app"), info(QStringLiteral("com.acme.zed"), QStringLiteral("Zed Editor")));
+    const QString noId = bundle(QStringLiteral("NoId.app"), {{QStringLiteral("CFBundleName"), QStringLiteral("NoId")}});
+    const QString numberId = bundle(QStringLiteral("Number.app"), {{QStringLiteral("CFBundleIdentifier"), 42}});
+    const QString file = m_dir.path() + QStringLiteral("/file.app");
+    test::writeFile(file, "not a folder");
+    const QString alpha = bundle(QStringLiteral("Alpha.app"), info(QStringLiteral("com.acme.alpha")),
+                                 platform::PropertyList::Format::Binary);
+
+    const AppsListPtr real = AppsList::make(1);
+    const auto fake = FakeAppsList::make(real, {zed, noId, numberId, file, m_dir.path() + QStringLiteral("/Missing.app"), alpha});
+    ASSERT_NE(fake, nullptr);
+    ASSERT_EQ(fake->countOfApps(), 2);
+    const auto first = std::dynamic_pointer_cast<FakeAppItem>(fake->applications().at(0));
+    const auto second = std::dynamic_pointer_cast<FakeAppItem>(fake->applications().at(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->url().toLocalFile(), zed);
+    EXPECT_EQ(first->displayInfo()->displayName(), QStringLiteral("Zed Editor"));
+    EXPECT_EQ(first->displayInfo()->pathToIcon(), zed);
+    EXPECT_FALSE(first->isLeftover());
+    EXPECT_EQ(first->getLastAccessDate(), QFileInfo(zed).lastModified().toUTC());
+    EXPECT_EQ(second->displayInfo()->displayName(), QStringLiteral("Alpha")) << "the folder's display name";
+    EXPECT_EQ(first->dndParametersString(), first->domainIdentifier()->uniqueIdentifier() + QLatin1Char('|') + zed);
+    EXPECT_TRUE(fake->isHasAppsThatSearchDependencies());
+    EXPECT_EQ(fake->type(), real->type());
+    EXPECT_EQ(&fake->sorter(), &real->sorter());
+
+    for (const SORT_TYPE sort : {SORT_TYPE(-1), SORT_TYPE(0), SORT_TYPE(1), SORT_TYPE(2), SORT_TYPE(5)})
+        EXPECT_EQ(fake->getAppsWithSort(sort), fake->applications()) << "sort " << int(sort);
+}
+
+TEST_F(FakeAppsListTest, SharesTheSortSettingsOfTheRealList)
+{
+    const AppsListPtr real = AppsList::make(1);
+    const auto fake = FakeAppsList::make(real, {});
+    ASSERT_NE(fake, nullptr);
+    EXPECT_EQ(fake->countOfApps(), 0);
+    fake->setSortByUnused(!real->sortByUnused());
+    EXPECT_EQ(real->sortByUnused(), fake->sortByUnused());
+    const bool selected = !real->sortBySelected();
+    real->setSortBySelected(selected);
+    EXPECT_EQ(fake->sortBySelected(), selected);
+    fake->setDisplaySortType(real->displaySortType() == 1 ? 2 : 1);
+    EXPECT_EQ(fake->displaySortType(), real->displaySortType());
+    EXPECT_EQ(FakeAppsList::make(nullptr, {}), nullptr);
+}

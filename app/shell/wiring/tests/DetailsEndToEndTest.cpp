@@ -1,0 +1,278 @@
+// The remains as a user meets them after a scan through the wired applications list: the
+// service-files pane shows an application whose files another entry shares (the tree's suite
+// member), its group's check box asks the shared-files question, the scripted answer selects the
+// group, and the counters behind the files footer follow the application's removal list. A
+// leftover of the scan is shown by the pane's own remains view.
+#include "app/shell/wiring/DetailsWiring.h"
+#include "app/shell/wiring/ScanWiring.h"
+
+#include "app/details/AppDependenciesVC.h"
+#include "app/details/tests/ScriptedRemainsHost.h"
+#include "app/details/AppsServiceFilesController.h"
+#include "app/details/SelectionCounters.h"
+#include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
+#include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
+#include "app/ui-kit/views/ViewControllerFactory.h"
+#include "apps/list/AppsList.h"
+#include "apps/list/AppsListManager.h"
+#include "leftovers/engine/AppDependenciesList.h"
+#include "leftovers/engine/AppDependencyGroup.h"
+#include "leftovers/engine/AppDependencyItem.h"
+#include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
+#include "packages/common-controls/SelectionInfoFooter.h"
+#include "packages/foundation/base/SystemByteCountFormatter.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemRoot.h"
+#include "platform/tests/EventLoopWait.h"
+#include "tests/common/TestSupport.h"
+#include "tools/demo-root/DemoTree.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace purgo::test {
+namespace {
+
+constexpr qint64 kScanPatienceMs = 5 * 60 * 1000;
+
+/// A demo tree, scanned once by the applications list manager as the program wires it (the
+/// standard paths are fixed at first use).
+class ScannedDemoTree final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QString error;
+        tree = demo::writeDemoTree(m_dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 12, 400, 1}, &error);
+        ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
+        qputenv("HOME", QFile::encodeName(tree.home));
+        platform::SystemRoot::set(tree.root, tree.home);
+        platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
+        ScanWiringOptions offline;
+        offline.adjustEnvironment = [](AppsListManager::Environment &environment) {
+            environment.checkKnowledgeBaseForUpdates = [] {};
+            environment.requestPromotionAutoShow = [] {};
+        };
+        wireScan(offline);
+        wireDetails();
+
+        const auto manager = AppsListManager::sharedManager();
+        bool finished = false;
+        const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+            AppNotification::ScanFinishedNotification, QVariant(), [&finished](const platform::Notification &) { finished = true; });
+        manager->rescan();
+        ASSERT_TRUE(spinUntil([&] { return finished && !manager->isScanning(); }, kScanPatienceMs));
+        ASSERT_TRUE(spinUntil([&] { return allSized(manager->getList()) && allSized(manager->getLeftovers()); }, kScanPatienceMs));
+    }
+
+    static bool allSized(const AppsListPtr &list)
+    {
+        for (const AppsContainerPtr &entry : list->getAppsWithSort(-1))
+            if (entry->dependenciesContainer() && !entry->dependenciesContainer()->isSizeCalculated())
+                return false;
+        return true;
+    }
+
+    demo::DemoTree tree;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+ScannedDemoTree *const g_tree = static_cast<ScannedDemoTree *>(::testing::AddGlobalTestEnvironment(new ScannedDemoTree));
+
+/// The footer's owner: every change of a list's removal list refreshes the files counter from
+/// the shown application's removal list.
+class FooterOwner final : public AppsListListener
+{
+public:
+    explicit FooterOwner(AppsContainerPtr shown) : m_shown(std::move(shown)) { refresh(); }
+    void onAppsListChanged(const AppsListPtr &) override {}
+    void onAddedItem(const AppsContainerPtr &, const AppsListPtr &) override {}
+    void onRemovedItem(const AppsContainerPtr &, const AppsListPtr &) override {}
+    void onRemoveListChangedForList(const AppsListPtr &) override { refresh(); }
+
+    void refresh()
+    {
+        const auto list = m_shown->dependenciesContainer()->dependenciesList();
+        info->updateWithSize(qint64(list->getSizeOfDependenciesInRemoveList()), list->getCountOfDependenciesInRemoveList(),
+                             SelectedItemsType::files);
+    }
+
+    const std::shared_ptr<BaseSelectionInfo> info = std::make_shared<BaseSelectionInfo>();
+
+private:
+    AppsContainerPtr m_shown;
+};
+
+/// The quick-remove pane of an installed application, as its screen embeds the remains view
+/// (that screen is not part of these libraries).
+class EmbeddingQuickRemove final : public ViewController, public QuickRemovePane
+{
+public:
+    explicit EmbeddingQuickRemove(const QString &nib) : ViewController(nib) {}
+    void loadView() override
+    {
+        m_remains = new AppDependenciesVC;
+        setView(m_remains);
+    }
+    void makeFirstResponder() override {}
+    void setController(AppDependenciesHost *host) override { remains()->setHost(host); }
+    void setSelectedAppItem(const AppsContainerPtr &item, int filter, bool leftover) override
+    {
+        remains()->setSelectedAppItem(item, filter, leftover);
+    }
+    void setLeftNextResponder(const std::shared_ptr<MoveResponderProtocol> &) override {}
+    void setRightNextResponder(const std::shared_ptr<MoveResponderProtocol> &) override {}
+    QWidget *containerView() override { return view(); }
+    AppDependenciesVC *dependeciesVC() const override { return m_remains; }
+
+private:
+    AppDependenciesVC *remains()
+    {
+        (void)view();
+        return m_remains;
+    }
+    QPointer<AppDependenciesVC> m_remains;
+};
+
+/// An entry of `list` with a group holding a file another entry shares.
+std::pair<AppsContainerPtr, AppDependencyGroupPtr> entryWithSharedFiles(const AppsListPtr &list)
+{
+    for (const AppsContainerPtr &entry : list->getAppsWithSort(-1)) {
+        if (!entry->dependenciesContainer())
+            continue;
+        AppDependencyGroupPtr shared;
+        entry->dependenciesContainer()->dependenciesList()->iterateAllDependencyGroupsWithBlock([&](const AppDependencyGroupPtr &group) {
+            if (!shared && group->hasSharedItems())
+                shared = group;
+        });
+        if (shared)
+            return {entry, shared};
+    }
+    return {};
+}
+
+void drain()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+void save(QWidget *view, const QString &name)
+{
+    const QString folder = binaryDir() + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(view->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+class DetailsEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ViewControllerFactory::registerClass(QStringLiteral("QuickRemoveViewController"),
+                                             [](const QString &nib) { return std::make_shared<EmbeddingQuickRemove>(nib); });
+    }
+    void TearDown() override { ViewControllerFactory::unregisterClass(QStringLiteral("QuickRemoveViewController")); }
+};
+
+TEST_F(DetailsEndToEndTest, ALeftoverOfTheScanIsShownByThePanesOwnRemainsView)
+{
+    const QList<AppsContainerPtr> leftovers = AppsListManager::sharedManager()->getLeftovers()->getAppsWithSort(-1);
+    ASSERT_FALSE(leftovers.isEmpty());
+    AppsServiceFilesController pane;
+    pane.setSelectedAppItem(leftovers.first(), 0, true);
+    AppDependenciesVC *remains = pane.appDepencenciesVC();
+    ASSERT_TRUE(remains);
+    EXPECT_EQ(remains->selectedAppItem(), leftovers.first());
+    EXPECT_GT(remains->outlineView()->numberOfRows(), 1);
+}
+
+TEST_F(DetailsEndToEndTest, ASharedGroupAsksSelectsAndTheFooterFollows)
+{
+    const auto list = AppsListManager::sharedManager()->getList();
+    const auto found = entryWithSharedFiles(list);
+    const AppsContainerPtr app = found.first;
+    const AppDependencyGroupPtr group = found.second;
+    ASSERT_TRUE(app) << "the scan gave no application with shared files";
+    ASSERT_EQ(group->getRemoveState(), 0);
+
+    const QPalette original = QApplication::palette();
+    for (const auto &[appearance, suffix] : {std::pair{Appearance::Light, "light"}, std::pair{Appearance::Dark, "dark"}}) {
+        SCOPED_TRACE(suffix);
+        // The views follow the application's appearance, which its palette carries.
+        QApplication::setPalette(appearance == Appearance::Dark ? PaletteAppearanceApplier::darkPalette()
+                                                                : PaletteAppearanceApplier::lightPalette());
+        ScriptedRemainsHost host;
+        const auto owner = std::make_shared<FooterOwner>(app);
+        list->setListener(owner);
+        const auto footer = TQSelectionInfoPresenterImpl::make(TQSelectionInfoUIConfigurator{});
+        footer->setSizeConverter([](qint64 bytes) { return internal::SystemByteCountFormatter().stringFromByteCount(bytes); });
+        footer->show(owner->info);
+
+        AppsServiceFilesController pane;
+        pane.setApplicationVC(&host);
+        pane.setSelectedAppItem(app, 0, false);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(pane.view(), 1);
+        layout->addWidget(footer->view());
+        window.resize(620, 640);
+        window.show();
+        drain();
+
+        AppDependenciesVC *remains = pane.appDepencenciesVC();
+        ASSERT_TRUE(remains);
+        EXPECT_EQ(remains->selectedAppItem(), app);
+        EXPECT_TRUE(remains->isVisibleToUser());
+        int groupRow = -1;
+        for (int row = 0; row < remains->outlineView()->numberOfRows() && groupRow < 0; ++row)
+            if (const AppDependenciesVC::Node *node = remains->nodeAtRow(row); node && node->depGroup == group)
+                groupRow = row;
+        ASSERT_GE(groupRow, 0);
+        EXPECT_TRUE(footer->view()->isHidden()) << "nothing selected yet";
+        save(&window, QStringLiteral("details-end-to-end-before-%1").arg(QLatin1String(suffix)));
+
+        // The user presses the group's check box: the question comes, the scripted answer selects.
+        auto *cell = qobject_cast<AppDependenceHeaderCellView *>(remains->outlineView()->viewAtColumn(0, groupRow, true));
+        ASSERT_TRUE(cell);
+        ASSERT_FALSE(cell->checkbox()->isHidden());
+        host.response = 0;
+        QTest::mouseClick(cell->checkbox(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return group->getRemoveState() == 1; }, 10000));
+        EXPECT_EQ(host.asked, QStringList{ConcurrentSelectionAlertManager::partialSelectionAlert().title});
+        ASSERT_TRUE(spinUntil([&] { return owner->info->selectedCount() > 0; }, 10000)) << "the list told no one";
+        drain();
+
+        const auto deps = app->dependenciesContainer()->dependenciesList();
+        EXPECT_EQ(owner->info->selectedCount(), deps->getCountOfDependenciesInRemoveList());
+        EXPECT_EQ(owner->info->selectedSize(), qint64(deps->getSizeOfDependenciesInRemoveList()));
+        EXPECT_GT(owner->info->selectedSize(), 0);
+        EXPECT_FALSE(footer->view()->isHidden());
+        EXPECT_EQ(footer->countPresenter().valueAttributedString().string, QString::number(owner->info->selectedCount()));
+        EXPECT_EQ(cell->checkbox()->state(), 1);
+        save(&window, QStringLiteral("details-end-to-end-selected-%1").arg(QLatin1String(suffix)));
+
+        // Pressing again deselects without a question; the footer goes back to nothing.
+        host.asked.clear();
+        QTest::mouseClick(cell->checkbox(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return owner->info->selectedCount() == 0; }, 10000));
+        EXPECT_TRUE(host.asked.isEmpty());
+        EXPECT_EQ(group->getRemoveState(), 0);
+        list->setListener(nullptr);
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace
+} // namespace purgo::test

@@ -1,0 +1,259 @@
+// The electron-builder feed scanner and the publish configuration: line rules, the file chosen
+// on each processor family, and where each provider's feed lives.
+#include "updates/discovery/readers/ElectronYmlUpdateReader.h"
+
+#include "updates/discovery/readers/VendorEndpoints.h"
+#include "updates/discovery/readers/tests/ReaderTestSupport.h"
+
+#include "tests/common/TestSupport.h"
+#include "utilities/SystemUtilities.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+
+#include <gtest/gtest.h>
+
+namespace purgo {
+namespace {
+
+QString digestOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toBase64());
+}
+
+class ElectronFeedTest : public test::ReaderFixture
+{
+};
+
+TEST_F(ElectronFeedTest, TheFileThatSuitsEachProcessorIsChosen)
+{
+    struct Row
+    {
+        const char *fixture;
+        bool appleSilicon;
+        const char *version;
+        const char *fileName;
+        QString sha512;
+        quint64 size;
+        std::optional<QString> minimum;
+    };
+    const QList<Row> rows = {
+        {"latest-mac.yml", false, "2.4.1", "Notes-2.4.1-universal.dmg", digestOf("c"), 200000000, QStringLiteral("20.0.0")},
+        {"latest-mac.yml", true, "2.4.1", "Notes-2.4.1-arm64-mac.zip", digestOf("b"), 98765432, QStringLiteral("20.0.0")},
+        {"latest-mac-legacy.yml", false, "1.9.0", "Legacy-1.9.0.zip", digestOf("d"), 0, std::nullopt},
+        {"latest-mac-quoted.yml", false, "3.0.2", "Quoted-3.0.2.dmg", digestOf("c"), 6000, QStringLiteral("21.0.0")},
+        {"latest-mac-quoted.yml", true, "3.0.2", "Quoted-3.0.2-arm64.dmg", digestOf("b"), 5000, QStringLiteral("21.0.0")},
+        // The arm64 item has a negative size and is dropped; the last minimum key wins.
+        {"latest-mac-minimum-keys.yml", true, "5.0.0", "Keys-5.0.0.zip", digestOf(QByteArray(64, 'a')), 10, QStringLiteral("22.0.0")},
+    };
+    for (const Row &row : rows) {
+        MachineInfo::setAppleSiliconForTesting(row.appleSilicon);
+        const auto info = ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(fixture(QString::fromLatin1(row.fixture))));
+        ASSERT_TRUE(info) << row.fixture;
+        EXPECT_EQ(info->version, QString::fromLatin1(row.version)) << row.fixture;
+        EXPECT_EQ(info->fileName, QString::fromLatin1(row.fileName)) << row.fixture << row.appleSilicon;
+        EXPECT_EQ(info->sha512, row.sha512) << row.fixture;
+        EXPECT_EQ(info->size, row.size) << row.fixture;
+        EXPECT_EQ(info->minimumSystemVersion, row.minimum) << row.fixture;
+    }
+    const auto full = ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(fixture(QStringLiteral("latest-mac.yml"))));
+    ASSERT_TRUE(full && full->releaseDate);
+    EXPECT_EQ(*full->releaseDate, QDateTime(QDate(2024, 5, 1), QTime(12, 30, 45, 123), Qt::UTC));
+    EXPECT_EQ(full->releaseNotes, QStringLiteral("Bug fixes and improvements."));
+    const auto quoted = ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(fixture(QStringLiteral("latest-mac-quoted.yml"))));
+    EXPECT_EQ(quoted->releaseNotes, QStringLiteral("|")) << "the block marker, and no following lines";
+    EXPECT_FALSE(ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(fixture(QStringLiteral("latest-mac-legacy.yml"))))->releaseDate)
+        << "a date without milliseconds";
+}
+
+TEST_F(ElectronFeedTest, LineRulesAsTable)
+{
+    struct Row
+    {
+        const char *name;
+        const char *text;
+        bool appleSilicon;
+        std::optional<QString> fileName; ///< nothing: no result
+        QString sha512;
+        QString version;
+    };
+    const QList<Row> rows = {
+        {"empty text", "", false, std::nullopt, {}, {}},
+        {"no complete item, no path", "version: 1.0\nfiles:\n  - url: a.zip\n    sha512: x\n", false, std::nullopt, {}, {}},
+        {"path with digest after it", "version: 1.0\npath: a.zip\nsha512: P\n", false, QStringLiteral("a.zip"), QStringLiteral("P"), QStringLiteral("1.0")},
+        // electron-builder writes the legacy digest after "path:"; it must not replace the last
+        // item's own digest.
+        {"digest after path keeps the item's", "version: 2.0\nfiles:\n  - url: b.zip\n    sha512: B\n    size: 5\npath: a.zip\nsha512: A\n", false,
+         QStringLiteral("b.zip"), QStringLiteral("B"), QStringLiteral("2.0")},
+        {"a digest line not after path replaces the pending one",
+         "version: 2.0\nfiles:\n  - url: b.zip\n    sha512: B\n    size: 5\nsha512: T\n", false, QStringLiteral("b.zip"), QStringLiteral("T"), QStringLiteral("2.0")},
+        {"an item without size is dropped", "version: 2.0\nfiles:\n  - url: a.zip\n    sha512: A\n  - url: b.zip\n    sha512: B\n    size: 9\n", false,
+         QStringLiteral("b.zip"), QStringLiteral("B"), QStringLiteral("2.0")},
+        {"letters in the size drop the item", "version: 2.0\nfiles:\n  - url: a.zip\n    sha512: A\n    size: 12k\n", false, std::nullopt, {}, {}},
+        {"minus zeros read as 0", "version: 2.0\nfiles:\n  - url: a.zip\n    sha512: A\n    size: -000\n", false, QStringLiteral("a.zip"),
+         QStringLiteral("A"), QStringLiteral("2.0")},
+        {"a size over 64 bits drops the item", "files:\n  - url: a.zip\n    sha512: A\n    size: 18446744073709551616\n", false, std::nullopt, {}, {}},
+        {"capital key is not read", "Version: 9.9\nversion: 1.0\npath: a.zip\n", false, QStringLiteral("a.zip"), QString(), QStringLiteral("1.0")},
+        {"first non-empty version wins", "version: \"\"\nversion: 1.1\nversion: 1.2\npath: a.zip\n", false, QStringLiteral("a.zip"), QString(),
+         QStringLiteral("1.1")},
+        {"every occurrence of the key is removed", "path: path:a.zip\n", false, QStringLiteral("a.zip"), QString(), QString()},
+        {"comments match nothing", "# path: x.zip\npath: a.zip\n", false, QStringLiteral("a.zip"), QString(), QString()},
+        {"carriage returns and line feeds", "version: 3.0\r\nfiles:\r\n  - url: c.zip\r\n    sha512: C\r\n    size: 1\r\n", false, QStringLiteral("c.zip"),
+         QStringLiteral("C"), QStringLiteral("3.0")},
+        {"intel: plain before arm64", "files:\n  - url: a-arm64.zip\n    sha512: A\n    size: 1\n  - url: b.zip\n    sha512: B\n    size: 1\n", false,
+         QStringLiteral("b.zip"), QStringLiteral("B"), QString()},
+        {"intel: only arm64", "files:\n  - url: a-arm64.zip\n    sha512: A\n    size: 1\n", false, QStringLiteral("a-arm64.zip"), QStringLiteral("A"), QString()},
+        {"intel: universal over arm64", "files:\n  - url: a-arm64.zip\n    sha512: A\n    size: 1\n  - url: u-universal.zip\n    sha512: U\n    size: 1\n",
+         false, QStringLiteral("u-universal.zip"), QStringLiteral("U"), QString()},
+        {"apple silicon: arm64 second", "files:\n  - url: b.zip\n    sha512: B\n    size: 1\n  - url: a-arm64.zip\n    sha512: A\n    size: 1\n", true,
+         QStringLiteral("a-arm64.zip"), QStringLiteral("A"), QString()},
+        {"apple silicon: first when no word", "files:\n  - url: b.zip\n    sha512: B\n    size: 1\n  - url: c.zip\n    sha512: C\n    size: 1\n", true,
+         QStringLiteral("b.zip"), QStringLiteral("B"), QString()},
+    };
+    for (const Row &row : rows) {
+        MachineInfo::setAppleSiliconForTesting(row.appleSilicon);
+        const auto info = ElectronYmlUpdateReader::parseFeed(QString::fromLatin1(row.text));
+        EXPECT_EQ(info ? std::optional<QString>(info->fileName) : std::nullopt, row.fileName) << row.name;
+        if (info && row.fileName) {
+            EXPECT_EQ(info->sha512, row.sha512) << row.name;
+            EXPECT_EQ(info->version, row.version) << row.name;
+        }
+    }
+    const auto later = ElectronYmlUpdateReader::parseFeed(QStringLiteral("minimumSystemVersion: 20.0.0\npath: a\ndarwin: 21.1.0\n"));
+    EXPECT_EQ(later->minimumSystemVersion, QStringLiteral("21.1.0"));
+}
+
+TEST_F(ElectronFeedTest, SharedSampleFeedsGiveAFile)
+{
+    PURGO_REQUIRE_SAMPLES();
+    const QDir samples(test::samplesDir() + QStringLiteral("/electron-updates"));
+    if (!samples.exists())
+        GTEST_SKIP() << "no electron-updates samples";
+    for (const QString &name : samples.entryList({QStringLiteral("*latest-mac.yml")}, QDir::Files)) {
+        QFile file(samples.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto info = ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(file.readAll()));
+        ASSERT_TRUE(info) << name.toStdString();
+        EXPECT_FALSE(info->version.isEmpty()) << name.toStdString();
+    }
+    QFile flyenv(samples.filePath(QStringLiteral("flyenv-latest-mac.yml")));
+    if (flyenv.open(QIODevice::ReadOnly)) {
+        const auto info = ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(flyenv.readAll()));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->fileName, QStringLiteral("FlyEnv-4.14.2-mac.zip"));
+        EXPECT_EQ(ElectronYmlUpdateReader::digestFromBase64(info->sha512).expected.size(), 64);
+    }
+    for (const QString &name : samples.entryList({QStringLiteral("*app-update.yml")}, QDir::Files)) {
+        QFile file(samples.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        (void)ElectronYmlUpdateReader::parseUpdateConfig(QString::fromUtf8(file.readAll()));
+    }
+}
+
+TEST_F(ElectronFeedTest, ConfigurationLinesAsTable)
+{
+    const auto config = ElectronYmlUpdateReader::parseUpdateConfig(QStringLiteral(
+        "provider: github\nowner: 'example-org'\nrepo: \"notes\"\nurl: https://x.example/a:b\n::lead: 1\nbare:\nblank:   \n"
+        "  nested: yes\n- item: 1\n# note: x\nquote: '\nowner: later\n"));
+    const QMap<QString, QString> expected = {
+        {QStringLiteral("provider"), QStringLiteral("github")}, {QStringLiteral("owner"), QStringLiteral("later")},
+        {QStringLiteral("repo"), QStringLiteral("notes")},       {QStringLiteral("url"), QStringLiteral("https://x.example/a:b")},
+        {QStringLiteral("lead"), QStringLiteral("1")},          {QStringLiteral("blank"), QString()},
+        {QStringLiteral("nested"), QStringLiteral("yes")},      {QStringLiteral("- item"), QStringLiteral("1")},
+        {QStringLiteral("# note"), QStringLiteral("x")},        {QStringLiteral("quote"), QString()},
+    };
+    EXPECT_EQ(config, expected);
+}
+
+class FeedLocationTest : public test::ReaderFixture
+{
+protected:
+    std::optional<ElectronFeedLocation> locate(const QString &identifier, const std::optional<QByteArray> &config)
+    {
+        const QString app = makeApp(identifier + QStringLiteral(".app"), identifier, QStringLiteral("1.0"), QStringLiteral("1"));
+        if (config)
+            writeInto(app, QStringLiteral("Contents/Resources/app-update.yml"), *config);
+        ElectronYmlUpdateReader reader(BaseUpdateReader::fieldsFor(platform::Bundle::atPath(app)).value());
+        return reader.feedLocation();
+    }
+    static QString folder(const std::optional<ElectronFeedLocation> &location)
+    {
+        if (!location)
+            return QStringLiteral("<nothing>");
+        return location->folder ? location->folder->toString(QUrl::FullyEncoded) : QStringLiteral("<no folder>");
+    }
+};
+
+TEST_F(FeedLocationTest, EachProviderGivesItsFolder)
+{
+    m_server.redirect(QStringLiteral("/example-org/notes/releases/latest"), QStringLiteral("/example-org/notes/releases/tag/v2.4.1"));
+    m_server.put(QStringLiteral("/example-org/notes/releases/tag/v2.4.1"), "<html>release</html>", 200, "text/html");
+    m_server.put(QStringLiteral("/example-org/empty/releases/latest"), "<html>no releases</html>", 200, "text/html");
+    struct Row
+    {
+        const char *name;
+        const char *identifier;
+        std::optional<QByteArray> config;
+        QString folder;
+        std::optional<QString> fileName;
+    };
+    const QString github = m_server.url(QStringLiteral("/example-org/notes/releases/download/v2.4.1/"));
+    const QList<Row> rows = {
+        {"url with channel", "com.example.notes", fixture(QStringLiteral("app-update-url.yml")), QStringLiteral("https://downloads.example.org/notes/"),
+         QStringLiteral("beta-mac.yml")},
+        {"url that is not http", "com.example.notes", QByteArray("provider: github\nurl: file:///etc/\n"), QStringLiteral("<no folder>"), std::nullopt},
+        {"empty channel", "com.example.notes", QByteArray("url: https://d.example/x\nchannel:  \n"), QStringLiteral("https://d.example/x"), std::nullopt},
+        {"github through the redirect", "com.example.notes", fixture(QStringLiteral("app-update-github.yml")), github, std::nullopt},
+        {"github without releases", "com.example.notes", QByteArray("provider: github\nowner: example-org\nrepo: empty\n"), QStringLiteral("<nothing>"),
+         std::nullopt},
+        {"github owner that is no path piece", "com.example.notes", QByteArray("provider: github\nowner: ..\nrepo: notes\n"), QStringLiteral("<nothing>"),
+         std::nullopt},
+        {"s3 with region and path", "com.example.notes", fixture(QStringLiteral("app-update-s3-region.yml")),
+         QStringLiteral("https://s3.eu-west-1.amazonaws.com/my.bucket/updates/mac/"), std::nullopt},
+        {"s3 endpoint, slashes-only path", "com.example.notes", fixture(QStringLiteral("app-update-s3-endpoint.yml")),
+         QStringLiteral("https://storage.example.org/mybucket/"), std::nullopt},
+        {"s3 endpoint that is not http", "com.example.notes", QByteArray("provider: s3\nbucket: b\nendpoint: ftp://x.example\n"), QStringLiteral("<nothing>"),
+         std::nullopt},
+        {"s3 virtual host", "com.example.notes", QByteArray("provider: s3\nbucket: mybucket\n"), QStringLiteral("https://mybucket.s3.amazonaws.com/"),
+         std::nullopt},
+        {"s3 without bucket", "com.example.notes", QByteArray("provider: s3\nbucket:  \n"), QStringLiteral("<nothing>"), std::nullopt},
+        {"spaces", "com.example.notes", fixture(QStringLiteral("app-update-spaces.yml")),
+         QStringLiteral("https://notes-releases.ams3.digitaloceanspaces.com/builds/"), std::nullopt},
+        {"flow style is not read", "com.example.notes", fixture(QStringLiteral("app-update-flow.yml")), QStringLiteral("<nothing>"), std::nullopt},
+        {"generic without url", "com.example.notes", QByteArray("provider: generic\n"), QStringLiteral("<nothing>"), std::nullopt},
+        {"forced github", "is.follow", QByteArray("provider: s3\nbucket: b\nowner: example-org\nrepo: notes\n"), github, std::nullopt},
+        {"forced github, url wins", "is.follow", QByteArray("provider: s3\nurl: https://f.example/u/\n"), QStringLiteral("https://f.example/u/"),
+         std::nullopt},
+        {"no configuration", "org.tabby", std::nullopt, QStringLiteral("<nothing>"), std::nullopt},
+    };
+    for (const Row &row : rows) {
+        const auto location = locate(QString::fromLatin1(row.identifier), row.config);
+        EXPECT_EQ(folder(location), row.folder) << row.name;
+        if (location)
+            EXPECT_EQ(location->fileName, row.fileName) << row.name;
+    }
+}
+
+TEST_F(FeedLocationTest, BuiltInConfigurationsReplaceTheBundles)
+{
+    setHost(VendorEndpoints::tabbyOwner, QStringLiteral("example-org"));
+    m_server.redirect(QStringLiteral("/example-org/tabby/releases/latest"), QStringLiteral("/example-org/tabby/releases/tag/v1.0.200"));
+    m_server.redirect(QStringLiteral("/pocketnetteam/pocketnet.gui/releases/latest"), QStringLiteral("/pocketnetteam/pocketnet.gui/releases/tag/0.9.1"));
+    for (const bool arm : {false, true}) {
+        MachineInfo::setAppleSiliconForTesting(arm);
+        const auto tabby = locate(QStringLiteral("org.tabby"), QByteArray("provider: generic\nchannel: beta\n"));
+        ASSERT_TRUE(tabby && tabby->folder);
+        EXPECT_EQ(tabby->folder->toString(), m_server.url(QStringLiteral("/example-org/tabby/releases/download/v1.0.200/")));
+        EXPECT_EQ(tabby->fileName, arm ? QStringLiteral("latest-arm64-mac.yml") : QStringLiteral("latest-x86_64-mac.yml"));
+    }
+    const auto pocketnet = locate(QStringLiteral("app.pocketnet.gui"), QByteArray("url: https://ignored.example/\n"));
+    ASSERT_TRUE(pocketnet && pocketnet->folder);
+    EXPECT_EQ(pocketnet->folder->toString(), m_server.url(QStringLiteral("/pocketnetteam/pocketnet.gui/releases/download/v0.9.1/")))
+        << "a tag without v gives its digits";
+    const auto request = m_server.lastRequest(QStringLiteral("/pocketnetteam/pocketnet.gui/releases/latest"));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, QByteArray("HEAD"));
+}
+
+} // namespace
+} // namespace purgo
