@@ -6,6 +6,7 @@
 #include "app/shell/wiring/EmptyViewWiring.h"
 #include "app/shell/wiring/ExtensionModelWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
+#include "app/shell/wiring/InstallWiring.h"
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     purgo::wireRemoval();
     purgo::wireDetails();
     purgo::wireUpdates();
+    purgo::wireInstall();
     purgo::wireMainWindowControls();
 
     QMainWindow window;
