@@ -1,5 +1,6 @@
 #include "preferences/ShellDefaults.h"
 
+#include "platform/PropertyList.h"
 #include "preferences/AlertPreferences.h"
 #include "utilities/AppNotification.h"
 #include "utilities/DefaultsExtensions.h"
@@ -9,21 +10,6 @@
 namespace purgo {
 namespace {
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isArray(const QVariant &value) { return value.typeId() == QMetaType::QVariantList; }
 bool isDictionary(const QVariant &value) { return value.typeId() == QMetaType::QVariantMap; }
@@ -106,17 +92,17 @@ void CachedDefaultsValue::saveValue()
 bool CachedDefaultsValue::getBoolValue() const
 {
     QMutexLocker lock(&m_mutex);
-    if (isNumber(m_value))
+    if (platform::PropertyList::isNumber(m_value))
         return m_value.toBool();
-    return isNumber(m_defaultValue) && m_defaultValue.toBool();
+    return platform::PropertyList::isNumber(m_defaultValue) && m_defaultValue.toBool();
 }
 
 std::uint64_t CachedDefaultsValue::getUnsignedLongLongValue() const
 {
     QMutexLocker lock(&m_mutex);
-    if (isNumber(m_value))
+    if (platform::PropertyList::isNumber(m_value))
         return m_value.toULongLong();
-    return isNumber(m_defaultValue) ? m_defaultValue.toULongLong() : 0;
+    return platform::PropertyList::isNumber(m_defaultValue) ? m_defaultValue.toULongLong() : 0;
 }
 
 std::optional<QVariantList> CachedDefaultsValue::getArrayValue() const

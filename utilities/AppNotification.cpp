@@ -1,5 +1,6 @@
 #include "utilities/AppNotification.h"
 
+#include "platform/PropertyList.h"
 #include "utilities/DelayedTask.h"
 
 #include <QtCore/QMutex>
@@ -18,25 +19,6 @@ void postNamed(const QString &name, const QVariantMap &userInfo = {})
     platform::NotificationCenter::defaultCenter().post(name, QVariant(), userInfo);
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 struct SelectionState
 {
@@ -90,7 +72,7 @@ std::optional<QString> AppNotification::GetPathFromCantDeleteApplicationNotifica
 bool AppNotification::getUninstallFromCantDeleteApplicationNotification(const platform::Notification &notification)
 {
     const QVariant value = notification.userInfo.value(kUninstallKey);
-    return isNumber(value) ? value.toBool() : true;
+    return platform::PropertyList::isNumber(value) ? value.toBool() : true;
 }
 
 QString AppNotification::PrepareForRescanNotificationName() { return QStringLiteral("PrepareForRescanNotification"); }
@@ -166,7 +148,7 @@ quint16 AppNotification::GetKeyCodeFromNotification(const platform::Notification
     if (notification.name != KeyPressedNotificationName() || notification.userInfo.isEmpty())
         return 0;
     const QVariant value = notification.userInfo.value(kCodeKey);
-    return isNumber(value) ? static_cast<quint16>(value.toULongLong()) : 0;
+    return platform::PropertyList::isNumber(value) ? static_cast<quint16>(value.toULongLong()) : 0;
 }
 
 QString AppNotification::UnusedFilterChangedNotificationName() { return QStringLiteral("UnusedFilterChangedNotification"); }
@@ -295,7 +277,7 @@ void AppNotification::CreateHideRecommendationWithTypeNotification(std::optional
 std::optional<int> AppNotification::GetTypeFromHideRecommendationNotification(const platform::Notification &notification)
 {
     const QVariant value = notification.userInfo.value(kTypeKey);
-    if (!isNumber(value))
+    if (!platform::PropertyList::isNumber(value))
         return std::nullopt;
     return value.toInt();
 }
