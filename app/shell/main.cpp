@@ -10,6 +10,7 @@
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
+#include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "platform/SystemRoot.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     purgo::wireUpdates();
     purgo::wireInstall();
     purgo::wireMainWindowControls();
+    purgo::wireShell();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));
