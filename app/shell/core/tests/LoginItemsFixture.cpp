@@ -5,6 +5,8 @@
 #include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
+#include "preferences/ShellDefaults.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -27,6 +29,8 @@ void LoginItemsFixture::SetUp()
     m_root = m_dir.filePath(QStringLiteral("root"));
     platform::SystemRoot::set(m_root, m_root + QStringLiteral("/Users/ann"));
     ASSERT_TRUE(QDir().mkpath(m_root + QStringLiteral("/Users/ann")));
+    platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.quillory.Purgo-Tri"));
+    ShellDefaults::resetCachedValuesForTesting();
     m_config = m_dir.filePath(QStringLiteral("config"));
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", m_config.toUtf8());
@@ -51,6 +55,8 @@ void LoginItemsFixture::TearDown()
     for (const qint64 pid : std::as_const(m_started))
         stopProcess(pid);
     platform::Bundle::setMainBundlePath({});
+    ShellDefaults::resetCachedValuesForTesting();
+    platform::UserDefaults::setStandardSuiteName({});
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     platform::SystemRoot::reset();
 }
