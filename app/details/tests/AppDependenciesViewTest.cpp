@@ -313,7 +313,7 @@ TEST_F(AppDependenciesViewTest, ThisProgramsOwnFilesRaiseTheCannotDeleteNotice)
     QVariantMap seen;
     int notices = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::CantDeleteApplicationNotificationName, {}, [&](const platform::Notification &n) {
+        AppNotification::CantDeleteApplicationNotificationName(), {}, [&](const platform::Notification &n) {
             ++notices;
             seen = n.userInfo;
         });

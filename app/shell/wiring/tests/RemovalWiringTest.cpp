@@ -76,7 +76,7 @@ public:
         const auto manager = AppsListManager::sharedManager();
         bool finished = false;
         const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-            AppNotification::ScanFinishedNotification, QVariant(), [&finished](const platform::Notification &) { finished = true; });
+            AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
         manager->rescan();
         ASSERT_TRUE(spinUntil([&] { return finished && !manager->isScanning(); }, ScanPatienceMs)) << "the scan did not finish";
         ASSERT_TRUE(spinUntil([&] {
@@ -148,7 +148,7 @@ TEST(RemovalWiringTest, AnApplicationOfTheScanGoesToTheTrashWithItsLog)
 
     // A changed selection marks the selection manager's summaries through the wiring.
     TrashManager::sharedInstance()->clearInfo();
-    platform::NotificationCenter::defaultCenter().post(DependencyModelServices::ItemSelectionChangedNotificationName);
+    platform::NotificationCenter::defaultCenter().post(AppNotification::ItemSelectionChangedNotificationName());
     app->dependenciesContainer()->setSelection(true);
     EXPECT_GT(TrashManager::sharedInstance()->applications().count, 0);
     app->dependenciesContainer()->setSelection(false);

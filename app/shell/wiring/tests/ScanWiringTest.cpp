@@ -197,7 +197,7 @@ protected:
         const auto manager = AppsListManager::sharedManager();
         bool finished = false;
         const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-            AppNotification::ScanFinishedNotification, QVariant(), [&finished](const platform::Notification &) { finished = true; });
+            AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
         manager->rescan();
         EXPECT_TRUE(waitUntil([&] { return finished && !manager->isScanning(); }, 120000)) << "the scan did not finish";
         return manager;
