@@ -1,6 +1,7 @@
 #include "app/shell/core/MonitorTrashFolderSwitch.h"
 
 #include "app/shell/core/LoginItemsRegisterCenter.h"
+#include "app/shell/core/WatcherMessage.h"
 
 #include "platform/Dispatch.h"
 #include "platform/ProcessTable.h"
@@ -13,20 +14,20 @@ namespace {
 
 constexpr qint64 kStartDelayMs = 1000;
 
-void enableMonitorInLoginItems(bool enable, MonitorTrashFolderSwitch::Completion completion)
+} // namespace
+
+void MonitorTrashFolderSwitch::enableMonitorInLoginItems(bool enable, Completion completion)
 {
-    const QString id = MonitorTrashFolderSwitch::monitorBundleIdentifier();
+    const QString id = monitorBundleIdentifier();
     if (enable)
         LoginItemsRegisterCenter::registerWithBundleID(id, std::move(completion));
     else
         LoginItemsRegisterCenter::unregisterWithBundleID(id, std::move(completion));
 }
 
-} // namespace
-
 QString MonitorTrashFolderSwitch::monitorBundleIdentifier()
 {
-    return QStringLiteral("com.quillory.Purgo-Tri-Monitor");
+    return WatcherSettings::GetInstance().getMonitorAppBundleID();
 }
 
 bool MonitorTrashFolderSwitch::monitorTrashFolderIsActive()

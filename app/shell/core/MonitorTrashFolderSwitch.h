@@ -35,7 +35,11 @@ public:
     /// of the suite; the completion runs afterwards (at once in every other case).
     static void restartMonitorTrashFolderIfNeeded(std::function<void()> completion = {});
 
-    /// The monitor's bundle identifier.
+    /// Registers (true) or unregisters (false) the monitor's login item; the completion gets the
+    /// result (`enableMonitorInLoginItems:withCompletion:` of the watcher settings).
+    static void enableMonitorInLoginItems(bool enable, Completion completion = {});
+
+    /// The monitor's bundle identifier (`WatcherSettings`).
     [[nodiscard]] static QString monitorBundleIdentifier();
 };
 

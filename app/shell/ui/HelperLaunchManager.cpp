@@ -1,6 +1,7 @@
 #include "app/shell/ui/HelperLaunchManager.h"
 
 #include "app/shell/core/LoginItemsRegisterCenter.h"
+#include "app/shell/core/WatcherMessage.h"
 #include "app/shell/ui/MoveToApplicationsManager.h"
 #include "app/shell/ui/ShellMainWindow.h"
 
@@ -20,7 +21,7 @@ HelperLaunchManager &HelperLaunchManager::shared()
 
 QString HelperLaunchManager::helperBundleIdentifier()
 {
-    return QStringLiteral("com.quillory.Purgo-Tri") + QStringLiteral("-UIHelper");
+    return WatcherSettings::GetInstance().helperAppBundleID();
 }
 
 bool HelperLaunchManager::isHelperRunning()
@@ -77,7 +78,7 @@ void HelperLaunchManager::refuseStart(const Completion &completion)
 
 void HelperLaunchManager::restartHelperIfNeeded(Completion completion)
 {
-    if (LoginItemsRegisterCenter::isAppInApplicationsFolder() && ApplicationSettings::needLaunchHelperOnStart()->value()) {
+    if (LoginItemsRegisterCenter::isAppInApplicationsFolder() && UserDefaultsSettings::needLaunchHelperOnStart()->value()) {
         const bool running = isHelperRunning();
         const bool stray = running && LoginItemsRegisterCenter::needForcedRestardFor(helperBundleIdentifier());
         if (!running || stray) {

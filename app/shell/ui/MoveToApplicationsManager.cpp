@@ -16,6 +16,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QUrl>
+#include <QtWidgets/QCheckBox>
 
 #include <memory>
 

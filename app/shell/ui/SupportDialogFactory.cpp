@@ -126,6 +126,9 @@ TQSupportDialogFactory::TQSupportDialogFactory()
     auto *background = new TQSupportDialogMainView;
     background->setCornerRadius(CommonComponentsDrawer::popupWindowsCornerRadius);
     m_supportDialogWC->setConfigurator(makeConfigurator(background));
+    // The send button's images are its whole face; the title is drawn over them.
+    if (m_supportDialogWC->sendButton)
+        m_supportDialogWC->sendButton->setImagePosition(ImagePosition::imageOverlaps);
 }
 
 TQSupportDialogWC::Configurator TQSupportDialogFactory::makeConfigurator(QWidget *backgroundView)
