@@ -7,6 +7,7 @@
 #include "app/shell/wiring/HistoryWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
+#include "app/shell/wiring/ShellUiWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "platform/SystemRoot.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     purgo::wireRemoval();
     purgo::wireDetails();
     purgo::wireUpdates();
+    purgo::wireShellUi();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));
