@@ -114,27 +114,6 @@ QString quoteExecArgument(const QString &argument)
     return out;
 }
 
-/// This user's running applications of `identifier`.
-QList<ProcessInfo> runningCopies(const QString &identifier)
-{
-    QList<ProcessInfo> copies;
-    for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
-        if (app.bundleIdentifier == identifier)
-            copies.append(app.process);
-    }
-    return copies;
-}
-
-bool runsFromBundle(const QString &identifier, const QString &bundlePath)
-{
-    const QString wanted = QDir::cleanPath(bundlePath);
-    for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
-        if (app.bundleIdentifier == identifier && QDir::cleanPath(app.bundlePath) == wanted)
-            return true;
-    }
-    return false;
-}
-
 /// True when the process has ended and only waits to be reaped (state "Z" or "X").
 bool hasEnded(qint32 pid)
 {
@@ -207,7 +186,19 @@ Result<void> registerItem(const QString &identifier)
 
     if (const Result<void> written = writeEntry(identifier, bundlePath, info.absoluteFilePath()); !written)
         return written;
-    if (runsFromBundle(identifier, bundlePath))
+    // One running job per login item: a copy of another installation gives way to this one.
+    QList<ProcessInfo> others;
+    bool running = false;
+    for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
+        if (app.bundleIdentifier != identifier)
+            continue;
+        if (QDir::cleanPath(app.bundlePath) == QDir::cleanPath(bundlePath))
+            running = true;
+        else
+            others.append(app.process);
+    }
+    endProcesses(others);
+    if (running)
         return {};
 
     QProcess process;
@@ -230,9 +221,17 @@ Result<void> unregisterItem(const QString &identifier)
         return Error::platform(Error::InvalidData, QStringLiteral("unusable login-item identifier"));
     const QString entry = LoginItemService::autostartEntryPath(identifier);
     const bool hadEntry = QFileInfo(entry).exists() || QFileInfo(entry).isSymLink();
+    // The copies of this application's own companion (copies of other installations are theirs).
+    const QString companion = LoginItemService::companionBundlePath(identifier);
     if (hadEntry && !QFile::remove(entry))
         return Error::platform(Error::IoError, QStringLiteral("cannot remove ") + entry);
-    const bool ended = endProcesses(runningCopies(identifier));
+    QList<ProcessInfo> copies;
+    for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
+        if (app.bundleIdentifier == identifier && !companion.isEmpty()
+            && QDir::cleanPath(app.bundlePath) == QDir::cleanPath(companion))
+            copies.append(app.process);
+    }
+    const bool ended = endProcesses(copies);
     if (!hadEntry && !ended)
         return Error::platform(Error::NotFound, QStringLiteral("login item ") + identifier + QStringLiteral(" is not registered"));
     return {};

@@ -18,9 +18,11 @@ using LoginItemServicePtr = std::shared_ptr<LoginItemService>;
 /// Stand-in: a registered login item is an XDG autostart entry,
 /// "$XDG_CONFIG_HOME/autostart/<identifier>.desktop" (else "~/.config/autostart"), whose Exec line
 /// starts the executable of the companion bundle that carries the identifier. Registering writes
-/// the entry and starts the companion now (unless this user runs it from that bundle already);
-/// unregistering removes the entry and ends this user's running copies of the identifier (each
-/// process re-checked by id and start time before it is signalled, and awaited for a short while).
+/// the entry and starts the companion now (unless this user runs it from that bundle already),
+/// ending this user's copies of the identifier that run from other bundles (one running job per
+/// login item, as launchd keeps it); unregistering removes the entry and ends this user's copies
+/// that run from this application's companion. Every process is re-checked by id and start time
+/// before it is signalled, and awaited for a short while.
 ///
 /// Both forms of the system's interface work on the same store: the service object of
 /// `loginItemServiceWithIdentifier` (macOS 13 and later) and the older `SMLoginItemSetEnabled`.
@@ -42,8 +44,8 @@ public:
     /// cannot name a file, IoError when the entry cannot be written, ProcessFailed when the
     /// companion cannot be started (the entry is then removed again).
     [[nodiscard]] Result<void> registerAndReturnError();
-    /// Removes the entry and ends the running copies. NotFound when nothing was registered and
-    /// nothing ran; InvalidData for an identifier that cannot name a file.
+    /// Removes the entry and ends the companion's running copies. NotFound when nothing was
+    /// registered and nothing ran; InvalidData for an identifier that cannot name a file.
     [[nodiscard]] Result<void> unregisterAndReturnError();
 
     /// The older call: enabled registers as above; disabled unregisters and answers true whenever

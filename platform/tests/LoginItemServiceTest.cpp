@@ -104,6 +104,7 @@ class LoginItemServiceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_lock = std::make_unique<test::ExclusiveTestLock>(QStringLiteral("companions"));
         ASSERT_TRUE(m_dir.isValid());
         SystemRoot::set(m_dir.filePath(QStringLiteral("root")), m_dir.filePath(QStringLiteral("root/Users/ann")));
         m_config = m_dir.filePath(QStringLiteral("config"));
@@ -128,8 +129,10 @@ protected:
         Bundle::setMainBundlePath({});
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
         SystemRoot::reset();
+        m_lock.reset();
     }
 
+    std::unique_ptr<test::ExclusiveTestLock> m_lock;
     QTemporaryDir m_dir;
     QString m_config;
     QString m_companion;

@@ -25,6 +25,7 @@ namespace purgo::test {
 
 void LoginItemsFixture::SetUp()
 {
+    m_lock = std::make_unique<ExclusiveTestLock>(QStringLiteral("companions"));
     ASSERT_TRUE(m_dir.isValid());
     m_root = m_dir.filePath(QStringLiteral("root"));
     platform::SystemRoot::set(m_root, m_root + QStringLiteral("/Users/ann"));
@@ -50,15 +51,25 @@ void LoginItemsFixture::SetUp()
 
 void LoginItemsFixture::TearDown()
 {
+    platform::Bundle::setMainBundlePath(m_mainBundle);
     for (const QString &id : {monitorId(), helperId()})
         (void)platform::LoginItemService::loginItemServiceWithIdentifier(id)->unregisterAndReturnError();
     for (const qint64 pid : std::as_const(m_started))
         stopProcess(pid);
+    // Anything else of the test's tree that still runs (the test moved the main bundle).
+    for (const platform::RunningApplicationInfo &app : platform::ProcessTable::runningApplications()) {
+        if (platform::SystemRoot::isInside(app.bundlePath, m_root))
+            stopProcess(app.process.pid);
+    }
+    // The next test (perhaps of another process) starts from no running companion.
+    for (const QString &id : {monitorId(), helperId()})
+        EXPECT_TRUE(waitForCopies(id, 0, 5000)) << "a companion outlived the test";
     platform::Bundle::setMainBundlePath({});
     ShellDefaults::resetCachedValuesForTesting();
     platform::UserDefaults::setStandardSuiteName({});
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     platform::SystemRoot::reset();
+    m_lock.reset();
 }
 
 QString LoginItemsFixture::monitorId()

@@ -5,14 +5,19 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
+#include "tests/common/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace purgo::test {
 
 /// A system root with the application at "/Applications/Purgo.app" carrying the two companions
 /// (the test companion program as their executables) in "Contents/Library/LoginItems", the
 /// autostart entries in a folder of the test's own, and helpers to start, end and count running
-/// copies. Tear-down unregisters both companions and ends what the test started.
+/// copies. Tear-down unregisters both companions and ends what the test started. Such tests see
+/// the user's running programs, so they hold the "companions" test lock (one at a time).
 class LoginItemsFixture : public ::testing::Test
 {
 protected:
@@ -50,6 +55,7 @@ protected:
     [[nodiscard]] static QStringList withServiceNumbersAsLetters(const QStringList &log);
 
 private:
+    std::unique_ptr<ExclusiveTestLock> m_lock;
     QTemporaryDir m_dir;
     QString m_root;
     QString m_config;
