@@ -8,6 +8,7 @@
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "app/shell/wiring/ShellUiWiring.h"
+#include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "platform/SystemRoot.h"
 
@@ -40,6 +41,9 @@ int main(int argc, char *argv[])
     purgo::wireRemoval();
     purgo::wireDetails();
     purgo::wireUpdates();
+    purgo::ShellWiringOptions shellOptions;
+    shellOptions.setHelperEnabled = purgo::helperLaunchSettingApplier();
+    purgo::wireShell(shellOptions);
     purgo::wireShellUi();
 
     QMainWindow window;

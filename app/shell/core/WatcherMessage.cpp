@@ -256,10 +256,18 @@ bool WatcherMessage::loadFromPath(const QString &path)
         qCInfo(lcMessages) << bytes.error().message();
         return false;
     }
-    if (!bytes->startsWith(kHeader + '\n'))
+    if (!loadFromBytes(*bytes))
+        return false;
+    QFile::remove(QDir::cleanPath(path));
+    return true;
+}
+
+bool WatcherMessage::loadFromBytes(const QByteArray &bytes)
+{
+    if (!bytes.startsWith(kHeader + '\n'))
         return false;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes->mid(kHeader.size() + 1), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes.mid(kHeader.size() + 1), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
     const QJsonObject root = document.object();
@@ -285,7 +293,6 @@ bool WatcherMessage::loadFromPath(const QString &path)
     m_arrObjs = std::move(paths);
     m_updates = std::move(updates);
     m_isLoadedDataSentFromHelper = fromHelper;
-    QFile::remove(QDir::cleanPath(path));
     return true;
 }
 
@@ -350,10 +357,15 @@ std::optional<FileMessage> FileMessage::loadFromFile(const QString &path)
         return std::nullopt;
     }
     QFile::remove(QDir::cleanPath(path));
+    return fromArchiveBytes(*bytes);
+}
+
+std::optional<FileMessage> FileMessage::fromArchiveBytes(const QByteArray &bytes)
+{
     const QSet<QString> allowed{QStringLiteral("NSDictionary"), QStringLiteral("NSMutableDictionary"),
                                 QStringLiteral("NSArray"),      QStringLiteral("NSMutableArray"),
                                 QStringLiteral("NSString"),     QStringLiteral("NSMutableString")};
-    const platform::Result<QVariant> root = platform::KeyedArchive::decode(*bytes, allowed);
+    const platform::Result<QVariant> root = platform::KeyedArchive::decode(bytes, allowed);
     if (!root)
         return std::nullopt;
     return FileMessage(0, *root);

@@ -96,6 +96,8 @@ public:
     /// and update items are re-derived. True, and the file deleted, when it yields anything;
     /// otherwise false and the file stays.
     [[nodiscard]] bool loadFromPath(const QString &path);
+    /// The reading rules on the file's bytes (no file is touched).
+    [[nodiscard]] bool loadFromBytes(const QByteArray &bytes);
 
     /// How update items are re-derived (tests; null restores reading the application again).
     static void setUpdateRederiver(UpdateRederiver rederiver);
@@ -136,6 +138,9 @@ public:
     /// files are neither read nor deleted). Nothing when the file is refused or cannot be read;
     /// a root that is not a dictionary gives a message with no command.
     [[nodiscard]] static std::optional<FileMessage> loadFromFile(const QString &path);
+    /// The decoding of a command file's bytes: a keyed archive of dictionaries, arrays, texts
+    /// and numbers; nothing when it is none.
+    [[nodiscard]] static std::optional<FileMessage> fromArchiveBytes(const QByteArray &bytes);
 
     /// The text elements of "paths" when "command" is "exclude-paths" and "paths" an array.
     [[nodiscard]] static bool ReadExcludePaths(QStringList *paths, const FileMessage &message);

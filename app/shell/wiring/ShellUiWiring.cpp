@@ -33,4 +33,9 @@ void wireShellUi()
     ContactUsAndNewsPanelPresenterImpl::setSupportDialogOpener(supportOpener);
 }
 
+std::function<void(bool enabled)> helperLaunchSettingApplier()
+{
+    return [](bool enabled) { HelperLaunchManager::shared().changeHelperState(enabled, false, false, nullptr); };
+}
+
 } // namespace purgo

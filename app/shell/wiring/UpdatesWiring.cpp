@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/desktop/ApplicationActivation.h"
 #include "removal/review/ReviewServices.h"
+#include "utilities/AppNotification.h"
 
 namespace purgo {
 
@@ -27,6 +28,7 @@ void wireUpdates(const UpdatesWiringOptions &options)
 {
     UpdatesManager::Environment environment;
     environment.refreshApplicationAfterBundleChange = [](const QString &path) { refreshApplicationAfterBundleChange(path); };
+    environment.postItemSelectionChanged = [] { AppNotification::CreateItemSelectionChangedNotification(); };
     if (options.adjustEnvironment)
         options.adjustEnvironment(environment);
     const auto manager = UpdatesManager::make(std::move(environment));

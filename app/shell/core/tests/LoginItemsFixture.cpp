@@ -143,11 +143,11 @@ void LoginItemsFixture::stopProcess(qint64 pid)
         ::kill(static_cast<pid_t>(pid), SIGTERM);
 }
 
-qsizetype LoginItemsFixture::runningCopies(const QString &identifier)
+qsizetype LoginItemsFixture::runningCopies(const QString &identifier) const
 {
     qsizetype count = 0;
     for (const platform::RunningApplicationInfo &app : platform::ProcessTable::runningApplications())
-        count += app.bundleIdentifier == identifier ? 1 : 0;
+        count += app.bundleIdentifier == identifier && platform::SystemRoot::isInside(app.bundlePath, m_root) ? 1 : 0;
     return count;
 }
 

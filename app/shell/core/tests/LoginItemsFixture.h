@@ -46,9 +46,9 @@ protected:
     /// Starts the executable of the companion bundle; its process id (0 on failure).
     qint64 startCompanion(const QString &bundlePath);
     void stopProcess(qint64 pid);
-    /// Waits until exactly `count` copies of `identifier` run for this user.
+    /// Waits until exactly `count` copies of `identifier` from the test's tree run for this user.
     [[nodiscard]] bool waitForCopies(const QString &identifier, qsizetype count, int timeoutMs = 10000);
-    [[nodiscard]] static qsizetype runningCopies(const QString &identifier);
+    [[nodiscard]] qsizetype runningCopies(const QString &identifier) const;
 
     /// The recorded login-item calls with each service number replaced by A, B, … in order of
     /// first appearance.

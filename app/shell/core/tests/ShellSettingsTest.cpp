@@ -1,5 +1,8 @@
 #include "app/shell/core/ShellSettings.h"
 
+#include "promotion/core/AnalyticsDefaults.h"
+#include "utilities/AppNotification.h"
+
 #include "promotion/core/tests/DefaultsFixture.h"
 
 namespace purgo {
@@ -35,6 +38,45 @@ TEST_F(ShellSettingsTest, SortKindsOutsideTheValidSetReadAsTwoAndAreNotStored)
     EXPECT_EQ(standardFile().value(QStringLiteral("KEY_appsSortType_1")).toLongLong(), 5);
     EXPECT_EQ(ShellSettings::appsSortType(), 5);
     EXPECT_EQ(ShellSettings::remainsSortType(), 2);
+}
+
+} // namespace
+} // namespace purgo
+
+namespace purgo {
+namespace {
+
+TEST_F(ShellSettingsTest, ResetRunsEveryStepInOrder)
+{
+    QStringList events;
+    const auto record = [&events](const char *name) { return [&events, name] { events << QString::fromLatin1(name); }; };
+    ShellResetHooks::set({record("news"), record("frame"), record("positions"), record("extension sorts"), record("extension skip list")});
+    auto token = platform::NotificationCenter::defaultCenter().addObserver({}, {}, [&](const platform::Notification &n) {
+        if (n.name == AppNotification::RemoveFilesPermanentlyDidChangeNotificationName()
+            || n.name == AppNotification::SettingsDidChangeNotificationName())
+            events << n.name;
+    });
+    ShellDefaults::resetCachedValuesForTesting();
+    ShellDefaults::setDontShowConfirmationFinderAlert(true);
+    ShellDefaults::setShowRevealInFinderAliasAlert(false);
+    ShellDefaults::setDontShowAlertForChangeDefaultApplication(true);
+    ShellSettings::setShowOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert(false);
+    AnalyticsDefaults().setSendAnonymousData(false);
+    events.clear();
+
+    ShellSettings::resetSettingsToDefault();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("extension skip list"), QStringLiteral("RemoveFilesPermanentlyDidChangeNotification"),
+                                   QStringLiteral("SettingsDidChangeNotification"), QStringLiteral("news"), QStringLiteral("frame"),
+                                   QStringLiteral("positions"), QStringLiteral("extension sorts")}));
+    EXPECT_TRUE(AnalyticsDefaults().sendAnonymousData());
+    EXPECT_FALSE(ShellDefaults::dontShowConfirmationFinderAlert());
+    EXPECT_TRUE(ShellDefaults::showRevealInFinderAliasAlert());
+    EXPECT_FALSE(ShellDefaults::dontShowAlertForChangeDefaultApplication());
+    EXPECT_TRUE(ShellSettings::showOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert());
+    EXPECT_FALSE(ShellDefaults::removeFilesPermanently());
+    EXPECT_TRUE(ShellDefaults::showSuccessfulRemoveWindow());
+    ShellResetHooks::set({});
+    ShellDefaults::resetCachedValuesForTesting();
 }
 
 } // namespace
