@@ -9,6 +9,7 @@
 #include "app/shell/ui/MonitorTrashActivatorController.h"
 #include "app/shell/ui/SupportDialogFactory.h"
 #include "app/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
+#include "preferences/ApplicationSettings.h"
 #include "removal/tasks/MoveToApplicationsPerformer.h"
 #include "tools/demo-root/DemoTree.h"
 
@@ -87,6 +88,19 @@ TEST_F(ShellUiWiringTest, MovingTheApplicationSwitchesBothCompanionsOff)
         EXPECT_FALSE(QFileInfo::exists(entry(id))) << id.toStdString();
         EXPECT_TRUE(waitForCopies(id, 0)) << id.toStdString();
     }
+}
+
+TEST_F(ShellUiWiringTest, TheResetAppliesTheHelperSettingWithoutForcingOrOffering)
+{
+    const bool old = UserDefaultsSettings::needLaunchHelperOnStart()->value();
+    UserDefaultsSettings::needLaunchHelperOnStart()->setValue(true);
+    const auto apply = helperLaunchSettingApplier();
+    apply(true);
+    EXPECT_TRUE(waitForCopies(helperId(), 1)) << "the setting asks for the helper and none ran";
+    apply(false);
+    EXPECT_TRUE(waitForCopies(helperId(), 0));
+    EXPECT_FALSE(QFileInfo::exists(entry(helperId())));
+    UserDefaultsSettings::needLaunchHelperOnStart()->setValue(old);
 }
 
 /// A contact-us panel that only keeps its blocks.
