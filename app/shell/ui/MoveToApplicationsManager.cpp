@@ -6,6 +6,7 @@
 #include "app/texts/SystemAlertRequestWarningAlertsLocalizable.h"
 #include "packages/cocoa/Sheets.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/Workspace.h"
@@ -58,12 +59,14 @@ MoveToApplicationsManager::Environment defaultEnvironment()
             handler(response);
     };
     environment.moveApp = [](const QString &from, const QString &to, std::function<void(std::optional<QString>)> completion) {
-        // The performer lives until its copy has finished.
-        auto performer = std::make_shared<MoveToApplicationsPerformer>();
-        performer->moveAppAtPath(from, to, [performer, completion](std::optional<QString> destination) mutable {
+        // The performer is kept until its result has been handed on (the result arrives on the
+        // main thread; the release is queued behind it).
+        auto holder = std::make_shared<std::shared_ptr<MoveToApplicationsPerformer>>(
+            std::make_shared<MoveToApplicationsPerformer>());
+        (*holder)->moveAppAtPath(from, to, [holder, completion](std::optional<QString> destination) {
             if (completion)
                 completion(std::move(destination));
-            performer.reset();
+            platform::onMain([holder] { holder->reset(); });
         });
     };
     environment.launchApplication = [](const QString &bundlePath) {

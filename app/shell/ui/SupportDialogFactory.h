@@ -12,8 +12,8 @@
 
 namespace purgo {
 
-/// The support dialog's background: the application's window colour with the pop-up corner
-/// radius; dragging it moves the window.
+/// The support dialog's background: the palette's header blue (`bg_1`) behind the title, under
+/// the dialog's white active area, with the pop-up corner radius; dragging it moves the window.
 class TQSupportDialogMainView final : public ColoredView
 {
     Q_OBJECT
