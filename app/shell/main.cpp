@@ -10,6 +10,7 @@
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
+#include "app/shell/wiring/ShellUiWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "platform/SystemRoot.h"
@@ -46,7 +47,10 @@ int main(int argc, char *argv[])
     purgo::wireUpdates();
     purgo::wireInstall();
     purgo::wireMainWindowControls();
-    purgo::wireShell();
+    purgo::ShellWiringOptions shellOptions;
+    shellOptions.setHelperEnabled = purgo::helperLaunchSettingApplier();
+    purgo::wireShell(shellOptions);
+    purgo::wireShellUi();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));
