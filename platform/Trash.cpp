@@ -570,10 +570,14 @@ Result<QString> Trash::moveToTrash(const QString &path)
 
 Result<void> Trash::restore(const QString &trashedPath, const QString &originalPath)
 {
-    const QString from = physicalItemPath(trashedPath);
     const QString to = absoluteClean(originalPath);
     // The rename refuses to replace; what went wrong is looked at only when it failed, so that
-    // a restore of many items costs one call per item.
+    // a restore of many items costs one call per item. The rename reaches the item through the
+    // links of its folders as the resolved path would; the folders are resolved only to look at
+    // a failure.
+    if (renameNoReplace(enc(absoluteClean(trashedPath)), enc(to)) == 0)
+        return {};
+    const QString from = physicalItemPath(trashedPath);
     if (renameNoReplace(enc(from), enc(to)) == 0)
         return {};
     const int renameError = errno;
