@@ -5,6 +5,7 @@
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/StackView.h"
 #include "packages/common-controls/TextField.h"
+#include "platform/Bundle.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -25,6 +26,7 @@ void save(QWidget *widget, const QString &name)
 
 TEST(DnDHintViewController, LooksByStateAndOffset)
 {
+    platform::Bundle::setMainBundlePath(test::binaryDir() + QStringLiteral("/Purgo.app"));
     DnDHintViewController hint;
     QWidget *root = hint.view();
     root->resize(520, 180);
@@ -52,6 +54,7 @@ TEST(DnDHintViewController, LooksByStateAndOffset)
     hint.setYOffset(-5);
     EXPECT_EQ(hint.centerYConstant(), 0.0);
     EXPECT_EQ(hint.stackView()->y(), centredY - 5);
+    platform::Bundle::setMainBundlePath({});
 }
 
 TEST(DnDAreaViewBg, BorderIsInsetByHalfAPoint)
