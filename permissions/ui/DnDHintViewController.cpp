@@ -13,6 +13,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace purgo {
@@ -20,6 +21,7 @@ namespace purgo {
 namespace {
 
 constexpr double kCornerRadius = 12.0;
+constexpr int kSidePadding = 16;
 
 /// The form's root: a coloured panel that keeps the stack centred, moved down by the centring
 /// constant.
@@ -76,10 +78,13 @@ void DnDHintViewController::loadView()
     auto *stack = new StackView(StackView::Orientation::vertical, root);
     auto *image = new ImageView;
     auto *container = new QWidget;
+    container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *label = new TQTextField(container);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *containerLayout = new QVBoxLayout(container);
     containerLayout->setContentsMargins(0, 0, 0, 0);
-    containerLayout->addWidget(label, 0, Qt::AlignHCenter);
+    containerLayout->addWidget(label);
     stack->addArrangedSubview(image);
     stack->addArrangedSubview(container);
     m_stackView = stack;
@@ -103,6 +108,8 @@ void DnDHintViewController::viewDidLoad()
     }
     MarkupStyleBridge bridge;
     bridge.objcApplyWithFigmaStyle(FigmaTextStyle::body_302, FigmaColor::text_8, MarkupStyleBridge::DefaultTag());
+    // The form centres the label's text.
+    bridge.setDefaultParagraphStyleWithAlignment(TextAlignment::center, MarkupStyleBridge::DefaultTag());
     bridge.objcApplyWithFigmaStyle(FigmaTextStyle::body_302, FigmaColor::text_3, QStringLiteral("b"));
     m_hintLabel->setAttributedStringValue(bridge.convertString(ScanResultsBottomHintLocalizable::dndToUninstallLabel()));
     placeContent();
@@ -135,7 +142,9 @@ void DnDHintViewController::placeContent()
     if (!m_stackView || !isViewLoaded())
         return;
     QWidget *root = m_stackView->parentWidget();
-    // The content spans the panel's width and is centred vertically, moved by the constant.
+    // The content spans the panel's width and is centred vertically, moved by the constant; the
+    // label lays its centred text out over that width.
+    m_hintLabel->setPreferredMaxLayoutWidth(std::max(0, root->width() - 2 * kSidePadding));
     const int contentHeight = m_stackView->sizeHint().expandedTo(m_stackView->minimumSizeHint()).height();
     const double y = (root->height() - contentHeight) / 2.0 + m_centerYConstant;
     m_stackView->setGeometry(QRectF(0, y, root->width(), contentHeight).toRect());
