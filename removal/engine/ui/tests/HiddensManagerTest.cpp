@@ -5,6 +5,7 @@
 
 #include "app/texts/HiddenManagerLocalizable.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "removal/tasks/HiddenFilesScripts.h"
@@ -341,10 +342,13 @@ TEST_F(HiddensManagerTest, ShippedScriptsExecutorDoesTheirWorkOnTheRoot)
         std::optional<QVariant> result;
         std::optional<QString> error;
         bool done = false;
+        // The executor answers on a worker thread: the answer is taken over on the main thread.
         EXPECT_TRUE(executor.execute(path, QString(), {}, [&](std::optional<QVariant> r, std::optional<QString> e) {
-            result = r;
-            error = e;
-            done = true;
+            platform::onMain([&, r, e] {
+                result = r;
+                error = e;
+                done = true;
+            });
         }));
         EXPECT_TRUE(waitForHidden([&] { return done; }));
         return std::make_pair(result, error);
