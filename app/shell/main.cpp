@@ -1,6 +1,7 @@
 // Entry of the main application. It joins the scan's libraries, then, for now, opens an empty
 // main window; with --screenshot <file> it renders the window into a PNG and quits (used by
 // run.sh without a display).
+#include "app/shell/wiring/AccessWiring.h"
 #include "app/shell/wiring/ActivationWiring.h"
 #include "app/shell/wiring/DetailsWiring.h"
 #include "app/shell/wiring/EmptyViewWiring.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     shellOptions.setHelperEnabled = purgo::helperLaunchSettingApplier();
     purgo::wireShell(shellOptions);
     purgo::wireShellUi();
+    purgo::wireAccess();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));
