@@ -1,0 +1,1 @@
+#include "updates/discovery/readers/RichTextReaders.h"
