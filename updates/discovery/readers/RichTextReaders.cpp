@@ -85,6 +85,7 @@ private:
 struct GroupState
 {
     bool skip = false;
+    bool attachment = false; ///< an RTFD attachment, whose mark follows the group
     int unicodeSkip = 1;
 };
 
@@ -113,10 +114,15 @@ platform::Result<QString> plainTextFromRTF(const QByteArray &rtf)
     std::vector<GroupState> groups;
     GroupState state;
     int pendingSkip = 0; // fallback characters of a "\u" still to leave out
+    bool attachmentMark = false; // the byte after an attachment group stands for the attachment
     const char *data = rtf.constData();
     const qsizetype size = rtf.size();
     qsizetype i = start;
     auto emitByte = [&](uchar byte) {
+        const bool mark = attachmentMark && byte == 0xAC;
+        attachmentMark = false;
+        if (mark)
+            return;
         if (pendingSkip > 0) {
             --pendingSkip;
             return;
@@ -137,6 +143,7 @@ platform::Result<QString> plainTextFromRTF(const QByteArray &rtf)
         if (c == '}') {
             if (groups.empty())
                 break; // the end of the document
+            attachmentMark = state.attachment;
             state = groups.back();
             groups.pop_back();
             pendingSkip = 0;
@@ -239,6 +246,7 @@ platform::Result<QString> plainTextFromRTF(const QByteArray &rtf)
             codePage.select(10000);
         } else if (isSkippedDestination(word)) {
             state.skip = true;
+            state.attachment = state.attachment || word == "NeXTGraphic";
         } else if (state.skip) {
             continue;
         } else if (word == "par" || word == "line" || word == "sect" || word == "row") {
