@@ -153,15 +153,8 @@ platform::Result<UpdaterItemPtr> CarbonCopyClonerUpdaterReader::read()
     const auto decoded = decode(fetched->dictionary, currentAppVersion().version, systemMajorMinor().first);
     if (!decoded.ok())
         return decoded.error();
-    switch (decoded->verdict) {
-    case Verdict::notNewer:
-        storeFreshDocument(*this, *fetched, decoded->document);
+    if (!goesOnWithNewerDocument(*this, *fetched, decoded->document, decoded->verdict))
         return UpdaterItemPtr();
-    case Verdict::notForThisSystem:
-        return UpdaterItemPtr();
-    case Verdict::newer:
-        break;
-    }
     const quint64 size = decoded->payloadSize ? *decoded->payloadSize : remoteSizeOrZero(*this, decoded->downloadURL);
     storeFreshDocument(*this, *fetched, decoded->document, size, {QStringLiteral("stable"), QStringLiteral("payloadSize")});
     const auto [notes, date] = releaseNotesAndDate(decoded->stable);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updates/discovery/LatestUpdateFetcher.h"
+#include "updates/discovery/readers/VendorDocuments.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -17,7 +18,7 @@ namespace purgo {
 class CarbonCopyClonerUpdaterReader : public BaseLatestUpdateFetcher
 {
 public:
-    enum class Verdict { notNewer, notForThisSystem, newer };
+    using Verdict = DocumentVerdict;
     /// What the document says to the installed application.
     struct Decoded
     {

@@ -30,6 +30,14 @@ quint64 sizeFromDocumentOrServer(const QVariantMap &document, const std::optiona
     return remoteSizeOrZero(fetcher, url->toString(QUrl::FullyEncoded));
 }
 
+bool goesOnWithNewerDocument(BaseLatestUpdateFetcher &fetcher, const BaseLatestUpdateFetcher::JsonDictionary &fetched,
+                             const QVariantMap &document, DocumentVerdict verdict)
+{
+    if (verdict == DocumentVerdict::notNewer)
+        storeFreshDocument(fetcher, fetched, document);
+    return verdict == DocumentVerdict::newer;
+}
+
 void storeFreshDocument(BaseLatestUpdateFetcher &fetcher, const BaseLatestUpdateFetcher::JsonDictionary &fetched,
                         QVariantMap document, quint64 size, const QStringList &sizePath)
 {

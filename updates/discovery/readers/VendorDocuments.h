@@ -10,6 +10,14 @@
 
 namespace purgo {
 
+/// What a cached vendor document says to the installed application.
+enum class DocumentVerdict { notNewer, notForThisSystem, newer };
+
+/// Ends a read on `verdict` unless it is `newer` (true: go on). A fresh document that offers
+/// nothing newer is stored without a size; one that does not fit the system is not stored.
+[[nodiscard]] bool goesOnWithNewerDocument(BaseLatestUpdateFetcher &fetcher, const BaseLatestUpdateFetcher::JsonDictionary &fetched,
+                                           const QVariantMap &document, DocumentVerdict verdict);
+
 /// The download size a vendor's JSON document remembers under "size" (a whole number that a
 /// 64-bit unsigned holds exactly), else the server's answer for `url` (0 when it has none or
 /// fails), else 0. Never changes the document.

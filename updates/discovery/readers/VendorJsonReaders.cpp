@@ -266,15 +266,8 @@ platform::Result<UpdaterItemPtr> iStatMenusUpdateReader::read()
     const auto decoded = decode(fetched->dictionary, currentAppVersion().build);
     if (!decoded.ok())
         return decoded.error();
-    switch (decoded->verdict) {
-    case Verdict::notNewer:
-        storeFreshDocument(*this, *fetched, decoded->document);
+    if (!goesOnWithNewerDocument(*this, *fetched, decoded->document, decoded->verdict))
         return UpdaterItemPtr();
-    case Verdict::notForThisSystem:
-        return UpdaterItemPtr();
-    case Verdict::newer:
-        break;
-    }
     const auto version = offeredVersion(decoded->document, installed->version);
     const auto notes = releaseNotes(decoded->document);
     const auto link = absoluteUrl(decoded->file);

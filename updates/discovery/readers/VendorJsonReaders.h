@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updates/discovery/LatestUpdateFetcher.h"
+#include "updates/discovery/readers/VendorDocuments.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -44,7 +45,7 @@ public:
 class iStatMenusUpdateReader : public BaseLatestUpdateFetcher
 {
 public:
-    enum class Verdict { notNewer, notForThisSystem, newer };
+    using Verdict = DocumentVerdict;
     struct Decoded
     {
         QVariantMap document; ///< without "patches"
