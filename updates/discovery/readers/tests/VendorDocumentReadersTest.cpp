@@ -537,7 +537,9 @@ TEST_F(VendorDocumentReadersTest, MonitorReaderOffersTheBuildAndCachesItsSize)
     EXPECT_FALSE(stored->contains(QStringLiteral("patches")));
 
     const int total = m_server.totalRequests() - m_server.requests(QStringLiteral("/notes/istat-history.html"));
+    const auto storedBytes = UpdateInfoCacheManager().cachedData(id, DataSourceType::other);
     ASSERT_TRUE(updateOf(read<iStatMenusUpdateReader>(id, QStringLiteral("7.10"), QStringLiteral("1234"))));
+    EXPECT_EQ(UpdateInfoCacheManager().cachedData(id, DataSourceType::other), storedBytes);
     EXPECT_EQ(m_server.totalRequests() - m_server.requests(QStringLiteral("/notes/istat-history.html")), total)
         << "neither the document nor the size is asked again";
 
