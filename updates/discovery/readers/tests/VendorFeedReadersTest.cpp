@@ -367,7 +367,7 @@ TEST_F(VendorFeedReadersTest, VersionPageSectionsAndExpressions)
     };
     const QList<Row> rows = {
         {QString::fromUtf8(fixture(QStringLiteral("synctwofolders-version.txt"))), QStringLiteral("3.4.2"), QStringLiteral("10.13")},
-        // Searched whole without the marker, "Older versions" included: B finds 3.4 first? A finds "v 3.3.1".
+        // Without the marker the whole page is searched: A's "v 3.3.1" under "Older versions" wins over B.
         {QString::fromUtf8(fixture(QStringLiteral("synctwofolders-plain.txt"))), QStringLiteral("3.3.1"), std::nullopt},
         {QStringLiteral("--ActualVers--\nVersion 3.4\nOlder versions\nv 3.3"), QStringLiteral("3.4"), std::nullopt},
         {QStringLiteral("--ActualVers--\nV.1.2.3.4.5 needs 15.0"), QStringLiteral("1.2.3.4"), QStringLiteral("15.0")},
