@@ -347,6 +347,8 @@ QString makeMonitorBundle(const QString &folder)
 
 TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfTheEnd)
 {
+    // Tests that register the companions end their running copies: none may run beside this one.
+    const test::ExclusiveTestLock companions(QStringLiteral("companions"));
     PrivateRuntime runtime;
     wireShell();
     QTemporaryDir fixture;
