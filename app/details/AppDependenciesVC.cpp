@@ -16,6 +16,7 @@
 #include "app/ui-kit/views/TableExtensions.h"
 #include "apps/list/AppItemInfo.h"
 #include "apps/list/AppsList.h"
+#include "apps/list/AppsListManager.h"
 #include "apps/protocols/AppsGroupContainer.h"
 #include "kb/domains/SkipListItem.h"
 #include "kb/domains/SkipListManager.h"
@@ -27,9 +28,11 @@
 #include "packages/common-controls/TextField.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/Workspace.h"
+#include "utilities/AppNotification.h"
 #include "utilities/SystemUtilities.h"
 
 #include <QtCore/QFileInfo>
@@ -177,10 +180,15 @@ AppDependenciesVC::AppDependenciesVC(QWidget *parent)
     updateTopButtons();
     m_selectAllCheckbox->setEnabled(false);
     m_btnCompleteRemoval->setEnabled(false);
+
+    m_containerObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        AppNotification::ContainerDataChangedNotificationName(), QVariant(),
+        [this](const platform::Notification &) { onContainerDataChanged(); }, platform::DispatchQueue::main());
 }
 
 AppDependenciesVC::~AppDependenciesVC()
 {
+    m_containerObserver.reset();
     if (m_outline)
         m_outline->setDataSource(nullptr);
     setSelectedAppItem(nullptr);
@@ -246,6 +254,18 @@ void AppDependenciesVC::setSelectedAppItem(const AppsContainerPtr &item)
     m_outline->reloadOutline();
     expandAll();
     selectItemAgain(remembered);
+}
+
+void AppDependenciesVC::onContainerDataChanged()
+{
+    if (!m_selectedAppItem || !m_outline)
+        return;
+    const OutlineItem selected = m_outline->itemAtRow(m_outline->selectedRow());
+    m_outline->reloadOutline();
+    const auto manager = AppsListManager::sharedManager();
+    if (!manager || !manager->isScanning())
+        expandAll();
+    selectItemAgain(selected ? selected : m_lastSelectedItem);
 }
 
 void AppDependenciesVC::reloadContent()

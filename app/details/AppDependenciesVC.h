@@ -220,6 +220,9 @@ private:
     std::weak_ptr<MoveResponderProtocol> m_right;
     mutable QHash<const void *, std::shared_ptr<Node>> m_nodes;
     int m_madeCells = 0;
+    /// The list's data changed: the shown item's rows are read again and, unless a scan is
+    /// running, opened as the model says.
+    void onContainerDataChanged();
     platform::ObserverToken m_containerObserver;
 
     QPointer<QWidget> m_actionsBar;

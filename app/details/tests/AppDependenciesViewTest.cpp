@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "packages/cocoa/SystemAlert.h"
 #include "platform/NotificationCenter.h"
+#include "utilities/AppNotification.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -215,6 +216,24 @@ TEST_F(AppDependenciesViewTest, GroupsInTypeOrderWithItemsAndTheEntriesOfAnOpene
     auto *logCell = qobject_cast<AppDependenceCellView *>(m_view->outlineView()->viewAtColumn(0, rowOf(m_logs), true));
     ASSERT_TRUE(logCell);
     EXPECT_TRUE(logCell->expandButton()->isHidden());
+}
+
+TEST_F(AppDependenciesViewTest, AChangedListIsReadAgainWithItsRowsOpenAsTheModelSays)
+{
+    // Nothing shown: the notice changes nothing.
+    AppNotification::CreateContainerDataChangedNotification();
+    drainMainQueue();
+    EXPECT_EQ(m_view->outlineView()->numberOfRows(), 0);
+
+    m_view->setSelectedAppItem(m_app, 0, false);
+    const QStringList before = rows();
+    ASSERT_EQ(rowOfEntry(QStringLiteral("Cache.db")), -1);
+    // The folder was opened elsewhere (another view of the same item): the notice brings it in.
+    m_cache->setIsOutlineViewItemExpanded(true);
+    EXPECT_EQ(rows(), before) << "nothing changes before the notice";
+    AppNotification::CreateContainerDataChangedNotification();
+    drainMainQueue();
+    EXPECT_GT(rowOfEntry(QStringLiteral("Cache.db")), rowOf(m_cache));
 }
 
 TEST_F(AppDependenciesViewTest, SwitchingApplicationsKeepsWhatWasOpen)
