@@ -79,12 +79,17 @@ bool FileSystem::exists(const QString &path)
 
 Result<bool> FileSystem::presence(const QString &path)
 {
-    const Result<FileFacts> f = facts(path);
-    if (f)
-        return true;
-    if (f.error().domain() == Error::PlatformDomain && f.error().code() == Error::NotFound)
+    // The same look as facts(), without making the facts: a removal asks this once per item.
+    if (path.isEmpty())
         return false;
-    return f.error();
+    struct statx sx;
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_BASIC_STATS | STATX_BTIME, &sx) == 0)
+        return true;
+    const Error error = internal::systemError(errno, path);
+    if (error.domain() == Error::PlatformDomain && error.code() == Error::NotFound)
+        return false;
+    return error;
 }
 
 bool FileSystem::isDirectory(const QString &path)

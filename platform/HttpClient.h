@@ -8,8 +8,10 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 QT_BEGIN_NAMESPACE
 class QObject;
@@ -61,6 +63,37 @@ struct HttpResponse
     [[nodiscard]] bool isSuccess() const { return statusCode >= 200 && statusCode < 300; }
 };
 
+/// A download of one file to disk (`HttpClient::download`).
+struct HttpDownload
+{
+    QUrl url;
+    /// Fails when no data arrives for this long (TimedOut).
+    std::chrono::milliseconds idleTimeout{60000};
+    /// Largest accepted file (TooLarge).
+    qint64 maxBytes = 8ll * 1024 * 1024 * 1024;
+    /// Test switch: plain http to 127.0.0.1 is accepted too.
+    bool allowLoopbackHttp = false;
+    /// Bytes received and the expected total (-1 when the server sends no length); called on the
+    /// downloading thread.
+    std::function<void(qint64 received, qint64 expected)> progress;
+    /// Set to stop the download (Cancelled).
+    std::shared_ptr<std::atomic_bool> cancel;
+};
+
+/// A finished download: the file lies alone in a fresh private folder that the caller owns.
+struct HttpDownloadResult
+{
+    QString folder;   ///< made for this download with TempDir::createFolder
+    QString filePath; ///< "<folder>/download"
+    qint64 size = 0;
+    int statusCode = 0;
+    QUrl finalUrl;
+    /// The raw "Content-Disposition" header, empty when absent.
+    QByteArray contentDisposition;
+    QByteArray sha256; ///< of the bytes written, computed while writing
+    QByteArray sha512;
+};
+
 /// HTTP(S) over Qt Network.
 ///
 /// The blocking calls may be made from any thread, worker threads included (each call has its
@@ -87,6 +120,12 @@ public:
     [[nodiscard]] static Result<HttpResponse> postMultipart(const QUrl &url,
                                                             const QList<HttpFormPart> &parts,
                                                             const HttpHeaders &headers = {});
+
+    /// Streams the body of a GET into a new private folder (see HttpDownloadResult), hashing as
+    /// it writes. Blocking, like `send`. Only https (and the test switch's loopback http) is
+    /// fetched, also after redirects; a final status outside 2xx fails (NetworkError) and leaves
+    /// no file. Every failure removes the folder.
+    [[nodiscard]] static Result<HttpDownloadResult> download(const HttpDownload &request);
 
     /// True for an absolute https address with a host; with `allowLoopbackHttp` (a test switch)
     /// also for plain http to 127.0.0.1. What the updaters of downloaded data fetch.

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 
@@ -109,6 +110,44 @@ QString canonicalFolderPath(const QString &folder, struct stat *folderStat = nul
         cache.clear();
     cache.insert(folder, CachedFolder{st.st_dev, st.st_ino, canonical});
     return canonical;
+}
+
+/// The home's Trash folder as the last full look found it, for a home spelled by its own
+/// resolved path and a Trash on the home's device. While a folder of the same identity stands
+/// at that path, the home's spelling, resolution and device are as they were then.
+struct RememberedHomeTrash
+{
+    QString home;
+    QString trash;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+QMutex s_homeTrashMutex;
+std::optional<RememberedHomeTrash> s_homeTrash; // guarded by s_homeTrashMutex
+
+void rememberHomeTrash(const QString &home, const QString &trash, const struct stat &trashStat)
+{
+    QMutexLocker lock(&s_homeTrashMutex);
+    s_homeTrash = RememberedHomeTrash{home, trash, trashStat.st_dev, trashStat.st_ino};
+}
+
+/// The remembered home Trash while the home is spelled as then and its Trash folder is still
+/// the same folder.
+std::optional<QString> rememberedHomeTrash()
+{
+    RememberedHomeTrash remembered;
+    {
+        QMutexLocker lock(&s_homeTrashMutex);
+        if (!s_homeTrash)
+            return std::nullopt;
+        remembered = *s_homeTrash;
+    }
+    struct stat st;
+    if (remembered.home != SystemRoot::home() || ::lstat(enc(remembered.trash).constData(), &st) != 0
+        || !S_ISDIR(st.st_mode) || st.st_dev != remembered.device || st.st_ino != remembered.inode)
+        return std::nullopt;
+    return remembered.trash;
 }
 
 /// The physical form of `path` with its parent folders' links resolved; the last component is
@@ -415,6 +454,8 @@ Result<QString> trashFolderForItem(const QString &item, const struct stat &itemS
         }
         if (!S_ISDIR(ts.st_mode))
             return Error::platform(Error::PermissionDenied, QStringLiteral("%1 is not a folder").arg(trash));
+        if (home == SystemRoot::home() && ts.st_dev == hs.st_dev)
+            rememberHomeTrash(home, trash, ts);
         if (trashStat)
             *trashStat = ts;
         return trash;
@@ -463,12 +504,30 @@ Result<QString> Trash::trashFolderFor(const QString &path, bool create)
 
 Result<QString> Trash::moveToTrash(const QString &path)
 {
+    {
+        // The common case in a look at the home's Trash and the rename. A rename that works
+        // decides as the full look below would: it refuses to cross devices (an item not on the
+        // home's device, or a mount point), to put a folder inside itself (an item that holds
+        // the Trash) and to replace (an item already in the Trash keeps its place). Whatever
+        // fails here is looked at again in full, which gives the same answer or error as ever.
+        const QString clean = absoluteClean(path);
+        if (clean != QLatin1String("/")) {
+            if (const std::optional<QString> trash = rememberedHomeTrash()) {
+                const QString target = *trash + QLatin1Char('/') + nameOf(clean);
+                if (renameNoReplace(enc(clean), enc(target)) == 0)
+                    return target;
+            }
+        }
+    }
+
     struct stat parentStat {};
     const QString item = physicalItemPath(path, &parentStat);
     if (item == QLatin1String("/"))
         return Error::platform(Error::PermissionDenied, QStringLiteral("the root folder cannot be moved to the Trash"));
+    const QString name = nameOf(item);
+    const QByteArray from = enc(item);
     struct stat st;
-    if (::lstat(enc(item).constData(), &st) != 0)
+    if (::lstat(from.constData(), &st) != 0)
         return errnoError(errno, item);
 
     struct stat trashStat {};
@@ -482,8 +541,6 @@ Result<QString> Trash::moveToTrash(const QString &path)
     if (parentStat.st_dev == trashStat.st_dev && parentStat.st_ino == trashStat.st_ino)
         return item; // already in its Trash
 
-    const QString name = nameOf(item);
-    const QByteArray from = enc(item);
     bool acrossDevices = false;
     for (int n = 1; n <= kMaxNumber; ++n) {
         const QString target = *trash + QLatin1Char('/') + numberedName(name, n);
@@ -513,10 +570,14 @@ Result<QString> Trash::moveToTrash(const QString &path)
 
 Result<void> Trash::restore(const QString &trashedPath, const QString &originalPath)
 {
-    const QString from = physicalItemPath(trashedPath);
     const QString to = absoluteClean(originalPath);
     // The rename refuses to replace; what went wrong is looked at only when it failed, so that
-    // a restore of many items costs one call per item.
+    // a restore of many items costs one call per item. The rename reaches the item through the
+    // links of its folders as the resolved path would; the folders are resolved only to look at
+    // a failure.
+    if (renameNoReplace(enc(absoluteClean(trashedPath)), enc(to)) == 0)
+        return {};
+    const QString from = physicalItemPath(trashedPath);
     if (renameNoReplace(enc(from), enc(to)) == 0)
         return {};
     const int renameError = errno;

@@ -292,11 +292,18 @@ bool MinOsVersionChecker::canRunBundle(const QUrl &at)
         return true;
     if (OSVersion::isCurrentVersionAtLeast(minimum.toString(), true))
         return true;
+    recordUnmetVersion(identifier, minimum.toString());
+    return false;
+}
+
+void MinOsVersionChecker::recordUnmetVersion(const QString &bundleIdentifier, const QString &version)
+{
+    if (bundleIdentifier.isEmpty())
+        return;
     auto defaults = platform::UserDefaults::standard();
     QVariantMap unmet = defaults->dictionary(storeKey).value_or(QVariantMap());
-    unmet.insert(identifier, minimum.toString());
+    unmet.insert(bundleIdentifier, version);
     defaults->set(storeKey, unmet);
-    return false;
 }
 
 bool MinOsVersionChecker::isRequirementSatisfied(const std::optional<QString> &forBundleIdentifier)

@@ -71,6 +71,9 @@ public:
     /// False (and the version remembered) when the bundle's "LSMinimumSystemVersion" is above the
     /// running system; true otherwise, also when the bundle or its facts are missing.
     [[nodiscard]] static bool canRunBundle(const QUrl &at);
+    /// Remembers that the application needs at least `version` (a reader learnt it from its
+    /// vendor), so that `isRequirementSatisfied` keeps it unchecked until the system meets it.
+    static void recordUnmetVersion(const QString &bundleIdentifier, const QString &version);
     /// True when no unmet version is remembered for the identifier, or the system now meets it
     /// (the entry is then forgotten).
     [[nodiscard]] static bool isRequirementSatisfied(const std::optional<QString> &forBundleIdentifier);

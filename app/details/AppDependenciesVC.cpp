@@ -587,9 +587,7 @@ void AppDependenciesVC::headerCellViewDidChangeExpandButton(AppDependenceHeaderC
 void AppDependenciesVC::notifyCantDelete()
 {
     const platform::BundlePtr main = platform::Bundle::mainBundle();
-    platform::NotificationCenter::defaultCenter().post(
-        AppNotification::CantDeleteApplicationNotificationName, {},
-        {{QStringLiteral("path"), main ? main->bundlePath() : QString()}, {QStringLiteral("uninstall"), false}});
+    AppNotification::createCantDeleteApplicationNotificationWithPath(main ? main->bundlePath() : QString(), false);
 }
 
 void AppDependenciesVC::performSelectionOfAppDependencyItem(const AppDependencyItemPtr &item)

@@ -76,7 +76,7 @@ SelectionManager::SelectionManager(Hooks hooks)
 {
     setHooks(std::move(hooks));
     m_observer = platform::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::isKovalaCanBeShown_AutomaticallyNotificationName, {},
+        AppNotification::isKovalaCanBeShown_AutomaticallyNotificationName(), {},
         [this](const platform::Notification &) { onToolsAutoShowUpdated(); });
 }
 

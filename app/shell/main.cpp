@@ -1,13 +1,18 @@
 // Entry of the main application. It joins the scan's libraries, then, for now, opens an empty
 // main window; with --screenshot <file> it renders the window into a PNG and quits (used by
 // run.sh without a display).
+#include "app/shell/wiring/AccessWiring.h"
 #include "app/shell/wiring/ActivationWiring.h"
 #include "app/shell/wiring/DetailsWiring.h"
 #include "app/shell/wiring/EmptyViewWiring.h"
+#include "app/shell/wiring/ExtensionModelWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
+#include "app/shell/wiring/InstallWiring.h"
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
+#include "app/shell/wiring/ShellUiWiring.h"
+#include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "platform/SystemRoot.h"
 
@@ -36,11 +41,18 @@ int main(int argc, char *argv[])
     purgo::wireApplicationActivation();
     purgo::wireScan();
     purgo::wireHistory();
+    purgo::wireExtensions();
     purgo::wireEmptyViews();
     purgo::wireRemoval();
     purgo::wireDetails();
     purgo::wireUpdates();
+    purgo::wireInstall();
     purgo::wireMainWindowControls();
+    purgo::ShellWiringOptions shellOptions;
+    shellOptions.setHelperEnabled = purgo::helperLaunchSettingApplier();
+    purgo::wireShell(shellOptions);
+    purgo::wireShellUi();
+    purgo::wireAccess();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));

@@ -48,7 +48,7 @@ void writeStoredSort(const QString &key, SORT_TYPE sort)
 
 AppsList::AppsList(Private, std::int32_t type)
     : m_type(type)
-    , newestItemsCounter(type == leftovers ? std::optional<QString>(AppNotification::NewestRemainsCountChangedNotification)
+    , newestItemsCounter(type == leftovers ? std::optional<QString>(AppNotification::NewestRemainsCountChangedNotificationName())
                                            : std::nullopt)
 {
 }

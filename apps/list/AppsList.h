@@ -5,6 +5,7 @@
 #include "apps/list/NewestItemsCounter.h"
 #include "apps/protocols/DependenciesContainerProtocol.h"
 #include "leftovers/engine/SizeCalculation.h"
+#include "utilities/AppNotification.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -48,22 +49,6 @@ public:
     [[nodiscard]] virtual std::int64_t countOfApps() const = 0;
     [[nodiscard]] virtual bool isHasAppsThatSearchDependencies() = 0;
 };
-
-/// The in-process notification names of the applications model.
-namespace AppNotification {
-inline const QString NewestRemainsCountChangedNotification = QStringLiteral("NewestRemainsCountChangedNotification");
-inline const QString PrepareForRescanNotification = QStringLiteral("PrepareForRescanNotification");
-inline const QString ScanFinishedNotification = QStringLiteral("ScanFinishedNotification");
-/// An application could not be removed; user info "path" (text) and "uninstall" (truth value).
-inline const QString CantDeleteApplicationNotificationName = QStringLiteral("CantDeleteApplicationNotificationName");
-inline const QString DuplicatesContainerDataChangedNotification = QStringLiteral("DuplicatesContainerDataChangedNotification");
-/// The automatic display of the other-tools offer was switched (its experiment group changed).
-inline const QString isKovalaCanBeShown_AutomaticallyNotificationName =
-    QStringLiteral("App:isKovalaCanBeShown_AutomaticallyNotification");
-inline const QString SecurityStateChangedNotification = QStringLiteral("SecurityStateChangedNotification");
-/// The user-info key of the entry in "SecurityStateChangedNotification".
-inline const QString AppItemKey = QStringLiteral("AppItem");
-} // namespace AppNotification
 
 /// One list of the applications screen: the installed applications (type 1), the leftovers of
 /// removed applications (type 2) or the skipped leftovers (type 0). Entries are kept by the

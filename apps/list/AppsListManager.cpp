@@ -330,8 +330,10 @@ void AppsListManager::notifyAboutScanStateChanges()
     if (scanning == cachedScanState)
         return;
     cachedScanState = scanning;
-    platform::NotificationCenter::defaultCenter().post(scanning ? AppNotification::PrepareForRescanNotification
-                                                                : AppNotification::ScanFinishedNotification);
+    if (scanning)
+        AppNotification::CreatePrepareForRescanNotification();
+    else
+        AppNotification::CreateScanFinishedNotification();
 }
 
 void AppsListManager::setIsScanningActive(bool active)

@@ -356,8 +356,7 @@ void SingleAppItem::onNotarizationStateDelivered(const NotarizationStateWrapperP
         return;
     displayInfo()->setNotarizationState(state);
     notifyThatSecurityChanged();
-    platform::NotificationCenter::defaultCenter().post(AppNotification::SecurityStateChangedNotification, {},
-                                                       {{AppNotification::AppItemKey, QVariant::fromValue(selfOf(this))}});
+    AppNotification::CreateSecurityStateChangedNotificationWithItem(QVariant::fromValue(selfOf(this)));
 }
 
 void SingleAppItem::getAppAIDescriptionWithCompletion(DescriptionCompletion completion)

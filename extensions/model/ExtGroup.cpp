@@ -1,6 +1,8 @@
 #include "extensions/model/ExtGroup.h"
 
 #include "extensions/model/ExtModelServices.h"
+#include "app/texts/AppModelLocalizable.h"
+#include "app/texts/ExtensionsLocalizable.h"
 #include "kb/domains/BundleFilePathPrefixTree.h"
 #include "platform/UserDefaults.h"
 
@@ -28,6 +30,28 @@ GenericExtGroup::~GenericExtGroup() = default;
 QString GenericExtGroup::loggingName() const
 {
     return ExtGroupConstData::nameOfType(m_type).value_or(QString());
+}
+
+QString GenericExtGroup::localizedName() const
+{
+    return AppModelLocalizable::extensionsGroupNameForType(m_type);
+}
+
+QString GenericExtGroup::icon() const
+{
+    const auto name = ExtGroupConstData::iconNameForType(m_type);
+    return name ? ExtGroupConstData::imagePath(*name) : QString();
+}
+
+QString GenericExtGroup::details() const
+{
+    return isStartupGroup() ? ExtensionsLocalizable::groupItemsCount(countOfItems(), countOfEnabledItems())
+                            : ExtensionsLocalizable::groupItemsCount(countOfItems());
+}
+
+QString GenericExtGroup::groupDescription() const
+{
+    return AppModelLocalizable::extensionsGroupDescriptionForType(m_type, ExtGroupConstData::appShortName());
 }
 
 std::vector<GenericExtItemPtr> GenericExtGroup::allItems() const
@@ -373,7 +397,7 @@ std::optional<std::vector<GenericExtItemPtr>> GenericExtGroup::sortedItemsUsingS
     struct Entry
     {
         GenericExtItemPtr item;
-        QString name;
+        QCollatorSortKey name;
         quint64 size;
         bool enabled, canBeDisabled, selected, system;
     };
@@ -390,12 +414,13 @@ std::optional<std::vector<GenericExtItemPtr>> GenericExtGroup::sortedItemsUsingS
     const auto items = filteredItems();
     entries.reserve(items.size());
     for (const auto &item : items)
-        entries.push_back({item, item->name(), static_cast<quint64>(item->totalSize()),
+        entries.push_back({item, collator.sortKey(item->name()), static_cast<quint64>(item->totalSize()),
                            item->isEnabled(), item->canBeDisabled(), item->isSelected(), item->isSystem()});
 
     // Each order compares its primary key (negated when descending or true-first); the name
     // tie-break is always ascending.
-    auto byName = [](const Entry &a, const Entry &b) { return collator.compare(a.name, b.name) < 0; };
+    // Each name's collation key is made once; comparing keys is cheap.
+    auto byName = [](const Entry &a, const Entry &b) { return a.name.compare(b.name) < 0; };
     auto withName = [&](auto primary) {
         return [primary, byName](const Entry &a, const Entry &b) {
             const int c = primary(a, b);
@@ -414,7 +439,7 @@ std::optional<std::vector<GenericExtItemPtr>> GenericExtGroup::sortedItemsUsingS
         std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
             if (a.enabled != b.enabled)
                 return a.enabled;
-            const int names = collator.compare(a.name, b.name);
+            const int names = a.name.compare(b.name);
             if (names != 0)
                 return names < 0;
             return a.canBeDisabled && !b.canBeDisabled;
@@ -424,7 +449,7 @@ std::optional<std::vector<GenericExtItemPtr>> GenericExtGroup::sortedItemsUsingS
         std::stable_sort(entries.begin(), entries.end(), byName);
         break;
     case ExtSortNameDescending:
-        std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return collator.compare(a.name, b.name) > 0; });
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name.compare(b.name) > 0; });
         break;
     case ExtSortSelectedFirst:
         std::stable_sort(entries.begin(), entries.end(), withName([&](const Entry &a, const Entry &b) { return cmp(!a.selected, !b.selected); }));
@@ -491,6 +516,11 @@ void GenericExtGroup::refreshWithCompletion(std::function<void()> completion)
         group->setIsScanning(false);
         group->updateDependenciesWithCompletion(completion);
     });
+}
+
+void GenericExtGroup::updateDependenciesOfAllItems()
+{
+    enumerateAllItems([](const GenericExtItemPtr &item) { item->updateDepItems(); });
 }
 
 void GenericExtGroup::updateDependenciesWithCompletion(const std::function<void()> &completion)

@@ -76,6 +76,14 @@ public:
     [[nodiscard]] QString loggingName() const;
     [[nodiscard]] const std::optional<QString> &contentPath() const { return m_contentPath; }
     [[nodiscard]] int sortOrderID() const { return ExtGroupConstData::sortOrderID(m_type); }
+    /// The localised group name.
+    [[nodiscard]] QString localizedName() const;
+    /// The path of the group's icon image; empty when it has none.
+    [[nodiscard]] QString icon() const;
+    /// The localised count line: items, and for the startup programs also the enabled ones.
+    [[nodiscard]] QString details() const;
+    /// The localised description of the type, naming the product.
+    [[nodiscard]] QString groupDescription() const;
 
     // Items and counts.
     [[nodiscard]] std::vector<GenericExtItemPtr> allItems() const;
@@ -169,8 +177,8 @@ public:
 protected:
     /// A new scanner for each clearing; none in the base class.
     [[nodiscard]] virtual std::shared_ptr<ExtScanner> buildScanner() { return nullptr; }
-    /// The dependency update of every item; nothing in the base class.
-    virtual void updateDependenciesOfAllItems() {}
+    /// `updateDepItems` of every item, visible and skipped.
+    virtual void updateDependenciesOfAllItems();
     /// Whether sorting by kind applies (every group but installation files).
     [[nodiscard]] virtual bool sortsByKind() const { return m_type != ExtGroupInstallations; }
     [[nodiscard]] virtual bool isStartupGroup() const { return m_type == ExtGroupStartupItems; }

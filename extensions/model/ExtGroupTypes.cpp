@@ -1,5 +1,7 @@
 #include "extensions/model/ExtGroupTypes.h"
 
+#include "platform/Bundle.h"
+
 namespace purgo::extensions {
 
 namespace {
@@ -86,6 +88,24 @@ int ExtGroupConstData::sortOrderID(ExtGroupType type)
     case ExtGroupAllExtensions: return 0;
     default: return 1;
     }
+}
+
+QString ExtGroupConstData::imagePath(const QString &name)
+{
+    const auto bundle = platform::Bundle::mainBundle();
+    if (!bundle || name.isEmpty())
+        return {};
+    QString path = bundle->pathForResource(name, QStringLiteral("png"));
+    if (path.isEmpty())
+        path = bundle->pathForResource(name, QStringLiteral("svg"));
+    return path;
+}
+
+QString ExtGroupConstData::appShortName()
+{
+    const auto bundle = platform::Bundle::mainBundle();
+    const QVariant name = bundle ? bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleName")) : QVariant();
+    return name.typeId() == QMetaType::QString && !name.toString().isEmpty() ? name.toString() : QStringLiteral("Purgo");
 }
 
 } // namespace purgo::extensions

@@ -51,6 +51,11 @@ public:
     [[nodiscard]] static std::optional<QString> sortKeyForType(ExtGroupType type);
     /// 0 for installation files, 2 for startup programs, 6 for every other value.
     [[nodiscard]] static ExtGroupSortType defaultExtSortTypeFor(ExtGroupType type);
+    /// The path of a named image of the application's resources (".png", else ".svg"); empty
+    /// when the bundle has none.
+    [[nodiscard]] static QString imagePath(const QString &name);
+    /// The product's short name, which the groups' descriptions name.
+    [[nodiscard]] static QString appShortName();
     /// The fixed order number by which the container orders the groups.
     [[nodiscard]] static int sortOrderID(ExtGroupType type);
 };

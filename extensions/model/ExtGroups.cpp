@@ -1,5 +1,7 @@
 #include "extensions/model/ExtGroups.h"
 
+#include "extensions/model/ExtModelServices.h"
+
 #include "apps/list/NewestItemsCounter.h"
 #include "platform/Dispatch.h"
 #include "promotion/AppReport.h"
@@ -182,9 +184,13 @@ qint64 ExtGroups::calculateCountOfNewItems() const
 
 void ExtGroups::processAllItemsAsNew()
 {
+    // The shared manager's count when its wiring gave one, else the visible groups' own.
     qint64 all = 0;
-    for (const auto &group : allVisibleGroups())
-        all += group->countOfItems();
+    if (const auto count = ExtModelServices::countOfExtensions())
+        all = *count;
+    else
+        for (const auto &group : allVisibleGroups())
+            all += group->countOfItems();
     m_counter->setCanReset(true);
     m_counter->setValueReseted(all);
 }

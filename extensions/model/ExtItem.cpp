@@ -3,9 +3,17 @@
 #include "extensions/model/ExtGroup.h"
 #include "extensions/model/ExtModelServices.h"
 #include "leftovers/files/UserExtSkipList.h"
+#include "app/texts/ExtensionsLocalizable.h"
+#include "packages/foundation/base/MacOSVersion.h"
 #include "platform/Bundle.h"
+#include "platform/desktop/Workspace.h"
+#include "removal/tasks/CustomBashScript.h"
+#include "removal/engine/RemoveDisplayItems.h"
+#include "removal/review/GroupedExtensionItem.h"
+#include "utilities/BundleExtensions.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
 
 #include <algorithm>
 
@@ -43,6 +51,7 @@ void GenericExtItem::initWithContentPath(bool enabled, const QString &path)
     m_isBroken = false;
     m_canBeDisabled = true;
     createItemWithPath(path);
+    calculateSize();
 }
 
 void GenericExtItem::createItemWithPath(const QString &path)
@@ -170,6 +179,25 @@ void GenericExtItem::applySelectionState(bool selected)
     ExtModelServices::postItemSelectionChanged();
 }
 
+void GenericExtItem::calculateSize()
+{
+    const auto path = pathToDelete();
+    if (!path) {
+        setItemSize(0);
+        return;
+    }
+    // Measured only for an item owned by a shared pointer: the task holds its listener.
+    auto self = weak_from_this().lock();
+    if (!self)
+        return;
+    ExtModelServices::calculateSize(std::make_shared<SimpleSizeCalculationTask>(std::move(self), *path));
+}
+
+void GenericExtItem::onSimpleSizeCalculationTaskComplete(const SimpleSizeCalculationTaskPtr &task)
+{
+    setItemSize(task ? static_cast<qint64>(task->itemSize()) : 0);
+}
+
 void GenericExtItem::setItemSize(qint64 bytes)
 {
     m_fileSize = bytes;
@@ -177,30 +205,34 @@ void GenericExtItem::setItemSize(qint64 bytes)
     checkTotalSize();
 }
 
-bool GenericExtItem::addDepItem(const QString &path, std::optional<qint64> size)
+void GenericExtItem::updateDepItems()
 {
-    if (path.isEmpty() || path == pathToDelete())
+    const auto files = ExtModelServices::dependencyFiles(*this);
+    if (!files)
+        return;
+    clearDepItems();
+    for (const auto &file : *files)
+        addDepItem(file);
+}
+
+bool GenericExtItem::canAddDependencyItem(const DepFileItem &file) const
+{
+    const auto own = pathToDelete();
+    return !own || file.getPath() != *own;
+}
+
+bool GenericExtItem::addDepItem(const DepFileItemPtr &file)
+{
+    if (!file || !file->isExist() || !canAddDependencyItem(*file))
         return false;
+    const auto self = weak_from_this();
+    auto dependency = ExtensionDependencyItem::make(file, std::weak_ptr<ExtensionDependencyItemParent>(self.lock()));
     {
         std::lock_guard guard(m_mutex);
-        m_depItems.push_back({path, size.value_or(0), size.has_value()});
+        m_depItems.push_back(std::move(dependency));
     }
     checkTotalSize();
     return true;
-}
-
-void GenericExtItem::setDepItemSize(const QString &path, qint64 size)
-{
-    {
-        std::lock_guard guard(m_mutex);
-        for (DepItem &dep : m_depItems) {
-            if (dep.path == path) {
-                dep.size = size;
-                dep.sizeKnown = true;
-            }
-        }
-    }
-    checkTotalSize();
 }
 
 void GenericExtItem::clearDepItems()
@@ -212,19 +244,60 @@ void GenericExtItem::clearDepItems()
     checkTotalSize();
 }
 
-std::vector<QString> GenericExtItem::depItemPaths() const
-{
-    std::lock_guard guard(m_mutex);
-    std::vector<QString> paths;
-    for (const DepItem &dep : m_depItems)
-        paths.push_back(dep.path);
-    return paths;
-}
-
 qint64 GenericExtItem::countOfDepItems() const
 {
     std::lock_guard guard(m_mutex);
     return static_cast<qint64>(m_depItems.size());
+}
+
+ExtensionDependencyItemPtr GenericExtItem::depItemAtIndex(qint64 index) const
+{
+    std::lock_guard guard(m_mutex);
+    if (index < 0 || index >= static_cast<qint64>(m_depItems.size()))
+        return nullptr;
+    return m_depItems[static_cast<std::size_t>(index)];
+}
+
+std::vector<ExtensionDependencyItemPtr> GenericExtItem::depItemsCopy() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_depItems;
+}
+
+std::vector<QString> GenericExtItem::depItemPaths() const
+{
+    std::vector<QString> paths;
+    for (const auto &dependency : depItemsCopy())
+        paths.push_back(dependency->path());
+    return paths;
+}
+
+void GenericExtItem::removeDepItem(const ExtensionDependencyItem &item)
+{
+    if (!item.isRemoved())
+        return;
+    {
+        std::lock_guard guard(m_mutex);
+        std::erase_if(m_depItems, [&](const auto &entry) { return entry.get() == &item; });
+    }
+    checkTotalSize();
+}
+
+void GenericExtItem::onExtensionDependencyItemCalculatedSize(ExtensionDependencyItem &)
+{
+    checkTotalSize();
+}
+
+void GenericExtItem::onExtensionDependencyItemRemoved(ExtensionDependencyItem &item)
+{
+    removeDepItem(item);
+}
+
+void GenericExtItem::checkRemovedItems()
+{
+    const auto dependencies = depItemsCopy();
+    for (auto it = dependencies.rbegin(); it != dependencies.rend(); ++it)
+        removeDepItem(**it);
 }
 
 void GenericExtItem::checkTotalSize()
@@ -232,13 +305,12 @@ void GenericExtItem::checkTotalSize()
     qint64 total = m_fileSize.load();
     bool complete = m_fileSizeCalculated.load();
     if (complete) {
-        std::lock_guard guard(m_mutex);
-        for (const DepItem &dep : m_depItems) {
-            if (!dep.sizeKnown) {
+        for (const auto &dependency : depItemsCopy()) {
+            if (!dependency->isFileSizeCalculated()) {
                 complete = false;
                 break;
             }
-            total += dep.size;
+            total += dependency->fileSize();
         }
     }
     if (complete == m_totalSizeCalculated.load() && total == m_totalSize.load())
@@ -271,14 +343,91 @@ void GenericExtItem::notifyListenersThatItemRemoved()
     m_group.reset();
 }
 
-qint64 GenericExtItem::deepCount() const
+std::shared_ptr<RemoveDisplayItem> GenericExtItem::buildRemoveDisplayItem()
 {
-    return countOfDepItems() + (pathToDelete() ? 1 : 0);
+    if (!pathToDelete())
+        return nullptr;
+    return RemoveDisplayItem::create<RemoveDisplayFileItem>(
+        std::static_pointer_cast<RemoveDisplayFileItemDelegate>(shared_from_this()));
 }
 
-QString GenericExtItem::buildIcon() const
+void GenericExtItem::addRepresentationToRemoveDisplayInfo(RemoveDisplayItemSink &sink)
 {
-    return executablePath().value_or(QString());
+    RemoveDisplayItemPtr own = buildRemoveDisplayItem();
+    QList<RemoveDisplayItemPtr> rows;
+    for (const auto &dependency : depItemsCopy())
+        if (auto row = dependency->buildRemoveDisplayItem())
+            rows.append(std::move(row));
+    RemoveDisplayItemPtr entry = own;
+    if (!rows.isEmpty()) {
+        if (own)
+            rows.append(own);
+        entry = RemoveDisplayItem::create<RemoveDisplayGroupedExtensionItem>(
+            std::static_pointer_cast<purgo::GenericExtItem>(shared_from_this()), rows);
+    }
+    if (entry)
+        sink.addRemoveDisplayItem(entry);
+}
+
+qint64 GenericExtItem::deepCount() const
+{
+    const auto row = const_cast<GenericExtItem *>(this)->buildRemoveDisplayItem();
+    return countOfDepItems() + (row ? row->calculateCountOfUnifiedRemoveItems() : 0);
+}
+
+QString GenericExtItem::buildIcon(bool large) const
+{
+    if (const auto source = iconSourcePath())
+        return *source;
+    QString icon = iconWithoutSourcePath(large);
+    if (!executablePath() && icon.isEmpty())
+        icon = ExtGroupConstData::imagePath(large ? QStringLiteral("startup_item_default_icon_large")
+                                                  : QStringLiteral("startup_item_default_icon"));
+    return icon;
+}
+
+QString GenericExtItem::iconWithoutSourcePath(bool) const
+{
+    // The workspace's icon of a property list: the views draw it for an empty path.
+    return {};
+}
+
+QString GenericExtItem::messageInfo() const
+{
+    return ExtensionsLocalizable::sandboxedLoginItemCantBeRemovedMessage();
+}
+
+void GenericExtItem::manageInSystemPreferencesUsingWindowForDialogue(const std::shared_ptr<AlertSheetHost> &window,
+                                                                     std::function<void()> completion)
+{
+    const auto done = [completion = std::move(completion)] {
+        if (completion)
+            completion();
+    };
+    switch (manageInSystemPreferencesMode()) {
+    case 2:
+        CustomBashScript::openPrefPaneInSystemPreferencesById(bundleID().value_or(QString()),
+                                                              executablePath().value_or(QString()), window, done);
+        return;
+    case 1:
+        if (MacOSVersion().isMacOSHasVersion(QStringLiteral("13"), false, true)) {
+            // Nothing on this system handles the settings' address; the workspace logs it.
+            (void)platform::Workspace::openURL(
+                QUrl(QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension")));
+            done();
+        } else {
+            CustomBashScript::openLoginItemsInSystemPreferencesWithCompletion(done);
+        }
+        return;
+    default:
+        done();
+    }
+}
+
+RemovedItemDataCollected GenericExtItem::makeRemoveRecord(std::optional<QString> version, std::int32_t type) const
+{
+    return RemovedItemDataCollected::CreateWithName(kbextName(), std::move(version), bundleID(), type,
+                                                    RemovedItemDataCollected::GenerateSourceKeyUsingObject(this));
 }
 
 std::optional<QString> GenericExtItem::skipItemUniqueIdentifier() const
@@ -346,6 +495,30 @@ InstallationExtItem::InstallationExtItem(const std::shared_ptr<GenericExtGroup> 
 {
     initWithContentPath(false, path);
     m_isIOSInstallation = path.endsWith(QStringLiteral(".ipa"), Qt::CaseInsensitive);
+}
+
+std::shared_ptr<InstallationExtItem> InstallationExtItem::make(const std::shared_ptr<GenericExtGroup> &group,
+                                                               const QString &path)
+{
+    auto item = std::make_shared<InstallationExtItem>(group, path);
+    item->calculateSize();
+    return item;
+}
+
+std::optional<QString> PreferencePanesExtItem::iconPath() const
+{
+    const auto path = executablePath();
+    const auto bundle = path ? platform::Bundle::atPath(*path) : nullptr;
+    return bundle ? BundleExtensions::preferencesPaneIconPath(*bundle) : std::nullopt;
+}
+
+QString PreferencePanesExtItem::buildIcon(bool large) const
+{
+    if (const auto icon = iconPath())
+        return *icon;
+    if (const auto path = executablePath())
+        return *path;
+    return GenericExtItem::buildIcon(large);
 }
 
 } // namespace purgo::extensions

@@ -1,16 +1,22 @@
 #pragma once
 
 #include "extensions/model/ExtGroupTypes.h"
+#include "extensions/model/ExtensionDependencyItem.h"
 #include "leftovers/files/ExtensionSkipItems.h"
 #include "removal/protocols/ExtensionItems.h"
 
 #include <QtCore/QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+namespace purgo {
+class AlertSheetHost;
+}
 
 namespace purgo::extensions {
 
@@ -36,6 +42,9 @@ public:
 /// one thread) and read afterwards. Listener calls happen outside any lock of the item.
 class GenericExtItem : public purgo::GenericExtItem,
                        public KBExtensionsSkipListItemParameters,
+                       public SimpleSizeCalculationTaskListener,
+                       public RemoveDisplayFileItemDelegate,
+                       public ExtensionDependencyItemParent,
                        public std::enable_shared_from_this<GenericExtItem>
 {
 public:
@@ -44,7 +53,8 @@ public:
     ~GenericExtItem() override;
 
     /// The item of a file or bundle: named after the last path component, then after the
-    /// bundle's "CFBundleName" (`nameInfoKey`) when the path is a bundle. Sizes stay unknown.
+    /// bundle's "CFBundleName" (`nameInfoKey`) when the path is a bundle; then its size is
+    /// measured (`calculateSize`). Call on an item owned by a shared pointer.
     void initWithContentPath(bool enabled, const QString &path);
 
     // Names and paths.
@@ -70,11 +80,11 @@ public:
     [[nodiscard]] virtual bool conformToSearchQuery(const QString &query) const;
 
     // State flags.
-    [[nodiscard]] bool isEnabled() const { return m_isEnabled.load(); }
+    [[nodiscard]] virtual bool isEnabled() const { return m_isEnabled.load(); }
     /// Stores the value, then tells listeners `onExtItemChangedEnableState`.
-    void setIsEnabled(bool enabled);
-    [[nodiscard]] bool canBeDisabled() const { return m_canBeDisabled.load(); }
-    void setCanBeDisabled(bool value) { m_canBeDisabled = value; }
+    virtual void setIsEnabled(bool enabled);
+    [[nodiscard]] virtual bool canBeDisabled() const { return m_canBeDisabled.load(); }
+    virtual void setCanBeDisabled(bool value) { m_canBeDisabled = value; }
     [[nodiscard]] bool isBroken() const { return m_isBroken.load(); }
     void setIsBroken(bool value) { m_isBroken = value; }
     [[nodiscard]] bool isSystem() const { return m_isSystem.load(); }
@@ -94,27 +104,86 @@ public:
     void applySelectionState(bool selected);
 
     // Sizes.
+    /// Queues the measurement of `pathToDelete` (`ExtModelServices::calculateSize`); without it
+    /// the size is 0 at once.
+    void calculateSize();
+    void onSimpleSizeCalculationTaskComplete(const SimpleSizeCalculationTaskPtr &task) override;
     void setItemSize(qint64 bytes);
     [[nodiscard]] qint64 fileSize() const { return m_fileSize.load(); }
     [[nodiscard]] bool fileSizeCalculated() const { return m_fileSizeCalculated.load(); }
     [[nodiscard]] qint64 totalSize() const override { return m_totalSize.load(); }
     [[nodiscard]] bool totalSizeCalculated() const override { return m_totalSizeCalculated.load(); }
-    /// Adds a file that belongs to the item, with its size when known (nothing while measured).
-    /// The item's own file is refused.
-    bool addDepItem(const QString &path, std::optional<qint64> size);
-    /// The size of a dependency file arrived.
-    void setDepItemSize(const QString &path, qint64 size);
+    /// `shouldDisplayZeroSize` or a total other than 0.
+    [[nodiscard]] bool displaySize() const { return shouldDisplayZeroSize() || totalSize() != 0; }
+    [[nodiscard]] virtual bool shouldDisplayZeroSize() const { return true; }
+
+    // Dependency items: the files of the leftover search that belong to the item.
+    /// Rebuilds them from the separation engine (`ExtModelServices::dependencyFiles`); keeps the
+    /// current ones while the engine cannot be used.
+    virtual void updateDepItems();
+    /// Adds an existing file that `canAddDependencyItem` accepts; its measurement starts.
+    bool addDepItem(const DepFileItemPtr &file);
+    /// False for the item's own file.
+    [[nodiscard]] virtual bool canAddDependencyItem(const DepFileItem &file) const;
     void clearDepItems();
-    [[nodiscard]] std::vector<QString> depItemPaths() const;
     [[nodiscard]] qint64 countOfDepItems() const;
+    /// Null outside the array.
+    [[nodiscard]] ExtensionDependencyItemPtr depItemAtIndex(qint64 index) const;
+    [[nodiscard]] std::vector<ExtensionDependencyItemPtr> depItemsCopy() const;
+    [[nodiscard]] std::vector<QString> depItemPaths() const;
+    [[nodiscard]] virtual bool hasDependencies() const { return countOfDepItems() > 0; }
+    /// Only a dependency item whose file is gone is dropped; the total follows.
+    void removeDepItem(const ExtensionDependencyItem &item);
+    void onExtensionDependencyItemCalculatedSize(ExtensionDependencyItem &item) override;
+    void onExtensionDependencyItemRemoved(ExtensionDependencyItem &item) override;
 
     // Removal.
     /// True without `pathToDelete` or when nothing (not even a link) is at it.
     [[nodiscard]] virtual bool isRemoved() const;
     /// Only while removed and still in a group: tells listeners, then drops them and the group.
-    void notifyListenersThatItemRemoved();
+    virtual void notifyListenersThatItemRemoved();
+    /// Drops the dependency items whose files are gone (last to first).
+    void checkRemovedItems();
+    /// The item's own row of the removal lists; none without `pathToDelete`.
+    [[nodiscard]] virtual std::shared_ptr<RemoveDisplayItem> buildRemoveDisplayItem();
+    /// The item's row, grouped with the rows of its dependency items when it has any.
+    void addRepresentationToRemoveDisplayInfo(RemoveDisplayItemSink &sink) override;
+    /// The dependency items plus the removable entries of the item's own row.
     [[nodiscard]] qint64 deepCount() const override;
-    [[nodiscard]] QString buildIcon() const override;
+    /// `buildIcon(false)`.
+    [[nodiscard]] QString buildIcon() const override { return buildIcon(false); }
+    /// The path of the item's icon: the file it stands for (its workspace icon), a pane's own
+    /// image, a session login item's icon, or the default startup-item image.
+    [[nodiscard]] virtual QString buildIcon(bool large) const;
+
+    // The item's own row of the removal lists.
+    [[nodiscard]] std::int32_t removeDisplayItemType() const override { return 2; }
+    [[nodiscard]] QString removeDisplayIcon() const override { return buildIcon(); }
+    [[nodiscard]] QString removeDisplayName() const override { return displayName(); }
+    [[nodiscard]] QString removeDisplayPath() const override { return pathToDelete().value_or(QString()); }
+    [[nodiscard]] qint64 removeDisplayFileSize() const override { return fileSize(); }
+    [[nodiscard]] bool isRemoveDisplayFileSizeCalculated() const override { return fileSizeCalculated(); }
+    [[nodiscard]] bool removeDisplayCheckIsActuallyRemoved() const override { return isRemoved(); }
+    void onRemoveDisplayFileItemRemoved() override { notifyListenersThatItemRemoved(); }
+    /// The record of the removed item for the anonymous removal report; none in this class.
+    [[nodiscard]] std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override
+    {
+        return std::nullopt;
+    }
+
+    // Explanations and the system's settings.
+    /// The item cannot be selected: the views show an information button instead of a check box.
+    [[nodiscard]] bool shouldShowInformationButton() const { return !isCanBeSelected(); }
+    /// The explanation that button shows.
+    [[nodiscard]] virtual QString messageInfo() const;
+    /// 0 managed here, 1 a session login item (the system's Login Items settings), 2 a pane.
+    [[nodiscard]] virtual int manageInSystemPreferencesMode() const { return 0; }
+    [[nodiscard]] bool shouldManageInSystemPreferences() const { return manageInSystemPreferencesMode() != 0; }
+    /// Opens the system's settings where the item is managed: a pane's own pane (alerts over
+    /// `window`), the Login Items settings for a session login item; the completion runs once
+    /// (at once for an item managed here). Main thread.
+    void manageInSystemPreferencesUsingWindowForDialogue(const std::shared_ptr<AlertSheetHost> &window,
+                                                         std::function<void()> completion);
 
     // Skip identity.
     /// "<group identifier>:<item part>"; nothing without an item part.
@@ -135,6 +204,12 @@ public:
 protected:
     /// Reads the bundle at the path; overridable for the name key or other sources.
     virtual void createItemWithPath(const QString &path);
+    /// The file whose workspace icon stands for the item: `executablePath` here.
+    [[nodiscard]] virtual std::optional<QString> iconSourcePath() const { return executablePath(); }
+    /// The icon without a source path (a session login item's own, a launch agent's default).
+    [[nodiscard]] virtual QString iconWithoutSourcePath(bool large) const;
+    /// The record of the four folder-based items: name, version, identifier and `type`.
+    [[nodiscard]] RemovedItemDataCollected makeRemoveRecord(std::optional<QString> version, std::int32_t type) const;
     [[nodiscard]] virtual QString nameInfoKey() const { return QStringLiteral("CFBundleName"); }
     void notifyWillChange();
     void notifyWasChanged();
@@ -143,13 +218,6 @@ protected:
 private:
     [[nodiscard]] std::vector<std::shared_ptr<GenericExtItemListener>> liveListeners() const;
 
-    struct DepItem
-    {
-        QString path;
-        qint64 size = 0;
-        bool sizeKnown = false;
-    };
-
     ExtGroupType m_groupType;
     mutable std::mutex m_mutex; // texts, dependency items, listeners, group
     std::weak_ptr<GenericExtGroup> m_group;
@@ -157,7 +225,7 @@ private:
     std::optional<QString> m_bundleID;
     std::optional<QString> m_executablePath;
     std::optional<QString> m_mainAppPath;
-    std::vector<DepItem> m_depItems;
+    std::vector<ExtensionDependencyItemPtr> m_depItems;
     std::vector<std::weak_ptr<GenericExtItemListener>> m_listeners;
     std::atomic<bool> m_isEnabled{false};
     std::atomic<bool> m_isSelected{false};
@@ -185,6 +253,10 @@ class InternetPluginExtItem final : public GenericExtItemWithDisableByMove
 {
 public:
     using GenericExtItemWithDisableByMove::GenericExtItemWithDisableByMove;
+    [[nodiscard]] std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override
+    {
+        return makeRemoveRecord(getVersion(), RemovedItemDataCollected::InternetPlugin);
+    }
 
 protected:
     [[nodiscard]] QString nameInfoKey() const override { return QStringLiteral("WebPluginName"); }
@@ -194,25 +266,47 @@ class WidgetExtItem final : public GenericExtItemWithDisableByMove
 {
 public:
     using GenericExtItemWithDisableByMove::GenericExtItemWithDisableByMove;
+    [[nodiscard]] std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override
+    {
+        return makeRemoveRecord(getVersion(), RemovedItemDataCollected::Widget);
+    }
 };
 
 class ScreenSaverExtItem final : public GenericExtItemWithDisableByMove
 {
 public:
     using GenericExtItemWithDisableByMove::GenericExtItemWithDisableByMove;
+    [[nodiscard]] std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override
+    {
+        return makeRemoveRecord(getVersion(), RemovedItemDataCollected::ScreenSaver);
+    }
 };
 
+/// A preference pane; managed in the system's settings (mode 2).
 class PreferencePanesExtItem final : public GenericExtItemWithDisableByMove
 {
 public:
     using GenericExtItemWithDisableByMove::GenericExtItemWithDisableByMove;
+    [[nodiscard]] std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override
+    {
+        return makeRemoveRecord(getVersion(), RemovedItemDataCollected::PreferencePane);
+    }
+    /// The pane's own icon file, or none.
+    [[nodiscard]] std::optional<QString> iconPath() const;
+    /// The pane's icon file, else the workspace icon of the pane.
+    [[nodiscard]] QString buildIcon(bool large) const override;
+    using GenericExtItemWithDisableByMove::buildIcon;
+    [[nodiscard]] int manageInSystemPreferencesMode() const override { return 2; }
 };
 
 /// A ".dmg", ".pkg" or ".ipa" file; created switched off.
 class InstallationExtItem final : public GenericExtItem
 {
 public:
+    /// Names the item and reads its suffix; `make` also starts its measurement.
     InstallationExtItem(const std::shared_ptr<GenericExtGroup> &group, const QString &path);
+    [[nodiscard]] static std::shared_ptr<InstallationExtItem> make(const std::shared_ptr<GenericExtGroup> &group,
+                                                                   const QString &path);
     [[nodiscard]] bool isIOSInstallation() const { return m_isIOSInstallation; }
 
 private:

@@ -1,5 +1,6 @@
 #include "extensions/model/ExtModelServices.h"
 
+#include "extensions/model/ExtDependencySource.h"
 #include "extensions/model/ExtGroup.h"
 #include "extensions/model/ExtItem.h"
 #include "extensions/model/UserExtSkipList.h"
@@ -7,9 +8,11 @@
 #include "kb/core/KnowledgeBase.h"
 #include "kb/domains/SkipListManager.h"
 #include "leftovers/engine/DependencyModelServices.h"
+#include "leftovers/files/SimpleSizeCalculation.h"
 #include "platform/NotificationCenter.h"
 #include "utilities/DelayedTask.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace purgo::extensions {
@@ -24,12 +27,43 @@ struct Hooks
     ExtModelServices::SkipTreeSource skipTreeSource;
     std::shared_ptr<DelayedTask> groupNotice;
     std::function<bool()> folderAccess;
+    std::function<qint64()> countOfExtensions;
+    ExtModelServices::BrowserScannerFactory browserScanners;
+    ExtModelServices::SizeCalculator sizeCalculator;
+    ExtModelServices::DependencySource dependencySource;
 };
 
+/// The browser group's scanner until the manager installs the real one: nothing to find.
 Hooks &hooks()
 {
     static Hooks instance;
     return instance;
+}
+
+class EmptyScanner final : public ExtScanner
+{
+public:
+    void startScanWithDelegate(const std::shared_ptr<GenericExtGroup> &, Completion completion) override
+    {
+        if (completion)
+            completion();
+    }
+};
+
+template<typename T>
+T copyHook(T Hooks::*member)
+{
+    Hooks &h = hooks();
+    std::lock_guard guard(h.mutex);
+    return h.*member;
+}
+
+template<typename T>
+void setHook(T Hooks::*member, T value)
+{
+    Hooks &h = hooks();
+    std::lock_guard guard(h.mutex);
+    h.*member = std::move(value);
 }
 
 } // namespace
@@ -111,6 +145,56 @@ void ExtModelServices::setUserFolderAccessTest(std::function<bool()> test)
     h.folderAccess = std::move(test);
 }
 
+std::optional<qint64> ExtModelServices::countOfExtensions()
+{
+    const auto source = copyHook(&Hooks::countOfExtensions);
+    return source ? std::optional<qint64>(source()) : std::nullopt;
+}
+
+void ExtModelServices::setCountOfExtensionsSource(std::function<qint64()> source)
+{
+    setHook(&Hooks::countOfExtensions, std::move(source));
+}
+
+std::shared_ptr<ExtScanner> ExtModelServices::buildBrowserScanner(const std::shared_ptr<BrowserPluginsExtGroup> &group)
+{
+    const auto factory = copyHook(&Hooks::browserScanners);
+    if (factory)
+        if (auto scanner = factory(group))
+            return scanner;
+    return std::make_shared<EmptyScanner>();
+}
+
+void ExtModelServices::setBrowserScannerFactory(BrowserScannerFactory factory)
+{
+    setHook(&Hooks::browserScanners, std::move(factory));
+}
+
+void ExtModelServices::calculateSize(const std::shared_ptr<SimpleSizeCalculationTask> &task)
+{
+    const auto calculator = copyHook(&Hooks::sizeCalculator);
+    if (calculator)
+        calculator(task);
+    else
+        SimpleSizeCalculation::GetInstance()->addTask(task);
+}
+
+void ExtModelServices::setSizeCalculator(SizeCalculator calculator)
+{
+    setHook(&Hooks::sizeCalculator, std::move(calculator));
+}
+
+std::optional<std::vector<DepFileItemPtr>> ExtModelServices::dependencyFiles(const GenericExtItem &item)
+{
+    const auto source = copyHook(&Hooks::dependencySource);
+    return source ? source(item) : separatedDependencyFiles(item);
+}
+
+void ExtModelServices::setDependencySource(DependencySource source)
+{
+    setHook(&Hooks::dependencySource, std::move(source));
+}
+
 void ExtModelServices::postItemSelectionChanged()
 {
     DependencyModelServices::postItemSelectionChanged();
@@ -118,12 +202,18 @@ void ExtModelServices::postItemSelectionChanged()
 
 void ExtModelServices::requestGroupDidChangeNotice()
 {
+    // The first request of a burst starts the 0.1 s delay; the later ones would only move the
+    // post to the same deadline, so they return at once (a scan asks once per item).
+    static std::atomic<bool> pending{false};
+    if (pending.exchange(true))
+        return;
     std::shared_ptr<DelayedTask> task;
     {
         Hooks &h = hooks();
         std::lock_guard guard(h.mutex);
         if (!h.groupNotice)
             h.groupNotice = DelayedTask::make(0.1, [] {
+                pending = false;
                 platform::NotificationCenter::defaultCenter().post(GenericExtGroup::groupDidChangedNotificationName);
             });
         task = h.groupNotice;
@@ -139,6 +229,10 @@ void ExtModelServices::resetForTesting()
     h.knowledgeBaseTest = nullptr;
     h.skipTreeSource = nullptr;
     h.folderAccess = nullptr;
+    h.countOfExtensions = nullptr;
+    h.browserScanners = nullptr;
+    h.sizeCalculator = nullptr;
+    h.dependencySource = nullptr;
 }
 
 } // namespace purgo::extensions

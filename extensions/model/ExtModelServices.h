@@ -1,19 +1,25 @@
 #pragma once
 
+#include "leftovers/files/DepFileItem.h"
 #include "leftovers/files/ExtensionSkipItems.h"
 
 #include <QtCore/QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace purgo {
 class BundleFilePathPrefixTree;
+class SimpleSizeCalculationTask;
 }
 
 namespace purgo::extensions {
 
 class GenericExtItem;
+class ExtScanner;
+class BrowserPluginsExtGroup;
 
 /// What a group needs of the user's skip list of extensions.
 class ExtUserSkipListAccess
@@ -50,6 +56,29 @@ public:
     /// The cached answer whether the user's folder can be read. Default: true.
     [[nodiscard]] static bool isUserFolderAccessible();
     static void setUserFolderAccessTest(std::function<bool()> test);
+
+    /// The number of items of the visible groups of the shared extensions manager; nothing until
+    /// the manager's wiring sets a source (the container then counts its own visible groups).
+    [[nodiscard]] static std::optional<qint64> countOfExtensions();
+    static void setCountOfExtensionsSource(std::function<qint64()> source);
+
+    /// The scanner of the web-browser extensions group, made for each of its clearings. Default:
+    /// a scanner that finds nothing and completes at once.
+    using BrowserScannerFactory = std::function<std::shared_ptr<ExtScanner>(const std::shared_ptr<BrowserPluginsExtGroup> &)>;
+    [[nodiscard]] static std::shared_ptr<ExtScanner> buildBrowserScanner(const std::shared_ptr<BrowserPluginsExtGroup> &group);
+    static void setBrowserScannerFactory(BrowserScannerFactory factory);
+
+    /// Queues the measurement of an item's (or a dependency file's) size. Default: the shared
+    /// `SimpleSizeCalculation`, which answers on the main queue.
+    using SizeCalculator = std::function<void(const std::shared_ptr<SimpleSizeCalculationTask> &)>;
+    static void calculateSize(const std::shared_ptr<SimpleSizeCalculationTask> &task);
+    static void setSizeCalculator(SizeCalculator calculator);
+
+    /// The files that belong to an item (its dependency items); nothing keeps the current ones.
+    /// Default: `separatedDependencyFiles`, the separation engine's answer.
+    using DependencySource = std::function<std::optional<std::vector<DepFileItemPtr>>(const GenericExtItem &)>;
+    [[nodiscard]] static std::optional<std::vector<DepFileItemPtr>> dependencyFiles(const GenericExtItem &item);
+    static void setDependencySource(DependencySource source);
 
     /// The application's item-selection notice (coalesced by the shell's poster).
     static void postItemSelectionChanged();

@@ -1,5 +1,8 @@
 #include "extensions/scanners/StartupItems.h"
 
+#include "app/texts/ExtensionsLocalizable.h"
+#include "app/texts/StartupItemsLocalizable.h"
+#include "apps/SessionLoginItems.h"
 #include "leftovers/engine/SubdomainsSearcher.h"
 #include "packages/foundation/base/MacOSVersion.h"
 #include "platform/Bundle.h"
@@ -8,6 +11,7 @@
 #include "platform/LaunchdJobs.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "removal/engine/RemoveDisplayItems.h"
 #include "utilities/ApplicationDirectoryUtils.h"
 
 #include <QtCore/QDir>
@@ -144,7 +148,73 @@ void LaunchAgentExtItem::createItemWithPath(const QString &path)
         setName(facts.label ? *facts.label : QFileInfo(path).completeBaseName());
 }
 
+QString LaunchAgentExtItem::iconWithoutSourcePath(bool large) const
+{
+    return ExtGroupConstData::imagePath(large ? QStringLiteral("startup_item_default_icon_large")
+                                              : QStringLiteral("startup_item_default_icon"));
+}
+
 // --- LoginItemExtItem ---
+
+std::shared_ptr<const SessionLoginItemRecord> LoginItemExtItem::loginItemRecord() const
+{
+    std::lock_guard guard(m_loginMutex);
+    return m_record;
+}
+
+void LoginItemExtItem::setLoginItemRecord(std::shared_ptr<const SessionLoginItemRecord> record)
+{
+    std::lock_guard guard(m_loginMutex);
+    m_record = std::move(record);
+}
+
+std::optional<QString> LoginItemExtItem::nonSandboxedLoginItemName() const
+{
+    std::lock_guard guard(m_loginMutex);
+    return m_nonSandboxedName;
+}
+
+QImage LoginItemExtItem::nonSandboxedLoginItemIcon() const
+{
+    std::lock_guard guard(m_loginMutex);
+    return m_icon;
+}
+
+void LoginItemExtItem::setIconImage(const QImage &icon)
+{
+    std::lock_guard guard(m_loginMutex);
+    m_icon = icon;
+}
+
+QString LoginItemExtItem::nonSandboxedLoginItemIconImage() const
+{
+    if (m_isSandboxed || nonSandboxedLoginItemIcon().isNull())
+        return {};
+    return executablePath().value_or(QString());
+}
+
+QString LoginItemExtItem::iconWithoutSourcePath(bool) const
+{
+    return nonSandboxedLoginItemIconImage();
+}
+
+std::shared_ptr<RemoveDisplayItem> LoginItemExtItem::buildRemoveDisplayItem()
+{
+    const auto self = std::static_pointer_cast<LoginItemExtItem>(shared_from_this());
+    if (auto row = RemoveDisplayExtensionLoginItem::createWithExtensionLoginItem(self))
+        return row;
+    return extensions::GenericExtItem::buildRemoveDisplayItem();
+}
+
+std::optional<QString> LoginItemExtItem::skipItemUniqueIdentifierPartOfSpecificItem() const
+{
+    if (auto part = extensions::GenericExtItem::skipItemUniqueIdentifierPartOfSpecificItem())
+        return part;
+    if (m_isSandboxed)
+        return std::nullopt;
+    const auto record = loginItemRecord();
+    return QStringLiteral("%1:%2").arg(record ? record->url.toString() : QString(), name());
+}
 
 void LoginItemExtItem::createItemWithPath(const QString &path)
 {
@@ -158,7 +228,7 @@ void LoginItemExtItem::initSandboxed(bool enabled, const QString &mainBundlePath
 {
     m_isSandboxed = true;
     initWithContentPath(enabled, mainBundlePath);
-    setExecutablePath(loginItemPath);
+    extensions::GenericExtItem::setExecutablePath(loginItemPath);
     if (const auto bundle = platform::Bundle::atPath(loginItemPath)) {
         const QString identifier = bundle->bundleIdentifier();
         if (!identifier.isEmpty()) {
@@ -173,18 +243,21 @@ void LoginItemExtItem::initSandboxed(bool enabled, const QString &mainBundlePath
 void LoginItemExtItem::initNonSandboxed(bool enabled, const QString &displayName)
 {
     m_isSandboxed = false;
-    m_nonSandboxedName = displayName;
+    {
+        std::lock_guard guard(m_loginMutex);
+        m_nonSandboxedName = displayName;
+    }
     const QFileInfo info(displayName);
     setName(info.suffix().isEmpty() ? displayName : info.completeBaseName());
-    setExecutablePath(std::nullopt);
-    GenericExtItem::setIsEnabled(enabled);
+    extensions::GenericExtItem::setExecutablePath(std::nullopt);
+    extensions::GenericExtItem::setIsEnabled(enabled);
     setCanBeDisabled(true);
 }
 
 std::optional<QString> LoginItemExtItem::displayPath() const
 {
     const auto path = m_isSandboxed ? mainAppPath() : executablePath();
-    return path ? path : std::optional<QString>(QStringLiteral("Broken_Login_Item"));
+    return path ? path : std::optional<QString>(StartupItemsLocalizable::brokenLoginItem());
 }
 
 StartupItemsExtGroupItemKind LoginItemExtItem::getGroupKind() const
@@ -195,8 +268,14 @@ StartupItemsExtGroupItemKind LoginItemExtItem::getGroupKind() const
 
 bool LoginItemExtItem::isRemoved() const
 {
-    if (!m_isSandboxed)
+    if (!m_isSandboxed) {
+        const auto record = loginItemRecord();
+        if (record && isEnabled() && !SessionLoginItems::sharedInstance().hasRecord(*record)) {
+            auto self = std::const_pointer_cast<extensions::GenericExtItem>(shared_from_this());
+            platform::onMain([self] { self->setIsEnabled(false); });
+        }
         return false;
+    }
     const auto path = executablePath();
     if (!path)
         return true;
@@ -205,6 +284,21 @@ bool LoginItemExtItem::isRemoved() const
 }
 
 // --- StartupItemsExtGroup ---
+
+QString StartupItemsExtGroup::kindDescription(StartupItemsExtGroupItemKind kind)
+{
+    switch (kind) {
+    case StartupItemsExtGroupItemKind::launchAgent:
+        return ExtensionsLocalizable::launchAgents();
+    case StartupItemsExtGroupItemKind::systemDaemon:
+        return ExtensionsLocalizable::launchAgentDaemon();
+    case StartupItemsExtGroupItemKind::userLoginItem:
+        return ExtensionsLocalizable::loginItemUser();
+    case StartupItemsExtGroupItemKind::applicationLoginItem:
+        return ExtensionsLocalizable::loginItemApplication();
+    }
+    return {};
+}
 
 StartupItemsExtGroup::StartupItemsExtGroup(QString loginItemsPath, QString launchItemsPath)
     : GenericExtGroup(ExtGroupStartupItems, QString())
@@ -272,8 +366,26 @@ void ExtScannerLoginItems::scan(const std::shared_ptr<GenericExtGroup> &delegate
 {
     m_isProcessing = true;
     loadEnabledSandboxedLoginItems();
+    loadEnabledNonSandboxedLoginItems(delegate);
     loadContentDirectory(delegate);
     m_isProcessing = false;
+}
+
+void ExtScannerLoginItems::loadEnabledNonSandboxedLoginItems(const std::shared_ptr<GenericExtGroup> &delegate)
+{
+    if (!delegate)
+        return;
+    SessionLoginItems::sharedInstance().enumerateItems([&](const SessionLoginItemRecord &record) {
+        auto item = std::make_shared<LoginItemExtItem>(delegate);
+        item->initNonSandboxed(true, record.displayName.value_or(QString()));
+        if (record.url.isLocalFile())
+            item->setExecutablePath(record.url.toLocalFile());
+        item->setIconImage(record.icon);
+        item->setLoginItemRecord(std::make_shared<const SessionLoginItemRecord>(record));
+        item->setSandboxedLoginItem(false);
+        item->setCanBeDisabled(true);
+        delegate->addItemFromScanner(item, m_parent);
+    });
 }
 
 void ExtScannerLoginItems::loadContentDirectory(const std::shared_ptr<GenericExtGroup> &delegate)
@@ -313,11 +425,20 @@ void ExtScannerLoginItems::refreshStateForFindedItems()
     loadEnabledSandboxedLoginItems();
     const QStringList enabled = enabledSandboxedLoginItems();
     if (const auto group = m_group.lock()) {
+        bool reloadSessionList = true;
         for (const auto &item : group->allItems()) {
             const auto loginItem = std::dynamic_pointer_cast<LoginItemExtItem>(item);
-            if (!loginItem || !loginItem->isSandboxedLoginItem())
+            if (!loginItem)
                 continue;
-            const bool on = loginItem->bundleID() && enabled.contains(*loginItem->bundleID());
+            bool on = false;
+            if (loginItem->isSandboxedLoginItem()) {
+                on = loginItem->bundleID() && enabled.contains(*loginItem->bundleID());
+            } else {
+                // The session list is read again once per pass.
+                const auto record = loginItem->loginItemRecord();
+                on = record && SessionLoginItems::sharedInstance().hasRecord(*record, reloadSessionList);
+                reloadSessionList = false;
+            }
             if (on != loginItem->isEnabled())
                 loginItem->setIsEnabled(on);
         }

@@ -1,5 +1,7 @@
 #include "kb/domains/SkipLeftovers.h"
 
+#include "utilities/AppNotification.h"
+
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -72,7 +74,7 @@ std::shared_ptr<SkipLeftoversManager> SkipLeftoversManager::makeWithDefaults(con
         data = QVariantList();
     return std::make_shared<SkipLeftoversManager>(data, [defaults](const QVariantList &texts) {
         defaults->set(storedListKey, texts);
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("SkipListChangedNotification"));
+        AppNotification::CreateSkipListChangedNotification();
         defaults->synchronize();
     });
 }

@@ -1,4 +1,5 @@
 #include "kb/domains/SkipListManager.h"
+#include "utilities/AppNotification.h"
 
 #include "leftovers/files/PathsGenerator.h"
 #include "platform/NotificationCenter.h"
@@ -310,7 +311,7 @@ void SkipListManager::updateCaches(bool announce)
         scheduleSaveLocked();
     }
     if (announce)
-        platform::NotificationCenter::defaultCenter().post(changedNotificationName);
+        AppNotification::CreateSkipListChangedNotification();
 }
 
 void SkipListManager::saveToStorage()

@@ -42,7 +42,6 @@ class SkipListManager final : public std::enable_shared_from_this<SkipListManage
     };
 
 public:
-    static inline const QString changedNotificationName = QStringLiteral("SkipListChangedNotification");
     static inline const QString storedListKey = QStringLiteral("KEY_skip_applications_JSON");
     static inline const QString oldListKey = QStringLiteral("KEY_skip_applications");
     static inline const QString cloudFoldersStateKey = QStringLiteral("cloudFoldersStateKey");

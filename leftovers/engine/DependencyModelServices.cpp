@@ -1,5 +1,7 @@
 #include "leftovers/engine/DependencyModelServices.h"
 
+#include "utilities/AppNotification.h"
+
 #include "kb/core/KnowledgeBase.h"
 #include "platform/NotificationCenter.h"
 
@@ -73,7 +75,7 @@ void DependencyModelServices::postItemSelectionChanged()
         (*poster)();
         return;
     }
-    platform::NotificationCenter::defaultCenter().post(ItemSelectionChangedNotificationName);
+    platform::NotificationCenter::defaultCenter().post(AppNotification::ItemSelectionChangedNotificationName());
 }
 
 void DependencyModelServices::setItemSelectionChangedPoster(Action poster)

@@ -30,10 +30,6 @@ public:
     using LoginItemTest = std::function<bool(const std::shared_ptr<const SessionLoginItemRecord> &record)>;
     using SkipListProvider = std::function<std::shared_ptr<const SystemSkipList>()>;
 
-    /// The name of the in-process notice that the selection of items changed.
-    static inline const QString ItemSelectionChangedNotificationName =
-        QStringLiteral("DuplicateItemSelectionChangedNotification");
-
     DependencyModelServices() = delete;
 
     /// The applications-list manager is scanning. Default: false.
@@ -44,7 +40,7 @@ public:
     static void startSizeCalculation();
     static void setSizeCalculationStarter(Action starter);
 
-    /// The selection of items changed. Default: posts `ItemSelectionChangedNotificationName` on
+    /// The selection of items changed. Default: posts `AppNotification::ItemSelectionChangedNotificationName()` on
     /// the default notification center at once (the shell installs its coalescing poster).
     static void postItemSelectionChanged();
     static void setItemSelectionChangedPoster(Action poster);

@@ -27,6 +27,14 @@ namespace purgo {
 ///
 /// One measurement at a time per object. A timed call owns its buffer and descriptor: one that
 /// overruns frees its buffer and closes what it opened when it finally returns.
+///
+/// Pace: without the limit the reading runs at the pace of `du -s` (its bench measures below
+/// 1x). With the limit every folder costs at least three hand-offs to another thread and back
+/// (the open, each bulk read including the last, empty one, and the close), because a call the
+/// caller stops waiting for must go on without it; on a tree of many small folders those
+/// hand-offs, not the reading, set the pace, a few times that of `du -s`. Folding the calls of a
+/// folder into one timed call would let a folder take several seconds before it counts as
+/// stalled, so each call keeps its own limit.
 class LightDirSizeCalculator
 {
 public:

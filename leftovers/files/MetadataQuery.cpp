@@ -550,6 +550,39 @@ bool MetadataQuery::setPredicateLikeAny(const QString &attribute, const QList<Li
     return m_predicate != nullptr;
 }
 
+void MetadataQuery::setPredicate(const MetadataPredicate &predicate)
+{
+    m_predicate = predicate.m_node;
+    m_asksNameOnly = m_predicate && internal::asksNameOnly(*m_predicate);
+    m_rawNameTest = m_predicate ? internal::RawNameTest::of(*m_predicate) : nullptr;
+}
+
+MetadataPredicate MetadataPredicate::equalTo(const QString &attribute, const QString &value)
+{
+    auto node = std::make_shared<internal::PredicateNode>();
+    node->attribute = attribute;
+    node->op = internal::PredicateNode::Op::Equal;
+    node->value = value;
+    return MetadataPredicate(std::move(node));
+}
+
+MetadataPredicate MetadataPredicate::notEqualTo(const QString &attribute, const QString &value)
+{
+    auto node = std::make_shared<internal::PredicateNode>();
+    node->attribute = attribute;
+    node->op = internal::PredicateNode::Op::NotEqual;
+    node->value = value;
+    return MetadataPredicate(std::move(node));
+}
+
+MetadataPredicate MetadataPredicate::operator&&(const MetadataPredicate &other) const
+{
+    auto node = std::make_shared<internal::PredicateNode>();
+    node->kind = internal::PredicateNode::Kind::And;
+    node->children = {m_node, other.m_node};
+    return MetadataPredicate(std::move(node));
+}
+
 void MetadataQuery::setSearchScopes(const QStringList &folders)
 {
     m_scopes = folders;

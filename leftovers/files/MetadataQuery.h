@@ -69,6 +69,24 @@ private:
 using MetadataItemPtr = std::shared_ptr<const MetadataItem>;
 
 class MetadataQuery;
+
+/// A predicate built from values rather than text, so that a caller's value (an identifier with
+/// quotes in it) can never change the query. Comparisons are exact and case-sensitive.
+///
+///     query->setPredicate(MetadataPredicate::equalTo(MetadataAttribute::CFBundleIdentifier, bundleId)
+///                         && MetadataPredicate::notEqualTo(MetadataAttribute::Path, QString()));
+class MetadataPredicate final
+{
+public:
+    [[nodiscard]] static MetadataPredicate equalTo(const QString &attribute, const QString &value);
+    [[nodiscard]] static MetadataPredicate notEqualTo(const QString &attribute, const QString &value);
+    [[nodiscard]] MetadataPredicate operator&&(const MetadataPredicate &other) const;
+
+private:
+    friend class MetadataQuery;
+    explicit MetadataPredicate(std::shared_ptr<const internal::PredicateNode> node) : m_node(std::move(node)) {}
+    std::shared_ptr<const internal::PredicateNode> m_node;
+};
 using MetadataQueryPtr = std::shared_ptr<MetadataQuery>;
 
 /// The stand-in for the system's metadata search: there is no index here, so a query walks its
@@ -110,6 +128,8 @@ public:
     /// A predicate built from values, never from predicate text: `attribute` LIKE (ignoring
     /// case when asked) any of `patterns`, joined by OR. False for no patterns.
     [[nodiscard]] bool setPredicateLikeAny(const QString &attribute, const QList<LikePattern> &patterns, bool caseInsensitive);
+    /// The same from a predicate built from values.
+    void setPredicate(const MetadataPredicate &predicate);
     void setSearchScopes(const QStringList &folders);
     /// Entries the list holds (exact path) are neither reported nor entered.
     void setSkipList(std::shared_ptr<const SystemSkipList> skipList) { m_skipList = std::move(skipList); }

@@ -1,6 +1,7 @@
 #include "platform/desktop/Workspace.h"
 
 #include "platform/Bundle.h"
+#include "platform/desktop/DocumentOpenServer.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
@@ -8,6 +9,10 @@
 #include <QtCore/QUrl>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
+#include <QtCore/QtEndian>
+#include <QtNetwork/QLocalSocket>
+
+#include <unistd.h>
 #include <QtGui/QDesktopServices>
 
 Q_LOGGING_CATEGORY(lcWorkspace, "purgo.platform.workspace")
@@ -41,13 +46,13 @@ bool Workspace::showInfo(const QString &path)
     return QDBusConnection::sessionBus().send(call);
 }
 
-Result<qint64> Workspace::launchApplication(const QUrl &bundleUrl)
+namespace {
+
+Result<qint64> launchBundle(const QString &bundlePath, const QStringList &arguments)
 {
-    if (!bundleUrl.isLocalFile())
-        return Error::platform(Error::InvalidData, QStringLiteral("not a file URL: ") + bundleUrl.toString());
-    const BundlePtr bundle = Bundle::atPath(bundleUrl.toLocalFile());
+    const BundlePtr bundle = Bundle::atPath(bundlePath);
     if (!bundle)
-        return Error::platform(Error::NotFound, QStringLiteral("no application at ") + bundleUrl.toLocalFile());
+        return Error::platform(Error::NotFound, QStringLiteral("no application at ") + bundlePath);
     const QString executable = bundle->executablePath();
     const QFileInfo info(executable);
     if (executable.isEmpty() || !info.isFile() || !info.isExecutable())
@@ -55,7 +60,7 @@ Result<qint64> Workspace::launchApplication(const QUrl &bundleUrl)
 
     QProcess process;
     process.setProgram(info.absoluteFilePath());
-    process.setArguments({});
+    process.setArguments(arguments);
     process.setWorkingDirectory(QStringLiteral("/"));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -66,6 +71,55 @@ Result<qint64> Workspace::launchApplication(const QUrl &bundleUrl)
         return Error::platform(Error::ProcessFailed, QStringLiteral("cannot start ") + info.absoluteFilePath());
     }
     return pid;
+}
+
+/// Hands `path` to the program listening for `identifier`; false when none listens or the
+/// listener is not a process of this user.
+bool sendToRunningProgram(const QString &identifier, const QString &path)
+{
+    const Result<QString> socketPath = PrivateMessageFolder::socketPathFor(identifier);
+    if (!socketPath)
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(*socketPath);
+    if (!socket.waitForConnected(500))
+        return false;
+    if (DocumentOpenServer::peerUserId(socket.socketDescriptor()) != qint64(::geteuid())) {
+        qCWarning(lcWorkspace) << "the listener of" << identifier << "is not ours";
+        socket.abort();
+        return false;
+    }
+    const QByteArray bytes = path.toUtf8();
+    if (bytes.size() > DocumentOpenServer::MaxPathBytes)
+        return false;
+    char header[4];
+    qToBigEndian<qint32>(qint32(bytes.size()), header);
+    socket.write(header, 4);
+    socket.write(bytes);
+    if (!socket.waitForBytesWritten(2000))
+        return false;
+    // The listener answers once it has taken the path.
+    return socket.waitForReadyRead(2000) && socket.read(1) == "k";
+}
+
+} // namespace
+
+Result<qint64> Workspace::launchApplication(const QUrl &bundleUrl)
+{
+    if (!bundleUrl.isLocalFile())
+        return Error::platform(Error::InvalidData, QStringLiteral("not a file URL: ") + bundleUrl.toString());
+    return launchBundle(bundleUrl.toLocalFile(), {});
+}
+
+bool Workspace::openFile(const QString &path, const QString &bundlePath, bool activate)
+{
+    Q_UNUSED(activate)
+    const BundlePtr bundle = Bundle::atPath(bundlePath);
+    if (path.isEmpty() || !bundle)
+        return false;
+    if (!bundle->bundleIdentifier().isEmpty() && sendToRunningProgram(bundle->bundleIdentifier(), path))
+        return true;
+    return bool(launchBundle(bundle->bundlePath(), {path}));
 }
 
 } // namespace purgo::platform

@@ -35,6 +35,13 @@ public:
     /// (no bundle, or no executable file named by it), InvalidData (not a file URL) or
     /// ProcessFailed (it could not be started).
     [[nodiscard]] static Result<qint64> launchApplication(const QUrl &bundleUrl);
+
+    /// Opens the file at `path` with the application bundle at `bundlePath`: when that program
+    /// runs (it listens through `DocumentOpenServer` for its identifier, as a process of this
+    /// user) the path is handed to it; otherwise its executable is started with the path as its
+    /// one argument. `activate` is the caller's wish to bring it to the front; on this desktop the
+    /// receiving program decides. False when neither worked.
+    static bool openFile(const QString &path, const QString &bundlePath, bool activate);
 };
 
 } // namespace purgo::platform

@@ -119,6 +119,49 @@ TEST_F(TrashTest, AFolderReachedThroughALinkThatNowLeadsElsewhereIsResolvedAgain
     EXPECT_TRUE(QFile::exists(real + QStringLiteral("/b")));
 }
 
+TEST_F(TrashTest, TheHomeTrashSeenBeforeGivesTheSameAnswersAsAFullLook)
+{
+    // The first move looks at everything and remembers the home's Trash; the moves after it
+    // must answer exactly as that full look would, whatever changed in between.
+    purgo::test::writeFile(app(QStringLiteral("first")), "1");
+    ASSERT_TRUE(Trash::moveToTrash(app(QStringLiteral("first"))).ok());
+
+    const auto holder = Trash::moveToTrash(m_home);
+    ASSERT_FALSE(holder.ok());
+    EXPECT_EQ(holder.error().code(), Error::PermissionDenied) << "the item that holds the Trash stays";
+    EXPECT_TRUE(QFileInfo(homeTrash()).isDir());
+    const auto missing = Trash::moveToTrash(app(QStringLiteral("missing")));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code(), Error::NotFound);
+    const auto inTrash = Trash::moveToTrash(homeTrash() + QStringLiteral("/first"));
+    ASSERT_TRUE(inTrash.ok());
+    EXPECT_EQ(*inTrash, homeTrash() + QStringLiteral("/first")) << "already in the Trash: stays";
+    purgo::test::writeFile(app(QStringLiteral("first")), "again");
+    const auto taken = Trash::moveToTrash(app(QStringLiteral("first")));
+    ASSERT_TRUE(taken.ok());
+    EXPECT_EQ(*taken, homeTrash() + QStringLiteral("/first 2"));
+
+    // The Trash folder is moved away and a new one takes its place: items go to the new one.
+    const QString old = m_home + QStringLiteral("/Old Trash");
+    ASSERT_TRUE(QDir().rename(homeTrash(), old));
+    purgo::test::writeFile(app(QStringLiteral("second")), "2");
+    const auto second = Trash::moveToTrash(app(QStringLiteral("second")));
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(*second, homeTrash() + QStringLiteral("/second"));
+    EXPECT_EQ(purgo::test::readFile(*second), "2");
+    EXPECT_FALSE(QFileInfo::exists(old + QStringLiteral("/second")));
+
+    // A link in the Trash's place is refused, not followed into the folder it leads to.
+    ASSERT_TRUE(QDir(homeTrash()).removeRecursively());
+    ASSERT_TRUE(QFile::link(old, homeTrash()));
+    purgo::test::writeFile(app(QStringLiteral("third")), "3");
+    const auto third = Trash::moveToTrash(app(QStringLiteral("third")));
+    ASSERT_FALSE(third.ok());
+    EXPECT_EQ(third.error().code(), Error::PermissionDenied);
+    EXPECT_TRUE(QFileInfo::exists(app(QStringLiteral("third"))));
+    EXPECT_FALSE(QFileInfo::exists(old + QStringLiteral("/third")));
+}
+
 TEST_F(TrashTest, NumberedNamesKeepTheExtension)
 {
     struct Case

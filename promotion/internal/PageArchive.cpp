@@ -1,9 +1,10 @@
 #include "promotion/internal/PageArchive.h"
 
+#include "platform/ArchiveExtractor.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QStringDecoder>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -48,31 +49,6 @@ bool looksLikeZipArchive(const QByteArray &data)
     return data.startsWith(QByteArrayLiteral("PK\x03\x04"));
 }
 
-bool isSafeArchiveMemberName(const QByteArray &name, int maxDepth)
-{
-    if (name.isEmpty() || name.startsWith('/'))
-        return false;
-    for (const char c : name) {
-        if (c == '\\' || (unsigned char)c < 0x20 || c == 0x7f)
-            return false;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder(name);
-    if (decoder.hasError() || decoded.isEmpty())
-        return false;
-    QByteArray trimmed = name;
-    if (trimmed.endsWith('/'))
-        trimmed.chop(1);
-    const QList<QByteArray> components = trimmed.split('/');
-    if (components.size() > maxDepth)
-        return false;
-    for (const QByteArray &component : components) {
-        if (component.isEmpty() || component == "." || component == "..")
-            return false;
-    }
-    return true;
-}
-
 bool extractPageArchive(const QByteArray &archiveBytes, const QString &folder, const PageArchiveLimits &limits)
 {
     if (archiveBytes.isEmpty() || folder.isEmpty())
@@ -101,7 +77,7 @@ bool extractPageArchive(const QByteArray &archiveBytes, const QString &folder, c
         }
         const char *rawName = archive_entry_pathname(entry);
         const QByteArray name = rawName ? QByteArray(rawName) : QByteArray();
-        if (!isSafeArchiveMemberName(name, limits.maxDepth)) {
+        if (!platform::isSafeArchiveMemberName(name, limits.maxDepth)) {
             qCWarning(lcPageArchive) << "the page archive names a member outside its folder:" << name;
             return false;
         }

@@ -17,12 +17,6 @@ struct PageArchiveLimits
 /// True for a ZIP archive's local-file signature at the start of `data`.
 [[nodiscard]] bool looksLikeZipArchive(const QByteArray &data);
 
-/// True for a member name that stays inside the folder it is unpacked into: relative, made of
-/// "/"-separated components that are neither empty, "." nor "..", without "\", NUL or control
-/// characters, valid UTF-8, and at most `maxDepth` components deep. A trailing "/" (a folder)
-/// is allowed.
-[[nodiscard]] bool isSafeArchiveMemberName(const QByteArray &name, int maxDepth);
-
 /// Unpacks a ZIP archive read in memory into `folder`, which exists and is empty: folders and
 /// regular files only, each file created new (never through an existing name). Any other kind of
 /// member (links, devices), an unsafe name, a repeated name, a member or archive over the limits,

@@ -4,6 +4,7 @@
 #include "promotion/tests/PromotionTestSupport.h"
 
 #include "kb/store/RuleFileSignature.h"
+#include "platform/ArchiveExtractor.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -342,7 +343,7 @@ TEST(PageArchiveTest, MemberNamesMustStayInsideTheirFolder)
         {"\xff\xfe", false},     {"..", false},          {"./", false},          {"a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q", false},
     };
     for (const auto &row : cases)
-        EXPECT_EQ(internal::isSafeArchiveMemberName(row.name, 16), row.safe) << row.name.toStdString();
+        EXPECT_EQ(platform::isSafeArchiveMemberName(row.name, 16), row.safe) << row.name.toStdString();
 }
 
 TEST(PageArchiveTest, LimitsRefuseTheWholeArchive)

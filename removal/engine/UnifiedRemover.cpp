@@ -101,16 +101,32 @@ void UnifiedRemover::handleRemoveItems(const QList<UnifiedRemoveItemPtr> &items,
 
 void UnifiedRemover::removeNextItem()
 {
-    ++m_nCurrentRemoveItemIndex;
-    if (!m_bRemoveCanceled && m_nCurrentRemoveItemIndex < m_arrItemsForRemove->size()) {
+    // Items whose removal answers before it returns (files) are taken up here, one after another,
+    // a batch per task of the working queue; an item that answers later continues the chain from
+    // its answer. Either way an item is handed out only after the previous one answered.
+    for (int handedOut = 0;; ++handedOut) {
+        if (handedOut == ItemsPerWorkingTask) {
+            const auto self = shared_from_this();
+            m_pWorkingQueue.async([self] { self->removeNextItem(); });
+            return;
+        }
+        ++m_nCurrentRemoveItemIndex;
+        if (m_bRemoveCanceled || m_nCurrentRemoveItemIndex >= m_arrItemsForRemove->size())
+            break;
         const UnifiedRemoveItemPtr item = m_arrItemsForRemove->at(m_nCurrentRemoveItemIndex);
         const auto self = shared_from_this();
         // One chain: every item goes to the one remove queue, after the previous one answered.
         // The remove queue is idle whenever an item is handed out, so the removal runs on this
-        // thread as a task of that queue: no thread switch per item, and the outcome, queued on
-        // the working queue, is taken up after this task.
+        // thread as a task of that queue, without a thread switch per item.
+        m_answerInline.reset();
+        m_handingOut = true;
         m_pRemoveQueue1.sync([self, item] { item->removeItemWithListener(self); });
-        return;
+        m_handingOut = false;
+        if (!m_answerInline)
+            return; // the answer comes later, queued on the working queue
+        const InlineAnswer answer = std::move(*m_answerInline);
+        m_answerInline.reset();
+        takeUpAnswer(answer.item, answer.removeCompleted, answer.error);
     }
     if (++m_nCountOfRemoveQueuesThatFinishWork == m_nCountOfRemoveQueues) {
         m_isAllItemsProcessed = true;
@@ -122,21 +138,33 @@ void UnifiedRemover::removeNextItem()
 void UnifiedRemover::onUnifiedItem(const UnifiedRemoveItemPtr &item, bool removeCompleted,
                                    const std::optional<platform::Error> &error)
 {
+    // The answer of the item being handed out, given before the hand-out returned: taken up by
+    // the hand-out itself, right after it.
+    if (m_pWorkingQueue.isCurrent() && m_handingOut && !m_answerInline) {
+        m_answerInline = InlineAnswer{item, removeCompleted, error};
+        return;
+    }
     const auto self = shared_from_this();
     m_pWorkingQueue.async([self, item, removeCompleted, error] {
-        if (item) {
-            item->onUnifiedRemoveItemRemoveCompleted(removeCompleted, error);
-            if (removeCompleted) {
-                self->addRemovedItem(item);
-                self->updateListenerForced(false);
-            } else {
-                std::lock_guard guard(self->m_lock);
-                self->m_notRemovedInfo.append(std::make_shared<const UnifiedRemoveErrorInfo>(item, error));
-            }
-        }
+        self->takeUpAnswer(item, removeCompleted, error);
         if (!self->m_isAllItemsProcessed)
             self->removeNextItem();
     });
+}
+
+void UnifiedRemover::takeUpAnswer(const UnifiedRemoveItemPtr &item, bool removeCompleted,
+                                  const std::optional<platform::Error> &error)
+{
+    if (!item)
+        return;
+    item->onUnifiedRemoveItemRemoveCompleted(removeCompleted, error);
+    if (removeCompleted) {
+        addRemovedItem(item);
+        updateListenerForced(false);
+    } else {
+        std::lock_guard guard(m_lock);
+        m_notRemovedInfo.append(std::make_shared<const UnifiedRemoveErrorInfo>(item, error));
+    }
 }
 
 void UnifiedRemover::addRemovedItem(const UnifiedRemoveItemPtr &item)
@@ -298,8 +326,7 @@ void UnifiedRemover::onRemoveAllItemsFinishedCompletion()
 
 void UnifiedRemover::stop()
 {
-    const auto self = shared_from_this();
-    m_pWorkingQueue.async([self] { self->m_bRemoveCanceled = true; });
+    m_bRemoveCanceled = true;
 }
 
 } // namespace purgo

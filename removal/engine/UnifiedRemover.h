@@ -79,6 +79,7 @@ private:
     void handleRemoveItems(const QList<UnifiedRemoveItemPtr> &items,
                            const std::weak_ptr<UnifiedRemoverProgressListener> &listener, std::function<void()> completion);
     void removeNextItem();
+    void takeUpAnswer(const UnifiedRemoveItemPtr &item, bool removeCompleted, const std::optional<platform::Error> &error);
     void updateListenerForced(bool forced);
     void addRemovedItem(const UnifiedRemoveItemPtr &item);
     void doPostRemoveTasks();
@@ -95,7 +96,17 @@ private:
     platform::SerialQueue m_pRemoveQueue1;
     const int m_nCountOfRemoveQueues = 1;
     int m_nCountOfRemoveQueuesThatFinishWork = 0;
-    bool m_bRemoveCanceled = false;
+    std::atomic<bool> m_bRemoveCanceled = false;
+    /// Items handed out by one task of the working queue before the next task continues.
+    static constexpr int ItemsPerWorkingTask = 256;
+    struct InlineAnswer
+    {
+        UnifiedRemoveItemPtr item;
+        bool removeCompleted = false;
+        std::optional<platform::Error> error;
+    };
+    bool m_handingOut = false;                    // an item is being handed out on the working queue
+    std::optional<InlineAnswer> m_answerInline; // its answer, when given before the hand-out returned
     qint64 m_pLastListenerUpdate = 0; // monotonic milliseconds of the clock
     QList<UnifiedRemoveItemPtr> m_removedItems;
     QSet<const UnifiedRemoveItem *> m_removedItemKeys;

@@ -4,7 +4,7 @@
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/files/BundleDepFileItem.h"
 #include "platform/Dispatch.h"
-#include "platform/UserDefaults.h"
+#include "preferences/ShellDefaults.h"
 #include "removal/engine/DependencyDisplaySource.h"
 #include "removal/engine/MultyStepRemover.h"
 #include "removal/review/ProtectedFolders.h"
@@ -81,9 +81,7 @@ RemoverDisplayInfo::Environment filledIn(RemoverDisplayInfo::Environment env)
     if (!env.removeFilesPermanently)
         env.removeFilesPermanently = defaults.removeFilesPermanently;
     if (!env.removeFilesPermanently) {
-        env.removeFilesPermanently = [] {
-            return platform::UserDefaults::standard()->boolean(QStringLiteral("KEY_removeFilesPermanently"), false);
-        };
+        env.removeFilesPermanently = [] { return ShellDefaults::removeFilesPermanently(); };
     }
     if (!env.onRemovedPaths)
         env.onRemovedPaths = defaults.onRemovedPaths;

@@ -80,7 +80,7 @@ public:
         /// Default: the shared knowledge base.
         std::function<QList<KnowledgeRecordRemovalScriptsPtr>(const DomainIdentifierPtr &, bool forLeftover)> preremovalScripts;
         std::function<QList<KnowledgeRecordRemovalScriptsPtr>(const DomainIdentifierPtr &, bool forLeftover)> postremovalScripts;
-        /// The setting "KEY_removeFilesPermanently". Default: the standard defaults.
+        /// The setting "KEY_removeFilesPermanently". Default: `ShellDefaults`.
         std::function<bool()> removeFilesPermanently;
         /// Told the paths of the applications removed. Default: the extensions' cover and the
         /// updates manager.

@@ -103,6 +103,17 @@ void AppleScriptsManager2::setExecutor(UserAppleScriptExecutorPtr executor)
     m_executor = executor ? std::move(executor) : std::make_shared<LaunchScriptExecutor>();
 }
 
+UserAppleScriptExecutorPtr AppleScriptsManager2::executor() const
+{
+    std::lock_guard guard(m_lock);
+    return m_executor;
+}
+
+UserAppleScriptExecutorPtr AppleScriptsManager2::makeLaunchScriptExecutor()
+{
+    return std::make_shared<LaunchScriptExecutor>();
+}
+
 int AppleScriptsManager2::usageCount(const QString &path) const
 {
     std::lock_guard guard(m_lock);

@@ -87,6 +87,9 @@ public:
 
     void setDataDecoder(IDataDecoderPtr decoder);
     void setExecutor(UserAppleScriptExecutorPtr executor);
+    [[nodiscard]] UserAppleScriptExecutorPtr executor() const;
+    /// The executor that knows only the launch script (the default one).
+    [[nodiscard]] static UserAppleScriptExecutorPtr makeLaunchScriptExecutor();
     /// Runs in progress for the installed script at `path`.
     [[nodiscard]] int usageCount(const QString &path) const;
 

@@ -8,8 +8,10 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,6 +209,22 @@ QStringList hostileNames()
         QStringLiteral("Ünïcødé 日本語"),
         QStringLiteral("tab\there"),
     };
+}
+
+ExclusiveTestLock::ExclusiveTestLock(const QString &name)
+{
+    const QString folder = binaryDir() + QStringLiteral("/test-locks");
+    QDir().mkpath(folder);
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0 || ::flock(m_fd, LOCK_EX) != 0)
+        ADD_FAILURE() << "cannot lock " << path.constData();
+}
+
+ExclusiveTestLock::~ExclusiveTestLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 } // namespace purgo::test

@@ -70,4 +70,19 @@ void runOnStackOf(std::size_t stackBytes, const std::function<void()> &fn);
 /// spaces, non-ASCII, a leading dash and "..".
 QStringList hostileNames();
 
+/// Holds an exclusive lock on "<build>/test-locks/<name>.lock" while it lives, so that tests of
+/// separate processes (CTest runs them side by side) that share one system resource, such as the
+/// user's running companion programs, run one at a time. Released when the process ends, too.
+class ExclusiveTestLock final
+{
+public:
+    explicit ExclusiveTestLock(const QString &name);
+    ~ExclusiveTestLock();
+    ExclusiveTestLock(const ExclusiveTestLock &) = delete;
+    ExclusiveTestLock &operator=(const ExclusiveTestLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace purgo::test

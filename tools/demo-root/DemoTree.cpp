@@ -584,6 +584,38 @@ void writeDockPreferences(Writer &w, const DemoTree &tree, const QString &home, 
             platform::PropertyList::write(dock, platform::PropertyList::Format::Binary).valueOr(QByteArray()));
 }
 
+// The jobs launchd has loaded, as its stand-in keeps them: every other launch agent of the user
+// and every other system daemon (in name order), each running, and one of the system's own agents
+// (whose label never counts as a program of the user's).
+void writeLaunchdStandIn(Writer &w, DemoTree &tree, const QString &lib)
+{
+    const auto jobsOf = [](const QString &folder) {
+        QVariantList jobs;
+        const QStringList names = QDir(folder).entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+        for (int index = 0; index < names.size(); index += 2) {
+            const auto plist = platform::PropertyList::readDictionaryFile(folder + QLatin1Char('/') + names.at(index));
+            if (!plist.ok() || !plist->contains(QStringLiteral("Label")))
+                continue;
+            QVariantMap job{{QStringLiteral("Label"), plist->value(QStringLiteral("Label"))},
+                            {QStringLiteral("PID"), 400 + index}};
+            if (plist->contains(QStringLiteral("ProgramArguments")))
+                job.insert(QStringLiteral("ProgramArguments"), plist->value(QStringLiteral("ProgramArguments")));
+            jobs.append(job);
+        }
+        return jobs;
+    };
+    QVariantList user = jobsOf(lib + QStringLiteral("/LaunchAgents"));
+    user.append(QVariantMap{{QStringLiteral("Label"), QStringLiteral("com.apple.notificationcenterui.agent")},
+                            {QStringLiteral("PID"), 399}});
+    const QString folder = w.path(QStringLiteral("/private/var/db/launchd-standin/"));
+    const QString userFile = folder + QStringLiteral("gui-%1.plist").arg(::getuid());
+    const QString systemFile = folder + QStringLiteral("system.plist");
+    w.write(userFile, xmlPlist(user));
+    w.write(systemFile, xmlPlist(jobsOf(w.path(QStringLiteral("/Library/LaunchDaemons")))));
+    tree.systemFiles.append(userFile);
+    tree.systemFiles.append(systemFile);
+}
+
 } // namespace
 
 DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QString *error)
@@ -921,6 +953,7 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
     writeDiscoveryExtras(w, tree, home, options.seed);
     writeDockPreferences(w, tree, home, homeLogical);
     writePermissionsAndHandlers(w, tree, home);
+    writeLaunchdStandIn(w, tree, lib);
 
     if (!w.error().isEmpty()) {
         if (error)

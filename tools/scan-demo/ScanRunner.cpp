@@ -147,7 +147,7 @@ ScanRunResult runScan(const ScanRunOptions &options)
 
     bool finished = false;
     const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::ScanFinishedNotification, QVariant(), [&](const platform::Notification &) {
+        AppNotification::ScanFinishedNotificationName(), QVariant(), [&](const platform::Notification &) {
             if (!finished)
                 result.scanMs = double(clock.nsecsElapsed()) / 1e6;
             finished = true;

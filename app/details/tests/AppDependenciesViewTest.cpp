@@ -5,6 +5,7 @@
 
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/ui-kit/controls/DisclosureButton.h"
+#include "default-apps/DocumentTypesIconsLoader.h"
 #include "apps/list/AppItemInfo.h"
 #include "apps/list/AppsList.h"
 #include "leftovers/engine/AppDependencyItem.h"
@@ -102,6 +103,8 @@ protected:
     void TearDown() override
     {
         m_view.reset();
+        // Document-type rows load their icons on pool threads; none may outlive the application.
+        EXPECT_TRUE(DocumentTypesIconsLoader::shared()->waitUntilIdle(10000));
         AppDependenciesVC::setHiddenItemRevealer(nullptr);
         ConcurrentSelectionAlertManager::setMainWindowProvider({});
         ModelFixture::TearDown();
@@ -298,7 +301,7 @@ TEST_F(AppDependenciesViewTest, ThisProgramsOwnFilesRaiseTheCannotDeleteNotice)
     QVariantMap seen;
     int notices = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::CantDeleteApplicationNotificationName, {}, [&](const platform::Notification &n) {
+        AppNotification::CantDeleteApplicationNotificationName(), {}, [&](const platform::Notification &n) {
             ++notices;
             seen = n.userInfo;
         });

@@ -3,6 +3,7 @@
 #include "app/details/RemainsOutlineCells.h"
 
 #include "apps/list/AppItemInfo.h"
+#include "default-apps/DocumentTypesIconsLoader.h"
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
 
@@ -48,6 +49,8 @@ TEST(DocumentTypeRowTest, TitleEscapesNamesAndExtensionsAndTheSearchButtonSkipsA
             EXPECT_TRUE(cell.questionButton()->isHidden());
         }
     }
+    // The icons load on pool threads; none may outlive the application.
+    EXPECT_TRUE(DocumentTypesIconsLoader::shared()->waitUntilIdle(10000));
 }
 
 TEST(DocumentTypeRowTest, ASelectedRowKeepsTheNormalTextStyle)

@@ -184,7 +184,7 @@ TEST(SelectionManagerTest, OnlyHandMadeChangesInGroupThreeShowTheOffer)
                                   return last;
                               },
                               [&] { return eventType; }});
-    const auto post = [] { platform::NotificationCenter::defaultCenter().post(AppNotification::isKovalaCanBeShown_AutomaticallyNotificationName); };
+    const auto post = [] { platform::NotificationCenter::defaultCenter().post(AppNotification::isKovalaCanBeShown_AutomaticallyNotificationName()); };
 
     for (qint64 g : {0, 1, 2}) {
         group = g;

@@ -10,6 +10,7 @@
 #include "packages/common-controls/TextField.h"
 #include "platform/Bundle.h"
 #include "platform/desktop/ApplicationActivation.h"
+#include "utilities/AppNotification.h"
 #include "utilities/BundleExtensions.h"
 
 #include <QtCore/QLoggingCategory>
@@ -110,7 +111,7 @@ void ToolBarVC::awakeFromNib()
             main);
     }
     m_newsRead = center.addObserver(
-        newsWasMarkedAsReadNotificationName(), {},
+        AppNotification::NewsWasMarkedAsReadNotificationName(), {},
         [guard](const platform::Notification &) {
             if (guard)
                 guard->updateNewsButtonAppearance();

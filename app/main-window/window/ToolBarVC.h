@@ -60,11 +60,6 @@ class ToolBarVC final : public QObject
     Q_OBJECT
 
 public:
-    /// Posted (object nil) when the news were marked as read.
-    [[nodiscard]] static QString newsWasMarkedAsReadNotificationName()
-    {
-        return QStringLiteral("newsWasMarkedAsReadNotificationName");
-    }
     static void setSupportDialogOpener(std::weak_ptr<SupportDialogOpener> opener);
     static void setNewsDialogPresenter(std::weak_ptr<NewsDialogPresenter> presenter);
     static void setNewsSource(std::weak_ptr<ToolbarNewsSource> source);

@@ -57,7 +57,7 @@ void wireRemoval()
     if (!observingSelection) {
         observingSelection = true;
         platform::NotificationCenter::defaultCenter()
-            .addObserver(DependencyModelServices::ItemSelectionChangedNotificationName, QVariant(),
+            .addObserver(AppNotification::ItemSelectionChangedNotificationName(), QVariant(),
                          [](const platform::Notification &) { TrashManager::sharedInstance()->markAsChanged(); })
             .detach();
     }

@@ -14,8 +14,8 @@ namespace purgo {
 /// - The decoder of the shipped launch script that starts the run's shell tasks.
 /// - The workers that remove files and session login items.
 ///
-/// The Finder confirmation keeps its stand-in (answers yes), the Trash monitor's commands theirs
-/// (send nothing), and the running applications come from the process table (the default).
+/// The Finder confirmation keeps its stand-in (answers yes), and the running applications come
+/// from the process table (the default). The Trash monitor's commands are `wireShell`'s.
 void wireRemoval();
 
 } // namespace purgo

@@ -11,8 +11,8 @@
 #include "leftovers/separation/SeparationEngineInstall.h"
 #include "leftovers/separation/SupportReportSources.h"
 #include "platform/SystemRoot.h"
-#include "platform/UserDefaults.h"
 #include "preferences/ApplicationSettings.h"
+#include "preferences/ShellDefaults.h"
 #include "promotion/PromoModeManager.h"
 #include "promotion/core/AnalyticsDefaults.h"
 #include "removal/dock/DockChanger.h"
@@ -56,18 +56,15 @@ std::optional<QString> chooseReportPathWithSavePanel(const QString &proposedName
     return chosen.constFirst();
 }
 
-/// The six settings the report writes down. Three are read through their settings objects; the
-/// other three have no settings object yet and are read from the standard suite under their
-/// stored keys with their defaults.
+/// The six settings the report writes down, each read through its settings accessor.
 ReportPreferenceValues currentReportPreferenceValues()
 {
-    const platform::UserDefaultsPtr standard = platform::UserDefaults::standard();
     ReportPreferenceValues values;
-    values.monitorTrash = standard->boolean(QStringLiteral("KEY_monitorTrashFolder"), false);
+    values.monitorTrash = ShellDefaults::isUserSelectedToMonitorTrash();
     values.unsafeUninstallMode = UserDefaultsSettings::unsafeUninstallMode();
     values.sendAnonymousUsageData = AnalyticsDefaults().sendAnonymousData();
-    values.removeFilesPermanently = standard->boolean(QStringLiteral("KEY_removeFilesPermanently"), false);
-    values.showConfirmationAfterRemoval = standard->boolean(QStringLiteral("showSuccessfullRemoveWindow"), true);
+    values.removeFilesPermanently = ShellDefaults::removeFilesPermanently();
+    values.showConfirmationAfterRemoval = ShellDefaults::showSuccessfulRemoveWindow();
     values.remindToCleanUpUnusedApps = PreferencesModel::shared()->showAdviceToClean()->value();
     return values;
 }

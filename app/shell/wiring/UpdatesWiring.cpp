@@ -15,6 +15,7 @@
 #include "updates/discovery/readers/KnownApplicationFeeds.h"
 #include "updates/discovery/readers/SparkleUpdateReader.h"
 #include "updates/discovery/readers/VendorEndpoints.h"
+#include "utilities/AppNotification.h"
 
 namespace purgo {
 
@@ -42,6 +43,7 @@ void wireUpdates(const UpdatesWiringOptions &options)
     wireFeedReaders();
     UpdatesManager::Environment environment;
     environment.refreshApplicationAfterBundleChange = [](const QString &path) { refreshApplicationAfterBundleChange(path); };
+    environment.postItemSelectionChanged = [] { AppNotification::CreateItemSelectionChangedNotification(); };
     if (options.adjustEnvironment)
         options.adjustEnvironment(environment);
     const auto manager = UpdatesManager::make(std::move(environment));

@@ -49,9 +49,9 @@ protected:
         m_manager = AppsListManager::make(environment());
         AppsListManager::setShared(m_manager);
         m_tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-            AppNotification::PrepareForRescanNotification, QVariant(), [this](const platform::Notification &) { ++m_prepares; }));
+            AppNotification::PrepareForRescanNotificationName(), QVariant(), [this](const platform::Notification &) { ++m_prepares; }));
         m_tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-            AppNotification::ScanFinishedNotification, QVariant(), [this](const platform::Notification &) { ++m_finishes; }));
+            AppNotification::ScanFinishedNotificationName(), QVariant(), [this](const platform::Notification &) { ++m_finishes; }));
     }
     void TearDown() override
     {

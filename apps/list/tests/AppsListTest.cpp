@@ -193,8 +193,8 @@ TEST_F(AppsListTest, RemainsCountPostsOncePerBurst)
     platform::SerialQueue queue(QStringLiteral("newest"), clock);
     int posts = 0;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::NewestRemainsCountChangedNotification, QVariant(), [&](const platform::Notification &) { ++posts; });
-    NewestItemsCounter remains(AppNotification::NewestRemainsCountChangedNotification, queue);
+        AppNotification::NewestRemainsCountChangedNotificationName(), QVariant(), [&](const platform::Notification &) { ++posts; });
+    NewestItemsCounter remains(AppNotification::NewestRemainsCountChangedNotificationName(), queue);
     remains.setActualValue(1);
     clock->advance(50);
     remains.setActualValue(2);
@@ -218,7 +218,7 @@ TEST_F(AppsListTest, RemainsCountPostsOncePerBurst)
 
     // Only the leftovers list counts with a notification.
     EXPECT_FALSE(m_manager->getList()->newestCounter().notificationName());
-    EXPECT_EQ(m_manager->getLeftovers()->newestCounter().notificationName(), AppNotification::NewestRemainsCountChangedNotification);
+    EXPECT_EQ(m_manager->getLeftovers()->newestCounter().notificationName(), AppNotification::NewestRemainsCountChangedNotificationName());
 }
 
 TEST_F(AppsListTest, NewestEntriesAreCountedInAndOut)

@@ -342,8 +342,8 @@ TEST_F(SingleAppItemTest, SecurityLookupsAndDeliveries)
     app->addViewListener(row);
     int posts = 0;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::SecurityStateChangedNotification, QVariant(), [&](const platform::Notification &n) {
-            if (n.userInfo.value(AppNotification::AppItemKey).value<std::shared_ptr<SingleAppItem>>() == app)
+        AppNotification::SecurityStateChangedNotificationName(), QVariant(), [&](const platform::Notification &n) {
+            if (n.userInfo.value(AppNotification::AppItemKey()).value<std::shared_ptr<SingleAppItem>>() == app)
                 ++posts;
         });
     // The refresh of `installed` answered already; ask again from nothing known.

@@ -85,17 +85,21 @@ TEST_F(ExtGroupTest, TotalsFollowEachChange)
     EXPECT_EQ(group->totalSize(), 100);
     EXPECT_TRUE(group->totalSizeCalculated());
 
-    ASSERT_TRUE(a->addDepItem(m_dir.filePath(QStringLiteral("dep1")), 20));
+    const auto dep1 = depFile(QStringLiteral("dep1"));
+    ASSERT_TRUE(a->addDepItem(dep1));
+    ASSERT_TRUE(deliverSize(dep1->getPath(), 20));
     EXPECT_EQ(group->totalSize(), 120);
-    ASSERT_TRUE(a->addDepItem(m_dir.filePath(QStringLiteral("dep2")), std::nullopt));
+    const auto dep2 = depFile(QStringLiteral("dep2"));
+    ASSERT_TRUE(a->addDepItem(dep2));
     EXPECT_EQ(a->totalSize(), 120);
     EXPECT_FALSE(a->totalSizeCalculated());
     EXPECT_EQ(group->totalSize(), 0);
     EXPECT_EQ(group->countOfItemsThatNeedCalculateSize(), 1);
-    a->setDepItemSize(m_dir.filePath(QStringLiteral("dep2")), 30);
+    ASSERT_TRUE(deliverSize(dep2->getPath(), 30));
     EXPECT_EQ(group->totalSize(), 150);
     EXPECT_TRUE(group->totalSizeCalculated());
-    EXPECT_FALSE(a->addDepItem(*a->pathToDelete(), 5)) << "its own file is not its own dependency";
+    const auto own = DepFileItem::make(FileItem::createTreeForPath(*a->pathToDelete(), nullptr), 0);
+    EXPECT_FALSE(a->addDepItem(own)) << "its own file is not its own dependency";
 
     a->applySelectionState(true);
     EXPECT_EQ(group->selectedSize(), 150);
@@ -369,6 +373,91 @@ TEST_F(ExtGroupTest, ConcurrentAdditionsKeepTotalsEqualToARecount)
     EXPECT_EQ(group->selectedSize(), selected);
     group->setHidden(false);
     EXPECT_EQ(group->countOfNewestItems(), newest);
+}
+
+} // namespace
+} // namespace purgo::extensions
+
+namespace purgo::extensions {
+namespace {
+
+/// An item standing for a file that need not exist.
+class PresentItem final : public GenericExtItem
+{
+public:
+    using GenericExtItem::GenericExtItem;
+    [[nodiscard]] bool isRemoved() const override { return false; }
+};
+
+class ExtGroupThreadsTest : public test::ExtModelFixture
+{
+};
+
+TEST_F(ExtGroupThreadsTest, ScanRefreshAndMainThreadKeepTheTotalsExact)
+{
+    auto group = GenericExtGroup::create(ExtGroupStartupItems, std::nullopt);
+    auto query = std::make_shared<ExtensionDefaultFilterCondition>();
+    query->setSearchQuery(QString());
+    group->setSearchQuery(query);
+    constexpr int count = 5000;
+    std::vector<GenericExtItemPtr> items;
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_shared<PresentItem>(group);
+        item->setName(QStringLiteral("Item %1").arg(i));
+        item->setExecutablePath(QStringLiteral("/items/%1").arg(i));
+        if (i % 2 == 0)
+            item->setItemSize(i);
+        items.push_back(std::move(item));
+    }
+    std::atomic<bool> scanning{true};
+    // The startup scan's queue adds every item.
+    std::thread scan([&] {
+        for (const auto &item : items)
+            group->addItem(item);
+        scanning = false;
+    });
+    // The state-refresh queue flips switches of what it finds.
+    std::thread refresh([&] {
+        int round = 0;
+        while (scanning.load())
+            for (const auto &item : group->allItems())
+                item->setIsEnabled(++round % 3 == 0);
+    });
+    // The main thread reads copies, sorts, selects and measures.
+    int step = 0;
+    while (scanning.load() || step < 50) {
+        const auto visible = group->allItems();
+        if (!visible.empty()) {
+            const auto &item = visible[std::size_t(step) % visible.size()];
+            item->applySelectionState(step % 2 == 0);
+            if (!item->fileSizeCalculated())
+                item->setItemSize(7);
+        }
+        for (const ExtGroupSortType sort : {ExtSortSizeDescending, ExtSortState, ExtSortNameAscending})
+            ASSERT_TRUE(group->sortedItemsUsingSort(sort));
+        ++step;
+    }
+    scan.join();
+    refresh.join();
+
+    ASSERT_EQ(group->countOfItems(), count);
+    qint64 total = 0, selected = 0, waiting = 0, selectedCount = 0;
+    for (const auto &item : group->allItems()) {
+        if (item->totalSizeCalculated())
+            total += item->totalSize();
+        else
+            ++waiting;
+        if (item->isSelected()) {
+            ++selectedCount;
+            if (item->totalSizeCalculated())
+                selected += item->totalSize();
+        }
+    }
+    EXPECT_EQ(group->totalSize(), total);
+    EXPECT_EQ(group->countOfItemsThatNeedCalculateSize(), waiting);
+    EXPECT_EQ(group->selectedSize(), selected);
+    EXPECT_EQ(group->countOfSelectedItems(), selectedCount);
+    EXPECT_EQ(qint64(group->filteredItems().size()), count);
 }
 
 } // namespace

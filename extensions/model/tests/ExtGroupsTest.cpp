@@ -104,6 +104,11 @@ TEST_F(ExtGroupsTest, NewestCounts)
     m_groups->findGroupWithType(ExtGroupWidgets, true)->markAsSeen();
     drainMain();
     EXPECT_EQ(m_groups->countOfNewestItems(), 1);
+
+    // Once the extensions manager is wired, every extension it counts is new.
+    ExtModelServices::setCountOfExtensionsSource([] { return qint64(42); });
+    m_groups->processAllItemsAsNew();
+    EXPECT_EQ(m_groups->countOfNewestItems(), 42);
 }
 
 } // namespace

@@ -20,6 +20,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ExtModelServices::setSkipTreeSource([] { return nullptr; });
         ExtModelServices::setKnowledgeBaseSkipTest([](const auto &) { return false; });
+        ExtModelServices::setSizeCalculator([](const auto &) {});
+        ExtModelServices::setDependencySource([](const GenericExtItem &) { return std::nullopt; });
     }
     void TearDown() override { ExtModelServices::resetForTesting(); }
 

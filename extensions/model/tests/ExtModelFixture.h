@@ -2,6 +2,8 @@
 
 #include "extensions/model/ExtGroup.h"
 #include "extensions/model/ExtModelServices.h"
+#include "leftovers/files/FileItem.h"
+#include "leftovers/files/SimpleSizeCalculation.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 
@@ -9,6 +11,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+
+#include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,12 @@ protected:
         ExtModelServices::resetForTesting();
         ExtModelServices::setSkipTreeSource([] { return nullptr; });
         ExtModelServices::setKnowledgeBaseSkipTest([](const KBExtensionsSkipListItemParameters &) { return false; });
+        // Sizes arrive only when a test delivers them.
+        ExtModelServices::setSizeCalculator([this](const SimpleSizeCalculationTaskPtr &task) {
+            std::lock_guard guard(m_tasksMutex);
+            m_sizeTasks.push_back(task);
+        });
+        ExtModelServices::setDependencySource([](const GenericExtItem &) { return std::nullopt; });
     }
     void TearDown() override
     {
@@ -50,6 +61,34 @@ protected:
         return made;
     }
 
+    /// Answers every queued measurement of `path` with `bytes`; false when none was queued.
+    bool deliverSize(const QString &path, qint64 bytes)
+    {
+        std::vector<SimpleSizeCalculationTaskPtr> matching;
+        {
+            std::lock_guard guard(m_tasksMutex);
+            for (const auto &task : m_sizeTasks)
+                if (task->itemPath == path)
+                    matching.push_back(task);
+            std::erase_if(m_sizeTasks, [&](const auto &task) { return task->itemPath == path; });
+        }
+        for (const auto &task : matching) {
+            task->setItemSize(std::uint64_t(bytes));
+            task->listener->onSimpleSizeCalculationTaskComplete(task);
+        }
+        return !matching.empty();
+    }
+
+    /// A file "deps/<name>" as a dependency file of the leftover search.
+    DepFileItemPtr depFile(const QString &name)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("deps/") + name);
+        purgo::test::writeFile(path, QByteArray("dep"));
+        return DepFileItem::make(FileItem::createTreeForPath(path, nullptr), 0);
+    }
+
+    std::mutex m_tasksMutex;
+    std::vector<SimpleSizeCalculationTaskPtr> m_sizeTasks;
     QTemporaryDir m_dir;
     QString m_root;
     QString m_home;

@@ -2,6 +2,9 @@
 #include "extensions/model/tests/ExtModelFixture.h"
 #include "extensions/scanners/StartupItemFactoryImpl.h"
 #include "extensions/scanners/StartupItems.h"
+#include "app/texts/ExtensionsLocalizable.h"
+#include "platform/SessionLoginItemsFile.h"
+#include "removal/engine/RemoveDisplayItems.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchdJobs.h"
 #include "platform/PropertyList.h"
@@ -326,6 +329,96 @@ TEST(StartupItemFactoryTest, SessionLoginItemsPassTheirSwitchToTheHistory)
     EXPECT_EQ(item->name(), QStringLiteral("Notes"));
     EXPECT_EQ(item->removeDisplayItemType(), 3);
     ExtModelServices::resetForTesting();
+}
+
+TEST_F(StartupItemsTest, SessionLoginItemsFollowTheUsersList)
+{
+    const QString app = bundle(m_root + QStringLiteral("/Applications/Notes.app"),
+                               {{"CFBundleIdentifier", "com.example.notes"}, {"CFBundleName", "Notes"}});
+    const platform::SessionLoginItemsFile list;
+    ASSERT_TRUE(list.append(app, QStringLiteral("Notes.app")).ok());
+
+    const auto group = scannedGroup();
+    std::shared_ptr<LoginItemExtItem> session;
+    for (const auto &item : group->allItems())
+        if (const auto login = std::dynamic_pointer_cast<LoginItemExtItem>(item); login && !login->isSandboxedLoginItem())
+            session = login;
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->name(), QStringLiteral("Notes"));
+    EXPECT_EQ(session->nonSandboxedLoginItemName(), QStringLiteral("Notes.app"));
+    EXPECT_EQ(session->executablePath(), app);
+    EXPECT_EQ(session->displayPath(), app);
+    EXPECT_EQ(session->getGroupKind(), StartupItemsExtGroupItemKind::userLoginItem);
+    EXPECT_TRUE(session->isEnabled());
+    EXPECT_TRUE(session->canBeDisabled());
+    ASSERT_NE(session->loginItemRecord(), nullptr);
+    EXPECT_EQ(session->manageInSystemPreferencesMode(), 1);
+    int opened = 0;
+    session->manageInSystemPreferencesUsingWindowForDialogue(nullptr, [&] { ++opened; });
+    EXPECT_EQ(opened, 1) << "macOS 14: the Login Items settings' address, then the completion";
+    EXPECT_EQ(session->totalSize(), 0);
+    EXPECT_TRUE(session->totalSizeCalculated());
+    EXPECT_FALSE(session->isCanBeSelected());
+    EXPECT_TRUE(session->shouldShowInformationButton());
+    EXPECT_EQ(session->buildIcon(), app) << "the application's icon";
+    EXPECT_NE(std::dynamic_pointer_cast<RemoveDisplayExtensionLoginItem>(session->buildRemoveDisplayItem()), nullptr);
+    EXPECT_EQ(session->skipItemUniqueIdentifier(), QStringLiteral("1si:") + app);
+
+    auto listener = std::make_shared<HistoryListener>();
+    session->addListener(std::weak_ptr<GenericExtItemListenerInterface>(listener));
+    ASSERT_TRUE(list.removeFirst([](const auto &) { return true; }).ok());
+    const auto scanner = std::dynamic_pointer_cast<ExtScannerStartupItems>(group->scanner());
+    ASSERT_NE(scanner, nullptr);
+    scanner->loginItemsScanner().refreshStateForFindedItems();
+    EXPECT_FALSE(session->isEnabled()) << "gone from the session list: off";
+    EXPECT_EQ(listener->changes, 1) << "the history hears the switch";
+    EXPECT_FALSE(session->isRemoved()) << "a session login item never counts as removed";
+    session->removeListener(listener.get());
+    session->setIsEnabled(true);
+    EXPECT_EQ(listener->changes, 1);
+}
+
+TEST_F(StartupItemsTest, StartupItemsAsTheHistoryAndTheRemovalSeeThem)
+{
+    const QString agents = m_home + QStringLiteral("/Library/LaunchAgents");
+    writePlist(agents + QStringLiteral("/com.example.sync.plist"),
+               QVariantMap{{"Label", "com.example.sync"}, {"Program", "/usr/local/bin/sync"}});
+    setLoadedJobs(platform::LaunchdJobs::Domain::user, {QVariantMap{{"Label", "com.example.sync"}}});
+    const auto group = scannedGroup();
+    const auto agent = std::dynamic_pointer_cast<LaunchAgentExtItem>(byName(group)[QStringLiteral("com.example.sync")]);
+    ASSERT_NE(agent, nullptr);
+
+    const GenericExtItemInterface &history = *agent;
+    EXPECT_EQ(history.extItemKind(), GenericExtItemInterface::Kind::launchAgent);
+    EXPECT_EQ(history.displayPath(), agents + QStringLiteral("/com.example.sync.plist"));
+    EXPECT_EQ(history.bundleID(), QStringLiteral("com.example.sync"));
+    EXPECT_TRUE(history.isEnabled());
+    EXPECT_FALSE(history.isSandboxedLoginItem());
+    const PreUninstallStartupItem &removal = *agent;
+    EXPECT_EQ(removal.pathToDelete(), agents + QStringLiteral("/com.example.sync.plist"));
+    EXPECT_TRUE(removal.canBeDisabled());
+    EXPECT_EQ(agent->removeDisplayItemType(), 3);
+    const auto record = agent->generateRemoveDataForSending();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->type(), RemovedItemDataCollected::LaunchAgent);
+    EXPECT_EQ(record->bundleId(), QStringLiteral("com.example.sync"));
+    EXPECT_FALSE(record->version());
+
+    const auto face = makeExtGroupInterface(group);
+    EXPECT_EQ(face->findItemWithDisplayPath(agents + QStringLiteral("/com.example.sync.plist"), std::nullopt),
+              std::static_pointer_cast<GenericExtItemInterface>(agent));
+    EXPECT_EQ(face->findItemWithDisplayPath(QStringLiteral("/nowhere"), std::nullopt), nullptr);
+    EXPECT_EQ(groupOfExtGroupInterface(face), group);
+}
+
+TEST(StartupItemKindsTest, KindDescriptions)
+{
+    EXPECT_EQ(StartupItemsExtGroup::kindDescription(StartupItemsExtGroupItemKind::launchAgent), ExtensionsLocalizable::launchAgents());
+    EXPECT_EQ(StartupItemsExtGroup::kindDescription(StartupItemsExtGroupItemKind::systemDaemon), ExtensionsLocalizable::launchAgentDaemon());
+    EXPECT_EQ(StartupItemsExtGroup::kindDescription(StartupItemsExtGroupItemKind::userLoginItem), ExtensionsLocalizable::loginItemUser());
+    EXPECT_EQ(StartupItemsExtGroup::kindDescription(StartupItemsExtGroupItemKind::applicationLoginItem),
+              ExtensionsLocalizable::loginItemApplication());
+    EXPECT_EQ(ExtensionsLocalizable::loginItemUser(), QStringLiteral("User Login Item"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "kb/domains/SkipListManager.h"
 
+#include "utilities/AppNotification.h"
+
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
@@ -76,7 +78,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_home));
         m_plist = m_dir.path() + QStringLiteral("/prefs/com.test.skiplist.plist");
         m_token = platform::NotificationCenter::defaultCenter().addObserver(
-            SkipListManager::changedNotificationName, {}, [this](const platform::Notification &) { ++m_announced; });
+            AppNotification::SkipListChangedNotificationName(), {}, [this](const platform::Notification &) { ++m_announced; });
     }
 
     std::shared_ptr<SkipListManager> makeManager()
@@ -331,7 +333,7 @@ TEST(SkipListManagerSharedTest, ObserverOfTheCreationAnnouncementReachesTheManag
             }).detach();
             std::shared_ptr<SkipListManager> seen;
             auto token = platform::NotificationCenter::defaultCenter().addObserver(
-                SkipListManager::changedNotificationName, {},
+                AppNotification::SkipListChangedNotificationName(), {},
                 [&](const platform::Notification &) { seen = SkipListManager::shared(); });
             const auto manager = SkipListManager::shared();
             const bool ok = seen == manager && manager->contains(home + QStringLiteral("/Dropbox"));

@@ -1,5 +1,7 @@
 #include "tools/demo-root/DemoTree.h"
+#include "platform/LaunchdJobs.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCryptographicHash>
@@ -332,3 +334,39 @@ TEST(DemoTree, WritesHandlersPrivacyDatabasesAndTheLocationList)
 }
 
 } // namespace
+
+namespace purgo::demo {
+namespace {
+
+TEST(DemoTree, LaunchdStandInListsEveryOtherJobOfTheTree)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.userName = QStringLiteral("ann");
+    options.applications = 40;
+    options.files = 800;
+    const DemoTree tree = writeDemoTree(dir.path(), options);
+    ASSERT_FALSE(tree.root.isEmpty());
+    platform::SystemRoot::set(tree.root, tree.home);
+    const auto labels = [](platform::LaunchdJobs::Domain domain) {
+        QStringList found;
+        for (const QVariant &job : platform::LaunchdJobs::jobDictionaries(domain))
+            found << job.toMap().value(QStringLiteral("Label")).toString();
+        return found;
+    };
+    const QStringList user = labels(platform::LaunchdJobs::Domain::user);
+    const QStringList system = labels(platform::LaunchdJobs::Domain::system);
+    const int agents = int(QDir(tree.home + QStringLiteral("/Library/LaunchAgents")).entryList({"*.plist"}, QDir::Files).size());
+    const int daemons = int(QDir(tree.root + QStringLiteral("/Library/LaunchDaemons")).entryList({"*.plist"}, QDir::Files).size());
+    ASSERT_GT(agents, 1);
+    EXPECT_EQ(user.size(), (agents + 1) / 2 + 1) << "every other agent and one of the system's own";
+    EXPECT_TRUE(user.contains(QStringLiteral("com.apple.notificationcenterui.agent")));
+    EXPECT_EQ(system.size(), (daemons + 1) / 2);
+    for (const QString &label : user)
+        EXPECT_TRUE(label.endsWith(QStringLiteral(".agent"))) << label.toStdString();
+    EXPECT_TRUE(tree.systemFiles.contains(platform::LaunchdJobs::standInFilePath(platform::LaunchdJobs::Domain::user)));
+    platform::SystemRoot::reset();
+}
+
+} // namespace
+} // namespace purgo::demo

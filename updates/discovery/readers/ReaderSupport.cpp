@@ -7,6 +7,8 @@
 
 #include "kb/core/KnowledgeBase.h"
 
+#include <QtCore/QLocale>
+#include <QtCore/QMutex>
 #include <QtCore/QStringDecoder>
 
 #include <cmath>
@@ -57,6 +59,17 @@ std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, 
     values.bundleID = reader.bundleIdentifier();
     values.currentVersion = reader.currentAppVersion().version;
     values.currentBuild = reader.currentAppVersion().build;
+    values.canBeUpdated = true;
+    return ApplicationUpdate::make(std::move(values));
+}
+
+std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, ApplicationUpdateValues values,
+                                               const AppVersion &installed)
+{
+    values.path = reader.bundle() ? reader.bundle()->bundlePath() : QString();
+    values.bundleID = reader.bundleIdentifier();
+    values.currentVersion = installed.version;
+    values.currentBuild = installed.build;
     values.canBeUpdated = true;
     return ApplicationUpdate::make(std::move(values));
 }
@@ -224,6 +237,86 @@ std::optional<QString> pageNotes(const QUrl &url)
     if (!text)
         return std::nullopt;
     return NSAttributedString::fromHTML(*text);
+}
+
+std::optional<QUrl> absoluteUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    return url;
+}
+
+quint64 remoteSizeOrZero(BaseLatestUpdateFetcher &fetcher, const QString &address)
+{
+    const auto remote = fetcher.remoteFileSize(address);
+    return remote.ok() && *remote > 0 ? quint64(*remote) : 0;
+}
+
+std::optional<QDateTime> dateFromUnixSeconds(double seconds)
+{
+    // Years 1 to 9999: far inside what a millisecond count can hold.
+    constexpr double earliest = -62135596800.0;
+    constexpr double latest = 253402300799.0;
+    if (!std::isfinite(seconds) || seconds < earliest || seconds > latest)
+        return std::nullopt;
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<double> strictDecimalNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text) {
+        const bool allowed = c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
+            || c == QLatin1Char('e') || c == QLatin1Char('E');
+        if (!allowed || c.unicode() > 0x7f)
+            return std::nullopt;
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+QMutex &languageLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QString &languageOverride()
+{
+    static QString code;
+    return code;
+}
+
+} // namespace
+
+QString readerLanguageCode()
+{
+    {
+        QMutexLocker guard(&languageLock());
+        if (!languageOverride().isEmpty())
+            return languageOverride();
+    }
+    const QLocale::Language language = QLocale().language();
+    if (language == QLocale::C || language == QLocale::AnyLanguage)
+        return QStringLiteral("en");
+    const QString code = QLocale::languageToCode(language, QLocale::ISO639Part1);
+    return code.isEmpty() ? QStringLiteral("en") : code;
+}
+
+void setReaderLanguageCodeForTesting(const QString &code)
+{
+    QMutexLocker guard(&languageLock());
+    languageOverride() = code;
 }
 
 std::optional<quint64> unsignedDecimal(const QString &text)

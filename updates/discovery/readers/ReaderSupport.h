@@ -5,6 +5,7 @@
 
 #include "kb/core/UpdaterKBInfo.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
@@ -20,6 +21,8 @@
 
 namespace purgo {
 
+class BaseLatestUpdateFetcher;
+
 /// The knowledge base's update entries as the readers see them: the shared knowledge base's,
 /// nothing while none is loaded.
 [[nodiscard]] std::shared_ptr<const UpdaterKBInfo> readerUpdatesSearchInfo();
@@ -33,6 +36,9 @@ void setReaderUpdatesSearchInfoForTesting(std::function<std::shared_ptr<const Up
 ///
 ///     return vendorUpdate(*this, {.updateVersion = version, .updateSize = size, .updateDownloadURL = url});
 [[nodiscard]] std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, ApplicationUpdateValues values);
+/// `vendorUpdate` with the installed version and build that the reader has just read again.
+[[nodiscard]] std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, ApplicationUpdateValues values,
+                                                              const AppVersion &installed);
 
 /// The maker of a reader whose constructor takes the base fields: fails as
 /// `BaseUpdateReader::fieldsFor` does.
@@ -91,6 +97,23 @@ namespace ReaderJson {
 [[nodiscard]] std::optional<QString> pageText(const QUrl &url);
 /// `pageText` converted from HTML to plain text (`NSAttributedString::fromHTML`).
 [[nodiscard]] std::optional<QString> pageNotes(const QUrl &url);
+
+/// `text` parsed strictly as an absolute address; nothing when it is not one.
+[[nodiscard]] std::optional<QUrl> absoluteUrl(const QString &text);
+/// The download size that `remoteFileSize` of `fetcher` gives for `address`, 0 when it fails.
+[[nodiscard]] quint64 remoteSizeOrZero(BaseLatestUpdateFetcher &fetcher, const QString &address);
+
+/// The moment `seconds` after 1970-01-01 00:00 UTC; nothing when the number is not finite or the
+/// moment lies outside the years 1 to 9999.
+[[nodiscard]] std::optional<QDateTime> dateFromUnixSeconds(double seconds);
+/// A decimal floating-point number that is the whole text (no white space, no sign other than a
+/// leading "-" or "+"); nothing otherwise.
+[[nodiscard]] std::optional<double> strictDecimalNumber(const QString &text);
+
+/// The user's language code ("en" when the locale names none), as the readers send it.
+[[nodiscard]] QString readerLanguageCode();
+/// Replaces the user's language code (tests); empty restores the system's.
+void setReaderLanguageCodeForTesting(const QString &code);
 
 /// An unsigned decimal number with an optional leading "+", nothing else; nothing when it is
 /// not one or exceeds 64 bits.

@@ -9,8 +9,6 @@
 #include "packages/foundation/base/VersionStrings.h"
 #include "utilities/SystemUtilities.h"
 
-#include <QtCore/QLocale>
-#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 
 namespace purgo {
@@ -21,32 +19,6 @@ using Kind = UpdaterReaderError::Kind;
 using ReaderXml::attribute;
 using ReaderXml::firstChildElement;
 using ReaderXml::firstChildElementAmong;
-
-QMutex &languageLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-QString &languageOverride()
-{
-    static QString code;
-    return code;
-}
-
-QString currentLanguageCode()
-{
-    {
-        QMutexLocker guard(&languageLock());
-        if (!languageOverride().isEmpty())
-            return languageOverride();
-    }
-    const QLocale::Language language = QLocale().language();
-    if (language == QLocale::C || language == QLocale::AnyLanguage)
-        return QStringLiteral("en");
-    const QString code = QLocale::languageToCode(language, QLocale::ISO639Part1);
-    return code.isEmpty() ? QStringLiteral("en") : code;
-}
 
 std::optional<QString> enclosureAttribute(const pugi::xml_node &item, const QString &name)
 {
@@ -98,8 +70,7 @@ SparkleUpdateReader::SparkleUpdateReader(Fields fields)
 
 void SparkleUpdateReader::setLanguageCodeForTesting(const QString &code)
 {
-    QMutexLocker guard(&languageLock());
-    languageOverride() = code;
+    setReaderLanguageCodeForTesting(code);
 }
 
 platform::Result<UpdaterItemPtr> SparkleUpdateReader::read()
@@ -357,7 +328,7 @@ std::optional<pugi::xml_node> SparkleUpdateReader::localizedChildElement(const p
         }
         if (children.empty())
             continue;
-        const QString language = currentLanguageCode();
+        const QString language = readerLanguageCode();
         for (const QString &wantedLanguage : {language, QStringLiteral("en")}) {
             for (const pugi::xml_node &child : children) {
                 if (attribute(child, QStringLiteral("xml:lang")) == wantedLanguage)

@@ -45,6 +45,20 @@ public:
     static inline const QString kagi = QStringLiteral("Kagi");
     static inline const QString boringNotch = QStringLiteral("BoringNotch");
     static inline const QString transmission = QStringLiteral("Transmission");
+    static inline const QString tinkerTool = QStringLiteral("TinkerTool");
+    static inline const QString carbonCopyCloner = QStringLiteral("CarbonCopyCloner");
+    static inline const QString cCommand = QStringLiteral("CCommand");
+    static inline const QString videoProc = QStringLiteral("VideoProc");
+    static inline const QString videoProcDownload = QStringLiteral("VideoProcDownload");
+    static inline const QString wondershare = QStringLiteral("Wondershare");
+    static inline const QString warp = QStringLiteral("Warp");
+    static inline const QString warpDownload = QStringLiteral("WarpDownload");
+    static inline const QString iStatMenus = QStringLiteral("iStatMenus");
+    static inline const QString streamDeck = QStringLiteral("StreamDeck");
+    static inline const QString snipaste = QStringLiteral("Snipaste");
+    static inline const QString snipasteDownload = QStringLiteral("SnipasteDownload");
+    static inline const QString koingo = QStringLiteral("Koingo");
+    static inline const QString syncTwoFolders = QStringLiteral("SyncTwoFolders");
     // Domains ("amazonaws.com").
     static inline const QString s3Domain = QStringLiteral("S3");
     static inline const QString spacesDomain = QStringLiteral("Spaces");

@@ -10,6 +10,7 @@
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "platform/desktop/ApplicationActivation.h"
+#include "utilities/AppNotification.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -110,7 +111,7 @@ TEST_F(ToolBarTest, NewsStatesActivationAndButtons)
 
     // Reading them hides both again, without a restart.
     m_news->fresh = false;
-    center.post(ToolBarVC::newsWasMarkedAsReadNotificationName());
+    AppNotification::CreateNewsWasMarkedAsReadNotification();
     EXPECT_FALSE(toolbar.newsButton()->isVisible());
     EXPECT_FALSE(toolbar.newsBadge()->isVisible());
 

@@ -67,7 +67,7 @@ public:
         const auto manager = AppsListManager::sharedManager();
         bool finished = false;
         const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-            AppNotification::ScanFinishedNotification, QVariant(), [&finished](const platform::Notification &) { finished = true; });
+            AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
         manager->rescan();
         ASSERT_TRUE(spinUntil([&] { return finished && !manager->isScanning(); }, kScanPatienceMs));
         ASSERT_TRUE(spinUntil([&] { return allSized(manager->getList()) && allSized(manager->getLeftovers()); }, kScanPatienceMs));

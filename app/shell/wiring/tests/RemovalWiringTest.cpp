@@ -4,6 +4,8 @@
 // writes a removal log that decodes. An offer of paths removes only the acceptable ones.
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
+#include "app/shell/wiring/ShellWiring.h"
+#include "app/shell/core/WatcherMessage.h"
 
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
@@ -15,6 +17,7 @@
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
+#include "platform/desktop/DocumentOpenServer.h"
 #include "platform/tests/EventLoopWait.h"
 #include "platform/ScriptLauncher.h"
 #include "removal/dock/DockChanger.h"
@@ -30,6 +33,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
@@ -76,7 +80,7 @@ public:
         const auto manager = AppsListManager::sharedManager();
         bool finished = false;
         const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-            AppNotification::ScanFinishedNotification, QVariant(), [&finished](const platform::Notification &) { finished = true; });
+            AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
         manager->rescan();
         ASSERT_TRUE(spinUntil([&] { return finished && !manager->isScanning(); }, ScanPatienceMs)) << "the scan did not finish";
         ASSERT_TRUE(spinUntil([&] {
@@ -148,7 +152,7 @@ TEST(RemovalWiringTest, AnApplicationOfTheScanGoesToTheTrashWithItsLog)
 
     // A changed selection marks the selection manager's summaries through the wiring.
     TrashManager::sharedInstance()->clearInfo();
-    platform::NotificationCenter::defaultCenter().post(DependencyModelServices::ItemSelectionChangedNotificationName);
+    platform::NotificationCenter::defaultCenter().post(AppNotification::ItemSelectionChangedNotificationName());
     app->dependenciesContainer()->setSelection(true);
     EXPECT_GT(TrashManager::sharedInstance()->applications().count, 0);
     app->dependenciesContainer()->setSelection(false);
@@ -288,6 +292,132 @@ TEST(RemovalWiringTest, AFileKeptInPlaceIsSplitOffAndJoinedAfterTheRetry)
     EXPECT_EQ(model->items(), before);
     EXPECT_TRUE(model->itemsThatCanBeCombined().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(kept));
+}
+
+/// The first installed application of the scan.
+AppsContainerPtr firstInstalledApplication()
+{
+    for (const AppsContainerPtr &entry : AppsListManager::sharedManager()->getList()->getAppsWithSort(-1)) {
+        if (!entry->isGroupContainer() && !entry->isLeftover() && entry->getInteractiveURL().isLocalFile()
+            && entry->getInteractiveURL().toLocalFile().startsWith(g_removalTree->tree.root + QStringLiteral("/Applications/")))
+            return entry;
+    }
+    return nullptr;
+}
+
+/// A private runtime folder of its own, where the programs' message folders and sockets live.
+class PrivateRuntime final
+{
+public:
+    PrivateRuntime()
+    {
+        m_saved = qgetenv("XDG_RUNTIME_DIR");
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+    }
+    ~PrivateRuntime()
+    {
+        if (m_saved.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", m_saved);
+    }
+    [[nodiscard]] QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+};
+
+/// A fixture main bundle holding the stand-in monitor in "Contents/Library/LoginItems".
+QString makeMonitorBundle(const QString &folder)
+{
+    const QString monitor = folder + QStringLiteral("/Purgo.app/Contents/Library/LoginItems/PurgoMonitor.app");
+    writeFile(monitor + QStringLiteral("/Contents/Info.plist"),
+              QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                             "<key>CFBundleIdentifier</key><string>%1</string>"
+                             "<key>CFBundleExecutable</key><string>PurgoMonitor</string></dict></plist>")
+                  .arg(WatcherSettings::GetInstance().getMonitorAppBundleID())
+                  .toUtf8());
+    const QString executable = monitor + QStringLiteral("/Contents/MacOS/PurgoMonitor");
+    QDir().mkpath(QFileInfo(executable).path());
+    EXPECT_TRUE(QFile::copy(QStringLiteral(PURGO_MONITOR_RECEIVER), executable));
+    return executable;
+}
+
+TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfTheEnd)
+{
+    PrivateRuntime runtime;
+    wireShell();
+    QTemporaryDir fixture;
+    const QString out = fixture.filePath(QStringLiteral("commands.txt"));
+    QProcess monitor;
+    monitor.start(makeMonitorBundle(fixture.path()), {out});
+    ASSERT_TRUE(monitor.waitForStarted());
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(out + QStringLiteral(".ready")); }, 10000)) << "the monitor did not listen";
+
+    const AppsContainerPtr app = firstInstalledApplication();
+    ASSERT_TRUE(app);
+    const QString bundle = app->getInteractiveURL().toLocalFile();
+    SelectedFilesInAppRemoveDataManager source(SpecificRemoveInfo::buildFor(app, true));
+    std::shared_ptr<RemoverDisplayInfo> model;
+    ASSERT_TRUE(removeThrough(source, &model)) << "the removal did not end";
+    ASSERT_TRUE(model->isLastTimeRemovedToTrash());
+
+    ASSERT_TRUE(spinUntil([&] { return readFile(out).endsWith("clear\n"); }, 20000)) << readFile(out).toStdString();
+    const QStringList lines = QString::fromUtf8(readFile(out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList excluded;
+    // Each stage of the run that moves files ends with a clear; the run's last command is one.
+    for (const QString &line : lines) {
+        if (line == QLatin1String("clear"))
+            continue;
+        ASSERT_TRUE(line.startsWith(QStringLiteral("exclude "))) << lines.join(QLatin1Char('\n')).toStdString();
+        const QStringList paths = line.mid(8).split(QLatin1Char('|'));
+        EXPECT_EQ(paths.size(), 1) << "one command per trashed file";
+        excluded << paths;
+    }
+    EXPECT_TRUE(excluded.contains(bundle)) << excluded.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("clear"));
+    // Every command file was read and deleted by the monitor.
+    const auto folder = platform::PrivateMessageFolder::folderFor(WatcherSettings::GetInstance().getMonitorAppBundleID());
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(QDir(*folder).entryList(QDir::Files).isEmpty());
+    monitor.kill();
+    monitor.waitForFinished();
+
+    // With no monitor running, nothing is written.
+    const AppsContainerPtr next = firstInstalledApplication();
+    ASSERT_TRUE(next);
+    SelectedFilesInAppRemoveDataManager nextSource(SpecificRemoveInfo::buildFor(next, true));
+    ASSERT_TRUE(removeThrough(nextSource, &model));
+    EXPECT_TRUE(QDir(*folder).entryList(QDir::Files).isEmpty());
+}
+
+TEST(ShellMessagesEndToEndTest, AHelpersMessageIsReadFromItsFolderOnly)
+{
+    PrivateRuntime runtime;
+    const QString offered = g_removalTree->tree.home + QStringLiteral("/Library/Caches/com.offered.app");
+    writeFile(offered + QStringLiteral("/cache.db"), "cache");
+    QProcess helper;
+    helper.start(QStringLiteral(PURGO_MONITOR_RECEIVER),
+                 {QStringLiteral("--write-watcher-message"), offered, QStringLiteral("com.offered.app")});
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    ASSERT_EQ(helper.exitCode(), 0);
+    const QString written = QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(QFileInfo::exists(written));
+    const QByteArray bytes = readFile(written);
+
+    const QString downloaded = g_removalTree->tree.home + QStringLiteral("/Downloads/") + QFileInfo(written).fileName();
+    writeFile(downloaded, bytes);
+    WatcherMessage fromDownloads;
+    EXPECT_FALSE(fromDownloads.loadFromPath(downloaded));
+    EXPECT_TRUE(QFileInfo::exists(downloaded));
+
+    WatcherMessage message;
+    ASSERT_TRUE(message.loadFromPath(written));
+    ASSERT_EQ(message.getPathsForRemove().size(), 1);
+    EXPECT_EQ(message.getPathsForRemove().first()->path(), offered);
+    EXPECT_FALSE(QFileInfo::exists(written));
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "preferences/ApplicationSettings.h"
+#include "preferences/ShellDefaults.h"
 #include "promotion/core/AnalyticsDefaults.h"
 #include "tests/common/TestSupport.h"
 
@@ -197,7 +198,7 @@ protected:
         const auto manager = AppsListManager::sharedManager();
         bool finished = false;
         const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-            AppNotification::ScanFinishedNotification, QVariant(), [&finished](const platform::Notification &) { finished = true; });
+            AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
         manager->rescan();
         EXPECT_TRUE(waitUntil([&] { return finished && !manager->isScanning(); }, 120000)) << "the scan did not finish";
         return manager;
@@ -393,8 +394,9 @@ TEST_F(ScanWiringTest, TheSupportReportReadsTheSourcesTheWiringSet)
         standard->set(QStringLiteral("KEY_monitorTrashFolder"), row.monitorTrash);
         UserDefaultsSettings::setUnsafeUninstallMode(row.unsafeMode);
         AnalyticsDefaults().setSendAnonymousData(row.anonymousData);
-        standard->set(QStringLiteral("KEY_removeFilesPermanently"), row.removePermanently);
-        standard->set(QStringLiteral("showSuccessfullRemoveWindow"), row.confirmation);
+        // Cached settings: written through their accessors, as the preference panes do.
+        ShellDefaults::setRemoveFilesPermanently(row.removePermanently);
+        ShellDefaults::setShowSuccessfulRemoveWindow(row.confirmation);
         PreferencesModel::shared()->showAdviceToClean()->setValue(row.remindUnused);
 
         const QString folder = g_tree->root + QStringLiteral("/reports/%1").arg(index++);

@@ -1,0 +1,11 @@
+#include "app/shell/core/AppMonitorManager.h"
+
+namespace purgo {
+
+AppMonitorManager &AppMonitorManager::shared()
+{
+    static AppMonitorManager instance;
+    return instance;
+}
+
+} // namespace purgo

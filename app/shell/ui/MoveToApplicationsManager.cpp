@@ -1,0 +1,211 @@
+#include "app/shell/ui/MoveToApplicationsManager.h"
+
+#include "app/shell/core/LoginItemsRegisterCenter.h"
+
+#include "app/texts/DialogsLocalizable.h"
+#include "app/texts/SystemAlertRequestWarningAlertsLocalizable.h"
+#include "packages/cocoa/Sheets.h"
+#include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/Workspace.h"
+#include "removal/tasks/MoveToApplicationsPerformer.h"
+#include "utilities/StringExtensions.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QUrl>
+#include <QtWidgets/QCheckBox>
+
+#include <memory>
+
+namespace purgo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMoveToApplications, "purgo.shell.movetoapplications")
+
+QString mainBundlePath()
+{
+    const platform::BundlePtr main = platform::Bundle::mainBundle();
+    return main ? main->bundlePath() : QString();
+}
+
+/// The product name: the main bundle's "CFBundleName".
+QString productName()
+{
+    const platform::BundlePtr main = platform::Bundle::mainBundle();
+    return main ? main->objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString() : QString();
+}
+
+bool existsWithoutFollowing(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+MoveToApplicationsManager::Environment defaultEnvironment()
+{
+    MoveToApplicationsManager::Environment environment;
+    environment.presentAlert = [](const SystemAlertPtr &alert, QWidget *window, SheetCompletion handler) {
+        if (window) {
+            tq_beginSheetModalForWindow(alert, window, std::move(handler));
+            return;
+        }
+        const ModalResponse response = alert->runModal();
+        if (handler)
+            handler(response);
+    };
+    environment.moveApp = [](const QString &from, const QString &to, std::function<void(std::optional<QString>)> completion) {
+        // The performer is kept until its result has been handed on (the result arrives on the
+        // main thread; the release is queued behind it).
+        auto holder = std::make_shared<std::shared_ptr<MoveToApplicationsPerformer>>(
+            std::make_shared<MoveToApplicationsPerformer>());
+        (*holder)->moveAppAtPath(from, to, [holder, completion](std::optional<QString> destination) {
+            if (completion)
+                completion(std::move(destination));
+            platform::onMain([holder] { holder->reset(); });
+        });
+    };
+    environment.launchApplication = [](const QString &bundlePath) {
+        const auto launched = platform::Workspace::launchApplication(QUrl::fromLocalFile(bundlePath));
+        if (!launched)
+            qCWarning(lcMoveToApplications) << "the moved application did not start:" << launched.error().toString();
+        return launched.ok();
+    };
+    environment.terminate = [] { QCoreApplication::quit(); };
+    return environment;
+}
+
+} // namespace
+
+MoveToApplicationsManager &MoveToApplicationsManager::shared()
+{
+    static MoveToApplicationsManager instance;
+    return instance;
+}
+
+MoveToApplicationsManager::MoveToApplicationsManager() : m_environment(defaultEnvironment()) {}
+
+void MoveToApplicationsManager::setEnvironment(Environment environment)
+{
+    if (environment.presentAlert)
+        m_environment.presentAlert = std::move(environment.presentAlert);
+    if (environment.moveApp)
+        m_environment.moveApp = std::move(environment.moveApp);
+    if (environment.launchApplication)
+        m_environment.launchApplication = std::move(environment.launchApplication);
+    if (environment.terminate)
+        m_environment.terminate = std::move(environment.terminate);
+}
+
+void MoveToApplicationsManager::resetEnvironment()
+{
+    m_environment = defaultEnvironment();
+}
+
+void MoveToApplicationsManager::tryToMoveToApplicationsForce(bool force, QWidget *window, Completion completion)
+{
+    copyAppToApplicationsForce(force, window, [this](const QString &destination) { afterMove(destination); },
+                               std::move(completion));
+}
+
+void MoveToApplicationsManager::afterMove(const QString &destination) const
+{
+    const bool launched = m_environment.launchApplication && m_environment.launchApplication(destination);
+    if (launched || existsWithoutFollowing(destination)) {
+        if (m_environment.terminate)
+            m_environment.terminate();
+    }
+}
+
+void MoveToApplicationsManager::copyAppToApplicationsForce(bool force, QWidget *window, MoveCompletion moveCompletion,
+                                                           Completion completion)
+{
+    const auto finish = [completion](bool result) {
+        if (completion)
+            completion(result);
+    };
+    const QString bundlePath = mainBundlePath();
+    const QStringList folders = LoginItemsRegisterCenter::applicationsDirectories();
+    if (folders.isEmpty()) {
+        finish(true);
+        return;
+    }
+    for (const QString &folder : folders) {
+        if (StringParentFolder::isInFolder(bundlePath, folder)) {
+            finish(true);
+            return;
+        }
+    }
+    if (!force && platform::UserDefaults::standard()->boolean(suppressKey, false)) {
+        finish(false);
+        return;
+    }
+    const QString local = localApplicationsDirectory();
+    if (local.isEmpty()) {
+        finish(true);
+        return;
+    }
+    const QString destination = destinationPath(bundlePath, local);
+    const SystemAlertPtr alert = buildMoveToApplicationsAlert(force, bundlePath, destination);
+    m_environment.presentAlert(alert, window, [this, alert, force, bundlePath, destination, moveCompletion, finish](ModalResponse response) {
+        if (!force && alert->suppressionButton() && alert->suppressionButton()->isChecked()) {
+            const platform::UserDefaultsPtr defaults = platform::UserDefaults::standard();
+            defaults->set(suppressKey, true);
+            defaults->synchronize();
+        }
+        if (response == alert->responseOfButton(0) && m_environment.moveApp) {
+            m_environment.moveApp(bundlePath, destination, [moveCompletion](std::optional<QString> moved) {
+                if (moved && moveCompletion)
+                    moveCompletion(*moved);
+            });
+        }
+        finish(false);
+    });
+}
+
+void MoveToApplicationsManager::resetDontShowState()
+{
+    const platform::UserDefaultsPtr defaults = platform::UserDefaults::standard();
+    defaults->remove(suppressKey);
+    defaults->synchronize();
+}
+
+QString MoveToApplicationsManager::localApplicationsDirectory()
+{
+    return platform::SystemRoot::resolve(QStringLiteral("/Applications"));
+}
+
+QString MoveToApplicationsManager::destinationPath(const QString &bundlePath, const QString &folder)
+{
+    const QFileInfo bundle(bundlePath);
+    QString destination = folder + QLatin1Char('/') + bundle.fileName();
+    const QString extension = bundle.suffix();
+    const QString name = productName().isEmpty() ? bundle.completeBaseName() : productName();
+    for (int n = 1; existsWithoutFollowing(destination); ++n)
+        destination = folder + QLatin1Char('/') + QStringLiteral("%1 (%2).%3").arg(name).arg(n).arg(extension);
+    return destination;
+}
+
+SystemAlertPtr MoveToApplicationsManager::buildMoveToApplicationsAlert(bool force, const QString &appPath, const QString &toPath)
+{
+    Q_UNUSED(appPath)
+    Q_UNUSED(toPath)
+    const QString name = productName();
+    SystemAlertPtr alert = SystemAlert::make();
+    alert->addButtonWithTitle(DialogsLocalizable::moveToApplicationMoveButtonTitle());
+    alert->addButtonWithTitle(force ? DialogsLocalizable::moveToApplicationCancelButtonTitle()
+                                    : DialogsLocalizable::moveToApplicationLaterButtonTitle());
+    alert->setMessageText(DialogsLocalizable::moveToApplicationsAlertTitleWithAppName(name));
+    alert->setInformativeText(DialogsLocalizable::moveToApplicationsAlertMessageWithAppName(name));
+    if (!force) {
+        alert->setShowsSuppressionButton(true);
+        alert->suppressionButton()->setText(SystemAlertRequestWarningAlertsLocalizable::warningAlertSuppressionCheckboxTitle());
+    }
+    return alert;
+}
+
+} // namespace purgo

@@ -1,0 +1,186 @@
+#include "app/shell/ui/SupportDialogFactory.h"
+
+#include "app/shell/ui/ShellMainWindow.h"
+
+#include "app/ui-kit/controls/ButtonStyleModifiers.h"
+#include "app/ui-kit/style/FigmaColor.h"
+#include "app/ui-kit/style/FigmaTextStyle.h"
+#include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "app/ui-kit/views/CommonComponentsDrawer.h"
+#include "app/ui-kit/views/SmallViews.h"
+#include "packages/cocoa/WindowPlacement.h"
+#include "platform/Bundle.h"
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QMutex>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+
+#include <atomic>
+
+namespace purgo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSupportDialog, "purgo.shell.support")
+
+struct Hooks
+{
+    QMutex mutex;
+    TQSupportDialogFactory::EmailComposer composer;
+};
+
+Hooks &hooks()
+{
+    static Hooks instance;
+    return instance;
+}
+
+MarkupStyleBridgePtr style(FigmaTextStyle textStyle, FigmaColor colour, TextAlignment alignment)
+{
+    auto bridge = std::make_shared<MarkupStyleBridge>();
+    bridge->objcApplyWithFigmaStyle(textStyle, colour, alignment, LineBreakMode::byWordWrapping,
+                                    MarkupStyleBridge::DefaultTag());
+    return bridge;
+}
+
+std::optional<QImage> image(const QString &name)
+{
+    const QImage found = namedImage(name);
+    if (found.isNull())
+        return std::nullopt;
+    return found;
+}
+
+void composeEmail(const std::optional<QString> &type, const std::optional<QString> &body, bool attach)
+{
+    TQSupportDialogFactory::EmailComposer composer;
+    {
+        const QMutexLocker lock(&hooks().mutex);
+        composer = hooks().composer;
+    }
+    if (composer) {
+        composer(type, body, attach);
+        return;
+    }
+    static std::atomic_bool logged{false};
+    if (!logged.exchange(true))
+        qCInfo(lcSupportDialog) << "no e-mail composer is installed; the support message is not sent";
+}
+
+} // namespace
+
+TQSupportDialogMainView::TQSupportDialogMainView(QWidget *parent) : ColoredView(parent)
+{
+    setBackgroundColor(color(FigmaColor::bg_1));
+}
+
+void TQSupportDialogMainView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && window()) {
+        m_dragOffset = event->globalPosition() - QPointF(window()->pos());
+        event->accept();
+        return;
+    }
+    ColoredView::mousePressEvent(event);
+}
+
+void TQSupportDialogMainView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragOffset && (event->buttons() & Qt::LeftButton) && window()) {
+        window()->move((event->globalPosition() - *m_dragOffset).toPoint());
+        event->accept();
+        return;
+    }
+    ColoredView::mouseMoveEvent(event);
+}
+
+bool ProfileReportAttachmentSetting::isNeedToAttachProfileReport() const
+{
+    return platform::UserDefaults::standard()->boolean(key, true);
+}
+
+void ProfileReportAttachmentSetting::setIsNeedToAttachProfileReport(bool attach)
+{
+    const platform::UserDefaultsPtr defaults = platform::UserDefaults::standard();
+    defaults->set(key, attach);
+    defaults->synchronize();
+}
+
+void TQSupportDialogFactory::setEmailComposer(EmailComposer composer)
+{
+    const QMutexLocker lock(&hooks().mutex);
+    hooks().composer = std::move(composer);
+}
+
+TQSupportDialogFactory &TQSupportDialogFactory::shared()
+{
+    static TQSupportDialogFactory *const factory = new TQSupportDialogFactory;
+    return *factory;
+}
+
+TQSupportDialogFactory::TQSupportDialogFactory()
+{
+    m_supportDialogWC = std::make_unique<TQSupportDialogWC>();
+    auto *background = new TQSupportDialogMainView;
+    background->setCornerRadius(CommonComponentsDrawer::popupWindowsCornerRadius);
+    m_supportDialogWC->setConfigurator(makeConfigurator(background));
+    // The send button's images are its whole face; the title is drawn over them.
+    if (m_supportDialogWC->sendButton)
+        m_supportDialogWC->sendButton->setImagePosition(ImagePosition::imageOverlaps);
+}
+
+TQSupportDialogWC::Configurator TQSupportDialogFactory::makeConfigurator(QWidget *backgroundView)
+{
+    const MarkupStyleBridgePtr placeholder = style(FigmaTextStyle::popups_footnote102, FigmaColor::text_7, TextAlignment::left);
+    const MarkupStyleBridgePtr header = style(FigmaTextStyle::popups_headline104, FigmaColor::text_1, TextAlignment::center);
+    const MarkupStyleBridgePtr message = style(FigmaTextStyle::popups_subtitle102, FigmaColor::text_7, TextAlignment::center);
+    const MarkupStyleBridgePtr checkbox = style(FigmaTextStyle::popups_footnote102, FigmaColor::text_7, TextAlignment::left);
+    checkbox->setBaselineOffset(1.0F, MarkupStyleBridge::DefaultTag());
+    const MarkupStyleBridgePtr typing = style(FigmaTextStyle::popups_footnote102, FigmaColor::text_6, TextAlignment::left);
+
+    TQSupportDialogWC::Configurator c;
+    auto *coloured = qobject_cast<ColoredView *>(backgroundView);
+    c.windowCornerRadius = coloured ? coloured->cornerRadius() : CommonComponentsDrawer::popupWindowsCornerRadius;
+    c.controlsTop = 18;
+    c.controlsLeading = 24;
+    c.placeholderAttrStringStyle = placeholder;
+    c.headerTitleStyle = header;
+    c.messageLabelStyle = message;
+    c.attachmentCheckboxStyle = checkbox;
+    c.cursorColor = std::nullopt;
+    c.activeAreaBackgroundColor = color(FigmaColor::bg_10);
+    c.textViewBackgroundColor = color(FigmaColor::bg_15);
+    c.textViewTextColor = color(FigmaColor::text_6).resolved();
+    c.sendButtonImageSet = {namedImage(QStringLiteral("support_preview_send_btn")),
+                            namedImage(QStringLiteral("support_preview_send_btn_hover")),
+                            namedImage(QStringLiteral("support_preview_send_btn_click"))};
+    c.sendButtonStyle = modifier(FigmaCustomButtonStyle::supporPreviewSendButton);
+    c.attachProfileDataOwner = std::make_shared<ProfileReportAttachmentSetting>();
+    c.textViewtypingAttrs = typing->attributesFor(MarkupStyleBridge::DefaultTag());
+    c.createEmail = [](const QString &subject, const QString &body, bool attach) {
+        composeEmail(subject.isEmpty() ? std::nullopt : std::optional<QString>(subject),
+                     body.isEmpty() ? std::nullopt : std::optional<QString>(body), attach);
+    };
+    c.emailCustomSubject = std::nullopt;
+    const platform::BundlePtr main = platform::Bundle::mainBundle();
+    c.defaultAppName = main ? main->objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString() : QString();
+    c.titleTopDistance = 17;
+    c.backgroundView = backgroundView;
+    c.checkboxImage = image(QStringLiteral("checkbox0"));
+    c.checkboxAlternateImage = image(QStringLiteral("checkbox1"));
+    c.textViewBorderWidth = 0;
+    c.textViewBorderColor = std::nullopt;
+    return c;
+}
+
+void TQSupportDialogFactory::showSupportDialog(QWidget *window)
+{
+    if (!window)
+        window = ShellMainWindow::window();
+    // Showing brings the dialog to the front and makes it key.
+    showWindowInTheCenter(*m_supportDialogWC, nullptr, window);
+}
+
+} // namespace purgo

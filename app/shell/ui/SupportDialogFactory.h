@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
+#include "packages/cocoa/ColoredViews.h"
+#include "packages/common-controls/windows/SupportDialog.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace purgo {
+
+/// The support dialog's background: the palette's header blue (`bg_1`) behind the title, under
+/// the dialog's white active area, with the pop-up corner radius; dragging it moves the window.
+class TQSupportDialogMainView final : public ColoredView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TQSupportDialogMainView)
+
+public:
+    explicit TQSupportDialogMainView(QWidget *parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    std::optional<QPointF> m_dragOffset;
+};
+
+/// Whether the profile report goes with a support message: "PROMO_MANAGER:send_profile_report"
+/// of the standard user defaults, true when absent.
+class ProfileReportAttachmentSetting final : public NeedToAttachProfileDataSource
+{
+public:
+    static inline const QString key = QStringLiteral("PROMO_MANAGER:send_profile_report");
+
+    [[nodiscard]] bool isNeedToAttachProfileReport() const override;
+    void setIsNeedToAttachProfileReport(bool attach) override;
+};
+
+/// Owns the application's one support dialog, configured once with the application's fonts,
+/// colours, images and texts. The message is handed to the e-mail composer hook.
+///
+///     TQSupportDialogFactory::shared().showSupportDialog(callerWindow);
+class TQSupportDialogFactory final
+{
+public:
+    /// The promotion manager's `createEmailOfType:withBody:withReportAttachment:` (e-mail type
+    /// or none, body or none, attach the report). Until it is set, a message is only logged
+    /// (once).
+    using EmailComposer = std::function<void(const std::optional<QString> &type, const std::optional<QString> &body,
+                                             bool attachReport)>;
+    static void setEmailComposer(EmailComposer composer);
+
+    /// The one factory, created on first use (GUI thread) and never released.
+    [[nodiscard]] static TQSupportDialogFactory &shared();
+
+    [[nodiscard]] TQSupportDialogWC &supportDialogWC() const { return *m_supportDialogWC; }
+
+    /// Brings the application to the front and shows the dialog centred over `window` (none:
+    /// the main window, `ShellMainWindow`).
+    void showSupportDialog(QWidget *window = nullptr);
+
+    /// The configuration the factory gives the dialog (also for tests).
+    [[nodiscard]] static TQSupportDialogWC::Configurator makeConfigurator(QWidget *backgroundView);
+
+private:
+    TQSupportDialogFactory();
+
+    std::unique_ptr<TQSupportDialogWC> m_supportDialogWC;
+};
+
+/// Opens the support dialog for the contact-us panels (`ContactUsAndNewsPanelPresenterImpl`).
+class SupportDialogWindowOpener final : public SupportDialogOpener
+{
+public:
+    void showSupportDialog() override { TQSupportDialogFactory::shared().showSupportDialog(); }
+};
+
+} // namespace purgo

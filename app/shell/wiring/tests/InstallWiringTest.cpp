@@ -1,0 +1,24 @@
+#include "app/shell/wiring/InstallWiring.h"
+
+#include "updates/core/ApplicationUpdate.h"
+#include "updates/core/UpdatePerformer.h"
+#include "updates/install/CustomUpdatePerformer.h"
+
+#include <gtest/gtest.h>
+
+using namespace purgo;
+
+TEST(InstallWiringTest, ElectronSquirrelAndCustomUpdatesGetTheDownloadPerformer)
+{
+    wireInstall();
+    for (const UpdaterItemType type : {UpdaterItemType::electron, UpdaterItemType::squirrel, UpdaterItemType::custom}) {
+        ApplicationUpdateValues values;
+        values.path = QStringLiteral("/Applications/Demo.app");
+        values.bundleID = QStringLiteral("com.example.demo");
+        values.type = type;
+        values.updateVersion = QStringLiteral("2.0");
+        const UpdatePerformerPtr performer = UpdatePerformerFactory::makePerformer(ApplicationUpdate::make(values), nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<CustomUpdatePerformer>(performer), nullptr) << updaterItemTypeLogName(type).toStdString();
+    }
+    UpdatePerformerFactory::registerMaker(UpdatePerformerKind::custom, {});
+}

@@ -1,0 +1,467 @@
+#include "platform/ArchiveExtractor.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QStringDecoder>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace purgo::platform {
+
+bool isSafeArchiveMemberName(const QByteArray &name, int maxDepth)
+{
+    if (name.isEmpty() || name.startsWith('/'))
+        return false;
+    for (const char c : name) {
+        if (c == '\\' || (unsigned char)c < 0x20 || c == 0x7f)
+            return false;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(name);
+    if (decoder.hasError() || decoded.isEmpty())
+        return false;
+    QByteArray trimmed = name;
+    if (trimmed.endsWith('/'))
+        trimmed.chop(1);
+    const QList<QByteArray> components = trimmed.split('/');
+    if (components.size() > maxDepth)
+        return false;
+    for (const QByteArray &component : components) {
+        if (component.isEmpty() || component == "." || component == "..")
+            return false;
+    }
+    return true;
+}
+
+QString ArchiveExtractor::escapedName(const QByteArray &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        const auto u = (unsigned char)c;
+        if (c == '\\')
+            out += QLatin1String("\\\\");
+        else if (u >= 0x20 && u < 0x7f)
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+namespace {
+
+using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
+
+class Fd final
+{
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd &operator=(Fd &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] bool valid() const { return m_fd >= 0; }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct Source
+{
+    int fd = -1;
+    qint64 size = 0;
+    qint64 fed = 0;
+    QByteArray buffer;
+    const ArchiveExtractor::Options *options = nullptr;
+};
+
+la_ssize_t readSource(archive *a, void *client, const void **data)
+{
+    auto *s = static_cast<Source *>(client);
+    if (s->options->stop && s->options->stop->load()) {
+        archive_set_error(a, ECANCELED, "stopped");
+        return -1;
+    }
+    ssize_t n;
+    do {
+        n = ::read(s->fd, s->buffer.data(), size_t(s->buffer.size()));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        archive_set_error(a, errno, "%s", std::strerror(errno));
+        return -1;
+    }
+    s->fed += n;
+    *data = s->buffer.constData();
+    if (n > 0 && s->options->progress && s->size > 0)
+        s->options->progress(qMin(1.0, double(s->fed) / double(s->size)));
+    return n;
+}
+
+la_int64_t seekSource(archive *, void *client, la_int64_t offset, int whence)
+{
+    auto *s = static_cast<Source *>(client);
+    const off_t at = ::lseek(s->fd, off_t(offset), whence);
+    return at < 0 ? ARCHIVE_FATAL : la_int64_t(at);
+}
+
+la_int64_t skipSource(archive *, void *client, la_int64_t request)
+{
+    auto *s = static_cast<Source *>(client);
+    const off_t here = ::lseek(s->fd, 0, SEEK_CUR);
+    if (here < 0 || request <= 0)
+        return 0;
+    const la_int64_t step = qMin<la_int64_t>(request, qMax<qint64>(0, s->size - here));
+    if (::lseek(s->fd, off_t(step), SEEK_CUR) < 0)
+        return 0;
+    return step;
+}
+
+/// The unpacking of one archive into one destination.
+class Extraction final
+{
+public:
+    Extraction(archive *a, int root, const ArchiveExtractor::Options &options)
+        : m_archive(a), m_root(root), m_options(options)
+    {
+    }
+
+    Result<void> run();
+
+private:
+    Error unsafe(const QByteArray &name, const char *why) const
+    {
+        Q_UNUSED(why);
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::UnsafeEntry,
+                     QStringLiteral("Unsafe archive entry: ") + ArchiveExtractor::escapedName(name));
+    }
+    Error writeFailed(const QByteArray &name, int err) const
+    {
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::WriteFailed,
+                     QStringLiteral("cannot write %1: %2").arg(ArchiveExtractor::escapedName(name),
+                                                              QString::fromLocal8Bit(std::strerror(err))));
+    }
+
+    /// The folder at `components` below the root, made when missing (`create`), never through a
+    /// link. -1 with errno set on failure (ELOOP/ENOTDIR for a link or a file on the way).
+    int openFolder(const QList<QByteArray> &components, bool create);
+    /// Where `target`, a link in the folder `stack`, leads below the root, resolved lexically
+    /// through the links made so far; nothing when it leads out.
+    [[nodiscard]] std::optional<QList<QByteArray>> resolve(QList<QByteArray> stack, const QByteArray &target,
+                                                           int depth = 0) const;
+
+    Result<void> writeFile(archive_entry *entry, const QByteArray &name, int parent, const QByteArray &leaf);
+
+    archive *m_archive;
+    int m_root;
+    const ArchiveExtractor::Options &m_options;
+    QByteArray m_cachedParentKey;
+    Fd m_cachedParent;
+    bool m_hasCachedParent = false;
+    QHash<QByteArray, QByteArray> m_links; ///< member path → link target
+    QSet<QByteArray> m_files;              ///< regular files made, for hard links
+    qint64 m_totalBytes = 0;
+};
+
+int Extraction::openFolder(const QList<QByteArray> &components, bool create)
+{
+    int current = ::dup(m_root);
+    if (current < 0)
+        return -1;
+    for (const QByteArray &component : components) {
+        int next = ::openat(current, component.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create) {
+            if (::mkdirat(current, component.constData(), 0755) != 0 && errno != EEXIST) {
+                const int err = errno;
+                ::close(current);
+                errno = err;
+                return -1;
+            }
+            next = ::openat(current, component.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        const int err = errno;
+        ::close(current);
+        if (next < 0) {
+            errno = err;
+            return -1;
+        }
+        current = next;
+    }
+    return current;
+}
+
+std::optional<QList<QByteArray>> Extraction::resolve(QList<QByteArray> stack, const QByteArray &target,
+                                                    int depth) const
+{
+    if (depth > 40 || target.isEmpty() || target.startsWith('/'))
+        return std::nullopt;
+    for (const QByteArray &component : target.split('/')) {
+        if (component.isEmpty() || component == ".")
+            continue;
+        if (component == "..") {
+            if (stack.isEmpty())
+                return std::nullopt;
+            stack.removeLast();
+            continue;
+        }
+        stack.append(component);
+        const auto link = m_links.constFind(stack.join('/'));
+        if (link != m_links.constEnd()) {
+            // A link made before: what it leads to takes its place.
+            stack.removeLast();
+            std::optional<QList<QByteArray>> through = resolve(stack, link.value(), depth + 1);
+            if (!through)
+                return std::nullopt;
+            stack = *through;
+        }
+    }
+    return stack;
+}
+
+Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name, int parent, const QByteArray &leaf)
+{
+    Fd file(::openat(parent, leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid()) {
+        if (errno == EEXIST || errno == ELOOP)
+            return unsafe(name, "exists");
+        return writeFailed(name, errno);
+    }
+    qint64 entryBytes = 0;
+    for (;;) {
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(m_archive, &block, &size, &offset);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status < ARCHIVE_WARN) {
+            if (m_options.stop && m_options.stop->load())
+                return Error(ArchiveExtractor::Domain, ArchiveExtractor::Stopped, QStringLiteral("stopped"));
+            return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
+                         QString::fromUtf8(archive_error_string(m_archive)));
+        }
+        entryBytes += qint64(size);
+        m_totalBytes += qint64(size);
+        if (offset < 0 || entryBytes > m_options.limits.maxEntryBytes
+            || qint64(offset) + qint64(size) > m_options.limits.maxEntryBytes
+            || m_totalBytes > m_options.limits.maxTotalBytes)
+            return unsafe(name, "too large");
+        const char *p = static_cast<const char *>(block);
+        size_t left = size;
+        off_t at = off_t(offset);
+        while (left > 0) {
+            const ssize_t n = ::pwrite(file.get(), p, left, at);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return writeFailed(name, errno);
+            }
+            p += n;
+            left -= size_t(n);
+            at += n;
+        }
+    }
+    // A sparse tail still gives the file its full length.
+    const la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    struct stat st {};
+    if (declared > 0 && declared <= m_options.limits.maxEntryBytes && ::fstat(file.get(), &st) == 0
+        && st.st_size < declared && entryBytes > 0)
+        (void)::ftruncate(file.get(), off_t(declared));
+    const mode_t mode = mode_t(archive_entry_perm(entry)) & 0755;
+    if (::fchmod(file.get(), mode) != 0)
+        return writeFailed(name, errno);
+    if (archive_entry_mtime_is_set(entry)) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+        (void)::futimens(file.get(), times);
+    }
+    m_files.insert(name);
+    return {};
+}
+
+Result<void> Extraction::run()
+{
+    qint64 entries = 0;
+    archive_entry *entry = nullptr;
+    for (;;) {
+        if (m_options.stop && m_options.stop->load())
+            return Error(ArchiveExtractor::Domain, ArchiveExtractor::Stopped, QStringLiteral("stopped"));
+        const int status = archive_read_next_header(m_archive, &entry);
+        if (status == ARCHIVE_EOF)
+            return {};
+        if (status < ARCHIVE_WARN) {
+            if (m_options.stop && m_options.stop->load())
+                return Error(ArchiveExtractor::Domain, ArchiveExtractor::Stopped, QStringLiteral("stopped"));
+            return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
+                         QString::fromUtf8(archive_error_string(m_archive)));
+        }
+        const char *rawName = archive_entry_pathname(entry);
+        QByteArray name = rawName ? QByteArray(rawName) : QByteArray();
+        if (++entries > m_options.limits.maxEntries)
+            return unsafe(name, "too many entries");
+        if (name.size() > m_options.limits.maxPathBytes)
+            return unsafe(name, "path too long");
+        while (name.startsWith("./"))
+            name.remove(0, 2);
+        if (name.isEmpty() || name == ".")
+            continue; // the archive's own top folder
+        if (m_options.skipResourceForkFolder && (name == "__MACOSX" || name.startsWith("__MACOSX/")))
+            continue;
+        if (!isSafeArchiveMemberName(name, m_options.limits.maxDepth))
+            return unsafe(name, "name");
+
+        QByteArray trimmed = name;
+        if (trimmed.endsWith('/'))
+            trimmed.chop(1);
+        QList<QByteArray> components = trimmed.split('/');
+        const QByteArray leaf = components.takeLast();
+        const QByteArray parentKey = components.join('/');
+
+        // The parent folder, kept open while entries stay in it.
+        if (!m_hasCachedParent || parentKey != m_cachedParentKey) {
+            m_cachedParent.reset();
+            m_hasCachedParent = false;
+            const int fd = openFolder(components, true);
+            if (fd < 0) {
+                if (errno == ELOOP || errno == ENOTDIR)
+                    return unsafe(name, "through a link or file");
+                return writeFailed(name, errno);
+            }
+            m_cachedParent = Fd(fd);
+            m_cachedParentKey = parentKey;
+            m_hasCachedParent = true;
+        }
+        const int parent = m_cachedParent.get();
+
+        if (const char *hardlink = archive_entry_hardlink(entry)) {
+            QByteArray target(hardlink);
+            while (target.startsWith("./"))
+                target.remove(0, 2);
+            if (!isSafeArchiveMemberName(target, m_options.limits.maxDepth) || target.endsWith('/')
+                || !m_files.contains(target))
+                return unsafe(name, "hard link");
+            QList<QByteArray> targetComponents = target.split('/');
+            const QByteArray targetLeaf = targetComponents.takeLast();
+            Fd targetParent(openFolder(targetComponents, false));
+            if (!targetParent.valid())
+                return unsafe(name, "hard link");
+            if (::linkat(targetParent.get(), targetLeaf.constData(), parent, leaf.constData(), 0) != 0) {
+                if (errno == EEXIST)
+                    return unsafe(name, "exists");
+                return writeFailed(name, errno);
+            }
+            continue;
+        }
+
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFDIR: {
+            if (::mkdirat(parent, leaf.constData(), 0700) != 0 && errno != EEXIST)
+                return writeFailed(name, errno);
+            Fd folder(::openat(parent, leaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!folder.valid()) {
+                if (errno == ELOOP || errno == ENOTDIR)
+                    return unsafe(name, "folder over a link or file");
+                return writeFailed(name, errno);
+            }
+            (void)::fchmod(folder.get(), (mode_t(archive_entry_perm(entry)) & 0755) | 0700);
+            break;
+        }
+        case AE_IFLNK: {
+            const char *rawTarget = archive_entry_symlink(entry);
+            const QByteArray target = rawTarget ? QByteArray(rawTarget) : QByteArray();
+            if (target.size() > m_options.limits.maxPathBytes || !resolve(components, target)) {
+                if (m_options.skipOutsideLinks)
+                    continue;
+                return unsafe(name, "link out");
+            }
+            if (::symlinkat(target.constData(), parent, leaf.constData()) != 0) {
+                if (errno == EEXIST)
+                    return unsafe(name, "exists");
+                return writeFailed(name, errno);
+            }
+            m_links.insert(trimmed, target);
+            break;
+        }
+        case AE_IFREG: {
+            if (name.endsWith('/'))
+                return unsafe(name, "file named as folder");
+            if (Result<void> written = writeFile(entry, trimmed, parent, leaf); !written)
+                return written.error();
+            break;
+        }
+        default:
+            return unsafe(name, "device, fifo or socket");
+        }
+    }
+}
+
+} // namespace
+
+Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString &destination, const Options &options)
+{
+    Fd source(::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC));
+    if (!source.valid())
+        return Error(Domain, Unreadable, QStringLiteral("cannot open %1: %2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (::fstat(source.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Error(Domain, Unreadable, QStringLiteral("not a regular file: %1").arg(archivePath));
+    Fd root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
+        return Error(Domain, WriteFailed, QStringLiteral("cannot open %1: %2").arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
+
+    Source state;
+    state.fd = source.get();
+    state.size = qint64(st.st_size);
+    state.buffer.resize(ReadChunkBytes);
+    state.options = &options;
+
+    ArchivePtr a(archive_read_new(), &archive_read_free);
+    if (!a)
+        return Error(Domain, Unreadable, QStringLiteral("out of memory"));
+    archive_read_support_filter_all(a.get());
+    archive_read_support_format_all(a.get());
+    archive_read_set_callback_data(a.get(), &state);
+    archive_read_set_read_callback(a.get(), &readSource);
+    archive_read_set_seek_callback(a.get(), &seekSource);
+    archive_read_set_skip_callback(a.get(), &skipSource);
+    if (archive_read_open1(a.get()) != ARCHIVE_OK) {
+        if (options.stop && options.stop->load())
+            return Error(Domain, Stopped, QStringLiteral("stopped"));
+        return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a.get()))));
+    }
+
+    Extraction extraction(a.get(), root.get(), options);
+    Result<void> result = extraction.run();
+    if (result && options.progress)
+        options.progress(1.0);
+    return result;
+}
+
+} // namespace purgo::platform

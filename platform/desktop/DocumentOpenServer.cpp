@@ -1,0 +1,165 @@
+#include "platform/desktop/DocumentOpenServer.h"
+
+#include "platform/SystemRoot.h"
+#include "platform/TempDir.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QtEndian>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcDocumentOpen, "purgo.platform.documentopen")
+
+namespace purgo::platform {
+namespace {
+
+Result<void> makePrivateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return Error::platform(Error::IoError, QStringLiteral("cannot make ") + path);
+    return TempDir::verifyPrivateFolder(path);
+}
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
+           && !name.contains(QChar(0));
+}
+
+} // namespace
+
+Result<QString> PrivateMessageFolder::base()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && TempDir::verifyPrivateFolder(runtime))
+        return QDir::cleanPath(runtime);
+    const QString caches = SystemRoot::resolve(QStringLiteral("~/Library/Caches"));
+    if (!QDir().mkpath(caches))
+        return Error::platform(Error::IoError, QStringLiteral("cannot make ") + caches);
+    const QString base = caches + QStringLiteral("/TemporaryItems");
+    if (auto made = makePrivateFolder(base); !made)
+        return made.error();
+    return base;
+}
+
+Result<QString> PrivateMessageFolder::folderFor(const QString &bundleIdentifier)
+{
+    if (!isPlainName(bundleIdentifier))
+        return Error::platform(Error::InvalidData, QStringLiteral("not an identifier: ") + bundleIdentifier);
+    const Result<QString> root = base();
+    if (!root)
+        return root.error();
+    const QString folder = *root + QLatin1Char('/') + bundleIdentifier;
+    if (auto made = makePrivateFolder(folder); !made)
+        return made.error();
+    return folder;
+}
+
+Result<QString> PrivateMessageFolder::socketPathFor(const QString &bundleIdentifier)
+{
+    if (!isPlainName(bundleIdentifier))
+        return Error::platform(Error::InvalidData, QStringLiteral("not an identifier: ") + bundleIdentifier);
+    const Result<QString> root = base();
+    if (!root)
+        return root.error();
+    return *root + QLatin1Char('/') + bundleIdentifier + QStringLiteral(".open");
+}
+
+qint64 DocumentOpenServer::peerUserId(qintptr socketDescriptor)
+{
+    struct ucred credentials = {};
+    socklen_t length = sizeof(credentials);
+    if (socketDescriptor < 0
+        || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
+        || length != sizeof(credentials))
+        return -1;
+    return qint64(credentials.uid);
+}
+
+Result<std::unique_ptr<DocumentOpenServer>> DocumentOpenServer::listen(const QString &bundleIdentifier, Handler handler)
+{
+    const Result<QString> path = PrivateMessageFolder::socketPathFor(bundleIdentifier);
+    if (!path)
+        return path.error();
+    {
+        // A live server answers: another instance of the program listens already.
+        QLocalSocket probe;
+        probe.connectToServer(*path);
+        if (probe.waitForConnected(200))
+            return Error::platform(Error::AlreadyExists, QStringLiteral("another program listens on ") + *path);
+    }
+    QLocalServer::removeServer(*path);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(*path))
+        return Error::platform(Error::IoError, QStringLiteral("cannot listen on %1: %2").arg(*path, server->errorString()));
+    return std::unique_ptr<DocumentOpenServer>(new DocumentOpenServer(std::move(server), std::move(handler)));
+}
+
+DocumentOpenServer::DocumentOpenServer(std::unique_ptr<QLocalServer> server, Handler handler)
+    : m_server(std::move(server))
+    , m_handler(std::move(handler))
+{
+    connect(m_server.get(), &QLocalServer::newConnection, this, &DocumentOpenServer::acceptConnections);
+}
+
+DocumentOpenServer::~DocumentOpenServer()
+{
+    const QString path = socketPath();
+    m_server->close();
+    QLocalServer::removeServer(path);
+}
+
+QString DocumentOpenServer::socketPath() const
+{
+    return m_server->fullServerName();
+}
+
+void DocumentOpenServer::acceptConnections()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        if (peerUserId(socket->socketDescriptor()) != qint64(::geteuid())) {
+            qCWarning(lcDocumentOpen) << "dropped a request of another user";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        readRequest(socket);
+    }
+}
+
+void DocumentOpenServer::readRequest(QLocalSocket *socket)
+{
+    // One request: a 32-bit big-endian length, then the path in UTF-8.
+    if (socket->bytesAvailable() < 4)
+        return;
+    char header[4];
+    socket->peek(header, 4);
+    const qint32 length = qFromBigEndian<qint32>(header);
+    if (length <= 0 || length > MaxPathBytes) {
+        qCWarning(lcDocumentOpen) << "dropped a malformed request";
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < 4 + length)
+        return;
+    socket->read(4);
+    const QString path = QString::fromUtf8(socket->read(length));
+    socket->write("k", 1);
+    socket->flush();
+    socket->disconnectFromServer();
+    if (m_handler && !path.isEmpty())
+        m_handler(path);
+}
+
+} // namespace purgo::platform

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+class QLocalServer;
+class QLocalSocket;
+QT_END_NAMESPACE
+
+namespace purgo::platform {
+
+/// The per-user private folder where the programs of the suite leave message files for each
+/// other and listen for "open this file" requests: $XDG_RUNTIME_DIR when it is a private folder
+/// of ours, else "~/Library/Caches/TemporaryItems" (made with mode 0700 and checked). Never the
+/// shared /tmp.
+class PrivateMessageFolder final
+{
+public:
+    PrivateMessageFolder() = delete;
+
+    /// The base folder, checked at every call.
+    [[nodiscard]] static Result<QString> base();
+    /// "<base>/<identifier>": made with mode 0700 when missing and checked (a real folder of
+    /// ours without group or other permissions) at every call. An identifier that is empty or
+    /// holds "/" or is "." or ".." is refused.
+    [[nodiscard]] static Result<QString> folderFor(const QString &bundleIdentifier);
+    /// "<base>/<identifier>.open": where the program of that identifier listens.
+    [[nodiscard]] static Result<QString> socketPathFor(const QString &bundleIdentifier);
+};
+
+/// The receiving half of `Workspace::openFile`: listens on "<base>/<identifier>.open" and hands
+/// every path a program of the same user sends to the handler, on the thread the server lives
+/// on (the GUI thread). Peers of another user are dropped unread (SO_PEERCRED).
+///
+///     m_server = DocumentOpenServer::listen(ownIdentifier, [this](const QString &path) { open(path); });
+class DocumentOpenServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DocumentOpenServer)
+
+public:
+    using Handler = std::function<void(const QString &path)>;
+
+    /// A listening server, or the reason it cannot listen (another instance already listens,
+    /// the folder is not private).
+    [[nodiscard]] static Result<std::unique_ptr<DocumentOpenServer>> listen(const QString &bundleIdentifier, Handler handler);
+    ~DocumentOpenServer() override;
+
+    [[nodiscard]] QString socketPath() const;
+
+    /// The longest path a request may carry, in bytes.
+    static constexpr qint32 MaxPathBytes = 16 * 1024;
+
+    /// The user id of the process at the other end of a connected local socket, or -1.
+    [[nodiscard]] static qint64 peerUserId(qintptr socketDescriptor);
+
+private:
+    DocumentOpenServer(std::unique_ptr<QLocalServer> server, Handler handler);
+    void acceptConnections();
+    void readRequest(QLocalSocket *socket);
+
+    std::unique_ptr<QLocalServer> m_server;
+    Handler m_handler;
+};
+
+} // namespace purgo::platform

@@ -1,0 +1,3 @@
+# Downloads of update files to disk, streamed and hashed.
+list(APPEND PLATFORM_SOURCES HttpDownload.cpp)
+list(APPEND PLATFORM_TEST_SOURCES tests/HttpDownloadTest.cpp)

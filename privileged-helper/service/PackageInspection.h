@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace purgo {
+
+/// Where a package will put its applications, worked out before it is installed.
+///
+/// Paths are the package's logical paths (as on a Mac); the results are physical paths under the
+/// system root. A formed path is kept only when it is clean, ends in ".app", lies strictly inside
+/// one of the application folders (whole components) and not inside another formed path.
+class PackageInspection final
+{
+public:
+    PackageInspection() = delete;
+
+    /// The application folders a package may install into: "/Applications", "/Library/Input
+    /// Methods" and `userHome` + "/Applications" (physical paths).
+    [[nodiscard]] static QStringList applicationFolders(const QString &userHome);
+
+    /// The first customLocation="..." of a Distribution text.
+    [[nodiscard]] static std::optional<QString> distributionCustomLocation(const QString &text);
+    /// The applications a Distribution text names, as physical paths; nothing when none is kept.
+    [[nodiscard]] static std::optional<QSet<QString>> distributionAppPaths(const QString &text, const QStringList &folders);
+    /// Expands the package's table of contents into a private scratch folder (removed again) and
+    /// reads its Distribution; nothing when the package gives no answer.
+    [[nodiscard]] static std::optional<QSet<QString>> packageAppPaths(const QString &packagePath, const QStringList &folders);
+    /// The bundle's display name ("CFBundleDisplayName", else "CFBundleName") with ".app".
+    [[nodiscard]] static std::optional<QString> appDisplayName(const QString &bundlePath);
+    /// The package's applications, else the candidate "/Applications/<name>" when it exists.
+    [[nodiscard]] static QSet<QString> expectedAppPaths(const QString &packagePath, const std::optional<QString> &displayName,
+                                                        const QString &oldAppPath, const QStringList &folders);
+};
+
+} // namespace purgo

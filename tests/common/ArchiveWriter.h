@@ -1,0 +1,48 @@
+#pragma once
+
+// Writes test archives with libarchive's writers: ordinary trees and hostile ones (names out of
+// the folder, links out, devices, bombs, headers that lie about sizes).
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace purgo::test {
+
+struct ArchiveMember
+{
+    enum class Kind { file, folder, symlink, hardlink, device, fifo };
+
+    QByteArray name;
+    Kind kind = Kind::file;
+    QByteArray data;       ///< a file's bytes
+    QByteArray target;     ///< a link's target
+    qint64 zeroBytes = 0;  ///< a file of this many zero bytes instead of `data`, written in pieces
+    int mode = 0644;
+
+    [[nodiscard]] static ArchiveMember file(QByteArray name, QByteArray data, int mode = 0644)
+    {
+        return {std::move(name), Kind::file, std::move(data), {}, 0, mode};
+    }
+    [[nodiscard]] static ArchiveMember folder(QByteArray name) { return {std::move(name), Kind::folder, {}, {}, 0, 0755}; }
+    [[nodiscard]] static ArchiveMember symlink(QByteArray name, QByteArray target)
+    {
+        return {std::move(name), Kind::symlink, {}, std::move(target), 0, 0755};
+    }
+    [[nodiscard]] static ArchiveMember hardlink(QByteArray name, QByteArray target)
+    {
+        return {std::move(name), Kind::hardlink, {}, std::move(target), 0, 0644};
+    }
+};
+
+enum class ArchiveFormat { zip, tar, tarGz, tarXz, cpioGz, iso9660, xar };
+
+/// Writes `members` as an archive of `format` to `path`; false (with a test failure) on error.
+bool writeArchive(const QString &path, ArchiveFormat format, const QList<ArchiveMember> &members);
+
+/// A small application bundle "<name>.app" below `prefix` as archive members: Info.plist with
+/// the identifier and version, the executable, and a framework link inside.
+QList<ArchiveMember> appMembers(const QByteArray &prefix, const QByteArray &name, const QByteArray &bundleId,
+                                const QByteArray &version);
+
+} // namespace purgo::test

@@ -1,0 +1,58 @@
+#pragma once
+
+// A self-signed certificate for 127.0.0.1, made with the openssl tool, for HTTPS servers inside
+// tests; and a scope that makes this process trust it.
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QString>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+
+#include <optional>
+
+namespace purgo::test {
+
+struct TestCertificate
+{
+    QString certPath;
+    QString keyPath;
+};
+
+/// Writes cert.pem and key.pem into `folder`; nothing when the openssl tool is missing or fails.
+inline std::optional<TestCertificate> makeTestCertificate(const QString &folder)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        return std::nullopt;
+    TestCertificate made{QDir(folder).filePath(QStringLiteral("cert.pem")), QDir(folder).filePath(QStringLiteral("key.pem"))};
+    QProcess p;
+    p.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                      QStringLiteral("-nodes"), QStringLiteral("-keyout"), made.keyPath, QStringLiteral("-out"), made.certPath,
+                      QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                      QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return made;
+}
+
+/// Trusts the certificate as a root for this process while the scope lives.
+class TrustCertificateScope
+{
+public:
+    explicit TrustCertificateScope(const QString &certPath) : m_saved(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = m_saved;
+        trusting.addCaCertificates(QSslCertificate::fromPath(certPath));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustCertificateScope() { QSslConfiguration::setDefaultConfiguration(m_saved); }
+    TrustCertificateScope(const TrustCertificateScope &) = delete;
+    TrustCertificateScope &operator=(const TrustCertificateScope &) = delete;
+
+private:
+    QSslConfiguration m_saved;
+};
+
+} // namespace purgo::test

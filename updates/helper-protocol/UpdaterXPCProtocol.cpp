@@ -1,0 +1,187 @@
+#include "updates/helper-protocol/UpdaterXPCProtocol.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QUrl>
+#include <QtCore/QtEndian>
+
+namespace purgo::UpdaterXPCProtocol {
+
+namespace {
+
+QByteArray payloadOf(const QJsonObject &object)
+{
+    return frame(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonValue fileUrl(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+/// The local path of a file URL text; nothing for anything else.
+std::optional<QString> pathOf(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    const QString path = url.toLocalFile();
+    // Only clean absolute paths: no ".", "..", "//" or trailing "/".
+    if (path.isEmpty() || !path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || QDir::cleanPath(path) != path)
+        return std::nullopt;
+    return path;
+}
+
+std::optional<qint64> idOf(const QJsonObject &object)
+{
+    const QJsonValue id = object.value(QLatin1String("id"));
+    if (!id.isDouble())
+        return std::nullopt;
+    const double value = id.toDouble();
+    if (value < 0 || value > 9007199254740991.0 || value != double(qint64(value)))
+        return std::nullopt;
+    return qint64(value);
+}
+
+std::optional<QJsonObject> objectOf(const QByteArray &payload)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+} // namespace
+
+QByteArray frame(const QByteArray &payload)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(quint32(payload.size()), out.data());
+    return out + payload;
+}
+
+QByteArray encode(const Request &request)
+{
+    QJsonObject object{{QStringLiteral("id"), double(request.id)}};
+    if (std::holds_alternative<GetVersion>(request.call)) {
+        object.insert(QStringLiteral("selector"), getVersionSelector);
+        object.insert(QStringLiteral("arguments"), QJsonArray());
+    } else if (const auto *install = std::get_if<Install>(&request.call)) {
+        object.insert(QStringLiteral("selector"), installSelector);
+        object.insert(QStringLiteral("arguments"),
+                      QJsonArray{fileUrl(install->oldAppPath), fileUrl(install->updateFilePath),
+                                 install->receiptPath ? fileUrl(*install->receiptPath) : QJsonValue(QJsonValue::Null),
+                                 install->username, install->homeDirectory});
+    } else {
+        object.insert(QStringLiteral("selector"), stopSelector);
+        object.insert(QStringLiteral("arguments"), QJsonArray());
+    }
+    return payloadOf(object);
+}
+
+QByteArray encodeVersionReply(qint64 id, const QString &version)
+{
+    return payloadOf({{QStringLiteral("id"), double(id)}, {QStringLiteral("reply"), QJsonArray{version}}});
+}
+
+QByteArray encodeInstallReply(qint64 id, bool success, const std::optional<WireError> &error)
+{
+    QJsonValue errorValue(QJsonValue::Null);
+    if (error)
+        errorValue = QJsonObject{{QStringLiteral("domain"), error->domain},
+                                 {QStringLiteral("code"), error->code},
+                                 {QStringLiteral("message"), error->message}};
+    return payloadOf({{QStringLiteral("id"), double(id)}, {QStringLiteral("reply"), QJsonArray{success, errorValue}}});
+}
+
+std::optional<Request> decodeRequest(const QByteArray &payload)
+{
+    const std::optional<QJsonObject> object = objectOf(payload);
+    if (!object || object->size() != 3)
+        return std::nullopt;
+    const std::optional<qint64> id = idOf(*object);
+    const QJsonValue selector = object->value(QLatin1String("selector"));
+    const QJsonValue arguments = object->value(QLatin1String("arguments"));
+    if (!id || !selector.isString() || !arguments.isArray())
+        return std::nullopt;
+    const QJsonArray args = arguments.toArray();
+    if (selector.toString() == getVersionSelector && args.isEmpty())
+        return Request{*id, GetVersion{}};
+    if (selector.toString() == stopSelector && args.isEmpty())
+        return Request{*id, Stop{}};
+    if (selector.toString() != installSelector || args.size() != 5)
+        return std::nullopt;
+    Install install;
+    const std::optional<QString> oldApp = pathOf(args[0]);
+    const std::optional<QString> update = pathOf(args[1]);
+    if (!oldApp || !update || !args[3].isString() || !args[4].isString())
+        return std::nullopt;
+    if (!args[2].isNull()) {
+        install.receiptPath = pathOf(args[2]);
+        if (!install.receiptPath)
+            return std::nullopt;
+    }
+    install.oldAppPath = *oldApp;
+    install.updateFilePath = *update;
+    install.username = args[3].toString();
+    install.homeDirectory = args[4].toString();
+    return Request{*id, install};
+}
+
+std::optional<Reply> decodeReply(const QByteArray &payload)
+{
+    const std::optional<QJsonObject> object = objectOf(payload);
+    if (!object || object->size() != 2)
+        return std::nullopt;
+    const std::optional<qint64> id = idOf(*object);
+    const QJsonValue replyValue = object->value(QLatin1String("reply"));
+    if (!id || !replyValue.isArray())
+        return std::nullopt;
+    const QJsonArray reply = replyValue.toArray();
+    Reply out;
+    out.id = *id;
+    if (reply.size() == 1 && reply[0].isString()) {
+        out.version = reply[0].toString();
+        return out;
+    }
+    if (reply.size() != 2 || !reply[0].isBool())
+        return std::nullopt;
+    out.success = reply[0].toBool();
+    if (reply[1].isObject()) {
+        const QJsonObject e = reply[1].toObject();
+        if (!e.value(QLatin1String("domain")).isString() || !e.value(QLatin1String("code")).isDouble()
+            || !e.value(QLatin1String("message")).isString())
+            return std::nullopt;
+        out.error = WireError{e.value(QLatin1String("domain")).toString(), e.value(QLatin1String("code")).toInt(),
+                              e.value(QLatin1String("message")).toString()};
+    } else if (!reply[1].isNull()) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<QByteArray> FrameReader::next(bool *invalid)
+{
+    if (invalid)
+        *invalid = false;
+    if (m_buffer.size() < 4)
+        return std::nullopt;
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+    if (length > quint32(maxFrameBytes)) {
+        if (invalid)
+            *invalid = true;
+        return std::nullopt;
+    }
+    if (m_buffer.size() < qsizetype(4 + length))
+        return std::nullopt;
+    QByteArray payload = m_buffer.mid(4, qsizetype(length));
+    m_buffer.remove(0, qsizetype(4 + length));
+    return payload;
+}
+
+} // namespace purgo::UpdaterXPCProtocol

@@ -1,0 +1,106 @@
+#include "updates/helper-protocol/UpdaterXPCProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+using namespace purgo;
+using namespace purgo::UpdaterXPCProtocol;
+
+namespace {
+
+QByteArray payloadOf(const QByteArray &framed)
+{
+    FrameReader reader;
+    reader.append(framed);
+    bool invalid = false;
+    return reader.next(&invalid).value_or(QByteArray());
+}
+
+} // namespace
+
+TEST(UpdaterXPCProtocolTest, RequestsAndRepliesRoundTrip)
+{
+    const Request requests[] = {
+        {1, GetVersion{}},
+        {2, Install{QStringLiteral("/Applications/Demo \"x\" $HOME.app"), QStringLiteral("/tmp/u/Demo.app"), std::nullopt,
+                    QStringLiteral("ann"), QStringLiteral("/Users/ann")}},
+        {3, Install{QStringLiteral("/Applications/A.app"), QStringLiteral("/tmp/A#1%20.pkg"), QStringLiteral("/tmp/receipt"),
+                    QStringLiteral("ann"), QStringLiteral("/Users/ann")}},
+        {4, Stop{}},
+    };
+    for (const Request &request : requests)
+        EXPECT_EQ(decodeRequest(payloadOf(encode(request))), request);
+
+    const auto version = decodeReply(payloadOf(encodeVersionReply(7, PGUpdateHelperVersion::version)));
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->id, 7);
+    EXPECT_EQ(version->version, QStringLiteral("3.5"));
+    const WireError error{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: PKG")};
+    const auto failed = decodeReply(payloadOf(encodeInstallReply(8, false, error)));
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->success);
+    EXPECT_EQ(failed->error, error);
+    const auto ok = decodeReply(payloadOf(encodeInstallReply(9, true, std::nullopt)));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->success);
+    EXPECT_FALSE(ok->error);
+}
+
+TEST(UpdaterXPCProtocolTest, MalformedRequestsAreRefused)
+{
+    const QString install = installSelector;
+    const char *rows[] = {
+        R"({"id":1,"selector":"getVersionWithReply:"})",
+        R"({"id":1,"selector":"unknown:","arguments":[]})",
+        R"({"id":"1","selector":"stop","arguments":[]})",
+        R"({"id":-1,"selector":"stop","arguments":[]})",
+        R"({"id":1.5,"selector":"stop","arguments":[]})",
+        R"({"id":1,"selector":"stop","arguments":[1]})",
+        R"({"id":1,"selector":"stop","arguments":[],"extra":0})",
+        R"([1,2,3])",
+        R"(not json)",
+    };
+    for (const char *row : rows)
+        EXPECT_FALSE(decodeRequest(row)) << row;
+    const auto installWith = [&](const QString &args) {
+        return decodeRequest(QStringLiteral(R"({"id":1,"selector":"%1","arguments":%2})").arg(install, args).toUtf8());
+    };
+    EXPECT_TRUE(installWith(QStringLiteral(R"(["file:///A.app","file:///u/A.app",null,"ann","/Users/ann"])")));
+    const QString bad[] = {
+        QStringLiteral(R"(["file:///A.app","file:///u/A.app","ann","/Users/ann"])"),          // too few
+        QStringLiteral(R"(["/A.app","file:///u/A.app",null,"ann","/Users/ann"])"),           // not a URL
+        QStringLiteral(R"(["https://x/A.app","file:///u/A.app",null,"ann","/Users/ann"])"),  // not a file URL
+        QStringLiteral(R"(["file://host/A.app","file:///u/A.app",null,"ann","/Users/ann"])"), // a host
+        QStringLiteral(R"(["file:///a/../A.app","file:///u/A.app",null,"ann","/Users/ann"])"), // not clean
+        QStringLiteral(R"(["file:///A.app","file:///u/A.app",5,"ann","/Users/ann"])"),       // receipt type
+        QStringLiteral(R"(["file:///A.app","file:///u/A.app",null,501,"/Users/ann"])"),      // user type
+    };
+    for (const QString &args : bad)
+        EXPECT_FALSE(installWith(args)) << args.toStdString();
+}
+
+TEST(UpdaterXPCProtocolTest, FramesAreCutAndBoundedInSize)
+{
+    FrameReader reader;
+    const QByteArray two = frame("{\"a\":1}") + frame("{\"b\":2}");
+    bool invalid = true;
+    reader.append(two.left(3));
+    EXPECT_FALSE(reader.next(&invalid));
+    EXPECT_FALSE(invalid);
+    reader.append(two.mid(3, 6));
+    EXPECT_FALSE(reader.next(&invalid));
+    reader.append(two.mid(9));
+    EXPECT_EQ(reader.next(&invalid), QByteArray("{\"a\":1}"));
+    EXPECT_EQ(reader.next(&invalid), QByteArray("{\"b\":2}"));
+    EXPECT_FALSE(reader.next(&invalid));
+
+    FrameReader big;
+    big.append(frame(QByteArray(maxFrameBytes + 1, 'x')));
+    EXPECT_FALSE(big.next(&invalid));
+    EXPECT_TRUE(invalid);
+    FrameReader largest;
+    largest.append(frame(QByteArray(maxFrameBytes, 'x')));
+    EXPECT_TRUE(largest.next(&invalid));
+}
