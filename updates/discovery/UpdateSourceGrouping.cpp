@@ -2,6 +2,7 @@
 
 #include "app/texts/ExtensionsLocalizable.h"
 #include "app/texts/UpdaterLocalizable.h"
+#include "apps/list/TimeAgoAnalyzer.h"
 #include "updates/core/UpdaterItem.h"
 
 #include <array>
@@ -85,6 +86,35 @@ void bucketUpdatesBySize(const std::vector<UpdaterItemPtr> &items, qint64 kilo, 
         }
         buckets[range].push_back(item);
     }
+}
+
+std::vector<UpdatesSection> groupUpdatesByDate(const std::vector<UpdaterItemPtr> &items, const platform::ClockPtr &clock)
+{
+    const TimeAgoAnalyzer analyzer(clock);
+    const QList<TimeAgoAnalyzer::Section> periods = analyzer.sectionList();
+    QHash<TimeAgoAnalyzerResult, qsizetype> periodIndex;
+    for (qsizetype i = 0; i < periods.size(); ++i)
+        periodIndex.insert(periods[i].first, i);
+    const qsizetype eldest = periodIndex.value(TimeAgoAnalyzerResult::of(TimeAgoAnalyzerResult::Case::eldest));
+
+    std::vector<std::vector<UpdaterItemPtr>> buckets(std::size_t(periods.size()));
+    const QDateTime now = clock ? clock->now() : platform::Clock::system()->now();
+    for (const auto &item : items) {
+        if (!item)
+            continue;
+        const QDateTime date = item->updateDate().value_or(now);
+        // A period without a section of its own shares the section of the oldest ones.
+        const qsizetype index = periodIndex.value(analyzer.resultForDate(date.isValid() ? date : now), eldest);
+        buckets[std::size_t(index)].push_back(item);
+    }
+
+    std::vector<UpdatesSection> sections;
+    for (qsizetype i = 0; i < periods.size(); ++i) {
+        if (buckets[std::size_t(i)].empty())
+            continue;
+        sections.push_back(UpdatesSection{periods[i].second, std::move(buckets[std::size_t(i)]), true});
+    }
+    return sections;
 }
 
 } // namespace purgo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "updates/core/UpdaterTypes.h"
 
 #include <QtCore/QString>
@@ -39,5 +40,11 @@ enum class SortBySizeRange { less100KB, less1MB, less10MB, less100MB, less1GB, m
 /// 1000 mega, else `more1GB`. A limit below 1 (a unit of 0) takes no item.
 void bucketUpdatesBySize(const std::vector<UpdaterItemPtr> &items, qint64 kilo, qint64 mega,
                          std::map<SortBySizeRange, std::vector<UpdaterItemPtr>> &buckets);
+
+/// The updates in sections by how long ago they were released, in the time-ago order of the
+/// applications list ("Today" first, "Over a Year Ago" last); an item without a date counts as
+/// released now; empty periods give no section; items keep their list order.
+[[nodiscard]] std::vector<UpdatesSection> groupUpdatesByDate(const std::vector<UpdaterItemPtr> &items,
+                                                             const platform::ClockPtr &clock = platform::Clock::defaultClock());
 
 } // namespace purgo

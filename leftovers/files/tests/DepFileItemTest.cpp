@@ -212,6 +212,26 @@ TEST_F(DepFileItemTest, GroupTypeByFileName)
     EXPECT_FALSE(BundleDepFileItem::IsAppInfoDepGroup(-1));
 }
 
+TEST(BundleDisplayNameTest, ExtensionIsDroppedOnlyWhenItIsThePathsOwn)
+{
+    struct Row
+    {
+        const char *path;
+        const char *name;
+    };
+    const Row rows[] = {
+        {"/Applications/Mail.app", "Mail"},                // the extension is hidden and dropped alike
+        {"/Applications/Tool 2.5.app", "Tool 2.5"},        // "5" is part of the name, not an extension
+        {"/Users/ann/Documents/doc.pdf", "doc"},           // a shown extension that is the path's own
+        {"/Users/ann/Documents/README", "README"},         // no extension at all
+        {"/Users/ann/Downloads/Tool 2.5.dmg", "Tool 2.5"}, // only the last extension goes
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(BundleDepFileItem::displayNameWithoutExtensionsAtPath(QString::fromUtf8(row.path)),
+                  QString::fromUtf8(row.name))
+            << row.path;
+}
+
 TEST_F(DepFileItemTest, BundleItemReadsItsInfo)
 {
     const QString appPath = app(QStringLiteral("Applications/Note Taker.app"),

@@ -1,5 +1,6 @@
 #include "updates/discovery/UpdateSourceGrouping.h"
 
+#include "apps/list/TimeAgoAnalyzer.h"
 #include "updates/core/ApplicationUpdate.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,45 @@ TEST(SourceGroupingTest, SizeClassesAtTheirBoundaries)
     bucketUpdatesBySize({item(QStringLiteral("z"), UpdaterItemType::sparkle, 0)}, 0, 0, zero);
     EXPECT_EQ(zero.begin()->first, SortBySizeRange::more1GB);
     EXPECT_EQ(sortBySizeRangeTitle(SortBySizeRange::less1MB), QStringLiteral("From 100 KB to 1 MB"));
+}
+
+UpdaterItemPtr dated(const QString &name, std::optional<QDateTime> date)
+{
+    return ApplicationUpdate::make({.path = QStringLiteral("/Applications/") + name + QStringLiteral(".app"),
+                                    .bundleID = QStringLiteral("com.example.") + name,
+                                    .type = UpdaterItemType::sparkle,
+                                    .currentVersion = QStringLiteral("1"),
+                                    .updateVersion = QStringLiteral("2"),
+                                    .updateDate = std::move(date)});
+}
+
+TEST(SourceGroupingTest, DateSectionsWalkTheTimeAgoPeriods)
+{
+    // Seen on 18 November 2026 at 10:30 UTC (the test's local zone is whatever the machine has:
+    // the dates lie well inside their periods either way).
+    const QDateTime now(QDate(2026, 11, 18), QTime(10, 30), Qt::UTC);
+    const auto clock = std::make_shared<platform::ManualClock>(now);
+    const auto sections = groupUpdatesByDate({dated(QStringLiteral("old"), QDateTime(QDate(2001, 6, 1), QTime(12, 0), Qt::UTC)),
+                                              dated(QStringLiteral("undated"), std::nullopt),
+                                              dated(QStringLiteral("march"), QDateTime(QDate(2026, 3, 15), QTime(12, 0), Qt::UTC)),
+                                              dated(QStringLiteral("week"), now.addDays(-4)),
+                                              dated(QStringLiteral("y2020"), QDateTime(QDate(2020, 6, 1), QTime(12, 0), Qt::UTC)),
+                                              dated(QStringLiteral("now"), now.addSecs(-60)),
+                                              dated(QStringLiteral("ancient"), QDateTime(QDate(1990, 6, 1), QTime(12, 0), Qt::UTC))},
+                                             clock);
+    QStringList titles;
+    for (const auto &section : sections) {
+        titles.append(section.title);
+        EXPECT_TRUE(section.selectable);
+    }
+    const QString march = TimeAgoAnalyzer(clock).sectionList().at(4 + 7).second; // October … March
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Today"), QStringLiteral("Previous 7 Days"), march,
+                                   QStringLiteral("2020"), QStringLiteral("Over a Year Ago")}));
+    ASSERT_EQ(sections.size(), 5u);
+    EXPECT_EQ(paths(sections[0].items), (QStringList{QStringLiteral("undated.app"), QStringLiteral("now.app")}))
+        << "an undated update counts as released now; list order is kept";
+    EXPECT_EQ(paths(sections[4].items), (QStringList{QStringLiteral("old.app"), QStringLiteral("ancient.app")}));
+    EXPECT_TRUE(groupUpdatesByDate({}, clock).empty());
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+#include "app/main-window/controls/SelectionInfoPresenterFactory.h"
+
+#include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "utilities/StringExtensions.h"
+
+#include <algorithm>
+
+namespace purgo {
+
+namespace {
+
+std::shared_ptr<MarkupStyleBridge> style(FigmaTextStyle textStyle, FigmaColor colour, TextAlignment alignment)
+{
+    auto bridge = std::make_shared<MarkupStyleBridge>();
+    const QString tag = MarkupStyleBridge::DefaultTag();
+    bridge->objcApplyWithFigmaStyle(textStyle, colour, tag);
+    bridge->setDefaultParagraphStyleWithAlignment(alignment, tag);
+    return bridge;
+}
+
+} // namespace
+
+TQSelectionInfoUIConfigurator SelectionInfoPresenterFactory::configurator()
+{
+    TQSelectionInfoUIConfigurator configurator;
+    auto value = style(FigmaTextStyle::title_2, FigmaColor::text_3, TextAlignment::center);
+    value->setForegroundColor(color(FigmaColor::text_3).resolved(), MarkupStyleBridge::DefaultTag());
+    configurator.valueStyle = value;
+    configurator.alternativeValueStyle = nullptr;
+    configurator.metrixStyle = style(FigmaTextStyle::footnote_4, FigmaColor::text_6, TextAlignment::left);
+    configurator.stateStyle = style(FigmaTextStyle::button_text_footnote_1, FigmaColor::text_6, TextAlignment::left);
+    configurator.borderWidth = 0;
+    configurator.fillColor = DynamicColor(Qt::transparent);
+    configurator.cornerRadius = 14;
+    configurator.strokeColors = QList<DynamicColor>{DynamicColor(Qt::transparent)};
+    configurator.borderColor = DynamicColor(Qt::transparent);
+    configurator.separatorConfigurator = TQSelectionInfoUISeparatorConfigurator{color(FigmaColor::stroke_1), 3, 0};
+
+    TQSelectionInfoUILayoutConfigurator &layout = configurator.layoutConfigurator;
+    layout.distanceBetweenViews = -1;
+    layout.leftCounterMinWidth = 0;
+    layout.rightCounterMinWidth = 0;
+    layout.leftContainerMinWidth = 0;
+    layout.rightContainerMinWidth = 65;
+    layout.leftCounterTrailingDistance = 1;
+    layout.rightCounterTrailingDistance = 11;
+    layout.leftContainerInfoDistance = 5;
+    layout.rightContainerInfoDistance = 5;
+    layout.valueCenterPosition = -1;
+    layout.metrixCenterPosition = -7;
+    layout.stateCenterPosition = 7;
+    layout.leftCounterLeading = 0;
+    layout.rightCounterLeading = 8;
+    return configurator;
+}
+
+QString SelectionInfoPresenterFactory::sizeText(qint64 bytes)
+{
+    return StringFileManager::formatMemoryComponents(std::uint64_t(std::max<qint64>(bytes, 0))).join(QLatin1Char(' '));
+}
+
+std::shared_ptr<TQSelectionInfoPresenterImpl> SelectionInfoPresenterFactory::generateSelectionInfoPresenter()
+{
+    auto presenter = TQSelectionInfoPresenterImpl::make(configurator());
+    presenter->setSizeConverter(&SelectionInfoPresenterFactory::sizeText);
+    return presenter;
+}
+
+void showWithSelectionDisplayInfo(TQSelectionInfoPresenterImpl &presenter, const SelectionInfoPtr &selectionInfo)
+{
+    presenter.show(selectionInfo);
+}
+
+} // namespace purgo

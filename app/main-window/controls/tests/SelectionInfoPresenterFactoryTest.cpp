@@ -1,0 +1,87 @@
+// The main window's selection summary: its look, its size text and the hand-over of the model.
+#include "app/main-window/controls/SelectionInfoPresenterFactory.h"
+#include "app/main-window/controls/tests/ControlsTestSupport.h"
+#include "utilities/StringExtensions.h"
+
+#include <gtest/gtest.h>
+
+namespace purgo {
+namespace {
+
+class FixedSelection final : public SelectionInfo
+{
+public:
+    TQWeakObjects<SelectionInfoListener> &listeners() override { return m_listeners; }
+    SelectionInfoMode mode() const override { return SelectionInfoMode::sizeAndCount; }
+    qint64 selectedCount() const override { return 3; }
+    QString countLabel() const override { return QStringLiteral("apps"); }
+    std::optional<QString> stateLabel() const override { return QStringLiteral("selected"); }
+    qint64 selectedSize() const override { return 2500000; }
+    bool showsDashForZeroSize() const override { return false; }
+
+private:
+    TQWeakObjects<SelectionInfoListener> m_listeners;
+};
+
+TEST(SelectionInfoPresenterFactoryTest, LookAndLayoutValues)
+{
+    const TQSelectionInfoUIConfigurator c = SelectionInfoPresenterFactory::configurator();
+    ASSERT_TRUE(c.valueStyle && c.metrixStyle && c.stateStyle);
+    EXPECT_FALSE(c.alternativeValueStyle);
+    EXPECT_EQ(c.borderWidth, 0);
+    EXPECT_EQ(c.cornerRadius, 14);
+    EXPECT_EQ(c.fillColor.resolved().alpha(), 0);
+    ASSERT_TRUE(c.strokeColors);
+    ASSERT_EQ(c.strokeColors->size(), 1);
+    EXPECT_EQ(c.strokeColors->first().resolved().alpha(), 0);
+    EXPECT_EQ(c.borderColor.resolved().alpha(), 0);
+    ASSERT_TRUE(c.separatorConfigurator);
+    EXPECT_EQ(c.separatorConfigurator->leadingDistance, 3);
+    EXPECT_EQ(c.separatorConfigurator->topDistance, 0);
+    ASSERT_TRUE(c.separatorConfigurator->color);
+    EXPECT_EQ(c.separatorConfigurator->color->resolved(), color(FigmaColor::stroke_1).resolved());
+
+    const TQSelectionInfoUILayoutConfigurator &l = c.layoutConfigurator;
+    const double values[] = {l.distanceBetweenViews,        l.leftCounterMinWidth,          l.rightCounterMinWidth,
+                             l.leftContainerMinWidth,       l.rightContainerMinWidth,       l.leftCounterTrailingDistance,
+                             l.rightCounterTrailingDistance, l.leftContainerInfoDistance,    l.rightContainerInfoDistance,
+                             l.valueCenterPosition,         l.metrixCenterPosition,         l.stateCenterPosition,
+                             l.leftCounterLeading,          l.rightCounterLeading};
+    const double expected[] = {-1, 0, 0, 0, 65, 1, 11, 5, 5, -1, -7, 7, 0, 8};
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(values[i], expected[i]) << i;
+
+    // Values large and centred, units and states small and left-aligned.
+    const AttributedString value = c.valueStyle->attributedString(QStringLiteral("12"));
+    const AttributedString unit = c.metrixStyle->attributedString(QStringLiteral("MB"));
+    ASSERT_FALSE(value.runs.isEmpty());
+    ASSERT_FALSE(unit.runs.isEmpty());
+    const QFont valueFont = value.runs.first().attributes.value(QStringLiteral("font")).value<QFont>();
+    const QFont unitFont = unit.runs.first().attributes.value(QStringLiteral("font")).value<QFont>();
+    EXPECT_GT(valueFont.pointSizeF(), unitFont.pointSizeF());
+    EXPECT_EQ(value.runs.first().attributes.value(QStringLiteral("foregroundColor")).value<QColor>(),
+              color(FigmaColor::text_3).resolved());
+}
+
+TEST(SelectionInfoPresenterFactoryTest, SizeTextsPresentersAndHandOver)
+{
+    EXPECT_EQ(SelectionInfoPresenterFactory::sizeText(-5), SelectionInfoPresenterFactory::sizeText(0));
+    EXPECT_EQ(SelectionInfoPresenterFactory::sizeText(2500000),
+              StringFileManager::formatMemoryComponents(2500000).join(QLatin1Char(' ')));
+    EXPECT_EQ(SelectionInfoPresenterFactory::sizeText(2500000).count(QLatin1Char(' ')), 1);
+
+    const auto first = SelectionInfoPresenterFactory::generateSelectionInfoPresenter();
+    const auto second = SelectionInfoPresenterFactory::generateSelectionInfoPresenter();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(first->sizeConverter());
+    EXPECT_EQ(first->sizeConverter()(-1), second->sizeConverter()(0));
+
+    const auto selection = std::make_shared<FixedSelection>();
+    showWithSelectionDisplayInfo(*first, selection);
+    EXPECT_EQ(first->selectionInfo(), selection);
+    EXPECT_EQ(second->selectionInfo(), nullptr);
+}
+
+} // namespace
+} // namespace purgo

@@ -1,0 +1,109 @@
+#include "app/main-window/core/SectionsDividers.h"
+
+#include "app/texts/AppsListLocalizable.h"
+#include "preferences/ApplicationSettings.h"
+
+namespace purgo {
+
+namespace {
+
+using SizeTitles = OrderedDictionaryWithDefaultValue<SizeCategory, QString>;
+
+QList<SizeTitles::Pair> sizePairs()
+{
+    return {{SizeCategory::lessThan100KB, AppsListLocalizable::sectionLess100KB()},
+            {SizeCategory::lessThan1MB, AppsListLocalizable::sectionLess1MB()},
+            {SizeCategory::from1mbTo10MB, AppsListLocalizable::sectionLess10MB()},
+            {SizeCategory::from10mbTo100MB, AppsListLocalizable::sectionLess100MB()},
+            {SizeCategory::from100mbTo1GB, AppsListLocalizable::sectionLess1GB()},
+            {SizeCategory::over1gb, AppsListLocalizable::sectionMore1GB()}};
+}
+
+SizeTitles sizeTitles(bool withNewest)
+{
+    QList<SizeTitles::Pair> pairs = sizePairs();
+    if (withNewest)
+        pairs.prepend({SizeCategory::newest, AppsListLocalizable::sectionNewest()});
+    return SizeTitles(pairs, SizeTitles::Default::value(AppsListLocalizable::sectionMore1GB()));
+}
+
+OrderedDictionaryWithDefaultValue<bool, QString> unusedTitles()
+{
+    using Titles = OrderedDictionaryWithDefaultValue<bool, QString>;
+    return Titles({{false, AppsListLocalizable::sectionUnused()}, {true, AppsListLocalizable::sectionOther()}},
+                  Titles::Default::value(AppsListLocalizable::sectionOther()));
+}
+
+OrderedDictionaryWithDefaultValue<TimeAgoAnalyzerResult, QString> dateTitles(const TimeAgoAnalyzer &analyzer)
+{
+    using Titles = OrderedDictionaryWithDefaultValue<TimeAgoAnalyzerResult, QString>;
+    return Titles(analyzer.sectionList(), Titles::Default::value(TimeAgoAnalyzer::eldestTitle()));
+}
+
+} // namespace
+
+SizeSectionsDivider::SizeSectionsDivider(bool ascending) : BaseSectionsDivider(sizeTitles(false)), m_ascending(ascending)
+{
+}
+
+std::optional<SizeCategory> SizeSectionsDivider::sectionKey(const AppsContainerPtr &item) const
+{
+    if (!item)
+        return std::nullopt;
+    return sizeCategoryOfEntry(*item, false);
+}
+
+SizeWithNewestSectionsDivider::SizeWithNewestSectionsDivider() : BaseSectionsDivider(sizeTitles(true)) {}
+
+std::optional<SizeCategory> SizeWithNewestSectionsDivider::sectionKey(const AppsContainerPtr &item) const
+{
+    if (!item)
+        return std::nullopt;
+    return sizeCategoryOfEntry(*item, true);
+}
+
+UnusedDateSectionDivider::UnusedDateSectionDivider(platform::ClockPtr clock)
+    : UnusedDateSectionDivider(UserDefaultsSettings::unusedMinDateInterval(), std::move(clock))
+{
+}
+
+UnusedDateSectionDivider::UnusedDateSectionDivider(std::uint64_t unusedMinDateInterval, platform::ClockPtr clock)
+    : BaseSectionsDivider(unusedTitles()),
+      m_interval(unusedMinDateInterval),
+      m_clock(clock ? std::move(clock) : platform::Clock::system())
+{
+}
+
+std::optional<bool> UnusedDateSectionDivider::sectionKey(const AppsContainerPtr &item) const
+{
+    if (!item)
+        return std::nullopt;
+    const std::optional<QDateTime> lastUse = item->getLastAccessDate();
+    if (!lastUse || !lastUse->isValid())
+        return true;
+    const qint64 elapsed = lastUse->secsTo(m_clock->now());
+    // A date in the future is a recent use.
+    return elapsed < 0 || std::uint64_t(elapsed) < m_interval;
+}
+
+DateSectionsDivider::DateSectionsDivider(bool ascending, platform::ClockPtr clock)
+    : DateSectionsDivider(TimeAgoAnalyzer(std::move(clock)), ascending)
+{
+}
+
+DateSectionsDivider::DateSectionsDivider(TimeAgoAnalyzer analyzer, bool ascending)
+    : BaseSectionsDivider(dateTitles(analyzer)), m_timeAgoAnalyzer(std::move(analyzer)), m_ascending(ascending)
+{
+}
+
+std::optional<TimeAgoAnalyzerResult> DateSectionsDivider::sectionKey(const AppsContainerPtr &item) const
+{
+    if (!item)
+        return std::nullopt;
+    const std::optional<QDateTime> lastUse = item->getLastAccessDate();
+    if (!lastUse || !lastUse->isValid())
+        return std::nullopt;
+    return m_timeAgoAnalyzer.resultForDate(*lastUse);
+}
+
+} // namespace purgo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "apps/list/AppItemInfo.h"
+#include "apps/list/TimeAgoAnalyzer.h"
+#include "apps/protocols/AppsContainer.h"
+#include "platform/Clock.h"
+#include "utilities/BaseSectionsDivider.h"
+
+#include <QtCore/QtGlobal>
+
+#include <cstdint>
+
+namespace purgo {
+
+/// `qHash` of the size bands, for the dividers' title tables.
+[[nodiscard]] inline size_t qHash(SizeCategory category, size_t seed = 0)
+{
+    return ::qHash(static_cast<int>(category), seed);
+}
+
+/// Sections by the total size of an entry and its found files, in decimal units: largest first,
+/// or smallest first when `ascending`.
+///
+///     const SizeSectionsDivider divider(false);
+///     divider.sectionTitleFor(entry); // "From 1 MB to 10 MB"
+class SizeSectionsDivider final : public BaseSectionsDivider<SizeCategory, AppsContainerPtr>
+{
+public:
+    explicit SizeSectionsDivider(bool ascending);
+
+    [[nodiscard]] bool ascending() const { return m_ascending; }
+    [[nodiscard]] std::optional<SizeCategory> sectionKey(const AppsContainerPtr &item) const override;
+    [[nodiscard]] bool isReversed() const override { return !m_ascending; }
+
+private:
+    bool m_ascending;
+};
+
+/// Sections by size, largest first, with the newly found entries in "Newest Items" last.
+class SizeWithNewestSectionsDivider final : public BaseSectionsDivider<SizeCategory, AppsContainerPtr>
+{
+public:
+    SizeWithNewestSectionsDivider();
+
+    [[nodiscard]] std::optional<SizeCategory> sectionKey(const AppsContainerPtr &item) const override;
+    [[nodiscard]] bool isReversed() const override { return true; }
+};
+
+/// "Unused" (last used at least the unused interval ago) and "Other" (used since, or never).
+/// The interval is read from the settings when the divider is made.
+class UnusedDateSectionDivider final : public BaseSectionsDivider<bool, AppsContainerPtr>
+{
+public:
+    explicit UnusedDateSectionDivider(platform::ClockPtr clock = platform::Clock::defaultClock());
+    /// With an interval in seconds instead of the setting's.
+    UnusedDateSectionDivider(std::uint64_t unusedMinDateInterval, platform::ClockPtr clock);
+
+    /// True ("Other") for no date or a use within the interval, false ("Unused") otherwise.
+    [[nodiscard]] std::optional<bool> sectionKey(const AppsContainerPtr &item) const override;
+
+private:
+    std::uint64_t m_interval;
+    platform::ClockPtr m_clock;
+};
+
+/// Sections by the date of last use in time-ago buckets: today at the top, or at the bottom when
+/// `ascending`. Entries without a date, or whose bucket has no section, are "Over a Year Ago".
+class DateSectionsDivider final : public BaseSectionsDivider<TimeAgoAnalyzerResult, AppsContainerPtr>
+{
+public:
+    explicit DateSectionsDivider(bool ascending, platform::ClockPtr clock = platform::Clock::defaultClock());
+
+    [[nodiscard]] const TimeAgoAnalyzer &timeAgoAnalyzer() const { return m_timeAgoAnalyzer; }
+    [[nodiscard]] bool ascending() const { return m_ascending; }
+    [[nodiscard]] std::optional<TimeAgoAnalyzerResult> sectionKey(const AppsContainerPtr &item) const override;
+    [[nodiscard]] bool isReversed() const override { return m_ascending; }
+
+private:
+    DateSectionsDivider(TimeAgoAnalyzer analyzer, bool ascending);
+
+    TimeAgoAnalyzer m_timeAgoAnalyzer;
+    bool m_ascending;
+};
+
+} // namespace purgo

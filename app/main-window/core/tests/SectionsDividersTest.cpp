@@ -1,0 +1,223 @@
+#include "app/main-window/core/AppsListSection.h"
+#include "app/main-window/core/SectionsDividers.h"
+
+#include "apps/model/BaseAppItem.h"
+#include "apps/protocols/DependenciesContainerProtocol.h"
+#include "kb/domains/DomainIdentifier.h"
+
+#include <gtest/gtest.h>
+
+namespace purgo {
+namespace {
+
+/// A dependencies container that only knows its total size.
+class SizedContainer final : public DependenciesContainerProtocol
+{
+public:
+    explicit SizedContainer(std::int64_t size) : m_size(size) {}
+
+    std::shared_ptr<AppItemListener> listener() const override { return nullptr; }
+    void setListener(const std::shared_ptr<AppItemListener> &) override {}
+    std::shared_ptr<AppItemUserListener> userListener() const override { return nullptr; }
+    void setUserListener(const std::shared_ptr<AppItemUserListener> &) override {}
+    std::int64_t getUniqueIdentifier() const override { return 0; }
+    AppsContainerPtr getAppItem() const override { return nullptr; }
+    std::shared_ptr<AppDependenciesList> dependenciesList() const override { return nullptr; }
+    void performCompleteRemoveSelection() override {}
+    void performResetSelectionWithResetPreviousState(bool, bool) override {}
+    bool hasItemsForResetSelection() const override { return false; }
+    void addAllItemsTo(const std::shared_ptr<DependenciesContainerProtocol> &, bool) override {}
+    void addFileItem(const std::shared_ptr<DepFileItem> &) override {}
+    void addAppDependencyItem(const std::shared_ptr<AppDependencyItem> &) override {}
+    void removeAllItemsFrom(const std::shared_ptr<DependenciesContainerProtocol> &) override {}
+    void removeAllItemsRemovedByUser() override {}
+    bool isAllBinariesInTrash() const override { return false; }
+    int getRemoveState() const override { return 0; }
+    void setSelection(bool) override {}
+    void selectWithKeepCommonServiceFiles() override {}
+    bool areAllSelected() const override { return false; }
+    bool hasAnySelected() const override { return false; }
+    bool hasAnyPossibleToSelect() const override { return false; }
+    bool isAllServiceFilesSelected() const override { return false; }
+    bool hasItemsThatCanBeRemoved() const override { return false; }
+    bool isCanChangeSelection() const override { return true; }
+    bool isSizeCalculated() const override { return true; }
+    std::int64_t getTotalSize() const override { return m_size; }
+    std::uint64_t getSizeOfDependenciesInRemoveList() const override { return 0; }
+
+private:
+    std::int64_t m_size;
+};
+
+/// An entry with a fixed total size and date of last use.
+class DividedEntry final : public BaseAppItem
+{
+public:
+    DividedEntry(Private p, DomainIdentifierPtr identifier) : BaseAppItem(p, std::move(identifier)) {}
+
+    static std::shared_ptr<DividedEntry> make(std::int64_t size, std::optional<QDateTime> lastUse = std::nullopt)
+    {
+        static int counter = 0;
+        auto entry = create<DividedEntry>(
+            DomainBundleIdentifier::make(QStringLiteral("com.acme.divided%1").arg(++counter)));
+        entry->m_container = std::make_shared<SizedContainer>(size);
+        entry->m_lastUse = std::move(lastUse);
+        return entry;
+    }
+
+    std::shared_ptr<DependenciesContainerProtocol> dependenciesContainer() const override { return m_container; }
+    std::optional<QDateTime> getLastAccessDate() const override { return m_lastUse; }
+
+private:
+    std::shared_ptr<DependenciesContainerProtocol> m_container;
+    std::optional<QDateTime> m_lastUse;
+};
+
+template<typename Divider>
+QStringList walk(const Divider &divider)
+{
+    QStringList titles;
+    divider.enumerateSectionTitles([&](const QString &title) { titles.append(title); });
+    return titles;
+}
+
+const QDateTime now = QDateTime(QDate(2026, 11, 18), QTime(10, 30), Qt::UTC);
+
+TEST(SectionsDividersTest, SizeBoundsAndWalkingOrder)
+{
+    const SizeSectionsDivider largeFirst(false);
+    const SizeSectionsDivider smallFirst(true);
+    struct Row
+    {
+        std::int64_t size;
+        const char *title;
+    };
+    const Row rows[] = {{0, "Less than 100 KB"},
+                        {99999, "Less than 100 KB"},
+                        {100000, "From 100 KB to 1 MB"},
+                        {999999, "From 100 KB to 1 MB"},
+                        {1000000, "From 1 MB to 10 MB"},
+                        {99999999, "From 10 MB to 100 MB"},
+                        {999999999, "From 100 MB to 1 GB"},
+                        {1000000000, "More than 1 GB"},
+                        {5000000000, "More than 1 GB"}};
+    for (const Row &row : rows) {
+        const auto entry = DividedEntry::make(row.size);
+        EXPECT_EQ(largeFirst.sectionTitleFor(entry), QString::fromUtf8(row.title)) << row.size;
+        EXPECT_EQ(smallFirst.sectionTitleFor(entry), QString::fromUtf8(row.title)) << row.size;
+    }
+    const QStringList ascending{QStringLiteral("Less than 100 KB"),    QStringLiteral("From 100 KB to 1 MB"),
+                                QStringLiteral("From 1 MB to 10 MB"),  QStringLiteral("From 10 MB to 100 MB"),
+                                QStringLiteral("From 100 MB to 1 GB"), QStringLiteral("More than 1 GB")};
+    EXPECT_EQ(walk(smallFirst), ascending);
+    QStringList descending(ascending.crbegin(), ascending.crend());
+    EXPECT_EQ(walk(largeFirst), descending);
+    EXPECT_EQ(largeFirst.sectionTitleFor(nullptr), QStringLiteral("More than 1 GB"));
+
+    // Newest first: a new 5 GB entry is in "Newest Items", which is walked last.
+    const SizeWithNewestSectionsDivider newest;
+    const auto fresh = DividedEntry::make(5000000000);
+    fresh->setIsNewest(true);
+    EXPECT_EQ(newest.sectionTitleFor(fresh), QStringLiteral("Newest Items"));
+    EXPECT_EQ(newest.sectionTitleFor(DividedEntry::make(5000000000)), QStringLiteral("More than 1 GB"));
+    descending.append(QStringLiteral("Newest Items"));
+    EXPECT_EQ(walk(newest), descending);
+}
+
+TEST(SectionsDividersTest, UnusedAfterTheIntervalToTheSecond)
+{
+    const auto clock = std::make_shared<platform::ManualClock>(now);
+    const UnusedDateSectionDivider divider(8035200, clock);
+    struct Row
+    {
+        const char *what;
+        std::optional<QDateTime> lastUse;
+        const char *title;
+    };
+    const Row rows[] = {{"93 days to the second", now.addSecs(-8035200), "Unused"},
+                        {"a year", now.addYears(-1), "Unused"},
+                        {"93 days less a second", now.addSecs(-8035199), "Other"},
+                        {"92 days", now.addDays(-92), "Other"},
+                        {"tomorrow", now.addDays(1), "Other"},
+                        {"never used", std::nullopt, "Other"}};
+    for (const Row &row : rows)
+        EXPECT_EQ(divider.sectionTitleFor(DividedEntry::make(1, row.lastUse)), QString::fromUtf8(row.title)) << row.what;
+    EXPECT_EQ(walk(divider), (QStringList{QStringLiteral("Unused"), QStringLiteral("Other")}));
+}
+
+TEST(SectionsDividersTest, DateSectionsPutUndatedEntriesWithTheOldest)
+{
+    const auto clock = std::make_shared<platform::ManualClock>(now);
+    const DateSectionsDivider newToOld(false, clock);
+    const DateSectionsDivider oldToNew(true, clock);
+    EXPECT_EQ(newToOld.sectionTitleFor(DividedEntry::make(1, now.addSecs(-60))), QStringLiteral("Today"));
+    EXPECT_EQ(newToOld.sectionTitleFor(DividedEntry::make(1, QDateTime(QDate(2020, 5, 1), QTime(12, 0), Qt::UTC))),
+              QStringLiteral("2020"));
+    EXPECT_EQ(newToOld.sectionTitleFor(DividedEntry::make(1, QDateTime(QDate(2001, 5, 1), QTime(12, 0), Qt::UTC))),
+              QStringLiteral("Over a Year Ago"));
+    EXPECT_EQ(newToOld.sectionTitleFor(DividedEntry::make(1)), QStringLiteral("Over a Year Ago"));
+
+    const QStringList down = walk(newToOld);
+    EXPECT_EQ(down.first(), QStringLiteral("Today"));
+    EXPECT_EQ(down.last(), QStringLiteral("Over a Year Ago"));
+    const QStringList up = walk(oldToNew);
+    EXPECT_EQ(up.first(), QStringLiteral("Over a Year Ago"));
+    EXPECT_EQ(up.last(), QStringLiteral("Today"));
+}
+
+class RecordingRow final : public AppsListItemViewListener
+{
+public:
+    void applistItemParametersChanged() override { ++changes; }
+    int changes = 0;
+};
+
+TEST(AppsListSectionTest, ChildrenAndIdentity)
+{
+    const auto section = AppsListSection::make(QStringLiteral("Today"));
+    const auto a = DividedEntry::make(1);
+    const auto b = DividedEntry::make(2);
+    section->add(a);
+    section->append({b, a});
+    EXPECT_EQ(section->name(), QStringLiteral("Today"));
+    EXPECT_FALSE(section->isSelectableObject());
+    EXPECT_EQ(section->displayCountOfChildren(), 3);
+    EXPECT_EQ(section->displayChildAtIndex(1), b);
+    EXPECT_EQ(section->displayChildAtIndex(-1), nullptr);
+    EXPECT_EQ(section->displayChildAtIndex(3), nullptr);
+    EXPECT_TRUE(section->containsItem(b));
+    // Identity, not equality: another entry of equal size is not contained.
+    EXPECT_FALSE(section->containsItem(DividedEntry::make(2)));
+    EXPECT_FALSE(section->containsItem(nullptr));
+    section->clearItems();
+    EXPECT_EQ(section->displayCountOfChildren(), 0);
+    EXPECT_EQ(section->displayChildAtIndex(0), nullptr);
+}
+
+TEST(AppsListSectionTest, ACollapsedNameStaysCollapsedInNewSections)
+{
+    AppsListSection::resetExpandedStatesForTesting();
+    const auto unused = AppsListSection::make(QStringLiteral("Unused"));
+    EXPECT_TRUE(unused->isExpanded());
+    const auto row = std::make_shared<RecordingRow>();
+    unused->addViewListener(row);
+
+    unused->setIsExpanded(true); // no change, no notice
+    EXPECT_EQ(row->changes, 0);
+    unused->setIsExpanded(false);
+    EXPECT_EQ(row->changes, 1);
+    unused->setIsExpanded(false);
+    EXPECT_EQ(row->changes, 1);
+
+    EXPECT_FALSE(AppsListSection::make(QStringLiteral("Unused"))->isExpanded());
+    EXPECT_TRUE(AppsListSection::make(QStringLiteral("Other"))->isExpanded());
+
+    unused->removeViewListener(row);
+    unused->setIsExpanded(true);
+    EXPECT_EQ(row->changes, 1);
+    EXPECT_TRUE(AppsListSection::make(QStringLiteral("Unused"))->isExpanded());
+    AppsListSection::resetExpandedStatesForTesting();
+}
+
+} // namespace
+} // namespace purgo
