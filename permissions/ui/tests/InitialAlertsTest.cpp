@@ -263,3 +263,59 @@ TEST_F(InitialAlertsTest, FirstLaunchEndToEnd)
     EXPECT_EQ(describe(events), (QStringList{"AcceptPrivacyPolicy/-/-", "InstructionPopupFDA/Shown/-",
                                              "InstructionPopupFDA/CloseWithFDA/-"}));
 }
+
+namespace {
+
+void saveGrab(QWidget *widget, const QString &name)
+{
+    const QString folder = test::binaryDir() + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(widget->grab().save(folder + u'/' + name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+// The alert as the warning step shows it and the popup as the alert's open-settings button
+// shows it, with the program's configurations, on 12 and on 13.
+TEST_F(InitialAlertsTest, AlertAndPopupAsTheSequenceShowsThem)
+{
+    platform::Bundle::setMainBundlePath(test::binaryDir() + QStringLiteral("/Purgo.app"));
+    for (const QString &version : {QStringLiteral("12.7"), QStringLiteral("13.0")}) {
+        SCOPED_TRACE(version.toStdString());
+        QWidget mainWindow;
+        mainWindow.resize(900, 600);
+        mainWindow.show();
+        PGInitialAlertsManager::setNeedToShowWarningAlert(true);
+        PGInitialAlertsManager alerts(environment(version));
+        bool done = false;
+        alerts.showDiskAccessWarningWindowIn(&mainWindow, [&] { done = true; });
+        const auto alert = std::dynamic_pointer_cast<TQDiskAccessAlertPresenterImpl>(alerts.alertsManager()->diskAccessAlert());
+        ASSERT_TRUE(alert && alert->alertWC() && alert->alertWC()->window());
+        ASSERT_TRUE(waitFor([&] { return alert->alertWC()->window()->isVisible(); }));
+        EXPECT_FALSE(done);
+        auto *wc = alert->alertWC().get();
+        ASSERT_TRUE(wc->alertTitle);
+        EXPECT_FALSE(wc->alertTitle->stringValue().isEmpty());
+        saveGrab(wc->window(), QStringLiteral("start-alert-%1").arg(version));
+        // Access arrives: the alert closes within a tick and the step completes.
+        grant();
+        clock->advance(250);
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        QFile::remove(mail + QStringLiteral("/V10"));
+
+        DiskAccessInstructionPopupPresenterImpl popup(environment(version));
+        int completions = 0;
+        popup.showAsSheetIn(&mainWindow, [&] { ++completions; });
+        const auto &popupWC = popup.fdaPopupPresenter()->popupWC();
+        ASSERT_TRUE(popupWC && popupWC->window());
+        ASSERT_TRUE(waitFor([&] { return popupWC->window()->isVisible(); }));
+        EXPECT_EQ(popupWC->descriptionLabel->stringValue(), DiskAccessInstructionLocalizable::diskAccessDescription());
+        saveGrab(popupWC->window(), QStringLiteral("start-popup-%1").arg(version));
+
+        grant();
+        clock->advance(250);
+        ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+        QFile::remove(mail + QStringLiteral("/V10"));
+    }
+    platform::Bundle::setMainBundlePath({});
+}
