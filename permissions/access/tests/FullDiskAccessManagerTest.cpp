@@ -1,5 +1,7 @@
 #include "permissions/access/FullDiskAccessManager.h"
 
+#include "packages/cocoa/tests/CocoaTestSupport.h"
+
 #include "platform/Clock.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
@@ -23,18 +25,6 @@ void writeSystemVersion(const QString &root, const QString &productVersion)
     ASSERT_TRUE(bool(platform::PropertyList::writeFile(folder + QStringLiteral("/SystemVersion.plist"),
                                                        QVariantMap{{QStringLiteral("ProductVersion"), productVersion}},
                                                        platform::PropertyList::Format::Xml)));
-}
-
-std::shared_ptr<const MacOSVersion> systemVersion(const QString &productVersion)
-{
-    QTemporaryDir root;
-    writeSystemVersion(root.path(), productVersion);
-    const QString oldRoot = platform::SystemRoot::root();
-    const QString oldHome = platform::SystemRoot::home();
-    platform::SystemRoot::set(root.path(), root.path() + QStringLiteral("/Users/test"));
-    auto version = std::make_shared<const MacOSVersion>();
-    platform::SystemRoot::set(oldRoot, oldHome);
-    return version;
 }
 
 } // namespace
@@ -105,7 +95,7 @@ TEST(PrivacyPaneRoutineTest, VariantsOnAManualClock)
             EXPECT_EQ(command, privacyPaneActivateCommand());
             stamp(QStringLiteral("script"));
         };
-        environment.systemVersion = systemVersion(QString::fromLatin1(row.version));
+        environment.systemVersion = test::systemVersion(QString::fromLatin1(row.version));
 
         openPrivacyPane(row.variant, FullDiskAccessManager::fullDiskAccessUrl(), environment);
         clock->advance(199);
@@ -122,7 +112,7 @@ TEST(PrivacyPaneRoutineTest, NothingHappensWithoutAnAddress)
     environment.openURL = [&](const QUrl &) { return ++calls, true; };
     environment.scheduleOnMain = [&](qint64, std::function<void()>) { ++calls; };
     environment.runScript = [&](const QString &) { ++calls; };
-    environment.systemVersion = systemVersion(QStringLiteral("15.0"));
+    environment.systemVersion = test::systemVersion(QStringLiteral("15.0"));
     openPrivacyPane(PrivacyPaneVariant::immediateWithScript(), std::nullopt, environment);
     openPrivacyPane(PrivacyPaneVariant::deferredWithScript(), QUrl(), environment);
     EXPECT_EQ(calls, 0);

@@ -18,6 +18,7 @@
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 
+#include "packages/cocoa/tests/CocoaTestSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -31,33 +32,6 @@
 using namespace purgo;
 
 namespace {
-
-std::shared_ptr<const MacOSVersion> systemVersion(const QString &productVersion)
-{
-    QTemporaryDir root;
-    const QString folder = root.path() + QStringLiteral("/System/Library/CoreServices");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(bool(platform::PropertyList::writeFile(folder + QStringLiteral("/SystemVersion.plist"),
-                                                       QVariantMap{{QStringLiteral("ProductVersion"), productVersion}},
-                                                       platform::PropertyList::Format::Xml)));
-    const QString oldRoot = platform::SystemRoot::root();
-    const QString oldHome = platform::SystemRoot::home();
-    platform::SystemRoot::set(root.path(), root.path() + QStringLiteral("/Users/test"));
-    auto version = std::make_shared<const MacOSVersion>();
-    platform::SystemRoot::set(oldRoot, oldHome);
-    return version;
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return condition();
-}
 
 QStringList describe(const QList<TQAnalyticsEventData> &events)
 {
@@ -101,7 +75,7 @@ protected:
             return SecurityAndPrivacyAccessManager::isFullDiskAccessGranted(folder, QVersionNumber(14, 2));
         };
         env.clock = clock;
-        env.systemVersion = systemVersion(version);
+        env.systemVersion = test::systemVersion(version);
         return env;
     }
     void grant() const
@@ -244,7 +218,7 @@ TEST_F(InitialAlertsTest, FirstLaunchEndToEnd)
 
     grant();
     clock->advance(250);
-    ASSERT_TRUE(waitFor([&] { return instructionDone; }));
+    ASSERT_TRUE(test::waitFor([&] { return instructionDone; }));
     EXPECT_TRUE(PGInitialAlertsManager::needToShowWarningAlert());
 
     // The applications screen's first appearance.
@@ -291,7 +265,7 @@ TEST_F(InitialAlertsTest, AlertAndPopupAsTheSequenceShowsThem)
         alerts.showDiskAccessWarningWindowIn(&mainWindow, [&] { done = true; });
         const auto alert = std::dynamic_pointer_cast<TQDiskAccessAlertPresenterImpl>(alerts.alertsManager()->diskAccessAlert());
         ASSERT_TRUE(alert && alert->alertWC() && alert->alertWC()->window());
-        ASSERT_TRUE(waitFor([&] { return alert->alertWC()->window()->isVisible(); }));
+        ASSERT_TRUE(test::waitFor([&] { return alert->alertWC()->window()->isVisible(); }));
         EXPECT_FALSE(done);
         auto *wc = alert->alertWC().get();
         ASSERT_TRUE(wc->alertTitle);
@@ -300,7 +274,7 @@ TEST_F(InitialAlertsTest, AlertAndPopupAsTheSequenceShowsThem)
         // Access arrives: the alert closes within a tick and the step completes.
         grant();
         clock->advance(250);
-        ASSERT_TRUE(waitFor([&] { return done; }));
+        ASSERT_TRUE(test::waitFor([&] { return done; }));
         QFile::remove(mail + QStringLiteral("/V10"));
 
         DiskAccessInstructionPopupPresenterImpl popup(environment(version));
@@ -308,13 +282,13 @@ TEST_F(InitialAlertsTest, AlertAndPopupAsTheSequenceShowsThem)
         popup.showAsSheetIn(&mainWindow, [&] { ++completions; });
         const auto &popupWC = popup.fdaPopupPresenter()->popupWC();
         ASSERT_TRUE(popupWC && popupWC->window());
-        ASSERT_TRUE(waitFor([&] { return popupWC->window()->isVisible(); }));
+        ASSERT_TRUE(test::waitFor([&] { return popupWC->window()->isVisible(); }));
         EXPECT_EQ(popupWC->descriptionLabel->stringValue(), DiskAccessInstructionLocalizable::diskAccessDescription());
         saveGrab(popupWC->window(), QStringLiteral("start-popup-%1").arg(version));
 
         grant();
         clock->advance(250);
-        ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+        ASSERT_TRUE(test::waitFor([&] { return completions == 1; }));
         QFile::remove(mail + QStringLiteral("/V10"));
     }
     platform::Bundle::setMainBundlePath({});
