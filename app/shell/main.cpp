@@ -1,6 +1,7 @@
 // Entry of the main application. It joins the scan's libraries, then, for now, opens an empty
 // main window; with --screenshot <file> it renders the window into a PNG and quits (used by
 // run.sh without a display).
+#include "app/shell/wiring/AccessStartWiring.h"
 #include "app/shell/wiring/AccessWiring.h"
 #include "app/shell/wiring/ActivationWiring.h"
 #include "app/shell/wiring/DetailsWiring.h"
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
     purgo::wireShell(shellOptions);
     purgo::wireShellUi();
     purgo::wireAccess();
+    purgo::wireAccessStart();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace purgo {
+
+/// Joins the full-disk-access answer and the program's instruction popup to the screens below
+/// the shell: the restore history's access gate and the unremoved-file explanations' popup. The
+/// program calls it once after the application object exists.
+void wireAccessStart();
+
+} // namespace purgo

@@ -1,0 +1,61 @@
+#include "app/shell/wiring/AccessStartWiring.h"
+
+#include "extensions/ui/UnremovedInfo.h"
+#include "history/ui/HRHistoryHooks.h"
+#include "packages/common-controls/diskaccess/InstructionPopup.h"
+#include "permissions/ui/DiskAccessConfigurators.h"
+
+#include "platform/Bundle.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace purgo;
+
+// The wiring sets the history's gate and the explanations' popup; the gate answers the probe of
+// the demo home as it changes.
+TEST(AccessStartWiringTest, HistoryGateAndPopupHookAreThePrograms)
+{
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("Users/ann"));
+    const QString versionFolder = root.filePath(QStringLiteral("System/Library/CoreServices"));
+    QDir().mkpath(versionFolder);
+    ASSERT_TRUE(bool(platform::PropertyList::writeFile(versionFolder + QStringLiteral("/SystemVersion.plist"),
+                                                       QVariantMap{{QStringLiteral("ProductVersion"), QStringLiteral("14.2")}},
+                                                       platform::PropertyList::Format::Xml)));
+    platform::SystemRoot::set(root.path(), home);
+    platform::Bundle::setMainBundlePath(test::binaryDir() + QStringLiteral("/Purgo.app"));
+
+    UnremovedInfoBuilder::hooks().diskAccessInstructionPopupConfigurator = {};
+    wireAccessStart();
+
+    const auto gate = HRFullDiskAccessGate::shared();
+    ASSERT_TRUE(gate);
+    EXPECT_FALSE(gate->fullAccessGranted());
+    const QString mail = home + QStringLiteral("/Library/Mail");
+    QDir().mkpath(mail);
+    QFile entry(mail + QStringLiteral("/V10"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    EXPECT_TRUE(gate->fullAccessGranted());
+    EXPECT_TRUE(gate->makeInstructionPopup()) << "the history shows the program's popup";
+
+    const auto &configure = UnremovedInfoBuilder::hooks().diskAccessInstructionPopupConfigurator;
+    ASSERT_TRUE(bool(configure));
+    const auto wired = configure();
+    const auto expected = DiskAccessInstructionPopupFactory::makeConfigurator();
+    EXPECT_EQ(wired.descriptionString, expected.descriptionString);
+    EXPECT_EQ(wired.helpUrl, expected.helpUrl);
+    EXPECT_EQ(wired.windowCornerRadius, expected.windowCornerRadius);
+
+    HRFullDiskAccessGate::setShared(nullptr);
+    platform::Bundle::setMainBundlePath({});
+    platform::SystemRoot::reset();
+}
