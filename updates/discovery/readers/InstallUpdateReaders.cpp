@@ -3,6 +3,7 @@
 #include "updates/discovery/readers/CustomUpdateReader.h"
 #include "updates/discovery/readers/ElectronYmlUpdateReader.h"
 #include "updates/discovery/readers/SparkleUpdateReader.h"
+#include "updates/discovery/readers/SquirrelUpdateReader.h"
 
 namespace purgo {
 
@@ -10,6 +11,7 @@ void installUpdateReaders(UpdateReaderMakers &makers)
 {
     makers.set(int(UpdaterItemType::sparkle), SparkleUpdateReader::make);
     makers.set(int(UpdaterItemType::electron), ElectronYmlUpdateReader::make);
+    makers.set(int(UpdaterItemType::squirrel), SquirrelUpdateReader::make);
     makers.set(int(UpdaterItemType::custom), CustomUpdateReader::make);
 }
 

@@ -38,6 +38,8 @@ const QMap<QString, QString> &defaultsByName()
         {VendorEndpoints::snipasteDownload, QStringLiteral("https://download.snipaste.com")},
         {VendorEndpoints::koingo, QStringLiteral("https://www.koingosw.com")},
         {VendorEndpoints::syncTwoFolders, QStringLiteral("https://www.tri-edre.fr")},
+        {VendorEndpoints::electronUpdates, QStringLiteral("https://update.electronjs.org")},
+        {VendorEndpoints::cursorUpdates, QStringLiteral("https://api2.cursor.sh")},
         {VendorEndpoints::s3Domain, QStringLiteral("amazonaws.com")},
         {VendorEndpoints::spacesDomain, QStringLiteral("digitaloceanspaces.com")},
         {VendorEndpoints::tabbyOwner, QStringLiteral("Eugeny")},

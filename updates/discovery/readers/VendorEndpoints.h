@@ -59,6 +59,8 @@ public:
     static inline const QString snipasteDownload = QStringLiteral("SnipasteDownload");
     static inline const QString koingo = QStringLiteral("Koingo");
     static inline const QString syncTwoFolders = QStringLiteral("SyncTwoFolders");
+    static inline const QString electronUpdates = QStringLiteral("ElectronUpdates");
+    static inline const QString cursorUpdates = QStringLiteral("CursorUpdates");
     // Domains ("amazonaws.com").
     static inline const QString s3Domain = QStringLiteral("S3");
     static inline const QString spacesDomain = QStringLiteral("Spaces");
