@@ -236,7 +236,8 @@ TEST(InstallUpdateReaders, RegistersTheReadersOfThisLibrary)
 {
     UpdateReaderMakers makers;
     installUpdateReaders(makers);
-    for (const UpdaterItemType type : {UpdaterItemType::sparkle, UpdaterItemType::electron, UpdaterItemType::custom})
+    for (const UpdaterItemType type : {UpdaterItemType::sparkle, UpdaterItemType::electron, UpdaterItemType::squirrel, UpdaterItemType::appStore,
+                                         UpdaterItemType::iOS, UpdaterItemType::custom})
         EXPECT_NE(makers.find(int(type)), nullptr) << int(type);
 }
 
