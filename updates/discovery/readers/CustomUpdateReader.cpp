@@ -4,6 +4,7 @@
 #include "updates/discovery/readers/CarbonCopyClonerUpdaterReader.h"
 #include "updates/discovery/readers/GitHubBasedUpdateReader.h"
 #include "updates/discovery/readers/ReaderSupport.h"
+#include "updates/discovery/readers/SimpleJsonUpdateReader.h"
 #include "updates/discovery/readers/SparkleUpdateReader.h"
 #include "updates/discovery/readers/SyncTwoFoldersUpdateReader.h"
 #include "updates/discovery/readers/TinkerToolUpdateReader.h"
@@ -77,6 +78,7 @@ CustomUpdateReader::Makers CustomUpdateReader::builtInMakers()
 {
     Makers makers;
     makers.gitHub = GitHubBasedUpdateReader::make;
+    makers.simpleJson = SimpleJsonUpdateReader::make;
     makers.vendorRows = builtInVendorRows();
     return makers;
 }

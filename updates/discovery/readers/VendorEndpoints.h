@@ -61,6 +61,10 @@ public:
     static inline const QString syncTwoFolders = QStringLiteral("SyncTwoFolders");
     static inline const QString electronUpdates = QStringLiteral("ElectronUpdates");
     static inline const QString cursorUpdates = QStringLiteral("CursorUpdates");
+    static inline const QString jabra = QStringLiteral("Jabra");
+    static inline const QString ppTube = QStringLiteral("PPTube");
+    static inline const QString zed = QStringLiteral("Zed");
+    static inline const QString qoder = QStringLiteral("Qoder");
     // Domains ("amazonaws.com").
     static inline const QString s3Domain = QStringLiteral("S3");
     static inline const QString spacesDomain = QStringLiteral("Spaces");
