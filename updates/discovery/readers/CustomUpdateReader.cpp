@@ -5,6 +5,7 @@
 #include "updates/discovery/readers/GitHubBasedUpdateReader.h"
 #include "updates/discovery/readers/ReaderSupport.h"
 #include "updates/discovery/readers/SimpleJsonUpdateReader.h"
+#include "updates/discovery/readers/SiteSuckerProUpdateReader.h"
 #include "updates/discovery/readers/SparkleUpdateReader.h"
 #include "updates/discovery/readers/SyncTwoFoldersUpdateReader.h"
 #include "updates/discovery/readers/TinkerToolUpdateReader.h"
@@ -25,7 +26,6 @@ std::vector<CustomUpdateReader::VendorRow> builtInVendorRows()
     // identifiers they claim still end at Homebrew in table order.
     const UpdateReaderMaker firefox;
     const UpdateReaderMaker omni;
-    const UpdateReaderMaker siteSucker;
     const UpdateReaderMaker qnap;
     const UpdateReaderMaker cisdem;
     return {
@@ -54,7 +54,7 @@ std::vector<CustomUpdateReader::VendorRow> builtInVendorRows()
         exact("com.bombich.ccc", CarbonCopyClonerUpdaterReader::make),
         prefix("com.koingosw.", KoingoAppsUpdateReader::make),
         prefix("com.omnigroup.", omni),
-        exact("us.sitesucker.mac.sitesucker-pro", siteSucker),
+        exact("us.sitesucker.mac.sitesucker-pro", SiteSuckerProUpdateReader::make),
         exact("com.elgato.StreamDeck", ElgatoStreamDeckUpdateReader::make),
         exact("fr.Toroco.SyncTwoFolders", SyncTwoFoldersUpdateReader::make),
         exact("qnap.com.qfinder", qnap),

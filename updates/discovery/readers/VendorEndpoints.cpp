@@ -44,6 +44,7 @@ const QMap<QString, QString> &defaultsByName()
         {VendorEndpoints::ppTube, QStringLiteral("https://www.pptube.net")},
         {VendorEndpoints::zed, QStringLiteral("https://zed.dev")},
         {VendorEndpoints::qoder, QStringLiteral("https://api.qoder.com")},
+        {VendorEndpoints::siteSucker, QStringLiteral("https://ricks-apps.com")},
         {VendorEndpoints::s3Domain, QStringLiteral("amazonaws.com")},
         {VendorEndpoints::spacesDomain, QStringLiteral("digitaloceanspaces.com")},
         {VendorEndpoints::tabbyOwner, QStringLiteral("Eugeny")},

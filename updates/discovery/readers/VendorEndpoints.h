@@ -65,6 +65,7 @@ public:
     static inline const QString ppTube = QStringLiteral("PPTube");
     static inline const QString zed = QStringLiteral("Zed");
     static inline const QString qoder = QStringLiteral("Qoder");
+    static inline const QString siteSucker = QStringLiteral("SiteSucker");
     // Domains ("amazonaws.com").
     static inline const QString s3Domain = QStringLiteral("S3");
     static inline const QString spacesDomain = QStringLiteral("Spaces");

@@ -78,7 +78,8 @@ TEST(CustomVendorTable, HoldsEveryRowOnceWithItsMatchKind)
     // Every row whose reader this library has carries its maker.
     for (const char *text : {"com.barebones.bbedit", "com.rogueamoeba.Fission", "dev.warp.Warp-Stable", "com.wondershare.mobiletrans",
                              "com.Snipaste", "com.bjango.istatmenus", "com.c-command.SpamSieve", "com.bombich.ccc", "com.koingosw.",
-                             "com.elgato.StreamDeck", "fr.Toroco.SyncTwoFolders", "com.digiarty.VideoProc", "com.bresink.system.prefedit"})
+                             "com.elgato.StreamDeck", "fr.Toroco.SyncTwoFolders", "com.digiarty.VideoProc", "com.bresink.system.prefedit",
+                             "us.sitesucker.mac.sitesucker-pro"})
         EXPECT_TRUE(bool(CustomUpdateReader::vendorRowFor(rows, QString::fromLatin1(text))->maker)) << text;
 }
 
