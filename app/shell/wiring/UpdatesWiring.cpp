@@ -11,9 +11,8 @@
 #include "platform/desktop/ApplicationActivation.h"
 #include "removal/review/ReviewServices.h"
 #include "updates/core/SUFeedURLReplacer.h"
-#include "updates/discovery/readers/ElectronYmlUpdateReader.h"
+#include "updates/discovery/readers/InstallUpdateReaders.h"
 #include "updates/discovery/readers/KnownApplicationFeeds.h"
-#include "updates/discovery/readers/SparkleUpdateReader.h"
 #include "updates/discovery/readers/VendorEndpoints.h"
 #include "utilities/AppNotification.h"
 
@@ -31,8 +30,9 @@ platform::ObserverToken &activationObserver()
 void wireFeedReaders()
 {
     VendorEndpoints::registerDefaults();
-    UpdateReaderMakers::installMaker(int(UpdaterItemType::sparkle), SparkleUpdateReader::make);
-    UpdateReaderMakers::installMaker(int(UpdaterItemType::electron), ElectronYmlUpdateReader::make);
+    UpdateReaderMakers makers = UpdateReaderMakers::installed();
+    installUpdateReaders(makers);
+    UpdateReaderMakers::install(std::move(makers));
     SUFeedURLReplacer::setKnownApplicationResolver(KnownApplicationFeeds::knownAppResolver);
 }
 

@@ -59,6 +59,13 @@ public:
     static inline const QString snipasteDownload = QStringLiteral("SnipasteDownload");
     static inline const QString koingo = QStringLiteral("Koingo");
     static inline const QString syncTwoFolders = QStringLiteral("SyncTwoFolders");
+    static inline const QString electronUpdates = QStringLiteral("ElectronUpdates");
+    static inline const QString cursorUpdates = QStringLiteral("CursorUpdates");
+    static inline const QString jabra = QStringLiteral("Jabra");
+    static inline const QString ppTube = QStringLiteral("PPTube");
+    static inline const QString zed = QStringLiteral("Zed");
+    static inline const QString qoder = QStringLiteral("Qoder");
+    static inline const QString siteSucker = QStringLiteral("SiteSucker");
     // Domains ("amazonaws.com").
     static inline const QString s3Domain = QStringLiteral("S3");
     static inline const QString spacesDomain = QStringLiteral("Spaces");

@@ -1,0 +1,21 @@
+#include "updates/discovery/readers/InstallUpdateReaders.h"
+
+#include "updates/discovery/readers/AppStoreUpdateReader.h"
+#include "updates/discovery/readers/CustomUpdateReader.h"
+#include "updates/discovery/readers/ElectronYmlUpdateReader.h"
+#include "updates/discovery/readers/SparkleUpdateReader.h"
+#include "updates/discovery/readers/SquirrelUpdateReader.h"
+
+namespace purgo {
+
+void installUpdateReaders(UpdateReaderMakers &makers)
+{
+    makers.set(int(UpdaterItemType::sparkle), SparkleUpdateReader::make);
+    makers.set(int(UpdaterItemType::electron), ElectronYmlUpdateReader::make);
+    makers.set(int(UpdaterItemType::squirrel), SquirrelUpdateReader::make);
+    makers.set(int(UpdaterItemType::appStore), AppStoreUpdateReader::make);
+    makers.set(int(UpdaterItemType::iOS), AppStoreUpdateReader::make);
+    makers.set(int(UpdaterItemType::custom), CustomUpdateReader::make);
+}
+
+} // namespace purgo
