@@ -1,6 +1,7 @@
 #include "monitor/watching/NameExcluder.h"
 
 #include "app/shell/core/WatcherMessage.h"
+#include "packages/foundation/base/PathUtilities.h"
 
 #include <QtCore/QFileInfo>
 
@@ -13,12 +14,7 @@ MonitorCommands::MonitorCommands(platform::DispatchQueue queue) : m_queue(std::m
 
 QString MonitorCommands::prefixForPath(const QString &path)
 {
-    QString name = path;
-    while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
-        name.chop(1);
-    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
+    return pathutil::fileNameWithoutExtension(path);
 }
 
 void MonitorCommands::processOpenFileWithPath(const QString &path)
