@@ -1,11 +1,16 @@
-// Entry of the Trash monitor. It starts and quits until its watcher exists.
-#include <QtCore/QTimer>
+// Entry of the Trash monitor: one copy per user, running until it is ended or its bundle changes.
+#include "monitor/app/MonitorStartup.h"
+
 #include <QtWidgets/QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PurgoMonitor"));
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    QApplication::setQuitOnLastWindowClosed(false);
+    purgo::monitor::wireMonitor();
+    const auto monitor = purgo::monitor::startMonitor(QApplication::arguments().mid(1));
+    if (!monitor)
+        return 0;
     return QApplication::exec();
 }

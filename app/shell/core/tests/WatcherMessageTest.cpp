@@ -3,6 +3,7 @@
 #include "app/shell/core/tests/MessagesTestSupport.h"
 
 #include "platform/KeyedArchive.h"
+#include "tests/common/TestSupport.h"
 
 #include <QtCore/QFileInfo>
 
@@ -153,6 +154,8 @@ TEST_F(WatcherMessageTest, SavedMessagesGetFreshNamesAndReadBack)
 
 TEST_F(WatcherMessageTest, MonitorCommandsCarryTextsAndReadDefensively)
 {
+    // Its last step needs no monitor running: the monitor's own program tests start one.
+    const test::ExclusiveTestLock lock(QStringLiteral("companions"));
     const FileMessage exclude = FileMessage::CreateMessageForMonitorToExcludeRemovedPaths(
         {QStringLiteral("/a"), 5, QStringLiteral("/b")});
     EXPECT_EQ(exclude.type(), 1);

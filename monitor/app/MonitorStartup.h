@@ -1,0 +1,28 @@
+#pragma once
+
+#include "monitor/app/AppDelegate.h"
+#include "platform/desktop/DocumentOpenServer.h"
+
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace purgo::monitor {
+
+/// The running monitor: its delegate and the server that receives the files handed to it.
+struct RunningMonitor
+{
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<platform::DocumentOpenServer> server;
+};
+
+/// The monitor's start-up wiring: the application test of the file layer. Called once.
+void wireMonitor();
+
+/// Listens as the monitor and runs the launch sequence; the files named in `arguments` (the
+/// program's arguments after its name) go the way of files handed over later. Null when
+/// another copy of the monitor already listens (or the private folder is unusable): the caller
+/// exits, as only one copy runs.
+[[nodiscard]] std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDelegate::Environment environment = {});
+
+} // namespace purgo::monitor

@@ -1,0 +1,154 @@
+#include "app/shell/core/WatcherMessage.h"
+#include "app/shell/core/tests/MessagesTestSupport.h"
+#include "monitor/app/AppDelegate.h"
+#include "platform/DistributedNotificationCenter.h"
+#include "platform/KeyedArchive.h"
+#include "platform/PropertyList.h"
+#include "platform/desktop/Workspace.h"
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QProcess>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace purgo::monitor {
+namespace {
+
+/// The built monitor as a child process over a root of its own, with full disk access (the
+/// probe finds mail) and a copy of the main program's bundle holding the monitor.
+class MonitorProgramTest : public test::MessagesFixture
+{
+protected:
+    void SetUp() override
+    {
+        test::MessagesFixture::SetUp();
+        m_lock = std::make_unique<test::ExclusiveTestLock>(QStringLiteral("companions"));
+        m_trash = m_home + QStringLiteral("/.Trash");
+        ASSERT_TRUE(QDir().mkpath(m_trash));
+        ASSERT_TRUE(writeFile(m_home + QStringLiteral("/Library/Mail/V10/mailbox"), "x"));
+        m_main = m_dir.filePath(QStringLiteral("Applications/Purgo.app"));
+        m_bundle = m_main + QStringLiteral("/Contents/Library/LoginItems/PurgoMonitor.app");
+        ASSERT_TRUE(QDir().mkpath(m_bundle + QStringLiteral("/Contents/MacOS")));
+        const QString built = QStringLiteral(PURGO_MONITOR_PROGRAM);
+        ASSERT_TRUE(QFile::copy(QFileInfo(built).path() + QStringLiteral("/../Info.plist"), m_bundle + QStringLiteral("/Contents/Info.plist")));
+        ASSERT_TRUE(QFile::copy(built, m_bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor")));
+        ASSERT_TRUE(platform::PropertyList::writeFile(m_main + QStringLiteral("/Contents/Info.plist"),
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quillory.Purgo-Tri")}},
+                                                      platform::PropertyList::Format::Xml));
+        auto token = platform::DistributedNotificationCenter::defaultCenter().addObserver(
+            QLatin1String(AppDelegate::AppMovedToTrashNotification),
+            [this](const QString &, const QString &object, const QVariantMap &) {
+                if (object.startsWith(m_trash + QLatin1Char('/')))
+                    m_posted.append(QFileInfo(object).fileName());
+            });
+        if (!token)
+            GTEST_SKIP() << "no session bus";
+        m_token = std::move(*token);
+    }
+    void TearDown() override
+    {
+        for (auto &process : m_processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        m_processes.clear();
+        test::MessagesFixture::TearDown();
+    }
+
+    QProcess *launch()
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PURGO_ROOT"), m_dir.path());
+        env.insert(QStringLiteral("HOME"), m_home);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(m_bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor"), {});
+        EXPECT_TRUE(process->waitForStarted(5000));
+        m_processes.push_back(std::move(process));
+        return m_processes.back().get();
+    }
+    /// Starts the monitor and waits until it listens.
+    QProcess *launchListening()
+    {
+        const QString socket = m_runtime + QStringLiteral("/com.quillory.Purgo-Tri-Monitor.open");
+        QFile::remove(socket);
+        QProcess *process = launch();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 10000));
+        QTest::qWait(200); // the first listing of the Trash
+        return process;
+    }
+    QString makeApp(const QString &name) const
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Applications/") + name);
+        EXPECT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"),
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.") + name}},
+                                                      platform::PropertyList::Format::Xml));
+        return path;
+    }
+    void trash(const QString &path) const { ASSERT_TRUE(QDir().rename(path, m_trash + QLatin1Char('/') + QFileInfo(path).fileName())); }
+    bool postedWithin(const QString &name, int ms) { return QTest::qWaitFor([&] { return m_posted.contains(name); }, ms); }
+
+    std::unique_ptr<test::ExclusiveTestLock> m_lock;
+    QString m_trash, m_main, m_bundle;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+    platform::ObserverToken m_token;
+    QStringList m_posted;
+};
+
+TEST_F(MonitorProgramTest, RunsOnceAnnouncesTrashedAppsAndHonoursExclusions)
+{
+    QProcess *monitor = launchListening();
+    ASSERT_EQ(monitor->state(), QProcess::Running);
+
+    // A second start exits at once.
+    QProcess *second = launch();
+    EXPECT_TRUE(second->waitForFinished(5000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(monitor->state(), QProcess::Running);
+
+    trash(makeApp(QStringLiteral("Foo.app")));
+    EXPECT_TRUE(postedWithin(QStringLiteral("Foo.app"), 8000));
+
+    // An exclude command through the ordinary transmission suppresses the next one of that name.
+    const QString bar = makeApp(QStringLiteral("Bar.app"));
+    ASSERT_TRUE(FileMessage::CreateMessageForMonitorToExcludeRemovedPaths({bar}).transmit());
+    // A command file elsewhere is handed over too, and left untouched.
+    const QString elsewhere = m_home + QStringLiteral("/Downloads/other.msgfortdhelp");
+    ASSERT_TRUE(writeFile(elsewhere, *platform::KeyedArchive::encode(
+        FileMessage::CreateMessageForMonitorToExcludeRemovedPaths({makeApp(QStringLiteral("Baz.app"))}).data())));
+    ASSERT_TRUE(platform::Workspace::openFile(elsewhere, m_bundle, false));
+    QTest::qWait(300);
+    EXPECT_TRUE(QDir(folderOf(FileMessage::receiverAppBundleId())).entryList(QDir::Files).isEmpty());
+
+    trash(bar);
+    trash(m_dir.filePath(QStringLiteral("Applications/Baz.app")));
+    EXPECT_TRUE(postedWithin(QStringLiteral("Baz.app"), 8000));
+    QTest::qWait(300);
+    EXPECT_FALSE(m_posted.contains(QStringLiteral("Bar.app")));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+}
+
+TEST_F(MonitorProgramTest, EndsWhenItsBuildChangesOrItsProgramIsTrashed)
+{
+    QProcess *monitor = launchListening();
+    auto info = platform::PropertyList::readDictionaryFile(m_bundle + QStringLiteral("/Contents/Info.plist"));
+    ASSERT_TRUE(info);
+    info->insert(QStringLiteral("CFBundleVersion"), info->value(QStringLiteral("CFBundleVersion")).toString() + QStringLiteral("1"));
+    ASSERT_TRUE(platform::PropertyList::writeFile(m_bundle + QStringLiteral("/Contents/Info.plist"), *info,
+                                                  platform::PropertyList::Format::Xml));
+    EXPECT_TRUE(monitor->waitForFinished(8000));
+
+    monitor = launchListening();
+    ASSERT_EQ(monitor->state(), QProcess::Running);
+    trash(m_main);
+    EXPECT_TRUE(monitor->waitForFinished(8000));
+}
+
+} // namespace
+} // namespace purgo::monitor

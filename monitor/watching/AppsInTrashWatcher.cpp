@@ -1,0 +1,214 @@
+#include "monitor/watching/AppsInTrashWatcher.h"
+
+#include "leftovers/engine/BundleExcludeList.h"
+#include "leftovers/files/PathsGenerator.h"
+#include "platform/FileSystem.h"
+#include "utilities/ApplicationDirectoryUtils.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <deque>
+
+namespace purgo::monitor {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTrashWatcher, "purgo.monitor.trashwatcher")
+
+bool isPackageName(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && platform::FileSystem::isPackageExtension(name.mid(dot + 1));
+}
+
+/// The direct entries of a folder: name -> a real folder (links are not followed). Nothing when
+/// the folder cannot be listed.
+std::optional<QHash<QString, bool>> listEntries(const QString &path)
+{
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return std::nullopt;
+    QHash<QString, bool> entries;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isDir = ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.insert(QFile::decodeName(name), isDir);
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+} // namespace
+
+DirectoryWatcher::DirectoryWatcher(QString path, AppFound delegate, platform::DispatchQueue mainQueue,
+                                   platform::DispatchQueue worker)
+    : m_sPath(std::move(path)), m_pDelegate(std::move(delegate)), m_main(std::move(mainQueue)), m_worker(std::move(worker))
+{
+    if (auto entries = listEntries(m_sPath)) {
+        ++m_listings;
+        m_entries = std::move(*entries);
+        m_listed = true;
+    }
+    m_pKQueue = std::make_unique<platform::FolderWatcher>(
+        [this](platform::FolderWatcher *, platform::FolderWatcher::Change, const QString &) { onChange(); });
+    m_bIsWatching = m_pKQueue->addPath(m_sPath);
+}
+
+DirectoryWatcher::~DirectoryWatcher()
+{
+    m_alive->store(false);
+    m_pendingRefresh.cancel();
+}
+
+void DirectoryWatcher::onChange()
+{
+    m_pendingRefresh.cancel();
+    std::weak_ptr<std::atomic<bool>> alive = m_alive;
+    m_pendingRefresh = m_main.asyncAfter(RefreshDelayMs, [this, alive] {
+        if (const auto a = alive.lock(); a && *a)
+            updateDirContent();
+    });
+}
+
+void DirectoryWatcher::updateDirContent()
+{
+    auto entries = listEntries(m_sPath);
+    if (!entries)
+        return; // the tree stays as it was
+    ++m_listings;
+    const QHash<QString, bool> before = std::exchange(m_entries, std::move(*entries));
+    const bool first = !m_listed;
+    m_listed = true;
+    if (first)
+        return;
+    QStringList added;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (!before.contains(it.key()))
+            added.append(it.key());
+    }
+    added.sort();
+    for (const QString &name : std::as_const(added))
+        onAddedEntry(m_sPath + QLatin1Char('/') + name, m_entries.value(name));
+}
+
+bool DirectoryWatcher::isTopLevelApp(const QString &path)
+{
+    return ApplicationDirectoryUtils::isApplicationAtPath(path) && !ApplicationDirectoryUtils::parentBundlePathForPath(path);
+}
+
+void DirectoryWatcher::onAddedEntry(const QString &fullPath, bool isDir)
+{
+    if (isDir && isTopLevelApp(fullPath)) {
+        if (m_pDelegate)
+            m_pDelegate(fullPath);
+        return;
+    }
+    if (!isDir)
+        return;
+    ++m_pendingSearches;
+    std::weak_ptr<std::atomic<bool>> alive = m_alive;
+    m_main.asyncAfter(SearchDelayMs, [this, alive, fullPath] {
+        if (const auto a = alive.lock(); a && *a)
+            checkFolderForAppsWithPath(fullPath);
+    });
+}
+
+void DirectoryWatcher::checkFolderForAppsWithPath(const QString &path)
+{
+    std::weak_ptr<std::atomic<bool>> alive = m_alive;
+    platform::DispatchQueue main = m_main;
+    m_worker.async([this, alive, main, path] {
+        const QStringList found = searchFolderForApps(path);
+        main.async([this, alive, found] {
+            const auto a = alive.lock();
+            if (!a || !*a)
+                return;
+            --m_pendingSearches;
+            for (const QString &app : found) {
+                if (m_pDelegate)
+                    m_pDelegate(app);
+            }
+        });
+    });
+}
+
+QStringList DirectoryWatcher::searchFolderForApps(const QString &path)
+{
+    QStringList found;
+    if (PathsGenerator::isBackupDirectoryOrInBackupDirectory(path))
+        return found;
+    std::deque<QString> level{path};
+    int depth = 0;
+    int entries = 0;
+    while (!level.empty() && depth < MaxSearchDepth) {
+        std::deque<QString> next;
+        for (const QString &folder : level) {
+            const auto children = listEntries(folder);
+            if (!children)
+                continue;
+            QStringList names = children->keys();
+            names.sort();
+            for (const QString &name : std::as_const(names)) {
+                if (++entries > MaxSearchEntries) {
+                    qCWarning(lcTrashWatcher) << "folder search of" << path << "stopped after" << MaxSearchEntries << "entries";
+                    return found;
+                }
+                if (!children->value(name))
+                    continue;
+                const QString child = folder + QLatin1Char('/') + name;
+                if (isTopLevelApp(child))
+                    found.append(child);
+                else if (!isPackageName(name) && !PathsGenerator::isBackupDirectoryOrInBackupDirectory(child))
+                    next.push_back(child);
+            }
+        }
+        level = std::move(next);
+        ++depth;
+    }
+    if (!level.empty())
+        qCWarning(lcTrashWatcher) << "folder search of" << path << "stopped at" << MaxSearchDepth << "levels";
+    return found;
+}
+
+AppsInTrashWatcher::AppsInTrashWatcher(Listener listener, bool fullAccess, const QString &trashDirectory)
+    : m_pListener(std::move(listener))
+{
+    if (fullAccess) {
+        m_pTrashWatcher = std::make_unique<DirectoryWatcher>(trashDirectory,
+                                                             [this](const QString &path) { onAppMovedToTrash(path); });
+        return;
+    }
+    qCWarning(lcTrashWatcher) << "no full disk access: the Trash is not watched";
+}
+
+platform::BundlePtr AppsInTrashWatcher::isReallyAppBundlePath(const QString &path)
+{
+    if (!DirectoryWatcher::isTopLevelApp(path))
+        return nullptr;
+    platform::BundlePtr bundle = platform::Bundle::atPath(path);
+    if (!bundle || bundle->bundleIdentifier().isEmpty())
+        return nullptr;
+    if (BundleExcludeList::GetInstance().isSystemBundleID(bundle->bundleIdentifier(), false))
+        return nullptr;
+    return bundle;
+}
+
+void AppsInTrashWatcher::onAppMovedToTrash(const QString &path)
+{
+    if (const platform::BundlePtr bundle = isReallyAppBundlePath(path); bundle && m_pListener)
+        m_pListener(bundle);
+}
+
+} // namespace purgo::monitor
