@@ -134,29 +134,47 @@ qint64 RemoveDisplayInfoRemoveTree::calculateTotalSizeSuitableForDisplay() const
 {
     // A folder's size holds what lies below it: a path below a path with a size adds nothing.
     // The table refers to the stored paths (no copies); a later size of a path replaces it.
+    // The slashes are counted in place: a search call per slash costs more than the paths' few
+    // characters.
+    const auto slashes = [](QStringView path) {
+        qsizetype count = 0;
+        for (const QChar c : path)
+            count += c == QLatin1Char('/') ? 1 : 0;
+        return count;
+    };
     QHash<QStringView, qint64> sizes;
     sizes.reserve(qsizetype(m_sizes.size()));
     qsizetype fewestComponents = std::numeric_limits<qsizetype>::max();
     for (const auto &[path, size] : m_sizes) {
         sizes.insert(QStringView(path), size);
-        fewestComponents = std::min(fewestComponents, path.count(QLatin1Char('/')));
+        fewestComponents = std::min(fewestComponents, slashes(path));
     }
     if (const auto root = sizes.constFind(QStringView()); root != sizes.cend())
         return root.value();
     qint64 total = 0;
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
-        // Only folders with at least as many components as the shortest path can be here.
+        // Only folders with at least as many components as the shortest path can be here: the
+        // folder before the path's k-th slash (after the first) has k components.
         const QStringView path = it.key();
+        const QChar *characters = path.data();
         bool below = false;
-        qsizetype components = 1;
-        for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash > 0 && !below; slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
-            if (components++ >= fewestComponents)
-                below = sizes.contains(path.left(slash));
+        qsizetype components = 0;
+        for (qsizetype index = 1; index < path.size() && !below; ++index) {
+            if (characters[index] == QLatin1Char('/') && ++components >= fewestComponents)
+                below = sizes.contains(path.left(index));
         }
         if (!below)
             total += it.value();
     }
     return total;
+}
+
+bool RemoveDisplayInfoRemoveTree::hasSameSizes(const RemoveDisplayInfoRemoveTree &other) const
+{
+    // Paths taken from the same rows share their text: most comparisons end at the pointers.
+    return std::equal(m_sizes.cbegin(), m_sizes.cend(), other.m_sizes.cbegin(), other.m_sizes.cend(), [](const auto &a, const auto &b) {
+        return a.second == b.second && a.first.size() == b.first.size() && (a.first.constData() == b.first.constData() || a.first == b.first);
+    });
 }
 
 // --- RemoverDisplayInfo -----------------------------------------------------------------------
@@ -335,7 +353,11 @@ qint64 RemoverDisplayInfo::calculateTotalSizeIncludedAlreadyDeleted(bool include
     };
     for (const RemoveDisplayItemPtr &item : std::as_const(m_items))
         item->enumerateFilePaths(add);
-    return tree.calculateTotalSizeSuitableForDisplay();
+    if (m_lastSizeTotal && tree.hasSameSizes(m_lastSizeTree))
+        return *m_lastSizeTotal;
+    m_lastSizeTotal = tree.calculateTotalSizeSuitableForDisplay();
+    m_lastSizeTree = std::move(tree);
+    return *m_lastSizeTotal;
 }
 
 void RemoverDisplayInfo::clearPairs(qsizetype expected)
@@ -638,6 +660,7 @@ void RemoverDisplayInfo::processRemoveFinished()
     } gathering;
     gathering.paths.reserve(qsizetype(m_countOfItemsForRemove));
     gathering.seenItems.reserve(qsizetype(m_countOfItemsForRemove));
+    gathering.seenRows.reserve(qsizetype(m_countOfItemsForRemove));
     const RemoveDisplayItem::RemovePairBlock gather = [g = &gathering](const RemoveDisplayItemPtr &displayItem,
                                                                        const UnifiedRemoveItemPtr &removeItem) {
         if (removeItem && !g->seenItems.contains(removeItem.get())) {

@@ -46,6 +46,8 @@ public:
     void reserve(qsizetype count) { m_sizes.reserve(std::size_t(std::max<qsizetype>(count, 0))); }
     /// The sum over the nodes that have a size; below such a node nothing is counted again.
     [[nodiscard]] qint64 calculateTotalSizeSuitableForDisplay() const;
+    /// The same paths with the same sizes added in the same order (so the same total).
+    [[nodiscard]] bool hasSameSizes(const RemoveDisplayInfoRemoveTree &other) const;
 
 private:
     /// Paths ("/a/b", the root as "") with their sizes, in the order added.
@@ -219,6 +221,10 @@ private:
         [[nodiscard]] qint64 total() const { return sum + counters; }
     };
     PerformedCount m_performedCount;
+    /// The last total size counted and the tree it was counted over: the panel asks before the
+    /// removal starts, and the removal asks again; the same files give it without a second count.
+    RemoveDisplayInfoRemoveTree m_lastSizeTree;
+    std::optional<qint64> m_lastSizeTotal;
     std::int64_t m_countOfItemsForRemove = 0;
 };
 
