@@ -132,29 +132,47 @@ qint64 RemoveDisplayInfoRemoveTree::calculateTotalSizeSuitableForDisplay() const
 {
     // A folder's size holds what lies below it: a path below a path with a size adds nothing.
     // The table refers to the stored paths (no copies); a later size of a path replaces it.
+    // The slashes are counted in place: a search call per slash costs more than the paths' few
+    // characters.
+    const auto slashes = [](QStringView path) {
+        qsizetype count = 0;
+        for (const QChar c : path)
+            count += c == QLatin1Char('/') ? 1 : 0;
+        return count;
+    };
     QHash<QStringView, qint64> sizes;
     sizes.reserve(qsizetype(m_sizes.size()));
     qsizetype fewestComponents = std::numeric_limits<qsizetype>::max();
     for (const auto &[path, size] : m_sizes) {
         sizes.insert(QStringView(path), size);
-        fewestComponents = std::min(fewestComponents, path.count(QLatin1Char('/')));
+        fewestComponents = std::min(fewestComponents, slashes(path));
     }
     if (const auto root = sizes.constFind(QStringView()); root != sizes.cend())
         return root.value();
     qint64 total = 0;
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
-        // Only folders with at least as many components as the shortest path can be here.
+        // Only folders with at least as many components as the shortest path can be here: the
+        // folder before the path's k-th slash (after the first) has k components.
         const QStringView path = it.key();
+        const QChar *characters = path.data();
         bool below = false;
-        qsizetype components = 1;
-        for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash > 0 && !below; slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
-            if (components++ >= fewestComponents)
-                below = sizes.contains(path.left(slash));
+        qsizetype components = 0;
+        for (qsizetype index = 1; index < path.size() && !below; ++index) {
+            if (characters[index] == QLatin1Char('/') && ++components >= fewestComponents)
+                below = sizes.contains(path.left(index));
         }
         if (!below)
             total += it.value();
     }
     return total;
+}
+
+bool RemoveDisplayInfoRemoveTree::hasSameSizes(const RemoveDisplayInfoRemoveTree &other) const
+{
+    // Paths taken from the same rows share their text: most comparisons end at the pointers.
+    return std::equal(m_sizes.cbegin(), m_sizes.cend(), other.m_sizes.cbegin(), other.m_sizes.cend(), [](const auto &a, const auto &b) {
+        return a.second == b.second && a.first.size() == b.first.size() && (a.first.constData() == b.first.constData() || a.first == b.first);
+    });
 }
 
 // --- RemoverDisplayInfo -----------------------------------------------------------------------
@@ -284,32 +302,39 @@ void RemoverDisplayInfo::stopOperations()
 
 qint64 RemoverDisplayInfo::calculateTotalCountForItems(const QList<RemoveDisplayItemPtr> &items, bool includedAlreadyDeleted)
 {
-    QHash<QString, qint64> weights;
-    weights.reserve(qsizetype(m_countOfItemsForRemove));
-    qint64 dockIcons = 0;
+    // The blocks are made once for all rows and hold one pointer each (no allocation per row).
+    struct Count
+    {
+        QHash<QString, qint64> weights;
+        qint64 dockIcons = 0;
+        bool includedAlreadyDeleted = false;
+        bool produced = false;
+    } count;
+    count.includedAlreadyDeleted = includedAlreadyDeleted;
+    count.weights.reserve(qsizetype(m_countOfItemsForRemove));
+    const RemoveDisplayItem::FilePathBlock fileBlock = [c = &count](const QString &path, bool marked, qint64, bool, qint64 deepCount) {
+        c->produced = true;
+        if (marked && !c->includedAlreadyDeleted)
+            return;
+        c->weights.insert(path, deepCount);
+    };
+    const RemoveDisplayItem::IconBlock iconBlock = [c = &count](bool, bool marked) {
+        c->produced = true;
+        if (marked && !c->includedAlreadyDeleted)
+            return;
+        ++c->dockIcons;
+    };
     qint64 emptyItems = 0;
     for (const RemoveDisplayItemPtr &item : items) {
         if (!item)
             continue;
-        bool produced = false;
-        item->enumerateItemPaths(
-            [&](const QString &path, bool marked, qint64, bool, qint64 deepCount) {
-                produced = true;
-                if (marked && !includedAlreadyDeleted)
-                    return;
-                weights.insert(path, deepCount);
-            },
-            [&](bool, bool marked) {
-                produced = true;
-                if (marked && !includedAlreadyDeleted)
-                    return;
-                ++dockIcons;
-            });
-        if (!produced && (includedAlreadyDeleted || !item->isMarkedAsRemoved()))
+        count.produced = false;
+        item->enumerateItemPaths(fileBlock, iconBlock);
+        if (!count.produced && (includedAlreadyDeleted || !item->isMarkedAsRemoved()))
             ++emptyItems;
     }
-    qint64 total = dockIcons + emptyItems;
-    for (const qint64 weight : std::as_const(weights))
+    qint64 total = count.dockIcons + emptyItems;
+    for (const qint64 weight : std::as_const(count.weights))
         total += weight;
     return total;
 }
@@ -317,36 +342,57 @@ qint64 RemoverDisplayInfo::calculateTotalCountForItems(const QList<RemoveDisplay
 qint64 RemoverDisplayInfo::calculateTotalSizeIncludedAlreadyDeleted(bool included)
 {
     RemoveDisplayInfoRemoveTree tree;
-    for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
-        item->enumerateFilePaths([&](const QString &path, bool marked, qint64 size, bool isHighLevelItem, qint64) {
-            if (!isHighLevelItem || (marked && !included))
-                return;
-            tree.addPath(path, size);
-        });
-    }
-    return tree.calculateTotalSizeSuitableForDisplay();
+    tree.reserve(qsizetype(m_countOfItemsForRemove));
+    const RemoveDisplayItem::FilePathBlock add = [&tree, included](const QString &path, bool marked, qint64 size, bool isHighLevelItem,
+                                                                   qint64) {
+        if (!isHighLevelItem || (marked && !included))
+            return;
+        tree.addPath(path, size);
+    };
+    for (const RemoveDisplayItemPtr &item : std::as_const(m_items))
+        item->enumerateFilePaths(add);
+    if (m_lastSizeTotal && tree.hasSameSizes(m_lastSizeTree))
+        return *m_lastSizeTotal;
+    m_lastSizeTotal = tree.calculateTotalSizeSuitableForDisplay();
+    m_lastSizeTree = std::move(tree);
+    return *m_lastSizeTotal;
+}
+
+void RemoverDisplayInfo::clearPairs(qsizetype expected)
+{
+    m_removerItemsToDisplayItemsTable.clear();
+    m_removerItemsToDisplayItemsTable.reserve(expected);
+    m_moreDisplayItemsTable.clear();
+    m_pairedRemoveItems.clear();
+    m_pairedDockIcons.clear();
 }
 
 void RemoverDisplayInfo::rememberPair(const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem)
 {
+    // The caller keeps the remove item in one of the paired lists.
     if (!displayItem || !removeItem)
         return;
-    Pairs &pairs = m_removerItemsToDisplayItemsTable[removeItem.get()];
-    pairs.removeItem = removeItem;
-    if (!pairs.displayItem)
-        pairs.displayItem = displayItem;
-    else if (pairs.displayItem != displayItem && !containsIdentical(pairs.moreDisplayItems, displayItem.get()))
-        pairs.moreDisplayItems.append(displayItem);
+    RemoveDisplayItemPtr &first = m_removerItemsToDisplayItemsTable[removeItem.get()];
+    if (!first) {
+        first = displayItem;
+        return;
+    }
+    if (first == displayItem)
+        return;
+    QList<RemoveDisplayItemPtr> &more = m_moreDisplayItemsTable[removeItem.get()];
+    if (!containsIdentical(more, displayItem.get()))
+        more.append(displayItem);
 }
 
 QList<RemoveDisplayItemPtr> RemoverDisplayInfo::displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const
 {
     const auto it = m_removerItemsToDisplayItemsTable.constFind(removeItem.get());
-    if (it == m_removerItemsToDisplayItemsTable.cend() || !it->displayItem)
+    if (it == m_removerItemsToDisplayItemsTable.cend() || !it.value())
         return {};
-    if (it->moreDisplayItems.isEmpty())
-        return {it->displayItem};
-    return QList<RemoveDisplayItemPtr>{it->displayItem} + it->moreDisplayItems;
+    const auto more = m_moreDisplayItemsTable.constFind(removeItem.get());
+    if (more == m_moreDisplayItemsTable.cend())
+        return {it.value()};
+    return QList<RemoveDisplayItemPtr>{it.value()} + more.value();
 }
 
 void RemoverDisplayInfo::accumulateAppRemoveInfoForItem(const RemoveDisplayItemPtr &item)
@@ -374,22 +420,35 @@ void RemoverDisplayInfo::accumulateAppRemoveInfoForItem(const RemoveDisplayItemP
 
 void RemoverDisplayInfo::prepareRemoveList(QList<UnifiedRemoveItemPtr> &removeList, QList<UnifiedRemoveDocIconItemPtr> &dockIcons)
 {
-    m_removerItemsToDisplayItemsTable.clear();
-    m_removerItemsToDisplayItemsTable.reserve(qsizetype(m_countOfItemsForRemove));
+    clearPairs(qsizetype(m_countOfItemsForRemove));
     m_affectedApps.clear();
+    // Room for every file at once: a list grown step by step moves its items at each step.
+    removeList.reserve(removeList.size() + qsizetype(m_countOfItemsForRemove));
+    struct Pairing
+    {
+        RemoverDisplayInfo *self;
+        QList<UnifiedRemoveItemPtr> *removeList;
+        QList<UnifiedRemoveDocIconItemPtr> *dockIcons;
+    } pairing{this, &removeList, &dockIcons};
+    // One block for all rows, its state behind one pointer: it is called once per file.
+    const RemoveDisplayItem::RemovePairBlock pair = [context = &pairing](const RemoveDisplayItemPtr &displayItem,
+                                                                         const UnifiedRemoveItemPtr &removeItem) {
+        if (!displayItem || !removeItem || displayItem->isMarkedAsRemoved())
+            return;
+        context->self->rememberPair(displayItem, removeItem);
+        if (auto *dock = dynamic_cast<UnifiedRemoveDocIconItem *>(removeItem.get()))
+            context->dockIcons->append(UnifiedRemoveDocIconItemPtr(removeItem, dock));
+        else
+            context->removeList->append(removeItem);
+    };
     for (qsizetype index = 0; index < m_items.size(); ++index) {
         const RemoveDisplayItemPtr item = m_items.at(index);
         accumulateAppRemoveInfoForItem(item);
-        item->enumerateRemovePairs([&](const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem) {
-            if (!displayItem || !removeItem || displayItem->isMarkedAsRemoved())
-                return;
-            rememberPair(displayItem, removeItem);
-            if (const auto dock = std::dynamic_pointer_cast<UnifiedRemoveDocIconItem>(removeItem))
-                dockIcons.append(dock);
-            else
-                removeList.append(removeItem);
-        });
+        item->enumerateRemovePairs(pair);
     }
+    // The run's lists keep the paired remove items alive (shared, not copied).
+    m_pairedRemoveItems.append(removeList);
+    m_pairedDockIcons.append(dockIcons);
 }
 
 void RemoverDisplayInfo::preparePreremoveScript(CompoundBashScript &before, CompoundBashScript &after)
@@ -451,12 +510,16 @@ void RemoverDisplayInfo::removeWithMainWindow(const std::shared_ptr<AlertSheetHo
     m_hasDockIcons = !dockIcons.isEmpty();
 
     // Room for every path of the removal at once: growing a large table in the middle of a
-    // progress report would stall that report.
-    m_performedCount.paths.reserve(m_performedCount.paths.size() + qsizetype(m_countOfItemsForRemove));
+    // progress report would stall that report. This attempt marks at most the rows paired now
+    // (a retry pairs only the rows still there, not the whole review again).
+    qsizetype pairedRows = m_removerItemsToDisplayItemsTable.size();
+    for (const QList<RemoveDisplayItemPtr> &more : std::as_const(m_moreDisplayItemsTable))
+        pairedRows += more.size();
+    m_performedCount.paths.reserve(m_performedCount.paths.size() + pairedRows);
     m_nLastTryRemovedSize = 0;
     m_nLastTryRemovedItems.clear();
-    m_nLastTryRemovedItems.reserve(qsizetype(m_countOfItemsForRemove));
-    m_nTotalRemovedItems.reserve(m_nTotalRemovedItems.size() + qsizetype(m_countOfItemsForRemove));
+    m_nLastTryRemovedItems.reserve(pairedRows);
+    m_nTotalRemovedItems.reserve(m_nTotalRemovedItems.size() + pairedRows);
     m_nLastTryCountOfErrors = 0;
     m_bLastTryRemoveStoped = false;
 
@@ -495,7 +558,27 @@ void RemoverDisplayInfo::ondidRemoveItems(const QList<UnifiedRemoveItemPtr> &ite
 
 void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &items)
 {
-    qint64 removedSize = 0;
+    // One walk over a row's files serves the removed bytes (each path once) and the performed
+    // count (its item count, as `calculateTotalCountForItems` counts it). The blocks are made
+    // once per report and hold one pointer each (no allocation per file).
+    struct Walk
+    {
+        PerformedCount *count;
+        qint64 removedSize = 0;
+        bool produced = false;
+    } walk{&m_performedCount};
+    const RemoveDisplayItem::FilePathBlock fileBlock = [w = &walk](const QString &path, bool, qint64 size, bool, qint64 deepCount) {
+        w->produced = true;
+        RemovedPath &record = w->count->addFile(path, deepCount);
+        if (size < 1 || record.sizeCounted)
+            return;
+        record.sizeCounted = true;
+        w->removedSize += size;
+    };
+    const RemoveDisplayItem::IconBlock iconBlock = [w = &walk](bool, bool) {
+        w->produced = true;
+        ++w->count->counters;
+    };
     const auto process = [&](const RemoveDisplayItemPtr &displayItem) {
         if (displayItem->isMarkedAsRemoved())
             return;
@@ -503,36 +586,27 @@ void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &
         displayItem->setRemoveError(std::nullopt);
         m_nLastTryRemovedItems.append(displayItem);
         m_nTotalRemovedItems.append(displayItem);
-        // One walk over the row's files serves the removed bytes (each path once) and the
-        // performed count (its item count, as `calculateTotalCountForItems` counts it).
-        bool produced = false;
-        displayItem->enumerateItemPaths(
-            [&](const QString &path, bool, qint64 size, bool, qint64 deepCount) {
-                produced = true;
-                RemovedPath &record = m_performedCount.addFile(path, deepCount);
-                if (size < 1 || record.sizeCounted)
-                    return;
-                record.sizeCounted = true;
-                removedSize += size;
-            },
-            [&](bool, bool) {
-                produced = true;
-                ++m_performedCount.counters;
-            });
-        if (!produced)
+        walk.produced = false;
+        displayItem->enumerateItemPaths(fileBlock, iconBlock);
+        if (!walk.produced)
             ++m_performedCount.counters;
     };
     for (const UnifiedRemoveItemPtr &removeItem : items) {
-        // The pairs of a remove item without copying them: this runs for every removed file.
+        // The rows of a remove item without copying them: this runs for every removed file.
         const auto it = removeItem ? m_removerItemsToDisplayItemsTable.constFind(removeItem.get()) : m_removerItemsToDisplayItemsTable.cend();
-        if (it == m_removerItemsToDisplayItemsTable.cend() || !it->displayItem)
+        if (it == m_removerItemsToDisplayItemsTable.cend() || !it.value())
             continue;
-        process(it->displayItem);
-        for (qsizetype index = 0; index < it->moreDisplayItems.size(); ++index)
-            process(it->moreDisplayItems.at(index));
+        process(it.value());
+        if (m_moreDisplayItemsTable.isEmpty())
+            continue;
+        const auto more = m_moreDisplayItemsTable.constFind(removeItem.get());
+        if (more == m_moreDisplayItemsTable.cend())
+            continue;
+        for (qsizetype index = 0; index < more->size(); ++index)
+            process(more->at(index));
     }
-    m_nLastTryRemovedSize += quint64(removedSize);
-    m_nTotalRemovedSize += quint64(removedSize);
+    m_nLastTryRemovedSize += quint64(walk.removedSize);
+    m_nTotalRemovedSize += quint64(walk.removedSize);
 }
 
 void RemoverDisplayInfo::onUnifiedRemoverDidFinish()
@@ -572,30 +646,42 @@ void RemoverDisplayInfo::processRemoveFinished()
     combineSplittedItems();
 
     // The paths of every remove item of the removed rows (as `setOfUnifiedRemoveItems` gathers
-    // them), each remove item asked once over all rows.
-    QSet<QString> paths;
-    paths.reserve(qsizetype(m_countOfItemsForRemove));
-    QSet<const UnifiedRemoveItem *> seenItems;
-    QSet<const RemoveDisplayItem *> seenRows;
-    seenItems.reserve(qsizetype(m_countOfItemsForRemove));
-    std::function<void(const RemoveDisplayItemPtr &)> gather = [&](const RemoveDisplayItemPtr &row) {
-        row->enumerateRemovePairs([&](const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem) {
-            if (removeItem && !seenItems.contains(removeItem.get())) {
-                seenItems.insert(removeItem.get());
-                for (const QString &path : removeItem->unifiedRemoveItemPaths())
-                    paths.insert(path);
-            }
-            if (displayItem && displayItem != row && !seenRows.contains(displayItem.get())) {
-                seenRows.insert(displayItem.get());
-                gather(displayItem);
-            }
-        });
+    // them), each remove item asked once over all rows. A row paired by another row is walked
+    // once, after the row that names it (a list of rows to walk, one block for all of them).
+    struct Gathering
+    {
+        QSet<QString> paths;
+        QSet<const UnifiedRemoveItem *> seenItems;
+        QSet<const RemoveDisplayItem *> seenRows;
+        const RemoveDisplayItem *row = nullptr;
+        QList<RemoveDisplayItemPtr> pending;
+    } gathering;
+    gathering.paths.reserve(qsizetype(m_countOfItemsForRemove));
+    gathering.seenItems.reserve(qsizetype(m_countOfItemsForRemove));
+    gathering.seenRows.reserve(qsizetype(m_countOfItemsForRemove));
+    const RemoveDisplayItem::RemovePairBlock gather = [g = &gathering](const RemoveDisplayItemPtr &displayItem,
+                                                                       const UnifiedRemoveItemPtr &removeItem) {
+        if (removeItem && !g->seenItems.contains(removeItem.get())) {
+            g->seenItems.insert(removeItem.get());
+            for (const QString &path : removeItem->unifiedRemoveItemPaths())
+                g->paths.insert(path);
+        }
+        if (displayItem && displayItem.get() != g->row && !g->seenRows.contains(displayItem.get())) {
+            g->seenRows.insert(displayItem.get());
+            g->pending.append(displayItem);
+        }
     };
     for (const RemoveDisplayItemPtr &item : std::as_const(m_items)) {
-        if (item->isActuallyRemoved())
-            gather(item);
+        if (!item->isActuallyRemoved())
+            continue;
+        gathering.pending.append(item);
+        while (!gathering.pending.isEmpty()) {
+            const RemoveDisplayItemPtr row = gathering.pending.takeLast();
+            gathering.row = row.get();
+            row->enumerateRemovePairs(gather);
+        }
     }
-    m_env.onRemovedPaths(paths);
+    m_env.onRemovedPaths(gathering.paths);
 }
 
 bool RemoverDisplayInfo::splitIfNeededDisplayItem(RemoveDisplayItemPtr item, qsizetype index)
@@ -671,6 +757,7 @@ void RemoverDisplayInfo::checkAlreadyAlreadyPerformedOperatiosWithCompletion(std
             kept.append(removeItem);
         });
     }
+    m_pairedRemoveItems.append(kept);
     if (kept.isEmpty()) {
         if (completion)
             completion();

@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringView>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -41,8 +42,12 @@ public:
     /// Sets the size of the path's node (a later size of the same path replaces the earlier one).
     void addURL(const QUrl &url, qint64 size);
     void addPath(const QString &path, qint64 size);
+    /// Room for `count` paths.
+    void reserve(qsizetype count) { m_sizes.reserve(std::size_t(std::max<qsizetype>(count, 0))); }
     /// The sum over the nodes that have a size; below such a node nothing is counted again.
     [[nodiscard]] qint64 calculateTotalSizeSuitableForDisplay() const;
+    /// The same paths with the same sizes added in the same order (so the same total).
+    [[nodiscard]] bool hasSameSizes(const RemoveDisplayInfoRemoveTree &other) const;
 
 private:
     /// Paths ("/a/b", the root as "") with their sizes, in the order added.
@@ -152,14 +157,9 @@ public:
     static inline const QString UnknownVersion = QStringLiteral("UnknownVersion");
 
 private:
-    struct Pairs
-    {
-        UnifiedRemoveItemPtr removeItem;
-        RemoveDisplayItemPtr displayItem; // nearly every remove item has one row: no list for it
-        QList<RemoveDisplayItemPtr> moreDisplayItems;
-    };
-
     void notifyListener();
+    /// Forgets every pair (a new attempt pairs its rows anew).
+    void clearPairs(qsizetype expected);
     void rememberPair(const RemoveDisplayItemPtr &displayItem, const UnifiedRemoveItemPtr &removeItem);
     /// The rows that stand for the remove item, in the order they were paired.
     [[nodiscard]] QList<RemoveDisplayItemPtr> displayItemsFor(const UnifiedRemoveItemPtr &removeItem) const;
@@ -193,8 +193,15 @@ private:
     QSet<QString> m_emptyFolderPaths;
     std::shared_ptr<RemovalPipeline> m_remover;
     std::shared_ptr<RemoveDisplayInfoRemovePossibilityChecker> m_removePossibilityChecker;
-    /// Unified remove item (by identity) → the rows that stand for it.
-    QHash<const UnifiedRemoveItem *, Pairs> m_removerItemsToDisplayItemsTable;
+    /// Unified remove item (by identity) → the first row that stands for it; nearly every
+    /// remove item has one row, so the table holds one pointer per item and the rare further
+    /// rows, in the order they were paired, stand in a table of their own. The paired remove
+    /// items are kept alive by the lists below (the run's own lists, shared), so an address in
+    /// the tables always names the item it was paired as.
+    QHash<const UnifiedRemoveItem *, RemoveDisplayItemPtr> m_removerItemsToDisplayItemsTable;
+    QHash<const UnifiedRemoveItem *, QList<RemoveDisplayItemPtr>> m_moreDisplayItemsTable;
+    QList<QList<UnifiedRemoveItemPtr>> m_pairedRemoveItems;
+    QList<QList<UnifiedRemoveDocIconItemPtr>> m_pairedDockIcons;
     std::int64_t m_uniqueFilesCount = 0;
     /// What the removed rows' files add up to, kept as the list of removed rows grows: each
     /// path's bytes once (`m_nTotalRemovedSize`), and the item count of every row ever marked
@@ -214,6 +221,10 @@ private:
         [[nodiscard]] qint64 total() const { return sum + counters; }
     };
     PerformedCount m_performedCount;
+    /// The last total size counted and the tree it was counted over: the panel asks before the
+    /// removal starts, and the removal asks again; the same files give it without a second count.
+    RemoveDisplayInfoRemoveTree m_lastSizeTree;
+    std::optional<qint64> m_lastSizeTotal;
     std::int64_t m_countOfItemsForRemove = 0;
 };
 

@@ -309,6 +309,54 @@ TEST_F(RemoverDisplayInfoTest, FilesRemovedOutsideTheProgramAreAccounted)
     EXPECT_EQ(info->items(), QList<RemoveDisplayItemPtr>{row});
 }
 
+TEST_F(RemoverDisplayInfoTest, TheTotalSizeFollowsRowsAddedAfterItWasAsked)
+{
+    const QString prefs = file(QStringLiteral("Prefs/tool.plist"));
+    const QString caches = file(QStringLiteral("Caches/tool.db"));
+    const auto info = model({});
+    info->addRemoveDisplayItem(appRow(addApp(QStringLiteral("com.example.tool"), {{prefs, kPreferences}})));
+    EXPECT_EQ(info->calculateTotalSize(), 10u);
+    EXPECT_EQ(info->calculateTotalSize(), 10u) << "asked again over the same files";
+    info->addRemoveDisplayItem(appRow(addApp(QStringLiteral("com.example.other"), {{caches, kCaches}})));
+    EXPECT_EQ(info->calculateTotalSize(), 20u);
+    // A second row of a file already counted adds nothing; the sum is the same, over other rows.
+    info->addRemoveDisplayItem(RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(AppDependencyDisplaySource::make(dependency(prefs))));
+    EXPECT_EQ(info->calculateTotalSize(), 20u);
+    EXPECT_EQ(info->calculateTotalSizeThatNeedToRemove(), 20u);
+}
+
+TEST(RemoveDisplayInfoRemoveTreeTest, SameSizesMeansTheSamePathsSizesAndOrder)
+{
+    struct Row
+    {
+        const char *name;
+        QList<std::pair<QString, qint64>> first;
+        QList<std::pair<QString, qint64>> second;
+        bool same;
+    };
+    const QString a = QStringLiteral("/a/b");
+    const std::vector<Row> rows = {
+        {"one text", {{a, 1}, {QStringLiteral("/a/c"), 2}}, {{a, 1}, {QStringLiteral("/a/c"), 2}}, true},
+        {"equal texts apart", {{QStringLiteral("/a/b"), 1}}, {{QString::fromLatin1("/a/b"), 1}}, true},
+        {"another size", {{a, 1}}, {{a, 2}}, false},
+        {"another path of that length", {{a, 1}}, {{QStringLiteral("/a/x"), 1}}, false},
+        {"another order", {{a, 1}, {QStringLiteral("/a/c"), 1}}, {{QStringLiteral("/a/c"), 1}, {a, 1}}, false},
+        {"one path more", {{a, 1}}, {{a, 1}, {QStringLiteral("/a/c"), 1}}, false},
+        {"both empty", {}, {}, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveDisplayInfoRemoveTree first;
+        RemoveDisplayInfoRemoveTree second;
+        for (const auto &[path, size] : row.first)
+            first.addPath(path, size);
+        for (const auto &[path, size] : row.second)
+            second.addPath(path, size);
+        EXPECT_EQ(first.hasSameSizes(second), row.same);
+        EXPECT_EQ(second.hasSameSizes(first), row.same);
+    }
+}
+
 TEST(RemoveDisplayInfoRemoveTreeTest, APathCountsOnce)
 {
     struct Row
