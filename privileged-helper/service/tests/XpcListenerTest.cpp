@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <future>
+#include <thread>
 #include <cstring>
 #include <iostream>
 
@@ -29,6 +31,8 @@ namespace {
 /// and an install request and prints each reply payload on a line.
 int runClient(const char *socketPath)
 {
+    if (const char *delay = std::getenv("PURGO_XPC_TEST_DELAY_MS"))
+        std::cerr << "ready" << std::endl, ::usleep(useconds_t(std::atoi(delay)) * 1000);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -118,7 +122,8 @@ public:
     }
 
     /// Runs `exe` as nobody against the listener and gives its output lines.
-    QStringList runAsNobody(const QString &exe, UpdaterXPCService &service)
+    QStringList runAsNobody(const QString &exe, UpdaterXPCService &service,
+                            const std::function<void()> &afterStart = {})
     {
         XpcListener listener(recorded, service);
         const platform::Result<void> listening = listener.listen(socketPath);
@@ -128,12 +133,21 @@ public:
         QProcess process;
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("PURGO_XPC_TEST_CLIENT"), socketPath);
+        if (afterStart)
+            environment.insert(QStringLiteral("PURGO_XPC_TEST_DELAY_MS"), QStringLiteral("500"));
         process.setProcessEnvironment(environment);
         QEventLoop loop;
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         process.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                                   QStringLiteral("--clear-groups"), exe});
+        if (afterStart) {
+            // The client is running (not only the program that starts it as nobody).
+            process.setReadChannel(QProcess::StandardError);
+            EXPECT_TRUE(process.waitForReadyRead(10000));
+            process.setReadChannel(QProcess::StandardOutput);
+            afterStart();
+        }
         loop.exec();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         clientStatus = process.exitCode();
@@ -208,4 +222,43 @@ TEST_F(XpcListenerTest, AFolderOthersCanWriteIsNoSocketFolder)
     UpdaterXPCService service;
     XpcListener listener(recorded, service);
     EXPECT_FALSE(listener.listen(socketPath).ok());
+}
+
+TEST_F(XpcListenerTest, AClientWhoseExecutableWasDeletedIsRefused)
+{
+    UpdaterXPCService service;
+    const QStringList lines = runAsNobody(clientExe, service, [this] { QFile::remove(clientExe); });
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(XpcListenerTest, TheVersionIsAnsweredWhileAnInstallRuns)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    UpdaterXPCService service([&](const Install &, const PeerIdentity &peer, UpdaterXPCService &) {
+        released.wait();
+        return peer.uid == 65534 ? UpdaterXPCService::Outcome()
+                                 : UpdaterXPCService::Outcome(WireError{errorDomain, 1, QStringLiteral("wrong peer")});
+    });
+    // A first install from another client keeps the service busy until the client has its version.
+    std::promise<void> firstReplied;
+    service.install(Install{}, PeerIdentity{0, 0, 1}, [&](bool, const UpdaterXPCService::Outcome &) {
+        firstReplied.set_value();
+    });
+    QStringList lines;
+    std::thread releaser;
+    lines = runAsNobody(clientExe, service, [&] {
+        releaser = std::thread([&] {
+            ::usleep(1500000);
+            release.set_value();
+        });
+    });
+    releaser.join();
+    firstReplied.get_future().wait();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(decodeReply(lines[0].toUtf8())->version, QStringLiteral("3.5"));
+    const std::optional<Reply> install = decodeReply(lines[1].toUtf8());
+    ASSERT_TRUE(install);
+    EXPECT_TRUE(install->success);
+    EXPECT_FALSE(install->error);
 }
