@@ -3,6 +3,7 @@
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
 #include "platform/CodeSigning.h"
+#include "platform/PropertyList.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
@@ -99,6 +100,27 @@ platform::Result<void> rootGuarded(const QString &path)
 }
 
 } // namespace
+
+platform::Result<AuthorizedClient> AuthorizedClient::readRecord(const QString &path)
+{
+    if (platform::Result<void> guarded = rootGuarded(path); !guarded)
+        return guarded.error();
+    const platform::Result<QVariantMap> record = platform::PropertyList::readDictionaryFile(path);
+    if (!record)
+        return refused(QStringLiteral("the client record cannot be read"));
+    AuthorizedClient client;
+    client.executablePath = record->value(QStringLiteral("ExecutablePath")).toString();
+    client.sha256 = QByteArray::fromHex(record->value(QStringLiteral("SHA256")).toString().toLatin1());
+    if (!client.executablePath.startsWith(QLatin1Char('/')) || client.sha256.size() != 32)
+        return refused(QStringLiteral("the client record is incomplete"));
+    return client;
+}
+
+QVariantMap AuthorizedClient::recordFor(const QString &executablePath)
+{
+    return {{QStringLiteral("ExecutablePath"), executablePath},
+            {QStringLiteral("SHA256"), QString::fromLatin1(PeerCheck::sha256OfFile(executablePath).toHex())}};
+}
 
 QByteArray PeerCheck::sha256OfFile(const QString &path)
 {

@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QVariantMap>
 
 #include <sys/types.h>
 
@@ -18,6 +19,14 @@ struct AuthorizedClient
     QByteArray sha256;
     QString bundleIdentifier = QStringLiteral("com.quillory.Purgo-Tri");
     QString leafCertificate = QStringLiteral("Developer ID Application: Quillory LLC (W4R9HX2LQC)");
+
+    /// The record's file name beside the helper: a property list with "ExecutablePath" and
+    /// "SHA256" (hex), written when the helper is installed.
+    static inline const QString recordFileName = QStringLiteral("com.quillory.PGUpdaterHelper.client.plist");
+    /// The client recorded at `path`, a file only root can change; else why not.
+    [[nodiscard]] static platform::Result<AuthorizedClient> readRecord(const QString &path);
+    /// The record's property-list dictionary for `executablePath` as it is now.
+    [[nodiscard]] static QVariantMap recordFor(const QString &executablePath);
 };
 
 /// Who is at the other end of a checked connection.

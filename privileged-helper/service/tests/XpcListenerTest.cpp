@@ -262,3 +262,21 @@ TEST_F(XpcListenerTest, TheVersionIsAnsweredWhileAnInstallRuns)
     EXPECT_TRUE(install->success);
     EXPECT_FALSE(install->error);
 }
+
+TEST_F(XpcListenerTest, TheClientRecordIsReadOnlyFromAFileOnlyRootCanChange)
+{
+    const QString path = root + QLatin1Char('/') + AuthorizedClient::recordFileName;
+    ASSERT_TRUE(platform::PropertyList::writeFile(path, AuthorizedClient::recordFor(clientExe),
+                                                  platform::PropertyList::Format::Xml).ok());
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    const platform::Result<AuthorizedClient> read = AuthorizedClient::readRecord(path);
+    ASSERT_TRUE(read.ok()) << read.error().message().toStdString();
+    EXPECT_EQ(read->executablePath, clientExe);
+    EXPECT_EQ(read->sha256, recorded.sha256);
+
+    ::chmod(QFile::encodeName(path).constData(), 0666);
+    EXPECT_FALSE(AuthorizedClient::readRecord(path).ok());
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    ::chown(QFile::encodeName(path).constData(), 65534, 65534);
+    EXPECT_FALSE(AuthorizedClient::readRecord(path).ok());
+}
