@@ -1,11 +1,26 @@
-// Entry of the privileged update helper. It starts and quits until its service exists.
+// Entry of the privileged update helper: serves the recorded client on the helper's socket.
+#include "privileged-helper/service/XpcListener.h"
+
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTimer>
+#include <QtCore/QFileInfo>
+
+#include <cstdlib>
+
+using namespace purgo;
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("PGUpdaterHelper"));
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // The client recorded beside the helper when it was installed; without one nobody is served.
+    const QString record = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QLatin1Char('/')
+        + AuthorizedClient::recordFileName;
+    const platform::Result<AuthorizedClient> client = AuthorizedClient::readRecord(record);
+    if (!client)
+        return EXIT_FAILURE;
+    UpdaterXPCService service;
+    XpcListener listener(*client, service);
+    if (!listener.listen(UpdaterXPCProtocol::defaultSocketPath))
+        return EXIT_FAILURE;
     return QCoreApplication::exec();
 }

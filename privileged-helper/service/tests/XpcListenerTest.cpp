@@ -1,0 +1,282 @@
+#include "privileged-helper/service/XpcListener.h"
+
+#include "platform/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <future>
+#include <thread>
+#include <cstring>
+#include <iostream>
+
+using namespace purgo;
+using namespace purgo::UpdaterXPCProtocol;
+
+namespace {
+
+/// Client mode: this test program, started with PURGO_XPC_TEST_CLIENT=<socket>, sends a version
+/// and an install request and prints each reply payload on a line.
+int runClient(const char *socketPath)
+{
+    if (const char *delay = std::getenv("PURGO_XPC_TEST_DELAY_MS"))
+        std::cerr << "ready" << std::endl, ::usleep(useconds_t(std::atoi(delay)) * 1000);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath, sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        return 2;
+    const QByteArray out = encode(Request{1, GetVersion{}})
+        + encode(Request{2, Install{QStringLiteral("/Applications/A.app"), QStringLiteral("/tmp/A.app"), std::nullopt,
+                                    QStringLiteral("nobody"), QStringLiteral("/nonexistent")}});
+    if (::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL) != out.size())
+        return 3;
+    FrameReader reader;
+    int replies = 0;
+    char buffer[4096];
+    while (replies < 2) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        reader.append(QByteArray(buffer, qsizetype(n)));
+        while (const std::optional<QByteArray> payload = reader.next(nullptr)) {
+            std::cout << payload->constData() << '\n';
+            ++replies;
+        }
+    }
+    return 0;
+}
+
+[[maybe_unused]] const bool clientMode = [] {
+    if (const char *path = std::getenv("PURGO_XPC_TEST_CLIENT"))
+    {
+        const int status = runClient(path);
+        std::cout.flush();
+        std::_Exit(status);
+    }
+    return false;
+}();
+
+QString selfPath()
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
+class XpcListenerTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the helper's peer check needs root (the client runs as another user)";
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            GTEST_SKIP() << "setpriv is needed to run the client as another user";
+        char pattern[] = "/tmp/purgo-xpc-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = QString::fromLatin1(pattern);
+        ::chmod(pattern, 0755);
+        socketPath = root + QStringLiteral("/run/socket");
+        clientExe = makeClient(root + QStringLiteral("/Purgo.app"), QStringLiteral("com.quillory.Purgo-Tri"));
+        recorded = AuthorizedClient{clientExe, PeerCheck::sha256OfFile(clientExe)};
+    }
+    void TearDown() override
+    {
+        if (!root.isEmpty())
+            QDir(root).removeRecursively();
+    }
+
+    /// A client bundle around a copy of this program, root-owned, its record signed as required.
+    QString makeClient(const QString &bundle, const QString &identifier)
+    {
+        QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
+        QDir().mkpath(bundle + QStringLiteral("/Contents/_CodeSignature"));
+        for (const QString &folder : {bundle, bundle + QStringLiteral("/Contents"),
+                                      bundle + QStringLiteral("/Contents/MacOS")})
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        const QString exe = bundle + QStringLiteral("/Contents/MacOS/Purgo");
+        EXPECT_TRUE(QFile::copy(selfPath(), exe));
+        ::chmod(QFile::encodeName(exe).constData(), 0755);
+        EXPECT_TRUE(platform::PropertyList::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), identifier}},
+                                                      platform::PropertyList::Format::Xml).ok());
+        EXPECT_TRUE(platform::PropertyList::writeFile(
+            bundle + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist"),
+            QVariantMap{{QStringLiteral("Certificates"),
+                         QStringList{QStringLiteral("Developer ID Application: Quillory LLC (W4R9HX2LQC)")}},
+                        {QStringLiteral("TeamIdentifier"), QStringLiteral("W4R9HX2LQC")}},
+            platform::PropertyList::Format::Xml).ok());
+        return exe;
+    }
+
+    /// Runs `exe` as nobody against the listener and gives its output lines.
+    QStringList runAsNobody(const QString &exe, UpdaterXPCService &service,
+                            const std::function<void()> &afterStart = {})
+    {
+        XpcListener listener(recorded, service);
+        const platform::Result<void> listening = listener.listen(socketPath);
+        EXPECT_TRUE(listening.ok()) << (listening.ok() ? "" : listening.error().message().toStdString());
+        struct stat st{};
+        socketMode = ::stat(QFile::encodeName(socketPath).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+        QProcess process;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PURGO_XPC_TEST_CLIENT"), socketPath);
+        if (afterStart)
+            environment.insert(QStringLiteral("PURGO_XPC_TEST_DELAY_MS"), QStringLiteral("500"));
+        process.setProcessEnvironment(environment);
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        process.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                  QStringLiteral("--clear-groups"), exe});
+        if (afterStart) {
+            // The client is running (not only the program that starts it as nobody).
+            process.setReadChannel(QProcess::StandardError);
+            EXPECT_TRUE(process.waitForReadyRead(10000));
+            process.setReadChannel(QProcess::StandardOutput);
+            afterStart();
+        }
+        loop.exec();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        clientStatus = process.exitCode();
+        return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QString root, socketPath, clientExe;
+    AuthorizedClient recorded;
+    int clientStatus = -1;
+    mode_t socketMode = 0;
+};
+
+} // namespace
+
+TEST_F(XpcListenerTest, TheRecordedClientIsAnsweredAndEveryInstallGetsAReply)
+{
+    UpdaterXPCService service;
+    const QStringList lines = runAsNobody(clientExe, service);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    const std::optional<Reply> version = decodeReply(lines[0].toUtf8());
+    ASSERT_TRUE(version && version->version);
+    EXPECT_EQ(*version->version, QStringLiteral("3.5"));
+    const std::optional<Reply> install = decodeReply(lines[1].toUtf8());
+    ASSERT_TRUE(install && install->error);
+    EXPECT_EQ(install->id, 2);
+    EXPECT_FALSE(install->success);
+    EXPECT_EQ(install->error->code, int(requestRefused));
+    EXPECT_EQ(clientStatus, 0);
+    EXPECT_EQ(socketMode, 0666u);
+}
+
+TEST_F(XpcListenerTest, ClientsOtherThanTheRecordedOneAreRefused)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<QString(XpcListenerTest &)> prepare;
+    };
+    const std::vector<Row> rows = {
+        {"intruder binary", [](XpcListenerTest &t) {
+             return t.makeClient(t.root + QStringLiteral("/Other.app"), QStringLiteral("com.quillory.Purgo-Tri"));
+         }},
+        {"allowed binary in a user-writable folder", [](XpcListenerTest &t) {
+             const QString exe = t.makeClient(t.root + QStringLiteral("/User.app"), QStringLiteral("com.quillory.Purgo-Tri"));
+             ::chown(QFile::encodeName(t.root + QStringLiteral("/User.app/Contents/MacOS")).constData(), 65534, 65534);
+             t.recorded.executablePath = exe;
+             return exe;
+         }},
+        {"replaced binary (digest)", [](XpcListenerTest &t) {
+             t.recorded.sha256 = QByteArray(32, 'x');
+             return t.clientExe;
+         }},
+        {"another bundle identifier", [](XpcListenerTest &t) {
+             const QString exe = t.makeClient(t.root + QStringLiteral("/Id.app"), QStringLiteral("com.example.other"));
+             t.recorded.executablePath = exe;
+             return exe;
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        recorded = AuthorizedClient{clientExe, PeerCheck::sha256OfFile(clientExe)};
+        const QString exe = row.prepare(*this);
+        UpdaterXPCService service;
+        EXPECT_TRUE(runAsNobody(exe, service).isEmpty());
+    }
+}
+
+TEST_F(XpcListenerTest, AFolderOthersCanWriteIsNoSocketFolder)
+{
+    QDir().mkpath(root + QStringLiteral("/run"));
+    ::chmod(QFile::encodeName(root + QStringLiteral("/run")).constData(), 0777);
+    UpdaterXPCService service;
+    XpcListener listener(recorded, service);
+    EXPECT_FALSE(listener.listen(socketPath).ok());
+}
+
+TEST_F(XpcListenerTest, AClientWhoseExecutableWasDeletedIsRefused)
+{
+    UpdaterXPCService service;
+    const QStringList lines = runAsNobody(clientExe, service, [this] { QFile::remove(clientExe); });
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(XpcListenerTest, TheVersionIsAnsweredWhileAnInstallRuns)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    UpdaterXPCService service([&](const Install &, const PeerIdentity &peer, UpdaterXPCService &) {
+        released.wait();
+        return peer.uid == 65534 ? UpdaterXPCService::Outcome()
+                                 : UpdaterXPCService::Outcome(WireError{errorDomain, 1, QStringLiteral("wrong peer")});
+    });
+    // A first install from another client keeps the service busy until the client has its version.
+    std::promise<void> firstReplied;
+    service.install(Install{}, PeerIdentity{0, 0, 1}, [&](bool, const UpdaterXPCService::Outcome &) {
+        firstReplied.set_value();
+    });
+    QStringList lines;
+    std::thread releaser;
+    lines = runAsNobody(clientExe, service, [&] {
+        releaser = std::thread([&] {
+            ::usleep(1500000);
+            release.set_value();
+        });
+    });
+    releaser.join();
+    firstReplied.get_future().wait();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(decodeReply(lines[0].toUtf8())->version, QStringLiteral("3.5"));
+    const std::optional<Reply> install = decodeReply(lines[1].toUtf8());
+    ASSERT_TRUE(install);
+    EXPECT_TRUE(install->success);
+    EXPECT_FALSE(install->error);
+}
+
+TEST_F(XpcListenerTest, TheClientRecordIsReadOnlyFromAFileOnlyRootCanChange)
+{
+    const QString path = root + QLatin1Char('/') + AuthorizedClient::recordFileName;
+    ASSERT_TRUE(platform::PropertyList::writeFile(path, AuthorizedClient::recordFor(clientExe),
+                                                  platform::PropertyList::Format::Xml).ok());
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    const platform::Result<AuthorizedClient> read = AuthorizedClient::readRecord(path);
+    ASSERT_TRUE(read.ok()) << read.error().message().toStdString();
+    EXPECT_EQ(read->executablePath, clientExe);
+    EXPECT_EQ(read->sha256, recorded.sha256);
+
+    ::chmod(QFile::encodeName(path).constData(), 0666);
+    EXPECT_FALSE(AuthorizedClient::readRecord(path).ok());
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    ::chown(QFile::encodeName(path).constData(), 65534, 65534);
+    EXPECT_FALSE(AuthorizedClient::readRecord(path).ok());
+}
