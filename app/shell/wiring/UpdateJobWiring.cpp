@@ -2,6 +2,7 @@
 
 #include "removal/review/ReviewServices.h"
 #include "updates/job/ApplicationsUpdater.h"
+#include "updates/performers/AppStoreUpdatePerformer.h"
 
 namespace purgo {
 
@@ -10,6 +11,10 @@ void wireUpdateJob()
     ReviewServices::setApplicationsUpdaterFactory([](const QList<std::shared_ptr<UpdaterItem>> &items) -> OperationsDisplayInfoPtr {
         return ApplicationsUpdater::initWithItems(items);
     });
+    UpdatePerformerFactory::registerMaker(UpdatePerformerKind::appStore,
+                                          [](const UpdaterItemPtr &item, const std::shared_ptr<UpdateProcessLogger> &logger) {
+                                              return AppStoreUpdatePerformer::make(item, logger);
+                                          });
 }
 
 } // namespace purgo
