@@ -317,9 +317,11 @@ void ApplicationsUpdater::finish()
     for (const auto &row : m_itemsToUpdate)
         row->setState(UpdateAppDisplayProgress::none());
     m_itemsToUpdate.clear();
-    m_isProcessing = false;
     if (!installed.empty())
         m_environment.dropInstalled(installed);
+    // Idle only once everything of the run is settled, so a reader that sees it idle sees the
+    // hand-over too.
+    m_isProcessing = false;
     notifyListener();
 }
 
