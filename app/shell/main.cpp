@@ -14,6 +14,7 @@
 #include "app/shell/wiring/ScanWiring.h"
 #include "app/shell/wiring/ShellUiWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
+#include "app/shell/wiring/UpdateJobWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "platform/SystemRoot.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     purgo::wireDetails();
     purgo::wireUpdates();
     purgo::wireInstall();
+    purgo::wireUpdateJob();
     purgo::wireMainWindowControls();
     purgo::ShellWiringOptions shellOptions;
     shellOptions.setHelperEnabled = purgo::helperLaunchSettingApplier();

@@ -395,16 +395,24 @@ std::optional<QString> SparkleUpdateReader::releaseNotes(const std::optional<QSt
     return rest;
 }
 
-bool SelfSparkleUpdateReader::hasUpdateIgnoreErrors()
+platform::Result<bool> SelfSparkleUpdateReader::hasUpdate()
 {
     const platform::BundlePtr bundle = platform::Bundle::mainBundle();
     if (!bundle)
-        return false;
+        return readerFailure(UpdaterReaderError::Kind::brokenBundle);
     auto reader = SparkleUpdateReader::make(bundle);
     if (!reader.ok())
-        return false;
+        return reader.error();
     const auto update = (*reader)->read();
-    return update.ok() && update.value() != nullptr;
+    if (!update.ok())
+        return update.error();
+    return update.value() != nullptr;
+}
+
+bool SelfSparkleUpdateReader::hasUpdateIgnoreErrors()
+{
+    const auto answer = hasUpdate();
+    return answer.ok() && answer.value();
 }
 
 } // namespace purgo

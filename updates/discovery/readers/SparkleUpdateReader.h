@@ -91,8 +91,11 @@ class SelfSparkleUpdateReader final
 {
 public:
     SelfSparkleUpdateReader() = delete;
-    /// True when the program's own feed offers a newer version; false when it offers none, or
-    /// the bundle, the feed or the network fails (the error is dropped). Blocks its thread.
+    /// True when the program's own feed offers a newer version, false when it offers none. A
+    /// main bundle no reader can be made for fails with `brokenBundle`; an error of the read is
+    /// passed on unchanged. A new reader per call; blocks its thread (it may use the network).
+    [[nodiscard]] static platform::Result<bool> hasUpdate();
+    /// `hasUpdate` with every error counted as no update.
     [[nodiscard]] static bool hasUpdateIgnoreErrors();
 };
 

@@ -318,6 +318,35 @@ TEST_F(SparkleReaderTest, TheProgramAsksItsOwnFeed)
     platform::Bundle::setMainBundlePath(QString());
 }
 
+TEST_F(SparkleReaderTest, TheOwnFeedAnswerPassesErrorsOn)
+{
+    const QString self = makeEditor(QStringLiteral("com.example.self"), QStringLiteral("1.0"), QStringLiteral("100"));
+    platform::Bundle::setMainBundlePath(self);
+    m_server.put(QStringLiteral("/appcast.xml"), fixture(QStringLiteral("appcast-oldest-first.xml")));
+    auto answer = SelfSparkleUpdateReader::hasUpdate();
+    ASSERT_TRUE(answer.ok());
+    EXPECT_TRUE(answer.value());
+    m_server.put(QStringLiteral("/appcast.xml"), item(QStringLiteral("<sparkle:version>50</sparkle:version>")));
+    answer = SelfSparkleUpdateReader::hasUpdate();
+    ASSERT_TRUE(answer.ok());
+    EXPECT_FALSE(answer.value());
+
+    // No identifier: no reader can be made.
+    platform::Bundle::setMainBundlePath(makeBundle(QStringLiteral("Nameless.app"), {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")}}));
+    answer = SelfSparkleUpdateReader::hasUpdate();
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(kindOf(answer.error()), Kind::brokenBundle);
+    EXPECT_FALSE(SelfSparkleUpdateReader::hasUpdateIgnoreErrors());
+
+    // The read's own error, unchanged.
+    platform::Bundle::setMainBundlePath(makeApp(QStringLiteral("Plain.app"), QStringLiteral("com.example.plain"), QStringLiteral("1.0"), QStringLiteral("1")));
+    answer = SelfSparkleUpdateReader::hasUpdate();
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(kindOf(answer.error()), Kind::invalidSUFeedURL);
+    EXPECT_FALSE(SelfSparkleUpdateReader::hasUpdateIgnoreErrors());
+    platform::Bundle::setMainBundlePath(QString());
+}
+
 TEST_F(SparkleReaderTest, SharedSampleAppcastsParseWithoutFailing)
 {
     PURGO_REQUIRE_SAMPLES();

@@ -1,0 +1,20 @@
+#include "app/shell/wiring/UpdateJobWiring.h"
+
+#include "removal/review/ReviewServices.h"
+#include "updates/job/ApplicationsUpdater.h"
+#include "updates/performers/AppStoreUpdatePerformer.h"
+
+namespace purgo {
+
+void wireUpdateJob()
+{
+    ReviewServices::setApplicationsUpdaterFactory([](const QList<std::shared_ptr<UpdaterItem>> &items) -> OperationsDisplayInfoPtr {
+        return ApplicationsUpdater::initWithItems(items);
+    });
+    UpdatePerformerFactory::registerMaker(UpdatePerformerKind::appStore,
+                                          [](const UpdaterItemPtr &item, const std::shared_ptr<UpdateProcessLogger> &logger) {
+                                              return AppStoreUpdatePerformer::make(item, logger);
+                                          });
+}
+
+} // namespace purgo

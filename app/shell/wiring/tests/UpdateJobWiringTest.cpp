@@ -1,0 +1,32 @@
+#include "app/shell/wiring/UpdateJobWiring.h"
+
+#include "removal/review/ReviewServices.h"
+#include "updates/core/ApplicationUpdate.h"
+#include "updates/job/ApplicationsUpdater.h"
+#include "updates/performers/AppStoreUpdatePerformer.h"
+
+#include <gtest/gtest.h>
+
+using namespace purgo;
+
+TEST(UpdateJobWiringTest, TheReviewMakesTheUpdateJobOverTheChosenUpdates)
+{
+    wireUpdateJob();
+    const auto update = ApplicationUpdate::make({.path = QStringLiteral("/Applications/Demo.app"),
+                                                 .bundleID = QStringLiteral("com.example.demo"),
+                                                 .type = UpdaterItemType::sparkle,
+                                                 .updateVersion = QStringLiteral("2.0")});
+    const auto job = std::dynamic_pointer_cast<ApplicationsUpdater>(ReviewServices::makeApplicationsUpdater({update}));
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(job->items().size(), 1);
+    EXPECT_EQ(job->items()[0]->updateItem(), update);
+    ReviewServices::setApplicationsUpdaterFactory({});
+
+    for (const UpdaterItemType type : {UpdaterItemType::appStore, UpdaterItemType::iOS, UpdaterItemType::testFlight}) {
+        const auto store = ApplicationUpdate::make({.path = QStringLiteral("/Applications/Demo.app"),
+                                                    .bundleID = QStringLiteral("com.example.demo"), .type = type,
+                                                    .updateVersion = QStringLiteral("2.0")});
+        EXPECT_NE(std::dynamic_pointer_cast<AppStoreUpdatePerformer>(UpdatePerformerFactory::makePerformer(store, nullptr)), nullptr);
+    }
+    UpdatePerformerFactory::registerMaker(UpdatePerformerKind::appStore, {});
+}
