@@ -1,5 +1,7 @@
 #include "app/details/AppDependenceTreeItemCellView.h"
 
+#include "packages/cocoa/Button.h"
+
 #include <QtCore/QPointer>
 
 #include <cmath>

@@ -2,6 +2,8 @@
 // their "open" button.
 #include "app/details/AppDependenceTreeItemCellView.h"
 
+#include "packages/cocoa/Button.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 

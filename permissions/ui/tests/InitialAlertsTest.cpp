@@ -7,6 +7,7 @@
 #include "app/shell/links/PGLink.h"
 #include "app/texts/DiskAccessAlertLocalizable.h"
 #include "app/texts/DiskAccessInstructionLocalizable.h"
+#include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/GradientDrawer.h"
 #include "packages/foundation/guard/SecurityAndPrivacyAccessManager.h"
 #include "promotion/analytics/AnalyticsEvents.h"

@@ -1,6 +1,7 @@
 // The main window's selection summary: its look, its size text and the hand-over of the model.
 #include "app/main-window/controls/SelectionInfoPresenterFactory.h"
 #include "app/main-window/controls/tests/ControlsTestSupport.h"
+#include "app/ui-kit/style/FigmaColor.h"
 #include "utilities/StringExtensions.h"
 
 #include <gtest/gtest.h>
