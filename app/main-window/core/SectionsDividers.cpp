@@ -1,6 +1,9 @@
 #include "app/main-window/core/SectionsDividers.h"
 
 #include "app/texts/AppsListLocalizable.h"
+#include "apps/model/BaseAppDisplayInfo.h"
+#include "apps/protocols/DependenciesContainerProtocol.h"
+#include "permissions/privacy/AppPermissionsInfo.h"
 #include "preferences/ApplicationSettings.h"
 
 namespace purgo {
@@ -38,6 +41,14 @@ OrderedDictionaryWithDefaultValue<TimeAgoAnalyzerResult, QString> dateTitles(con
 {
     using Titles = OrderedDictionaryWithDefaultValue<TimeAgoAnalyzerResult, QString>;
     return Titles(analyzer.sectionList(), Titles::Default::value(TimeAgoAnalyzer::eldestTitle()));
+}
+
+using TwoTitles = OrderedDictionaryWithDefaultValue<bool, QString>;
+
+/// The title of true first; the title of false is also the default.
+TwoTitles twoTitles(const QString &whenTrue, const QString &whenFalse)
+{
+    return TwoTitles({{true, whenTrue}, {false, whenFalse}}, TwoTitles::Default::useLast(whenFalse));
 }
 
 } // namespace
@@ -104,6 +115,49 @@ std::optional<TimeAgoAnalyzerResult> DateSectionsDivider::sectionKey(const AppsC
     if (!lastUse || !lastUse->isValid())
         return std::nullopt;
     return m_timeAgoAnalyzer.resultForDate(*lastUse);
+}
+
+VerificationSectionDivider::VerificationSectionDivider(bool verifiedFirst)
+    : BaseSectionsDivider(twoTitles(AppsListLocalizable::sectionVerified(), AppsListLocalizable::sectionNotVerified())),
+      m_verifiedFirst(verifiedFirst)
+{
+}
+
+std::optional<bool> VerificationSectionDivider::sectionKey(const AppsContainerPtr &item) const
+{
+    const auto info = item ? item->displayInfo() : nullptr;
+    if (!info)
+        return std::nullopt;
+    return info->securityState() == AppSecurityState::secure;
+}
+
+PermissionsSectionDivider::PermissionsSectionDivider(bool mostFirst)
+    : BaseSectionsDivider(twoTitles(AppsListLocalizable::sectionWithPermissions(), AppsListLocalizable::sectionNoPermissions())),
+      m_mostFirst(mostFirst)
+{
+}
+
+std::optional<bool> PermissionsSectionDivider::sectionKey(const AppsContainerPtr &item) const
+{
+    if (!item)
+        return std::nullopt;
+    const auto permissionsItem = item->permissionsItem();
+    const auto permissions = permissionsItem ? permissionsItem->permissions() : nullptr;
+    return permissions && permissions->permissionsAmount() >= 1;
+}
+
+SelectionSectionDivider::SelectionSectionDivider()
+    : BaseSectionsDivider(twoTitles(AppsListLocalizable::sectionSelected(), AppsListLocalizable::sectionNotSelected()))
+{
+}
+
+std::optional<bool> SelectionSectionDivider::sectionKey(const AppsContainerPtr &item) const
+{
+    const auto container = item ? item->dependenciesContainer() : nullptr;
+    if (!container)
+        return std::nullopt;
+    // Some of the entry's files count as selected too (-1).
+    return container->getRemoveState() != 0;
 }
 
 } // namespace purgo

@@ -82,4 +82,43 @@ private:
     bool m_ascending;
 };
 
+/// "Verified" (no security finding) and "Not verified": verified first, or last when
+/// `verifiedFirst` is false. An entry without display information is not verified.
+class VerificationSectionDivider final : public BaseSectionsDivider<bool, AppsContainerPtr>
+{
+public:
+    explicit VerificationSectionDivider(bool verifiedFirst);
+
+    [[nodiscard]] bool verifiedFirst() const { return m_verifiedFirst; }
+    [[nodiscard]] std::optional<bool> sectionKey(const AppsContainerPtr &item) const override;
+    [[nodiscard]] bool isReversed() const override { return !m_verifiedFirst; }
+
+private:
+    const bool m_verifiedFirst;
+};
+
+/// "With Permissions" (at least one privacy permission) and "No Permissions": with first, or
+/// last when `mostFirst` is false. An entry without a permissions item has none.
+class PermissionsSectionDivider final : public BaseSectionsDivider<bool, AppsContainerPtr>
+{
+public:
+    explicit PermissionsSectionDivider(bool mostFirst);
+
+    [[nodiscard]] bool mostFirst() const { return m_mostFirst; }
+    [[nodiscard]] std::optional<bool> sectionKey(const AppsContainerPtr &item) const override;
+    [[nodiscard]] bool isReversed() const override { return !m_mostFirst; }
+
+private:
+    const bool m_mostFirst;
+};
+
+/// "Selected" (any of the entry's files in the remove list) before "Not Selected".
+class SelectionSectionDivider final : public BaseSectionsDivider<bool, AppsContainerPtr>
+{
+public:
+    SelectionSectionDivider();
+
+    [[nodiscard]] std::optional<bool> sectionKey(const AppsContainerPtr &item) const override;
+};
+
 } // namespace purgo

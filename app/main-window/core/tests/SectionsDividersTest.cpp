@@ -1,77 +1,14 @@
 #include "app/main-window/core/AppsListSection.h"
 #include "app/main-window/core/SectionsDividers.h"
 
-#include "apps/model/BaseAppItem.h"
-#include "apps/protocols/DependenciesContainerProtocol.h"
-#include "kb/domains/DomainIdentifier.h"
+#include "app/main-window/core/tests/ListTestEntries.h"
 
 #include <gtest/gtest.h>
 
 namespace purgo {
 namespace {
 
-/// A dependencies container that only knows its total size.
-class SizedContainer final : public DependenciesContainerProtocol
-{
-public:
-    explicit SizedContainer(std::int64_t size) : m_size(size) {}
-
-    std::shared_ptr<AppItemListener> listener() const override { return nullptr; }
-    void setListener(const std::shared_ptr<AppItemListener> &) override {}
-    std::shared_ptr<AppItemUserListener> userListener() const override { return nullptr; }
-    void setUserListener(const std::shared_ptr<AppItemUserListener> &) override {}
-    std::int64_t getUniqueIdentifier() const override { return 0; }
-    AppsContainerPtr getAppItem() const override { return nullptr; }
-    std::shared_ptr<AppDependenciesList> dependenciesList() const override { return nullptr; }
-    void performCompleteRemoveSelection() override {}
-    void performResetSelectionWithResetPreviousState(bool, bool) override {}
-    bool hasItemsForResetSelection() const override { return false; }
-    void addAllItemsTo(const std::shared_ptr<DependenciesContainerProtocol> &, bool) override {}
-    void addFileItem(const std::shared_ptr<DepFileItem> &) override {}
-    void addAppDependencyItem(const std::shared_ptr<AppDependencyItem> &) override {}
-    void removeAllItemsFrom(const std::shared_ptr<DependenciesContainerProtocol> &) override {}
-    void removeAllItemsRemovedByUser() override {}
-    bool isAllBinariesInTrash() const override { return false; }
-    int getRemoveState() const override { return 0; }
-    void setSelection(bool) override {}
-    void selectWithKeepCommonServiceFiles() override {}
-    bool areAllSelected() const override { return false; }
-    bool hasAnySelected() const override { return false; }
-    bool hasAnyPossibleToSelect() const override { return false; }
-    bool isAllServiceFilesSelected() const override { return false; }
-    bool hasItemsThatCanBeRemoved() const override { return false; }
-    bool isCanChangeSelection() const override { return true; }
-    bool isSizeCalculated() const override { return true; }
-    std::int64_t getTotalSize() const override { return m_size; }
-    std::uint64_t getSizeOfDependenciesInRemoveList() const override { return 0; }
-
-private:
-    std::int64_t m_size;
-};
-
-/// An entry with a fixed total size and date of last use.
-class DividedEntry final : public BaseAppItem
-{
-public:
-    DividedEntry(Private p, DomainIdentifierPtr identifier) : BaseAppItem(p, std::move(identifier)) {}
-
-    static std::shared_ptr<DividedEntry> make(std::int64_t size, std::optional<QDateTime> lastUse = std::nullopt)
-    {
-        static int counter = 0;
-        auto entry = create<DividedEntry>(
-            DomainBundleIdentifier::make(QStringLiteral("com.acme.divided%1").arg(++counter)));
-        entry->m_container = std::make_shared<SizedContainer>(size);
-        entry->m_lastUse = std::move(lastUse);
-        return entry;
-    }
-
-    std::shared_ptr<DependenciesContainerProtocol> dependenciesContainer() const override { return m_container; }
-    std::optional<QDateTime> getLastAccessDate() const override { return m_lastUse; }
-
-private:
-    std::shared_ptr<DependenciesContainerProtocol> m_container;
-    std::optional<QDateTime> m_lastUse;
-};
+using DividedEntry = test::ListTestEntry;
 
 template<typename Divider>
 QStringList walk(const Divider &divider)
