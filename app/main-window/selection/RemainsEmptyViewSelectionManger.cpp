@@ -4,6 +4,8 @@
 #include "platform/Dispatch.h"
 #include "utilities/AppNotification.h"
 
+#include <utility>
+
 namespace purgo {
 
 using animations::ControlState::Mixed;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace purgo {
 namespace {
 
@@ -197,6 +199,7 @@ TEST_F(SortedAppsListBuilderTest, SectionsInTheDividersOrder)
         {"not verified first", 9, entries,
          {{NotVerified, {QStringLiteral("Zed"), QStringLiteral("Mid")}}, {Verified, {QStringLiteral("Alpha"), QStringLiteral("Beta")}}}},
         {"every entry verified", 8, {beta, alpha}, {{Verified, {QStringLiteral("Beta"), QStringLiteral("Alpha")}}}},
+        {"by date, never used", 4, {zed, alpha}, {{QStringLiteral("Over a Year Ago"), {QStringLiteral("Zed"), QStringLiteral("Alpha")}}}},
         {"most permissions first", 10, {bare, permitted, alpha},
          {{WithPermissions, {QStringLiteral("Permitted")}}, {NoPermissions, {QStringLiteral("Bare"), QStringLiteral("Alpha")}}}},
         {"least permissions first", 11, {bare, permitted, alpha},
