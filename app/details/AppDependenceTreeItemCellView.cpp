@@ -8,42 +8,41 @@
 
 namespace purgo {
 
-class AppDependenceTreeItemCellView::Links final : public ValueTrackerListener
+class TrackedTrailingTreeItemCellView::Links final : public ValueTrackerListener
 {
 public:
-    explicit Links(AppDependenceTreeItemCellView *cell) : cell(cell) {}
+    explicit Links(TrackedTrailingTreeItemCellView *cell) : cell(cell) {}
     void onValueTracker(ValueTracker &tracker, double value) override
     {
         if (cell)
             cell->onValueTracker(tracker, value);
     }
-    QPointer<AppDependenceTreeItemCellView> cell;
+    QPointer<TrackedTrailingTreeItemCellView> cell;
 };
 
-AppDependenceTreeItemCellView::AppDependenceTreeItemCellView(QWidget *parent)
+TrackedTrailingTreeItemCellView::TrackedTrailingTreeItemCellView(const std::shared_ptr<ValueTracker> &tracker, QWidget *parent)
     : TreeItemCellView(parent), m_links(std::make_shared<Links>(this))
 {
-    AppDependenceCellView::openButtonTrailingToCellTracker()->registerListener(m_links);
+    tracker->registerListener(m_links);
 }
 
-void AppDependenceTreeItemCellView::onValueTracker(ValueTracker &, double value)
+void TrackedTrailingTreeItemCellView::onValueTracker(ValueTracker &, double value)
 {
     m_trailing = value;
     applyTrailing();
 }
 
-void AppDependenceTreeItemCellView::resizeEvent(QResizeEvent *event)
-{
-    TreeItemCellView::resizeEvent(event);
-    applyTrailing();
-}
-
-void AppDependenceTreeItemCellView::applyTrailing()
+void TrackedTrailingTreeItemCellView::applyTrailing()
 {
     Button *button = openButton();
     if (!m_trailing || !button)
         return;
     button->move(int(std::lround(width() - *m_trailing - button->width())), button->y());
+}
+
+AppDependenceTreeItemCellView::AppDependenceTreeItemCellView(QWidget *parent)
+    : TrackedTrailingTreeItemCellView(AppDependenceCellView::openButtonTrailingToCellTracker(), parent)
+{
 }
 
 } // namespace purgo

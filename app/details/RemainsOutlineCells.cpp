@@ -776,6 +776,7 @@ void TreeItemCellView::layoutContent()
     }
     m_pathLabel->setGeometry(x, mid - 8, std::max(0, openRight - 22 - x), 16);
     reElide(m_pathLabel);
+    didLayoutContent();
 }
 
 // --- document-type cell -------------------------------------------------------------------------

@@ -221,6 +221,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    /// Runs after every layout of the row's content (a resize, a new display item); a subclass
+    /// moves what it places itself.
+    virtual void didLayoutContent() {}
 
 private:
     void configure(const TreeItemCellViewDisplayItemPtr &item, bool reviewStyle);
