@@ -1,7 +1,5 @@
 #include "app/details/AppDependenceTreeItemCellView.h"
 
-#include "packages/cocoa/Button.h"
-
 #include <QtCore/QPointer>
 
 #include <cmath>
@@ -29,15 +27,12 @@ TrackedTrailingTreeItemCellView::TrackedTrailingTreeItemCellView(const std::shar
 void TrackedTrailingTreeItemCellView::onValueTracker(ValueTracker &, double value)
 {
     m_trailing = value;
-    applyTrailing();
+    layoutContent();
 }
 
-void TrackedTrailingTreeItemCellView::applyTrailing()
+int TrackedTrailingTreeItemCellView::openButtonRight() const
 {
-    Button *button = openButton();
-    if (!m_trailing || !button)
-        return;
-    button->move(int(std::lround(width() - *m_trailing - button->width())), button->y());
+    return m_trailing ? int(std::lround(width() - *m_trailing)) : TreeItemCellView::openButtonRight();
 }
 
 AppDependenceTreeItemCellView::AppDependenceTreeItemCellView(QWidget *parent)

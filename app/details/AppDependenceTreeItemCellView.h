@@ -9,8 +9,9 @@
 namespace purgo {
 
 /// An entry row whose "open" button keeps the distance from the row's trailing edge that a
-/// shared tracker gives, so that the buttons of many rows line up. It listens to the tracker
-/// from its creation on; the tracker holds it weakly and tells it its current value at once.
+/// shared tracker gives, so that the buttons of many rows line up; its texts end left of the
+/// button. It listens to the tracker from its creation on; the tracker holds it weakly and tells
+/// it its current value at once.
 class TrackedTrailingTreeItemCellView : public TreeItemCellView
 {
     Q_OBJECT
@@ -24,11 +25,11 @@ public:
     void onValueTracker(ValueTracker &tracker, double value);
 
 protected:
-    void didLayoutContent() override { applyTrailing(); }
+    /// The tracked distance from the trailing edge, once told; else the base's place.
+    [[nodiscard]] int openButtonRight() const override;
 
 private:
     class Links;
-    void applyTrailing();
 
     std::shared_ptr<Links> m_links;
     std::optional<double> m_trailing;

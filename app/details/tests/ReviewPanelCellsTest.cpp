@@ -164,7 +164,6 @@ TEST_F(ReviewPanelCellsTest, OneGroupWithSubTreeRowsOnScreen)
             cell->removeLisConfigureWithDisplayItem(TreeItemCellViewDisplayItemImp::withSimpleFileTreeItem(SimpleFileTreeItem(
                 i == 3, false, i == 2 ? QStringLiteral("com.example.notes.plist") : QStringLiteral("Notes"),
                 QUrl::fromLocalFile(folder))));
-            cell->openButton()->setHidden(false); // as under the pointer
             cells.append(cell);
         }
     }
@@ -193,8 +192,11 @@ TEST_F(ReviewPanelCellsTest, OneGroupWithSubTreeRowsOnScreen)
     panel.show();
     settle();
 
-    for (const SelectedFilesItemSubTreeElement *element : cells)
+    for (const SelectedFilesItemSubTreeElement *element : cells) {
         EXPECT_EQ(trailingGap(*element), 64);
+        EXPECT_LT(element->pathLabel()->geometry().right(), element->openButton()->x()) << "the path ends before the button";
+        element->openButton()->setHidden(false); // as under the pointer
+    }
     const QImage picture = panel.grab().toImage();
     test::grabToArtefacts(&panel, QStringLiteral("review_panel_subtree_cancel_checkbox"));
     const QColor frameFill = color(FigmaColor::bg_6).resolved();
