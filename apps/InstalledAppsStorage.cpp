@@ -1,5 +1,6 @@
 #include "apps/InstalledAppsStorage.h"
 
+#include "apps/RunningAppsCacher.h"
 #include "leftovers/files/PathsGenerator.h"
 #include "platform/PropertyList.h"
 
@@ -9,6 +10,8 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
+
+#include <iterator>
 
 namespace purgo {
 
@@ -30,7 +33,68 @@ QString keyPart(const std::optional<QString> &value)
     return value ? QLatin1Char('=') + *value : QStringLiteral("?");
 }
 
+// The report's texts of the modes, in declaration order.
+const QString updateModeTexts[] = {QStringLiteral("appstore"), QStringLiteral("sparkle"), QStringLiteral("electronClassic"),
+                                   QStringLiteral("squirrel"), QStringLiteral("other")};
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace
+
+QString updateModeRawValue(UpdateMode mode)
+{
+    return updateModeTexts[static_cast<int>(mode)];
+}
+
+std::optional<UpdateMode> updateModeFromRawValue(const QString &rawValue)
+{
+    for (int i = 0; i < int(std::size(updateModeTexts)); ++i) {
+        if (updateModeTexts[i] == rawValue)
+            return static_cast<UpdateMode>(i);
+    }
+    return std::nullopt;
+}
+
+InstalledAppCollectedInfo::InstalledAppCollectedInfo(std::optional<QString> bundleId, std::optional<QString> name,
+                                                     std::optional<QString> version, UpdateMode updateMode, bool isSandboxed,
+                                                     bool isInKnowledgeBase, std::optional<QString> updateURL, QString sourceKey)
+    : m_bundleId(std::move(bundleId))
+    , m_name(std::move(name))
+    , m_version(std::move(version))
+    , m_updateMode(updateMode)
+    , m_isSandboxed(isSandboxed)
+    , m_isInKnowledgeBase(isInKnowledgeBase)
+    , m_updateURL(std::move(updateURL))
+    , m_sourceKey(std::move(sourceKey))
+{
+}
+
+QJsonObject InstalledAppCollectedInfo::toJSON(RunningAppsCacher &running) const
+{
+    QJsonObject json;
+    if (m_bundleId) {
+        json.insert(QStringLiteral("bundleId"), *m_bundleId);
+        json.insert(QStringLiteral("active"), flag(running.isRunning(*m_bundleId)));
+    }
+    if (m_name)
+        json.insert(QStringLiteral("name"), *m_name);
+    if (m_version)
+        json.insert(QStringLiteral("version"), *m_version);
+    json.insert(QStringLiteral("sandboxed"), flag(m_isSandboxed));
+    json.insert(QStringLiteral("kb"), flag(m_isInKnowledgeBase));
+    json.insert(QStringLiteral("updmode"), updateModeRawValue(m_updateMode));
+    if (m_updateURL)
+        json.insert(QStringLiteral("updurl"), *m_updateURL);
+    return json;
+}
+
+QJsonObject InstalledAppCollectedInfo::toJSON() const
+{
+    return toJSON(RunningAppsCacher::shared());
+}
 
 InstalledAppsStorage::InstalledAppsStorage() : InstalledAppsStorage(defaultLocation()) {}
 
@@ -41,7 +105,7 @@ InstalledAppsStorage::InstalledAppsStorage(std::optional<QString> location) : m_
 
 std::optional<QString> InstalledAppsStorage::keyFor(const InstalledAppCollectedInfo &info)
 {
-    const QJsonArray parts{keyPart(info.bundleIdentifier), keyPart(info.name), keyPart(info.version)};
+    const QJsonArray parts{keyPart(info.bundleId()), keyPart(info.name()), keyPart(info.version())};
     const QByteArray json = QJsonDocument(parts).toJson(QJsonDocument::Compact);
     if (json.isEmpty())
         return std::nullopt;

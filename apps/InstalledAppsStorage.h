@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
@@ -7,12 +8,60 @@
 
 namespace purgo {
 
-/// What the installed-applications collection learns of one application.
-struct InstalledAppCollectedInfo
+class RunningAppsCacher;
+
+/// How an application updates itself, as the installed-applications report names it.
+enum class UpdateMode { appStore, sparkle, electron, squirrel, other };
+
+/// The report's text of a mode: "appstore", "sparkle", "electronClassic", "squirrel", "other".
+[[nodiscard]] QString updateModeRawValue(UpdateMode mode);
+/// The mode of a report text; any other text gives none.
+[[nodiscard]] std::optional<UpdateMode> updateModeFromRawValue(const QString &rawValue);
+
+/// What the installed-applications collection learns of one application: its identity, how it
+/// updates itself and from where, whether it is sandboxed and whether the knowledge base knows
+/// it. Fixed at creation; `createInfoForSeparatedBundle` of "apps/report" makes the collection's
+/// records, the storage only reads identifier, name and version.
+///
+/// `sourceKey` names the found bundle object the record was made from, so a collector keeps one
+/// record per object.
+class InstalledAppCollectedInfo final
 {
-    std::optional<QString> bundleIdentifier;
-    std::optional<QString> name;
-    std::optional<QString> version;
+public:
+    InstalledAppCollectedInfo() = default;
+    InstalledAppCollectedInfo(std::optional<QString> bundleId, std::optional<QString> name, std::optional<QString> version,
+                              UpdateMode updateMode = UpdateMode::other, bool isSandboxed = false,
+                              bool isInKnowledgeBase = false, std::optional<QString> updateURL = std::nullopt,
+                              QString sourceKey = {});
+
+    [[nodiscard]] const std::optional<QString> &bundleId() const { return m_bundleId; }
+    [[nodiscard]] const std::optional<QString> &name() const { return m_name; }
+    [[nodiscard]] const std::optional<QString> &version() const { return m_version; }
+    [[nodiscard]] UpdateMode updateMode() const { return m_updateMode; }
+    [[nodiscard]] bool isSandboxed() const { return m_isSandboxed; }
+    [[nodiscard]] bool isInKnowledgeBase() const { return m_isInKnowledgeBase; }
+    /// The update feed's address (Sparkle and Electron), "none" when such an application has no
+    /// usable one; nothing for the other modes.
+    [[nodiscard]] const std::optional<QString> &updateURL() const { return m_updateURL; }
+    [[nodiscard]] const QString &sourceKey() const { return m_sourceKey; }
+
+    /// The report's object of the record, every value a text, absent values left out:
+    /// "bundleId" and "active" ("1" when an application with the identifier runs now, asked of
+    /// `running`) with an identifier, "name", "version", "sandboxed" and "kb" ("1" or "0"),
+    /// "updmode" (the mode's text) and "updurl".
+    [[nodiscard]] QJsonObject toJSON(RunningAppsCacher &running) const;
+    /// The same, asking the process-wide running-applications cache.
+    [[nodiscard]] QJsonObject toJSON() const;
+
+private:
+    std::optional<QString> m_bundleId;
+    std::optional<QString> m_name;
+    std::optional<QString> m_version;
+    UpdateMode m_updateMode = UpdateMode::other;
+    bool m_isSandboxed = false;
+    bool m_isInKnowledgeBase = false;
+    std::optional<QString> m_updateURL;
+    QString m_sourceKey;
 };
 
 /// Remembers, across launches, which applications (by bundle identifier, name and version) the

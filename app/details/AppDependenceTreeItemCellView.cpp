@@ -1,49 +1,43 @@
 #include "app/details/AppDependenceTreeItemCellView.h"
 
-#include "packages/cocoa/Button.h"
-
 #include <QtCore/QPointer>
 
 #include <cmath>
 
 namespace purgo {
 
-class AppDependenceTreeItemCellView::Links final : public ValueTrackerListener
+class TrackedTrailingTreeItemCellView::Links final : public ValueTrackerListener
 {
 public:
-    explicit Links(AppDependenceTreeItemCellView *cell) : cell(cell) {}
+    explicit Links(TrackedTrailingTreeItemCellView *cell) : cell(cell) {}
     void onValueTracker(ValueTracker &tracker, double value) override
     {
         if (cell)
             cell->onValueTracker(tracker, value);
     }
-    QPointer<AppDependenceTreeItemCellView> cell;
+    QPointer<TrackedTrailingTreeItemCellView> cell;
 };
 
-AppDependenceTreeItemCellView::AppDependenceTreeItemCellView(QWidget *parent)
+TrackedTrailingTreeItemCellView::TrackedTrailingTreeItemCellView(const std::shared_ptr<ValueTracker> &tracker, QWidget *parent)
     : TreeItemCellView(parent), m_links(std::make_shared<Links>(this))
 {
-    AppDependenceCellView::openButtonTrailingToCellTracker()->registerListener(m_links);
+    tracker->registerListener(m_links);
 }
 
-void AppDependenceTreeItemCellView::onValueTracker(ValueTracker &, double value)
+void TrackedTrailingTreeItemCellView::onValueTracker(ValueTracker &, double value)
 {
     m_trailing = value;
-    applyTrailing();
+    layoutContent();
 }
 
-void AppDependenceTreeItemCellView::resizeEvent(QResizeEvent *event)
+int TrackedTrailingTreeItemCellView::openButtonRight() const
 {
-    TreeItemCellView::resizeEvent(event);
-    applyTrailing();
+    return m_trailing ? int(std::lround(width() - *m_trailing)) : TreeItemCellView::openButtonRight();
 }
 
-void AppDependenceTreeItemCellView::applyTrailing()
+AppDependenceTreeItemCellView::AppDependenceTreeItemCellView(QWidget *parent)
+    : TrackedTrailingTreeItemCellView(AppDependenceCellView::openButtonTrailingToCellTracker(), parent)
 {
-    Button *button = openButton();
-    if (!m_trailing || !button)
-        return;
-    button->move(int(std::lround(width() - *m_trailing - button->width())), button->y());
 }
 
 } // namespace purgo

@@ -755,16 +755,20 @@ void TreeItemCellView::resizeEvent(QResizeEvent *event)
     layoutContent();
 }
 
+int TreeItemCellView::openButtonRight() const
+{
+    return width() - int(CommonComponentsDrawer::tableViewBorderOffset) - 30;
+}
+
 void TreeItemCellView::layoutContent()
 {
-    const int w = width();
     const int mid = height() / 2;
     const int side = int(CommonComponentsDrawer::tableViewBorderOffset);
     const int iconX = side + 79;
     m_iconView->setGeometry(iconX, mid - 8, 16, 16);
     m_aliasIconView->setGeometry(iconX, mid - 8, 16, 16);
-    const int openRight = w - side - 30;
-    m_openButton->move(openRight - 16, mid - 8);
+    const int openRight = openButtonRight();
+    m_openButton->move(openRight - m_openButton->width(), mid - 8);
     const int textX = iconX + 22;
     const int titleWidth = std::min(m_titleLabel->sizeHint().width(), std::max(0, (openRight - 22 - textX) / 2));
     placeLabel(m_titleLabel, textX, mid, titleWidth);

@@ -221,10 +221,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    /// Where the "open" button's right edge goes, in the cell's coordinates; the title and the
+    /// path end left of the button. The base keeps the button 30 points inside the row's frame.
+    [[nodiscard]] virtual int openButtonRight() const;
+    /// Places the icon, the texts and the button again.
+    void layoutContent();
 
 private:
     void configure(const TreeItemCellViewDisplayItemPtr &item, bool reviewStyle);
-    void layoutContent();
 
     bool m_canReveal = false;
     std::optional<QString> m_path;

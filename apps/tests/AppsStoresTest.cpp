@@ -80,7 +80,7 @@ namespace {
 
 InstalledAppCollectedInfo info(std::optional<QString> identifier, std::optional<QString> name, std::optional<QString> version)
 {
-    return InstalledAppCollectedInfo{std::move(identifier), std::move(name), std::move(version)};
+    return InstalledAppCollectedInfo(std::move(identifier), std::move(name), std::move(version));
 }
 
 } // namespace

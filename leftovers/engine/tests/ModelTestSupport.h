@@ -56,6 +56,8 @@ public:
     std::shared_ptr<class FakeContainer> container;
     /// The document types; none unless a test gives some.
     std::shared_ptr<SupportedFileTypesGroup> supportedTypes;
+    /// The privacy permissions; none unless a test gives some.
+    std::shared_ptr<AppPermissionsItem> permissions;
 
     // AppsListItem
     bool isSelectableObject() const override { return true; }
@@ -121,7 +123,7 @@ public:
     QString dndParametersString() const override { return m_identifier->uniqueIdentifier(); }
     bool isConfigurationFinished() const override { return true; }
     void onConfigurationFinished() override {}
-    std::shared_ptr<AppPermissionsItem> permissionsItem() const override { return nullptr; }
+    std::shared_ptr<AppPermissionsItem> permissionsItem() const override { return permissions; }
     bool isSingleAppItem() const override { return single; }
 
 private:

@@ -1,6 +1,10 @@
 // The filter hand-over: states reaching the delegate, button titles and the pop-up's items.
 #include "app/main-window/list/AppsListFilterController.h"
 
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QPainter>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
@@ -80,6 +84,61 @@ TEST(FilterControllerTest, ThePopUpOffersSelectedOnlyWhenSomethingIsSelected)
     filter.filterMenu()->actions().at(0)->trigger();
     EXPECT_EQ(delegate->received, QList<std::int32_t>{0});
     filter.filterMenu()->hide();
+}
+
+// The pop-up open under its button, once with only "all" and once with "selected" checked.
+TEST(FilterControllerTest, ThePopUpOnScreen)
+{
+    const auto delegate = std::make_shared<RecordingFilterDelegate>();
+    QWidget window;
+    window.resize(300, 60);
+    window.setStyleSheet(QStringLiteral("background: #F4F6FA;"));
+    auto *button = new QPushButton(&window);
+    button->setGeometry(12, 16, 180, 28);
+    window.show();
+    AppsListFilterController filter(delegate, button);
+
+    struct Row
+    {
+        const char *name;
+        bool someSelected;
+        std::int32_t state;
+        QStringList titles;
+        int checked;
+    };
+    const Row rows[] = {
+        {"filter_popup_all_only", false, 0, {"All Applications"}, 0},
+        {"filter_popup_selected_checked", true, 1, {"All Applications", "Selected"}, 1},
+    };
+    const QString folder = test::binaryDir() + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        delegate->someSelected = row.someSelected;
+        delegate->state = row.state;
+        filter.updateFilterButtonTitle();
+        filter.showContextMenu();
+        QMenu *menu = filter.filterMenu();
+        ASSERT_TRUE(menu->isVisible());
+        QStringList titles;
+        for (QAction *action : menu->actions()) {
+            titles.append(action->text());
+            EXPECT_EQ(action->isChecked(), titles.size() - 1 == row.checked) << action->text().toStdString();
+        }
+        EXPECT_EQ(titles, row.titles);
+        EXPECT_EQ(menu->pos(), filter.contextMenuPosition()) << "2 points left of the button, 5 below it";
+
+        // The window and the menu where it pops up, in one picture.
+        const QPoint menuAt = window.mapFromGlobal(menu->pos());
+        QImage picture(QSize(window.width(), std::max(window.height(), menuAt.y() + menu->height() + 8)), QImage::Format_ARGB32);
+        picture.fill(QColor(0xF4, 0xF6, 0xFA));
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, window.grab());
+        painter.drawPixmap(menuAt, menu->grab());
+        painter.end();
+        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QLatin1String(row.name) + QStringLiteral(".png")));
+        menu->hide();
+    }
 }
 
 } // namespace

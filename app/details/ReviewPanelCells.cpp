@@ -1,0 +1,42 @@
+#include "app/details/ReviewPanelCells.h"
+
+#include "app/details/ReviewPanelViews.h"
+#include "app/ui-kit/style/DesignTextStyles.h"
+#include "app/ui-kit/style/FigmaColor.h"
+#include "app/ui-kit/style/FigmaTextStyle.h"
+#include "app/ui-kit/views/SmallViews.h"
+
+namespace purgo {
+
+SelectedFilesItemSubTreeElement::SelectedFilesItemSubTreeElement(QWidget *parent)
+    : TrackedTrailingTreeItemCellView(sizeLabelWidthCellTracker(), parent)
+{
+    setObjectName(Identifier);
+}
+
+void RemoveListCancelButton::awakeFromNib()
+{
+    HoverCustomButton::awakeFromNib();
+    setWithImage(namedImage(ImageName), namedImage(HoverImageName), namedImage(ClickImageName));
+}
+
+CustomButtonStyleModifierPtr RemoveListCancelButton::styleModifier() const
+{
+    const auto one = [](CustomButtonStyleDefaultModifier modifier) -> CustomButtonStyleModifierPtr {
+        return std::make_shared<CustomButtonStyleDefaultModifier>(std::move(modifier));
+    };
+    return std::make_shared<CompoundCustomButtonStyleModifier>(QList<CustomButtonStyleModifierPtr>{
+        one(CustomButtonStyleDefaultModifier::textColor(color(FigmaColor::button_text_2))),
+        makeFigmaButtonStyle(FigmaTextStyle::button_text_subtitle_2),
+        one(CustomButtonStyleDefaultModifier::textMargin(10, 10)),
+        one(CustomButtonStyleDefaultModifier::baseLineOffset(0)),
+    });
+}
+
+void DontShowSuccessRemoveButtonCell::awakeFromNib()
+{
+    textPaddingLeft = 13;
+    textPaddingTop = -0.5;
+}
+
+} // namespace purgo
