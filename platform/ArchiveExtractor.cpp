@@ -424,27 +424,28 @@ Result<void> Extraction::run()
 
 } // namespace
 
-Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString &destination, const Options &options)
+namespace {
+
+/// The archive file opened for reading (a regular file only).
+Result<Fd> openArchiveFile(const QString &archivePath, qint64 &size)
 {
     Fd source(::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC));
     if (!source.valid())
-        return Error(Domain, Unreadable, QStringLiteral("cannot open %1: %2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
+                     QStringLiteral("cannot open %1: %2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st {};
     if (::fstat(source.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Error(Domain, Unreadable, QStringLiteral("not a regular file: %1").arg(archivePath));
-    Fd root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid())
-        return Error(Domain, WriteFailed, QStringLiteral("cannot open %1: %2").arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable, QStringLiteral("not a regular file: %1").arg(archivePath));
+    size = qint64(st.st_size);
+    return source;
+}
 
-    Source state;
-    state.fd = source.get();
-    state.size = qint64(st.st_size);
-    state.buffer.resize(ReadChunkBytes);
-    state.options = &options;
-
+/// A reader of every format and filter, fed from `state`.
+Result<ArchivePtr> openReader(Source &state, const QString &archivePath)
+{
     ArchivePtr a(archive_read_new(), &archive_read_free);
     if (!a)
-        return Error(Domain, Unreadable, QStringLiteral("out of memory"));
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable, QStringLiteral("out of memory"));
     archive_read_support_filter_all(a.get());
     archive_read_support_format_all(a.get());
     archive_read_set_callback_data(a.get(), &state);
@@ -452,16 +453,82 @@ Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString
     archive_read_set_seek_callback(a.get(), &seekSource);
     archive_read_set_skip_callback(a.get(), &skipSource);
     if (archive_read_open1(a.get()) != ARCHIVE_OK) {
-        if (options.stop && options.stop->load())
-            return Error(Domain, Stopped, QStringLiteral("stopped"));
-        return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a.get()))));
+        if (state.options->stop && state.options->stop->load())
+            return Error(ArchiveExtractor::Domain, ArchiveExtractor::Stopped, QStringLiteral("stopped"));
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
+                     QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a.get()))));
     }
+    return a;
+}
 
-    Extraction extraction(a.get(), root.get(), options);
+} // namespace
+
+Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString &destination, const Options &options)
+{
+    qint64 size = 0;
+    auto source = openArchiveFile(archivePath, size);
+    if (!source)
+        return source.error();
+    Fd root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
+        return Error(Domain, WriteFailed, QStringLiteral("cannot open %1: %2").arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
+
+    Source state;
+    state.fd = source.value().get();
+    state.size = size;
+    state.buffer.resize(ReadChunkBytes);
+    state.options = &options;
+
+    auto a = openReader(state, archivePath);
+    if (!a)
+        return a.error();
+    Extraction extraction(a.value().get(), root.get(), options);
     Result<void> result = extraction.run();
     if (result && options.progress)
         options.progress(1.0);
     return result;
+}
+
+Result<QByteArray> ArchiveExtractor::readMember(const QString &archivePath, const QByteArray &memberName, qint64 maxBytes)
+{
+    qint64 size = 0;
+    auto source = openArchiveFile(archivePath, size);
+    if (!source)
+        return source.error();
+    const Options options;
+    Source state;
+    state.fd = source.value().get();
+    state.size = size;
+    state.buffer.resize(ReadChunkBytes);
+    state.options = &options;
+    auto a = openReader(state, archivePath);
+    if (!a)
+        return a.error();
+
+    archive_entry *entry = nullptr;
+    for (qint64 entries = 0; entries < options.limits.maxEntries; ++entries) {
+        const int status = archive_read_next_header(a.value().get(), &entry);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status < ARCHIVE_WARN)
+            return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a.value().get()))));
+        const char *name = archive_entry_pathname(entry);
+        if (!name || memberName != QByteArray(name) || archive_entry_filetype(entry) != AE_IFREG)
+            continue;
+        QByteArray data;
+        char buffer[8192];
+        for (;;) {
+            const la_ssize_t n = archive_read_data(a.value().get(), buffer, sizeof buffer);
+            if (n < 0)
+                return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a.value().get()))));
+            if (n == 0)
+                return data;
+            if (data.size() + n > maxBytes)
+                return Error(Domain, MemberTooLarge, QStringLiteral("%1: member larger than %2 bytes").arg(archivePath).arg(maxBytes));
+            data.append(buffer, qsizetype(n));
+        }
+    }
+    return Error(Domain, MemberMissing, QStringLiteral("%1: no member %2").arg(archivePath, escapedName(memberName)));
 }
 
 } // namespace purgo::platform
