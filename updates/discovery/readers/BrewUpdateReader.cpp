@@ -153,8 +153,10 @@ std::optional<QUrl> BrewUpdateReader::acceptedURLFor(const QUrl &address, const 
 std::optional<BrewUpdateReader::VersionSplit> BrewUpdateReader::builtInVersionSplit(const QString &bundleIdentifier, const QString &caskVersion)
 {
     if (bundleIdentifier == QLatin1String("tv.parsec.www")) {
+        QString dotted = caskVersion;
+        dotted.replace(QLatin1Char('-'), QLatin1Char('.'));
         QString version;
-        for (const QChar c : QString(caskVersion).replace(QLatin1Char('-'), QLatin1Char('.')))
+        for (const QChar c : dotted)
             if (c.isDigit() || c == QLatin1Char('.'))
                 version.append(c);
         return VersionSplit{version, std::nullopt};
