@@ -318,6 +318,27 @@ TEST_F(BrewReaderTest, InstalledWithHomebrewReadsOnceInThreeHours)
     EXPECT_EQ(m_server.requests(document), 2);
 }
 
+TEST_F(BrewReaderTest, RealCaskDocumentGivesItsDigestThroughTheReadAndTheCache)
+{
+    PURGO_REQUIRE_SAMPLES();
+    auto document = BaseLatestUpdateFetcher::decodeJsonDictionary(test::readFile(test::samplesDir() + QStringLiteral("/homebrew/caffeine.json")), false);
+    ASSERT_TRUE(document.ok());
+    const QString sha = document->value(QStringLiteral("sha256")).toString();
+    // The sample's download address is not ours to ask: the local server stands in for it.
+    document->insert(QStringLiteral("url"), m_server.url(QStringLiteral("/dl/caffeine.zip")));
+    m_server.put(QStringLiteral("/api/cask/caffeine.json"), QJsonDocument::fromVariant(*document).toJson(), 200, "application/json");
+    const QString app = makeApp(QStringLiteral("Caffeine.app"), QStringLiteral("org.example.caffeine"), QStringLiteral("1.0"), QStringLiteral("1"));
+    m_tokens.insert(app, QStringLiteral("caffeine"));
+    for (int round = 0; round < 2; ++round) {
+        const auto update = updateOf(read(app));
+        ASSERT_TRUE(update);
+        EXPECT_EQ(update->updateVersion(), document->value(QStringLiteral("version")).toString());
+        ASSERT_TRUE(update->downloadDigest());
+        EXPECT_EQ(update->downloadDigest()->expected.toHex(), sha.toLatin1());
+    }
+    EXPECT_EQ(m_server.requests(QStringLiteral("/api/cask/caffeine.json")), 1);
+}
+
 TEST_F(BrewReaderTest, KnowledgeBaseItemsDecideTheRead)
 {
     const QString app = makeApp(QStringLiteral("Tool.app"), QStringLiteral("com.example.tool"), QStringLiteral("2.0"), QStringLiteral("200"));
