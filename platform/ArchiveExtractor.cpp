@@ -424,44 +424,103 @@ Result<void> Extraction::run()
 
 } // namespace
 
+namespace {
+
+/// An archive file opened for reading, with the reader fed from it. Not movable: the reader
+/// keeps the address of `state`.
+struct OpenArchive
+{
+    Fd file;
+    Source state;
+    ArchivePtr reader{nullptr, &archive_read_free};
+};
+
+/// The archive at `archivePath` (a regular file only) opened with a reader of every format and
+/// filter.
+Result<std::unique_ptr<OpenArchive>> openArchive(const QString &archivePath, const ArchiveExtractor::Options &options)
+{
+    auto open = std::make_unique<OpenArchive>();
+    open->file = Fd(::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC));
+    if (!open->file.valid())
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
+                     QStringLiteral("cannot open %1: %2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (::fstat(open->file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable, QStringLiteral("not a regular file: %1").arg(archivePath));
+    open->state.fd = open->file.get();
+    open->state.size = qint64(st.st_size);
+    open->state.buffer.resize(ArchiveExtractor::ReadChunkBytes);
+    open->state.options = &options;
+
+    archive *a = archive_read_new();
+    if (!a)
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable, QStringLiteral("out of memory"));
+    open->reader.reset(a);
+    archive_read_support_filter_all(a);
+    archive_read_support_format_all(a);
+    archive_read_set_callback_data(a, &open->state);
+    archive_read_set_read_callback(a, &readSource);
+    archive_read_set_seek_callback(a, &seekSource);
+    archive_read_set_skip_callback(a, &skipSource);
+    if (archive_read_open1(a) != ARCHIVE_OK) {
+        if (options.stop && options.stop->load())
+            return Error(ArchiveExtractor::Domain, ArchiveExtractor::Stopped, QStringLiteral("stopped"));
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
+                     QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a))));
+    }
+    return open;
+}
+
+} // namespace
+
 Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString &destination, const Options &options)
 {
-    Fd source(::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid())
-        return Error(Domain, Unreadable, QStringLiteral("cannot open %1: %2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat st {};
-    if (::fstat(source.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Error(Domain, Unreadable, QStringLiteral("not a regular file: %1").arg(archivePath));
+    auto open = openArchive(archivePath, options);
+    if (!open)
+        return open.error();
     Fd root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return Error(Domain, WriteFailed, QStringLiteral("cannot open %1: %2").arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
 
-    Source state;
-    state.fd = source.get();
-    state.size = qint64(st.st_size);
-    state.buffer.resize(ReadChunkBytes);
-    state.options = &options;
-
-    ArchivePtr a(archive_read_new(), &archive_read_free);
-    if (!a)
-        return Error(Domain, Unreadable, QStringLiteral("out of memory"));
-    archive_read_support_filter_all(a.get());
-    archive_read_support_format_all(a.get());
-    archive_read_set_callback_data(a.get(), &state);
-    archive_read_set_read_callback(a.get(), &readSource);
-    archive_read_set_seek_callback(a.get(), &seekSource);
-    archive_read_set_skip_callback(a.get(), &skipSource);
-    if (archive_read_open1(a.get()) != ARCHIVE_OK) {
-        if (options.stop && options.stop->load())
-            return Error(Domain, Stopped, QStringLiteral("stopped"));
-        return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a.get()))));
-    }
-
-    Extraction extraction(a.get(), root.get(), options);
+    Extraction extraction(open.value()->reader.get(), root.get(), options);
     Result<void> result = extraction.run();
     if (result && options.progress)
         options.progress(1.0);
     return result;
+}
+
+Result<QByteArray> ArchiveExtractor::readMember(const QString &archivePath, const QByteArray &memberName, qint64 maxBytes)
+{
+    const Options options;
+    auto open = openArchive(archivePath, options);
+    if (!open)
+        return open.error();
+    archive *a = open.value()->reader.get();
+
+    archive_entry *entry = nullptr;
+    for (qint64 entries = 0; entries < options.limits.maxEntries; ++entries) {
+        const int status = archive_read_next_header(a, &entry);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status < ARCHIVE_WARN)
+            return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a))));
+        const char *name = archive_entry_pathname(entry);
+        if (!name || memberName != QByteArray(name) || archive_entry_filetype(entry) != AE_IFREG)
+            continue;
+        QByteArray data;
+        char buffer[8192];
+        for (;;) {
+            const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
+            if (n < 0)
+                return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a))));
+            if (n == 0)
+                return data;
+            if (data.size() + n > maxBytes)
+                return Error(Domain, MemberTooLarge, QStringLiteral("%1: member larger than %2 bytes").arg(archivePath).arg(maxBytes));
+            data.append(buffer, qsizetype(n));
+        }
+    }
+    return Error(Domain, MemberMissing, QStringLiteral("%1: no member %2").arg(archivePath, escapedName(memberName)));
 }
 
 } // namespace purgo::platform

@@ -56,6 +56,8 @@ public:
         UnsafeEntry = 2, ///< a refused entry (see above)
         WriteFailed = 3, ///< the destination cannot be written
         Stopped = 4,     ///< `stop` was set
+        MemberMissing = 5,  ///< `readMember`: no regular file of that name
+        MemberTooLarge = 6, ///< `readMember`: the member holds more than asked for
     };
     /// Bytes fed to the reader at a time.
     static constexpr qint64 ReadChunkBytes = 262144;
@@ -82,6 +84,12 @@ public:
     {
         return extract(archivePath, destination, Options{});
     }
+
+    /// The bytes of the one regular-file member named exactly `memberName`, read into memory from
+    /// the archive file (nothing is written); fails as soon as more than `maxBytes` come out.
+    ///
+    ///     const auto locale = ArchiveExtractor::readMember(omniJa, "default.locale", 1024);
+    [[nodiscard]] static Result<QByteArray> readMember(const QString &archivePath, const QByteArray &memberName, qint64 maxBytes);
 
     /// The name as the refusal message shows it: printable ASCII as is, "\" as "\\", other bytes
     /// as "\xNN".

@@ -253,6 +253,44 @@ TEST(ArchiveExtractorTest, StopAndUnreadableInput)
     EXPECT_EQ(stopped.error().code(), int(ArchiveExtractor::Stopped));
 }
 
+TEST(ArchiveExtractorTest, ReadsOneMemberIntoMemoryWithinItsBound)
+{
+    ExtractionFixture fx;
+    ASSERT_TRUE(test::writeArchive(fx.archive(".zip"), ArchiveFormat::zip,
+                                   {ArchiveMember::folder("chrome/"), ArchiveMember::file("chrome/default.locale", "fr"),
+                                    ArchiveMember::symlink("link.locale", "default.locale"), ArchiveMember::file("default.locale", "de\n"),
+                                    ArchiveMember::file("big", QByteArray(5000, 'x'))}));
+    const auto found = ArchiveExtractor::readMember(fx.archive(".zip"), "default.locale", 1024);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, QByteArray("de\n"));
+    EXPECT_EQ(ArchiveExtractor::readMember(fx.archive(".zip"), "big", 5000).valueOr({}).size(), 5000);
+
+    struct Row
+    {
+        QByteArray member;
+        qint64 bound;
+        ArchiveExtractor::Code code;
+    };
+    const Row rows[] = {
+        {"missing", 1024, ArchiveExtractor::MemberMissing},
+        {"link.locale", 1024, ArchiveExtractor::MemberMissing}, // only regular files
+        {"chrome/", 1024, ArchiveExtractor::MemberMissing},
+        {"big", 4999, ArchiveExtractor::MemberTooLarge},
+    };
+    for (const Row &row : rows) {
+        const auto result = ArchiveExtractor::readMember(fx.archive(".zip"), row.member, row.bound);
+        ASSERT_FALSE(result) << row.member.constData();
+        EXPECT_EQ(result.error().code(), int(row.code)) << row.member.constData();
+    }
+    test::writeFile(fx.archive(".bad"), "not an archive at all");
+    for (const QString &path : {fx.archive(".bad"), fx.archive(".none"), fx.dest()}) {
+        const auto result = ArchiveExtractor::readMember(path, "default.locale", 1024);
+        ASSERT_FALSE(result) << path.toStdString();
+        EXPECT_EQ(result.error().code(), int(ArchiveExtractor::Unreadable)) << path.toStdString();
+    }
+    EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(DiskImageTest, AttachLeavesOutLinksThatLeadOutsideAndDetachRemoves)
 {
     TempDir::reset();

@@ -1,8 +1,13 @@
 #include "updates/discovery/readers/CustomUpdateReader.h"
 
 #include "updates/discovery/readers/BBEditUpdateReader.h"
+#include "updates/discovery/readers/BrewUpdateReader.h"
 #include "updates/discovery/readers/CarbonCopyClonerUpdaterReader.h"
+#include "updates/discovery/readers/CisdemUpdateReader.h"
+#include "updates/discovery/readers/FirefoxUpdateReader.h"
 #include "updates/discovery/readers/GitHubBasedUpdateReader.h"
+#include "updates/discovery/readers/OmniAppsReader.h"
+#include "updates/discovery/readers/QNAPAppsUpdateReader.h"
 #include "updates/discovery/readers/ReaderSupport.h"
 #include "updates/discovery/readers/SimpleJsonUpdateReader.h"
 #include "updates/discovery/readers/SiteSuckerProUpdateReader.h"
@@ -22,12 +27,10 @@ std::vector<CustomUpdateReader::VendorRow> builtInVendorRows()
     using Row = CustomUpdateReader::VendorRow;
     const auto exact = [](const char *text, UpdateReaderMaker maker) { return Row{QString::fromLatin1(text), false, std::move(maker)}; };
     const auto prefix = [](const char *text, UpdateReaderMaker maker) { return Row{QString::fromLatin1(text), true, std::move(maker)}; };
-    // Readers this build does not have yet keep their rows with an empty maker, so that the
-    // identifiers they claim still end at Homebrew in table order.
-    const UpdateReaderMaker firefox;
-    const UpdateReaderMaker omni;
-    const UpdateReaderMaker qnap;
-    const UpdateReaderMaker cisdem;
+    const UpdateReaderMaker firefox = FirefoxUpdateReader::make;
+    const UpdateReaderMaker omni = OmniAppsReader::make;
+    const UpdateReaderMaker qnap = QNAPAppsUpdateReader::make;
+    const UpdateReaderMaker cisdem = CisdemUpdateReader::make;
     return {
         exact("org.mozilla.firefox", firefox),
         exact("org.mozilla.thunderbird", firefox),
@@ -80,6 +83,7 @@ CustomUpdateReader::Makers CustomUpdateReader::builtInMakers()
     makers.gitHub = GitHubBasedUpdateReader::make;
     makers.simpleJson = SimpleJsonUpdateReader::make;
     makers.vendorRows = builtInVendorRows();
+    makers.homebrew = BrewUpdateReader::make;
     return makers;
 }
 

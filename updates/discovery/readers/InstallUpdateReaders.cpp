@@ -1,6 +1,7 @@
 #include "updates/discovery/readers/InstallUpdateReaders.h"
 
 #include "updates/discovery/readers/AppStoreUpdateReader.h"
+#include "updates/discovery/readers/BrewUpdateReader.h"
 #include "updates/discovery/readers/CustomUpdateReader.h"
 #include "updates/discovery/readers/ElectronYmlUpdateReader.h"
 #include "updates/discovery/readers/SparkleUpdateReader.h"
@@ -15,6 +16,7 @@ void installUpdateReaders(UpdateReaderMakers &makers)
     makers.set(int(UpdaterItemType::squirrel), SquirrelUpdateReader::make);
     makers.set(int(UpdaterItemType::appStore), AppStoreUpdateReader::make);
     makers.set(int(UpdaterItemType::iOS), AppStoreUpdateReader::make);
+    makers.set(int(UpdaterItemType::homebrew), BrewUpdateReader::make);
     makers.set(int(UpdaterItemType::custom), CustomUpdateReader::make);
 }
 

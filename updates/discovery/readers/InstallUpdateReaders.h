@@ -6,7 +6,7 @@
 namespace purgo {
 
 /// Sets in `makers` the reader of each `UpdaterItemType` this library provides (Sparkle,
-/// electron-builder, Squirrel, the App Store and the custom vendor dispatch), replacing what was set for them.
+/// electron-builder, Squirrel, the App Store, Homebrew casks and the custom vendor dispatch), replacing what was set for them.
 void installUpdateReaders(UpdateReaderMakers &makers);
 
 } // namespace purgo

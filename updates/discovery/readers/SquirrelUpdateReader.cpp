@@ -58,9 +58,20 @@ QString cursorMachineId()
     const QByteArray bytes = file.read(SquirrelUpdateReader::maxStorageFileBytes + 1);
     if (bytes.size() > SquirrelUpdateReader::maxStorageFileBytes)
         return QStringLiteral("0");
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    const QJsonValue id = document.object().value(QStringLiteral("telemetry.machineId"));
-    return id.isString() ? id.toString() : QStringLiteral("0");
+    return SquirrelUpdateReader::machineIdFrom(bytes);
+}
+
+/// The feed version of the Exodus remote configuration, asked now (5 s); none without one.
+std::optional<QString> exodusFeedVersion()
+{
+    const auto url = VendorEndpoints::address(VendorEndpoints::exodusConfig, QStringLiteral("/v1/exodus.json"),
+                                              {{QStringLiteral("cacheBump"), QStringLiteral("0")}});
+    if (!url)
+        return std::nullopt;
+    const auto outcome = performGetRequest(*url, {}, 5);
+    if (!outcome.data)
+        return std::nullopt;
+    return SquirrelUpdateReader::feedVersionFrom(*outcome.data);
 }
 
 QString joinedText(const QVariantMap &dictionary)
@@ -192,6 +203,26 @@ SquirrelUpdateReader::Walk SquirrelUpdateReader::walkDocument(const QVariantMap 
     return walk;
 }
 
+QString SquirrelUpdateReader::machineIdFrom(const QByteArray &storage)
+{
+    const QJsonValue id = QJsonDocument::fromJson(storage).object().value(QStringLiteral("telemetry.machineId"));
+    return id.isString() ? id.toString() : QStringLiteral("0");
+}
+
+std::optional<QString> SquirrelUpdateReader::feedVersionFrom(const QByteArray &configuration)
+{
+    QJsonValue level = QJsonDocument::fromJson(configuration).object();
+    for (const char *name : {"data", "infrastructure", "autoUpdate"}) {
+        if (!level.isObject())
+            return std::nullopt;
+        level = level.toObject().value(QLatin1String(name));
+    }
+    const QJsonValue feed = level.toObject().value(QStringLiteral("feedVersion"));
+    if (!level.isObject() || !feed.isString())
+        return std::nullopt;
+    return feed.toString();
+}
+
 std::optional<SquirrelUpdateReader::Request> SquirrelUpdateReader::makeUpdateRequest(const QString &bundleIdentifier,
                                                                                      const std::optional<KBSquirrelItem> &entry,
                                                                                      const QString &version, const QString &build)
@@ -212,6 +243,12 @@ std::optional<SquirrelUpdateReader::Request> SquirrelUpdateReader::makeUpdateReq
         url = VendorEndpoints::address(VendorEndpoints::cursorUpdates, QStringLiteral("/updates/api/update/darwin-") + arch + QStringLiteral("/cursor/") + v
                                                                             + QLatin1Char('/') + VendorEndpoints::pathComponent(cursorMachineId())
                                                                             + QStringLiteral("/stable"));
+    else if (bundleIdentifier == QLatin1String("com.electron.exodus")) {
+        if (const auto feed = exodusFeedVersion())
+            url = VendorEndpoints::address(VendorEndpoints::exodusUpdates, QStringLiteral("/releases/feed-") + VendorEndpoints::pathComponent(*feed)
+                                                                               + QStringLiteral("/darwin.json"));
+    } else if (bundleIdentifier == QLatin1String("com.quora.poe.electron"))
+        url = VendorEndpoints::address(VendorEndpoints::poe, QStringLiteral("/darwin_") + arch + QLatin1Char('/') + v);
     if (!url)
         return std::nullopt;
     return Request{*url, {}};

@@ -55,6 +55,11 @@ public:
     [[nodiscard]] static std::optional<Request> makeUpdateRequest(const QString &bundleIdentifier,
                                                                   const std::optional<KBSquirrelItem> &entry,
                                                                   const QString &version, const QString &build);
+    /// The text under the top-level key "telemetry.machineId" of Cursor's storage file, else "0".
+    [[nodiscard]] static QString machineIdFrom(const QByteArray &storage);
+    /// "data" → "infrastructure" → "autoUpdate" → "feedVersion" of Exodus's remote configuration.
+    [[nodiscard]] static std::optional<QString> feedVersionFrom(const QByteArray &configuration);
+
     /// How many download locations answering as JSON documents are followed in a row.
     static constexpr int maxFollowedDocuments = 3;
     /// The largest machine-id file read.

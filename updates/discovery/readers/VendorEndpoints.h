@@ -66,6 +66,13 @@ public:
     static inline const QString zed = QStringLiteral("Zed");
     static inline const QString qoder = QStringLiteral("Qoder");
     static inline const QString siteSucker = QStringLiteral("SiteSucker");
+    static inline const QString homebrewCasks = QStringLiteral("HomebrewCasks");
+    static inline const QString omni = QStringLiteral("Omni");
+    static inline const QString qnap = QStringLiteral("QNAP");
+    static inline const QString cisdem = QStringLiteral("Cisdem");
+    static inline const QString exodusConfig = QStringLiteral("ExodusConfig");
+    static inline const QString exodusUpdates = QStringLiteral("ExodusUpdates");
+    static inline const QString poe = QStringLiteral("Poe");
     // Domains ("amazonaws.com").
     static inline const QString s3Domain = QStringLiteral("S3");
     static inline const QString spacesDomain = QStringLiteral("Spaces");

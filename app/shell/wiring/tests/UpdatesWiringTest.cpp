@@ -92,9 +92,11 @@ TEST(UpdatesWiringTest, TheRescanHookFindsTheUpdateForTheReviewAndTheSupportRepo
     const auto manager = UpdatesManager::shared();
     ASSERT_TRUE(manager);
 
-    // The readers of appcasts and electron-builder feeds, and the known applications' feeds.
+    // The readers of appcasts, electron-builder feeds and Homebrew casks, and the known applications' feeds.
     EXPECT_NE(UpdateReaderMakers::installed().find(int(UpdaterItemType::sparkle)), nullptr);
     EXPECT_NE(UpdateReaderMakers::installed().find(int(UpdaterItemType::electron)), nullptr);
+    EXPECT_NE(UpdateReaderMakers::installed().find(int(UpdaterItemType::homebrew)), nullptr);
+    EXPECT_EQ(platform::UserDefaults::standard()->string(QStringLiteral("UpdaterHost.HomebrewCasks")), QStringLiteral("https://formulae.brew.sh"));
     const QString player = root + QStringLiteral("/Elsewhere/Player.app");
     writeApp(player, QStringLiteral("org.videolan.vlc"));
     const auto feed = SUFeedURLReplacer(AppVersion{QStringLiteral("1.0"), QString()}, [] { return std::shared_ptr<const UpdaterKBInfo>(); })

@@ -79,8 +79,10 @@ TEST(CustomVendorTable, HoldsEveryRowOnceWithItsMatchKind)
     for (const char *text : {"com.barebones.bbedit", "com.rogueamoeba.Fission", "dev.warp.Warp-Stable", "com.wondershare.mobiletrans",
                              "com.Snipaste", "com.bjango.istatmenus", "com.c-command.SpamSieve", "com.bombich.ccc", "com.koingosw.",
                              "com.elgato.StreamDeck", "fr.Toroco.SyncTwoFolders", "com.digiarty.VideoProc", "com.bresink.system.prefedit",
-                             "us.sitesucker.mac.sitesucker-pro"})
+                             "us.sitesucker.mac.sitesucker-pro", "org.mozilla.firefox", "org.mozilla.thunderbird", "com.omnigroup.",
+                             "qnap.com.qfinder", "com.qnap.QVRProClient", "com.cisdem."})
         EXPECT_TRUE(bool(CustomUpdateReader::vendorRowFor(rows, QString::fromLatin1(text))->maker)) << text;
+    EXPECT_TRUE(bool(CustomUpdateReader::builtInMakers().homebrew));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,7 +240,7 @@ TEST(InstallUpdateReaders, RegistersTheReadersOfThisLibrary)
     UpdateReaderMakers makers;
     installUpdateReaders(makers);
     for (const UpdaterItemType type : {UpdaterItemType::sparkle, UpdaterItemType::electron, UpdaterItemType::squirrel, UpdaterItemType::appStore,
-                                         UpdaterItemType::iOS, UpdaterItemType::custom})
+                                         UpdaterItemType::iOS, UpdaterItemType::homebrew, UpdaterItemType::custom})
         EXPECT_NE(makers.find(int(type)), nullptr) << int(type);
 }
 

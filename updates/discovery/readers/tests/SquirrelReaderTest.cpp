@@ -200,6 +200,64 @@ TEST_F(SquirrelReaderTest, BuiltInRulesOnBothProcessors)
     EXPECT_EQ(pathOf(QStringLiteral("com.example.other"), QStringLiteral("1")), QStringLiteral("none"));
 }
 
+TEST_F(SquirrelReaderTest, PoeAndTheExodusTwoStepRequest)
+{
+    setHost(VendorEndpoints::poe, m_server.origin());
+    setHost(VendorEndpoints::exodusConfig, m_server.origin());
+    setHost(VendorEndpoints::exodusUpdates, m_server.origin());
+    const auto pathOf = [](const QString &identifier, const QString &version) {
+        const auto request = SquirrelUpdateReader::makeUpdateRequest(identifier, std::nullopt, version, QStringLiteral("1"));
+        return request ? request->first.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded) : QStringLiteral("none");
+    };
+    for (const bool arm : {true, false}) {
+        MachineInfo::setAppleSiliconForTesting(arm);
+        EXPECT_EQ(pathOf(QStringLiteral("com.quora.poe.electron"), QStringLiteral("1.1.9")),
+                  QStringLiteral("/darwin_") + (arm ? QStringLiteral("arm64") : QStringLiteral("x64")) + QStringLiteral("/1.1.9"));
+    }
+
+    // First the remote configuration names the feed, then the feed is asked.
+    const QString config = QStringLiteral("/v1/exodus.json");
+    EXPECT_EQ(pathOf(QStringLiteral("com.electron.exodus"), QStringLiteral("24.1")), QStringLiteral("none")); // no configuration
+    m_server.put(config, R"({"data":{"infrastructure":{"autoUpdate":{"feedVersion":"7"}}}})", 200, "application/json");
+    EXPECT_EQ(pathOf(QStringLiteral("com.electron.exodus"), QStringLiteral("24.1")), QStringLiteral("/releases/feed-7/darwin.json"));
+    EXPECT_EQ(m_server.lastRequest(config)->rawQuery, QStringLiteral("cacheBump=0"));
+    // A hostile feed version stays inside its one path component.
+    m_server.put(config, R"({"data":{"infrastructure":{"autoUpdate":{"feedVersion":"1/../../x?y"}}}})", 200, "application/json");
+    EXPECT_EQ(pathOf(QStringLiteral("com.electron.exodus"), QStringLiteral("24.1")), QStringLiteral("/releases/feed-1%2F..%2F..%2Fx%3Fy/darwin.json"));
+
+    const struct
+    {
+        const char *configuration;
+        std::optional<QString> feed;
+    } cases[] = {
+        {R"({"data":{"infrastructure":{"autoUpdate":{"feedVersion":"12"}}}})", QStringLiteral("12")},
+        {R"({"data":{"infrastructure":{"autoUpdate":{"feedVersion":12}}}})", std::nullopt},
+        {R"({"data":{"infrastructure":{"autoUpdate":"12"}}})", std::nullopt},
+        {R"({"data":{"infrastructure":[]}})", std::nullopt},
+        {R"({"feedVersion":"12"})", std::nullopt},
+        {R"(["x"])", std::nullopt},
+        {"", std::nullopt},
+        {"not json", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SquirrelUpdateReader::feedVersionFrom(QByteArray(c.configuration)), c.feed) << c.configuration;
+
+    // The whole read: the feed document of the named version.
+    m_server.put(config, R"({"data":{"infrastructure":{"autoUpdate":{"feedVersion":"7"}}}})", 200, "application/json");
+    m_server.put(QStringLiteral("/releases/feed-7/darwin.json"),
+                 QStringLiteral(R"({"version":"24.2.0","url":"%1","size":99})").arg(m_server.url(QStringLiteral("/Exodus-24.2.0.zip"))).toUtf8(), 200,
+                 "application/json");
+    const QString app = makeApp(QStringLiteral("Exodus.app"), QStringLiteral("com.electron.exodus"), QStringLiteral("24.1.0"), QStringLiteral("1"));
+    auto reader = SquirrelUpdateReader::make(platform::Bundle::atPath(app));
+    ASSERT_TRUE(reader.ok());
+    const auto result = reader.value()->read();
+    ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
+    const auto update = std::dynamic_pointer_cast<ApplicationUpdate>(result.value());
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->updateVersion(), QStringLiteral("24.2.0"));
+    EXPECT_EQ(update->updateSize(), 99u);
+}
+
 TEST_F(SquirrelReaderTest, ReadsTheOfferWithItsSizeFromTheServer)
 {
     addEntry(QStringLiteral("com.example.chat"), QStringLiteral("/feed"), {{QStringLiteral("v"), QStringLiteral("@appver")}},
