@@ -24,7 +24,7 @@ namespace purgo {
 namespace {
 
 // The form's frame; the application's background is pinned to the whole content.
-constexpr int FormWidth = 520;
+constexpr int FormWidth = 660;
 constexpr int FormHeight = 390;
 constexpr int HeaderHeight = 60;
 constexpr int InformativeButtonHeight = 36;
@@ -99,6 +99,7 @@ bool buildAboutForm(QObject *owner)
         auto *button = new HoverCustomButton;
         button->setFixedHeight(InformativeButtonHeight);
         button->setMinimumWidth(60);
+        button->setImagePosition(ImagePosition::imageOverlaps); // the images are the button's background
         button->awakeFromNib();
         informative->addArrangedSubview(button);
         outlet = button;
@@ -124,10 +125,12 @@ bool buildAboutForm(QObject *owner)
     linkButton(c->howUninstallButton, &TQAboutWC::howUninstallButtonPressed);
 
     c->quilloryIcon = new AboutQuilloryBtn(content);
+    c->quilloryIcon->setImagePosition(ImagePosition::imageOnly);
     c->quilloryIcon->awakeFromNib();
     QObject::connect(c->quilloryIcon.data(), &Button::activated, c, &TQAboutWC::quilloryLinkButtonPressed);
     const auto icon = [&](QPointer<HoverCustomButton> &outlet, void (TQAboutWC::*action)()) {
         auto *button = new HoverCustomButton(content);
+        button->setImagePosition(ImagePosition::imageOnly);
         button->awakeFromNib();
         outlet = button;
         QObject::connect(button, &Button::activated, c, action);
@@ -461,7 +464,8 @@ void TQAboutWC::relayout()
     }
     y = content->height() - 24 - IconSize;
     if (quilloryIcon) {
-        const QSize logo = quilloryIcon->image().isNull() ? QSize(110, IconSize) : quilloryIcon->image().size();
+        const QSize logo = quilloryIcon->image().isNull() ? QSize(110, IconSize)
+                                                          : quilloryIcon->image().deviceIndependentSize().toSize();
         quilloryIcon->setGeometry(24, y + (IconSize - logo.height()) / 2, logo.width(), logo.height());
     }
     int x = width - 24 - IconSize;
