@@ -32,6 +32,18 @@ ParagraphStyle paragraph(TextAlignment alignment, double lineSpacing, double hea
     return style;
 }
 
+QMap<QString, TQDecorativeTextViewTagStyle> instructionTagStyles(double numberRightMargin)
+{
+    TQDecorativeTextViewTagStyle number;
+    number.rightMargin = numberRightMargin;
+    number.hasLineBreakIntegrity = true;
+    TQDecorativeTextViewTagStyle arrow = number;
+    arrow.image = namedImage(QStringLiteral("in_text_arrow_icon"));
+    arrow.leftMargin = 4.5;
+    arrow.rightMargin = 3.5;
+    return {{QStringLiteral("n"), number}, {QStringLiteral("ar"), arrow}};
+}
+
 std::optional<QUrl> fullDiskAccessHelpUrl()
 {
     const auto url = PGLinkItem::info(PGLink::fullDiskAccessHelp).url;

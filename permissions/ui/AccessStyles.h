@@ -4,11 +4,13 @@
 #include "app/ui-kit/style/FigmaTextStyle.h"
 
 #include "packages/cocoa/CustomButtonStyle.h"
+#include "packages/cocoa/DecorativeTextView.h"
 #include "packages/cocoa/HoverCustomButton.h"
 
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 #include <QtGui/QFont>
@@ -37,6 +39,9 @@ namespace purgo::permissions_internal {
 /// A word-wrapping paragraph with the given alignment, line spacing and indents.
 [[nodiscard]] ParagraphStyle paragraph(TextAlignment alignment, double lineSpacing, double headIndent,
                                        double firstLineHeadIndent);
+/// The step texts' decorations: "n", a step number kept on its line with `numberRightMargin`
+/// after it, and "ar", the arrow image with 4.5 and 3.5 around it.
+[[nodiscard]] QMap<QString, TQDecorativeTextViewTagStyle> instructionTagStyles(double numberRightMargin);
 /// The full-disk-access help page; none when it does not make a URL.
 [[nodiscard]] std::optional<QUrl> fullDiskAccessHelpUrl();
 

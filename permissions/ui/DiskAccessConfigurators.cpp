@@ -92,14 +92,7 @@ TQDiskAccessInstructionPopupWC::InstructionStyle DiskAccessInstructionPopupFacto
     bridge->setParagraphStyle(paragraph(TextAlignment::left, 5, 26, 26), QStringLiteral("path"));
     bridge->objcApplyWithFigmaStyle(figmaStyle(7), paletteColor(273), QStringLiteral("b"));
 
-    TQDecorativeTextViewTagStyle number;
-    number.rightMargin = 8;
-    number.hasLineBreakIntegrity = true;
-    TQDecorativeTextViewTagStyle arrow = number;
-    arrow.image = namedImage(QStringLiteral("in_text_arrow_icon"));
-    arrow.leftMargin = 4.5;
-    arrow.rightMargin = 3.5;
-    return {bridge, {{QStringLiteral("n"), number}, {QStringLiteral("ar"), arrow}}};
+    return {bridge, instructionTagStyles(8)};
 }
 
 TQDiskAccessInstructionPopupWC::Configurator DiskAccessInstructionPopupFactory::makeConfigurator()

@@ -22,15 +22,7 @@ TQDiskAccessTabVC::InstructionStyle TQDiskAccessTabFactory::makeTabInstructionSt
     bridge->objcApplyWithFigmaStyle(figmaStyle(33), paletteColor(212), QStringLiteral("b"));
     bridge->objcApplyWithFigmaStyle(figmaStyle(30), paletteColor(211), path); // fda body 3, subtitle select
 
-    TQDecorativeTextViewTagStyle number;
-    number.leftMargin = 0;
-    number.rightMargin = 9;
-    number.hasLineBreakIntegrity = true;
-    TQDecorativeTextViewTagStyle arrow = number;
-    arrow.image = namedImage(QStringLiteral("in_text_arrow_icon"));
-    arrow.leftMargin = 4.5;
-    arrow.rightMargin = 3.5;
-    return {bridge, {{QStringLiteral("n"), number}, {QStringLiteral("ar"), arrow}}};
+    return {bridge, instructionTagStyles(9)};
 }
 
 QImage TQDiskAccessTabFactory::tabScreenshot(bool isNewSystem, bool granted)

@@ -2,11 +2,8 @@
 
 #include "platform/animation/MediaTiming.h"
 
-#include <QtGui/QCursor>
-#include <QtGui/QDrag>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPixmap>
 
 namespace purgo {
 
@@ -51,12 +48,7 @@ void DraggableLogoView::setBundle(platform::BundlePtr bundle)
 
 QUrl DraggableLogoView::bundleUrl() const
 {
-    if (!m_bundle)
-        return {};
-    QString path = m_bundle->bundlePath();
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return QUrl::fromLocalFile(path);
+    return logoBundleUrl(m_bundle);
 }
 
 TQLogoDragMimeData *DraggableLogoView::makeDragData() const
@@ -105,16 +97,7 @@ void DraggableLogoView::mousePressEvent(QMouseEvent *event)
 
 void DraggableLogoView::beginDrag()
 {
-    auto *drag = new QDrag(this);
-    drag->setMimeData(makeDragData());
-    if (!image().isNull()) {
-        // The dragged picture is the icon as shown, at the view's frame.
-        const QRectF shown = imageRect(QRectF(rect()));
-        drag->setPixmap(QPixmap::fromImage(
-            image().scaled(shown.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        drag->setHotSpot(mapFromGlobal(QCursor::pos()) - shown.topLeft().toPoint());
-    }
-    drag->exec(sourceOperationMask(), Qt::LinkAction);
+    execLogoDrag(this, makeDragData());
 }
 
 } // namespace purgo
