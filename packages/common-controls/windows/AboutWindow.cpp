@@ -172,14 +172,7 @@ TQAboutWC::~TQAboutWC() = default;
 
 void TQAboutWC::awakeFromNib()
 {
-    if (auto *w = qobject_cast<Window *>(window())) {
-        disableTitledFor10_14(w);
-        w->setBackgroundColor(QColor(Qt::transparent));
-        w->setOpaque(false);
-        w->setHasShadow(true);
-        w->setMovableByWindowBackground(true);
-        w->setTitlebarAppearsTransparent(true);
-    }
+    prepareTransparentWindow(qobject_cast<Window *>(window()));
     applyConfigurator();
     if (aboutContactUsButton)
         aboutContactUsButton->setTitle(AboutLocalizable::contactUs());
