@@ -8,6 +8,7 @@
 #include "app/shell/ui/DraggableLogoView.h"
 #include "app/texts/ExtensionsLocalizable.h"
 #include "app/ui-kit/controls/ButtonStyleModifiers.h"
+#include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "preferences/PreferencesWCLocalizable.h"
 
