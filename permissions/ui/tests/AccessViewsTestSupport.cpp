@@ -1,5 +1,6 @@
 #include "permissions/ui/tests/AccessViewsTestSupport.h"
 
+#include "packages/common-controls/CommonControlsBundle.h"
 #include "packages/foundation/base/TextAttributes.h"
 #include "packages/foundation/guard/SecurityAndPrivacyAccessManager.h"
 
@@ -22,6 +23,9 @@ namespace purgo::test {
 AccessViewsScope::AccessViewsScope() : m_mail(m_home.filePath(QStringLiteral("Library/Mail")))
 {
     platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
+    // The package's images as the program carries them.
+    TQCommonCocoaControlsBundle::shared().setResourceBundleForTesting(platform::Bundle::atPath(
+        binaryDir() + QStringLiteral("/Purgo.app/Contents/Resources/TQCommonCocoaControls_TQCommonCocoaControls.bundle")));
     QDir().mkpath(m_mail);
     // The running program's icon, as the application sets it.
     QImage icon(256, 256, QImage::Format_ARGB32_Premultiplied);
@@ -44,6 +48,7 @@ AccessViewsScope::AccessViewsScope() : m_mail(m_home.filePath(QStringLiteral("Li
 AccessViewsScope::~AccessViewsScope()
 {
     platform::Bundle::setMainBundlePath({});
+    TQCommonCocoaControlsBundle::shared().setResourceBundleForTesting(std::nullopt);
     QGuiApplication::setWindowIcon(QIcon());
 }
 
