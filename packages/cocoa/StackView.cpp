@@ -67,7 +67,7 @@ void StackView::updateProportions()
     for (QWidget *view : arrangedSubviews()) {
         const QSize natural = view->sizeHint().expandedTo(QSize(1, 1));
         const int share = m_orientation == Orientation::horizontal ? natural.width() : natural.height();
-        m_layout->setStretchFactor(view, proportional ? share : 0);
+        m_layout->setStretchFactor(view, proportional ? share : (m_distribution == Distribution::fillEqually ? 1 : 0));
     }
 }
 

@@ -12,7 +12,8 @@ namespace purgo {
 ///
 /// With the default distribution the stack sizes itself to its views. With `fill` it takes the
 /// size it is given and its views share the room by their size policies; with
-/// `fillProportionally` they share it in proportion to their natural sizes along the stack.
+/// `fillProportionally` they share it in proportion to their natural sizes along the stack; with
+/// `fillEqually` in equal parts.
 class StackView : public View
 {
     Q_OBJECT
@@ -20,7 +21,7 @@ class StackView : public View
 
 public:
     enum class Orientation { horizontal, vertical };
-    enum class Distribution { gravityAreas, fill, fillProportionally };
+    enum class Distribution { gravityAreas, fill, fillProportionally, fillEqually };
 
     explicit StackView(Orientation orientation = Orientation::horizontal, QWidget *parent = nullptr);
 

@@ -367,8 +367,12 @@ std::unique_ptr<StyledTextLayout::Laid> StyledTextLayout::build(bool unsmoothed)
             double height = natural;
             if (style.minimumLineHeight > 0)
                 height = std::max(height, style.minimumLineHeight);
+            // A maximum below the font's own height would put the line's top above its box,
+            // cutting off the first line and running each line into the one above (design line
+            // heights are set for a font the substitute here may exceed): the line keeps its
+            // natural height then.
             if (style.maximumLineHeight > 0)
-                height = std::min(height, style.maximumLineHeight);
+                height = std::min(height, std::max(style.maximumLineHeight, natural));
             if (!firstLine)
                 y += style.lineSpacing;
             line.setPosition(QPointF(left, y + (height - natural)));

@@ -4,6 +4,8 @@
 #include "app/ui-kit/views/CommonComponentsDrawer.h"
 #include "packages/cocoa/ColoredViews.h"
 
+#include <QtCore/QEvent>
+
 namespace purgo {
 
 namespace {
@@ -43,9 +45,22 @@ void AboutWindowBackgroundVC::loadView()
     fixer->setGeometry(kCornerFixerFrame);
     auto *cutter = new ColoredView(root);
     cutter->setGeometry(kToolBarCutterFrame);
+    // Both patches span the window's width, however wide the About window is.
+    root->installEventFilter(this);
     m_cornerFixer = fixer;
     m_toolBarCutter = cutter;
     setView(root);
+}
+
+bool AboutWindowBackgroundVC::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == view()) {
+        for (ColoredView *patch : {m_cornerFixer.data(), m_toolBarCutter.data()}) {
+            if (patch)
+                patch->resize(view()->width(), patch->height());
+        }
+    }
+    return ViewController::eventFilter(watched, event);
 }
 
 void AboutWindowBackgroundVC::viewDidLoad()

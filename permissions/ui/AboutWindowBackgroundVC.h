@@ -40,6 +40,10 @@ public:
     void loadView() override;
     void viewDidLoad() override;
 
+protected:
+    /// Keeps both patches as wide as the view.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QPointer<ColoredView> m_cornerFixer;   // Owned by the view.
     QPointer<ColoredView> m_toolBarCutter; // Owned by the view.

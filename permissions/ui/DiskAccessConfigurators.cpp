@@ -1,8 +1,8 @@
 #include "permissions/ui/DiskAccessConfigurators.h"
 
 #include "permissions/access/FullDiskAccessManager.h"
+#include "permissions/ui/AccessStyles.h"
 
-#include "app/shell/links/PGLink.h"
 #include "app/texts/DiskAccessAlertLocalizable.h"
 #include "app/texts/DiskAccessInstructionLocalizable.h"
 #include "app/ui-kit/controls/ButtonStyleModifiers.h"
@@ -18,47 +18,16 @@ namespace purgo {
 
 namespace {
 
-FigmaColor palette(int rawValue)
-{
-    return static_cast<FigmaColor>(rawValue);
-}
-
-FigmaTextStyle textStyle(int rawValue)
-{
-    return static_cast<FigmaTextStyle>(rawValue);
-}
-
-QFont fontOf(FigmaTextStyle style)
-{
-    return textAttributes(style).value(TextAttribute::font).value<QFont>();
-}
-
-HoverCustomButton::ImagesSet imagesSet(const QString &normal, const QString &hover, const QString &pressed)
-{
-    return {namedImage(normal), namedImage(hover), namedImage(pressed)};
-}
-
-CustomButtonStyleModifierPtr compound(QList<CustomButtonStyleModifierPtr> modifiers)
-{
-    return std::make_shared<CompoundCustomButtonStyleModifier>(std::move(modifiers));
-}
-
-std::optional<QUrl> fullDiskAccessHelpUrl()
-{
-    const auto url = PGLinkItem::info(PGLink::fullDiskAccessHelp).url;
-    if (!url || !url->isValid())
-        return std::nullopt;
-    return url;
-}
+using namespace permissions_internal;
 
 /// The alert's "Proceed with notifications" look: text colour, pressed colour, font of style 14,
 /// margins 9 and 9, kern 0.
 CustomButtonStyleModifierPtr showNotificationsStyle(int textColour)
 {
     return compound({
-        sharedModifier(CustomButtonStyleDefaultModifier::textColor(color(palette(textColour)))),
-        sharedModifier(CustomButtonStyleDefaultModifier::alternateTextColor(color(palette(35)))), // fda text click
-        sharedModifier(CustomButtonStyleDefaultModifier::font(fontOf(textStyle(14)))),
+        sharedModifier(CustomButtonStyleDefaultModifier::textColor(color(paletteColor(textColour)))),
+        sharedModifier(CustomButtonStyleDefaultModifier::alternateTextColor(color(paletteColor(35)))), // fda text click
+        sharedModifier(CustomButtonStyleDefaultModifier::font(fontOf(figmaStyle(14)))),
         sharedModifier(CustomButtonStyleDefaultModifier::textMargin(9, 9)),
         sharedModifier(CustomButtonStyleDefaultModifier::kern(0)),
     });
@@ -68,24 +37,13 @@ CustomButtonStyleModifierPtr showNotificationsStyle(int textColour)
 CustomButtonStyleModifierPtr continueStyle(int textColour)
 {
     return compound({
-        sharedModifier(CustomButtonStyleDefaultModifier::textColor(color(palette(textColour)))),
-        sharedModifier(CustomButtonStyleDefaultModifier::alternateTextColor(color(palette(80)))), // fda text click
-        sharedModifier(CustomButtonStyleDefaultModifier::font(fontOf(textStyle(3)))),
+        sharedModifier(CustomButtonStyleDefaultModifier::textColor(color(paletteColor(textColour)))),
+        sharedModifier(CustomButtonStyleDefaultModifier::alternateTextColor(color(paletteColor(80)))), // fda text click
+        sharedModifier(CustomButtonStyleDefaultModifier::font(fontOf(figmaStyle(3)))),
         sharedModifier(CustomButtonStyleDefaultModifier::textMargin(10, 10)),
         sharedModifier(CustomButtonStyleDefaultModifier::baseLineOffset(1)),
         sharedModifier(CustomButtonStyleDefaultModifier::kern(0.1f)),
     });
-}
-
-ParagraphStyle paragraph(TextAlignment alignment, double lineSpacing, double headIndent, double firstLineHeadIndent)
-{
-    ParagraphStyle style;
-    style.alignment = alignment;
-    style.lineBreakMode = LineBreakMode::byWordWrapping;
-    style.lineSpacing = lineSpacing;
-    style.headIndent = headIndent;
-    style.firstLineHeadIndent = firstLineHeadIndent;
-    return style;
 }
 
 void openPaneFromAlertOrPopup()
@@ -103,22 +61,22 @@ TQDiskAccessAlertWC::Configurator DiskAccessAlertFactory::makeConfigurator()
     config.grantAccessButtonStyle = modifier(FigmaCustomButtonStyle::grantAccessAlertButton);
     config.normalShowNotificationsButtonStyle = showNotificationsStyle(36); // fda text default
     config.hoverShowNotificationsButtonStyle = showNotificationsStyle(38);  // fda text hover
-    config.titleLabelStyle = MarkupStyleBridge::attributedString(palette(273), TextAlignment::left,
+    config.titleLabelStyle = MarkupStyleBridge::attributedString(paletteColor(273), TextAlignment::left,
                                                                  LineBreakMode::byWordWrapping, std::nullopt,
-                                                                 std::nullopt, textStyle(2));
+                                                                 std::nullopt, figmaStyle(2));
     auto message = std::make_shared<MarkupStyleBridge>();
     const QString untagged = MarkupStyleBridge::DefaultTag();
-    message->objcApplyWithFigmaStyle(textStyle(3), palette(277), untagged);
+    message->objcApplyWithFigmaStyle(figmaStyle(3), paletteColor(277), untagged);
     message->setParagraphStyle(paragraph(TextAlignment::natural, 5, 0, 0), untagged);
     if (const auto help = fullDiskAccessHelpUrl())
         message->setLink(*help, QStringLiteral("link"));
     config.messageTextStyle = message;
-    config.backgroundColor = color(palette(13));  // bg 10
-    config.mainBorderColor = color(palette(235)); // stroke 1
+    config.backgroundColor = color(paletteColor(13));  // bg 10
+    config.mainBorderColor = color(paletteColor(235)); // stroke 1
     config.mainBorderWidth = 1;
     config.grantAccessButtonImageSet = imagesSet(QStringLiteral("tq_alert_first_btn"), QStringLiteral("tq_alert_first_btn_hover"),
                                                  QStringLiteral("tq_alert_first_btn_click"));
-    config.linkTextAttributes = {{TextAttribute::foregroundColor, QVariant::fromValue(color(palette(161)).resolved())},
+    config.linkTextAttributes = {{TextAttribute::foregroundColor, QVariant::fromValue(color(paletteColor(161)).resolved())},
                                  {TextAttribute::cursor, int(Qt::PointingHandCursor)}};
     config.alertImage = namedImage(QStringLiteral("disk_alert_warning_image"));
     config.openDiskAccessAction = openPaneFromAlertOrPopup;
@@ -130,18 +88,11 @@ TQDiskAccessInstructionPopupWC::InstructionStyle DiskAccessInstructionPopupFacto
     auto bridge = std::make_shared<MarkupStyleBridge>();
     const QString untagged = MarkupStyleBridge::DefaultTag();
     bridge->setParagraphStyle(paragraph(TextAlignment::left, 5, 26, 0), untagged);
-    bridge->objcApplyWithFigmaStyle(textStyle(8), palette(273), untagged);
+    bridge->objcApplyWithFigmaStyle(figmaStyle(8), paletteColor(273), untagged);
     bridge->setParagraphStyle(paragraph(TextAlignment::left, 5, 26, 26), QStringLiteral("path"));
-    bridge->objcApplyWithFigmaStyle(textStyle(7), palette(273), QStringLiteral("b"));
+    bridge->objcApplyWithFigmaStyle(figmaStyle(7), paletteColor(273), QStringLiteral("b"));
 
-    TQDecorativeTextViewTagStyle number;
-    number.rightMargin = 8;
-    number.hasLineBreakIntegrity = true;
-    TQDecorativeTextViewTagStyle arrow = number;
-    arrow.image = namedImage(QStringLiteral("in_text_arrow_icon"));
-    arrow.leftMargin = 4.5;
-    arrow.rightMargin = 3.5;
-    return {bridge, {{QStringLiteral("n"), number}, {QStringLiteral("ar"), arrow}}};
+    return {bridge, instructionTagStyles(8)};
 }
 
 TQDiskAccessInstructionPopupWC::Configurator DiskAccessInstructionPopupFactory::makeConfigurator()
@@ -153,17 +104,17 @@ TQDiskAccessInstructionPopupWC::Configurator DiskAccessInstructionPopupFactory::
     config.newSystemsInstructionImage = namedImage(QStringLiteral("new_systems_disk_access_instructions"));
     config.oldSystemsInstructionImage = namedImage(QStringLiteral("old_systems_disk_access_instructions"));
     config.grantAccessButtonStyle = modifier(FigmaCustomButtonStyle::grantAccessInstructionPopupButton);
-    config.titleLabelStyle = MarkupStyleBridge::attributedString(palette(273), TextAlignment::left,
+    config.titleLabelStyle = MarkupStyleBridge::attributedString(paletteColor(273), TextAlignment::left,
                                                                  LineBreakMode::byWordWrapping, 1.0f, std::nullopt,
-                                                                 textStyle(70));
-    config.descriptionLabelStyle = MarkupStyleBridge::attributedString(palette(277), TextAlignment::left,
+                                                                 figmaStyle(70));
+    config.descriptionLabelStyle = MarkupStyleBridge::attributedString(paletteColor(277), TextAlignment::left,
                                                                        LineBreakMode::byWordWrapping, std::nullopt,
-                                                                       std::nullopt, textStyle(0));
+                                                                       std::nullopt, figmaStyle(0));
     config.descriptionString = DiskAccessInstructionLocalizable::diskAccessDescription();
     config.firstStepInstructionTextStyle = makeInstructionStyle();
     config.otherStepsInstructionTextStyle = makeInstructionStyle();
-    config.backgroundColor = color(palette(13));  // bg 10
-    config.mainBorderColor = color(palette(235)); // stroke 1
+    config.backgroundColor = color(paletteColor(13));  // bg 10
+    config.mainBorderColor = color(paletteColor(235)); // stroke 1
     config.mainBorderWidth = 1;
     config.gradientBg = GradientDrawer::makePopupBackgroundGradient();
     config.gradientAngle = GradientDrawer::popupBackgroundAngle;
@@ -173,8 +124,8 @@ TQDiskAccessInstructionPopupWC::Configurator DiskAccessInstructionPopupFactory::
     config.openDiskAccessAction = openPaneFromAlertOrPopup;
     auto dragIcon = std::make_shared<MarkupStyleBridge>();
     dragIcon->setParagraphStyle(paragraph(TextAlignment::center, 0, 0, 0), MarkupStyleBridge::DefaultTag());
-    dragIcon->objcApplyWithFigmaStyle(textStyle(8), palette(273), MarkupStyleBridge::DefaultTag());
-    dragIcon->objcApplyWithFigmaStyle(textStyle(11), palette(273), QStringLiteral("b"));
+    dragIcon->objcApplyWithFigmaStyle(figmaStyle(8), paletteColor(273), MarkupStyleBridge::DefaultTag());
+    dragIcon->objcApplyWithFigmaStyle(figmaStyle(11), paletteColor(273), QStringLiteral("b"));
     config.dragIconLabelStyle = dragIcon;
     config.helpUrl = fullDiskAccessHelpUrl();
     config.helpBtnImagesSet = imagesSet(QStringLiteral("help_fda_button"), QStringLiteral("help_fda_button_hover"),

@@ -4,7 +4,12 @@
 #include "history/ui/HRHistoryHooks.h"
 #include "packages/common-controls/diskaccess/InstructionPopup.h"
 #include "permissions/access/FullDiskAccessManager.h"
+#include "permissions/ui/DiskAccessConfig.h"
 #include "permissions/ui/DiskAccessConfigurators.h"
+
+#include "packages/cocoa/core/UtmMarks.h"
+#include "packages/common-controls/PackageLinks.h"
+#include "packages/common-controls/windows/AboutWindow.h"
 
 namespace purgo {
 
@@ -29,6 +34,10 @@ void wireAccessStart()
     UnremovedInfoBuilder::hooks().diskAccessInstructionPopupConfigurator = [] {
         return DiskAccessInstructionPopupFactory::makeConfigurator();
     };
+    // The package's pages (the About window's) carry the program's campaign source.
+    setUtmMarker(&UtmMarks::withUtmMarks);
+    TQAboutWC::registerForm();
+    PreferencesNoNeedDiskAccessView::registerForm();
 }
 
 } // namespace purgo

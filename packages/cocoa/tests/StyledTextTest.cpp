@@ -175,6 +175,41 @@ TEST(StyledTextLayout, LineHeightsAndSpacing)
     EXPECT_NEAR(spaced.glyphRect(0).y(), 40 - naturalHeight, 0.5);
 }
 
+// A maximum line height below the font's own never moves a line above its box: the first line's
+// top stays inside the text and no line runs into the one above.
+TEST(StyledTextLayout, AMaximumBelowTheFontsHeightKeepsTheNaturalHeight)
+{
+    const AttributedString plain = styled(QStringLiteral("one two three four five six"));
+    StyledTextLayout natural(plain, testFont());
+    natural.layout(60);
+    ASSERT_GT(natural.lineCount(), 2);
+    const double naturalHeight = natural.size().height() / natural.lineCount();
+
+    for (const double maximum : {naturalHeight / 2, naturalHeight - 1})
+    {
+        SCOPED_TRACE(maximum);
+        AttributedString capped = plain;
+        ParagraphStyle style;
+        style.maximumLineHeight = maximum;
+        addAttribute(capped, TextAttribute::paragraphStyle, QVariant::fromValue(style));
+        StyledTextLayout layout(capped, testFont());
+        layout.layout(60);
+        ASSERT_EQ(layout.lineCount(), natural.lineCount());
+        EXPECT_NEAR(layout.size().height(), natural.size().height(), 0.01);
+        EXPECT_GE(layout.glyphRect(0).y(), -0.01);
+        EXPECT_NEAR(layout.glyphRect(0).y(), natural.glyphRect(0).y(), 0.01);
+    }
+    // A maximum above the font's height still caps a taller minimum.
+    AttributedString capped = plain;
+    ParagraphStyle style;
+    style.minimumLineHeight = 40;
+    style.maximumLineHeight = naturalHeight + 4;
+    addAttribute(capped, TextAttribute::paragraphStyle, QVariant::fromValue(style));
+    StyledTextLayout layout(capped, testFont());
+    layout.layout(60);
+    EXPECT_NEAR(layout.size().height(), (naturalHeight + 4) * layout.lineCount(), 0.5);
+}
+
 TEST(StyledTextLayout, TruncationKeepsTheEndsTheModeAsksFor)
 {
     struct Row

@@ -95,14 +95,33 @@ QImage TQDraggableLogoView::applicationIcon()
     return icon.pixmap(largest).toImage();
 }
 
-QUrl TQDraggableLogoView::bundleUrl() const
+QUrl logoBundleUrl(const platform::BundlePtr &bundle)
 {
-    if (!m_bundle)
+    if (!bundle)
         return {};
-    QString path = m_bundle->bundlePath();
+    QString path = bundle->bundlePath();
     if (!path.endsWith(u'/'))
         path += u'/';
     return QUrl::fromLocalFile(path);
+}
+
+Qt::DropAction execLogoDrag(ImageView *view, QMimeData *data)
+{
+    auto *drag = new QDrag(view);
+    drag->setMimeData(data);
+    if (!view->image().isNull()) {
+        const QRectF shown = view->imageRect(QRectF(view->rect()));
+        QPixmap pixmap = QPixmap::fromImage(view->image().scaled(shown.size().toSize(), Qt::KeepAspectRatio,
+                                                                 Qt::SmoothTransformation));
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(view->mapFromGlobal(QCursor::pos()) - shown.topLeft().toPoint());
+    }
+    return drag->exec(Qt::LinkAction, Qt::LinkAction);
+}
+
+QUrl TQDraggableLogoView::bundleUrl() const
+{
+    return logoBundleUrl(m_bundle);
 }
 
 TQLogoDragMimeData *TQDraggableLogoView::makeDragData() const
@@ -135,19 +154,10 @@ void TQDraggableLogoView::mousePressEvent(QMouseEvent *event)
 
 void TQDraggableLogoView::beginDrag()
 {
-    auto *drag = new QDrag(this);
-    drag->setMimeData(makeDragData());
-    if (!image().isNull()) {
-        const QRectF shown = imageRect(QRectF(rect()));
-        QPixmap pixmap = QPixmap::fromImage(image().scaled(shown.size().toSize(), Qt::KeepAspectRatio,
-                                                           Qt::SmoothTransformation));
-        drag->setPixmap(pixmap);
-        drag->setHotSpot(mapFromGlobal(QCursor::pos()) - shown.topLeft().toPoint());
-    }
     // The view may go while the drag runs (its window closes on a grant).
     const QPointer<TQDraggableLogoView> self(this);
     draggingSessionWillBegin(QCursor::pos());
-    const Qt::DropAction result = drag->exec(sourceOperationMask(), Qt::LinkAction);
+    const Qt::DropAction result = execLogoDrag(this, makeDragData());
     if (self)
         draggingSessionEnded(QCursor::pos(), result);
 }

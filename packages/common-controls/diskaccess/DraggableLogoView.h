@@ -52,6 +52,12 @@ private:
     mutable int m_provided = 0;
 };
 
+/// A bundle's location as a file URL (a folder: it ends with a slash); empty without a bundle.
+[[nodiscard]] QUrl logoBundleUrl(const platform::BundlePtr &bundle);
+/// Runs a link-only drag of `data` from `view` (it takes `data`), the view's image as shown as the
+/// dragged picture; the drop's action.
+Qt::DropAction execLogoDrag(ImageView *view, QMimeData *data);
+
 /// The application's icon that the user drags into the system's Full Disk Access list: it shows
 /// the icon of `bundle`, an open hand over it, and a drag offers the bundle's file URL for
 /// linking. The listener hears when a drag begins and when one ended with access granted (the

@@ -3,6 +3,7 @@
 #include "packages/cocoa/CustomControlsWindow.h"
 #include "packages/cocoa/Nib.h"
 #include "packages/cocoa/ViewExtensions.h"
+#include "packages/common-controls/windows/PackageWindows.h"
 
 namespace purgo {
 
@@ -147,15 +148,7 @@ TQMediaResourcesRemoveDialogWC::TQMediaResourcesRemoveDialogWC()
 
 void TQMediaResourcesRemoveDialogWC::awakeFromNib()
 {
-    auto *w = qobject_cast<Window *>(window());
-    if (w) {
-        disableTitledFor10_14(w);
-        w->setBackgroundColor(QColor(Qt::transparent));
-        w->setOpaque(false);
-        w->setHasShadow(true);
-        w->setMovableByWindowBackground(true);
-        w->setTitlebarAppearsTransparent(true);
-    }
+    prepareTransparentWindow(qobject_cast<Window *>(window()));
     if (spinnerView)
         spinnerView->setHidden(true);
     if (statusLabel)

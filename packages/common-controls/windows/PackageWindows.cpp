@@ -44,4 +44,16 @@ void TQPreferencesWindow::awakeFromNib()
     setControlsTop(18.0);
 }
 
+void prepareTransparentWindow(Window *window)
+{
+    if (!window)
+        return;
+    disableTitledFor10_14(window);
+    window->setBackgroundColor(QColor(Qt::transparent));
+    window->setOpaque(false);
+    window->setHasShadow(true);
+    window->setMovableByWindowBackground(true);
+    window->setTitlebarAppearsTransparent(true);
+}
+
 } // namespace purgo

@@ -94,4 +94,8 @@ public:
     [[nodiscard]] bool canBecomeMainWindow() const override { return true; }
 };
 
+/// A package window shaped by its content: the title bar hidden before macOS 10.14, a clear, not
+/// opaque background with a shadow, a transparent title bar, movable by its background.
+void prepareTransparentWindow(Window *window);
+
 } // namespace purgo

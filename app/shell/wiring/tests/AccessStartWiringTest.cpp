@@ -5,6 +5,10 @@
 #include "packages/common-controls/diskaccess/InstructionPopup.h"
 #include "permissions/ui/DiskAccessConfigurators.h"
 
+#include "packages/cocoa/Nib.h"
+#include "packages/cocoa/core/UtmMarks.h"
+#include "packages/common-controls/PackageLinks.h"
+
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
@@ -55,6 +59,15 @@ TEST(AccessStartWiringTest, HistoryGateAndPopupHookAreThePrograms)
     EXPECT_EQ(wired.helpUrl, expected.helpUrl);
     EXPECT_EQ(wired.windowCornerRadius, expected.windowCornerRadius);
 
+    // The forms are registered and the package's pages are marked as the program's links are.
+    EXPECT_TRUE(NibRegistry::hasNib(QStringLiteral("TQAboutWC")));
+    EXPECT_TRUE(NibRegistry::hasNib(QStringLiteral("PreferencesNoNeedDiskAccessView")));
+    const QUrl makerPage(TQMakerPages::sitePage(QStringLiteral("/credits")));
+    EXPECT_EQ(withUtmMarks(makerPage), UtmMarks::withUtmMarks(makerPage));
+    const QUrl social(TQMakerPages::facebookPage);
+    EXPECT_EQ(withUtmMarks(social), social);
+
+    setUtmMarker({});
     HRFullDiskAccessGate::setShared(nullptr);
     platform::Bundle::setMainBundlePath({});
     platform::SystemRoot::reset();
