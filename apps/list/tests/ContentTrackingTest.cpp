@@ -19,7 +19,7 @@
 namespace purgo::test {
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, qint64 timeoutMs = 10000)
+bool waitForTracking(const std::function<bool()> &done, qint64 timeoutMs = 10000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -37,7 +37,7 @@ void drainTracking()
 {
     bool done = false;
     ContentTracker::trackingQueue().async([&done] { platform::onMain([&done] { done = true; }); });
-    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitForTracking([&] { return done; }));
 }
 
 QByteArray contentFile(const QVariant &content)
@@ -79,7 +79,7 @@ protected:
         bool done = false;
         manager->resetInfo();
         manager->updateInfoWithCompletion([&done] { done = true; });
-        ASSERT_TRUE(waitUntil([&] { return done; }));
+        ASSERT_TRUE(waitForTracking([&] { return done; }));
     }
 
     static std::shared_ptr<ItemsContentTrackingBehaviour> behaviourOf(const ContentTrackerPtr &tracker)
@@ -303,7 +303,7 @@ TEST_F(ContentTrackingTest, WithoutASupportFolderNothingIsStored)
     addLeftover(QStringLiteral("com.gone.one"));
     bool done = false;
     manager.updateInfoWithCompletion([&done] { done = true; });
-    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitForTracking([&] { return done; }));
     EXPECT_TRUE(behaviourOf(manager.remainsContentTracker())->isAllItemsNewest());
     manager.remainsContentInfo()->saveContent();
     drainTracking();
