@@ -21,6 +21,23 @@ QStringList lowerCased(const QStringList &values)
     return out;
 }
 
+/// Asks the main window to show `screen` and, once it is shown, to `select`; answers true in
+/// any case (also without a window).
+void showAndSelect(const AutoSelectByDmgInteractorPtr &interactor, ScreenState screen,
+                   std::function<void(AutoSelectByDmgInteractorProtocol &)> select, const std::function<void(bool)> &completion)
+{
+    if (!interactor) {
+        qCInfo(lcAutoSelect) << "no main window to select in";
+        completion(true);
+        return;
+    }
+    interactor->showScreen(screen, [interactor, select = std::move(select), completion](bool shown) {
+        if (shown)
+            select(*interactor);
+        completion(true);
+    });
+}
+
 } // namespace
 
 // ---- AutoSelectByDmgForApps
@@ -63,17 +80,8 @@ void AutoSelectByDmgForApps::perform(std::function<void(bool)> completion)
         completion(false);
         return;
     }
-    if (!m_interactor) {
-        qCInfo(lcAutoSelect) << "no main window to select in";
-        completion(true);
-        return;
-    }
     qCInfo(lcAutoSelect).noquote() << "selecting" << item->domainIdentifier()->uniqueIdentifier() << "on screen" << m_screenState;
-    m_interactor->showScreen(m_screenState, [interactor = m_interactor, item, completion](bool shown) {
-        if (shown)
-            interactor->selectApp(item);
-        completion(true);
-    });
+    showAndSelect(m_interactor, m_screenState, [item](AutoSelectByDmgInteractorProtocol &window) { window.selectApp(item); }, completion);
 }
 
 // ---- AutoSelectByDmgForExtensions
@@ -111,16 +119,8 @@ void AutoSelectByDmgForExtensions::perform(std::function<void(bool)> completion)
         completion(false);
         return;
     }
-    if (!m_interactor) {
-        qCInfo(lcAutoSelect) << "no main window to select in";
-        completion(true);
-        return;
-    }
-    m_interactor->showScreen(ScreenStateExtensions, [interactor = m_interactor, result, completion](bool shown) {
-        if (shown)
-            interactor->selectExtensionItem(result);
-        completion(true);
-    });
+    showAndSelect(m_interactor, ScreenStateExtensions,
+                  [result](AutoSelectByDmgInteractorProtocol &window) { window.selectExtensionItem(result); }, completion);
 }
 
 // ---- AutoSelectByDmgSelectionWorkflow

@@ -6,6 +6,7 @@
 #include "apps/list/tests/AppsListTestItems.h"
 #include "apps/list/tests/ExtensionGroupsFakes.h"
 #include "platform/SystemRoot.h"
+#include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
@@ -26,18 +27,6 @@ namespace {
 
 using SelectionInfo = AutoSelectByDmgConfigData::SelectionInfo;
 using StageInfo = AutoSelectByDmgConfigData::SelectionStageInfo;
-
-bool waitForSelection(const std::function<bool()> &done, qint64 timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // ---- The document
 
@@ -86,7 +75,7 @@ TEST(AutoSelectByDmgConfigTest, LookupsAndTheNameToSelect)
     const auto loading = AutoSelectByDmgConfig::make({{}, false, [] { return QString(); }}, {});
     EXPECT_FALSE(loading->isLoaded());
     EXPECT_EQ(loading->nameToSelectForToken(QStringLiteral("Unknown")), std::nullopt);
-    ASSERT_TRUE(waitForSelection([&] { return loading->isLoaded(); }));
+    ASSERT_TRUE(spinUntil([&] { return loading->isLoaded(); }));
 }
 
 /// A local server of the remote document.
@@ -223,7 +212,7 @@ protected:
         std::optional<bool> answer;
         auto workflow = AutoSelectByDmgSelectionWorkflow::make(appName, info, context(hasWindow));
         workflow->start([&answer](bool selected) { answer = selected; });
-        EXPECT_TRUE(waitForSelection([&] { return answer.has_value(); }));
+        EXPECT_TRUE(spinUntil([&] { return answer.has_value(); }));
         return answer.value_or(false);
     }
 
@@ -390,7 +379,7 @@ protected:
     {
         bool called = false;
         m->tryToSelectSomeContent([&called] { called = true; });
-        ASSERT_TRUE(waitForSelection([&] { return called; }));
+        ASSERT_TRUE(spinUntil([&] { return called; }));
     }
 
     QTemporaryDir m_dir;
@@ -411,9 +400,9 @@ TEST_F(AutoSelectByDmgManagerFixture, TheNewestImageSelectsOncePerName)
     auto first = manager();
     first->scanDownloads();
     EXPECT_EQ(first->currentDmgFileName(), QStringLiteral("Photo Tool"));
-    ASSERT_TRUE(waitForSelection([&] { return first->config() && first->config()->isLoaded(); }));
+    ASSERT_TRUE(spinUntil([&] { return first->config() && first->config()->isLoaded(); }));
     scanEnds(first);
-    ASSERT_TRUE(waitForSelection([&] { return log.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return log.size() == 2; }));
     EXPECT_EQ(log, (QStringList{QStringLiteral("show 0"), QStringLiteral("select bi:com.acme.photo")}));
     EXPECT_EQ(defaults->stringArray(QLatin1String(AutoSelectByDmgManager::kRememberedNamesKey)), QStringList{QStringLiteral("Photo Tool")});
     EXPECT_FALSE(first->currentDmgFileName().has_value());
@@ -441,7 +430,7 @@ TEST_F(AutoSelectByDmgManagerFixture, AScanEndingBeforeTheConfigurationSelectsWh
     EXPECT_TRUE(called) << "the scan's end goes on at once";
     EXPECT_TRUE(m->shouldRetryAfterConfigIsLoaded());
     EXPECT_TRUE(log.isEmpty());
-    ASSERT_TRUE(waitForSelection([&] { return log.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return log.size() == 2; }));
     EXPECT_EQ(log.value(1), QStringLiteral("select bi:com.acme.photo"));
 
     // A reset forgets a pending name without selecting.
@@ -507,7 +496,7 @@ void runRequestingPeer(const QString &appPath)
     peer.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=AutoSelectByDmgPeer.DISABLED_Request")});
     ASSERT_TRUE(peer.waitForStarted(10000));
-    ASSERT_TRUE(waitForSelection([&] { return peer.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return peer.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAll().toStdString();
 }
 
@@ -535,7 +524,7 @@ TEST_F(AutoSelectByDmgManagerFixture, ARequestOfAnotherProcessIsAcceptedOnlyFrom
     // arrives, without waiting for a scan.
     auto suite = manager(&center, {QCoreApplication::applicationFilePath()});
     runRequestingPeer(photo);
-    ASSERT_TRUE(waitForSelection([&] { return log.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return log.size() == 2; }));
     EXPECT_EQ(log, (QStringList{QStringLiteral("show 0"), QStringLiteral("select bi:com.acme.photo")}));
     platform::SystemRoot::reset();
 }

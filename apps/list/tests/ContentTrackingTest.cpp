@@ -6,11 +6,11 @@
 #include "apps/list/tests/ExtensionGroupsFakes.h"
 #include "kb/domains/DomainIdentifier.h"
 #include "platform/KeyedArchive.h"
+#include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -19,25 +19,13 @@
 namespace purgo::test {
 namespace {
 
-bool waitForTracking(const std::function<bool()> &done, qint64 timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 /// Waits until the tracking queue ran everything queued before this call and the main queue
 /// ran what that work posted.
 void drainTracking()
 {
     bool done = false;
     ContentTracker::trackingQueue().async([&done] { platform::onMain([&done] { done = true; }); });
-    ASSERT_TRUE(waitForTracking([&] { return done; }));
+    ASSERT_TRUE(spinUntil([&] { return done; }));
 }
 
 QByteArray contentFile(const QVariant &content)
@@ -79,7 +67,7 @@ protected:
         bool done = false;
         manager->resetInfo();
         manager->updateInfoWithCompletion([&done] { done = true; });
-        ASSERT_TRUE(waitForTracking([&] { return done; }));
+        ASSERT_TRUE(spinUntil([&] { return done; }));
     }
 
     static std::shared_ptr<ItemsContentTrackingBehaviour> behaviourOf(const ContentTrackerPtr &tracker)
@@ -303,7 +291,7 @@ TEST_F(ContentTrackingTest, WithoutASupportFolderNothingIsStored)
     addLeftover(QStringLiteral("com.gone.one"));
     bool done = false;
     manager.updateInfoWithCompletion([&done] { done = true; });
-    ASSERT_TRUE(waitForTracking([&] { return done; }));
+    ASSERT_TRUE(spinUntil([&] { return done; }));
     EXPECT_TRUE(behaviourOf(manager.remainsContentTracker())->isAllItemsNewest());
     manager.remainsContentInfo()->saveContent();
     drainTracking();

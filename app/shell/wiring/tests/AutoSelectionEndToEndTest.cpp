@@ -4,6 +4,7 @@
 // application no longer installed selects its leftover.
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
 #include "app/shell/wiring/ScanWiring.h"
+#include "app/shell/wiring/tests/RecordedSelectionWindow.h"
 
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
@@ -31,21 +32,6 @@ namespace purgo::test {
 namespace {
 
 constexpr qint64 kScanPatienceMs = 5 * 60 * 1000;
-
-/// The main window as a record of what it was asked.
-class RecordedMainWindow final : public AutoSelectByDmgMainWindowSide
-{
-public:
-    bool hasMainWindowCtrl() const override { return true; }
-    void showScreen(ScreenState screen, bool) override { log.append(QStringLiteral("show %1").arg(screen)); }
-    void selectAndShowAtTopApp(const AppsContainerPtr &item) override
-    {
-        log.append(QStringLiteral("select ") + item->domainIdentifier()->uniqueIdentifier());
-    }
-    void inAppDepExtensionsVCShowAndSelectItem(const ExtItemProtocolPtr &) override { log.append(QStringLiteral("select extension")); }
-
-    QStringList log;
-};
 
 class AutoSelectionEndToEndTest : public ::testing::Test
 {
@@ -89,7 +75,7 @@ protected:
             settings.configSources.resourcePath = [configPath] { return configPath; };
         };
         wireScan(wiring);
-        const auto window = std::make_shared<RecordedMainWindow>();
+        const auto window = std::make_shared<RecordedSelectionWindow>();
         AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide(window);
 
         AutoSelectByDmgManager::shared()->scanDownloads();

@@ -6,6 +6,7 @@
 
 #include "app/details/core/KBAppsInfoManager.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/shell/wiring/tests/RecordedSelectionWindow.h"
 #include "apps/list/AutoSelectByDmgManager.h"
 #include "apps/list/ContentTracking.h"
 #include "apps/list/AppsList.h"
@@ -439,21 +440,6 @@ TEST_F(ScanWiringTest, TheSupportReportReadsTheSourcesTheWiringSet)
 
 namespace purgo::test {
 namespace {
-
-/// The main window as a record of what the automatic selection asked of it.
-class RecordedSelectionWindow final : public AutoSelectByDmgMainWindowSide
-{
-public:
-    bool hasMainWindowCtrl() const override { return true; }
-    void showScreen(ScreenState screen, bool) override { log.append(QStringLiteral("show %1").arg(screen)); }
-    void selectAndShowAtTopApp(const AppsContainerPtr &item) override
-    {
-        log.append(QStringLiteral("select ") + item->domainIdentifier()->uniqueIdentifier());
-    }
-    void inAppDepExtensionsVCShowAndSelectItem(const ExtItemProtocolPtr &) override { log.append(QStringLiteral("select extension")); }
-
-    QStringList log;
-};
 
 TEST_F(ScanWiringTest, AScanResetsAndUpdatesTheTrackersAndAsksTheSelectionOnce)
 {
