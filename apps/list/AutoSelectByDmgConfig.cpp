@@ -87,6 +87,11 @@ std::optional<QByteArray> fetchRemote(const QUrl &url, bool allowLoopbackHttp)
     return response.value().body;
 }
 
+QString defaultResourcePath()
+{
+    return platform::Bundle::mainBundle()->pathForResource(QStringLiteral("displayinfo"), QStringLiteral("config"));
+}
+
 } // namespace
 
 std::optional<AutoSelectByDmgConfigData> AutoSelectByDmgConfigData::decode(const QByteArray &json)
@@ -137,9 +142,7 @@ std::optional<AutoSelectByDmgConfigData> AutoSelectByDmgConfig::load(const AutoS
             qCInfo(lcAutoSelectConfig) << "the remote selection configuration does not decode; reading the resource";
         }
     }
-    const QString resource = sources.resourcePath ? sources.resourcePath()
-                                                  : platform::Bundle::mainBundle()->pathForResource(QStringLiteral("displayinfo"),
-                                                                                                   QStringLiteral("config"));
+    const QString resource = sources.resourcePath ? sources.resourcePath() : defaultResourcePath();
     if (resource.isEmpty())
         return std::nullopt;
     const auto bytes = platform::FileSystem::readFile(resource, kRemoteMaxBytes);
@@ -152,8 +155,16 @@ std::shared_ptr<AutoSelectByDmgConfig> AutoSelectByDmgConfig::make(const AutoSel
                                                                    std::function<void()> completion)
 {
     auto config = std::make_shared<AutoSelectByDmgConfig>(Private());
+    // The addresses are asked on the calling thread: the link table and the bundle are the
+    // main thread's.
+    AutoSelectByDmgConfigSources resolved;
+    resolved.allowLoopbackHttp = sources.allowLoopbackHttp;
+    const std::optional<QUrl> url = sources.remoteUrl ? sources.remoteUrl() : std::nullopt;
+    resolved.remoteUrl = [url] { return url; };
+    const QString resource = sources.resourcePath ? sources.resourcePath() : defaultResourcePath();
+    resolved.resourcePath = [resource] { return resource; };
     platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
-        .async([sources, config, completion = std::move(completion)] {
+        .async([sources = std::move(resolved), config, completion = std::move(completion)] {
             std::optional<AutoSelectByDmgConfigData> data = load(sources);
             platform::onMain([config, data = std::move(data), completion] {
                 config->m_isLoaded = true;

@@ -369,7 +369,8 @@ void RemainsContentTrackingBehaviour::markNewestItems()
 {
     const bool all = isAllItemsNewest();
     const TrackedItemSet newest = newestItems();
-    platform::onMain([list = m_leftovers(), all, newest] {
+    platform::onMain([leftovers = m_leftovers, all, newest] {
+        const AppsListPtr list = leftovers();
         if (!list)
             return;
         if (all) {
@@ -417,7 +418,8 @@ void ExtensionsContentTrackingBehaviour::updateNewestItemsInfo()
 {
     const bool all = isAllItemsNewest();
     const TrackedItemSet newest = newestItems();
-    platform::onMain([manager = m_groups(), all, newest] {
+    platform::onMain([source = m_groups, all, newest] {
+        const ExtManagerProtocolPtr manager = source();
         if (!manager)
             return;
         const QList<ExtGroupProtocolPtr> groups = manager->allGroupsIncludeHidden();
