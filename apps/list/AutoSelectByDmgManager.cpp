@@ -152,7 +152,7 @@ void AutoSelectByDmgManager::scanDownloads()
     }
     if (!newest)
         return;
-    QStringList remembered = m_settings.defaults->stringArray(QLatin1String(kRememberedNamesKey));
+    const QStringList remembered = m_settings.defaults->stringArray(QLatin1String(kRememberedNamesKey));
     if (remembered.contains(newest->appName))
         return;
     QSet<QString> handled(remembered.cbegin(), remembered.cend());
