@@ -11,6 +11,8 @@
 #include <QtCore/QUrl>
 #include <QtDBus/QDBusArgument>
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusReply>
 #include <QtDBus/QDBusError>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusMetaType>
@@ -189,8 +191,9 @@ class DistributedNotificationReceiver final : public QObject
     Q_DISABLE_COPY_MOVE(DistributedNotificationReceiver)
 
 public:
-    explicit DistributedNotificationReceiver(std::weak_ptr<NotificationCenter> observers)
+    DistributedNotificationReceiver(std::weak_ptr<NotificationCenter> observers, const QDBusConnection &connection)
         : m_observers(std::move(observers))
+        , m_connection(connection)
     {
     }
 
@@ -206,11 +209,30 @@ public Q_SLOTS:
         const auto observers = m_observers.lock();
         if (!observers)
             return;
-        observers->post(args.at(0).toString(), args.at(1).toString(), fromWire(args.at(2)).toMap());
+        // The object travels with the sender's facts; each observer's wrapper filters by it.
+        const NotificationSender sender = senderOf(message.service());
+        observers->post(args.at(0).toString(),
+                        QVariantList{args.at(1).toString(), sender.pid, sender.uid, sender.busName},
+                        fromWire(args.at(2)).toMap());
     }
 
 private:
+    NotificationSender senderOf(const QString &busName) const
+    {
+        NotificationSender sender;
+        sender.busName = busName;
+        QDBusConnectionInterface *daemon = m_connection.interface();
+        if (busName.isEmpty() || !daemon)
+            return sender;
+        if (const QDBusReply<uint> pid = daemon->servicePid(busName); pid.isValid())
+            sender.pid = pid.value();
+        if (const QDBusReply<uint> uid = daemon->serviceUid(busName); uid.isValid())
+            sender.uid = uid.value();
+        return sender;
+    }
+
     std::weak_ptr<NotificationCenter> m_observers;
+    QDBusConnection m_connection;
 };
 
 struct DistributedNotificationCenter::Shared
@@ -252,7 +274,7 @@ DistributedNotificationCenter::DistributedNotificationCenter(const QString &busA
         qCWarning(lcDistributed).noquote() << "Distributed notifications unavailable:" << s.error;
         return;
     }
-    auto *receiver = new DistributedNotificationReceiver(s.observers);
+    auto *receiver = new DistributedNotificationReceiver(s.observers, s.connection);
     if (QCoreApplication *app = QCoreApplication::instance(); app && receiver->thread() != app->thread())
         receiver->moveToThread(app->thread());
     s.receiver = receiver;
@@ -300,11 +322,20 @@ Result<ObserverToken> DistributedNotificationCenter::addObserver(const QString &
     if (!m_shared->available)
         return Error::platform(Error::NotConnected,
                                QStringLiteral("cannot observe distributed notification \"%1\": %2").arg(name, m_shared->error));
-    const QVariant filter = object.isNull() ? QVariant() : QVariant(object);
     ObserverToken token = m_shared->observers->addObserver(
-        name, filter,
-        [callback = std::move(callback)](const Notification &n) {
-            callback(n.name, n.object.toString(), n.userInfo);
+        name, QVariant(),
+        [callback = std::move(callback), object](const Notification &n) {
+            const QVariantList posted = n.object.toList();
+            if (posted.size() != 4)
+                return;
+            const QString postedObject = posted.at(0).toString();
+            if (!object.isNull() && postedObject != object)
+                return;
+            NotificationSender sender;
+            sender.pid = posted.at(1).toLongLong();
+            sender.uid = posted.at(2).toLongLong();
+            sender.busName = posted.at(3).toString();
+            callback(n.name, postedObject, n.userInfo, sender);
         },
         DispatchQueue::main());
     return Result<ObserverToken>(std::move(token));

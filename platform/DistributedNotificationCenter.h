@@ -22,10 +22,21 @@ namespace purgo::platform {
 /// Callbacks run on the main thread. Without a usable bus, post() and addObserver() return an
 /// error of the platform domain (NotConnected) and isAvailable() is false; nothing crashes.
 /// A process receives its own notifications too.
+/// Who sent a distributed notification, as the bus daemon knows the signal's sender
+/// (`GetConnectionUnixProcessID`, `GetConnectionUnixUser`); -1 when it cannot tell (the sender
+/// has left the bus already, or another bus daemon). The only facts about a peer to trust.
+struct NotificationSender
+{
+    qint64 pid = -1;
+    qint64 uid = -1;
+    QString busName; ///< the sender's unique bus name
+};
+
 class DistributedNotificationCenter final
 {
 public:
-    using Callback = std::function<void(const QString &name, const QString &object, const QVariantMap &userInfo)>;
+    using Callback = std::function<void(const QString &name, const QString &object, const QVariantMap &userInfo,
+                                        const NotificationSender &sender)>;
 
     /// A center on the session bus (`busAddress` empty) or on the bus at `busAddress`.
     explicit DistributedNotificationCenter(const QString &busAddress = {});

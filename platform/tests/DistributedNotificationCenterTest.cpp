@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -77,16 +79,18 @@ struct Received
     QString object;
     QVariantMap userInfo;
     bool onMainThread = false;
+    NotificationSender sender;
 };
 
 DistributedNotificationCenter::Callback recorder(Received &r)
 {
-    return [&r](const QString &name, const QString &object, const QVariantMap &userInfo) {
+    return [&r](const QString &name, const QString &object, const QVariantMap &userInfo, const NotificationSender &sender) {
         ++r.count;
         r.name = name;
         r.object = object;
         r.userInfo = userInfo;
         r.onMainThread = isMainThread();
+        r.sender = sender;
     };
 }
 
@@ -152,6 +156,8 @@ TEST(DistributedNotificationCenterTest, OwnNotificationsArriveOnTheMainThreadWit
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_EQ(named.userInfo.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(named.userInfo, expected);
+    EXPECT_EQ(named.sender.pid, qint64(::getpid())) << "our own notification names us";
+    EXPECT_EQ(named.sender.uid, qint64(::getuid()));
     EXPECT_GE(all.count, 1);
     EXPECT_EQ(filtered.count, 0);
 
@@ -203,6 +209,10 @@ TEST(DistributedNotificationCenterTest, DeliversBetweenTwoProcesses)
     EXPECT_EQ(gotPong.object, kHostileText);
     EXPECT_EQ(gotPong.userInfo, expected);
     EXPECT_TRUE(gotPong.onMainThread);
+    // The bus daemon names the peer as the sender.
+    EXPECT_EQ(gotPong.sender.pid, peer.processId());
+    EXPECT_EQ(gotPong.sender.uid, qint64(::getuid()));
+    EXPECT_FALSE(gotPong.sender.busName.isEmpty());
 
     ASSERT_TRUE(spinUntil([&] { return peer.state() == QProcess::NotRunning; }));
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAll().toStdString();
@@ -219,7 +229,7 @@ TEST(DistributedNotificationPeer, DISABLED_Echo)
     bool echoed = false;
     auto token = center.addObserver(
         qEnvironmentVariable("PURGO_DNC_PING"),
-        [&](const QString &, const QString &object, const QVariantMap &userInfo) {
+        [&](const QString &, const QString &object, const QVariantMap &userInfo, const NotificationSender &) {
             echoed = center.post(qEnvironmentVariable("PURGO_DNC_PONG"), object, userInfo).ok();
         });
     ASSERT_TRUE(token.ok());
@@ -237,7 +247,7 @@ TEST(DistributedNotificationPeer, DISABLED_NoBus)
     const auto posted = center.post(QStringLiteral("com.quillory.test.Nothing"));
     ASSERT_FALSE(posted.ok());
     EXPECT_EQ(posted.error().code(), Error::NotConnected);
-    const auto observed = center.addObserver({}, [](const QString &, const QString &, const QVariantMap &) {});
+    const auto observed = center.addObserver({}, [](const QString &, const QString &, const QVariantMap &, const NotificationSender &) {});
     ASSERT_FALSE(observed.ok());
     EXPECT_EQ(observed.error().code(), Error::NotConnected);
 }

@@ -124,7 +124,7 @@ TEST_F(AppAppearanceManagerTest, ChoosingStoresAppliesAndAnnouncesOnce)
     QString object = QStringLiteral("unset");
     QVariantMap info{{QStringLiteral("unset"), true}};
     const auto token = other.addObserver(AppAppearanceManager::appearanceChangedNotificationName,
-                                         [&](const QString &, const QString &o, const QVariantMap &i) {
+                                         [&](const QString &, const QString &o, const QVariantMap &i, const platform::NotificationSender &) {
                                              ++notices;
                                              object = o;
                                              info = i;

@@ -42,7 +42,7 @@ void StartScanningInLaunchedAppManager::appWithTypeDidFinishLaunching(qint32 typ
     if (!identifier)
         return;
     auto observer = m_center.addObserver(
-        askToStartScanningName, [this](const QString &, const QString &, const QVariantMap &) { startScanningNotificationHandler(); },
+        askToStartScanningName, [this](const QString &, const QString &, const QVariantMap &, const platform::NotificationSender &) { startScanningNotificationHandler(); },
         *identifier);
     if (observer)
         m_startObserver = std::move(*observer);
@@ -73,7 +73,9 @@ void StartScanningInLaunchedAppManager::prepareToAppLaunchingWithType(qint32 typ
         return;
     auto observer = m_center.addObserver(
         didFinishLaunchingName,
-        [this](const QString &, const QString &object, const QVariantMap &) { launchedAppDidFinishLaunchingEvent(object); },
+        [this](const QString &, const QString &object, const QVariantMap &, const platform::NotificationSender &) {
+            launchedAppDidFinishLaunchingEvent(object);
+        },
         *identifier);
     if (!observer)
         return;

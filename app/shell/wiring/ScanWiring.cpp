@@ -1,6 +1,7 @@
 #include "app/shell/wiring/ScanWiring.h"
 
 #include "app/details/core/AISummarySystem.h"
+#include "app/shell/wiring/AutoSelectionWiring.h"
 #include "history/log/QOLog.h"
 #include "kb/core/KnowledgeBase.h"
 #include "kb/domains/SkipListManager.h"
@@ -96,6 +97,7 @@ void wireScan(const ScanWiringOptions &options)
     installAISummaries(environment);
     environment.isPromotionTestMode = [] { return PromoModeManager::shared()->isTestMode(); };
     environment.buildListOfAppsInDock = [] { return DockChanger::buildListOfAppsInDock(); };
+    installContentTrackingAndAutoSelection(environment, options.adjustAutoSelection);
     if (options.adjustEnvironment)
         options.adjustEnvironment(environment);
     AppsListManager::setSharedEnvironment(std::move(environment));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/list/AppsListManager.h"
+#include "apps/list/AutoSelectByDmgManager.h"
 
 #include <functional>
 
@@ -13,6 +14,9 @@ struct ScanWiringOptions
     /// it becomes the shared manager's (a tool without network or desktop, a status log of its
     /// own). The program gives none.
     std::function<void(AppsListManager::Environment &)> adjustEnvironment;
+    /// Changes the automatic selection's settings before its manager is made (a Downloads
+    /// folder or accepted programs of a test). The program gives none.
+    std::function<void(AutoSelectByDmgManager::Settings &)> adjustAutoSelection;
 };
 
 /// Joins the libraries of the scan through the hooks they expose. The program calls it once,
@@ -24,6 +28,8 @@ struct ScanWiringOptions
 ///   validation), the promotion test mode, the Dock's applications and the on-device summaries
 ///   (the apps-info preload at each rescan, the summary support test, the summary manager); it
 ///   becomes the shared manager's environment (an existing shared manager takes it too).
+/// - The content tracking and the automatic selection (`installContentTrackingAndAutoSelection`):
+///   the shared trackers and a new shared selection manager, listening for the suite's requests.
 /// - The skip list: an application added to it is no longer one the user picked by hand in the
 ///   shared engine.
 /// - The support report's sources: the save panel, the removal log's folder and the six

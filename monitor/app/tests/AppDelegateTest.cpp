@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_ownBundle));
         auto token = platform::DistributedNotificationCenter::defaultCenter().addObserver(
             QLatin1String(AppDelegate::AppMovedToTrashNotification),
-            [this](const QString &, const QString &object, const QVariantMap &) {
+            [this](const QString &, const QString &object, const QVariantMap &, const platform::NotificationSender &) {
                 // Other tests on the same bus post too: only this test's Trash counts.
                 if (object.startsWith(m_trash + QLatin1Char('/')))
                     m_posted.append(object);

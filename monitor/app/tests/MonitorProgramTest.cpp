@@ -38,7 +38,7 @@ protected:
                                                       platform::PropertyList::Format::Xml));
         auto token = platform::DistributedNotificationCenter::defaultCenter().addObserver(
             QLatin1String(AppDelegate::AppMovedToTrashNotification),
-            [this](const QString &, const QString &object, const QVariantMap &) {
+            [this](const QString &, const QString &object, const QVariantMap &, const platform::NotificationSender &) {
                 if (object.startsWith(m_trash + QLatin1Char('/')))
                     m_posted.append(QFileInfo(object).fileName());
             });

@@ -188,7 +188,9 @@ TEST_F(StartScanningTest, OnlyOneTimelyRequestForOurIdentifierStartsScanning)
     auto &center = platform::DistributedNotificationCenter::defaultCenter();
     QStringList announced;
     auto token = center.addObserver(StartScanningInLaunchedAppManager::didFinishLaunchingName,
-                                    [&](const QString &, const QString &object, const QVariantMap &) { announced << object; });
+                                    [&](const QString &, const QString &object, const QVariantMap &, const platform::NotificationSender &) {
+                                        announced << object;
+                                    });
     ASSERT_TRUE(token);
     const QString ours = *StartScanningInLaunchedAppManager::startScanningIdentifierWithType(2);
     EXPECT_EQ(ours, QStringLiteral("com.quillory.TidewellIdentifierToStartScanning"));

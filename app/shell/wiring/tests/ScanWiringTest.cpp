@@ -5,6 +5,10 @@
 #include "app/shell/wiring/ScanWiring.h"
 
 #include "app/details/core/KBAppsInfoManager.h"
+#include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/shell/wiring/tests/RecordedSelectionWindow.h"
+#include "apps/list/AutoSelectByDmgManager.h"
+#include "apps/list/ContentTracking.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "history/log/QOLog.h"
@@ -179,6 +183,9 @@ protected:
         SkipListManager::shared()->setDropUserSelectedApp({});
         SupportReportSources::setShared({});
         KBAppsInfoManager::setShared(nullptr);
+        ContentTrackerManager::setShared(nullptr);
+        AutoSelectByDmgManager::setShared(nullptr);
+        AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide(nullptr);
         QCoreApplication::processEvents();
     }
 
@@ -426,6 +433,44 @@ TEST_F(ScanWiringTest, TheSupportReportReadsTheSourcesTheWiringSet)
     EXPECT_EQ(proposed, g_tree->home + QStringLiteral("/Proposed Report"));
     answerNextSavePanel(false, QString(), &proposed);
     EXPECT_EQ(sources.chooseReportPath(QStringLiteral("Proposed Report")), std::nullopt);
+}
+
+} // namespace
+} // namespace purgo::test
+
+namespace purgo::test {
+namespace {
+
+TEST_F(ScanWiringTest, AScanResetsAndUpdatesTheTrackersAndAsksTheSelectionOnce)
+{
+    wire();
+    const auto window = std::make_shared<RecordedSelectionWindow>();
+    AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide(window);
+    // A suite program asked for the editor before the scan.
+    AutoSelectByDmgManager::shared()->selectItemWithPath(g_tree->editor);
+    ASSERT_TRUE(waitUntil([] { return AutoSelectByDmgManager::shared()->config()->isLoaded(); }, 20000));
+
+    const auto tracker = ContentTrackerManager::sharedInstance()->remainsContentTracker();
+    const auto remains = std::dynamic_pointer_cast<ItemsContentTrackingBehaviour>(tracker->trackingBehaviour());
+    ASSERT_NE(remains, nullptr);
+    EXPECT_FALSE(remains->currentContent().has_value());
+    const auto manager = scanShared();
+    ASSERT_TRUE(waitUntil([&] { return window->log.size() >= 2; }, 20000));
+    QCoreApplication::processEvents();
+
+    // The trackers collected the leftovers list of this scan; on a first start all of it is new.
+    ASSERT_TRUE(remains->currentContent().has_value());
+    EXPECT_EQ(remains->currentContent()->size(), manager->getLeftovers()->countOfApps());
+    EXPECT_TRUE(remains->isAllItemsNewest());
+    EXPECT_TRUE(tracker->contentData()->isLoaded());
+    // The selection ran once, on the applications screen.
+    EXPECT_EQ(window->log, (QStringList{QStringLiteral("show 0"), QStringLiteral("select bi:com.acme.editor")}));
+    EXPECT_FALSE(AutoSelectByDmgManager::shared()->currentDmgFileName().has_value());
+
+    // The next scan resets the new items and asks again, with nothing pending.
+    scanShared();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->log.size(), 2);
 }
 
 } // namespace

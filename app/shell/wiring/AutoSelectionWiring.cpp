@@ -1,0 +1,38 @@
+#include "app/shell/wiring/AutoSelectionWiring.h"
+
+#include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/shell/links/PGLink.h"
+#include "apps/list/ContentTracking.h"
+#include "platform/DistributedNotificationCenter.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace purgo {
+
+void installContentTrackingAndAutoSelection(AppsListManager::Environment &environment,
+                                            const std::function<void(AutoSelectByDmgManager::Settings &)> &adjust)
+{
+    installContentTracking(environment);
+
+    AutoSelectByDmgManager::Settings settings;
+    settings.configSources.remoteUrl = []() -> std::optional<QUrl> {
+        // The address as configured: a document is fetched, no campaign marks are added.
+        const QUrl url(PGLinkItem::info(PGLink::autoSelectConfig).linkStrValue);
+        if (!url.isValid() || url.isEmpty())
+            return std::nullopt;
+        return url;
+    };
+    settings.selection.makeInteractor = [] { return std::make_shared<AutoSelectByDmgInterfaceInteractor>(); };
+    if (auto &center = platform::DistributedNotificationCenter::defaultCenter(); center.isAvailable())
+        settings.notificationCenter = &center;
+    if (adjust)
+        adjust(settings);
+    installAutoSelection(environment, std::move(settings));
+
+    if (QCoreApplication::instance()) {
+        for (const QString &path : AutoSelectByDmgManager::appPathsFromLaunchArguments(QCoreApplication::arguments()))
+            AutoSelectByDmgManager::shared()->selectItemWithPath(path);
+    }
+}
+
+} // namespace purgo
