@@ -1,4 +1,5 @@
 // Entry of the privileged update helper: serves the recorded client on the helper's socket.
+#include "privileged-helper/service/UpdateInstallation.h"
 #include "privileged-helper/service/XpcListener.h"
 
 #include <QtCore/QCoreApplication>
@@ -18,7 +19,7 @@ int main(int argc, char *argv[])
     const platform::Result<AuthorizedClient> client = AuthorizedClient::readRecord(record);
     if (!client)
         return EXIT_FAILURE;
-    UpdaterXPCService service;
+    UpdaterXPCService service(UpdateInstallation::installer(UpdateInstallation::Options{}));
     XpcListener listener(*client, service);
     if (!listener.listen(UpdaterXPCProtocol::defaultSocketPath))
         return EXIT_FAILURE;
