@@ -338,7 +338,7 @@ Result<InstallerRun> runInstaller(const QString &program, const QString &package
     const QList<QByteArray> environment{"HOME=" + QFile::encodeName(checked.home),
                                         "USER=" + checked.user.name.toLocal8Bit()};
     const Result<qint64> pid = platform::internal::spawn(
-        {program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), QStringLiteral("/")}, environment, -1,
+        {program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), platform::SystemRoot::root()}, environment, -1,
         out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);

@@ -382,3 +382,40 @@ TEST_F(UpdateInstallationTest, TheUsersTrashIsNeverReachedThroughALink)
     ASSERT_TRUE(UpdateInstallation::moveToUserTrash(item, Ann, Ann, home));
     EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Foo 2.app")), QStringLiteral("1.0"));
 }
+
+TEST_F(UpdateInstallationTest, ThePackageToolInstallsARealPackageAndRefusesScripts)
+{
+    options.installerProgram = QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool");
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
+    ::chmod(QFile::encodeName(old).constData(), 0775);
+    const QString payload = root + QStringLiteral("/payload.cpio.gz");
+    ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, test::appMembers("./", "Foo", "com.example.foo", "2.0")));
+    const auto writeRealPackage = [&](const QList<test::ArchiveMember> &extra) {
+        const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+        QFile::remove(pkg);
+        QList<test::ArchiveMember> members{
+            test::ArchiveMember::file("Distribution", "<choice><pkg-ref id=\"foo\"/><bundle path=\"Applications/Foo.app\"/></choice>"),
+            test::ArchiveMember::folder("foo.pkg/"),
+            test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                      "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>"),
+            test::ArchiveMember::file("foo.pkg/Payload", test::readFile(payload)),
+        };
+        EXPECT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar, members << extra));
+        chownTree(pkg, Ann);
+        return pkg;
+    };
+
+    UpdaterXPCService::Outcome outcome = run(request(old, writeRealPackage({test::ArchiveMember::file("foo.pkg/Scripts", "x")})));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code, int(installerFailed));
+    EXPECT_EQ(outcome->message, QStringLiteral("installer exited with code 1: installer: package scripts are not run\n"));
+    EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+
+    outcome = run(request(old, writeRealPackage({})));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Foo")).st_uid, 501u);
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Foo")).st_mode & 07777, 0775u);
+    EXPECT_TRUE(stagingIsEmpty());
+}
