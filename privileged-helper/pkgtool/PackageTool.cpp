@@ -5,14 +5,12 @@
 
 #include "platform/ArchiveExtractor.h"
 #include "platform/SystemRoot.h"
-#include "platform/TempDir.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QStringDecoder>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -28,34 +26,6 @@ struct Failure
 {
     QString message;
 };
-
-/// A private scratch folder, removed with what it holds when this goes.
-struct Scratch
-{
-    QString folder;
-    Scratch()
-    {
-        if (const platform::Result<QString> made = platform::TempDir::createFolder(QStringLiteral("pkgtool-")))
-            folder = *made;
-    }
-    ~Scratch()
-    {
-        if (!folder.isEmpty())
-            QDir(folder).removeRecursively();
-    }
-    Scratch(const Scratch &) = delete;
-    Scratch &operator=(const Scratch &) = delete;
-};
-
-std::optional<QString> readText(const QString &path)
-{
-    QFile file(path);
-    if (QFileInfo(path).isSymLink() || !file.open(QIODevice::ReadOnly) || file.size() > MaxPackageInfoBytes)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(file.readAll());
-    return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
-}
 
 /// The logical path is an application folder or leads to one ("/", "/Library").
 bool leadsToApplicationFolder(const QString &logical)
@@ -102,7 +72,7 @@ std::variant<QList<Component>, Failure> componentsOf(const QString &expanded)
     for (const QString &folder : folders) {
         if (QFileInfo::exists(folder + QStringLiteral("/Scripts")))
             return Failure{QStringLiteral("package scripts are not run")};
-        const std::optional<QString> info = readText(folder + QStringLiteral("/PackageInfo"));
+        const std::optional<QString> info = PackageInspection::readUtf8File(folder + QStringLiteral("/PackageInfo"), MaxPackageInfoBytes);
         if (!info)
             return Failure{QStringLiteral("no readable PackageInfo in ") + QFileInfo(folder).fileName()};
         if (PackageTool::namesScripts(*info))
@@ -188,10 +158,10 @@ std::optional<Failure> installPackage(const QString &package, const QString &vol
 {
     if (!QDir::isAbsolutePath(volume) || !QFileInfo(volume).isDir())
         return Failure{QStringLiteral("no volume at ") + volume};
-    const Scratch scratch;
-    if (scratch.folder.isEmpty())
+    const ScratchFolder scratch(QStringLiteral("pkgtool-"));
+    if (scratch.path().isEmpty())
         return Failure{QStringLiteral("cannot make a scratch folder")};
-    const QString expanded = scratch.folder + QStringLiteral("/expanded");
+    const QString expanded = scratch.path() + QStringLiteral("/expanded");
     QDir().mkpath(expanded);
     platform::ArchiveExtractor::Options options;
     options.skipResourceForkFolder = false;
@@ -203,13 +173,13 @@ std::optional<Failure> installPackage(const QString &package, const QString &vol
 
     // Every entry of every payload is checked before anything is installed.
     for (const Component &component : std::get<QList<Component>>(components)) {
-        const QStringList outside = entriesOutside(component, scratch.folder);
+        const QStringList outside = entriesOutside(component, scratch.path());
         if (!outside.isEmpty())
             return Failure{QStringLiteral("payload entry outside the application folders: ") + outside.first()};
     }
     int index = 0;
     for (const Component &component : std::get<QList<Component>>(components)) {
-        const QString payload = scratch.folder + QStringLiteral("/payload-") + QString::number(index++);
+        const QString payload = scratch.path() + QStringLiteral("/payload-") + QString::number(index++);
         QDir().mkpath(payload);
         platform::ArchiveExtractor::Options unpack;
         unpack.skipResourceForkFolder = false;

@@ -103,50 +103,36 @@ platform::Result<void> PackageInspection::expandTableOfContents(const QString &p
     return platform::ArchiveExtractor::extract(packagePath, destination, options);
 }
 
-namespace {
-
-/// A private scratch folder, removed with what it holds when this goes.
-struct Scratch
+ScratchFolder::ScratchFolder(const QString &prefix)
 {
-    QString folder;
-    Scratch()
-    {
-        const platform::Result<QString> made = platform::TempDir::createFolder(QStringLiteral("pkg-expanded-"));
-        if (made)
-            folder = *made;
-    }
-    ~Scratch()
-    {
-        if (!folder.isEmpty())
-            QDir(folder).removeRecursively();
-    }
-    Scratch(const Scratch &) = delete;
-    Scratch &operator=(const Scratch &) = delete;
-};
+    if (const platform::Result<QString> made = platform::TempDir::createFolder(prefix))
+        m_path = *made;
+}
 
-/// The UTF-8 text of a regular file (no link) up to the size limit; nothing otherwise.
-std::optional<QString> readText(const QString &path)
+ScratchFolder::~ScratchFolder()
+{
+    if (!m_path.isEmpty())
+        QDir(m_path).removeRecursively();
+}
+
+std::optional<QString> PackageInspection::readUtf8File(const QString &path, qint64 maxBytes)
 {
     QFile file(path);
-    if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)
-        || file.size() > MaxDistributionBytes)
+    if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
+    const QString text = decoder(file.readAll());
     if (decoder.hasError())
         return std::nullopt;
     return text;
 }
 
-} // namespace
-
 std::optional<QSet<QString>> PackageInspection::packageAppPaths(const QString &packagePath, const QStringList &folders)
 {
-    const Scratch scratch;
-    if (scratch.folder.isEmpty() || !expandTableOfContents(packagePath, scratch.folder))
+    const ScratchFolder scratch(QStringLiteral("pkg-expanded-"));
+    if (scratch.path().isEmpty() || !expandTableOfContents(packagePath, scratch.path()))
         return std::nullopt;
-    const std::optional<QString> text = readText(scratch.folder + QStringLiteral("/Distribution"));
+    const std::optional<QString> text = readUtf8File(scratch.path() + QStringLiteral("/Distribution"), MaxDistributionBytes);
     if (!text)
         return std::nullopt;
     return distributionAppPaths(*text, folders);
@@ -163,15 +149,15 @@ bool PackageInspection::declaresBundleIdentifier(const QString &packageInfoText,
 
 bool PackageInspection::packageDeclaresBundleIdentifier(const QString &packagePath, const QString &identifier)
 {
-    const Scratch scratch;
-    if (scratch.folder.isEmpty() || !expandTableOfContents(packagePath, scratch.folder))
+    const ScratchFolder scratch(QStringLiteral("pkg-expanded-"));
+    if (scratch.path().isEmpty() || !expandTableOfContents(packagePath, scratch.path()))
         return false;
-    QStringList infos{scratch.folder + QStringLiteral("/PackageInfo")};
-    const QStringList components = QDir(scratch.folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    QStringList infos{scratch.path() + QStringLiteral("/PackageInfo")};
+    const QStringList components = QDir(scratch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString &component : components)
-        infos << scratch.folder + QLatin1Char('/') + component + QStringLiteral("/PackageInfo");
+        infos << scratch.path() + QLatin1Char('/') + component + QStringLiteral("/PackageInfo");
     for (const QString &info : infos) {
-        const std::optional<QString> text = readText(info);
+        const std::optional<QString> text = readUtf8File(info, MaxDistributionBytes);
         if (text && declaresBundleIdentifier(*text, identifier))
             return true;
     }

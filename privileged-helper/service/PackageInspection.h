@@ -10,6 +10,21 @@
 
 namespace purgo {
 
+/// A private scratch folder (`platform::TempDir::createFolder`), removed with what it holds when
+/// this goes; `path` is empty when none could be made.
+class ScratchFolder final
+{
+public:
+    explicit ScratchFolder(const QString &prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    [[nodiscard]] const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 /// Where a package will put its applications, worked out before it is installed.
 ///
 /// Paths are the package's logical paths (as on a Mac); the results are physical paths under the
@@ -33,6 +48,8 @@ public:
     [[nodiscard]] static bool isTableOfContentsMember(const QByteArray &name);
     /// Extracts the package's table of contents (never payloads or scripts) into `destination`.
     [[nodiscard]] static platform::Result<void> expandTableOfContents(const QString &packagePath, const QString &destination);
+    /// The text of a regular file (not a link) of at most `maxBytes`, when it is valid UTF-8.
+    [[nodiscard]] static std::optional<QString> readUtf8File(const QString &path, qint64 maxBytes);
     /// True when a PackageInfo text names a bundle with `identifier` (`<bundle … id="…">`).
     [[nodiscard]] static bool declaresBundleIdentifier(const QString &packageInfoText, const QString &identifier);
     /// True when one of the package's PackageInfo files names a bundle with `identifier`.

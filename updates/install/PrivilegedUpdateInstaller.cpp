@@ -78,16 +78,9 @@ public:
 
     bool send(const Request &request)
     {
-        const QByteArray bytes = encode(request);
-        for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t n = ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        return true;
+        // A helper that has gone makes the write fail, never ends the program.
+        platform::internal::ignoreBrokenPipes();
+        return platform::AdminProtocol::writeAll(m_fd, encode(request));
     }
 
     enum class Wait { reply, timeout, closed };
