@@ -69,11 +69,17 @@ Result<void> writeRootFile(const QString &target, const QByteArray &bytes, mode_
     return {};
 }
 
+/// The bytes of a regular file that neither group nor others can change.
 Result<QByteArray> readSource(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return failure(QStringLiteral("cannot read ") + path, errno);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(fd);
+        return failure(path + QStringLiteral(" is open to change by others"));
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -121,20 +127,11 @@ Result<QString> HelperInstallation::install(const QString &sourceFolder, const Q
         if (Result<void> written = writeRootFile(item.target, *bytes, item.mode); !written)
             return written.error();
     }
-    QByteArray record;
-    {
-        const QString scratch = tools + QLatin1Char('/') + AuthorizedClient::recordFileName + QStringLiteral(".new");
-        QFile::remove(scratch);
-        if (!platform::PropertyList::writeFile(scratch, AuthorizedClient::recordFor(clientExecutable),
-                                               platform::PropertyList::Format::Xml))
-            return failure(QStringLiteral("cannot record the client"));
-        const Result<QByteArray> bytes = readSource(scratch);
-        QFile::remove(scratch);
-        if (!bytes)
-            return bytes.error();
-        record = *bytes;
-    }
-    if (Result<void> written = writeRootFile(tools + QLatin1Char('/') + AuthorizedClient::recordFileName, record, 0644);
+    const Result<QByteArray> record =
+        platform::PropertyList::write(AuthorizedClient::recordFor(clientExecutable), platform::PropertyList::Format::Xml);
+    if (!record)
+        return failure(QStringLiteral("cannot record the client"));
+    if (Result<void> written = writeRootFile(tools + QLatin1Char('/') + AuthorizedClient::recordFileName, *record, 0644);
         !written)
         return written.error();
     return tools + QLatin1Char('/') + name;

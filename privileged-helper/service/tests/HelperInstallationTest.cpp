@@ -105,7 +105,10 @@ TEST_F(HelperInstallationTest, TheHelperItsToolAndItsJobAreRootsAndTheClientIsRe
     EXPECT_EQ(AuthorizedClient::readRecord(tools + QLatin1Char('/') + AuthorizedClient::recordFileName)->sha256,
               PeerCheck::sha256OfFile(client));
 
-    // Folders another user can change are not used.
+    // Files or folders another user can change are not used.
+    ::chmod(QFile::encodeName(source + QStringLiteral("/purgo-pkgtool")).constData(), 0777);
+    EXPECT_FALSE(HelperInstallation::install(source, client, root));
+    ::chmod(QFile::encodeName(source + QStringLiteral("/purgo-pkgtool")).constData(), 0755);
     ::chown(QFile::encodeName(tools).constData(), 65534, 65534);
     EXPECT_FALSE(HelperInstallation::install(source, client, root));
 }
