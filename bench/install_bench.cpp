@@ -24,6 +24,7 @@
 #include <archive_entry.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -173,7 +175,11 @@ int main(int argc, char *argv[])
     QTemporaryDir work;
     const qint64 total = sizeMb * 1024 * 1024;
     std::printf("tree: %d files, %lld MB\n", Files, sizeMb);
+    // "--download-only" measures the download alone.
+    const bool unpacking = !args.contains(QStringLiteral("--download-only"));
     for (const bool zip : {true, false}) {
+        if (!unpacking)
+            break;
         const QString path = work.path() + (zip ? QStringLiteral("/tree.zip") : QStringLiteral("/tree.tar.gz"));
         if (!writeTree(path, zip, total)) {
             std::printf("cannot write %s\n", qPrintable(path));
@@ -202,16 +208,36 @@ int main(int argc, char *argv[])
     request.url = url;
     request.allowLoopbackHttp = true;
     request.maxBytes = total + 1;
-    QElapsedTimer timer;
-    timer.start();
-    const auto hashed = purgo::platform::HttpClient::download(request);
-    const double hashedMs = double(timer.nsecsElapsed()) / 1e6;
-    if (hashed)
-        QDir(hashed->folder).removeRecursively();
-    const double plainMs = plainDownload(url, work.path() + QStringLiteral("/plain"));
+    // "--rounds N": hashed and plain downloads alternate N times (the machine's load changes);
+    // the medians are compared.
+    int rounds = 1;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at >= 0 && at + 1 < args.size())
+        rounds = qMax(1, args[at + 1].toInt());
+    std::vector<double> hashedTimes;
+    std::vector<double> plainTimes;
+    bool allOk = true;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto hashed = purgo::platform::HttpClient::download(request);
+        hashedTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        allOk = allOk && hashed.ok();
+        if (hashed)
+            QDir(hashed->folder).removeRecursively();
+        plainTimes.push_back(plainDownload(url, work.path() + QStringLiteral("/plain")));
+        QFile::remove(work.path() + QStringLiteral("/plain"));
+        if (rounds > 1)
+            std::printf("  round %d: hashed %8.0f ms   plain %8.0f ms\n", round + 1, hashedTimes.back(), plainTimes.back());
+    }
     server.stop();
     thread.join();
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double hashedMs = median(hashedTimes);
+    const double plainMs = median(plainTimes);
     std::printf("download hashed %8.0f ms (%s)   plain %8.0f ms   ratio %.2f (goal <= 1.2)\n", hashedMs,
-                hashed ? "ok" : "FAILED", plainMs, hashedMs / plainMs);
+                allOk ? "ok" : "FAILED", plainMs, hashedMs / plainMs);
     return 0;
 }

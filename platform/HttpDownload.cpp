@@ -4,6 +4,7 @@
 #include "platform/TempDir.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
@@ -14,11 +15,112 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace purgo::platform {
+
+namespace {
+
+/// One digest computed on a thread of its own, so that hashing never holds up the receiving
+/// thread. Chunks are shared, not copied; at most `MaxQueuedBytes` wait, beyond that `add`
+/// waits for the digest to catch up.
+class DigestWorker final
+{
+public:
+    explicit DigestWorker(const EVP_MD *kind) : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+    {
+        m_ok = m_context && EVP_DigestInit_ex(m_context.get(), kind, nullptr) == 1;
+        if (m_ok)
+            m_thread = std::thread([this] { run(); });
+    }
+    ~DigestWorker() { stop(); }
+    DigestWorker(const DigestWorker &) = delete;
+    DigestWorker &operator=(const DigestWorker &) = delete;
+
+    [[nodiscard]] bool ok() const { return m_ok; }
+
+    void add(const QByteArray &chunk)
+    {
+        std::unique_lock lock(m_lock);
+        if (m_queuedBytes >= MaxQueuedBytes) {
+            // Behind by the whole allowance: wait until half of it is hashed, not chunk by chunk.
+            m_producerWaits = true;
+            m_room.wait(lock, [&] { return m_queuedBytes <= MaxQueuedBytes / 2; });
+            m_producerWaits = false;
+        }
+        const bool wasEmpty = m_queue.empty();
+        m_queue.push_back(chunk);
+        m_queuedBytes += chunk.size();
+        if (wasEmpty)
+            m_work.notify_one();
+    }
+
+    /// Waits for every chunk and gives the digest.
+    QByteArray finish()
+    {
+        stop();
+        QByteArray digest(EVP_MAX_MD_SIZE, '\0');
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char *>(digest.data()), &length);
+        digest.resize(int(length));
+        return digest;
+    }
+
+private:
+    static constexpr qint64 MaxQueuedBytes = 32 * 1024 * 1024;
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_ending = true;
+        }
+        m_work.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void run()
+    {
+        std::deque<QByteArray> batch;
+        for (;;) {
+            {
+                std::unique_lock lock(m_lock);
+                m_work.wait(lock, [&] { return m_ending || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return; // ending, and every chunk is hashed
+                batch.swap(m_queue);
+            }
+            for (const QByteArray &chunk : batch) {
+                EVP_DigestUpdate(m_context.get(), chunk.constData(), size_t(chunk.size()));
+                std::lock_guard lock(m_lock);
+                m_queuedBytes -= chunk.size();
+                if (m_producerWaits && m_queuedBytes <= MaxQueuedBytes / 2)
+                    m_room.notify_one();
+            }
+            batch.clear();
+        }
+    }
+
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
+    bool m_ok = false;
+    std::mutex m_lock;
+    std::condition_variable m_work;
+    std::condition_variable m_room;
+    std::deque<QByteArray> m_queue; // guarded by m_lock
+    qint64 m_queuedBytes = 0;       // guarded by m_lock
+    bool m_ending = false;          // guarded by m_lock
+    bool m_producerWaits = false;   // guarded by m_lock
+    std::thread m_thread;           // the context belongs to it until it is joined
+};
+
+} // namespace
 
 Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
 {
@@ -63,17 +165,17 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     enum class Failure { None, Cancelled, Idle, TooLarge, BadRedirect, Status, Write };
     Failure failure = Failure::None;
     int failedStatus = 0;
-    // OpenSSL's digests: several times faster than the portable ones on large files.
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha256(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha512(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!sha256 || !sha512 || EVP_DigestInit_ex(sha256.get(), EVP_sha256(), nullptr) != 1
-        || EVP_DigestInit_ex(sha512.get(), EVP_sha512(), nullptr) != 1)
+    // OpenSSL's digests (several times faster than the portable ones), each on its own thread.
+    DigestWorker sha256(EVP_sha256());
+    DigestWorker sha512(EVP_sha512());
+    if (!sha256.ok() || !sha512.ok())
         return Error::platform(Error::IoError, QStringLiteral("cannot start the digests"));
     qint64 received = 0;
     qint64 expected = -1;
     QEventLoop loop;
-    QTimer idle;
-    idle.setSingleShot(true);
+    // When data last came; looked at with the cancel flag, so that a chunk costs no timer.
+    QElapsedTimer sinceData;
+    sinceData.start();
 
     auto fail = [&](Failure f) {
         if (failure != Failure::None)
@@ -96,10 +198,9 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
             fail(Failure::Write);
             return;
         }
-        EVP_DigestUpdate(sha256.get(), chunk.constData(), size_t(chunk.size()));
-        EVP_DigestUpdate(sha512.get(), chunk.constData(), size_t(chunk.size()));
-        if (request.idleTimeout.count() > 0)
-            idle.start(request.idleTimeout);
+        sha256.add(chunk);
+        sha512.add(chunk);
+        sinceData.restart();
         if (request.progress)
             request.progress(received, expected);
     };
@@ -129,15 +230,14 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&idle, &QTimer::timeout, reply, [&] { fail(Failure::Idle); });
     QTimer cancelPoll;
     QObject::connect(&cancelPoll, &QTimer::timeout, reply, [&] {
         if (request.cancel && request.cancel->load())
             fail(Failure::Cancelled);
+        else if (request.idleTimeout.count() > 0 && sinceData.elapsed() > request.idleTimeout.count())
+            fail(Failure::Idle);
     });
     cancelPoll.start(20);
-    if (request.idleTimeout.count() > 0)
-        idle.start(request.idleTimeout);
 
     if (request.cancel && request.cancel->load())
         fail(Failure::Cancelled);
@@ -145,7 +245,6 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
         BlockingScope waiting;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    idle.stop();
     cancelPoll.stop();
     drain();
     if (failure == Failure::None && request.cancel && request.cancel->load())
@@ -180,15 +279,8 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     result.statusCode = status.toInt();
     result.finalUrl = reply->url();
     result.contentDisposition = reply->rawHeader("Content-Disposition");
-    const auto finish = [](EVP_MD_CTX *context) {
-        QByteArray digest(EVP_MAX_MD_SIZE, '\0');
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char *>(digest.data()), &length);
-        digest.resize(int(length));
-        return digest;
-    };
-    result.sha256 = finish(sha256.get());
-    result.sha512 = finish(sha512.get());
+    result.sha256 = sha256.finish();
+    result.sha512 = sha512.finish();
     cleanup.keep = true;
     return result;
 }

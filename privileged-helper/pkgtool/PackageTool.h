@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace purgo {
+
+/// The stand-in of the system's package tools, called with their arguments:
+///
+///     purgo-pkgtool --expand <package> <folder>        (as pkgutil)
+///     purgo-pkgtool -pkg <package> -target <volume>    (as installer)
+///
+/// "--expand" writes the package's table of contents (Distribution and each PackageInfo) into
+/// a new folder. "-pkg" installs the payload (a gzip-compressed cpio archive) of each component
+/// at the component's install location on the target volume ("/" or the system root's folder).
+/// It never runs package scripts: a package that carries any is refused ("package scripts are
+/// not run"), and so is a package with a payload entry outside "/Applications" and
+/// "/Library/Input Methods" (named on the error output). Applications already in place are
+/// replaced; the folders that lead to them are made when missing.
+class PackageTool final
+{
+public:
+    PackageTool() = delete;
+
+    /// Runs the tool; the exit status. Messages go to `output` and `errorOutput`.
+    [[nodiscard]] static int run(const QStringList &arguments, QByteArray *output, QByteArray *errorOutput);
+
+    /// The install-location attribute of a PackageInfo text (none: "/"); nothing when it is not
+    /// an absolute path.
+    [[nodiscard]] static std::optional<QString> installLocation(const QString &packageInfo);
+    /// True when a PackageInfo text names scripts to run.
+    [[nodiscard]] static bool namesScripts(const QString &packageInfo);
+};
+
+} // namespace purgo
