@@ -195,10 +195,18 @@ void CustomUpdatePerformer::unarchiveDownloadedFile(const QString &file)
         });
 }
 
-std::optional<UpdaterError> CustomUpdatePerformer::checkUnpackedBundle(const QString &update) const
+UpdateInstallerPtr CustomUpdatePerformer::makeInstaller(bool privileged)
 {
-    const QString installed = item()->path();
-    const QString wantedId = bundleIdentifierOf(installed).isEmpty() ? item()->bundleID() : bundleIdentifierOf(installed);
+    std::lock_guard guard(g_makersLock);
+    if (privileged)
+        return g_privilegedMaker ? g_privilegedMaker() : std::make_shared<MissingPrivilegedInstaller>();
+    return g_inProcessMaker ? g_inProcessMaker() : std::make_shared<SimpleUpdaterInstaller>();
+}
+
+std::optional<UpdaterError> CustomUpdatePerformer::checkUnpackedBundle(const QString &installed, const QString &bundleID,
+                                                                       const QString &update)
+{
+    const QString wantedId = bundleIdentifierOf(installed).isEmpty() ? bundleID : bundleIdentifierOf(installed);
     const QString foundId = bundleIdentifierOf(update);
     if (wantedId.isEmpty() || foundId != wantedId)
         return UpdaterError(UpdaterError::Kind::CIUpdateError,
@@ -216,7 +224,7 @@ void CustomUpdatePerformer::installUpdate(const QString &oldApplication, const Q
 {
     const QString extension = lastPathExtension(update);
     if (extension == QLatin1String("app")) {
-        if (std::optional<UpdaterError> refused = checkUnpackedBundle(update)) {
+        if (std::optional<UpdaterError> refused = checkUnpackedBundle(item()->path(), item()->bundleID(), update)) {
             report(UpdatePerformerEvent::failed(*refused));
             return;
         }
@@ -226,18 +234,10 @@ void CustomUpdatePerformer::installUpdate(const QString &oldApplication, const Q
         }
     }
     UpdateInstallerPtr installer;
-    {
-        std::lock_guard guard(g_makersLock);
-        if (!privileged && extension != QLatin1String("pkg")) {
-            if (extension != QLatin1String("app")) {
-                installer = nullptr;
-            } else {
-                installer = g_inProcessMaker ? g_inProcessMaker() : std::make_shared<SimpleUpdaterInstaller>();
-            }
-        } else {
-            installer = g_privilegedMaker ? g_privilegedMaker() : std::make_shared<MissingPrivilegedInstaller>();
-        }
-    }
+    if (privileged || extension == QLatin1String("pkg"))
+        installer = makeInstaller(true);
+    else if (extension == QLatin1String("app"))
+        installer = makeInstaller(false);
     if (!installer) {
         report(UpdatePerformerEvent::failed(UpdaterError(UpdaterError::Kind::CIUnsupportedUpdateFileType)));
         return;

@@ -37,6 +37,14 @@ public:
     static void setPrivilegedInstallerMaker(InstallerMaker maker);
     /// The maker of the in-process installer (tests); empty: `SimpleUpdaterInstaller`.
     static void setInProcessInstallerMakerForTesting(InstallerMaker maker);
+    /// A new installer from the makers above: the privileged one (a stand-in that fails with
+    /// `CIFailedInstallHelper` when none is wired) or the in-process one.
+    [[nodiscard]] static UpdateInstallerPtr makeInstaller(bool privileged);
+    /// Why the unpacked bundle `update` may not replace the application at `installed`, or
+    /// nothing: it must carry the installed identifier (`bundleID` when the installed one has
+    /// none) and, when the installed one is signed, be signed by the same team.
+    [[nodiscard]] static std::optional<UpdaterError> checkUnpackedBundle(const QString &installed, const QString &bundleID,
+                                                                         const QString &update);
 
     void stop() override;
     void report(const UpdatePerformerEvent &event) override;
@@ -54,7 +62,6 @@ protected:
 private:
     void unarchiveDownloadedFile(const QString &file);
     void installUpdate(const QString &oldApplication, const QString &update, bool privileged);
-    [[nodiscard]] std::optional<UpdaterError> checkUnpackedBundle(const QString &update) const;
     void setProgress(double *field, double value);
     [[nodiscard]] bool stopped() const;
     void log(UpdateLogStatus::Kind kind, const QString &text = {});
