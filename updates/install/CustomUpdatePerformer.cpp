@@ -195,14 +195,6 @@ void CustomUpdatePerformer::unarchiveDownloadedFile(const QString &file)
         });
 }
 
-UpdateInstallerPtr CustomUpdatePerformer::makeInstaller(bool privileged)
-{
-    std::lock_guard guard(g_makersLock);
-    if (privileged)
-        return g_privilegedMaker ? g_privilegedMaker() : std::make_shared<MissingPrivilegedInstaller>();
-    return g_inProcessMaker ? g_inProcessMaker() : std::make_shared<SimpleUpdaterInstaller>();
-}
-
 std::optional<UpdaterError> CustomUpdatePerformer::checkUnpackedBundle(const QString &installed, const QString &bundleID,
                                                                        const QString &update)
 {
@@ -234,10 +226,18 @@ void CustomUpdatePerformer::installUpdate(const QString &oldApplication, const Q
         }
     }
     UpdateInstallerPtr installer;
-    if (privileged || extension == QLatin1String("pkg"))
-        installer = makeInstaller(true);
-    else if (extension == QLatin1String("app"))
-        installer = makeInstaller(false);
+    {
+        std::lock_guard guard(g_makersLock);
+        if (!privileged && extension != QLatin1String("pkg")) {
+            if (extension != QLatin1String("app")) {
+                installer = nullptr;
+            } else {
+                installer = g_inProcessMaker ? g_inProcessMaker() : std::make_shared<SimpleUpdaterInstaller>();
+            }
+        } else {
+            installer = g_privilegedMaker ? g_privilegedMaker() : std::make_shared<MissingPrivilegedInstaller>();
+        }
+    }
     if (!installer) {
         report(UpdatePerformerEvent::failed(UpdaterError(UpdaterError::Kind::CIUnsupportedUpdateFileType)));
         return;

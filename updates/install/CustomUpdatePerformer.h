@@ -37,9 +37,6 @@ public:
     static void setPrivilegedInstallerMaker(InstallerMaker maker);
     /// The maker of the in-process installer (tests); empty: `SimpleUpdaterInstaller`.
     static void setInProcessInstallerMakerForTesting(InstallerMaker maker);
-    /// A new installer from the makers above: the privileged one (a stand-in that fails with
-    /// `CIFailedInstallHelper` when none is wired) or the in-process one.
-    [[nodiscard]] static UpdateInstallerPtr makeInstaller(bool privileged);
     /// Why the unpacked bundle `update` may not replace the application at `installed`, or
     /// nothing: it must carry the installed identifier (`bundleID` when the installed one has
     /// none) and, when the installed one is signed, be signed by the same team.

@@ -358,7 +358,8 @@ void AppcastUpdateDriver::runCycle()
     for (const bool privileged : {false, true}) {
         if (!privileged && !isApplication)
             continue; // a package is installed by the privileged helper only
-        const UpdateInstallerPtr installer = CustomUpdatePerformer::makeInstaller(privileged);
+        const UpdateInstallerPtr installer =
+            privileged ? CustomUpdatePerformer::makePrivilegedInstaller() : std::make_shared<SimpleUpdaterInstaller>();
         std::promise<std::pair<bool, std::optional<platform::Error>>> done;
         installer->install(m_bundle->bundlePath(), *update, std::nullopt,
                            [&done](bool success, const std::optional<platform::Error> &error) { done.set_value({success, error}); }, {});
