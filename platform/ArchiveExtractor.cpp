@@ -334,6 +334,8 @@ Result<void> Extraction::run()
             continue; // the archive's own top folder
         if (m_options.skipResourceForkFolder && (name == "__MACOSX" || name.startsWith("__MACOSX/")))
             continue;
+        if (m_options.memberFilter && !m_options.memberFilter(name))
+            continue;
         if (!isSafeArchiveMemberName(name, m_options.limits.maxDepth))
             return unsafe(name, "name");
 

@@ -69,6 +69,9 @@ public:
         /// Members below "__MACOSX/" (resource forks a ZIP tool stored beside the files) are
         /// left out, as `ditto` folds them back into the files they belong to.
         bool skipResourceForkFolder = true;
+        /// Members (names without a leading "./") for which this answers false are left out,
+        /// unread. Empty: every member.
+        std::function<bool(const QByteArray &name)> memberFilter;
         /// Fed bytes / file size after each piece; 0…1.
         std::function<void(double part)> progress;
         /// Checked between entries and pieces; set means stop (code `Stopped`).

@@ -83,31 +83,99 @@ std::optional<QSet<QString>> PackageInspection::distributionAppPaths(const QStri
     return kept;
 }
 
-std::optional<QSet<QString>> PackageInspection::packageAppPaths(const QString &packagePath, const QStringList &folders)
+bool PackageInspection::isTableOfContentsMember(const QByteArray &name)
 {
-    const platform::Result<QString> scratch = platform::TempDir::createFolder(QStringLiteral("pkg-expanded-"));
-    if (!scratch)
-        return std::nullopt;
-    struct Cleanup
-    {
-        QString folder;
-        ~Cleanup() { QDir(folder).removeRecursively(); }
-    } cleanup{*scratch};
+    if (name == "Distribution" || name == "PackageInfo")
+        return true;
+    // A component's own folder and its PackageInfo; never payloads, scripts or resources.
+    const QList<QByteArray> parts = name.split('/');
+    if (parts.size() == 1 || (parts.size() == 2 && parts[1].isEmpty()))
+        return parts[0].endsWith(".pkg");
+    return parts.size() == 2 && parts[0].endsWith(".pkg") && parts[1] == "PackageInfo";
+}
+
+platform::Result<void> PackageInspection::expandTableOfContents(const QString &packagePath, const QString &destination)
+{
     platform::ArchiveExtractor::Options options;
     options.limits.maxTotalBytes = 64ll * 1024 * 1024;
     options.limits.maxEntries = 10000;
-    // The package's table of contents; payloads are not needed here.
-    if (!platform::ArchiveExtractor::extract(packagePath, *scratch, options))
+    options.memberFilter = &isTableOfContentsMember;
+    return platform::ArchiveExtractor::extract(packagePath, destination, options);
+}
+
+namespace {
+
+/// A private scratch folder, removed with what it holds when this goes.
+struct Scratch
+{
+    QString folder;
+    Scratch()
+    {
+        const platform::Result<QString> made = platform::TempDir::createFolder(QStringLiteral("pkg-expanded-"));
+        if (made)
+            folder = *made;
+    }
+    ~Scratch()
+    {
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
+    }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+};
+
+/// The UTF-8 text of a regular file (no link) up to the size limit; nothing otherwise.
+std::optional<QString> readText(const QString &path)
+{
+    QFile file(path);
+    if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)
+        || file.size() > MaxDistributionBytes)
         return std::nullopt;
-    QFile distribution(*scratch + QStringLiteral("/Distribution"));
-    if (QFileInfo(distribution.fileName()).isSymLink() || !distribution.open(QIODevice::ReadOnly) || distribution.size() > MaxDistributionBytes)
-        return std::nullopt;
-    const QByteArray bytes = distribution.readAll();
+    const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;
-    return distributionAppPaths(text, folders);
+    return text;
+}
+
+} // namespace
+
+std::optional<QSet<QString>> PackageInspection::packageAppPaths(const QString &packagePath, const QStringList &folders)
+{
+    const Scratch scratch;
+    if (scratch.folder.isEmpty() || !expandTableOfContents(packagePath, scratch.folder))
+        return std::nullopt;
+    const std::optional<QString> text = readText(scratch.folder + QStringLiteral("/Distribution"));
+    if (!text)
+        return std::nullopt;
+    return distributionAppPaths(*text, folders);
+}
+
+bool PackageInspection::declaresBundleIdentifier(const QString &packageInfoText, const QString &identifier)
+{
+    if (identifier.isEmpty())
+        return false;
+    const QRegularExpression bundle(QStringLiteral(R"re(<bundle\b[^>]*\bid="%1")re")
+                                        .arg(QRegularExpression::escape(identifier)));
+    return bundle.match(packageInfoText).hasMatch();
+}
+
+bool PackageInspection::packageDeclaresBundleIdentifier(const QString &packagePath, const QString &identifier)
+{
+    const Scratch scratch;
+    if (scratch.folder.isEmpty() || !expandTableOfContents(packagePath, scratch.folder))
+        return false;
+    QStringList infos{scratch.folder + QStringLiteral("/PackageInfo")};
+    const QStringList components = QDir(scratch.folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &component : components)
+        infos << scratch.folder + QLatin1Char('/') + component + QStringLiteral("/PackageInfo");
+    for (const QString &info : infos) {
+        const std::optional<QString> text = readText(info);
+        if (text && declaresBundleIdentifier(*text, identifier))
+            return true;
+    }
+    return false;
 }
 
 std::optional<QString> PackageInspection::appDisplayName(const QString &bundlePath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -26,6 +28,15 @@ public:
     [[nodiscard]] static std::optional<QString> distributionCustomLocation(const QString &text);
     /// The applications a Distribution text names, as physical paths; nothing when none is kept.
     [[nodiscard]] static std::optional<QSet<QString>> distributionAppPaths(const QString &text, const QStringList &folders);
+    /// True for the members of a package's table of contents: "Distribution", a component's
+    /// folder ("X.pkg") and its "PackageInfo".
+    [[nodiscard]] static bool isTableOfContentsMember(const QByteArray &name);
+    /// Extracts the package's table of contents (never payloads or scripts) into `destination`.
+    [[nodiscard]] static platform::Result<void> expandTableOfContents(const QString &packagePath, const QString &destination);
+    /// True when a PackageInfo text names a bundle with `identifier` (`<bundle … id="…">`).
+    [[nodiscard]] static bool declaresBundleIdentifier(const QString &packageInfoText, const QString &identifier);
+    /// True when one of the package's PackageInfo files names a bundle with `identifier`.
+    [[nodiscard]] static bool packageDeclaresBundleIdentifier(const QString &packagePath, const QString &identifier);
     /// Expands the package's table of contents into a private scratch folder (removed again) and
     /// reads its Distribution; nothing when the package gives no answer.
     [[nodiscard]] static std::optional<QSet<QString>> packageAppPaths(const QString &packagePath, const QStringList &folders);

@@ -59,6 +59,16 @@ void CustomUpdatePerformer::setPrivilegedInstallerMaker(InstallerMaker maker)
     g_privilegedMaker = std::move(maker);
 }
 
+UpdateInstallerPtr CustomUpdatePerformer::makePrivilegedInstaller()
+{
+    InstallerMaker maker;
+    {
+        std::lock_guard guard(g_makersLock);
+        maker = g_privilegedMaker;
+    }
+    return maker ? maker() : std::make_shared<MissingPrivilegedInstaller>();
+}
+
 void CustomUpdatePerformer::setInProcessInstallerMakerForTesting(InstallerMaker maker)
 {
     std::lock_guard guard(g_makersLock);
@@ -226,17 +236,13 @@ void CustomUpdatePerformer::installUpdate(const QString &oldApplication, const Q
         }
     }
     UpdateInstallerPtr installer;
-    {
-        std::lock_guard guard(g_makersLock);
-        if (!privileged && extension != QLatin1String("pkg")) {
-            if (extension != QLatin1String("app")) {
-                installer = nullptr;
-            } else {
-                installer = g_inProcessMaker ? g_inProcessMaker() : std::make_shared<SimpleUpdaterInstaller>();
-            }
-        } else {
-            installer = g_privilegedMaker ? g_privilegedMaker() : std::make_shared<MissingPrivilegedInstaller>();
+    if (!privileged && extension != QLatin1String("pkg")) {
+        if (extension == QLatin1String("app")) {
+            std::lock_guard guard(g_makersLock);
+            installer = g_inProcessMaker ? g_inProcessMaker() : std::make_shared<SimpleUpdaterInstaller>();
         }
+    } else {
+        installer = makePrivilegedInstaller();
     }
     if (!installer) {
         report(UpdatePerformerEvent::failed(UpdaterError(UpdaterError::Kind::CIUnsupportedUpdateFileType)));

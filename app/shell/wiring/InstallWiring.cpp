@@ -2,6 +2,7 @@
 
 #include "updates/core/UpdatePerformer.h"
 #include "updates/install/CustomUpdatePerformer.h"
+#include "updates/install/PrivilegedUpdateInstaller.h"
 
 namespace purgo {
 
@@ -11,6 +12,8 @@ void wireInstall()
                                           [](const UpdaterItemPtr &item, const std::shared_ptr<UpdateProcessLogger> &logger) {
                                               return CustomUpdatePerformer::make(item, logger);
                                           });
+    // Packages, and bundles the user cannot put in place alone, go through the privileged helper.
+    CustomUpdatePerformer::setPrivilegedInstallerMaker([] { return std::make_shared<PrivilegedUpdateInstaller>(); });
 }
 
 } // namespace purgo

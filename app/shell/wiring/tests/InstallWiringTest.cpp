@@ -3,6 +3,7 @@
 #include "updates/core/ApplicationUpdate.h"
 #include "updates/core/UpdatePerformer.h"
 #include "updates/install/CustomUpdatePerformer.h"
+#include "updates/install/PrivilegedUpdateInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -20,5 +21,8 @@ TEST(InstallWiringTest, ElectronSquirrelAndCustomUpdatesGetTheDownloadPerformer)
         const UpdatePerformerPtr performer = UpdatePerformerFactory::makePerformer(ApplicationUpdate::make(values), nullptr);
         EXPECT_NE(std::dynamic_pointer_cast<CustomUpdatePerformer>(performer), nullptr) << updaterItemTypeLogName(type).toStdString();
     }
+    // Its privileged installs go through the helper's client.
+    EXPECT_NE(std::dynamic_pointer_cast<PrivilegedUpdateInstaller>(CustomUpdatePerformer::makePrivilegedInstaller()), nullptr);
     UpdatePerformerFactory::registerMaker(UpdatePerformerKind::custom, {});
+    CustomUpdatePerformer::setPrivilegedInstallerMaker({});
 }

@@ -1,0 +1,623 @@
+#include "privileged-helper/service/UpdateInstallation.h"
+
+#include "privileged-helper/service/PackageInspection.h"
+#include "updates/install/UpdateInstaller.h"
+#include "updates/install/internal/TreeCopy.h"
+
+#include "platform/AdminRunner.h"
+#include "platform/Bundle.h"
+#include "platform/SystemRoot.h"
+#include "platform/Trash.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringDecoder>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace purgo {
+
+using namespace UpdaterXPCProtocol;
+using platform::Error;
+using platform::Result;
+
+namespace {
+
+using Outcome = UpdaterXPCService::Outcome;
+
+/// Text of the installer's error output kept in a reply (the reply must fit one frame).
+constexpr qsizetype MaxErrorOutputBytes = 16 * 1024;
+constexpr int MaxCopyDepth = 256;
+
+Outcome requestRefusal(const QString &why)
+{
+    return WireError{errorDomain, requestRefused, QStringLiteral("request refused: ") + why};
+}
+
+Outcome fromError(const Error &error)
+{
+    return WireError{error.domain(), error.code(), error.message()};
+}
+
+Error posixError(const QString &what, int err)
+{
+    return Error::platform(err == ENOENT ? Error::NotFound : Error::IoError,
+                           QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err))));
+}
+
+/// Closes a descriptor when it goes.
+struct OwnedFd
+{
+    int fd = -1;
+    OwnedFd() = default;
+    explicit OwnedFd(int value) : fd(value) {}
+    OwnedFd(const OwnedFd &) = delete;
+    OwnedFd &operator=(const OwnedFd &) = delete;
+    OwnedFd(OwnedFd &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    ~OwnedFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+/// Opens with the peer's file-system identity while it lives (this thread only); back to root
+/// when it goes.
+class PeerIdentityScope final
+{
+public:
+    explicit PeerIdentityScope(const PeerIdentity &peer)
+    {
+        (void)::setfsgid(peer.gid);
+        (void)::setfsuid(peer.uid);
+    }
+    ~PeerIdentityScope()
+    {
+        (void)::setfsuid(0);
+        (void)::setfsgid(0);
+    }
+    PeerIdentityScope(const PeerIdentityScope &) = delete;
+    PeerIdentityScope &operator=(const PeerIdentityScope &) = delete;
+};
+
+/// Opens `name` below `dirFd` as the peer, never through a link (a link itself gives ELOOP).
+int openAsPeer(int dirFd, const QByteArray &name, const PeerIdentity &peer)
+{
+    const PeerIdentityScope scope(peer);
+    return ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+Result<void> copyData(int from, int to, const QString &what)
+{
+    std::array<char, 262144> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return posixError(QStringLiteral("cannot read ") + what, errno);
+        if (n == 0)
+            return {};
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return posixError(QStringLiteral("cannot write ") + what, errno);
+            done += w;
+        }
+    }
+}
+
+/// Copies the item open as `sourceFd` (opened as the peer) to `name` below `targetDir`, made
+/// new by root and given to the peer. Folders are read through descriptors opened as the peer;
+/// links are copied as links; set-id and sticky bits are dropped; other kinds are left out.
+Result<void> copyOpened(int sourceFd, const struct stat &st, int targetDir, const QByteArray &name,
+                        const PeerIdentity &peer, int depth)
+{
+    if (depth > MaxCopyDepth)
+        return Error::platform(Error::TooLarge, QStringLiteral("the update is nested too deeply"));
+    const mode_t mode = st.st_mode & 0777;
+    if (S_ISREG(st.st_mode)) {
+        const OwnedFd out(::openat(targetDir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.fd < 0)
+            return posixError(QStringLiteral("cannot stage ") + QFile::decodeName(name), errno);
+        const int flags = ::fcntl(sourceFd, F_GETFL);
+        (void)::fcntl(sourceFd, F_SETFL, flags & ~O_NONBLOCK);
+        if (Result<void> copied = copyData(sourceFd, out.fd, QFile::decodeName(name)); !copied)
+            return copied;
+        (void)::fchown(out.fd, peer.uid, peer.gid);
+        (void)::fchmod(out.fd, mode);
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode))
+        return {}; // devices, fifos and sockets are no part of an application
+    if (::mkdirat(targetDir, name.constData(), 0700) != 0)
+        return posixError(QStringLiteral("cannot stage ") + QFile::decodeName(name), errno);
+    const OwnedFd target(::openat(targetDir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (target.fd < 0)
+        return posixError(QStringLiteral("cannot stage ") + QFile::decodeName(name), errno);
+    DIR *listing = ::fdopendir(::dup(sourceFd));
+    if (!listing)
+        return posixError(QStringLiteral("cannot list ") + QFile::decodeName(name), errno);
+    struct Closer
+    {
+        DIR *d;
+        ~Closer() { ::closedir(d); }
+    } closer{listing};
+    ::rewinddir(listing);
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray child(entry->d_name);
+        if (child == "." || child == "..")
+            continue;
+        OwnedFd in(openAsPeer(sourceFd, child, peer));
+        if (in.fd < 0) {
+            if (errno != ELOOP)
+                return posixError(QStringLiteral("cannot read ") + QFile::decodeName(child), errno);
+            // A symbolic link: copied as it stands, its target never followed.
+            std::array<char, 4097> link{};
+            ssize_t length = 0;
+            {
+                const PeerIdentityScope scope(peer);
+                length = ::readlinkat(sourceFd, child.constData(), link.data(), link.size() - 1);
+            }
+            if (length < 0 || size_t(length) >= link.size() - 1)
+                return posixError(QStringLiteral("cannot read the link ") + QFile::decodeName(child), errno);
+            link[size_t(length)] = '\0';
+            if (::symlinkat(link.data(), target.fd, child.constData()) != 0)
+                return posixError(QStringLiteral("cannot stage the link ") + QFile::decodeName(child), errno);
+            (void)::fchownat(target.fd, child.constData(), peer.uid, peer.gid, AT_SYMLINK_NOFOLLOW);
+            continue;
+        }
+        struct stat childStat{};
+        if (::fstat(in.fd, &childStat) != 0)
+            return posixError(QStringLiteral("cannot read ") + QFile::decodeName(child), errno);
+        if (Result<void> copied = copyOpened(in.fd, childStat, target.fd, child, peer, depth + 1); !copied)
+            return copied;
+    }
+    (void)::fchown(target.fd, peer.uid, peer.gid);
+    (void)::fchmod(target.fd, mode);
+    return {};
+}
+
+/// Copies the peer's item at `source` (which must be a `kind`: S_IFDIR or S_IFREG, not a link)
+/// into `stagingFolder` under its own name; the copy's path.
+Result<QString> stageAsPeer(const QString &source, mode_t kind, const QString &stagingFolder, const PeerIdentity &peer)
+{
+    const QString clean = QDir::cleanPath(source);
+    const QFileInfo info(clean);
+    if (!QDir::isAbsolutePath(clean) || info.fileName().isEmpty())
+        return Error::platform(Error::InvalidData, clean + QStringLiteral(" is no file address"));
+    OwnedFd parent;
+    {
+        const PeerIdentityScope scope(peer);
+        parent.fd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (parent.fd < 0)
+        return posixError(QStringLiteral("cannot open ") + info.absolutePath(), errno);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const OwnedFd in(openAsPeer(parent.fd, name, peer));
+    if (in.fd < 0)
+        return posixError(QStringLiteral("cannot open ") + clean, errno);
+    struct stat st{};
+    if (::fstat(in.fd, &st) != 0)
+        return posixError(QStringLiteral("cannot read ") + clean, errno);
+    if ((st.st_mode & S_IFMT) != kind)
+        return Error::platform(Error::InvalidData, clean + QStringLiteral(" is not of the expected kind"));
+    const OwnedFd staging(::open(QFile::encodeName(stagingFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (staging.fd < 0)
+        return posixError(QStringLiteral("cannot open the staging folder"), errno);
+    if (Result<void> copied = copyOpened(in.fd, st, staging.fd, name, peer, 0); !copied)
+        return copied.error();
+    return stagingFolder + QLatin1Char('/') + info.fileName();
+}
+
+/// A root-owned private folder, removed with what it holds when this goes.
+struct Staging
+{
+    QString folder;
+    explicit Staging(const QString &parent)
+    {
+        QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/com.quillory.PGUpdaterHelper.XXXXXX"));
+        if (::mkdtemp(pattern.data()))
+            folder = QFile::decodeName(pattern);
+    }
+    ~Staging()
+    {
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
+    }
+    Staging(const Staging &) = delete;
+    Staging &operator=(const Staging &) = delete;
+};
+
+/// The path with no link on the way and no "." or ".." left: the path itself, else nothing.
+bool isPlainPath(const QString &path)
+{
+    return QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path && QFileInfo(path).canonicalFilePath() == path;
+}
+
+std::optional<HelperUser> userFromDatabase(uid_t uid)
+{
+    struct passwd entry{};
+    struct passwd *found = nullptr;
+    std::array<char, 16384> buffer{};
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::nullopt;
+    return HelperUser{QString::fromLocal8Bit(found->pw_name), found->pw_gid};
+}
+
+QString defaultInstallerProgram()
+{
+    const QString system = QStringLiteral("/usr/sbin/installer");
+    if (QFileInfo(system).isExecutable())
+        return system;
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(self).absolutePath() + QStringLiteral("/purgo-pkgtool");
+}
+
+QString extensionOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+/// The checked request: who asks, for whom, for which application.
+struct Checked
+{
+    HelperUser user;
+    QString home;
+    QString oldApp;
+    QStringList folders;
+};
+
+std::variant<Checked, WireError> checkRequest(const Install &request, const PeerIdentity &peer,
+                                              const UpdateInstallation::Options &options)
+{
+    const std::optional<HelperUser> user = options.lookUpUser ? options.lookUpUser(peer.uid) : userFromDatabase(peer.uid);
+    if (!user || user->name.isEmpty() || user->name != request.username)
+        return *requestRefusal(QStringLiteral("the user is not the one who asks"));
+    const QString home = request.homeDirectory;
+    struct stat homeStat{};
+    if (!isPlainPath(home) || ::lstat(QFile::encodeName(home).constData(), &homeStat) != 0 || !S_ISDIR(homeStat.st_mode)
+        || homeStat.st_uid != peer.uid)
+        return *requestRefusal(QStringLiteral("the home folder is not the user's own"));
+    const QStringList folders = PackageInspection::applicationFolders(home);
+    const QString oldApp = request.oldAppPath;
+    struct stat appStat{};
+    bool inFolder = false;
+    for (const QString &folder : folders)
+        inFolder = inFolder || platform::SystemRoot::isStrictlyInside(oldApp, folder);
+    if (!oldApp.endsWith(QLatin1String(".app")) || !isPlainPath(oldApp) || !inFolder
+        || ::lstat(QFile::encodeName(oldApp).constData(), &appStat) != 0 || !S_ISDIR(appStat.st_mode))
+        return *requestRefusal(QStringLiteral("the old application is not an application in an application folder"));
+    return Checked{*user, home, oldApp, folders};
+}
+
+QString bundleIdentifierOf(const QString &path)
+{
+    const platform::BundlePtr bundle = platform::Bundle::atPath(path);
+    return bundle ? bundle->bundleIdentifier() : QString();
+}
+
+/// The installer's exit status and error output, or why it could not start.
+struct InstallerRun
+{
+    int status = -1;
+    QByteArray errorOutput;
+};
+
+Result<InstallerRun> runInstaller(const QString &program, const QString &package, const Checked &checked,
+                                  UpdaterXPCService &service)
+{
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return posixError(QStringLiteral("cannot start the installer"), errno);
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        const int e = errno;
+        ::close(out[0]);
+        ::close(out[1]);
+        return posixError(QStringLiteral("cannot start the installer"), e);
+    }
+    OwnedFd outRead(out[0]);
+    OwnedFd errRead(err[0]);
+    // Only HOME and USER: nothing of the helper's own environment reaches the installer.
+    const QList<QByteArray> environment{"HOME=" + QFile::encodeName(checked.home),
+                                        "USER=" + checked.user.name.toLocal8Bit()};
+    const Result<qint64> pid = platform::internal::spawn(
+        {program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), QStringLiteral("/")}, environment, -1,
+        out[1], err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (!pid)
+        return pid.error();
+    service.setProcess(pid_t(*pid));
+
+    InstallerRun run;
+    std::array<pollfd, 2> fds{pollfd{outRead.fd, POLLIN, 0}, pollfd{errRead.fd, POLLIN, 0}};
+    std::array<char, 65536> buffer{};
+    int open = 2;
+    while (open > 0) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (pollfd &p : fds) {
+            if (p.fd < 0 || p.revents == 0)
+                continue;
+            const ssize_t n = ::read(p.fd, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                p.fd = -1;
+                --open;
+                continue;
+            }
+            if (p.fd == errRead.fd && run.errorOutput.size() < MaxErrorOutputBytes)
+                run.errorOutput.append(buffer.data(), qMin(qsizetype(n), MaxErrorOutputBytes - run.errorOutput.size()));
+        }
+    }
+    // Wait without reaping, forget the process, then reap: `stop` never signals a reused id.
+    siginfo_t info{};
+    while (::waitid(P_PID, id_t(*pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    service.setProcess(0);
+    run.status = platform::internal::waitForExit(*pid);
+    return run;
+}
+
+/// Whatever is at `destination` goes to the user's Trash and `source` takes its place (copied
+/// when `copy`, else moved). With nothing at the destination the source is only brought there.
+Result<void> replaceApp(const QString &destination, const QString &source, bool copy, const Checked &checked,
+                        const PeerIdentity &peer, const QString &stagingFolder)
+{
+    QString incoming = source;
+    if (copy) {
+        incoming = stagingFolder + QStringLiteral("/relocated-") + QFileInfo(source).fileName();
+        if (Result<void> copied = internal::copyTree(source, incoming); !copied)
+            return copied;
+    }
+    struct stat st{};
+    if (::lstat(QFile::encodeName(destination).constData(), &st) != 0)
+        return internal::moveTree(incoming, destination);
+    const Result<void> replaced = BundleSwap::replace(destination, incoming, [&](const QString &path) {
+        return UpdateInstallation::moveToUserTrash(path, peer.uid, checked.user.gid, checked.home);
+    });
+    if (replaced && !copy && QFileInfo::exists(source))
+        QDir(source).removeRecursively(); // copied across file systems: nothing stays behind
+    return replaced;
+}
+
+void giveOwnership(const QString &path, const std::optional<AppOwnership> &ownership, const PeerIdentity &peer,
+                   const Checked &checked)
+{
+    if (ownership)
+        AppOwnership::apply(path, *ownership);
+    else
+        AppOwnership::applyUser(path, peer.uid, checked.user.gid);
+}
+
+Outcome installPackage(const QString &package, const Checked &checked, const PeerIdentity &peer,
+                       UpdaterXPCService &service, const UpdateInstallation::Options &options,
+                       const QString &stagingFolder)
+{
+    const QString identifier = bundleIdentifierOf(checked.oldApp);
+    if (!PackageInspection::packageDeclaresBundleIdentifier(package, identifier))
+        return requestRefusal(QStringLiteral("the package does not install ") + (identifier.isEmpty() ? checked.oldApp : identifier));
+
+    const std::optional<AppOwnership> ownership = AppOwnership::of(checked.oldApp);
+    const std::optional<QString> displayName = PackageInspection::appDisplayName(checked.oldApp);
+    const QSet<QString> expected = PackageInspection::expectedAppPaths(package, displayName, checked.oldApp, checked.folders);
+    const bool containsOld = expected.contains(checked.oldApp);
+    bool preExisting = false;
+    if (!containsOld) {
+        for (const QString &path : expected) {
+            struct stat st{};
+            if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+                preExisting = true;
+                break;
+            }
+        }
+    }
+
+    const QString program = options.installerProgram.isEmpty() ? defaultInstallerProgram() : options.installerProgram;
+    const Result<InstallerRun> run = runInstaller(program, package, checked, service);
+    if (!run)
+        return fromError(run.error());
+    if (run->status != 0) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder(run->errorOutput);
+        if (decoder.hasError())
+            text.clear();
+        return WireError{errorDomain, installerFailed,
+                         QStringLiteral("installer exited with code %1: %2").arg(run->status).arg(text)};
+    }
+    if (expected.isEmpty())
+        return std::nullopt;
+
+    for (const QString &path : expected)
+        giveOwnership(path, ownership, peer, checked);
+    if (containsOld)
+        return std::nullopt;
+
+    const QString oldName = QFileInfo(checked.oldApp).fileName();
+    const QString oldFolder = QFileInfo(checked.oldApp).absolutePath();
+    for (const QString &path : expected) {
+        const QString name = QFileInfo(path).fileName();
+        const bool takesOldPlace = name == oldName || (displayName && name == *displayName);
+        const QString destination = takesOldPlace ? checked.oldApp : oldFolder + QLatin1Char('/') + name;
+        struct stat a{};
+        struct stat b{};
+        const bool sameItem = destination == path
+            || (::lstat(QFile::encodeName(destination).constData(), &a) == 0
+                && ::lstat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+        if (sameItem || ::lstat(QFile::encodeName(path).constData(), &b) != 0)
+            continue;
+        if (takesOldPlace) {
+            // A copy is made by root: it gets the ownership again.
+            if (replaceApp(destination, path, preExisting, checked, peer, stagingFolder) && preExisting)
+                giveOwnership(destination, ownership, peer, checked);
+            continue;
+        }
+        // Beside the old application an existing item is never replaced: the new one then stays
+        // where the installer put it.
+        if (::lstat(QFile::encodeName(destination).constData(), &a) == 0)
+            continue;
+        if (replaceApp(destination, path, preExisting, checked, peer, stagingFolder))
+            giveOwnership(destination, ownership, peer, checked);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+UpdaterXPCService::Installer UpdateInstallation::installer(Options options)
+{
+    return [options = std::move(options)](const Install &request, const PeerIdentity &peer, UpdaterXPCService &service) {
+        return perform(request, peer, service, options);
+    };
+}
+
+Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &peer, UpdaterXPCService &service,
+                                    const Options &options)
+{
+    const std::variant<Checked, WireError> checking = checkRequest(request, peer, options);
+    if (const WireError *error = std::get_if<WireError>(&checking))
+        return *error;
+    const Checked &checked = std::get<Checked>(checking);
+
+    const QString extension = extensionOf(request.updateFilePath);
+    if (extension != QLatin1String("app") && extension != QLatin1String("pkg"))
+        return WireError{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: ") + extension};
+
+    const Staging staging(options.stagingParent);
+    if (staging.folder.isEmpty())
+        return fromError(posixError(QStringLiteral("cannot make a staging folder"), errno));
+    const bool isBundle = extension == QLatin1String("app");
+    const Result<QString> update = stageAsPeer(request.updateFilePath, isBundle ? S_IFDIR : S_IFREG, staging.folder, peer);
+    if (!update)
+        return requestRefusal(QStringLiteral("the update cannot be read: ") + update.error().message());
+
+    if (isBundle) {
+        const QString identifier = bundleIdentifierOf(checked.oldApp);
+        if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
+            return requestRefusal(QStringLiteral("the update is another application"));
+        const Result<void> replaced = BundleSwap::replace(checked.oldApp, *update, [&](const QString &path) {
+            return moveToUserTrash(path, peer.uid, checked.user.gid, checked.home);
+        });
+        return replaced ? Outcome() : fromError(replaced.error());
+    }
+
+    std::optional<QString> receipt;
+    if (request.receiptPath) {
+        const QString receiptFolder = staging.folder + QStringLiteral("/receipt");
+        if (::mkdir(QFile::encodeName(receiptFolder).constData(), 0700) == 0) {
+            const Result<QString> staged = stageAsPeer(*request.receiptPath, S_IFREG, receiptFolder, peer);
+            if (staged)
+                receipt = *staged;
+        }
+    }
+    if (Outcome failed = installPackage(*update, checked, peer, service, options, staging.folder))
+        return failed;
+    if (receipt)
+        (void)installReceipt(*receipt, checked.oldApp);
+    return std::nullopt;
+}
+
+Result<QString> UpdateInstallation::moveToUserTrash(const QString &path, uid_t uid, gid_t gid, const QString &home)
+{
+    struct stat item{};
+    struct stat homeStat{};
+    const QByteArray itemBytes = QFile::encodeName(path);
+    if (::lstat(itemBytes.constData(), &item) != 0)
+        return posixError(QStringLiteral("cannot find ") + path, errno);
+    if (::stat(QFile::encodeName(home).constData(), &homeStat) != 0)
+        return posixError(QStringLiteral("cannot find ") + home, errno);
+
+    // The folder that holds the user's Trash, and the Trash's name in it.
+    OwnedFd holder;
+    QByteArray trashName;
+    if (item.st_dev == homeStat.st_dev) {
+        holder.fd = ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        trashName = ".Trash";
+    } else {
+        const QString volume = platform::Trash::volumeRoot(path);
+        const OwnedFd volumeFd(::open(QFile::encodeName(volume).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (volumeFd.fd < 0)
+            return posixError(QStringLiteral("cannot open ") + volume, errno);
+        if (::mkdirat(volumeFd.fd, ".Trashes", 01733) == 0)
+            (void)::fchmodat(volumeFd.fd, ".Trashes", 01733, 0);
+        holder.fd = ::openat(volumeFd.fd, ".Trashes", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat trashes{};
+        if (holder.fd >= 0 && (::fstat(holder.fd, &trashes) != 0 || trashes.st_uid != 0)) {
+            ::close(holder.fd);
+            holder.fd = -1;
+            errno = EPERM;
+        }
+        trashName = QByteArray::number(uint(uid));
+    }
+    if (holder.fd < 0)
+        return posixError(QStringLiteral("cannot open the Trash's folder"), errno);
+    if (::mkdirat(holder.fd, trashName.constData(), 0700) == 0)
+        (void)::fchownat(holder.fd, trashName.constData(), uid, gid, AT_SYMLINK_NOFOLLOW);
+    const OwnedFd trash(::openat(holder.fd, trashName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat trashStat{};
+    if (trash.fd < 0 || ::fstat(trash.fd, &trashStat) != 0)
+        return posixError(QStringLiteral("cannot open the Trash"), errno);
+    if (trashStat.st_uid != uid)
+        return Error::platform(Error::PermissionDenied, QStringLiteral("the Trash does not belong to the user"));
+
+    const QString name = QFileInfo(path).fileName();
+    for (int n = 1; n < 10000; ++n) {
+        const QByteArray candidate = QFile::encodeName(platform::Trash::numberedName(name, n));
+        if (::renameat2(AT_FDCWD, itemBytes.constData(), trash.fd, candidate.constData(), RENAME_NOREPLACE) == 0)
+            return QString();
+        if (errno != EEXIST)
+            return posixError(QStringLiteral("cannot move %1 to the Trash").arg(path), errno);
+    }
+    return Error::platform(Error::AlreadyExists, QStringLiteral("no free name in the Trash for ") + name);
+}
+
+Result<void> UpdateInstallation::installReceipt(const QString &receipt, const QString &app)
+{
+    const OwnedFd appFd(::open(QFile::encodeName(app).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (appFd.fd < 0)
+        return posixError(QStringLiteral("cannot open ") + app, errno);
+    (void)::mkdirat(appFd.fd, "Contents", 0755);
+    const OwnedFd contents(::openat(appFd.fd, "Contents", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (contents.fd < 0)
+        return posixError(QStringLiteral("cannot open the bundle's Contents"), errno);
+    (void)::mkdirat(contents.fd, "_MASReceipt", 0755);
+    const OwnedFd folder(::openat(contents.fd, "_MASReceipt", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0)
+        return posixError(QStringLiteral("cannot open the receipt folder"), errno);
+    if (::unlinkat(folder.fd, "receipt", 0) != 0 && errno != ENOENT)
+        return posixError(QStringLiteral("cannot remove the old receipt"), errno);
+    const OwnedFd in(::open(QFile::encodeName(receipt).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.fd < 0)
+        return posixError(QStringLiteral("cannot read the receipt"), errno);
+    const OwnedFd out(::openat(folder.fd, "receipt", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0)
+        return posixError(QStringLiteral("cannot write the receipt"), errno);
+    if (Result<void> copied = copyData(in.fd, out.fd, QStringLiteral("the receipt")); !copied)
+        return copied;
+    if (::fchmod(out.fd, 0644) != 0 || ::fchown(out.fd, 0, 0) != 0)
+        return Error(QStringLiteral("NSPOSIXErrorDomain"), errno, QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
+} // namespace purgo

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Error.h"
+#include "privileged-helper/service/AppOwnership.h"
+#include "privileged-helper/service/PeerCheck.h"
+#include "privileged-helper/service/UpdaterXPCService.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+namespace purgo {
+
+/// A user as the user database knows it.
+struct HelperUser
+{
+    QString name;
+    gid_t gid = 0;
+};
+
+/// One install request, run as root on the service's thread.
+///
+/// Nothing the request says is taken on trust: the user name must be the peer's own, the home
+/// folder a real folder the peer owns, and the old application an existing real ".app" folder
+/// (no link on the way) inside an application folder ("/Applications", "/Library/Input
+/// Methods", the peer's "~/Applications"); otherwise the request is refused (106) and nothing
+/// changes. The update file and the receipt are opened with the peer's file-system identity and
+/// copied once into a root-owned private staging folder; every check and the installation work
+/// on that copy.
+///
+/// - "app": the bundle must carry the old application's bundle identifier; it takes the old
+///   one's place through `BundleSwap` (the old one goes to the requesting user's Trash; on any
+///   failure it stays untouched). The bundle keeps the modes it was unpacked with and belongs to
+///   the peer.
+/// - "pkg": one of its PackageInfo files must name a bundle with the old application's
+///   identifier (106). The installer runs with only HOME and USER; afterwards the installed
+///   applications get the old application's ownership (else the peer's) and are brought to the
+///   old application's folder: into its place when the name matches, else beside it, where an
+///   existing item is never replaced. A receipt goes into the updated bundle.
+/// - anything else: 104.
+class UpdateInstallation final
+{
+public:
+    struct Options
+    {
+        /// The user with this uid; empty: the system's user database.
+        std::function<std::optional<HelperUser>(uid_t)> lookUpUser;
+        /// The installer program; empty: "/usr/sbin/installer" where it exists, else
+        /// "purgo-pkgtool" beside the running helper.
+        QString installerProgram;
+        /// Where staging folders are made.
+        QString stagingParent = QStringLiteral("/var/tmp");
+    };
+
+    /// The service's installer with these options.
+    [[nodiscard]] static UpdaterXPCService::Installer installer(Options options);
+
+    /// Runs one request.
+    [[nodiscard]] static UpdaterXPCService::Outcome perform(const UpdaterXPCProtocol::Install &request,
+                                                            const PeerIdentity &peer, UpdaterXPCService &service,
+                                                            const Options &options);
+
+    /// Moves `path` into the Trash of the user `uid` whose home is `home`: "<home>/.Trash" on the
+    /// home's file system, else "<volume>/.Trashes/<uid>"; made when missing, owned by the user,
+    /// never reached through a link; a taken name is numbered.
+    [[nodiscard]] static platform::Result<QString> moveToUserTrash(const QString &path, uid_t uid, gid_t gid,
+                                                                   const QString &home);
+
+    /// Puts `receipt` into "<app>/Contents/_MASReceipt/receipt" (0644, root's), never through
+    /// a link.
+    [[nodiscard]] static platform::Result<void> installReceipt(const QString &receipt, const QString &app);
+};
+
+} // namespace purgo

@@ -1,0 +1,384 @@
+#include "privileged-helper/service/UpdateInstallation.h"
+
+#include "platform/Bundle.h"
+#include "platform/SystemRoot.h"
+#include "updates/install/UpdateInstaller.h"
+
+#include "tests/common/ArchiveWriter.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace purgo;
+using namespace purgo::UpdaterXPCProtocol;
+
+namespace {
+
+constexpr uid_t Ann = 65534;
+
+class UpdateInstallationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the helper's installation works as root (file-system identity, owners)";
+        char pattern[] = "/tmp/purgo-install-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        ::chmod(pattern, 0755);
+        root = QFileInfo(QString::fromLatin1(pattern)).canonicalFilePath();
+        home = root + QStringLiteral("/Users/ann");
+        QDir().mkpath(home + QStringLiteral("/Downloads"));
+        QDir().mkpath(root + QStringLiteral("/Applications"));
+        QDir().mkpath(root + QStringLiteral("/staging"));
+        for (const QString &folder : {root + QStringLiteral("/Users"), root + QStringLiteral("/Applications")})
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        chownTree(home, Ann);
+        platform::SystemRoot::set(root, home);
+        options.lookUpUser = [](uid_t uid) {
+            return uid == Ann ? std::optional<HelperUser>(HelperUser{QStringLiteral("ann"), Ann}) : std::nullopt;
+        };
+        options.stagingParent = root + QStringLiteral("/staging");
+        options.installerProgram = root + QStringLiteral("/installer");
+    }
+    void TearDown() override
+    {
+        BundleSwap::setFaultForTesting({});
+        platform::SystemRoot::reset();
+        if (!root.isEmpty())
+            QDir(root).removeRecursively();
+    }
+
+    static void chownTree(const QString &path, uid_t uid)
+    {
+        (void)::lchown(QFile::encodeName(path).constData(), uid, uid);
+        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            (void)::lchown(QFile::encodeName(it.next()).constData(), uid, uid);
+    }
+
+    static void makeApp(const QString &path, const QString &identifier, const QString &version, uid_t owner = 0)
+    {
+        test::writeFile(path + QStringLiteral("/Contents/Info.plist"),
+                        QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                       "<key>CFBundleIdentifier</key><string>%1</string>"
+                                       "<key>CFBundleVersion</key><string>%2</string></dict></plist>")
+                            .arg(identifier, version)
+                            .toUtf8());
+        test::writeFile(path + QStringLiteral("/Contents/MacOS/exe"), "#!/bin/sh\n");
+        for (const QString &folder : {path, path + QStringLiteral("/Contents"), path + QStringLiteral("/Contents/MacOS")})
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        chownTree(path, owner);
+    }
+
+    static QString versionOf(const QString &path)
+    {
+        const platform::BundlePtr bundle = platform::Bundle::atPath(path);
+        return bundle ? bundle->bundleVersion() : QString();
+    }
+
+    static struct stat statOf(const QString &path)
+    {
+        struct stat st{};
+        (void)::lstat(QFile::encodeName(path).constData(), &st);
+        return st;
+    }
+
+    /// A fake installer: a shell script with `body`, its environment written to "installer-env".
+    void writeInstaller(const QString &body)
+    {
+        test::writeFile(options.installerProgram,
+                        QStringLiteral("#!/bin/sh\n/usr/bin/env > '%1/installer-env'\n%2\n").arg(root, body).toUtf8());
+        ::chmod(QFile::encodeName(options.installerProgram).constData(), 0755);
+    }
+
+    /// A package (xar) whose Distribution names `distributionPath` and whose PackageInfo names
+    /// `identifier`, in ann's downloads.
+    QString writePackage(const QByteArray &distributionPath, const QByteArray &identifier = "com.example.foo")
+    {
+        const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+        EXPECT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar,
+                                       {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"" + distributionPath + "\"/></choice>"),
+                                        test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                                                  "<pkg-info><bundle path=\"./Foo.app\" id=\"" + identifier + "\"/></pkg-info>")}));
+        chownTree(pkg, Ann);
+        return pkg;
+    }
+
+    Install request(const QString &oldApp, const QString &update, std::optional<QString> receipt = std::nullopt) const
+    {
+        return Install{oldApp, update, std::move(receipt), QStringLiteral("ann"), home};
+    }
+
+    UpdaterXPCService::Outcome run(const Install &install)
+    {
+        return UpdateInstallation::perform(install, PeerIdentity{Ann, Ann, 1}, service, options);
+    }
+
+    bool stagingIsEmpty() const
+    {
+        return QDir(options.stagingParent).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    QString root, home;
+    UpdateInstallation::Options options;
+    UpdaterXPCService service;
+};
+
+} // namespace
+
+TEST_F(UpdateInstallationTest, ABundleUpdateSwapsTheApplicationAndTrashesTheOldOneForTheUser)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+    ::chmod(QFile::encodeName(update + QStringLiteral("/Contents/MacOS/exe")).constData(), 04755);
+    ::symlink("/etc/passwd", QFile::encodeName(update + QStringLiteral("/Contents/passwd")).constData());
+
+    const UpdaterXPCService::Outcome outcome = run(request(old, update));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Foo.app")), QStringLiteral("1.0"));
+    EXPECT_EQ(statOf(home + QStringLiteral("/.Trash")).st_uid, Ann);
+    // Kept as unpacked: the user's, modes without set-id bits; a link stays a link.
+    EXPECT_EQ(statOf(old).st_uid, Ann);
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_mode & 07777, 0755u);
+    EXPECT_EQ(QFile::symLinkTarget(old + QStringLiteral("/Contents/passwd")), QStringLiteral("/etc/passwd"));
+    EXPECT_EQ(versionOf(update), QStringLiteral("2.0")); // the user's copy is not taken away
+    EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(UpdateInstallationTest, RequestsThatNameAnythingButThePeersOwnAreRefused)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+    makeApp(root + QStringLiteral("/Library/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    makeApp(root + QStringLiteral("/private/Other.app"), QStringLiteral("com.example.other"), QStringLiteral("2.0"));
+    ::chmod(QFile::encodeName(root + QStringLiteral("/private")).constData(), 0700);
+    makeApp(home + QStringLiteral("/Downloads/Other.app"), QStringLiteral("com.example.other"), QStringLiteral("2.0"), Ann);
+    QDir().mkpath(root + QStringLiteral("/Users/bob"));
+    ::symlink(QFile::encodeName(home).constData(), QFile::encodeName(root + QStringLiteral("/Users/link")).constData());
+    ::symlink(QFile::encodeName(old).constData(), QFile::encodeName(root + QStringLiteral("/Applications/Link.app")).constData());
+    ::symlink(QFile::encodeName(root + QStringLiteral("/private/Other.app")).constData(),
+              QFile::encodeName(home + QStringLiteral("/Downloads/Sneaky.app")).constData());
+
+    struct Row
+    {
+        const char *name;
+        Install install;
+    };
+    const QString apps = root + QStringLiteral("/Applications");
+    const std::vector<Row> rows = {
+        {"another user's name", Install{old, update, std::nullopt, QStringLiteral("bob"), home}},
+        {"a home the peer does not own", Install{old, update, std::nullopt, QStringLiteral("ann"), root + QStringLiteral("/Users/bob")}},
+        {"a home reached through a link", Install{old, update, std::nullopt, QStringLiteral("ann"), root + QStringLiteral("/Users/link")}},
+        {"an application outside the application folders", request(root + QStringLiteral("/Library/Foo.app"), update)},
+        {"an application named through ..", request(apps + QStringLiteral("/../Applications/Foo.app"), update)},
+        {"an application that is a link", request(apps + QStringLiteral("/Link.app"), update)},
+        {"an application that does not exist", request(apps + QStringLiteral("/Gone.app"), update)},
+        {"a missing update", request(old, home + QStringLiteral("/Downloads/Missing.app"))},
+        {"an update that is a link", request(old, home + QStringLiteral("/Downloads/Sneaky.app"))},
+        {"an update the peer cannot read", request(old, root + QStringLiteral("/private/Other.app"))},
+        {"an update of another application", request(old, home + QStringLiteral("/Downloads/Other.app"))},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const UpdaterXPCService::Outcome outcome = run(row.install);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_TRUE(outcome->message.startsWith(QStringLiteral("request refused: "))) << outcome->message.toStdString();
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_EQ(versionOf(root + QStringLiteral("/Library/Foo.app")), QStringLiteral("1.0"));
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash")));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, OnlyAppAndPkgAreInstalled)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    for (const auto &[file, extension] : {std::pair{QStringLiteral("Foo.PKG"), QStringLiteral("PKG")},
+                                          std::pair{QStringLiteral("Foo"), QString()}}) {
+        test::writeFile(home + QStringLiteral("/Downloads/") + file, "x");
+        const UpdaterXPCService::Outcome outcome = run(request(old, home + QStringLiteral("/Downloads/") + file));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(unsupportedExtension));
+        EXPECT_EQ(outcome->message, QStringLiteral("unsupported extension: ") + extension);
+    }
+}
+
+TEST_F(UpdateInstallationTest, AFailedFileStepLeavesTheOldApplicationAsItWas)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+    for (const BundleSwap::Step step : {BundleSwap::Step::move, BundleSwap::Step::swap, BundleSwap::Step::trash}) {
+        SCOPED_TRACE(int(step));
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        BundleSwap::setFaultForTesting([step](BundleSwap::Step at) { return at == step ? EIO : 0; });
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        EXPECT_TRUE(outcome);
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_EQ(statOf(old).st_uid, 0u);
+        EXPECT_TRUE(QDir(root + QStringLiteral("/Applications")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    == QStringList{QStringLiteral("Foo.app")});
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, PackagesAreInstalledAndTheirApplicationsBroughtToTheOldOnesPlace)
+{
+    const QString systemFoo = root + QStringLiteral("/Applications/Foo.app");
+    const QString userApps = home + QStringLiteral("/Applications");
+    QDir().mkpath(userApps);
+    chownTree(userApps, Ann);
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    makeApp(root + QStringLiteral("/payload/Bar.app"), QStringLiteral("com.example.bar"), QStringLiteral("2.0"));
+    const QString install = QStringLiteral("/bin/rm -rf '%1/Applications/%2'; /bin/cp -R '%1/payload/%2' '%1/Applications/%2'; "
+                                           "/bin/chmod -R 0700 '%1/Applications/%2'")
+                                .arg(root);
+
+    struct Row
+    {
+        const char *name;
+        QString oldApp;
+        QByteArray distributionPath;
+        QString installed;      ///< what the installer writes
+        bool existedBefore;     ///< something at the package's location before
+        bool unrelatedBeside;   ///< an unrelated Bar.app beside the old application
+        QString expectNewAt;    ///< where version 2.0 ends up
+        bool expectOldTrashed;
+        bool expectLeftAtPackagePlace;
+    };
+    const QString userFoo = userApps + QStringLiteral("/Foo.app");
+    const std::vector<Row> rows = {
+        {"the package installs over the old application", systemFoo, "Applications/Foo.app", install.arg(QStringLiteral("Foo.app")),
+         false, false, systemFoo, false, true},
+        {"installed elsewhere, nothing there before: moved into the old place", userFoo, "Applications/Foo.app",
+         install.arg(QStringLiteral("Foo.app")), false, false, userFoo, true, false},
+        {"installed elsewhere over an existing one: copied into the old place", userFoo, "Applications/Foo.app",
+         install.arg(QStringLiteral("Foo.app")), true, false, userFoo, true, true},
+        {"another name: placed beside the old application", userFoo, "Applications/Bar.app",
+         install.arg(QStringLiteral("Bar.app")), false, false, userApps + QStringLiteral("/Bar.app"), false, false},
+        {"another name with an unrelated item beside: it stays", userFoo, "Applications/Bar.app",
+         install.arg(QStringLiteral("Bar.app")), false, true, root + QStringLiteral("/Applications/Bar.app"), false, true},
+        {"an expected path that is the old application written differently", systemFoo, "/Applications/./Foo.app",
+         install.arg(QStringLiteral("Foo.app")), false, false, systemFoo, false, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {systemFoo, userFoo, root + QStringLiteral("/Applications/Bar.app"),
+                                    userApps + QStringLiteral("/Bar.app"), home + QStringLiteral("/.Trash")})
+            QDir(path).removeRecursively();
+        makeApp(row.oldApp, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
+        ::chown(QFile::encodeName(row.oldApp).constData(), 501, 80);
+        ::chmod(QFile::encodeName(row.oldApp).constData(), 0775);
+        if (row.existedBefore)
+            makeApp(systemFoo, QStringLiteral("com.example.foo"), QStringLiteral("0.9"));
+        if (row.unrelatedBeside)
+            makeApp(userApps + QStringLiteral("/Bar.app"), QStringLiteral("com.example.unrelated"), QStringLiteral("7.0"), Ann);
+        writeInstaller(row.installed);
+        const QString pkg = writePackage(row.distributionPath);
+
+        const UpdaterXPCService::Outcome outcome = run(request(row.oldApp, pkg));
+        ASSERT_FALSE(outcome) << outcome->message.toStdString();
+        EXPECT_EQ(versionOf(row.expectNewAt), QStringLiteral("2.0"));
+        // Owned like the old application, its mode on every item.
+        EXPECT_EQ(statOf(row.expectNewAt).st_uid, 501u);
+        EXPECT_EQ(statOf(row.expectNewAt).st_gid, 80u);
+        EXPECT_EQ(statOf(row.expectNewAt + QStringLiteral("/Contents/Info.plist")).st_mode & 07777, 0775u);
+        EXPECT_EQ(QFileInfo::exists(home + QStringLiteral("/.Trash/Foo.app")), row.expectOldTrashed);
+        const QString packagePlace = root + QStringLiteral("/Applications/") + QFileInfo(row.expectNewAt).fileName();
+        if (row.expectNewAt != packagePlace)
+            EXPECT_EQ(QFileInfo::exists(packagePlace), row.expectLeftAtPackagePlace);
+        if (row.unrelatedBeside) {
+            EXPECT_EQ(versionOf(userApps + QStringLiteral("/Bar.app")), QStringLiteral("7.0"));
+            EXPECT_EQ(statOf(userApps + QStringLiteral("/Bar.app")).st_uid, Ann);
+        }
+        if (QFileInfo(row.expectNewAt).fileName() == QLatin1String("Bar.app"))
+            EXPECT_EQ(versionOf(userFoo), QStringLiteral("1.0"));
+        // The installer saw only HOME and USER.
+        const QByteArray environment = test::readFile(root + QStringLiteral("/installer-env"));
+        EXPECT_TRUE(environment.contains("HOME=" + QFile::encodeName(home) + "\n")) << environment.constData();
+        EXPECT_TRUE(environment.contains("USER=ann\n"));
+        EXPECT_FALSE(environment.contains("PATH=/"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, PackageFailuresAndReceipts)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    test::writeFile(home + QStringLiteral("/Downloads/receipt"), "receipt bytes");
+    chownTree(home + QStringLiteral("/Downloads/receipt"), Ann);
+    const QString receipt = root + QStringLiteral("/Applications/Foo.app/Contents/_MASReceipt/receipt");
+
+    // The installer fails: its error output in the reply, no receipt.
+    writeInstaller(QStringLiteral("printf x >&2; exit 1"));
+    UpdaterXPCService::Outcome outcome = run(request(old, writePackage("Applications/Foo.app"), home + QStringLiteral("/Downloads/receipt")));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code, int(installerFailed));
+    EXPECT_EQ(outcome->message, QStringLiteral("installer exited with code 1: x"));
+    EXPECT_FALSE(QFileInfo::exists(receipt));
+
+    // A package that does not install the old application: refused before the installer runs.
+    QFile::remove(root + QStringLiteral("/installer-env"));
+    outcome = run(request(old, writePackage("Applications/Foo.app", "com.example.other")));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code, int(requestRefused));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-env")));
+
+    // Success: the receipt goes into the bundle, root's and 0644, never through a link.
+    writeInstaller(QStringLiteral("exit 0"));
+    outcome = run(request(old, writePackage("Applications/Foo.app"), home + QStringLiteral("/Downloads/receipt")));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(test::readFile(receipt), QByteArray("receipt bytes"));
+    EXPECT_EQ(statOf(receipt).st_mode & 07777, 0644u);
+    EXPECT_EQ(statOf(receipt).st_uid, 0u);
+
+    QDir(old + QStringLiteral("/Contents/_MASReceipt")).removeRecursively();
+    ::symlink("/etc", QFile::encodeName(old + QStringLiteral("/Contents/_MASReceipt")).constData());
+    EXPECT_FALSE(UpdateInstallation::installReceipt(home + QStringLiteral("/Downloads/receipt"), old));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/receipt")));
+
+    // A receipt the user cannot give (not theirs to read) is left out; the install succeeds.
+    test::writeFile(root + QStringLiteral("/secret"), "secret");
+    ::chmod(QFile::encodeName(root + QStringLiteral("/secret")).constData(), 0600);
+    QFile::remove(old + QStringLiteral("/Contents/_MASReceipt"));
+    outcome = run(request(old, writePackage("Applications/Foo.app"), root + QStringLiteral("/secret")));
+    EXPECT_FALSE(outcome);
+    EXPECT_FALSE(QFileInfo::exists(receipt));
+}
+
+TEST_F(UpdateInstallationTest, TheUsersTrashIsNeverReachedThroughALink)
+{
+    const QString item = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(item, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    QDir().mkpath(root + QStringLiteral("/elsewhere"));
+    ::symlink(QFile::encodeName(root + QStringLiteral("/elsewhere")).constData(), QFile::encodeName(home + QStringLiteral("/.Trash")).constData());
+    EXPECT_FALSE(UpdateInstallation::moveToUserTrash(item, Ann, Ann, home));
+    EXPECT_TRUE(QFileInfo::exists(item));
+    EXPECT_TRUE(QDir(root + QStringLiteral("/elsewhere")).isEmpty());
+
+    // A taken name is numbered.
+    QFile::remove(home + QStringLiteral("/.Trash"));
+    makeApp(home + QStringLiteral("/.Trash/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("0.1"), Ann);
+    chownTree(home + QStringLiteral("/.Trash"), Ann);
+    ASSERT_TRUE(UpdateInstallation::moveToUserTrash(item, Ann, Ann, home));
+    EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Foo 2.app")), QStringLiteral("1.0"));
+}
