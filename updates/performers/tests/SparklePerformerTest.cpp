@@ -280,6 +280,7 @@ TEST_F(SparklePerformerTest, ProgressIsHalfDownloadHalfExtraction)
         d.showExtractionReceivedProgress(1.0);
     });
     runScript(performer);
+    EXPECT_TRUE(waitUntil([&] { return progressSent().size() >= 5; })); // delivered on the performer's queue
     EXPECT_EQ(progressSent(), (std::vector{0.0, 0.0, 0.0, 0.25, 0.5})) << "a length of 0 leaves the download half at 0";
 
     {
@@ -294,6 +295,7 @@ TEST_F(SparklePerformerTest, ProgressIsHalfDownloadHalfExtraction)
         d.showExtractionReceivedProgress(1.0);
     });
     runScript(measured);
+    EXPECT_TRUE(waitUntil([&] { return progressSent().size() >= 5; }));
     EXPECT_EQ(progressSent(), (std::vector{0.0, 0.0, 0.125, 0.5, 1.0}));
 }
 
