@@ -18,7 +18,6 @@
 #include "updates/job/ApplicationsUpdater.h"
 #include "updates/performers/tests/AppcastTestSupport.h"
 #include "tests/common/TestSupport.h"
-#include "utilities/NetworkMonitor.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -30,13 +29,6 @@
 
 namespace purgo {
 namespace {
-
-class SilentNetwork final : public NetworkPathSource
-{
-public:
-    void start(std::function<void(const NetworkPath &)>) override {}
-    void stop() override {}
-};
 
 /// Finds one update per demo application, of the source its identifier names.
 class DemoReaders final : public AppUpdateReaderBuilder
@@ -106,7 +98,6 @@ protected:
 
         UpdatesManager::Environment environment;
         environment.reader = std::make_shared<DemoReaders>();
-        environment.networkMonitor = NetworkMonitor::make(std::make_shared<SilentNetwork>());
         environment.logger = UpdatesLogger::make(std::optional<QString>(m_logs.path()));
         environment.isKnowledgeBaseUpdating = [] { return false; };
         environment.isHomebrewReady = [] { return true; };
