@@ -199,6 +199,7 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
     const QByteArray cwd = QFile::encodeName(options.workingDirectory);
     char **argvData = argv.data();
     char **envpData = envp.data();
+    const bool mergeOutput = static_cast<bool>(options.onOutputChunk);
 
     Fd inRead, inWrite, outRead, outWrite, errRead, errWrite, execRead, execWrite;
     if (!makePipe(inRead, inWrite) || !makePipe(outRead, outWrite) || !makePipe(errRead, errWrite)
@@ -222,7 +223,8 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
             if (sig != SIGKILL && sig != SIGSTOP)
                 ::signal(sig, SIG_DFL);
         }
-        if (::dup2(inRead.get(), 0) < 0 || ::dup2(outWrite.get(), 1) < 0 || ::dup2(errWrite.get(), 2) < 0) {
+        if (::dup2(inRead.get(), 0) < 0 || ::dup2(outWrite.get(), 1) < 0
+            || ::dup2(mergeOutput ? outWrite.get() : errWrite.get(), 2) < 0) {
             const int err = errno;
             (void)!::write(execWrite.get(), &err, sizeof err);
             ::_exit(127);
@@ -248,6 +250,8 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
     outWrite.reset();
     errWrite.reset();
     execWrite.reset();
+    if (mergeOutput)
+        errRead.reset(); // standard error shares the output pipe
 
     int execErrno = 0;
     ssize_t n;
@@ -290,6 +294,8 @@ ProcessResult ProcessRunner::run(const QString &program, const QStringList &argu
             if (got > 0) {
                 if (appendCapped(out, buffer, got, options.maxOutputBytes))
                     result.outputTruncated = true;
+                if (mergeOutput && &out == &result.standardOutput)
+                    options.onOutputChunk(QByteArray(buffer, got));
                 continue;
             }
             if (got < 0 && errno == EINTR)

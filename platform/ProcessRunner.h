@@ -49,6 +49,12 @@ struct ProcessOptions
 
     /// When set to true by another thread the process group is stopped as on a time-out.
     ProcessCancelFlag cancel;
+
+    /// When set, standard error goes into the pipe of standard output (the result's
+    /// `standardError` stays empty), and every piece read from that pipe is handed to this
+    /// callback as it arrives, on the thread that runs the process. A piece is whatever one read
+    /// returned: several lines or part of one. The pieces are kept in `standardOutput` as well.
+    std::function<void(const QByteArray &chunk)> onOutputChunk;
 };
 
 /// What became of a process.

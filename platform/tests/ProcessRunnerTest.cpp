@@ -258,6 +258,30 @@ TEST(ProcessRunnerTest, CancelFromAnotherThreadStopsTheRun)
     EXPECT_FALSE(r.succeeded());
 }
 
+TEST(ProcessRunnerTest, ChunkCallbackGetsBothOutputsInOnePipeAsTheyArrive)
+{
+    // The second line is written only after the first was seen: the callback runs while the
+    // child still runs, and standard error arrives through the same pipe.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString seen = dir.filePath(QStringLiteral("seen"));
+    ProcessOptions options;
+    options.timeout = std::chrono::seconds(20);
+    QByteArray chunks;
+    options.onOutputChunk = [&](const QByteArray &chunk) {
+        chunks += chunk;
+        if (chunk.contains("first"))
+            QFile(seen).open(QIODevice::WriteOnly);
+    };
+    const ProcessResult r = sh(QStringLiteral("echo first; while [ ! -e \"$1\" ]; do sleep 0.02; done; echo second >&2; exit 3"),
+                               options, {seen});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(chunks, QByteArray("first\nsecond\n"));
+    EXPECT_EQ(r.standardOutput, chunks);
+    EXPECT_TRUE(r.standardError.isEmpty());
+}
+
 TEST(ProcessRunnerTest, OutputCapKeepsTheStartAndDrainsTheRest)
 {
     ProcessOptions options;

@@ -205,10 +205,10 @@ void CustomUpdatePerformer::unarchiveDownloadedFile(const QString &file)
         });
 }
 
-std::optional<UpdaterError> CustomUpdatePerformer::checkUnpackedBundle(const QString &update) const
+std::optional<UpdaterError> CustomUpdatePerformer::checkUnpackedBundle(const QString &installed, const QString &bundleID,
+                                                                       const QString &update)
 {
-    const QString installed = item()->path();
-    const QString wantedId = bundleIdentifierOf(installed).isEmpty() ? item()->bundleID() : bundleIdentifierOf(installed);
+    const QString wantedId = bundleIdentifierOf(installed).isEmpty() ? bundleID : bundleIdentifierOf(installed);
     const QString foundId = bundleIdentifierOf(update);
     if (wantedId.isEmpty() || foundId != wantedId)
         return UpdaterError(UpdaterError::Kind::CIUpdateError,
@@ -226,7 +226,7 @@ void CustomUpdatePerformer::installUpdate(const QString &oldApplication, const Q
 {
     const QString extension = lastPathExtension(update);
     if (extension == QLatin1String("app")) {
-        if (std::optional<UpdaterError> refused = checkUnpackedBundle(update)) {
+        if (std::optional<UpdaterError> refused = checkUnpackedBundle(item()->path(), item()->bundleID(), update)) {
             report(UpdatePerformerEvent::failed(*refused));
             return;
         }

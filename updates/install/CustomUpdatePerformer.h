@@ -39,6 +39,11 @@ public:
     [[nodiscard]] static UpdateInstallerPtr makePrivilegedInstaller();
     /// The maker of the in-process installer (tests); empty: `SimpleUpdaterInstaller`.
     static void setInProcessInstallerMakerForTesting(InstallerMaker maker);
+    /// Why the unpacked bundle `update` may not replace the application at `installed`, or
+    /// nothing: it must carry the installed identifier (`bundleID` when the installed one has
+    /// none) and, when the installed one is signed, be signed by the same team.
+    [[nodiscard]] static std::optional<UpdaterError> checkUnpackedBundle(const QString &installed, const QString &bundleID,
+                                                                         const QString &update);
 
     void stop() override;
     void report(const UpdatePerformerEvent &event) override;
@@ -56,7 +61,6 @@ protected:
 private:
     void unarchiveDownloadedFile(const QString &file);
     void installUpdate(const QString &oldApplication, const QString &update, bool privileged);
-    [[nodiscard]] std::optional<UpdaterError> checkUnpackedBundle(const QString &update) const;
     void setProgress(double *field, double value);
     [[nodiscard]] bool stopped() const;
     void log(UpdateLogStatus::Kind kind, const QString &text = {});

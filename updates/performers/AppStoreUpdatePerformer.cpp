@@ -2,12 +2,20 @@
 
 #include "packages/foundation/base/MacOSVersion.h"
 #include "platform/ProcessTable.h"
+#include "platform/TempDir.h"
 #include "removal/tasks/AppleScriptStandIn.h"
+#include "updates/install/CustomUpdatePerformer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <QtCore/QStringList>
 
 #include <condition_variable>
+#include <algorithm>
 #include <csignal>
+
+#include <unistd.h>
 
 namespace purgo {
 
@@ -20,15 +28,15 @@ QString storePhaseText(int phaseType)
     }
 }
 
-// ---------------------------------------------------------------- the legacy download observer
+// ---------------------------------------------------------------- the download observers
 
-void LegacyPurchaseDownloadObserver::observe(const platform::StorePurchase &purchase, const QString & /*appPath*/)
+void PurchaseDownloadObserver::observe(const platform::StorePurchase &purchase, const QString & /*appPath*/)
 {
     std::lock_guard guard(m_lock);
     m_purchase = purchase;
 }
 
-void LegacyPurchaseDownloadObserver::stop()
+void PurchaseDownloadObserver::stop()
 {
     const auto store = platform::StoreServices::shared();
     if (store->downloads().isEmpty())
@@ -47,13 +55,13 @@ void LegacyPurchaseDownloadObserver::stop()
     m_isStopping = true;
 }
 
-bool LegacyPurchaseDownloadObserver::isStopping() const
+bool PurchaseDownloadObserver::isStopping() const
 {
     std::lock_guard guard(m_lock);
     return m_isStopping;
 }
 
-void LegacyPurchaseDownloadObserver::setHandlers(CompletionHandler completion, ErrorHandler error, ProgressHandler progress)
+void PurchaseDownloadObserver::setHandlers(CompletionHandler completion, ErrorHandler error, ProgressHandler progress)
 {
     std::lock_guard guard(m_lock);
     m_completionHandler = std::move(completion);
@@ -61,18 +69,23 @@ void LegacyPurchaseDownloadObserver::setHandlers(CompletionHandler completion, E
     m_progress = std::move(progress);
 }
 
-void LegacyPurchaseDownloadObserver::clearHandlers()
+void PurchaseDownloadObserver::clearHandlers()
 {
     setHandlers({}, {}, {});
 }
 
-bool LegacyPurchaseDownloadObserver::isFollowed(const platform::StoreDownload &download) const
+bool PurchaseDownloadObserver::isFollowed(const platform::StoreDownload &download) const
 {
     std::lock_guard guard(m_lock);
     return m_purchase && download.itemIdentifier && *download.itemIdentifier == m_purchase->itemIdentifier && download.status;
 }
 
-void LegacyPurchaseDownloadObserver::reportProgress(const platform::StoreDownloadStatus &status)
+void PurchaseDownloadObserver::reportProgress(const platform::StoreDownloadStatus &status)
+{
+    reportProgress(ProgressState{status.percentComplete, storePhaseText(status.phaseType)});
+}
+
+void PurchaseDownloadObserver::reportProgress(const ProgressState &state)
 {
     ProgressHandler progress;
     {
@@ -80,56 +93,44 @@ void LegacyPurchaseDownloadObserver::reportProgress(const platform::StoreDownloa
         progress = m_progress;
     }
     if (progress)
-        progress({status.percentComplete, storePhaseText(status.phaseType)});
+        progress(state);
 }
 
-void LegacyPurchaseDownloadObserver::downloadQueueStatusChangedForDownload(const platform::StoreDownload &download)
+void PurchaseDownloadObserver::callCompletion()
 {
-    if (!isFollowed(download))
-        return;
-    const auto store = platform::StoreServices::shared();
-    if (download.status->isFailed || download.status->isCancelled) {
-        store->removeDownloadWithItemIdentifier(*download.itemIdentifier);
-        return;
+    CompletionHandler completion;
+    {
+        std::lock_guard guard(m_lock);
+        completion = m_completionHandler;
     }
-    reportProgress(*download.status);
-    if (isStopping())
-        store->cancelDownload(download);
+    if (completion)
+        completion();
 }
 
-void LegacyPurchaseDownloadObserver::downloadQueueChangedWithAddition(const platform::StoreDownload &download)
+void PurchaseDownloadObserver::callError(const UpdaterError &error)
+{
+    ErrorHandler handler;
+    {
+        std::lock_guard guard(m_lock);
+        handler = m_errorHandler;
+    }
+    if (handler)
+        handler(error);
+}
+
+void PurchaseDownloadObserver::cancelIfStopping(const platform::StoreDownload &download)
+{
+    if (isStopping())
+        platform::StoreServices::shared()->cancelDownload(download);
+}
+
+void PurchaseDownloadObserver::downloadQueueChangedWithAddition(const platform::StoreDownload &download)
 {
     if (isFollowed(download))
         reportProgress(*download.status);
 }
 
-void LegacyPurchaseDownloadObserver::downloadQueueChangedWithRemoval(const platform::StoreDownload &download)
-{
-    if (!isFollowed(download))
-        return;
-    const platform::StoreDownloadStatus &status = *download.status;
-    CompletionHandler completion;
-    ErrorHandler error;
-    {
-        std::lock_guard guard(m_lock);
-        completion = m_completionHandler;
-        error = m_errorHandler;
-    }
-    if (status.isFailed) {
-        if (error)
-            error(UpdaterError(UpdaterError::Kind::downloadFailed, status.error));
-    } else if (status.isCancelled) {
-        if (error)
-            error(UpdaterError(UpdaterError::Kind::cancelled));
-    } else {
-        reportProgress(status);
-        if (completion)
-            completion();
-    }
-    resetStoppingLater();
-}
-
-void LegacyPurchaseDownloadObserver::resetStoppingLater()
+void PurchaseDownloadObserver::resetStoppingLater()
 {
     if (!isStopping())
         return;
@@ -137,6 +138,229 @@ void LegacyPurchaseDownloadObserver::resetStoppingLater()
     (void)platform::DispatchQueue::main().asyncAfter(ResetStoppingDelayMs, [self] {
         std::lock_guard guard(self->m_lock);
         self->m_isStopping = false;
+    });
+}
+
+void LegacyPurchaseDownloadObserver::downloadQueueStatusChangedForDownload(const platform::StoreDownload &download)
+{
+    if (!isFollowed(download))
+        return;
+    if (download.status->isFailed || download.status->isCancelled) {
+        platform::StoreServices::shared()->removeDownloadWithItemIdentifier(*download.itemIdentifier);
+        return;
+    }
+    reportProgress(*download.status);
+    cancelIfStopping(download);
+}
+
+void LegacyPurchaseDownloadObserver::downloadQueueChangedWithRemoval(const platform::StoreDownload &download)
+{
+    if (!isFollowed(download))
+        return;
+    const platform::StoreDownloadStatus &status = *download.status;
+    if (status.isFailed) {
+        callError(UpdaterError(UpdaterError::Kind::downloadFailed, status.error));
+    } else if (status.isCancelled) {
+        callError(UpdaterError(UpdaterError::Kind::cancelled));
+    } else {
+        reportProgress(status);
+        callCompletion();
+    }
+    resetStoppingLater();
+}
+
+AppStoreDownloadObserverWithManualInstallation::AppStoreDownloadObserverWithManualInstallation(InstallerMaker makeInstaller)
+    : m_makeInstaller(makeInstaller ? std::move(makeInstaller) : InstallerMaker([] { return CustomUpdatePerformer::makePrivilegedInstaller(); }))
+{
+}
+
+AppStoreDownloadObserverWithManualInstallation::~AppStoreDownloadObserverWithManualInstallation()
+{
+    if (m_folder)
+        QDir(*m_folder).removeRecursively();
+}
+
+std::optional<QString> AppStoreDownloadObserverWithManualInstallation::hardLinkedPkgPath() const
+{
+    std::lock_guard guard(m_lock);
+    return m_hardLinkedPkgPath;
+}
+
+std::optional<QString> AppStoreDownloadObserverWithManualInstallation::hardLinkedReceiptPath() const
+{
+    std::lock_guard guard(m_lock);
+    return m_hardLinkedReceiptPath;
+}
+
+bool AppStoreDownloadObserverWithManualInstallation::isManuallyInstalling() const
+{
+    std::lock_guard guard(m_lock);
+    return m_isManuallyInstalling;
+}
+
+void AppStoreDownloadObserverWithManualInstallation::observe(const platform::StorePurchase &purchase, const QString &appPath)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_isManuallyInstalling = false;
+        m_purchase = purchase;
+        m_appPath = appPath;
+        m_lastPhaseType = -1;
+    }
+    removeHardLinks();
+}
+
+void AppStoreDownloadObserverWithManualInstallation::removeHardLinks()
+{
+    std::optional<QString> folder;
+    {
+        std::lock_guard guard(m_lock);
+        folder = std::exchange(m_folder, std::nullopt);
+        m_hardLinkedPkgPath.reset();
+        m_hardLinkedReceiptPath.reset();
+    }
+    if (folder)
+        QDir(*folder).removeRecursively(); // a failure only means that no manual installation is possible
+}
+
+void AppStoreDownloadObserverWithManualInstallation::makeHardLinks()
+{
+    quint64 item = 0;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_purchase)
+            item = m_purchase->itemIdentifier;
+    }
+    const QString source = platform::StoreServices::shared()->downloadDirectory() + QLatin1Char('/') + QString::number(item);
+    const QStringList names = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const auto package = std::find_if(names.begin(), names.end(), [](const QString &name) { return name.endsWith(QLatin1String(".pkg")); });
+    if (package == names.end())
+        return;
+    // A private folder of this user's own, made anew: nobody else can plant what root installs.
+    const platform::Result<QString> folder = platform::TempDir::createFolder(QStringLiteral("purgo-%1-").arg(item));
+    if (!folder)
+        return;
+    const QString link = *folder + QLatin1Char('/') + *package;
+    if (::link(QFile::encodeName(source + QLatin1Char('/') + *package).constData(), QFile::encodeName(link).constData()) != 0) {
+        QDir(*folder).removeRecursively();
+        return;
+    }
+    std::optional<QString> receipt;
+    const QString receiptLink = *folder + QStringLiteral("/receipt");
+    if (::link(QFile::encodeName(source + QStringLiteral("/receipt")).constData(), QFile::encodeName(receiptLink).constData()) == 0)
+        receipt = receiptLink; // handed over only when the link exists
+    std::lock_guard guard(m_lock);
+    if (m_folder) { // another status change linked first
+        QDir(*folder).removeRecursively();
+        return;
+    }
+    m_folder = *folder;
+    m_hardLinkedPkgPath = link;
+    m_hardLinkedReceiptPath = receipt;
+}
+
+void AppStoreDownloadObserverWithManualInstallation::downloadQueueStatusChangedForDownload(const platform::StoreDownload &download)
+{
+    if (!isFollowed(download))
+        return;
+    const platform::StoreDownloadStatus &status = *download.status;
+    if (status.isFailed || status.isCancelled) {
+        platform::StoreServices::shared()->removeDownloadWithItemIdentifier(*download.itemIdentifier);
+        return;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_lastPhaseType = status.phaseType;
+    }
+    reportProgress(status);
+    if (isStopping()) {
+        cancelIfStopping(download);
+        return;
+    }
+    const double percent = status.percentComplete;
+    bool wanted = false;
+    {
+        std::lock_guard guard(m_lock);
+        wanted = percent >= ManualInstallationStart && percent < 1.0 && !m_hardLinkedPkgPath && !m_isManuallyInstalling;
+    }
+    if (wanted)
+        makeHardLinks();
+}
+
+void AppStoreDownloadObserverWithManualInstallation::downloadQueueChangedWithRemoval(const platform::StoreDownload &download)
+{
+    if (!isFollowed(download))
+        return;
+    const platform::StoreDownloadStatus &status = *download.status;
+    std::optional<QString> package;
+    {
+        std::lock_guard guard(m_lock);
+        // Only a package the store had downloaded whole (it was installing it) is installed.
+        if (status.isFailed && m_lastPhaseType == 1)
+            package = m_hardLinkedPkgPath;
+    }
+    if (package) {
+        installManually(*package);
+    } else {
+        removeHardLinks();
+        if (status.isFailed)
+            callError(UpdaterError(UpdaterError::Kind::downloadFailed, status.error));
+        else if (status.isCancelled)
+            callError(UpdaterError(UpdaterError::Kind::cancelled));
+        else {
+            reportProgress(status);
+            callCompletion();
+        }
+    }
+    resetStoppingLater();
+}
+
+void AppStoreDownloadObserverWithManualInstallation::installManually(const QString &packagePath)
+{
+    std::optional<QString> appPath;
+    std::optional<QString> receipt;
+    UpdateInstallerPtr installer;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_isManuallyInstalling)
+            return;
+        m_isManuallyInstalling = true;
+        appPath = m_appPath;
+        receipt = m_hardLinkedReceiptPath;
+    }
+    installer = m_makeInstaller();
+    {
+        std::lock_guard guard(m_lock);
+        m_installer = installer;
+    }
+    const QString phase = storePhaseText(1);
+    reportProgress(ProgressState{float(ManualInstallationStart), phase});
+    if (!appPath || !installer) {
+        removeHardLinks();
+        callError(UpdaterError(UpdaterError::Kind::undefinedError));
+        return;
+    }
+    const std::weak_ptr<PurchaseDownloadObserver> weak = weak_from_this();
+    // The installer may block while it connects: never on the main thread.
+    platform::DispatchQueue::global(platform::QualityOfService::UserInitiated).async([weak, installer, appPath, packagePath, receipt, phase] {
+        installer->install(
+            *appPath, packagePath, receipt,
+            [weak](bool success, const std::optional<platform::Error> &error) {
+                const auto self = std::static_pointer_cast<AppStoreDownloadObserverWithManualInstallation>(weak.lock());
+                if (!self)
+                    return;
+                self->removeHardLinks();
+                if (error)
+                    self->callError(UpdaterError(UpdaterError::Kind::appStoreUpdateError, error));
+                else if (success)
+                    self->callCompletion();
+                else
+                    self->callError(UpdaterError(UpdaterError::Kind::undefinedError));
+            },
+            [weak, phase](double part) {
+                if (const auto self = std::static_pointer_cast<AppStoreDownloadObserverWithManualInstallation>(weak.lock()))
+                    self->reportProgress(ProgressState{float(ManualInstallationStart + (1.0 - ManualInstallationStart) * part), phase});
+            });
     });
 }
 
@@ -169,6 +393,13 @@ AppStoreUpdatePerformer::Environment withDefaults(AppStoreUpdatePerformer::Envir
         environment.isSystemAtLeast = [](const QString &version) {
             const auto &system = MacOSVersion::GetInstance().version();
             return system && MacOSVersion::compareNumeric(*system, version) >= 0;
+        };
+    }
+    if (!environment.makeObserver) {
+        environment.makeObserver = [](bool manualInstallation) -> std::shared_ptr<PurchaseDownloadObserver> {
+            if (manualInstallation)
+                return std::make_shared<AppStoreDownloadObserverWithManualInstallation>();
+            return std::make_shared<LegacyPurchaseDownloadObserver>();
         };
     }
     return environment;
@@ -294,7 +525,7 @@ void AppStoreUpdatePerformer::startPurchase()
 
 void AppStoreUpdatePerformer::startObserving(const platform::StorePurchase &purchase)
 {
-    auto observer = std::make_shared<LegacyPurchaseDownloadObserver>();
+    const std::shared_ptr<PurchaseDownloadObserver> observer = m_environment.makeObserver(m_environment.isSystemAtLeast(QStringLiteral("26.1")));
     {
         std::lock_guard guard(m_lock);
         if (m_finished)
@@ -330,7 +561,7 @@ void AppStoreUpdatePerformer::startObserving(const platform::StorePurchase &purc
 
 void AppStoreUpdatePerformer::stopObserving()
 {
-    std::shared_ptr<LegacyPurchaseDownloadObserver> observer;
+    std::shared_ptr<PurchaseDownloadObserver> observer;
     std::optional<QString> identifier;
     {
         std::lock_guard guard(m_lock);
@@ -346,7 +577,7 @@ void AppStoreUpdatePerformer::stopObserving()
 
 void AppStoreUpdatePerformer::stop()
 {
-    std::shared_ptr<LegacyPurchaseDownloadObserver> observer;
+    std::shared_ptr<PurchaseDownloadObserver> observer;
     {
         std::lock_guard guard(m_lock);
         if (m_state != PerformerState::inProgress)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updates/core/UpdatePerformer.h"
+#include "updates/install/UpdateInstaller.h"
 
 #include "platform/StoreServices.h"
 
@@ -23,18 +24,20 @@ struct ProgressState
 /// The phase text of a status's active phase: 0 "Downloading", 1 "Installing", else "Waiting".
 [[nodiscard]] QString storePhaseText(int phaseType);
 
-/// Follows the one download of a purchase in the store's queue while the store downloads and
-/// installs it; reports progress, then the end through one of its handlers. The handlers may be
-/// set and cleared from any thread; they are called on the store's threads.
-class LegacyPurchaseDownloadObserver final : public platform::StoreDownloadQueueObserver,
-                                             public std::enable_shared_from_this<LegacyPurchaseDownloadObserver>
+/// Follows the one download of a purchase in the store's queue, reports its progress and then
+/// its end through one of its handlers. The handlers may be set and cleared from any thread; they
+/// are called on the store's threads. Only callbacks of the followed download that carry a status
+/// count; every other callback is ignored.
+class PurchaseDownloadObserver : public platform::StoreDownloadQueueObserver,
+                                 public std::enable_shared_from_this<PurchaseDownloadObserver>
 {
 public:
     using CompletionHandler = std::function<void()>;
     using ErrorHandler = std::function<void(const UpdaterError &error)>;
     using ProgressHandler = std::function<void(const ProgressState &state)>;
 
-    void observe(const platform::StorePurchase &purchase, const QString &appPath);
+    /// Takes the purchase to follow and the installed application's path.
+    virtual void observe(const platform::StorePurchase &purchase, const QString &appPath);
     /// Cancels the followed download in the queue; nothing while the queue is empty.
     void stop();
     [[nodiscard]] bool isStopping() const;
@@ -42,24 +45,78 @@ public:
     void setHandlers(CompletionHandler completion, ErrorHandler error, ProgressHandler progress);
     void clearHandlers();
 
-    void downloadQueueStatusChangedForDownload(const platform::StoreDownload &download) override;
+    /// Reports progress.
     void downloadQueueChangedWithAddition(const platform::StoreDownload &download) override;
-    void downloadQueueChangedWithRemoval(const platform::StoreDownload &download) override;
 
     /// How long `isStopping` stays set after the followed download left the queue.
     static constexpr qint64 ResetStoppingDelayMs = 2000;
 
-private:
+protected:
     [[nodiscard]] bool isFollowed(const platform::StoreDownload &download) const;
     void reportProgress(const platform::StoreDownloadStatus &status);
+    void reportProgress(const ProgressState &state);
+    /// Cancels `download` in the queue when `stop` was asked for.
+    void cancelIfStopping(const platform::StoreDownload &download);
     void resetStoppingLater();
+    void callCompletion();
+    void callError(const UpdaterError &error);
 
-    mutable std::mutex m_lock;
+    mutable std::mutex m_lock; // the fields below and those of the subclasses
     std::optional<platform::StorePurchase> m_purchase;
+
+private:
     CompletionHandler m_completionHandler;
     ErrorHandler m_errorHandler;
     ProgressHandler m_progress;
     bool m_isStopping = false;
+};
+
+/// The observer of systems before 26.1: the store downloads and installs; it only watches.
+class LegacyPurchaseDownloadObserver final : public PurchaseDownloadObserver
+{
+public:
+    void downloadQueueStatusChangedForDownload(const platform::StoreDownload &download) override;
+    void downloadQueueChangedWithRemoval(const platform::StoreDownload &download) override;
+};
+
+/// The observer of systems from 26.1 on: while the store downloads it keeps hard links to the
+/// downloaded package and receipt in a private folder of its own, and when the store fails after
+/// the download was whole (its last status was in the installing phase) it installs that
+/// package itself through the privileged installer, with the receipt when one was linked. A
+/// failure while downloading, or a cancel, is reported as the legacy observer reports it.
+class AppStoreDownloadObserverWithManualInstallation final : public PurchaseDownloadObserver
+{
+public:
+    using InstallerMaker = std::function<UpdateInstallerPtr()>;
+
+    /// `makeInstaller` makes the privileged installer (default: the wired one).
+    explicit AppStoreDownloadObserverWithManualInstallation(InstallerMaker makeInstaller = {});
+    ~AppStoreDownloadObserverWithManualInstallation() override;
+
+    void observe(const platform::StorePurchase &purchase, const QString &appPath) override;
+    void downloadQueueStatusChangedForDownload(const platform::StoreDownload &download) override;
+    void downloadQueueChangedWithRemoval(const platform::StoreDownload &download) override;
+
+    [[nodiscard]] std::optional<QString> hardLinkedPkgPath() const;
+    [[nodiscard]] std::optional<QString> hardLinkedReceiptPath() const;
+    [[nodiscard]] bool isManuallyInstalling() const;
+
+    /// The share of the progress bar the store's download fills; the installation fills the rest.
+    static constexpr double ManualInstallationStart = 0.8;
+
+private:
+    void makeHardLinks();
+    void removeHardLinks();
+    void installManually(const QString &packagePath);
+
+    const InstallerMaker m_makeInstaller;
+    std::optional<QString> m_appPath;
+    std::optional<QString> m_folder; // the private folder of the links
+    std::optional<QString> m_hardLinkedPkgPath;
+    std::optional<QString> m_hardLinkedReceiptPath;
+    bool m_isManuallyInstalling = false;
+    int m_lastPhaseType = -1;
+    UpdateInstallerPtr m_installer;
 };
 
 /// What the performer asks of the system; empty members take the defaults stated.
@@ -79,6 +136,9 @@ struct AppStoreUpdatePerformerEnvironment
     std::function<bool(const QString &version)> isSystemAtLeast;
     /// How long the account look-up may take. Default: 30 s.
     qint64 accountWaitMs = 30000;
+    /// Makes the download observer; `manualInstallation` from 26.1 on. Default: the two
+    /// observers, the manual one with the wired privileged installer.
+    std::function<std::shared_ptr<PurchaseDownloadObserver>(bool manualInstallation)> makeObserver;
 };
 
 /// Updates an application installed from the store by having the store download the user's own
@@ -130,7 +190,7 @@ private:
     mutable std::mutex m_lock; // the fields below
     PerformerState m_state = PerformerState::none;
     bool m_finished = false;
-    std::shared_ptr<LegacyPurchaseDownloadObserver> m_observer;
+    std::shared_ptr<PurchaseDownloadObserver> m_observer;
     std::optional<QString> m_observerID;
 };
 

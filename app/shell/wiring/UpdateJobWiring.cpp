@@ -3,6 +3,9 @@
 #include "removal/review/ReviewServices.h"
 #include "updates/job/ApplicationsUpdater.h"
 #include "updates/performers/AppStoreUpdatePerformer.h"
+#include "updates/performers/AppcastUpdateDriver.h"
+#include "updates/performers/HomeBrewUpdatePerformer.h"
+#include "updates/performers/SparkleUpdatePerformer.h"
 
 namespace purgo {
 
@@ -14,6 +17,14 @@ void wireUpdateJob()
     UpdatePerformerFactory::registerMaker(UpdatePerformerKind::appStore,
                                           [](const UpdaterItemPtr &item, const std::shared_ptr<UpdateProcessLogger> &logger) {
                                               return AppStoreUpdatePerformer::make(item, logger);
+                                          });
+    UpdatePerformerFactory::registerMaker(UpdatePerformerKind::sparkle,
+                                          [](const UpdaterItemPtr &item, const std::shared_ptr<UpdateProcessLogger> &logger) {
+                                              return SparkleUpdatePerformer::make(item, logger, AppcastUpdateDriver::factory());
+                                          });
+    UpdatePerformerFactory::registerMaker(UpdatePerformerKind::homebrew,
+                                          [](const UpdaterItemPtr &item, const std::shared_ptr<UpdateProcessLogger> &logger) {
+                                              return HomeBrewUpdatePerformer::make(item, logger);
                                           });
 }
 

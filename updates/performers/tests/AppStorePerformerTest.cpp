@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 
 #include <atomic>
@@ -53,6 +56,7 @@ public:
     QList<StoreDownload> downloads() override { return queue; }
     void cancelDownload(const StoreDownload &) override { ++cancelled; }
     void removeDownloadWithItemIdentifier(quint64) override { ++removed; }
+    QString downloadDirectory() override { return downloadDir; }
 
     void send(const StoreDownloadStatus &status, bool removal)
     {
@@ -71,6 +75,7 @@ public:
     std::vector<platform::StorePurchase> purchases;
     PurchaseCompletion pending;
     QList<StoreDownload> queue;
+    QString downloadDir;
     std::atomic<int> accountAsked{0}, cancelled{0}, removed{0};
 };
 
@@ -94,8 +99,8 @@ protected:
     {
         if (!env.runningAppStore)
             env.runningAppStore = [] { return std::nullopt; };
-        if (!env.isSystemAtLeast)
-            env.isSystemAtLeast = [](const QString &) { return true; };
+        if (!env.isSystemAtLeast) // a system before 26.1: the legacy observer
+            env.isSystemAtLeast = [](const QString &version) { return version != QLatin1String("26.1"); };
         return AppStoreUpdatePerformer::make(ApplicationUpdate::make({.path = m_path, .bundleID = QStringLiteral("com.example.notes"),
                                                                       .type = UpdaterItemType::appStore, .currentVersion = QStringLiteral("1.0"),
                                                                       .currentBuild = QStringLiteral("1"), .updateVersion = QStringLiteral("2.0"),
@@ -302,6 +307,241 @@ TEST_F(AppStorePerformerTest, TheStandInStoreFailsThePurchase)
     run(performer);
     ASSERT_TRUE(waitUntil([&] { return !finals().empty(); }));
     EXPECT_EQ(finals()[0].error->kind(), UpdaterError::Kind::purchaseFailed);
+}
+
+/// A privileged installer that records what it was handed and answers as told, on a thread of
+/// its own, after a progress of one half.
+class FakePrivilegedInstaller final : public UpdateInstaller
+{
+public:
+    enum class Answer { success, error, neither };
+    explicit FakePrivilegedInstaller(Answer answer) : m_answer(answer) {}
+    void install(const QString &oldApplication, const QString &update, const std::optional<QString> &receipt, Completion completion,
+                 Progress progress) override
+    {
+        std::lock_guard guard(lock);
+        ++installs;
+        this->oldApplication = oldApplication;
+        this->update = update;
+        this->receipt = receipt;
+        packageWasThere = QFileInfo::exists(update);
+        receiptWasThere = receipt && QFileInfo::exists(*receipt);
+        std::thread([answer = m_answer, completion, progress] {
+            progress(0.5);
+            switch (answer) {
+            case Answer::success: completion(true, std::nullopt); break;
+            case Answer::error: completion(false, platform::Error(QStringLiteral("Helper"), 7)); break;
+            case Answer::neither: completion(false, std::nullopt); break;
+            }
+        }).detach();
+    }
+    void stop() override {}
+    [[nodiscard]] bool isPrivileged() const override { return true; }
+
+    std::mutex lock;
+    int installs = 0;
+    QString oldApplication, update;
+    std::optional<QString> receipt;
+    bool packageWasThere = false, receiptWasThere = false;
+
+private:
+    const Answer m_answer;
+};
+
+class ManualInstallationTest : public AppStorePerformerTest
+{
+protected:
+    void SetUp() override
+    {
+        AppStorePerformerTest::SetUp();
+        m_store->downloadDir = m_root + QStringLiteral("/store-downloads");
+        m_itemFolder = m_store->downloadDir + QStringLiteral("/42");
+        ASSERT_TRUE(QDir().mkpath(m_itemFolder));
+    }
+    std::shared_ptr<AppStoreDownloadObserverWithManualInstallation> makeObserver(FakePrivilegedInstaller::Answer answer)
+    {
+        m_installer = std::make_shared<FakePrivilegedInstaller>(answer);
+        auto observer = std::make_shared<AppStoreDownloadObserverWithManualInstallation>([this] { return m_installer; });
+        observer->setHandlers([this] { ++m_completions; },
+                              [this](const UpdaterError &error) {
+                                  std::lock_guard guard(m_lock);
+                                  m_errors.push_back(error);
+                              },
+                              [this](const ProgressState &state) {
+                                  std::lock_guard guard(m_lock);
+                                  m_progress.push_back(state);
+                              });
+        observer->observe(AppStoreUpdatePerformer::makePurchase(42, std::nullopt), m_path);
+        return observer;
+    }
+    static StoreDownload status(float percent, int phase, bool failed = false)
+    {
+        return StoreDownload{42, StoreDownloadStatus{.isFailed = failed, .percentComplete = percent, .phaseType = phase}};
+    }
+    void put(const QString &name) { QFile(m_itemFolder + QLatin1Char('/') + name).open(QIODevice::WriteOnly); }
+    std::vector<UpdaterError> errors()
+    {
+        std::lock_guard guard(m_lock);
+        return m_errors;
+    }
+
+    QString m_itemFolder;
+    std::shared_ptr<FakePrivilegedInstaller> m_installer;
+    std::atomic<int> m_completions{0};
+    std::vector<UpdaterError> m_errors;
+    std::vector<ProgressState> m_progress;
+};
+
+TEST_F(ManualInstallationTest, PackageLinksFromEightyPercentBelowWhole)
+{
+    put(QStringLiteral("Notes.pkg"));
+    put(QStringLiteral("receipt"));
+    struct Row
+    {
+        float percent;
+        bool linked;
+    };
+    for (const Row row : {Row{0.79F, false}, Row{1.0F, false}, Row{0.8F, true}}) {
+        SCOPED_TRACE(row.percent);
+        auto observer = makeObserver(FakePrivilegedInstaller::Answer::success);
+        observer->downloadQueueStatusChangedForDownload(status(row.percent, 0));
+        EXPECT_EQ(observer->hardLinkedPkgPath().has_value(), row.linked);
+        if (row.linked) {
+            EXPECT_TRUE(QFileInfo::exists(*observer->hardLinkedPkgPath()));
+            EXPECT_EQ(QFileInfo(*observer->hardLinkedPkgPath()).fileName(), QStringLiteral("Notes.pkg"));
+            EXPECT_FALSE(observer->hardLinkedPkgPath()->startsWith(QStringLiteral("/tmp/purgo-42"))) << "a private folder, not a guessable one";
+            ASSERT_TRUE(observer->hardLinkedReceiptPath());
+            EXPECT_TRUE(QFileInfo::exists(*observer->hardLinkedReceiptPath()));
+        }
+    }
+
+    // Another item's download, or one without metadata or status, changes nothing.
+    auto observer = makeObserver(FakePrivilegedInstaller::Answer::success);
+    observer->downloadQueueStatusChangedForDownload(StoreDownload{43, StoreDownloadStatus{.percentComplete = 0.9F}});
+    observer->downloadQueueStatusChangedForDownload(StoreDownload{std::nullopt, StoreDownloadStatus{.percentComplete = 0.9F}});
+    observer->downloadQueueStatusChangedForDownload(StoreDownload{42, std::nullopt});
+    observer->downloadQueueChangedWithRemoval(StoreDownload{43, StoreDownloadStatus{.isFailed = true}});
+    EXPECT_FALSE(observer->hardLinkedPkgPath());
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(m_completions.load(), 0);
+}
+
+TEST_F(ManualInstallationTest, APackageThatAppearsLateIsLinkedLaterAndNoReceiptIsHandedOver)
+{
+    auto observer = makeObserver(FakePrivilegedInstaller::Answer::success);
+    observer->downloadQueueStatusChangedForDownload(status(0.85F, 0));
+    EXPECT_FALSE(observer->hardLinkedPkgPath());
+    put(QStringLiteral("Notes.pkg"));
+    observer->downloadQueueStatusChangedForDownload(status(0.9F, 1));
+    ASSERT_TRUE(observer->hardLinkedPkgPath());
+    EXPECT_FALSE(observer->hardLinkedReceiptPath()) << "no receipt in the store's folder";
+
+    observer->downloadQueueChangedWithRemoval(status(0.9F, 1, true));
+    ASSERT_TRUE(waitUntil([&] { return m_completions.load() == 1; }));
+    std::lock_guard guard(m_installer->lock);
+    EXPECT_FALSE(m_installer->receipt);
+}
+
+TEST_F(ManualInstallationTest, AFailureWhileInstallingIsInstalledThroughThePrivilegedInstaller)
+{
+    put(QStringLiteral("Notes.pkg"));
+    put(QStringLiteral("receipt"));
+    auto observer = makeObserver(FakePrivilegedInstaller::Answer::success);
+    observer->downloadQueueStatusChangedForDownload(status(0.95F, 1));
+    ASSERT_TRUE(observer->hardLinkedPkgPath());
+    const QString folder = QFileInfo(*observer->hardLinkedPkgPath()).path();
+    {
+        std::lock_guard guard(m_lock);
+        m_progress.clear();
+    }
+    observer->downloadQueueChangedWithRemoval(status(0.95F, 1, true));
+    observer->downloadQueueChangedWithRemoval(status(0.95F, 1, true)); // a second failure starts nothing
+    ASSERT_TRUE(waitUntil([&] { return m_completions.load() == 1; }));
+    processEventsFor(30);
+    EXPECT_TRUE(errors().empty());
+    {
+        std::lock_guard guard(m_installer->lock);
+        EXPECT_EQ(m_installer->installs, 1);
+        EXPECT_EQ(m_installer->oldApplication, m_path);
+        EXPECT_TRUE(m_installer->packageWasThere);
+        EXPECT_TRUE(m_installer->receiptWasThere);
+    }
+    {
+        std::lock_guard guard(m_lock);
+        ASSERT_EQ(m_progress.size(), 2u);
+        EXPECT_FLOAT_EQ(m_progress[0].percentComplete, 0.8F);
+        EXPECT_FLOAT_EQ(m_progress[1].percentComplete, 0.9F);
+        EXPECT_EQ(m_progress[1].phase, QStringLiteral("Installing"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the private folder is gone afterwards";
+    EXPECT_FALSE(observer->hardLinkedPkgPath());
+}
+
+TEST_F(ManualInstallationTest, WhatIsNotInstalledAndHowInstallerFailuresEnd)
+{
+    put(QStringLiteral("Notes.pkg"));
+    struct Row
+    {
+        const char *name;
+        int lastPhase;
+        FakePrivilegedInstaller::Answer answer;
+        UpdaterError::Kind expected;
+        int installs;
+    };
+    const Row rows[] = {
+        {"failed while downloading", 0, FakePrivilegedInstaller::Answer::success, UpdaterError::Kind::downloadFailed, 0},
+        {"installer error", 1, FakePrivilegedInstaller::Answer::error, UpdaterError::Kind::appStoreUpdateError, 1},
+        {"installer without success or error", 1, FakePrivilegedInstaller::Answer::neither, UpdaterError::Kind::undefinedError, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            std::lock_guard guard(m_lock);
+            m_errors.clear();
+        }
+        auto observer = makeObserver(row.answer);
+        observer->downloadQueueStatusChangedForDownload(status(0.9F, row.lastPhase));
+        ASSERT_TRUE(observer->hardLinkedPkgPath());
+        const QString folder = QFileInfo(*observer->hardLinkedPkgPath()).path();
+        observer->downloadQueueChangedWithRemoval(status(0.9F, row.lastPhase, true));
+        ASSERT_TRUE(waitUntil([&] { return !errors().empty(); }));
+        EXPECT_EQ(errors().front().kind(), row.expected);
+        std::lock_guard guard(m_installer->lock);
+        EXPECT_EQ(m_installer->installs, row.installs);
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+
+    // A cancel is reported as cancelled; a stop with an empty queue leaves isStopping alone.
+    auto observer = makeObserver(FakePrivilegedInstaller::Answer::success);
+    observer->stop();
+    EXPECT_FALSE(observer->isStopping());
+    {
+        std::lock_guard guard(m_lock);
+        m_errors.clear();
+    }
+    observer->downloadQueueChangedWithRemoval(StoreDownload{42, StoreDownloadStatus{.isCancelled = true}});
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors().front().kind(), UpdaterError::Kind::cancelled);
+}
+
+TEST_F(ManualInstallationTest, ThePerformerUsesTheManualObserverFrom26Point1)
+{
+    put(QStringLiteral("Notes.pkg"));
+    m_installer = std::make_shared<FakePrivilegedInstaller>(FakePrivilegedInstaller::Answer::success);
+    AppStoreUpdatePerformer::Environment env;
+    env.isSystemAtLeast = [](const QString &) { return true; };
+    env.makeObserver = [this](bool manual) -> std::shared_ptr<PurchaseDownloadObserver> {
+        EXPECT_TRUE(manual);
+        return std::make_shared<AppStoreDownloadObserverWithManualInstallation>([this] { return m_installer; });
+    };
+    auto performer = makePerformer(env);
+    run(performer);
+    ASSERT_EQ(m_store->observers().size(), 1);
+    m_store->send({.percentComplete = 0.9F, .phaseType = 1}, false);
+    m_store->send({.isFailed = true, .percentComplete = 0.9F, .phaseType = 1}, true);
+    ASSERT_TRUE(waitUntil([&] { return !finals().empty(); }));
+    processEventsFor(30);
+    EXPECT_EQ(finals(), (std::vector{UpdatePerformerEvent::successfullyUpdated(QStringLiteral("2.0"))}));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "updates/core/ApplicationUpdate.h"
 #include "updates/job/ApplicationsUpdater.h"
 #include "updates/performers/AppStoreUpdatePerformer.h"
+#include "updates/performers/HomeBrewUpdatePerformer.h"
+#include "updates/performers/SparkleUpdatePerformer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,5 +30,12 @@ TEST(UpdateJobWiringTest, TheReviewMakesTheUpdateJobOverTheChosenUpdates)
                                                     .updateVersion = QStringLiteral("2.0")});
         EXPECT_NE(std::dynamic_pointer_cast<AppStoreUpdatePerformer>(UpdatePerformerFactory::makePerformer(store, nullptr)), nullptr);
     }
-    UpdatePerformerFactory::registerMaker(UpdatePerformerKind::appStore, {});
+    const auto appcast = ApplicationUpdate::make({.path = QStringLiteral("/Applications/Demo.app"), .bundleID = QStringLiteral("com.example.demo"),
+                                                  .type = UpdaterItemType::sparkle, .updateVersion = QStringLiteral("2.0")});
+    EXPECT_NE(std::dynamic_pointer_cast<SparkleUpdatePerformer>(UpdatePerformerFactory::makePerformer(appcast, nullptr)), nullptr);
+    const auto cask = ApplicationUpdate::make({.path = QStringLiteral("/Applications/Demo.app"), .bundleID = QStringLiteral("com.example.demo"),
+                                               .type = UpdaterItemType::homebrew, .updateVersion = QStringLiteral("2.0")});
+    EXPECT_NE(std::dynamic_pointer_cast<HomeBrewUpdatePerformer>(UpdatePerformerFactory::makePerformer(cask, nullptr)), nullptr);
+    for (const UpdatePerformerKind kind : {UpdatePerformerKind::appStore, UpdatePerformerKind::sparkle, UpdatePerformerKind::homebrew})
+        UpdatePerformerFactory::registerMaker(kind, {});
 }

@@ -1,0 +1,409 @@
+#include "updates/performers/AppcastUpdateDriver.h"
+
+#include "updates/discovery/LatestUpdateFetcher.h"
+#include "updates/install/CustomUpdateDownloader.h"
+#include "updates/install/CustomUpdatePerformer.h"
+#include "updates/install/UpdateInstaller.h"
+#include "updates/install/UpdateUnarchiver.h"
+
+#include "packages/foundation/base/VersionStrings.h"
+#include "platform/Dispatch.h"
+#include "platform/HttpClient.h"
+#include "platform/TempDir.h"
+#include "utilities/SystemUtilities.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QUrl>
+
+#include <openssl/evp.h>
+#include <pugixml.hpp>
+
+#include <future>
+#include <thread>
+
+namespace purgo {
+
+namespace {
+
+std::atomic_bool g_allowLoopbackHttp{false};
+
+
+QString elementName(const pugi::xml_node &node)
+{
+    return QString::fromUtf8(node.name());
+}
+
+QString elementText(const pugi::xml_node &node)
+{
+    return QString::fromUtf8(node.child_value()).trimmed();
+}
+
+/// The value of the item's child `name`, else of the enclosure's attribute `name`.
+QString itemValue(const QVariantMap &item, const QString &name)
+{
+    const QString child = item.value(name).toString();
+    if (!child.isEmpty())
+        return child;
+    return item.value(QStringLiteral("enclosure")).toMap().value(name).toString();
+}
+
+/// Removes a folder when it goes out of scope.
+class FolderGuard
+{
+public:
+    FolderGuard() = default;
+    ~FolderGuard()
+    {
+        for (const QString &folder : m_folders)
+            QDir(folder).removeRecursively();
+    }
+    FolderGuard(const FolderGuard &) = delete;
+    FolderGuard &operator=(const FolderGuard &) = delete;
+    void add(const QString &folder) { m_folders.append(folder); }
+
+private:
+    QStringList m_folders;
+};
+
+struct EvpDeleter
+{
+    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+};
+
+} // namespace
+
+AppcastUpdateDriver::AppcastUpdateDriver(Private, platform::BundlePtr applicationBundle, std::shared_ptr<AppcastUserDriver> userDriver,
+                                         std::shared_ptr<AppcastUpdaterDelegate> delegate)
+    : m_bundle(std::move(applicationBundle))
+    , m_userDriver(std::move(userDriver))
+    , m_delegate(std::move(delegate))
+{
+}
+
+AppcastUpdaterFactory AppcastUpdateDriver::factory()
+{
+    return [](const platform::BundlePtr &, const platform::BundlePtr &application, std::shared_ptr<AppcastUserDriver> userDriver,
+              std::shared_ptr<AppcastUpdaterDelegate> delegate) -> AppcastUpdaterPtr {
+        if (!application || !userDriver || !delegate)
+            return nullptr;
+        return std::make_shared<AppcastUpdateDriver>(Private{}, application, std::move(userDriver), std::move(delegate));
+    };
+}
+
+void AppcastUpdateDriver::setAllowLoopbackHttpForTesting(bool allow)
+{
+    g_allowLoopbackHttp = allow;
+}
+
+void AppcastUpdateDriver::setUserAgent(const QString &userAgent)
+{
+    std::lock_guard guard(m_lock);
+    m_userAgent = userAgent;
+}
+
+platform::Result<void> AppcastUpdateDriver::start()
+{
+    if (!m_bundle || m_bundle->bundleIdentifier().isEmpty())
+        return platform::Error(Domain, NoBundle, QStringLiteral("The application has no bundle identifier"));
+    return {};
+}
+
+void AppcastUpdateDriver::checkForUpdates()
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (m_running)
+            return;
+        m_running = true;
+    }
+    std::thread([self = shared_from_this()] {
+        self->runCycle();
+        std::lock_guard guard(self->m_lock);
+        self->m_running = false;
+    }).detach();
+}
+
+void AppcastUpdateDriver::fail(int code, const QString &message, const std::optional<platform::Error> &underlying)
+{
+    const platform::Error error = underlying ? platform::Error(Domain, code, message, *underlying) : platform::Error(Domain, code, message);
+    if (code == NoNewerItem)
+        m_userDriver->showUpdateNotFound(error, {});
+    else
+        m_userDriver->showUpdaterError(error, {});
+}
+
+std::optional<QList<AppcastItem>> AppcastUpdateDriver::parseAppcast(const QByteArray &data)
+{
+    const BaseLatestUpdateFetcher::XmlDocumentPtr document = BaseLatestUpdateFetcher::parseXml(data);
+    if (!document)
+        return std::nullopt;
+    const pugi::xml_node rss = document->document_element();
+    const pugi::xml_node channel = rss.child("channel");
+    if (elementName(rss) != QLatin1String("rss") || !channel)
+        return std::nullopt;
+    QList<AppcastItem> items;
+    for (pugi::xml_node node = channel.child("item"); node; node = node.next_sibling("item")) {
+        QVariantMap dictionary;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element || dictionary.contains(elementName(child)))
+                continue; // the first of a name counts
+            if (elementName(child) == QLatin1String("enclosure")) {
+                QVariantMap attributes;
+                for (pugi::xml_attribute attribute = child.first_attribute(); attribute; attribute = attribute.next_attribute())
+                    attributes.insert(QString::fromUtf8(attribute.name()), QString::fromUtf8(attribute.value()));
+                dictionary.insert(QStringLiteral("enclosure"), attributes);
+            } else {
+                dictionary.insert(elementName(child), elementText(child));
+            }
+        }
+        const QString version = itemValue(dictionary, QStringLiteral("sparkle:version"));
+        if (version.isEmpty())
+            continue; // an item without a version is no release
+        QString display = itemValue(dictionary, QStringLiteral("sparkle:shortVersionString"));
+        items.append(AppcastItem{version, display.isEmpty() ? version : display, dictionary, false});
+    }
+    return items;
+}
+
+std::optional<AppcastItem> AppcastUpdateDriver::chooseItem(const QList<AppcastItem> &items,
+                                                           const AppcastUpdaterDelegate::VersionComparator &isLater) const
+{
+    if (std::optional<AppcastItem> best = m_delegate->bestValidUpdate(items))
+        return best;
+    const QSet<QString> allowed = m_delegate->allowedChannels();
+    std::optional<AppcastItem> chosen;
+    for (const AppcastItem &item : items) {
+        const QString channel = itemValue(item.propertiesDictionary, QStringLiteral("sparkle:channel"));
+        if (!channel.isEmpty() && !allowed.contains(channel))
+            continue;
+        const QString minimum = itemValue(item.propertiesDictionary, QStringLiteral("sparkle:minimumSystemVersion"));
+        if (!minimum.isEmpty() && !OSVersion::isCurrentVersionAtLeast(minimum, true))
+            continue;
+        const QString maximum = itemValue(item.propertiesDictionary, QStringLiteral("sparkle:maximumSystemVersion"));
+        if (!maximum.isEmpty() && !OSVersion::isCurrentVersionAtMost(maximum, true))
+            continue;
+        if (!chosen || isLater(item.versionString, chosen->versionString) == 1)
+            chosen = item;
+    }
+    return chosen;
+}
+
+void AppcastUpdateDriver::runCycle()
+{
+    const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
+    m_userDriver->showUserInitiatedUpdateCheck([cancel] { cancel->store(true); });
+    if (cancelled())
+        return;
+    QString userAgent;
+    {
+        std::lock_guard guard(m_lock);
+        userAgent = m_userAgent;
+    }
+
+    // The feed.
+    const QString feed = m_delegate->feedURLString().value_or(m_bundle->objectForInfoDictionaryKey(QStringLiteral("SUFeedURL")).toString());
+    const QUrl feedUrl(feed, QUrl::StrictMode);
+    if (feed.isEmpty() || !feedUrl.isValid() || feedUrl.isRelative()) {
+        fail(NoFeed, QStringLiteral("The application names no appcast feed"));
+        return;
+    }
+    QMap<QString, QString> headers;
+    if (!userAgent.isEmpty())
+        headers.insert(QStringLiteral("User-Agent"), userAgent);
+    const HttpRequestOutcome outcome = performGetRequest(feedUrl, headers, 30);
+    if (cancelled())
+        return;
+    if (!outcome.data || (outcome.response && !outcome.response->isSuccess())) {
+        fail(FeedNotLoaded, QStringLiteral("The appcast could not be loaded"), outcome.error);
+        return;
+    }
+    const std::optional<QList<AppcastItem>> items = parseAppcast(*outcome.data);
+    if (!items) {
+        fail(FeedNotReadable, QStringLiteral("The appcast is not a feed"));
+        return;
+    }
+
+    // The choice.
+    AppcastUpdaterDelegate::VersionComparator isLater = m_delegate->versionComparator();
+    if (!isLater)
+        isLater = [](const QString &a, const QString &b) { return compareVersionStrings(b, a); };
+    QString installed = m_bundle->bundleVersion();
+    if (installed.isEmpty())
+        installed = m_bundle->shortVersionString();
+    const std::optional<AppcastItem> item = chooseItem(*items, isLater);
+    if (!item || item->isEmpty || isLater(item->versionString, installed) != 1) {
+        fail(NoNewerItem, QStringLiteral("No newer version is offered"));
+        return;
+    }
+    int choice = 0;
+    m_userDriver->showUpdateFound(*item, 0, [&choice](int c) { choice = c; });
+    if (choice != 1) {
+        m_userDriver->dismissUpdateInstallation();
+        return;
+    }
+
+    // The download.
+    const QVariantMap enclosure = item->propertiesDictionary.value(QStringLiteral("enclosure")).toMap();
+    const QUrl archiveUrl(enclosure.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
+    if (!platform::HttpClient::isSecureOrTestLoopback(archiveUrl, g_allowLoopbackHttp)) {
+        fail(InsecureEnclosure, QStringLiteral("The update is not offered over https"));
+        return;
+    }
+    m_userDriver->showDownloadInitiated([cancel] { cancel->store(true); });
+    if (cancelled())
+        return;
+    platform::HttpDownload request;
+    request.url = archiveUrl;
+    request.cancel = cancel;
+    request.allowLoopbackHttp = g_allowLoopbackHttp;
+    bool lengthReported = false;
+    qint64 lastReceived = 0;
+    request.progress = [&](qint64 received, qint64 expected) {
+        if (!lengthReported) {
+            lengthReported = true;
+            m_userDriver->showDownloadDidReceiveExpectedContentLength(expected > 0 ? static_cast<quint64>(expected) : 0);
+        }
+        if (received > lastReceived) {
+            m_userDriver->showDownloadDidReceiveData(static_cast<quint64>(received - lastReceived));
+            lastReceived = received;
+        }
+    };
+    const platform::Result<platform::HttpDownloadResult> download = platform::HttpClient::download(request);
+    if (cancelled())
+        return;
+    if (!download) {
+        fail(DownloadFailed, QStringLiteral("The update could not be downloaded"), download.error());
+        return;
+    }
+    FolderGuard folders;
+    folders.add(download->folder);
+    const QString archive = download->folder + QLatin1Char('/') + CustomUpdateDownloader::safeFileName(download->contentDisposition, archiveUrl);
+    if (!QFile::rename(download->filePath, archive)) {
+        fail(DownloadFailed, QStringLiteral("The downloaded update could not be named"));
+        return;
+    }
+
+    // The signature.
+    const QByteArray publicKey = m_bundle->objectForInfoDictionaryKey(QStringLiteral("SUPublicEDKey")).toString().trimmed().toLatin1();
+    if (!publicKey.isEmpty()) {
+        const QByteArray signature = enclosure.value(QStringLiteral("sparkle:edSignature")).toString().trimmed().toLatin1();
+        if (signature.isEmpty()) {
+            fail(NoSignature, QStringLiteral("The update carries no signature"));
+            return;
+        }
+        if (!verifyEdSignature(archive, publicKey, signature)) {
+            fail(BadSignature, QStringLiteral("The update's signature does not match the application's key"));
+            return;
+        }
+    }
+
+    // Unpacking.
+    m_userDriver->showDownloadDidStartExtractingUpdate();
+    const std::optional<UpdateFileType> type = updateFileTypeFromExtension(lastPathExtension(archive));
+    if (!type) {
+        fail(UnsupportedFile, QStringLiteral("The update is no archive that can be unpacked"));
+        return;
+    }
+    const platform::Result<QString> unpackFolder = platform::TempDir::createFolder(QStringLiteral("unpack-"));
+    if (!unpackFolder) {
+        fail(UnpackingFailed, QStringLiteral("The update could not be unpacked"), unpackFolder.error());
+        return;
+    }
+    folders.add(*unpackFolder);
+    std::promise<std::pair<std::optional<QString>, std::optional<platform::Error>>> unpacked;
+    UpdateUnarchiverAsyncPerformer unarchiver(*type);
+    unarchiver.unarchive(
+        archive, *unpackFolder, [this](double part) { m_userDriver->showExtractionReceivedProgress(part); },
+        [&unpacked](const std::optional<QString> &path, const std::optional<platform::Error> &error) { unpacked.set_value({path, error}); });
+    const auto [update, unpackError] = [&] {
+        platform::BlockingScope waiting;
+        return unpacked.get_future().get();
+    }();
+    if (cancelled())
+        return;
+    if (!update) {
+        fail(UnpackingFailed, QStringLiteral("The update could not be unpacked"), unpackError);
+        return;
+    }
+
+    // The unpacked bundle.
+    const bool isApplication = lastPathExtension(*update) == QLatin1String("app");
+    if (isApplication) {
+        if (const std::optional<UpdaterError> refused =
+                CustomUpdatePerformer::checkUnpackedBundle(m_bundle->bundlePath(), m_bundle->bundleIdentifier(), *update)) {
+            fail(RefusedBundle, QStringLiteral("The update may not replace the application"), refused->error());
+            return;
+        }
+        if (!MinOsVersionChecker::canRunBundle(QUrl::fromLocalFile(*update))) {
+            fail(RefusedBundle, QStringLiteral("The update needs a later system"));
+            return;
+        }
+    } else if (lastPathExtension(*update) != QLatin1String("pkg")) {
+        fail(UnsupportedFile, QStringLiteral("The update holds no application"));
+        return;
+    }
+
+    // Installing.
+    choice = 0;
+    m_userDriver->showReadyToInstallAndRelaunch([&choice](int c) { choice = c; });
+    if (choice != 1) {
+        m_userDriver->dismissUpdateInstallation();
+        return;
+    }
+    m_userDriver->showInstallingUpdateWithApplicationTerminated();
+    std::optional<platform::Error> installError;
+    bool installed_ = false;
+    for (const bool privileged : {false, true}) {
+        if (!privileged && !isApplication)
+            continue; // a package is installed by the privileged helper only
+        const UpdateInstallerPtr installer =
+            privileged ? CustomUpdatePerformer::makePrivilegedInstaller() : std::make_shared<SimpleUpdaterInstaller>();
+        std::promise<std::pair<bool, std::optional<platform::Error>>> done;
+        installer->install(m_bundle->bundlePath(), *update, std::nullopt,
+                           [&done](bool success, const std::optional<platform::Error> &error) { done.set_value({success, error}); }, {});
+        const auto [success, error] = [&] {
+            platform::BlockingScope waiting;
+            return done.get_future().get();
+        }();
+        if (success) {
+            installed_ = true;
+            break;
+        }
+        installError = error;
+    }
+    if (!installed_) {
+        fail(InstallationFailed, QStringLiteral("The update could not be installed"), installError);
+        return;
+    }
+    m_userDriver->showUpdateInstalledAndRelaunched(false, {});
+}
+
+bool AppcastUpdateDriver::verifyEdSignature(const QString &file, const QByteArray &publicKeyBase64, const QByteArray &signatureBase64)
+{
+    const auto keyResult = QByteArray::fromBase64Encoding(publicKeyBase64, QByteArray::AbortOnBase64DecodingErrors);
+    const auto signatureResult = QByteArray::fromBase64Encoding(signatureBase64, QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray *key = &keyResult.decoded;
+    const QByteArray *signature = &signatureResult.decoded;
+    if (!keyResult || !signatureResult || key->size() != 32 || signature->size() != 64)
+        return false;
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return false;
+    // Ed25519 signs the whole message at once: the file is mapped, not read into memory.
+    const qint64 size = input.size();
+    const uchar *bytes = size > 0 ? input.map(0, size) : reinterpret_cast<const uchar *>("");
+    if (!bytes)
+        return false;
+    const std::unique_ptr<EVP_PKEY, EvpDeleter> pkey(EVP_PKEY_new_raw_public_key(
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(key->constData()), static_cast<size_t>(key->size())));
+    const std::unique_ptr<EVP_MD_CTX, EvpDeleter> context(EVP_MD_CTX_new());
+    if (!pkey || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
+        return false;
+    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature->constData()),
+                            static_cast<size_t>(signature->size()), bytes, static_cast<size_t>(size))
+           == 1;
+}
+
+} // namespace purgo

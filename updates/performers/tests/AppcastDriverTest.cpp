@@ -1,0 +1,168 @@
+#include "updates/performers/AppcastUpdateDriver.h"
+#include "updates/performers/SparkleUpdatePerformer.h"
+
+#include "updates/core/ApplicationUpdate.h"
+#include "updates/core/tests/UpdatesTestSupport.h"
+#include "updates/install/CustomUpdatePerformer.h"
+
+#include "updates/performers/tests/AppcastTestSupport.h"
+
+#include "platform/TempDir.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <mutex>
+
+using namespace purgo;
+using Kind = UpdaterError::Kind;
+
+namespace {
+
+class AppcastDriverTest : public test::UpdatesFixture
+{
+protected:
+    [[nodiscard]] QString url(const QString &name) const { return m_server.url(name); }
+    void serve(const QString &name, const QByteArray &bytes) { m_server.serve(name, bytes); }
+    QByteArray demoZip(const QByteArray &identifier, const QByteArray &version) { return m_server.demoZip(identifier, version); }
+    static QByteArray appcast(const QString &version, const QString &archiveUrl, qint64 length, const QByteArray &signature)
+    {
+        return test::AppcastServer::appcast(version, archiveUrl, length, signature);
+    }
+
+    /// The installed Demo 1.0, with the key when given, reading the feed "appcast.xml".
+    void installDemo(const QByteArray &publicKey)
+    {
+        QDir(m_root + QStringLiteral("/Applications/Demo.app")).removeRecursively();
+        QVariantMap info{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.demo")},
+                         {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")},
+                         {QStringLiteral("CFBundleVersion"), QStringLiteral("1.0")},
+                         {QStringLiteral("SUFeedURL"), url(QStringLiteral("appcast.xml"))}};
+        if (!publicKey.isEmpty())
+            info.insert(QStringLiteral("SUPublicEDKey"), QString::fromLatin1(publicKey));
+        m_app = makeBundle(QStringLiteral("Demo.app"), info);
+        test::writeFile(m_app + QStringLiteral("/Contents/MacOS/Demo"), "old");
+    }
+    /// Runs the appcast performer with the real driver to its one final event.
+    UpdatePerformerEvent update()
+    {
+        auto item = ApplicationUpdate::make({.path = m_app, .bundleID = QStringLiteral("com.example.demo"), .type = UpdaterItemType::sparkle,
+                                             .currentVersion = QStringLiteral("1.0"), .currentBuild = QStringLiteral("1.0"),
+                                             .updateVersion = QStringLiteral("2.0"), .updateBuild = QStringLiteral("2.0"), .canBeUpdated = true});
+        auto performer = SparkleUpdatePerformer::make(item, nullptr, AppcastUpdateDriver::factory());
+        std::mutex lock;
+        std::vector<UpdatePerformerEvent> finals;
+        performer->update([&](const UpdatePerformerEvent &event) {
+            if (event.kind == UpdatePerformerEvent::Kind::progress || event.kind == UpdatePerformerEvent::Kind::started)
+                return;
+            std::lock_guard guard(lock);
+            finals.push_back(event);
+        });
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                std::lock_guard guard(lock);
+                return !finals.empty();
+            },
+            20000));
+        test::processEventsFor(200);
+        std::lock_guard guard(lock);
+        EXPECT_EQ(finals.size(), 1u);
+        return finals.empty() ? UpdatePerformerEvent{} : finals.front();
+    }
+    [[nodiscard]] QByteArray installedBinary() const { return test::readFile(m_app + QStringLiteral("/Contents/MacOS/Demo")); }
+
+    test::AppcastServer m_server;
+    QString m_app;
+};
+
+TEST_F(AppcastDriverTest, ASignedZipMakesDemoTheNewVersion)
+{
+    const test::SigningKey key;
+    installDemo(key.publicKeyBase64());
+    const QByteArray zip = demoZip("com.example.demo", "2.0");
+    serve(QStringLiteral("Demo-2.0.zip"), zip);
+    serve(QStringLiteral("appcast.xml"), appcast(QStringLiteral("2.0"), url(QStringLiteral("Demo-2.0.zip")), zip.size(), key.signBase64(zip)));
+
+    EXPECT_EQ(update(), UpdatePerformerEvent::successfullyUpdated(QStringLiteral("2.0")));
+    EXPECT_EQ(installedBinary(), QByteArray("#!/bin/sh\necho 2.0\n"));
+    ASSERT_FALSE(m_server.userAgents().isEmpty());
+    EXPECT_EQ(m_server.userAgents().first(), QStringLiteral("Demo/1.0 Sparkle/2.2.2"));
+    const auto temp = platform::TempDir::path();
+    ASSERT_TRUE(temp);
+    test::processEventsFor(100);
+    EXPECT_TRUE(QDir(*temp).entryList({QStringLiteral("download-*"), QStringLiteral("unpack-*")}, QDir::Dirs).isEmpty())
+        << "the driver's folders are removed";
+}
+
+TEST_F(AppcastDriverTest, UpdatesThatAreRefused)
+{
+    const test::SigningKey key;
+    const test::SigningKey otherKey;
+    struct Row
+    {
+        const char *name;
+        bool withKey;
+        QByteArray identifier;
+        QString version;
+        enum { good, wrong, none } signature;
+        Kind expected;
+        AppcastUpdateDriver::Code code;
+    };
+    const Row rows[] = {
+        {"wrong signature", true, "com.example.demo", QStringLiteral("2.0"), Row::wrong, Kind::updateError, AppcastUpdateDriver::BadSignature},
+        {"no signature", true, "com.example.demo", QStringLiteral("2.0"), Row::none, Kind::updateError, AppcastUpdateDriver::NoSignature},
+        {"no key and another identifier", false, "com.example.intruder", QStringLiteral("2.0"), Row::none, Kind::updateError,
+         AppcastUpdateDriver::RefusedBundle},
+        {"no newer item", true, "com.example.demo", QStringLiteral("1.0"), Row::good, Kind::updateNotFound, AppcastUpdateDriver::NoNewerItem},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        installDemo(row.withKey ? key.publicKeyBase64() : QByteArray());
+        const QByteArray zip = demoZip(row.identifier, row.version.toUtf8());
+        const QByteArray signature = row.signature == Row::good ? key.signBase64(zip)
+                                     : row.signature == Row::wrong ? otherKey.signBase64(zip)
+                                                                   : QByteArray();
+        serve(QStringLiteral("Demo.zip"), zip);
+        serve(QStringLiteral("appcast.xml"), appcast(row.version, url(QStringLiteral("Demo.zip")), zip.size(), signature));
+        const UpdatePerformerEvent final = update();
+        ASSERT_TRUE(final.error && final.error->error());
+        EXPECT_EQ(final.error->kind(), row.expected);
+        EXPECT_EQ(final.error->error()->code(), row.code);
+        EXPECT_EQ(installedBinary(), QByteArray("old"));
+    }
+}
+
+TEST_F(AppcastDriverTest, PlainHttpEnclosureIsRefused)
+{
+    if (!m_server.isHttps())
+        GTEST_SKIP() << "needs the https server (the openssl tool could not run)";
+    installDemo({});
+    const QByteArray zip = demoZip("com.example.demo", "2.0");
+    serve(QStringLiteral("Demo.zip"), zip);
+    serve(QStringLiteral("appcast.xml"), appcast(QStringLiteral("2.0"), QStringLiteral("http://127.0.0.1:%1/Demo.zip").arg(m_server.port()), zip.size(), {}));
+    const UpdatePerformerEvent final = update();
+    ASSERT_TRUE(final.error && final.error->error());
+    EXPECT_EQ(final.error->error()->domain(), AppcastUpdateDriver::Domain);
+    EXPECT_EQ(final.error->error()->code(), AppcastUpdateDriver::InsecureEnclosure);
+    EXPECT_EQ(installedBinary(), QByteArray("old"));
+}
+
+TEST(AppcastSignatureTest, MalformedKeysAndSignaturesNeverVerify)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("f"));
+    test::writeFile(file, "payload");
+    const test::SigningKey key;
+    const QByteArray good = key.signBase64("payload");
+    EXPECT_TRUE(AppcastUpdateDriver::verifyEdSignature(file, key.publicKeyBase64(), good));
+    EXPECT_FALSE(AppcastUpdateDriver::verifyEdSignature(file, key.publicKeyBase64(), key.signBase64("other")));
+    EXPECT_FALSE(AppcastUpdateDriver::verifyEdSignature(file, "not base64!", good));
+    EXPECT_FALSE(AppcastUpdateDriver::verifyEdSignature(file, key.publicKeyBase64().left(20), good));
+    EXPECT_FALSE(AppcastUpdateDriver::verifyEdSignature(file, key.publicKeyBase64(), good.left(40)));
+    EXPECT_FALSE(AppcastUpdateDriver::verifyEdSignature(dir.filePath(QStringLiteral("missing")), key.publicKeyBase64(), good));
+}
+
+} // namespace

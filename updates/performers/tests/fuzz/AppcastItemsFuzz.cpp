@@ -1,0 +1,24 @@
+// Fuzz target: an appcast feed as the program's appcast updater reads it. Every item it keeps has
+// a version, and its enclosure, when present, is a dictionary.
+#include "updates/performers/AppcastUpdateDriver.h"
+
+#include <QtCore/QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray feed(reinterpret_cast<const char *>(data), qsizetype(size));
+    const auto items = purgo::AppcastUpdateDriver::parseAppcast(feed);
+    if (!items)
+        return 0;
+    for (const purgo::AppcastItem &item : *items) {
+        if (item.versionString.isEmpty() || item.displayVersionString.isEmpty() || item.isEmpty)
+            std::abort();
+        const QVariant enclosure = item.propertiesDictionary.value(QStringLiteral("enclosure"));
+        if (enclosure.isValid() && enclosure.typeId() != QMetaType::QVariantMap)
+            std::abort();
+    }
+    return 0;
+}
