@@ -44,6 +44,8 @@ public:
     void setStartIndentationLevel(int level) { m_startIndentationLevel = level; }
     /// The row last clicked (−1: none).
     [[nodiscard]] int clickedRow() const { return m_clickedRow; }
+    /// A right click: the row under it counts as clicked.
+    void noteClickedRow(int row) { m_clickedRow = row; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -188,6 +188,12 @@ void AppsListVC::setUp()
     m_display = std::make_unique<AppsListDataDisplayController>(this, m_outlineView);
     m_sortMenu = std::make_unique<AppsListSortController>(std::weak_ptr<AppsListSortMenuControllerDelegate>(self), m_sortByButton);
     m_filter = std::make_unique<AppsListFilterController>(std::weak_ptr<AppsListFilterControllerDelegate>(self), nullptr);
+    m_contextMenu = std::make_unique<AppsListContextMenuController>(std::weak_ptr<AppsListContextMenuControllerDelegate>(self));
+    m_outlineView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_outlineView, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        m_outlineView->noteClickedRow(m_outlineView->rowAtPoint(position));
+        m_contextMenu->popUp(m_outlineView->mapToGlobal(position));
+    });
     updateSortButtonTitle();
     m_filter->updateFilterButtonTitle();
     if (const auto &hook = AppsListHooks::shared().createExtensionsManager)
@@ -776,11 +782,6 @@ void AppsListVC::onFilterControllerChangedFilterState(std::int32_t state)
     refreshAfterSortChange(true);
 }
 
-bool AppsListVC::isSomeItemsSelectedForRemove() const
-{
-    return TrashManager::sharedInstance()->countOfSelectedItems() >= 1;
-}
-
 void AppsListVC::onSecurityStateChanged(const platform::Notification &notification)
 {
     const auto list = currentAppList();
@@ -809,111 +810,11 @@ void AppsListVC::makeFirstResponder()
         m_display->selectItem(m_contentPresenter.firstFilteredAppItem());
 }
 
-bool AppsListVC::eventHandleViewTranslateEvent(const QKeyEvent &)
-{
-    return false;
-}
-
 bool AppsListVC::nextActionIsDeselectForContainer(const AppsContainerPtr &item) const
 {
     const auto host = m_host.lock();
     const auto manager = host ? host->concurrentSelectionAlertManager() : nullptr;
     return manager && manager->nextActionIsDeselectForContainer(item);
-}
-
-bool AppsListVC::applicationCellViewPerformSelectAction(AppicationCellView &cell)
-{
-    const AppsContainerPtr item = cell.appItem();
-    const auto container = item ? item->dependenciesContainer() : nullptr;
-    if (!container || !container->isCanChangeSelection())
-        return false;
-    const auto host = m_host.lock();
-    const auto manager = host ? host->concurrentSelectionAlertManager() : nullptr;
-    const QPointer<AppicationCellView> cellPointer(&cell);
-    const auto done = [cellPointer] {
-        if (cellPointer)
-            cellPointer->updateCheckbox();
-    };
-    if (manager) {
-        manager->processCheckboxSelectionForAppsContainer(
-            item, [container, done](bool select) { container->setSelection(select); done(); },
-            [container, done] { container->selectWithKeepCommonServiceFiles(); done(); }, done);
-    } else {
-        container->setSelection(container->getRemoveState() == 0);
-        done();
-    }
-    if (host)
-        host->updateRemainsCheckbox();
-    return true;
-}
-
-void AppsListVC::onApplicationCellViewShowHideButtonPressed(AppicationCellView &cell)
-{
-    m_display->toggleExpansionOfItem(cell.appItem());
-}
-
-void AppsListVC::performQuickUninstall(const AppsContainerPtr &item)
-{
-    if (const auto host = m_host.lock(); host && item)
-        host->showSelectedFilesVCForAppsContainer(item, false);
-}
-
-void AppsListVC::deleteBinary(const QString &, const AppsContainerPtr &item)
-{
-    if (const auto host = m_host.lock(); host && item)
-        host->showSelectedFilesVCForAppsContainer(item, true);
-}
-
-bool AppsListVC::isAllSelected() const
-{
-    return m_display->isAllSelected();
-}
-
-bool AppsListVC::isAllDeselected() const
-{
-    return m_display->isAllDeselected();
-}
-
-bool AppsListVC::areAllRemainsSelectedIncludedInvisible() const
-{
-    bool all = true;
-    m_manager->getLeftovers()->iterateAllItemsWithAction([&all](const AppsContainerPtr &item) {
-        const auto container = item->dependenciesContainer();
-        if (container && !container->areAllSelected())
-            all = false;
-    });
-    return all;
-}
-
-bool AppsListVC::hasInvisibleNotSelectedRemains() const
-{
-    bool found = false;
-    m_manager->getLeftovers()->iterateAllItemsWithAction([&](const AppsContainerPtr &item) {
-        const auto container = item->dependenciesContainer();
-        if (container && container->getRemoveState() != 1 && !m_display->applicationsListContainsItem(item))
-            found = true;
-    });
-    return found;
-}
-
-void AppsListVC::setAllRemainsSelected(bool selected)
-{
-    m_display->iterateAllAppsContainersWithBlock([selected](const AppsContainerPtr &item) {
-        if (const auto container = item->dependenciesContainer(); container && container->isCanChangeSelection())
-            container->setSelection(selected);
-    });
-    AppNotification::CreateItemSelectionChangedNotification();
-    reloadAppsTable(false);
-}
-
-void AppsListVC::selectAllApplications()
-{
-    setAllRemainsSelected(true);
-}
-
-void AppsListVC::deselectAllApplications()
-{
-    setAllRemainsSelected(false);
 }
 
 } // namespace purgo

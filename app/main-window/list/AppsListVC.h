@@ -2,7 +2,9 @@
 
 #include "app/main-window/core/AppsBottomBarState.h"
 #include "app/ui-kit/views/DrawnViews.h"
+#include "app/main-window/controls/AppMenuGeneralFileMenuDelegate.h"
 #include "app/main-window/list/AppicationCellView.h"
+#include "app/main-window/list/AppsListContextMenuController.h"
 #include "app/main-window/list/AppsListContentPresenter.h"
 #include "app/main-window/list/AppsListDataDisplayController.h"
 #include "app/main-window/list/AppsListFilterController.h"
@@ -62,7 +64,9 @@ class AppsListVC final : public ViewController,
                          public AppicationCellHost,
                          public AppicationCellViewDelegate,
                          public AppsListScreen,
-                         public RemainsSelectionList
+                         public RemainsSelectionList,
+                         public AppsListContextMenuControllerDelegate,
+                         public AppMenuGeneralFileMenuDelegate
 {
     Q_OBJECT
 
@@ -133,7 +137,7 @@ public:
     void groupByUnusedApps();
     void resetFiltersAndSelectSortOption();
     void expertModeStateChanged();
-    [[nodiscard]] bool isExpertModeOn() const;
+    [[nodiscard]] bool isExpertModeOn() const override;
     void expandAllGroups();
     void collapseAllGroups();
     void willHide();
@@ -222,13 +226,39 @@ public:
     void performQuickUninstall(const AppsContainerPtr &item) override;
     void deleteBinary(const QString &path, const AppsContainerPtr &item) override;
 
-    // RemainsSelectionList
+    // RemainsSelectionList and the bulk commands of the menus
     [[nodiscard]] bool areAllRemainsSelectedIncludedInvisible() const override;
     [[nodiscard]] bool isAllDeselected() const override;
     [[nodiscard]] bool isAllSelected() const override;
     [[nodiscard]] bool hasInvisibleNotSelectedRemains() const override;
     void selectAllApplications() override;
     void deselectAllApplications() override;
+    void resetAllApplications();
+    void resetSelectedApplication();
+    void selectAllLeftovers();
+    void performSelectAllForTheActiveApplication();
+    [[nodiscard]] bool isAllFilesSelectedInActiveApplication() const;
+    [[nodiscard]] bool isAllServiceFilesSelectedInActiveApplication() const;
+
+    /// Ticks or unticks an item through the shared-files rules (never the program itself).
+    void processCheckboxSelectionForAppsContainer(const AppsContainerPtr &item);
+
+    // AppsListContextMenuControllerDelegate
+    [[nodiscard]] AppsListOutlineView *getOutlineViewForContextMenu() override { return m_outlineView; }
+    [[nodiscard]] bool canUseContextMenuForSelectedItem() override;
+    [[nodiscard]] AppsContainerPtr getItemForContextMenu() override;
+    void fromContextMenuSelectForRemove(const AppsContainerPtr &item) override;
+    void fromContextMenuPerformQuickUninstall(const AppsContainerPtr &item) override;
+    void fromContextMenuSelectUninstallType(const AppsContainerPtr &item, std::function<void(std::int64_t)> completion) override;
+    void performSelectServiceFilesWithApp(const AppsContainerPtr &item) override;
+    void moveItemForContextMenuToSkipList() override;
+    [[nodiscard]] AppsListContextMenuController *contextMenuController() const { return m_contextMenu.get(); }
+
+    // AppMenuGeneralFileMenuDelegate
+    [[nodiscard]] bool canPerformAppMenuAction(qint64 action, QAction *menuItem) override;
+    void performAppMenuAction(qint64 action) override;
+    [[nodiscard]] bool hasSelectedAppAndFirstResponder() const;
+    void showInFinderApp(const AppsContainerPtr &item);
 
     void loadView() override;
 
@@ -247,6 +277,9 @@ private:
     void turnOnSelectedFilterAndSelectRowForFile(const platform::Notification &notification);
     void layoutTopBar();
     void setAllRemainsSelected(bool selected);
+    void postCantDelete(const AppsContainerPtr &item, bool uninstall);
+    void notifySelectionUnchanged(const AppsContainerPtr &item);
+    void moveBundlesItemToSkipList(const AppsContainerPtr &item);
 
     std::weak_ptr<AppsListColumnHost> m_host;
     std::weak_ptr<AppsListBottomBar> m_bottomBar;
@@ -273,6 +306,7 @@ private:
     AppsListContentPresenter m_contentPresenter;
     std::unique_ptr<AppsListSortController> m_sortMenu;
     std::unique_ptr<AppsListFilterController> m_filter;
+    std::unique_ptr<AppsListContextMenuController> m_contextMenu;
     std::shared_ptr<FakeAppsList> m_fakeAppsList;
     bool m_forcedShowFakeList = false;
     std::int32_t m_appsFilterState = 0;

@@ -19,6 +19,65 @@
 
 namespace purgo::test {
 
+/// The files of an entry: a fixed size and a tick state (0 none, -1 some, 1 all) that the
+/// selection commands change; the commands run are recorded.
+class EntryContainer final : public DependenciesContainerProtocol
+{
+public:
+    explicit EntryContainer(std::int64_t size) : size(size) {}
+
+    std::int64_t size;
+    int removeState = 0;
+    bool sizeCalculated = true;
+    bool canChange = true;
+    bool resettable = true;
+    QStringList calls;
+
+    std::shared_ptr<AppItemListener> listener() const override { return m_listener.lock(); }
+    void setListener(const std::shared_ptr<AppItemListener> &listener) override { m_listener = listener; }
+    std::shared_ptr<AppItemUserListener> userListener() const override { return nullptr; }
+    void setUserListener(const std::shared_ptr<AppItemUserListener> &) override {}
+    std::int64_t getUniqueIdentifier() const override { return 0; }
+    AppsContainerPtr getAppItem() const override { return nullptr; }
+    std::shared_ptr<AppDependenciesList> dependenciesList() const override { return nullptr; }
+    void performCompleteRemoveSelection() override {}
+    void performResetSelectionWithResetPreviousState(bool, bool keepCommon) override
+    {
+        calls.append(QStringLiteral("reset keep=%1").arg(keepCommon));
+        removeState = -1;
+    }
+    bool hasItemsForResetSelection() const override { return resettable; }
+    void addAllItemsTo(const std::shared_ptr<DependenciesContainerProtocol> &, bool) override {}
+    void addFileItem(const std::shared_ptr<DepFileItem> &) override {}
+    void addAppDependencyItem(const std::shared_ptr<AppDependencyItem> &) override {}
+    void removeAllItemsFrom(const std::shared_ptr<DependenciesContainerProtocol> &) override {}
+    void removeAllItemsRemovedByUser() override {}
+    bool isAllBinariesInTrash() const override { return false; }
+    int getRemoveState() const override { return removeState; }
+    void setSelection(bool select) override
+    {
+        calls.append(select ? QStringLiteral("select") : QStringLiteral("deselect"));
+        removeState = select ? 1 : 0;
+    }
+    void selectWithKeepCommonServiceFiles() override
+    {
+        calls.append(QStringLiteral("keepCommon"));
+        removeState = -1;
+    }
+    bool areAllSelected() const override { return removeState == 1; }
+    bool hasAnySelected() const override { return removeState != 0; }
+    bool hasAnyPossibleToSelect() const override { return removeState != 1; }
+    bool isAllServiceFilesSelected() const override { return false; }
+    bool hasItemsThatCanBeRemoved() const override { return false; }
+    bool isCanChangeSelection() const override { return canChange; }
+    bool isSizeCalculated() const override { return sizeCalculated; }
+    std::int64_t getTotalSize() const override { return size; }
+    std::uint64_t getSizeOfDependenciesInRemoveList() const override { return 0; }
+
+private:
+    std::weak_ptr<AppItemListener> m_listener;
+};
+
 /// An entry with a bundle identifier of the test's choice, a fixed size, ticks and last use.
 class ListEntry final : public BaseAppItem
 {
@@ -27,16 +86,24 @@ public:
     static std::shared_ptr<ListEntry> make(const QString &bundleId, const QString &name, std::int64_t size, bool leftover)
     {
         auto item = create<ListEntry>(DomainBundleIdentifier::make(bundleId));
-        item->container = std::make_shared<ListTestContainer>(size);
+        item->container = std::make_shared<EntryContainer>(size);
         item->displayInfo()->setDisplayName(name);
         item->displayInfo()->setDeveloperName(QStringLiteral("Acme"));
         item->displayInfo()->setIsLeftover(leftover);
         return item;
     }
-    std::shared_ptr<ListTestContainer> container;
+    std::shared_ptr<EntryContainer> container;
     std::optional<QDateTime> lastUse;
+    std::shared_ptr<AppDependencyItem> mainBundle;
     std::shared_ptr<DependenciesContainerProtocol> dependenciesContainer() const override { return container; }
     std::optional<QDateTime> getLastAccessDate() const override { return lastUse; }
+    std::shared_ptr<AppDependencyItem> getMainBundleDependencyItem() const override { return mainBundle; }
+    std::shared_ptr<AppsList> getList() const override
+    {
+        const auto listener = container->listener();
+        return listener ? listener->getParentList() : nullptr;
+    }
+
 };
 
 class ListFixture : public ModelFixture
