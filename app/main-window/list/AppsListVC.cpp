@@ -3,6 +3,7 @@
 #include "app/main-window/controls/SortByButton.h"
 #include "app/main-window/core/CategoryActiveItemManager.h"
 #include "app/main-window/core/FakeAppsList.h"
+#include "app/main-window/search/SearchBarViewController.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/texts/AppsListLocalizable.h"
 #include "app/ui-kit/style/FigmaColor.h"
@@ -13,6 +14,7 @@
 #include "apps/model/BaseAppDisplayInfo.h"
 #include "apps/protocols/DependenciesContainerProtocol.h"
 #include "packages/cocoa/Button.h"
+#include "permissions/onboarding/BouncingArrow.h"
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"
@@ -125,8 +127,10 @@ void AppsListVC::loadView()
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setWidget(m_outlineView);
+    // The list's background shows through the scroll area and the rows.
+    m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
-    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_outlineView->setAutoFillBackground(false);
 
     m_root->installEventFilter(this);
     setView(m_root);
@@ -200,6 +204,7 @@ void AppsListVC::setUp()
         hook();
     AppsRemoveModeManager::shared()->addListener(self);
     m_needToSelectFirstItemIfNothingSelected = true;
+    setSearchBarPresenter(std::make_shared<SearchBarViewController>());
     layoutTopBar();
 }
 
@@ -236,7 +241,11 @@ void AppsListVC::observe()
 
 void AppsListVC::setSearchBarPresenter(std::shared_ptr<SearchBarPresenter> presenter)
 {
+    if (m_searchBar && m_searchBar->view() && m_searchBar->view()->parent() == m_searchBarContainer)
+        m_searchBar->view()->hide();
     m_searchBar = std::move(presenter);
+    // The description of an empty result; the bar clears the query from the no-results page.
+    m_noAppsInfo = std::make_shared<NoAppsFoundInfo>(BouncingArrow::NoExtensionsForSearchQuery, QString(), m_searchBar);
     if (!m_searchBar)
         return;
     m_searchBar->setDelegate(this);
@@ -713,6 +722,10 @@ void AppsListVC::didClickOnEmptyArea()
 
 void AppsListVC::onSearhQueryDidChanged()
 {
+    const bool remains = isLeftoversOnScreen();
+    m_noAppsInfo->arrowType = remains ? BouncingArrow::NoRemainsFotSearchQuery : BouncingArrow::NoAppsForSearchQuery;
+    m_noAppsInfo->noAppsFoundSource = remains ? NoAppsFoundSource::remains : NoAppsFoundSource::applications;
+    m_noAppsInfo->searchQueryString = searchQuery();
     m_needToSelectFirstItemIfNothingSelected = true;
     updateSortingWithCurrentFilters(true);
 }

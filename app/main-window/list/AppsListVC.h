@@ -10,6 +10,7 @@
 #include "app/main-window/list/AppsListFilterController.h"
 #include "app/main-window/list/AppsListInterfaces.h"
 #include "app/main-window/list/AppsListSortMenu.h"
+#include "app/main-window/search/NoAppsFoundInfo.h"
 #include "app/main-window/search/SearchBarPresenter.h"
 #include "app/main-window/selection/RemainsEmptyViewSelectionManger.h"
 #include "app/ui-kit/views/FocusMovement.h"
@@ -66,7 +67,8 @@ class AppsListVC final : public ViewController,
                          public AppsListScreen,
                          public RemainsSelectionList,
                          public AppsListContextMenuControllerDelegate,
-                         public AppMenuGeneralFileMenuDelegate
+                         public AppMenuGeneralFileMenuDelegate,
+                         public NoAppsFoundForSearchQueryVCDataSource
 {
     Q_OBJECT
 
@@ -213,6 +215,9 @@ public:
     void onSearhQueryDidChanged() override;
     void searchBarIsActiveStateChanged(SearchBarPresenter &, bool) override {}
 
+    // NoAppsFoundForSearchQueryVCDataSource
+    [[nodiscard]] std::shared_ptr<NoAppsFoundInfo> getNoAppsFoundInfo() override { return m_noAppsInfo; }
+
     // AppicationCellHost
     [[nodiscard]] bool nextActionIsDeselectForContainer(const AppsContainerPtr &item) const override;
 
@@ -302,6 +307,7 @@ private:
     QPointer<AppsListOutlineView> m_outlineView;
 
     std::shared_ptr<SearchBarPresenter> m_searchBar;
+    std::shared_ptr<NoAppsFoundInfo> m_noAppsInfo;
     std::unique_ptr<AppsListDataDisplayController> m_display;
     AppsListContentPresenter m_contentPresenter;
     std::unique_ptr<AppsListSortController> m_sortMenu;

@@ -1,6 +1,7 @@
 #include "app/shell/wiring/AppsListWiring.h"
 
 #include "app/main-window/list/AppsListInterfaces.h"
+#include "app/main-window/search/NoAppsFoundInfo.h"
 #include "app/shell/core/DiskAccessRestoreManager.h"
 #include "app/shell/ui/MoveToApplicationsManager.h"
 
@@ -8,6 +9,7 @@ namespace purgo {
 
 void wireAppsList()
 {
+    registerNoAppsFoundForSearchQueryVC();
     AppsListHooks &hooks = AppsListHooks::shared();
     hooks.isUserFolderAccessibleCachedValue = [] { return DiskAccessRestoreManager::GetInstance().isUserFolderAccessibleCachedValue(); };
     hooks.isUserFolderAccessibleNotCachedValue = [] {

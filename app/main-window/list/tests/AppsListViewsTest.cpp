@@ -1,5 +1,7 @@
 #include "app/main-window/list/AppsListVC.h"
 
+#include "app/main-window/search/SearchBarViewController.h"
+
 #include "app/main-window/list/tests/ListControllerFakes.h"
 #include "app/main-window/list/tests/ListFixture.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
@@ -303,6 +305,42 @@ TEST_F(AppsListViewsTest, ExpertModeShowsTheCheckBoxes)
     AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(true);
     EXPECT_TRUE(cell->isCheckboxVisible());
     saveArtefact(QStringLiteral("apps-list-expert-mode-light.png"));
+}
+
+TEST_F(AppsListViewsTest, SearchFieldFiltersAndTheNoResultsPageClearsIt)
+{
+    fillApplications();
+    start();
+    auto *bar = dynamic_cast<SearchBarViewController *>(controller->searchBarPresenter().get());
+    ASSERT_TRUE(bar);
+    bar->expand(false);
+    bar->searchTextField()->setText(QStringLiteral("suite"));
+    controller->onSearhQueryDidChanged();
+    EXPECT_EQ(controller->contentPresenter().filteredAppsCount(), 1);
+    saveArtefact(QStringLiteral("apps-list-search-expanded.png"));
+
+    bar->searchTextField()->setText(QStringLiteral("<b>nothing</b>"));
+    controller->onSearhQueryDidChanged();
+    EXPECT_TRUE(controller->contentPresenter().filteredAppsListIsEmpty());
+    const auto info = controller->getNoAppsFoundInfo();
+    EXPECT_EQ(info->noAppsFoundSource, NoAppsFoundSource::applications);
+    EXPECT_EQ(info->searchQueryString, QStringLiteral("<b>nothing</b>"));
+
+    auto page = std::make_shared<NoAppsFoundForSearchQueryVC>();
+    page->setDataSource(controller);
+    page->view()->resize(420, 640);
+    page->updateContent();
+    EXPECT_EQ(page->showAllApplicationsBtn()->title(), QStringLiteral("Show All Applications"));
+    const QString folder = binaryDir() + QStringLiteral("/artefacts");
+    EXPECT_TRUE(page->view()->grab().save(folder + QStringLiteral("/apps-list-no-results.png")));
+
+    int reloads = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        AppsListVC::appListReloadDataNotificationName(), {}, [&reloads](const auto &) { ++reloads; });
+    page->showAllApplicationAction();
+    EXPECT_EQ(reloads, 1); // exactly one change notice reached the list
+    EXPECT_EQ(controller->searchQuery(), QString());
+    EXPECT_EQ(controller->contentPresenter().filteredAppsCount(), 5);
 }
 
 } // namespace
