@@ -85,6 +85,9 @@ struct AppsListHooks
     std::function<void(bool active)> setLeftoversTabActive;
     /// Makes the extensions manager exist from the list's set-up on [nothing].
     std::function<void()> createExtensionsManager;
+    /// Whether the system is macOS 13 or later, which names its settings differently [the system
+    /// root's version].
+    std::function<bool()> isMacOS13OrLater;
 
     [[nodiscard]] static AppsListHooks &shared();
 };

@@ -374,7 +374,7 @@ void AppsListVC::updateSortingWithCurrentFilters(bool show)
 
     reloadAppsTable(show);
     updateSortButtonTitle();
-    m_prevSearchQuery = query;
+    clearSearchAfterChangesIfNeeded();
 }
 
 void AppsListVC::reloadAppsTable(bool show)
@@ -619,6 +619,7 @@ void AppsListVC::restoreScrollPositionIfNoSelected()
 void AppsListVC::didShow()
 {
     const bool remains = isLeftoversOnScreen();
+    updateSearchBarAreaState();
     m_expertModeContainer->setHidden(remains);
     layoutTopBar();
     if (m_searchBar)
@@ -718,16 +719,6 @@ void AppsListVC::didClickOnEmptyArea()
 {
     if (const auto delegate = m_delegate.lock())
         delegate->appsListVCFiltersWasChanged(*this);
-}
-
-void AppsListVC::onSearhQueryDidChanged()
-{
-    const bool remains = isLeftoversOnScreen();
-    m_noAppsInfo->arrowType = remains ? BouncingArrow::NoRemainsFotSearchQuery : BouncingArrow::NoAppsForSearchQuery;
-    m_noAppsInfo->noAppsFoundSource = remains ? NoAppsFoundSource::remains : NoAppsFoundSource::applications;
-    m_noAppsInfo->searchQueryString = searchQuery();
-    m_needToSelectFirstItemIfNothingSelected = true;
-    updateSortingWithCurrentFilters(true);
 }
 
 SORT_TYPE AppsListVC::currentSortTypeForSortMenu() const

@@ -32,6 +32,7 @@ class QScrollArea;
 namespace purgo {
 
 class AppsListManager;
+class MessagePopoverController;
 class FakeAppsList;
 class PGProgressIndicator;
 class SortByButton;
@@ -213,7 +214,27 @@ public:
 
     // SearchBarPresenterDelegate
     void onSearhQueryDidChanged() override;
-    void searchBarIsActiveStateChanged(SearchBarPresenter &, bool) override {}
+    void searchBarIsActiveStateChanged(SearchBarPresenter &presenter, bool active) override;
+
+    // Empty states and the search for the column host and the right pane
+    [[nodiscard]] bool hasntResultsForNonEmptySearchQuery() const;
+    [[nodiscard]] bool shouldDescribeReasonOfBeingEmpty() const;
+    [[nodiscard]] QString buildRightPanelDescriptionLabel() const;
+    /// Clears a query whose last hits went away (not during a scan or across screens).
+    void clearSearchAfterChangesIfNeeded();
+    /// The expert-mode switch stays beside the search field, or gives way while a search runs.
+    void updateSearchBarAreaState();
+    /// The x of the search field's area at which the expert-mode switch may stay during a search.
+    static constexpr int searchBarContainerXKeepingExpertMode = 77;
+
+    // The security hint of an entry's warning icon
+    void scheduleClosePopover();
+    void closePopover();
+    void cancelPendingClosePopover();
+    [[nodiscard]] AppicationCellView *cellForAppItem(const AppsContainerPtr &item) const;
+    [[nodiscard]] const std::shared_ptr<MessagePopoverController> &insecurityPopover() const { return m_insecurityPopover; }
+    [[nodiscard]] AppsContainerPtr currentPopoverAppItem() const { return m_currentPopoverAppItem.lock(); }
+    static constexpr qint64 PopoverCloseDelayMs = 100;
 
     // NoAppsFoundForSearchQueryVCDataSource
     [[nodiscard]] std::shared_ptr<NoAppsFoundInfo> getNoAppsFoundInfo() override { return m_noAppsInfo; }
@@ -224,8 +245,8 @@ public:
     // AppicationCellViewDelegate
     [[nodiscard]] bool applicationCellViewPerformSelectAction(AppicationCellView &cell) override;
     void onApplicationCellViewShowHideButtonPressed(AppicationCellView &cell) override;
-    void applicationCellViewHoverInAppItem(AppicationCellView &, const AppsContainerPtr &) override {}
-    void applicationCellViewHoverOutAppItem(AppicationCellView &, const AppsContainerPtr &) override {}
+    void applicationCellViewHoverInAppItem(AppicationCellView &cell, const AppsContainerPtr &item) override;
+    void applicationCellViewHoverOutAppItem(AppicationCellView &cell, const AppsContainerPtr &item) override;
 
     // AppsListScreen (the bottom bar's requests)
     void performQuickUninstall(const AppsContainerPtr &item) override;
@@ -328,6 +349,11 @@ private:
     bool m_ignoreSelectFirstItem = false;
     bool m_needToSelectFirstItemIfNothingSelected = false;
     std::vector<platform::ObserverToken> m_observers;
+    std::int64_t m_prevFilteredAppsCount = 0;
+    std::optional<ScreenState> m_prevScreenState;
+    std::shared_ptr<MessagePopoverController> m_insecurityPopover;
+    std::weak_ptr<AppsContainer> m_currentPopoverAppItem;
+    std::optional<platform::Clock::TimerId> m_pendingClosePopover;
 };
 
 } // namespace purgo

@@ -104,7 +104,7 @@ protected:
         const auto fresh = entry(QStringLiteral("Fresh Tool"), 4'200'000);
         fresh->setIsNewest(true);
         const auto shady = entry(QStringLiteral("Shady Helper"), 2'500'000);
-        shady->displayInfo()->setDeveloperName(std::nullopt);
+        shady->displayInfo()->setDeveloperName(QString());
         const auto slow = entry(QStringLiteral("Still Counting"), 0);
         slow->container->sizeCalculated = false;
         editor = entry(QStringLiteral("Suite Editor"), 120'000'000);
@@ -200,7 +200,7 @@ TEST_F(AppsListViewsTest, RemainsCellsAndTicks)
     auto info = std::make_shared<AppPermissionsInfo>(AppPermissionTypeSet{AppPermissionType::camera}, AppPermissionTypeSet{});
     partly->setPermissionsItem(std::make_shared<AppPermissionsItem>());
     partly->permissionsItem()->setPermissions(info);
-    partly->displayInfo()->setDeveloperName(std::nullopt); // unsigned: still no warning on remains
+    partly->displayInfo()->setDeveloperName(QString()); // unsigned: still no warning on remains
     add({gone, partly, entry(QStringLiteral("Old Leftovers"), 45'000, true)}, true);
     start();
     controller->willHide();
