@@ -23,9 +23,10 @@ namespace purgo {
 
 namespace {
 
-QImage magnifierImage()
+/// The named image, else a 16-point picture of our own.
+QImage imageOr(const QString &name, const std::function<void(QPainter &)> &draw)
 {
-    QImage image = namedImage(QStringLiteral("search_bar_icon"));
+    QImage image = namedImage(name);
     if (!image.isNull())
         return image;
     image = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
@@ -33,29 +34,29 @@ QImage magnifierImage()
     image.setDevicePixelRatio(2.0);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(appropriateAppearance_cgColor(color(FigmaColor::text_3)), 1.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawEllipse(QPointF(7, 7), 4.6, 4.6);
-    p.drawLine(QPointF(10.4, 10.4), QPointF(14, 14));
+    draw(p);
     return image;
+}
+
+QImage magnifierImage()
+{
+    return imageOr(QStringLiteral("search_bar_icon"), [](QPainter &p) {
+        p.setPen(QPen(appropriateAppearance_cgColor(color(FigmaColor::text_3)), 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawEllipse(QPointF(7, 7), 4.6, 4.6);
+        p.drawLine(QPointF(10.4, 10.4), QPointF(14, 14));
+    });
 }
 
 QImage clearImage()
 {
-    QImage image = namedImage(QStringLiteral("search_bar_clear"));
-    if (!image.isNull())
-        return image;
-    image = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(2.0);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(appropriateAppearance_cgColor(color(FigmaColor::text_8)));
-    p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
-    p.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(5.6, 5.6), QPointF(10.4, 10.4));
-    p.drawLine(QPointF(10.4, 5.6), QPointF(5.6, 10.4));
-    return image;
+    return imageOr(QStringLiteral("search_bar_clear"), [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(appropriateAppearance_cgColor(color(FigmaColor::text_8)));
+        p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+        p.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(5.6, 5.6), QPointF(10.4, 10.4));
+        p.drawLine(QPointF(10.4, 5.6), QPointF(5.6, 10.4));
+    });
 }
 
 } // namespace

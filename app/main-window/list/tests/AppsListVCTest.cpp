@@ -1,8 +1,7 @@
 #include "app/main-window/list/AppsListVC.h"
 
 #include "app/main-window/core/FakeAppsList.h"
-#include "app/main-window/list/tests/ListControllerFakes.h"
-#include "app/main-window/list/tests/ListFixture.h"
+#include "app/main-window/list/tests/ListControllerFixture.h"
 #include "platform/Clock.h"
 #include "utilities/AppNotification.h"
 
@@ -13,18 +12,12 @@ namespace {
 
 using namespace test;
 
-class AppsListVCTest : public ListFixture
+class AppsListVCTest : public ListControllerFixture
 {
 protected:
     void SetUp() override
     {
-        ListFixture::SetUp();
-        clock = std::make_shared<platform::ManualClock>();
-        platform::Clock::setDefaultClock(clock);
-        host = std::make_shared<RecordingHost>();
-        bar = std::make_shared<RecordingBottomBar>();
-        delegate = std::make_shared<RecordingDelegate>();
-        search = std::make_shared<FakeSearchBar>();
+        ListControllerFixture::SetUp();
         auto &center = platform::NotificationCenter::defaultCenter();
         reloadToken = center.addObserver(AppsListVC::appListReloadDataNotificationName(), {}, [this](const auto &) { ++reloads; });
         containerToken = center.addObserver(AppNotification::ContainerDataChangedNotificationName(), {},
@@ -35,19 +28,11 @@ protected:
         controller.reset();
         reloadToken.reset();
         containerToken.reset();
-        platform::Clock::setDefaultClock(nullptr);
-        ListFixture::TearDown();
+        ListControllerFixture::TearDown();
     }
-
-    /// The controller over the model filled so far; the model's own notices are heard first.
     void start()
     {
-        controller = AppsListVC::make(host, bar, manager, ApplicationsDirectoryLightScanner::make());
-        controller->setDelegate(delegate);
-        controller->setSearchBarPresenter(search);
-        controller->view()->resize(420, 600);
-        drainMainQueue();
-        controller->updateSortingWithCurrentFilters(false);
+        ListControllerFixture::start();
         reloads = containerNotices = 0;
     }
     void advance(qint64 ms)
@@ -58,12 +43,6 @@ protected:
     QStringList shownNames() const { return namesOf(controller->contentPresenter().appsAfterFilter()); }
     AppsContainerPtr selected() const { return controller->getSelectedAppItem(); }
 
-    std::shared_ptr<platform::ManualClock> clock;
-    std::shared_ptr<RecordingHost> host;
-    std::shared_ptr<RecordingBottomBar> bar;
-    std::shared_ptr<RecordingDelegate> delegate;
-    std::shared_ptr<FakeSearchBar> search;
-    std::shared_ptr<AppsListVC> controller;
     platform::ObserverToken reloadToken;
     platform::ObserverToken containerToken;
     int reloads = 0;

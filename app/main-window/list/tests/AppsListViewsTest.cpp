@@ -2,8 +2,7 @@
 
 #include "app/main-window/search/SearchBarViewController.h"
 
-#include "app/main-window/list/tests/ListControllerFakes.h"
-#include "app/main-window/list/tests/ListFixture.h"
+#include "app/main-window/list/tests/ListControllerFixture.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "packages/cocoa/Appearance.h"
@@ -45,52 +44,26 @@ public:
     void applicationCellViewHoverOutAppItem(AppicationCellView &, const AppsContainerPtr &) override {}
 };
 
-class AppsListViewsTest : public ListFixture
+class AppsListViewsTest : public ListControllerFixture
 {
 protected:
     void SetUp() override
     {
-        ListFixture::SetUp();
-        clock = std::make_shared<platform::ManualClock>();
-        platform::Clock::setDefaultClock(clock);
-        host = std::make_shared<RecordingHost>();
+        ListControllerFixture::SetUp();
         alerts = std::make_shared<ScriptedAlerts>();
         host->alerts = alerts;
-        bar = std::make_shared<RecordingBottomBar>();
-        delegate = std::make_shared<RecordingDelegate>();
-        AppsListHooks::shared() = {};
     }
     void TearDown() override
     {
-        controller.reset();
-        AppsListHooks::shared() = {};
         AppAppearance::setCurrent(std::nullopt);
-        platform::Clock::setDefaultClock(nullptr);
-        ListFixture::TearDown();
+        ListControllerFixture::TearDown();
     }
-
-    void start()
-    {
-        controller = AppsListVC::make(host, bar, manager, ApplicationsDirectoryLightScanner::make());
-        controller->setDelegate(delegate);
-        controller->view()->resize(420, 640);
-        controller->view()->show();
-        drainMainQueue();
-        controller->updateSortingWithCurrentFilters(false);
-        drainMainQueue();
-    }
+    void start() { ListControllerFixture::start(false); }
     AppsListOutlineView &outline() const { return *controller->viewWithAppsList(); }
     int rowOf(const AppsListItemPtr &item) const { return controller->dataDisplayController()->rowForItem(item); }
     AppicationCellView *cellOf(const AppsListItemPtr &item) const
     {
         return qobject_cast<AppicationCellView *>(outline().viewAtColumn(0, rowOf(item), true));
-    }
-    void saveArtefact(const QString &name)
-    {
-        drainMainQueue();
-        const QString folder = binaryDir() + QStringLiteral("/artefacts");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(controller->view()->grab().save(folder + QLatin1Char('/') + name));
     }
     /// A typical applications screen: sizes in three ranges, a group of two, a new entry, an
     /// unverified one and one with permissions.
@@ -114,12 +87,7 @@ protected:
         apps()->setDisplaySortType(DisplaySort::sizeLargeToSmall);
     }
 
-    std::shared_ptr<platform::ManualClock> clock;
-    std::shared_ptr<RecordingHost> host;
     std::shared_ptr<ScriptedAlerts> alerts;
-    std::shared_ptr<RecordingBottomBar> bar;
-    std::shared_ptr<RecordingDelegate> delegate;
-    std::shared_ptr<AppsListVC> controller;
     AppsContainerPtr editor;
     AppsContainerPtr viewer;
     AppsGroupItemPtr suite;
@@ -331,8 +299,7 @@ TEST_F(AppsListViewsTest, SearchFieldFiltersAndTheNoResultsPageClearsIt)
     page->view()->resize(420, 640);
     page->updateContent();
     EXPECT_EQ(page->showAllApplicationsBtn()->title(), QStringLiteral("Show All Applications"));
-    const QString folder = binaryDir() + QStringLiteral("/artefacts");
-    EXPECT_TRUE(page->view()->grab().save(folder + QStringLiteral("/apps-list-no-results.png")));
+    saveArtefact(QStringLiteral("apps-list-no-results.png"), page->view());
 
     int reloads = 0;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(

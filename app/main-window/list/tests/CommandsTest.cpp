@@ -2,8 +2,7 @@
 
 #include "app/details/AppDependenciesVC.h"
 #include "app/main-window/list/AppsListContextMenuController.h"
-#include "app/main-window/list/tests/ListControllerFakes.h"
-#include "app/main-window/list/tests/ListFixture.h"
+#include "app/main-window/list/tests/ListControllerFixture.h"
 #include "apps/list/SingleAppItem.h"
 #include "kb/domains/SkipLeftovers.h"
 #include "platform/Bundle.h"
@@ -54,23 +53,16 @@ public:
     }
 };
 
-class CommandsTest : public ListFixture
+class CommandsTest : public ListControllerFixture
 {
 protected:
     void SetUp() override
     {
-        ListFixture::SetUp();
-        clock = std::make_shared<platform::ManualClock>();
-        platform::Clock::setDefaultClock(clock);
-        host = std::make_shared<RecordingHost>();
+        ListControllerFixture::SetUp();
         questions = std::make_shared<ScriptedQuestions>();
         host->alerts = questions;
-        bar = std::make_shared<RecordingBottomBar>();
-        search = std::make_shared<FakeSearchBar>();
-        AppsListHooks::shared() = {};
         // The running program is "com.example.purgo"; entries without a bundle identifier are others.
         platform::Bundle::setMainBundlePath(bundle(QStringLiteral("Applications/Purgo.app"), QStringLiteral("com.example.purgo")));
-        manager->setCanPerformActions(true);
         cantDeleteToken = platform::NotificationCenter::defaultCenter().addObserver(
             AppNotification::CantDeleteApplicationNotificationName(), {}, [this](const auto &) { ++cantDelete; });
     }
@@ -79,25 +71,10 @@ protected:
         controller.reset();
         cantDeleteToken.reset();
         AppsListContextMenuController::setResetRequester({});
-        AppsListHooks::shared() = {};
         platform::Bundle::setMainBundlePath(QString());
-        platform::Clock::setDefaultClock(nullptr);
-        ListFixture::TearDown();
+        ListControllerFixture::TearDown();
     }
-    void start()
-    {
-        controller = AppsListVC::make(host, bar, manager, ApplicationsDirectoryLightScanner::make());
-        controller->setSearchBarPresenter(search);
-        controller->view()->resize(420, 640);
-        drainMainQueue();
-        controller->updateSortingWithCurrentFilters(false);
-    }
-    void showRemains()
-    {
-        controller->willHide();
-        host->state = ScreenStateRemains;
-        controller->didShow();
-    }
+    void showRemains() { switchTo(ScreenStateRemains); }
     bool press(int qtKey)
     {
         const QKeyEvent event(QEvent::KeyPress, qtKey, Qt::NoModifier);
@@ -116,12 +93,7 @@ protected:
         return titles;
     }
 
-    std::shared_ptr<platform::ManualClock> clock;
-    std::shared_ptr<RecordingHost> host;
     std::shared_ptr<ScriptedQuestions> questions;
-    std::shared_ptr<RecordingBottomBar> bar;
-    std::shared_ptr<FakeSearchBar> search;
-    std::shared_ptr<AppsListVC> controller;
     platform::ObserverToken cantDeleteToken;
     int cantDelete = 0;
 };

@@ -1,7 +1,6 @@
 #include "app/main-window/list/AppsListVC.h"
 
-#include "app/main-window/list/tests/ListControllerFakes.h"
-#include "app/main-window/list/tests/ListFixture.h"
+#include "app/main-window/list/tests/ListControllerFixture.h"
 #include "app/ui-kit/controls/MessagePopover.h"
 #include "kb/domains/SkipLeftovers.h"
 #include "packages/cocoa/Popover.h"
@@ -17,49 +16,15 @@ namespace {
 
 using namespace test;
 
-class SearchStatesTest : public ListFixture
+class SearchStatesTest : public ListControllerFixture
 {
 protected:
-    void SetUp() override
-    {
-        ListFixture::SetUp();
-        clock = std::make_shared<platform::ManualClock>();
-        platform::Clock::setDefaultClock(clock);
-        host = std::make_shared<RecordingHost>();
-        bar = std::make_shared<RecordingBottomBar>();
-        search = std::make_shared<FakeSearchBar>();
-        AppsListHooks::shared() = {};
-        manager->setCanPerformActions(true);
-    }
     void TearDown() override
     {
         controller.reset();
-        AppsListHooks::shared() = {};
         SkipLeftoversManager::shared()->reset();
-        platform::Clock::setDefaultClock(nullptr);
-        ListFixture::TearDown();
+        ListControllerFixture::TearDown();
     }
-    void start()
-    {
-        controller = AppsListVC::make(host, bar, manager, ApplicationsDirectoryLightScanner::make());
-        controller->setSearchBarPresenter(search);
-        controller->view()->resize(420, 640);
-        controller->view()->show();
-        drainMainQueue();
-        controller->updateSortingWithCurrentFilters(false);
-    }
-    void switchTo(ScreenState state)
-    {
-        controller->willHide();
-        host->state = state;
-        controller->didShow();
-    }
-
-    std::shared_ptr<platform::ManualClock> clock;
-    std::shared_ptr<RecordingHost> host;
-    std::shared_ptr<RecordingBottomBar> bar;
-    std::shared_ptr<FakeSearchBar> search;
-    std::shared_ptr<AppsListVC> controller;
 };
 
 TEST_F(SearchStatesTest, AQueryWhoseLastHitsGoAwayIsCleared)
@@ -164,12 +129,8 @@ TEST_F(SearchStatesTest, SecurityHintMovesBetweenIconsAndClosesAfterTheWait)
     controller->applicationCellViewHoverInAppItem(*firstCell, first);
     ASSERT_TRUE(controller->insecurityPopover());
     EXPECT_EQ(controller->currentPopoverAppItem(), first);
-    if (QWidget *popover = controller->insecurityPopover()->popover) {
-        drainMainQueue();
-        const QString folder = binaryDir() + QStringLiteral("/artefacts");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(popover->grab().save(folder + QStringLiteral("/apps-list-security-popover.png")));
-    }
+    if (QWidget *popover = controller->insecurityPopover()->popover)
+        saveArtefact(QStringLiteral("apps-list-security-popover.png"), popover);
     controller->applicationCellViewHoverInAppItem(*secondCell, second);
     EXPECT_EQ(controller->currentPopoverAppItem(), second);
 
