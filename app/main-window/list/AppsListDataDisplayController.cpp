@@ -18,6 +18,12 @@
 
 namespace purgo {
 
+void AppsListView::drawRect(QPainter &painter, const QRectF &dirtyRect)
+{
+    View::drawRect(painter, dirtyRect);
+    painter.fillRect(QRectF(rect()), appropriateAppearance_cgColor(color(FigmaColor::bg_3)));
+}
+
 AppsListOutlineView::AppsListOutlineView(QWidget *parent) : EventHandleOutlineView(parent)
 {
     setIndentationPerLevel(0.0);

@@ -18,6 +18,17 @@ class AppsListContentPresenter;
 class CustomDisclosureButton;
 class TQTextField;
 
+/// The view behind the applications list: it paints the list's background over its whole bounds.
+class AppsListView final : public View
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppsListView)
+
+public:
+    explicit AppsListView(QWidget *parent = nullptr) : View(parent) {}
+    void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+};
+
 /// Told about a click below the last row.
 class EmptyAreaEventHandler
 {

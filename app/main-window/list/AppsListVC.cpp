@@ -94,9 +94,8 @@ void AppsListVC::loadView()
     m_root = new View();
     m_root->setObjectName(QStringLiteral("AppsListVC"));
     m_root->setMinimumWidth(300);
-    auto *background = new ColoredView(m_root);
+    auto *background = new AppsListView(m_root);
     background->setObjectName(QStringLiteral("appsListBackground"));
-    background->setBackgroundColor(color(FigmaColor::bg_3));
     background->lower();
 
     m_searchBarContainer = new QWidget(m_root);
@@ -149,7 +148,7 @@ void AppsListVC::layoutTopBar()
         return;
     const int w = m_root->width();
     const int h = m_root->height();
-    if (auto *background = m_root->findChild<ColoredView *>(QStringLiteral("appsListBackground"), Qt::FindDirectChildrenOnly))
+    if (auto *background = m_root->findChild<AppsListView *>(QStringLiteral("appsListBackground"), Qt::FindDirectChildrenOnly))
         background->setGeometry(0, 0, w, h);
     constexpr int barHeight = 52;
     m_sortByButton->adjustSize();
@@ -661,10 +660,16 @@ void AppsListVC::scanFinished()
     if (const auto host = m_host.lock())
         host->onScanFinished();
     updateTableViewAndSendNotification(true);
-    // The step after each scan: the offer to move the program, only when the list is in a window.
-    if (m_root && m_root->window() && m_root->window()->isWindow() && m_root->window() != m_root.data())
-        if (const auto &offer = AppsListHooks::shared().offerMoveToApplications)
-            offer(m_root->window());
+    performSequenceActionsOnScanFinished();
+}
+
+void AppsListVC::performSequenceActionsOnScanFinished()
+{
+    // The offer to move the program, only while the list is in a window of its own.
+    if (!m_root || m_root->isWindow())
+        return;
+    if (const auto &offer = AppsListHooks::shared().offerMoveToApplications)
+        offer(m_root->window());
 }
 
 void AppsListVC::updateFakeList()

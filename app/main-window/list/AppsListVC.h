@@ -151,6 +151,8 @@ public:
     void selectRowAtIndex(int row);
     void prepareForRescan();
     void scanFinished();
+    /// The step after each scan: the offer to move the program into the Applications folder.
+    void performSequenceActionsOnScanFinished();
     /// The quick-scan list of the shared light scanner becomes the one shown while the scan is young.
     void updateFakeList();
     /// `fake` becomes the quick-scan list; the host hears its count.

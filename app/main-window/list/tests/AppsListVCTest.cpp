@@ -251,5 +251,22 @@ TEST_F(AppsListVCTest, ScanLifeCycleReachesTheHost)
     EXPECT_GE(containerNotices, 1);
 }
 
+TEST_F(AppsListVCTest, TheMoveOfferNeedsAWindow)
+{
+    QList<QWidget *> offers;
+    AppsListHooks::shared().offerMoveToApplications = [&offers](QWidget *window) { offers.append(window); };
+    start();
+    platform::NotificationCenter::defaultCenter().post(AppNotification::ScanFinishedNotificationName());
+    drainMainQueue();
+    EXPECT_TRUE(offers.isEmpty()); // the column stands alone
+
+    QWidget window;
+    controller->view()->setParent(&window);
+    platform::NotificationCenter::defaultCenter().post(AppNotification::ScanFinishedNotificationName());
+    drainMainQueue();
+    EXPECT_EQ(offers, QList<QWidget *>({&window}));
+    controller->view()->setParent(nullptr);
+}
+
 } // namespace
 } // namespace purgo
