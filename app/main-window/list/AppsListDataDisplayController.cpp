@@ -14,7 +14,10 @@
 #include "packages/common-controls/TextField.h"
 #include "removal/review/RemoveRequests.h"
 
+#include <QtCore/QMimeData>
+#include <QtGui/QDrag>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 
 namespace purgo {
 
@@ -31,12 +34,29 @@ AppsListOutlineView::AppsListOutlineView(QWidget *parent) : EventHandleOutlineVi
 
 void AppsListOutlineView::mousePressEvent(QMouseEvent *event)
 {
+    m_pressPosition = event->position().toPoint();
     m_clickedRow = rowAtPoint(event->position());
     m_isKeyOrMouseDown = true;
     EventHandleOutlineView::mousePressEvent(event);
     m_isKeyOrMouseDown = false;
     if (event->button() == Qt::LeftButton && m_clickedRow == -1 && m_emptyAreaEventHandler)
         m_emptyAreaEventHandler->didClickOnEmptyArea();
+}
+
+void AppsListOutlineView::mouseMoveEvent(QMouseEvent *event)
+{
+    EventHandleOutlineView::mouseMoveEvent(event);
+    if (!(event->buttons() & Qt::LeftButton) || m_clickedRow < 0 || !dragStringForRow
+        || (event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const std::optional<QString> text = dragStringForRow(m_clickedRow);
+    if (!text)
+        return;
+    auto *drag = new QDrag(this);
+    auto *data = new QMimeData;
+    data->setText(*text);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
 }
 
 void AppsListOutlineView::keyPressEvent(QKeyEvent *event)
@@ -135,6 +155,10 @@ AppsListDataDisplayController::AppsListDataDisplayController(AppsListDataDisplay
             m_delegate->onOutlineViewSelectionDidChange();
         Q_UNUSED(row);
     });
+    outlineView->dragStringForRow = [this](int row) -> std::optional<QString> {
+        const OutlineItem item = m_outlineView ? m_outlineView->itemAtRow(row) : nullptr;
+        return item ? dragStringForItems({listItem(item)}) : std::nullopt;
+    };
     connect(outlineView, &OutlineView::itemDidExpand, this, &AppsListDataDisplayController::syncExpansionIntoModel);
     connect(outlineView, &OutlineView::itemDidCollapse, this, &AppsListDataDisplayController::syncExpansionIntoModel);
 }

@@ -57,13 +57,17 @@ public:
     [[nodiscard]] int clickedRow() const { return m_clickedRow; }
     /// A right click: the row under it counts as clicked.
     void noteClickedRow(int row) { m_clickedRow = row; }
+    /// What a drag of a row carries (plain text, inside the program only); none: no drag.
+    std::function<std::optional<QString>(int row)> dragStringForRow;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     EmptyAreaEventHandler *m_emptyAreaEventHandler = nullptr; // weak
+    QPoint m_pressPosition;
     bool m_isKeyOrMouseDown = false;
     int m_startIndentationLevel = 0;
     int m_clickedRow = -1;

@@ -287,6 +287,22 @@ TEST_F(CommandsTest, MenuPerKindModeAndState)
     EXPECT_TRUE(controller->contextMenuController()->contextMenu()->actions().isEmpty());
 }
 
+TEST_F(CommandsTest, OpenMenuPicture)
+{
+    const auto tool = entry(QStringLiteral("Photo Tool"));
+    add({tool});
+    start();
+    AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(true);
+    controller->updateContentWithSelectItem(tool);
+    EXPECT_FALSE(menu().isEmpty());
+    QMenu *open = controller->contextMenuController()->contextMenu();
+    open->popup(QPoint(40, 40));
+    drainMainQueue();
+    EXPECT_TRUE(open->isVisible());
+    saveArtefact(QStringLiteral("apps-list-context-menu.png"), open);
+    open->hide();
+}
+
 TEST_F(CommandsTest, NamesWithAmpersandsAndCharacterReferences)
 {
     const auto named = entry(QStringLiteral("Salt &amp; Pepper & Co <i>x</i>"));
