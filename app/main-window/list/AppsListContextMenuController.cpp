@@ -36,8 +36,9 @@ bool folderAccessibleForMenu()
     return !hook || hook();
 }
 
-/// A single application, or a group whose folder is still there (a final link not followed).
-bool canRevealItem(const AppsContainerPtr &item)
+} // namespace
+
+bool canRevealAppsContainer(const AppsContainerPtr &item)
 {
     if (std::dynamic_pointer_cast<SingleAppItem>(item))
         return true;
@@ -47,6 +48,8 @@ bool canRevealItem(const AppsContainerPtr &item)
     const QFileInfo info(*group->commonPath());
     return info.exists() || info.isSymLink();
 }
+
+namespace {
 
 bool sizeCalculated(const AppsContainerPtr &item)
 {
@@ -126,7 +129,7 @@ void AppsListContextMenuController::menuNeedsUpdate()
         add(Entry::addToSkipList, AppsListLocalizable::addToSkipList(name));
     } else {
         const bool single = !item->isGroupContainer();
-        if (canRevealItem(item)) {
+        if (canRevealAppsContainer(item)) {
             add(Entry::reveal, AppsListLocalizable::revealItem());
             add(Entry::getInfo, AppsListLocalizable::getInfoOfItem());
         }

@@ -33,6 +33,10 @@ public:
     virtual void moveItemForContextMenuToSkipList() = 0;
 };
 
+/// A single application, or a group whose folder is still there (a final link not followed): what
+/// Show in Finder and Get Info can act on.
+[[nodiscard]] bool canRevealAppsContainer(const AppsContainerPtr &item);
+
 /// The display name with HTML character references decoded and tags dropped, read without
 /// loading anything; the plain name when it cannot be read.
 [[nodiscard]] QString decodedDisplayName(const AppsContainerPtr &item);

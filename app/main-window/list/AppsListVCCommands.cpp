@@ -433,14 +433,7 @@ bool AppsListVC::canPerformAppMenuAction(qint64 action, QAction *)
 {
     if ((action != revealInFinder && action != getInfo) || !hasSelectedAppAndFirstResponder() || !isApplicationsOnScreen())
         return false;
-    const AppsContainerPtr item = getSelectedAppItem();
-    if (std::dynamic_pointer_cast<SingleAppItem>(item))
-        return true;
-    const auto group = std::dynamic_pointer_cast<AppsGroupItem>(item);
-    if (!group || !group->commonPath())
-        return false;
-    const QFileInfo info(*group->commonPath());
-    return info.exists() || info.isSymLink();
+    return canRevealAppsContainer(getSelectedAppItem());
 }
 
 void AppsListVC::performAppMenuAction(qint64 action)
