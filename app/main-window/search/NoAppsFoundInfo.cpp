@@ -1,5 +1,6 @@
 #include "app/main-window/search/NoAppsFoundInfo.h"
 
+#include "app/main-window/controls/ListCompanionViews.h"
 #include "app/texts/AppDependenciesLocalizable.h"
 #include "app/texts/DefaultApplicationsLocalizable.h"
 #include "app/texts/NoAppsFoundForSearchQueryVCLocalizable.h"
@@ -83,7 +84,7 @@ void NoAppsFoundForSearchQueryVC::loadView()
     m_appImage->setPixmap(QPixmap::fromImage(picture));
     m_appImage->setAlignment(Qt::AlignCenter);
     m_textLabel = new TQTextField(root);
-    m_button = new Button(root);
+    m_button = new ShowAllApplicationsCustomButton(root);
     connect(m_button, &Button::activated, this, &NoAppsFoundForSearchQueryVC::showAllApplicationAction);
     root->installEventFilter(this);
     root->resize(420, 420);
@@ -107,10 +108,9 @@ void NoAppsFoundForSearchQueryVC::layout()
     m_appImage->setGeometry(0, top, w, 100);
     const int textWidth = std::max(0, w - 80);
     m_textLabel->setPreferredMaxLayoutWidth(textWidth);
-    const int textHeight = m_textLabel->sizeHint().height();
+    const int textHeight = m_textLabel->sizeHint().height() + 6;
     m_textLabel->setGeometry(40, top + 116, textWidth, textHeight);
-    m_button->adjustSize();
-    const QSize button = m_button->sizeHint().expandedTo(QSize(180, 32));
+    const QSize button(std::max(200, m_button->sizeHint().width() + 32), 32);
     m_button->setGeometry((w - button.width()) / 2, top + 132 + textHeight, button.width(), button.height());
 }
 
