@@ -13,23 +13,30 @@
 
 namespace purgo {
 
+QImage namedImageOrDrawn(const QString &name, QSize size, const std::function<void(QPainter &)> &draw)
+{
+    QImage image = name.isEmpty() ? QImage() : namedImage(name);
+    if (!image.isNull())
+        return image;
+    image = QImage(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(2.0);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    return image;
+}
+
 namespace {
 
 /// The named picture, else a rounded pill of the palette colour.
 QImage buttonImage(const QString &name, FigmaColor fill)
 {
-    QImage image = namedImage(name);
-    if (!image.isNull())
-        return image;
-    image = QImage(360, 64, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(2.0);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(appropriateAppearance_cgColor(color(FigmaColor::stroke_1)), 1));
-    p.setBrush(appropriateAppearance_cgColor(color(fill)));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 179, 31), 16, 16);
-    return image;
+    return namedImageOrDrawn(name, QSize(180, 32), [fill](QPainter &p) {
+        p.setPen(QPen(appropriateAppearance_cgColor(color(FigmaColor::stroke_1)), 1));
+        p.setBrush(appropriateAppearance_cgColor(color(fill)));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 179, 31), 16, 16);
+    });
 }
 
 } // namespace

@@ -5,12 +5,19 @@
 #include "packages/cocoa/TableView.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
+
+#include <functional>
 
 namespace purgo {
 
 class CustomDisclosureButton;
 class TQTextField;
+
+/// The named image of the bundle, else a picture of `size` points drawn by `draw` at twice the
+/// resolution on a clear ground (antialiased): the lists' fallbacks for pictures not shipped.
+[[nodiscard]] QImage namedImageOrDrawn(const QString &name, QSize size, const std::function<void(QPainter &)> &draw);
 
 /// The button of the no-results page that shows every application again: its own three
 /// pictures and the design's button style.

@@ -1,6 +1,7 @@
 #include "app/main-window/list/AppicationCellView.h"
 
 #include "app/details/RemainsOutlineCells.h"
+#include "app/main-window/controls/ListCompanionViews.h"
 #include "app/texts/AppsListLocalizable.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "app/ui-kit/controls/DisclosureButton.h"
@@ -52,19 +53,13 @@ bool userFolderAccessible()
 
 QImage remainsIcon(bool selected)
 {
-    QImage image = namedImage(selected ? QStringLiteral("remains_item_icon_active") : QStringLiteral("remains_item_icon"));
-    if (!image.isNull())
-        return image;
-    image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(2.0);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(appropriateAppearance_cgColor(color(selected ? FigmaColor::text_3 : FigmaColor::text_8)));
-    p.drawRoundedRect(QRectF(5, 8, 22, 18), 3, 3);
-    p.drawRoundedRect(QRectF(5, 5, 10, 5), 2, 2);
-    return image;
+    const QString name = selected ? QStringLiteral("remains_item_icon_active") : QStringLiteral("remains_item_icon");
+    return namedImageOrDrawn(name, QSize(32, 32), [selected](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(appropriateAppearance_cgColor(color(selected ? FigmaColor::text_3 : FigmaColor::text_8)));
+        p.drawRoundedRect(QRectF(5, 8, 22, 18), 3, 3);
+        p.drawRoundedRect(QRectF(5, 5, 10, 5), 2, 2);
+    });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/main-window/search/SearchBarViewController.h"
 
+#include "app/main-window/controls/ListCompanionViews.h"
 #include "app/texts/AppsListLocalizable.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
@@ -26,16 +27,7 @@ namespace {
 /// The named image, else a 16-point picture of our own.
 QImage imageOr(const QString &name, const std::function<void(QPainter &)> &draw)
 {
-    QImage image = namedImage(name);
-    if (!image.isNull())
-        return image;
-    image = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(2.0);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return image;
+    return namedImageOrDrawn(name, QSize(16, 16), draw);
 }
 
 QImage magnifierImage()
