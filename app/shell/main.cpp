@@ -9,6 +9,7 @@
 #include "app/shell/wiring/ExtensionModelWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
 #include "app/shell/wiring/InstallWiring.h"
+#include "app/shell/wiring/AppsListWiring.h"
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     purgo::wireInstall();
     purgo::wireUpdateJob();
     purgo::wireMainWindowControls();
+    purgo::wireAppsList();
     purgo::ShellWiringOptions shellOptions;
     shellOptions.setHelperEnabled = purgo::helperLaunchSettingApplier();
     purgo::wireShell(shellOptions);

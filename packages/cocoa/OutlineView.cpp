@@ -17,6 +17,11 @@ TableRowView *OutlineViewDataSource::rowViewForItem(OutlineView &, const Outline
     return nullptr;
 }
 
+bool OutlineViewDataSource::shouldSelectItem(const OutlineView &, const OutlineItem &) const
+{
+    return true;
+}
+
 /// The table's delegate: the rows of the outline.
 class OutlineView::Rows final : public TableViewDelegate
 {
@@ -44,6 +49,13 @@ public:
         if (!m_outline.m_dataSource || row < 0 || row >= m_outline.m_rows.size())
             return nullptr;
         return m_outline.m_dataSource->rowViewForItem(m_outline, m_outline.m_rows.at(row).item);
+    }
+
+    [[nodiscard]] bool shouldSelectRow(const TableView &, int row) const override
+    {
+        if (!m_outline.m_dataSource || row < 0 || row >= m_outline.m_rows.size())
+            return true;
+        return m_outline.m_dataSource->shouldSelectItem(m_outline, m_outline.m_rows.at(row).item);
     }
 
     [[nodiscard]] double heightOfRow(const TableView &table, int row) const override
@@ -172,6 +184,11 @@ void OutlineView::expandItem(const OutlineItem &item, bool expandChildren)
     setExpandedRecursively(item, true, expandChildren);
     rebuildRows();
     emit itemDidExpand();
+}
+
+void OutlineView::setItemExpandedWithoutReload(const OutlineItem &item, bool expanded)
+{
+    setExpandedRecursively(item, expanded, false);
 }
 
 void OutlineView::collapseItem(const OutlineItem &item, bool collapseChildren)

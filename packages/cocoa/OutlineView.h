@@ -31,6 +31,8 @@ public:
     [[nodiscard]] virtual bool isGroupItem(const OutlineView &outline, const OutlineItem &item) const;
     /// A new row view for `item` (the outline takes it); null: a plain `TableRowView`.
     [[nodiscard]] virtual TableRowView *rowViewForItem(OutlineView &outline, const OutlineItem &item);
+    /// Whether a click may select `item`; yes unless answered otherwise.
+    [[nodiscard]] virtual bool shouldSelectItem(const OutlineView &outline, const OutlineItem &item) const;
 };
 
 /// A table whose rows are the visible items of a tree: the root's children, and below each
@@ -68,6 +70,9 @@ public:
     void expandItem(const OutlineItem &item, bool expandChildren = false);
     /// Collapses `item` (and every item below it when `collapseChildren`).
     void collapseItem(const OutlineItem &item, bool collapseChildren = false);
+    /// Marks `item` expanded or collapsed without reading the rows again (no signal): for
+    /// setting many states before one `reloadOutline`.
+    void setItemExpandedWithoutReload(const OutlineItem &item, bool expanded);
 
     /// Points of indentation per level.
     [[nodiscard]] double indentationPerLevel() const { return m_indentation; }

@@ -1,0 +1,507 @@
+#include "app/main-window/list/AppicationCellView.h"
+
+#include "app/details/RemainsOutlineCells.h"
+#include "app/main-window/controls/ListCompanionViews.h"
+#include "app/texts/AppsListLocalizable.h"
+#include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
+#include "app/ui-kit/controls/DisclosureButton.h"
+#include "app/ui-kit/style/FigmaColor.h"
+#include "app/ui-kit/style/FigmaTextStyle.h"
+#include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "app/ui-kit/views/CommonComponentsDrawer.h"
+#include "app/ui-kit/views/LayoutHelpers.h"
+#include "app/ui-kit/views/SmallViews.h"
+#include "app/main-window/list/AppsListInterfaces.h"
+#include "apps/model/AppSecurityState.h"
+#include "apps/model/BaseAppDisplayInfo.h"
+#include "apps/protocols/DependenciesContainerProtocol.h"
+#include "packages/cocoa/Button.h"
+#include "packages/common-controls/TextField.h"
+#include "app/ui-kit/views/DrawnViews.h"
+#include "permissions/privacy/AppPermissionsInfo.h"
+#include "platform/NotificationCenter.h"
+#include "utilities/AppNotification.h"
+#include "utilities/DateExtensions.h"
+#include "utilities/StringExtensions.h"
+#include "utilities/ValueTracker.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+
+namespace purgo {
+
+namespace {
+
+AttributedString styled(const QString &text, FigmaColor colour, FigmaTextStyle style, TextAlignment alignment)
+{
+    // Names, dates and sizes are values, never markup.
+    return MarkupStyleBridge::attributedString(colour, alignment, LineBreakMode::byTruncatingTail, std::nullopt, std::nullopt, style)
+        ->convertString(MarkupStyleBridge::prepareString(text));
+}
+
+std::weak_ptr<AppsContainer> &oneClickItem()
+{
+    static std::weak_ptr<AppsContainer> item;
+    return item;
+}
+
+bool userFolderAccessible()
+{
+    const auto &hook = AppsListHooks::shared().isUserFolderAccessibleCachedValue;
+    return !hook || hook();
+}
+
+QImage remainsIcon(bool selected)
+{
+    const QString name = selected ? QStringLiteral("remains_item_icon_active") : QStringLiteral("remains_item_icon");
+    return namedImageOrDrawn(name, QSize(32, 32), [selected](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(appropriateAppearance_cgColor(color(selected ? FigmaColor::text_3 : FigmaColor::text_8)));
+        p.drawRoundedRect(QRectF(5, 8, 22, 18), 3, 3);
+        p.drawRoundedRect(QRectF(5, 5, 10, 5), 2, 2);
+    });
+}
+
+} // namespace
+
+/// The listener registrations of a cell, kept apart so the cell can be held weakly.
+class AppicationCellView::Links final : public AppsListItemViewListener, public ValueTrackerListener
+{
+public:
+    explicit Links(AppicationCellView *cell) : cell(cell) {}
+    void applistItemParametersChanged() override
+    {
+        if (cell) {
+            cell->updateExpandColapseButtonState();
+            cell->updateSecurityState();
+        }
+    }
+    void onValueTracker(ValueTracker &, double value) override
+    {
+        if (cell)
+            cell->onMaxSizeWidth(value);
+    }
+    QPointer<AppicationCellView> cell;
+    platform::ObserverToken selectionToken;
+    platform::ObserverToken oneClickToken;
+    platform::ObserverToken ticksToken;
+};
+
+const std::shared_ptr<ValueTracker> &AppicationCellView::sizeLabelMaxWidthTracker()
+{
+    static const std::shared_ptr<ValueTracker> tracker = ValueTracker::createMaxValueTracker();
+    return tracker;
+}
+
+QString AppicationCellView::OneClickUninstallAppItemChangedNotificationName()
+{
+    return QStringLiteral("OneClickUninstallAppItemChangedNotification");
+}
+
+void AppicationCellView::setOneClickUninstallAppItem(const AppsContainerPtr &item)
+{
+    if (oneClickItem().lock() == item && (item || oneClickItem().expired()))
+        return;
+    oneClickItem() = item;
+    platform::NotificationCenter::defaultCenter().post(OneClickUninstallAppItemChangedNotificationName());
+}
+
+QColor AppicationCellView::selectedSizeColor()
+{
+    return QColor::fromRgbF(0.803921568627451, 0.3333333333333333, 0.3568627450980392, 1.0);
+}
+
+AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
+    : TableCellViewWithTracking(parent), m_links(std::make_shared<Links>(this)), m_groupItem(groupItem)
+{
+    setObjectName(groupItem ? GroupItemIdentifier : Identifier);
+    m_checkbox = makeRemainsCheckbox(this);
+    m_disclosure = makeRemainsDisclosureButton(this);
+    m_iconView = new QLabel(this);
+    m_iconView->setScaledContents(true);
+    m_nameLabel = new TQTextField(this);
+    m_dateLabel = new TQTextField(this);
+    m_sizeLabel = new TQTextField(this);
+    m_extraInfoLabel = new TQTextField(this);
+    m_progressIndicator = new PGProgressIndicator(this);
+    m_progressIndicator->resize(14, 14);
+    m_badge = new Button(this);
+    m_badge->setAttributedTitle(styled(AppsListLocalizable::newItemBadgeTitle(), FigmaColor::text_3, FigmaTextStyle::footnote_3,
+                                       TextAlignment::center));
+    m_badge->setHidden(true);
+    m_insecurityView = new QLabel(this);
+    m_insecurityView->setScaledContents(true);
+    m_insecurityView->setHidden(true);
+    m_insecurityHover = m_insecurityView;
+    m_insecurityView->setAttribute(Qt::WA_Hover);
+    m_insecurityView->installEventFilter(this);
+
+    connect(m_checkbox, &Button::activated, this, &AppicationCellView::checkboxClicked);
+    connect(m_badge, &Button::activated, this, &AppicationCellView::newImageClick);
+    connect(m_disclosure, &CustomDisclosureButton::action, this, [this] {
+        if (m_delegate)
+            m_delegate->onApplicationCellViewShowHideButtonPressed(*this);
+        updateExpandColapseButtonState();
+    });
+    auto &center = platform::NotificationCenter::defaultCenter();
+    const std::weak_ptr<Links> links = m_links;
+    const auto refresh = [links](const platform::Notification &) {
+        if (const auto l = links.lock(); l && l->cell)
+            l->cell->updateSizeColor();
+    };
+    m_links->selectionToken = center.addObserver(QStringLiteral("AppItemSelectionDidChangedNotificationName"), {}, refresh);
+    m_links->oneClickToken = center.addObserver(OneClickUninstallAppItemChangedNotificationName(), {}, refresh);
+    m_links->ticksToken = center.addObserver(AppNotification::ItemSelectionChangedNotificationName(), {},
+                                             [links](const platform::Notification &) {
+                                                 if (const auto l = links.lock(); l && l->cell)
+                                                     l->cell->updateCheckbox();
+                                             });
+    sizeLabelMaxWidthTracker()->registerListener(m_links);
+    resize(360, groupItem ? 48 : 66);
+}
+
+AppicationCellView::~AppicationCellView()
+{
+    if (const AppsContainerPtr old = m_appItem.lock())
+        old->removeViewListener(m_links);
+}
+
+bool AppicationCellView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_insecurityHover && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+        hoverChanged(event->type() == QEvent::Enter);
+    return TableCellViewWithTracking::eventFilter(watched, event);
+}
+
+void AppicationCellView::hoverChanged(bool inside)
+{
+    const AppsContainerPtr item = m_appItem.lock();
+    if (!m_delegate || !item)
+        return;
+    if (inside)
+        m_delegate->applicationCellViewHoverInAppItem(*this, item);
+    else
+        m_delegate->applicationCellViewHoverOutAppItem(*this, item);
+}
+
+void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool isLeftOvers)
+{
+    m_isLeftOvers = isLeftOvers;
+    if (const AppsContainerPtr old = m_appItem.lock(); old && old != item)
+        old->removeViewListener(m_links);
+    m_appItem = item;
+    if (!item)
+        return;
+    item->addViewListener(m_links);
+    m_yCenter = item->isLastInGroupContainer() ? -lastCellInGroupVerticalCorection / 2 : 0;
+
+    m_badge->setHidden(!item->isNewest());
+    updateLabels();
+    updateIcon(true);
+    const auto container = item->dependenciesContainer();
+    m_checkbox->setEnabled(container && container->isCanChangeSelection());
+    updateCheckbox();
+    onSelectedAppItemDidChanged();
+    updateExpandColapseButtonState();
+    updateSecurityState();
+    layoutContent();
+}
+
+void AppicationCellView::updateLabels()
+{
+    const AppsContainerPtr item = m_appItem.lock();
+    if (!item)
+        return;
+    m_nameLabel->setAttributedStringValue(styled(item->displayName(), FigmaColor::text_5, FigmaTextStyle::footnote_2, TextAlignment::left));
+    m_nameLabel->setToolTip(item->displayName());
+
+    const std::optional<QDateTime> lastUse = item->getLastAccessDate();
+    const QString date = lastUse ? DateExtra::localizedShortStringDate(*lastUse) : QString();
+    m_dateLabel->setHidden(date.isEmpty());
+    m_dateLabel->setAttributedStringValue(styled(date, FigmaColor::text_8, FigmaTextStyle::footnote_1, TextAlignment::left));
+
+    const auto container = item->dependenciesContainer();
+    const bool calculated = container && container->isSizeCalculated();
+    const bool accessible = userFolderAccessible();
+    m_sizeLabel->setHidden(!calculated || !accessible);
+    if (calculated && accessible)
+        m_progressIndicator->stopAnimation();
+    else if (!calculated && accessible)
+        m_progressIndicator->startAnimation();
+    else
+        m_progressIndicator->stopAnimation();
+    updateSizeColor();
+
+    QString extra;
+    FigmaColor extraColour = FigmaColor::text_6;
+    if (item->isGroupContainer()) {
+        if (calculated)
+            extra = AppsListLocalizable::applicationsCountString(int(item->displayCountOfChildren()));
+    } else if (!item->isLeftover()) {
+        const auto permissions = item->permissionsItem();
+        const auto info = permissions ? permissions->permissions() : nullptr;
+        if (info && info->permissionsAmount() >= 1) {
+            extra = AppsListLocalizable::permissionsAmountLabelWithPermissionsAmount(int(info->permissionsAmount()));
+            extraColour = FigmaColor::other_permission_label;
+        }
+    }
+    m_extraInfoLabel->setHidden(extra.isEmpty());
+    m_extraInfoLabel->setAttributedStringValue(styled(extra, extraColour, FigmaTextStyle::footnote_1, TextAlignment::right));
+    m_extraInfoLabel->setToolTip(extra);
+}
+
+void AppicationCellView::updateSizeColor()
+{
+    const AppsContainerPtr item = m_appItem.lock();
+    const auto container = item ? item->dependenciesContainer() : nullptr;
+    const QString size = container ? StringFileSize::convertToStringFromFileSize(std::uint64_t(std::max<std::int64_t>(0, container->getTotalSize()))) : QString();
+    m_sizeLabel->setAttributedStringValue(
+        styled(size, m_isSelected ? FigmaColor::text_3 : FigmaColor::text_6, FigmaTextStyle::footnote_2, TextAlignment::right));
+    m_sizeLabel->setTextColor(isUserSelectedCell() ? selectedSizeColor() : QColor(95, 97, 102));
+    layoutContent();
+}
+
+void AppicationCellView::updateIcon(bool force)
+{
+    const AppsContainerPtr item = m_appItem.lock();
+    if (!item)
+        return;
+    if (item->isLeftover()) {
+        m_iconView->setScaledContents(false);
+        m_iconView->setAlignment(Qt::AlignCenter);
+        m_iconView->setPixmap(QPixmap::fromImage(remainsIcon(m_isSelected)));
+    } else if (force) {
+        m_iconView->setScaledContents(true);
+        m_iconView->setPixmap(QPixmap::fromImage(item->getIcon()));
+    }
+}
+
+void AppicationCellView::updateCheckbox()
+{
+    const AppsContainerPtr item = m_appItem.lock();
+    const auto container = item ? item->dependenciesContainer() : nullptr;
+    int state = container ? container->getRemoveState() : 0;
+    QString onImage = QStringLiteral("checkbox1");
+    if (state == -1 && m_host && m_host->nextActionIsDeselectForContainer(item)) {
+        onImage = QStringLiteral("checkbox2");
+        state = 1;
+    }
+    if (onImage != m_cachedOnCheckboxImageName) {
+        const QImage image = namedImage(onImage);
+        if (!image.isNull())
+            m_checkbox->setImage(image, ControlStateValue::on, false);
+        m_cachedOnCheckboxImageName = onImage;
+    }
+    m_checkbox->setNewState(state == -1 ? ControlStateValue::mixed : state == 1 ? ControlStateValue::on : ControlStateValue::off);
+}
+
+void AppicationCellView::checkboxClicked()
+{
+    if (!m_delegate || !m_delegate->applicationCellViewPerformSelectAction(*this))
+        updateCheckbox();
+}
+
+void AppicationCellView::newImageClick()
+{
+    m_badge->setHidden(true);
+    if (const AppsContainerPtr item = m_appItem.lock())
+        item->setIsNewest(false);
+    layoutContent();
+}
+
+void AppicationCellView::onSelectedAppItemDidChanged()
+{
+    setOneClickUninstallAppItem(m_host && m_host->isApplicationsOnScreen() ? m_host->getSelectedAppItem() : nullptr);
+    updateSizeColor();
+}
+
+bool AppicationCellView::isUserSelectedCell() const
+{
+    const AppsContainerPtr item = m_appItem.lock();
+    return item && m_host && m_host->getSelectedAppItem() == item;
+}
+
+QWidget *AppicationCellView::getSecurityPopoverOwnerView() const
+{
+    return m_insecurityView;
+}
+
+void AppicationCellView::setIsCheckboxVisible(bool visible, bool)
+{
+    if (visible == m_isCheckboxVisible)
+        return;
+    m_isCheckboxVisible = visible;
+    m_checkbox->setHidden(!visible);
+    layoutContent();
+}
+
+void AppicationCellView::setBackgroundStyle(BackgroundStyle)
+{
+    TableCellViewWithTracking::setBackgroundStyle(BackgroundStyle::normal);
+    const bool selected = getRowViewSelectedState(this);
+    if (selected == m_isSelected)
+        return;
+    m_isSelected = selected;
+    updateSizeColor();
+    updateIcon(false);
+    m_checkbox->updateWithEmphasizeState(selected);
+}
+
+void AppicationCellView::updateExpandColapseButtonState()
+{
+    const AppsContainerPtr item = m_appItem.lock();
+    m_disclosure->setIsExpanded(item && item->isExpanded());
+    m_isGroupContainer = item && item->isGroupContainer();
+    m_disclosure->setHidden(!m_isGroupContainer);
+    layoutContent();
+}
+
+void AppicationCellView::updateSecurityState()
+{
+    const AppsContainerPtr item = m_appItem.lock();
+    const auto info = item ? item->displayInfo() : nullptr;
+    const std::int64_t state = info ? std::int64_t(info->securityState()) : 0;
+    m_insecure = item && !item->isGroupContainer() && !item->isLeftover() && AppSecurityStateObjC::isInsecureFor(state);
+    m_insecurityView->setHidden(!m_insecure);
+    if (m_insecure)
+        m_insecurityView->setPixmap(QPixmap::fromImage(AppSecurityStateObjC::warningImageFor(state)));
+    layoutContent();
+}
+
+void AppicationCellView::onMaxSizeWidth(double width)
+{
+    // The name column ends where the widest size of the remains list begins, and never moves back.
+    const double needed = 12 + width + 30;
+    if (needed > m_nameTrailing) {
+        m_nameTrailing = needed;
+        layoutContent();
+    }
+}
+
+void AppicationCellView::resizeEvent(QResizeEvent *event)
+{
+    TableCellViewWithTracking::resizeEvent(event);
+    layoutContent();
+}
+
+void AppicationCellView::layoutContent()
+{
+    const double w = width();
+    const double midY = height() / 2.0 + m_yCenter;
+    double x = contentsMargins().left() + CommonComponentsDrawer::tableViewBorderOffset + 12;
+    if (m_isCheckboxVisible) {
+        m_checkbox->move(int(x), int(midY - 8));
+        x += 16 + 10;
+    }
+    if (m_isGroupContainer) {
+        m_disclosure->setGeometry(int(x), int(midY - 8), 16, 16);
+        x += 16 + 8;
+    } else {
+        x += m_groupItem ? 0 : 1;
+    }
+    const int iconSide = m_groupItem ? 24 : 32;
+    m_iconView->setGeometry(int(x), int(midY - iconSide / 2.0), iconSide, iconSide);
+    x += iconSide + 10;
+
+    // Right side: size (or spinner), then the extra info and the warning icon to its left.
+    double right = w - CommonComponentsDrawer::tableViewBorderOffset - 14;
+    const int sizeWidth = m_sizeLabel->isHidden() ? 0 : m_sizeLabel->sizeHint().width();
+    if (!m_sizeLabel->isHidden()) {
+        m_sizeLabel->setGeometry(int(right - sizeWidth), int(midY - 8), sizeWidth, 16);
+        if (m_isLeftOvers)
+            sizeLabelMaxWidthTracker()->updateValue(sizeWidth);
+    }
+    m_progressIndicator->move(int(right - 14), int(midY - 7));
+    double nameEnd = std::min(right - sizeWidth - 12, w - (m_isLeftOvers ? m_nameTrailing : 0));
+    if (!m_extraInfoLabel->isHidden()) {
+        const int extraWidth = std::min(m_extraInfoLabel->sizeHint().width(), 140);
+        m_extraInfoLabel->setGeometry(int(nameEnd - extraWidth), int(midY - 8), extraWidth, 16);
+        nameEnd -= extraWidth + 10;
+    }
+    if (m_insecure) {
+        m_insecurityView->setGeometry(int(nameEnd - 16), int(midY - 8), 16, 16);
+        nameEnd -= 16 + 8;
+    }
+    const bool hasDate = !m_dateLabel->isHidden();
+    const double nameY = hasDate ? midY - 17 : midY - 8;
+    double nameWidth = std::max(0.0, nameEnd - x);
+    if (!m_badge->isHidden()) {
+        const double badgeWidth = m_badge->sizeHint().width() + 10;
+        nameWidth = std::max(0.0, std::min(nameWidth - badgeWidth - 6, double(m_nameLabel->sizeHint().width())));
+        m_badge->setGeometry(int(x + nameWidth + 6), int(nameY - 1), int(badgeWidth), 18);
+    }
+    m_nameLabel->setGeometry(int(x), int(nameY), int(nameWidth), 16);
+    m_dateLabel->setGeometry(int(x), int(midY + 2), int(std::max(0.0, nameEnd - x)), 16);
+}
+
+AppicationCellView *AppicationRowView::cellView() const
+{
+    for (QObject *child : children())
+        if (auto *cell = qobject_cast<AppicationCellView *>(child))
+            return cell;
+    return nullptr;
+}
+
+int AppicationRowView::backgroundType() const
+{
+    const AppicationCellView *cell = cellView();
+    const AppsContainerPtr item = cell ? cell->appItem() : nullptr;
+    if (!item)
+        return 0;
+    if (item->isGroupContainer())
+        return item->isExpanded() && item->displayCountOfChildren() > 0 ? 1 : 0;
+    if (item->isGroupContainerItem())
+        return item->isLastInGroupContainer() ? 3 : 2;
+    return 0;
+}
+
+void AppicationRowView::setNextRowSelected(bool selected)
+{
+    if (selected != m_nextRowSelected) {
+        m_nextRowSelected = selected;
+        update();
+    }
+}
+
+void AppicationRowView::setEmphasized(bool emphasized)
+{
+    if (emphasized != m_emphasized) {
+        m_emphasized = emphasized;
+        update();
+    }
+}
+
+void AppicationRowView::drawRect(QPainter &painter, const QRectF &)
+{
+    const QRectF bounds = rect();
+    const auto type = CellBackgroundType(backgroundType());
+    const double border = CommonComponentsDrawer::tableViewBorderOffset;
+    CommonComponentsDrawer::drawCellBackgroundInRect(painter, bounds, false, color(FigmaColor::bg_3), type);
+    if (isSelected()) {
+        const DynamicColor fill = color(m_emphasized ? FigmaColor::bg_4 : FigmaColor::other_5);
+        const EdgeInsets inset{3, border, 3, border};
+        if (int(type) != 3) {
+            CommonComponentsDrawer::drawCellBackgroundInRect(painter, bounds, color(FigmaColor::bg_3), type, inset,
+                                                             color(FigmaColor::stroke_1), fill, m_emphasized);
+        } else {
+            CommonComponentsDrawer::drawCellBackgroundInRect(painter, bounds, color(FigmaColor::bg_3), type, inset,
+                                                             color(FigmaColor::stroke_1), color(FigmaColor::bg_6), m_emphasized);
+            const QRectF cover = m_emphasized ? QRectF(18.5, 0.5, bounds.width() - 37, bounds.height() - 13)
+                                              : QRectF(19, 0, bounds.width() - 38, bounds.height() - 12);
+            painter.fillRect(cover, appropriateAppearance_cgColor(fill));
+        }
+    }
+    if ((int(type) == 1 || int(type) == 2) && !isSelected() && !m_nextRowSelected) {
+        const double left = int(type) == 2 ? 38 : 18;
+        painter.fillRect(QRectF(left, bounds.height() - 1, bounds.width() - 18 - left, 1),
+                         appropriateAppearance_cgColor(color(FigmaColor::stroke_1)));
+    }
+}
+
+void ApplicationGroupRowView::drawRect(QPainter &painter, const QRectF &)
+{
+    CommonComponentsDrawer::drawSectionInRect(painter, rect(), color(FigmaColor::bg_3), color(FigmaColor::bg_5), color(FigmaColor::stroke_1),
+                                              EdgeInsets{3, 0, 3, 0});
+}
+
+} // namespace purgo

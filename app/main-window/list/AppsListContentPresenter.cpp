@@ -1,0 +1,174 @@
+#include "app/main-window/list/AppsListContentPresenter.h"
+
+#include "apps/list/AppsGroupItem.h"
+#include "apps/protocols/DependenciesContainerProtocol.h"
+#include "leftovers/engine/BundleExcludeList.h"
+#include "preferences/ApplicationSettings.h"
+
+namespace purgo {
+
+void AppsListContentPresenter::representList(const std::shared_ptr<ApplicationsListProtocol> &list, std::int32_t filterState,
+                                             const std::optional<QString> &query)
+{
+    m_searchQuery = query;
+    m_apps.clear();
+    m_appsAfterFilter.clear();
+    m_orderedArray.clear();
+    m_hasSections = false;
+    if (!list) {
+        m_rootItem = std::make_shared<RootAppsListItem>();
+        return;
+    }
+    const SORT_TYPE sort = list->displaySortType();
+    const AppsPresort presort = AppsListSorter::convertToAppsPresortFromSelectedSort(sort);
+    m_apps = list->getAppsWithSort(SORT_TYPE(presort));
+    if (std::optional<QList<AppsContainerPtr>> sorted = list->sorter().sortApps(m_apps, presort))
+        m_apps = std::move(*sorted);
+
+    for (const AppsContainerPtr &item : std::as_const(m_apps)) {
+        if (!item)
+            continue;
+        if (filterState == 2 && !item->hasAppWith32bitOnlyArchitecture())
+            continue;
+        if (filterState == 1) {
+            const auto container = item->dependenciesContainer();
+            if (!container || container->getRemoveState() == 0)
+                continue;
+        }
+        m_appsAfterFilter.append(item);
+    }
+
+    const bool searching = query && !query->isEmpty();
+    QList<AppsContainerPtr> kept;
+    for (const AppsContainerPtr &item : std::as_const(m_appsAfterFilter)) {
+        if (const auto group = std::dynamic_pointer_cast<AppsGroupItem>(item)) {
+            group->applyFilter(query);
+            if (searching && group->displayCountOfChildren() == 0)
+                continue;
+        } else if (searching && !item->displayName().contains(*query, Qt::CaseInsensitive)) {
+            continue;
+        }
+        kept.append(item);
+    }
+    m_appsAfterFilter = std::move(kept);
+
+    if (list->type() == AppsList::leftovers || (list->type() == AppsList::applications && !UserDefaultsSettings::unsafeUninstallMode()))
+        m_appsAfterFilter.removeIf([](const AppsContainerPtr &item) { return isSystemItem(item); });
+
+    m_rootItem = m_listBuilder.build(m_appsAfterFilter, list->sortBySelected(), list->sortByUnused(), sort);
+    m_hasSections = m_rootItem->displayCountOfChildren() > 0
+                    && std::dynamic_pointer_cast<AppsListSection>(m_rootItem->displayChildAtIndex(0)) != nullptr;
+    appendOrdered(m_rootItem);
+}
+
+bool AppsListContentPresenter::isSystemItem(const AppsContainerPtr &item)
+{
+    const DomainIdentifierPtr &identifier = item->domainIdentifier();
+    if (!identifier)
+        return false;
+    return BundleExcludeList::GetInstance().isActuallySystemDomainIdentifier(identifier)
+           || identifier->uniqueIdentifier().contains(QStringLiteral("com.apple.AppStore"), Qt::CaseInsensitive);
+}
+
+void AppsListContentPresenter::appendOrdered(const AppsListItemPtr &node)
+{
+    if (!node || !node->isExpanded())
+        return;
+    for (std::int64_t i = 0; i < node->displayCountOfChildren(); ++i) {
+        const AppsListItemPtr child = node->displayChildAtIndex(i);
+        if (!child)
+            continue;
+        m_orderedArray.append(child);
+        appendOrdered(child);
+    }
+}
+
+AppsContainerPtr AppsListContentPresenter::firstFilteredAppItem() const
+{
+    return m_appsAfterFilter.isEmpty() ? nullptr : m_appsAfterFilter.first();
+}
+
+std::int64_t AppsListContentPresenter::indexOfItem(const AppsContainerPtr &item) const
+{
+    if (!item)
+        return NotFound;
+    const qsizetype index = m_appsAfterFilter.indexOf(item);
+    return index < 0 ? NotFound : index;
+}
+
+AppsContainerPtr AppsListContentPresenter::itemAtIndex(std::int64_t index) const
+{
+    return index >= 0 && index < m_appsAfterFilter.size() ? m_appsAfterFilter.at(index) : nullptr;
+}
+
+AppsContainerPtr AppsListContentPresenter::findItemPosibleToSelectNearAtIndex(std::int64_t index) const
+{
+    if (m_appsAfterFilter.isEmpty() || index < 0)
+        return m_appsAfterFilter.isEmpty() ? nullptr : m_appsAfterFilter.first();
+    return index < m_appsAfterFilter.size() ? m_appsAfterFilter.at(index) : m_appsAfterFilter.last();
+}
+
+bool iterateChildrenOfAppsListItem(const AppsListItemPtr &node, const std::function<void(const AppsListItemPtr &, bool *stop)> &block)
+{
+    if (!node)
+        return false;
+    for (std::int64_t i = 0; i < node->displayCountOfChildren(); ++i) {
+        const AppsListItemPtr child = node->displayChildAtIndex(i);
+        if (!child)
+            continue;
+        bool stop = false;
+        block(child, &stop);
+        if (stop || iterateChildrenOfAppsListItem(child, block))
+            return true;
+    }
+    return false;
+}
+
+bool AppsListContentPresenter::visibleAppsListTreeContains(const AppsListItemPtr &item) const
+{
+    if (!item)
+        return false;
+    bool found = false;
+    iterateChildrenOfAppsListItem(m_rootItem, [&](const AppsListItemPtr &node, bool *stop) {
+        if (node == item)
+            found = *stop = true;
+    });
+    return found;
+}
+
+AppsContainerPtr AppsListContentPresenter::findItemWithDomainIdentifier(const DomainIdentifierPtr &identifier) const
+{
+    if (!identifier)
+        return nullptr;
+    // Only an equal identifier matches: one that merely contains it belongs to another entry.
+    AppsContainerPtr found;
+    iterateChildrenOfAppsListItem(m_rootItem, [&](const AppsListItemPtr &node, bool *stop) {
+        const auto container = std::dynamic_pointer_cast<AppsContainer>(node);
+        if (container && container->domainIdentifier()
+            && container->domainIdentifier()->uniqueIdentifier() == identifier->uniqueIdentifier()) {
+            found = container;
+            *stop = true;
+        }
+    });
+    return found;
+}
+
+AppsContainerPtr AppsListContentPresenter::findItemNearestToItem(const AppsListItemPtr &item) const
+{
+    const qsizetype index = item ? m_orderedArray.indexOf(item) : -1;
+    if (index < 0)
+        return nullptr;
+    const bool hasMembers = item->displayCountOfChildren() > 0;
+    AppsListItemPtr answer;
+    for (qsizetype i = index + 1; i < m_orderedArray.size() && !answer; ++i) {
+        const AppsListItemPtr &row = m_orderedArray.at(i);
+        if (row->isSelectableObject() && !(hasMembers && item->containsItem(row)))
+            answer = row;
+    }
+    for (qsizetype i = index - 1; i >= 0 && !answer; --i)
+        if (m_orderedArray.at(i)->isSelectableObject())
+            answer = m_orderedArray.at(i);
+    return std::dynamic_pointer_cast<AppsContainer>(answer);
+}
+
+} // namespace purgo

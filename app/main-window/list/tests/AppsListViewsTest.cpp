@@ -1,0 +1,314 @@
+#include "app/main-window/list/AppsListVC.h"
+
+#include "app/main-window/search/SearchBarViewController.h"
+
+#include "app/main-window/list/tests/ListControllerFixture.h"
+#include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
+#include "app/ui-kit/views/DrawnViews.h"
+#include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/Button.h"
+#include "packages/common-controls/TextField.h"
+#include "permissions/privacy/AppPermissionsInfo.h"
+#include "platform/Clock.h"
+#include "tests/common/TestSupport.h"
+#include "utilities/ValueTracker.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+namespace purgo {
+namespace {
+
+using namespace test;
+
+/// Answers the "next click deselects" question as the test says.
+class ScriptedAlerts final : public ConcurrentSelectionAlertManager
+{
+public:
+    bool nextDeselects = false;
+    bool nextActionIsDeselectForContainer(const AppsContainerPtr &) const override { return nextDeselects; }
+};
+
+/// A cell delegate that refuses every click.
+class RefusingDelegate final : public AppicationCellViewDelegate
+{
+public:
+    int presses = 0;
+    bool applicationCellViewPerformSelectAction(AppicationCellView &) override { return ++presses < 0; }
+    void onApplicationCellViewShowHideButtonPressed(AppicationCellView &) override {}
+    void applicationCellViewHoverInAppItem(AppicationCellView &, const AppsContainerPtr &) override {}
+    void applicationCellViewHoverOutAppItem(AppicationCellView &, const AppsContainerPtr &) override {}
+};
+
+class AppsListViewsTest : public ListControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ListControllerFixture::SetUp();
+        alerts = std::make_shared<ScriptedAlerts>();
+        host->alerts = alerts;
+    }
+    void TearDown() override
+    {
+        AppAppearance::setCurrent(std::nullopt);
+        ListControllerFixture::TearDown();
+    }
+    void start() { ListControllerFixture::start(false); }
+    AppsListOutlineView &outline() const { return *controller->viewWithAppsList(); }
+    int rowOf(const AppsListItemPtr &item) const { return controller->dataDisplayController()->rowForItem(item); }
+    AppicationCellView *cellOf(const AppsListItemPtr &item) const
+    {
+        return qobject_cast<AppicationCellView *>(outline().viewAtColumn(0, rowOf(item), true));
+    }
+    /// A typical applications screen: sizes in three ranges, a group of two, a new entry, an
+    /// unverified one and one with permissions.
+    void fillApplications()
+    {
+        const auto mail = entry(QStringLiteral("Mail & <b>Post</b>"), 350'000'000);
+        mail->lastUse = QDateTime(QDate(2026, 11, 3), QTime(10, 0));
+        auto info = std::make_shared<AppPermissionsInfo>(AppPermissionTypeSet{AppPermissionType::camera, AppPermissionType::microphone}, AppPermissionTypeSet{});
+        mail->setPermissionsItem(std::make_shared<AppPermissionsItem>());
+        mail->permissionsItem()->setPermissions(info);
+        const auto fresh = entry(QStringLiteral("Fresh Tool"), 4'200'000);
+        fresh->setIsNewest(true);
+        const auto shady = entry(QStringLiteral("Shady Helper"), 2'500'000);
+        shady->displayInfo()->setDeveloperName(QString());
+        const auto slow = entry(QStringLiteral("Still Counting"), 0);
+        slow->container->sizeCalculated = false;
+        editor = entry(QStringLiteral("Suite Editor"), 120'000'000);
+        viewer = entry(QStringLiteral("Suite Viewer"), 80'000'000);
+        suite = group(QStringLiteral("Office Suite"), {editor, viewer});
+        add({mail, fresh, shady, slow, suite});
+        apps()->setDisplaySortType(DisplaySort::sizeLargeToSmall);
+    }
+
+    std::shared_ptr<ScriptedAlerts> alerts;
+    AppsContainerPtr editor;
+    AppsContainerPtr viewer;
+    AppsGroupItemPtr suite;
+};
+
+TEST_F(AppsListViewsTest, ApplicationsWithSectionsAndAGroupInBothAppearances)
+{
+    fillApplications();
+    start();
+    controller->updateContentWithSelectItem(editor);
+    ASSERT_TRUE(controller->contentPresenter().hasSections());
+
+    // Heights: sections 35, entries 66, group members 48 and the last one 60.
+    const auto &display = *controller->dataDisplayController();
+    const AppsListItemPtr firstSection = controller->contentPresenter().orderedArray().first();
+    EXPECT_EQ(display.heightOfRowByItem(outline(), firstSection), 35.0);
+    EXPECT_EQ(display.heightOfRowByItem(outline(), suite), 66.0);
+    EXPECT_EQ(display.heightOfRowByItem(outline(), editor), 48.0);
+    EXPECT_EQ(display.heightOfRowByItem(outline(), viewer), 60.0);
+    EXPECT_FALSE(display.shouldSelectItem(outline(), firstSection));
+    EXPECT_TRUE(display.isGroupItem(outline(), firstSection));
+    EXPECT_EQ(cellOf(viewer)->itemsYCenterOffset(), -6.0);
+
+    // A name holding markup shows as typed.
+    const AppsListItemPtr mailRow = controller->contentPresenter().orderedArray().at(1);
+    EXPECT_EQ(cellOf(mailRow)->nameLabel()->stringValue(), QStringLiteral("Mail & <b>Post</b>"));
+
+    saveArtefact(QStringLiteral("apps-list-applications-light.png"));
+    AppAppearance::setCurrent(Appearance::Dark);
+    controller->reloadAppsTable(false);
+    saveArtefact(QStringLiteral("apps-list-applications-dark.png"));
+}
+
+TEST_F(AppsListViewsTest, SectionTriangleCollapsesAndTheStateSurvivesARebuild)
+{
+    fillApplications();
+    start();
+    const auto section = std::dynamic_pointer_cast<AppsListSection>(controller->contentPresenter().orderedArray().first());
+    ASSERT_TRUE(section);
+    auto *header = qobject_cast<ApplicationGroupCellView *>(outline().viewAtColumn(0, rowOf(section), true));
+    ASSERT_TRUE(header);
+    const int rowsBefore = outline().numberOfRows();
+    header->triangleButtonPressed();
+    EXPECT_FALSE(section->isExpanded());
+    EXPECT_LT(outline().numberOfRows(), rowsBefore);
+    controller->updateSortingWithCurrentFilters(false);
+    EXPECT_LT(outline().numberOfRows(), rowsBefore);
+
+    // A click on a header row selects nothing; a click below the rows reports the empty area.
+    const int headerRow = rowOf(controller->contentPresenter().orderedArray().first());
+    const QPoint onHeader = outline().rectOfRow(headerRow).center().toPoint();
+    QTest::mouseClick(&outline(), Qt::LeftButton, {}, onHeader);
+    EXPECT_EQ(outline().selectedRow(), -1);
+    EXPECT_EQ(delegate->filterChanges, 0);
+    outline().setMinimumHeight(2000);
+    outline().resize(outline().width(), 2000);
+    QTest::mouseClick(&outline(), Qt::LeftButton, {}, QPoint(100, 1990));
+    EXPECT_EQ(delegate->filterChanges, 1);
+}
+
+TEST_F(AppsListViewsTest, DragStringOnlyWithoutASelectedRow)
+{
+    fillApplications();
+    start();
+    const auto &display = *controller->dataDisplayController();
+    EXPECT_EQ(display.dragStringForItems({suite}), suite->dndParametersString());
+    EXPECT_EQ(display.dragStringForItems({controller->contentPresenter().orderedArray().first()}), std::nullopt);
+    controller->updateContentWithSelectItem(editor);
+    EXPECT_EQ(display.dragStringForItems({suite}), std::nullopt);
+}
+
+TEST_F(AppsListViewsTest, RemainsCellsAndTicks)
+{
+    const auto gone = entry(QStringLiteral("Gone App"), 12'000'000, true);
+    gone->container->removeState = 1;
+    const auto partly = entry(QStringLiteral("Partly Gone"), 900'000, true);
+    partly->container->removeState = -1;
+    auto info = std::make_shared<AppPermissionsInfo>(AppPermissionTypeSet{AppPermissionType::camera}, AppPermissionTypeSet{});
+    partly->setPermissionsItem(std::make_shared<AppPermissionsItem>());
+    partly->permissionsItem()->setPermissions(info);
+    partly->displayInfo()->setDeveloperName(QString()); // unsigned: still no warning on remains
+    add({gone, partly, entry(QStringLiteral("Old Leftovers"), 45'000, true)}, true);
+    start();
+    controller->willHide();
+    host->state = ScreenStateRemains;
+    controller->didShow();
+
+    AppicationCellView *partlyCell = cellOf(partly);
+    ASSERT_TRUE(partlyCell);
+    EXPECT_TRUE(partlyCell->isCheckboxVisible());
+    EXPECT_TRUE(partlyCell->insecurityImageView()->isHidden());
+    EXPECT_TRUE(partlyCell->extraInfoLabel()->isHidden());
+    EXPECT_EQ(partlyCell->checkbox()->savedState(), ControlStateValue::mixed);
+    EXPECT_EQ(partlyCell->cachedOnCheckboxImageName(), QStringLiteral("checkbox1"));
+
+    // The next click would deselect: the "checkbox2" picture in the on state.
+    alerts->nextDeselects = true;
+    partlyCell->updateCheckbox();
+    EXPECT_EQ(partlyCell->checkbox()->savedState(), ControlStateValue::on);
+    EXPECT_EQ(partlyCell->cachedOnCheckboxImageName(), QStringLiteral("checkbox2"));
+    alerts->nextDeselects = false;
+
+    // The remains icon follows the selection.
+    EXPECT_FALSE(partlyCell->isSelected());
+    const QImage before = partlyCell->iconView()->pixmap().toImage();
+    controller->updateContentWithSelectItem(partly);
+    partlyCell = cellOf(partly); // rows are made anew on every reload
+    EXPECT_TRUE(partlyCell->isSelected());
+    EXPECT_NE(partlyCell->iconView()->pixmap().toImage(), before);
+
+    // A refused click shows the model's state again.
+    RefusingDelegate refusing;
+    AppicationCellView *goneCell = cellOf(gone);
+    goneCell->setDelegate(&refusing);
+    goneCell->checkbox()->setNewState(ControlStateValue::off);
+    goneCell->checkboxClicked();
+    EXPECT_EQ(refusing.presses, 1);
+    EXPECT_EQ(goneCell->checkbox()->savedState(), ControlStateValue::on);
+
+    // The name column ends where the widest size begins, for every row, and never moves back.
+    drainMainQueue();
+    const double trailing = goneCell->nameLabelContainerTrailingToCell();
+    EXPECT_EQ(cellOf(partly)->nameLabelContainerTrailingToCell(), trailing);
+    AppicationCellView::sizeLabelMaxWidthTracker()->updateValue(1);
+    drainMainQueue();
+    EXPECT_EQ(goneCell->nameLabelContainerTrailingToCell(), trailing);
+
+    saveArtefact(QStringLiteral("apps-list-remains-light.png"));
+    AppAppearance::setCurrent(Appearance::Dark);
+    controller->reloadAppsTable(false);
+    saveArtefact(QStringLiteral("apps-list-remains-dark.png"));
+}
+
+TEST_F(AppsListViewsTest, SizesNeedTheUserFolderAndTheBadgeGoesForGood)
+{
+    fillApplications();
+    bool accessible = false;
+    AppsListHooks::shared().isUserFolderAccessibleCachedValue = [&accessible] { return accessible; };
+    start();
+    for (const AppsListItemPtr &row : controller->contentPresenter().orderedArray())
+        if (auto *cell = qobject_cast<AppicationCellView *>(outline().viewAtColumn(0, rowOf(row), true))) {
+            EXPECT_TRUE(cell->sizeLabel()->isHidden());
+            EXPECT_FALSE(cell->progressIndicator()->animate());
+        }
+    saveArtefact(QStringLiteral("apps-list-no-folder-access.png"));
+
+    accessible = true;
+    controller->reloadAppsTable(false);
+    AppsContainerPtr fresh;
+    for (const AppsContainerPtr &item : controller->contentPresenter().appsAfterFilter())
+        if (item->displayName() == QStringLiteral("Fresh Tool"))
+            fresh = item;
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(cellOf(fresh)->newestItemBadge()->isHidden());
+    outline().selectRow(rowOf(fresh));
+    EXPECT_FALSE(fresh->isNewest());
+    controller->reloadAppsTable(false);
+    EXPECT_TRUE(cellOf(fresh)->newestItemBadge()->isHidden());
+}
+
+TEST_F(AppsListViewsTest, OneClickItemChangeIsToldOnce)
+{
+    int notices = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        AppicationCellView::OneClickUninstallAppItemChangedNotificationName(), {}, [&notices](const auto &) { ++notices; });
+    AppicationCellView::setOneClickUninstallAppItem(nullptr);
+    notices = 0;
+    const auto one = entry(QStringLiteral("One"));
+    AppicationCellView::setOneClickUninstallAppItem(one);
+    AppicationCellView::setOneClickUninstallAppItem(one);
+    EXPECT_EQ(notices, 1);
+    AppicationCellView::setOneClickUninstallAppItem(nullptr);
+    AppicationCellView::setOneClickUninstallAppItem(nullptr);
+    EXPECT_EQ(notices, 2);
+}
+
+TEST_F(AppsListViewsTest, ExpertModeShowsTheCheckBoxes)
+{
+    fillApplications();
+    start();
+    AppicationCellView *cell = cellOf(suite);
+    EXPECT_FALSE(cell->isCheckboxVisible());
+    AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(true);
+    EXPECT_TRUE(cell->isCheckboxVisible());
+    saveArtefact(QStringLiteral("apps-list-expert-mode-light.png"));
+}
+
+TEST_F(AppsListViewsTest, SearchFieldFiltersAndTheNoResultsPageClearsIt)
+{
+    fillApplications();
+    start();
+    auto *bar = dynamic_cast<SearchBarViewController *>(controller->searchBarPresenter().get());
+    ASSERT_TRUE(bar);
+    bar->expand(false);
+    bar->searchTextField()->setText(QStringLiteral("suite"));
+    controller->onSearhQueryDidChanged();
+    EXPECT_EQ(controller->contentPresenter().filteredAppsCount(), 1);
+    saveArtefact(QStringLiteral("apps-list-search-expanded.png"));
+
+    bar->searchTextField()->setText(QStringLiteral("<b>nothing</b>"));
+    controller->onSearhQueryDidChanged();
+    EXPECT_TRUE(controller->contentPresenter().filteredAppsListIsEmpty());
+    const auto info = controller->getNoAppsFoundInfo();
+    EXPECT_EQ(info->noAppsFoundSource, NoAppsFoundSource::applications);
+    EXPECT_EQ(info->searchQueryString, QStringLiteral("<b>nothing</b>"));
+
+    auto page = std::make_shared<NoAppsFoundForSearchQueryVC>();
+    page->setDataSource(controller);
+    page->view()->resize(420, 640);
+    page->updateContent();
+    EXPECT_EQ(page->showAllApplicationsBtn()->title(), QStringLiteral("Show All Applications"));
+    saveArtefact(QStringLiteral("apps-list-no-results.png"), page->view());
+
+    int reloads = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        AppsListVC::appListReloadDataNotificationName(), {}, [&reloads](const auto &) { ++reloads; });
+    page->showAllApplicationAction();
+    EXPECT_EQ(reloads, 1); // exactly one change notice reached the list
+    EXPECT_EQ(controller->searchQuery(), QString());
+    EXPECT_EQ(controller->contentPresenter().filteredAppsCount(), 5);
+}
+
+} // namespace
+} // namespace purgo

@@ -1,0 +1,149 @@
+#include "app/main-window/list/AppsListContentPresenter.h"
+
+#include "app/main-window/list/tests/ListFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace purgo {
+namespace {
+
+using namespace test;
+
+class ContentPresenterTest : public ListFixture
+{
+protected:
+    /// The names of the rows an expanded walk reaches, members indented by "  ".
+    QStringList rows() const
+    {
+        QStringList names;
+        for (const AppsListItemPtr &row : presenter.orderedArray()) {
+            if (const auto section = std::dynamic_pointer_cast<AppsListSection>(row))
+                names.append(QStringLiteral("[%1]").arg(section->name()));
+            else if (const auto item = std::dynamic_pointer_cast<AppsContainer>(row))
+                names.append((item->isGroupContainerItem() ? QStringLiteral("  ") : QString()) + item->displayName());
+        }
+        return names;
+    }
+
+    AppsListContentPresenter presenter;
+};
+
+TEST_F(ContentPresenterTest, QueryKeepsNamesHoldingItIgnoringCaseOnly)
+{
+    add({entry(QStringLiteral("Mail")), entry(QStringLiteral("MAILBOX Pro")), entry(QStringLiteral("Notes")),
+         entry(QStringLiteral("Máil Reader"))});
+    struct Row
+    {
+        std::optional<QString> query;
+        QStringList shown;
+    };
+    const QList<Row> table = {
+        {std::nullopt, {QStringLiteral("Mail"), QStringLiteral("MAILBOX Pro"), QStringLiteral("Máil Reader"), QStringLiteral("Notes")}},
+        {QString(), {QStringLiteral("Mail"), QStringLiteral("MAILBOX Pro"), QStringLiteral("Máil Reader"), QStringLiteral("Notes")}},
+        {QStringLiteral("mail"), {QStringLiteral("Mail"), QStringLiteral("MAILBOX Pro")}},
+        {QStringLiteral("MÁIL"), {QStringLiteral("Máil Reader")}},
+        {QStringLiteral("zzz"), {}},
+    };
+    for (const Row &row : table) {
+        presenter.representList(apps(), 0, row.query);
+        EXPECT_EQ(rows(), row.shown) << row.query.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(presenter.isSearchQueryEmpty(), row.query && row.query->isEmpty());
+        EXPECT_EQ(presenter.filteredAppsCount(), row.shown.size());
+        EXPECT_FALSE(presenter.appsListIsEmpty());
+    }
+}
+
+TEST_F(ContentPresenterTest, GroupStaysWhileAMemberMatches)
+{
+    const auto editor = entry(QStringLiteral("Editor"));
+    const auto viewer = entry(QStringLiteral("Viewer"));
+    const AppsGroupItemPtr suite = group(QStringLiteral("Suite"), {editor, viewer});
+    add({suite, entry(QStringLiteral("Calendar"))});
+
+    presenter.representList(apps(), 0, QStringLiteral("view"));
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("Suite"), QStringLiteral("  Viewer")}));
+    presenter.representList(apps(), 0, QStringLiteral("cal"));
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("Calendar")}));
+    presenter.representList(apps(), 0, QString());
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("Calendar"), QStringLiteral("Suite"), QStringLiteral("  Editor"), QStringLiteral("  Viewer")}));
+}
+
+TEST_F(ContentPresenterTest, FiltersSelectedAndIncompatible)
+{
+    const auto ticked = entry(QStringLiteral("Ticked"));
+    ticked->container->removeState = 1;
+    const auto partly = entry(QStringLiteral("Partly"));
+    partly->container->removeState = -1;
+    const auto old = entry(QStringLiteral("Old"));
+    old->displayInfo()->setHasAppWith32bitOnlyArchitecture(true);
+    add({ticked, partly, old, entry(QStringLiteral("Plain"))});
+
+    presenter.representList(apps(), 1, std::nullopt);
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("Partly"), QStringLiteral("Ticked")}));
+    presenter.representList(apps(), 2, std::nullopt);
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("Old")}));
+    presenter.representList(apps(), 0, std::nullopt);
+    EXPECT_EQ(rows().size(), 4);
+}
+
+TEST_F(ContentPresenterTest, SystemEntriesHiddenOnRemainsEvenInUnsafeMode)
+{
+    add({entryWithId(QStringLiteral("com.apple.AppStore"), QStringLiteral("Store")), entry(QStringLiteral("Tool"))});
+    add({entryWithId(QStringLiteral("com.apple.appstore.helper"), QStringLiteral("Store leftovers"), true),
+         entry(QStringLiteral("Gone"), 10, true)},
+        true);
+    for (const bool unsafe : {false, true}) {
+        UserDefaultsSettings::setUnsafeUninstallMode(unsafe);
+        presenter.representList(apps(), 0, std::nullopt);
+        EXPECT_EQ(rows(), unsafe ? QStringList({QStringLiteral("Store"), QStringLiteral("Tool")}) : QStringList({QStringLiteral("Tool")}));
+        presenter.representList(remains(), 0, std::nullopt);
+        EXPECT_EQ(rows(), QStringList({QStringLiteral("Gone")})) << unsafe;
+    }
+}
+
+TEST_F(ContentPresenterTest, LookUpByIdentifierNeedsTheSameIdentifier)
+{
+    const auto foobar = entryWithId(QStringLiteral("com.foobar"), QStringLiteral("Foobar"));
+    const auto foo = entryWithId(QStringLiteral("com.foo"), QStringLiteral("Foo"));
+    add({foobar});
+    presenter.representList(apps(), 0, std::nullopt);
+    EXPECT_EQ(presenter.findItemWithDomainIdentifier(foo->domainIdentifier()), nullptr);
+    EXPECT_EQ(presenter.findItemWithDomainIdentifier(DomainBundleIdentifier::make(QStringLiteral("com.foobar"))), foobar);
+    add({foo});
+    presenter.representList(apps(), 0, std::nullopt);
+    EXPECT_EQ(presenter.findItemWithDomainIdentifier(DomainBundleIdentifier::make(QStringLiteral("com.foo"))), foo);
+    EXPECT_EQ(presenter.findItemWithDomainIdentifier(nullptr), nullptr);
+}
+
+TEST_F(ContentPresenterTest, NearestRowAndIndexQuestions)
+{
+    const auto a = entry(QStringLiteral("A"));
+    const auto m1 = entry(QStringLiteral("M1"));
+    const auto m2 = entry(QStringLiteral("M2"));
+    const AppsGroupItemPtr b = group(QStringLiteral("B"), {m1, m2});
+    const auto c = entry(QStringLiteral("C"));
+    add({a, b, c});
+    presenter.representList(apps(), 0, std::nullopt);
+    ASSERT_EQ(rows(), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("  M1"), QStringLiteral("  M2"), QStringLiteral("C")}));
+
+    EXPECT_EQ(presenter.findItemNearestToItem(c), m2);     // the last row: the one above
+    EXPECT_EQ(presenter.findItemNearestToItem(b), c);      // a group skips its own members
+    EXPECT_EQ(presenter.findItemNearestToItem(m1), m2);
+    EXPECT_EQ(presenter.findItemNearestToItem(a), b);
+    EXPECT_EQ(presenter.findItemNearestToItem(entry(QStringLiteral("Elsewhere"))), nullptr);
+
+    EXPECT_EQ(presenter.indexOfItem(c), 2);
+    EXPECT_EQ(presenter.indexOfItem(m1), AppsListContentPresenter::NotFound);
+    EXPECT_EQ(presenter.itemAtIndex(3), nullptr);
+    EXPECT_EQ(presenter.findItemPosibleToSelectNearAtIndex(7), c);
+    EXPECT_EQ(presenter.findItemPosibleToSelectNearAtIndex(1), b);
+    EXPECT_TRUE(presenter.visibleAppsListTreeContains(m2));
+    EXPECT_FALSE(presenter.visibleAppsListTreeContains(nullptr));
+
+    presenter.representList(apps(), 0, QStringLiteral("none"));
+    EXPECT_EQ(presenter.findItemPosibleToSelectNearAtIndex(0), nullptr);
+    EXPECT_EQ(presenter.firstFilteredAppItem(), nullptr);
+}
+
+} // namespace
+} // namespace purgo
