@@ -200,7 +200,8 @@ platform::BundlePtr AppsInTrashWatcher::isReallyAppBundlePath(const QString &pat
     platform::BundlePtr bundle = platform::Bundle::atPath(path);
     if (!bundle || bundle->bundleIdentifier().isEmpty())
         return nullptr;
-    if (BundleExcludeList::GetInstance().isSystemBundleID(bundle->bundleIdentifier(), false))
+    // Asked as the main program asks: system applications count unless the user shows them.
+    if (BundleExcludeList::GetInstance().isSystemBundleID(bundle->bundleIdentifier()))
         return nullptr;
     return bundle;
 }
