@@ -182,7 +182,8 @@ QStringList DirectoryWatcher::searchFolderForApps(const QString &path)
     return found;
 }
 
-AppsInTrashWatcher::AppsInTrashWatcher(Listener listener, bool fullAccess, const QString &trashDirectory)
+AppsInTrashWatcher::AppsInTrashWatcher(Listener listener, bool fullAccess, const QString &trashDirectory,
+                                       const QStringList &applicationsFolders)
     : m_pListener(std::move(listener))
 {
     if (fullAccess) {
@@ -190,7 +191,13 @@ AppsInTrashWatcher::AppsInTrashWatcher(Listener listener, bool fullAccess, const
                                                              [this](const QString &path) { onAppMovedToTrash(path); });
         return;
     }
-    qCWarning(lcTrashWatcher) << "no full disk access: the Trash is not watched";
+    qCInfo(lcTrashWatcher) << "no full disk access: the Applications folders are watched instead of the Trash";
+    const QStringList folders = applicationsFolders.isEmpty()
+        ? QStringList{PathsGenerator::GetInstance().buildUserApplicationsDirectory(),
+                      PathsGenerator::GetInstance().buildSystemApplicationsDirectory()}
+        : applicationsFolders;
+    m_monitor = std::make_unique<MoveToTrashWithoutTrashAccessMonitor>(folders, trashDirectory,
+                                                                       [this](const QString &path) { onAppMovedToTrash(path); });
 }
 
 platform::BundlePtr AppsInTrashWatcher::isReallyAppBundlePath(const QString &path)
