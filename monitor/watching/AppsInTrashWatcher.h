@@ -66,7 +66,7 @@ private:
     std::unique_ptr<platform::FolderWatcher> m_pKQueue;
     bool m_bIsWatching = false;
     bool m_listed = false;
-    QHash<QString, bool> m_entries; // name -> is a real folder, as of the last listing
+    QHash<QByteArray, bool> m_entries; // file-system name -> is a real folder, as of the last listing
     platform::DelayedTask m_pendingRefresh;
     int m_listings = 0;
     int m_pendingSearches = 0;
