@@ -13,7 +13,6 @@ RichNotificationWindow::RichNotificationWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void RichNotificationWindow::setFloating(bool floating)

@@ -8,7 +8,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtTest/QTest>
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +19,9 @@ namespace purgo::monitor {
 namespace {
 
 /// A demo root whose user has given full disk access, the monitor started in process with the
-/// real Trash watcher and leftovers window, and a server standing for the main program.
+/// real Trash watcher and leftovers window, and a server standing for the main program. The
+/// server runs on a thread of its own, as the main program is another process: the hand-over
+/// waits for its answer.
 class MonitorEndToEndTest : public ::testing::Test
 {
 protected:
@@ -47,15 +52,35 @@ protected:
         if (!token)
             GTEST_SKIP() << "no session bus";
         m_token = std::move(*token);
-        auto server = platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().getMainAppBundleID(),
-                                                           [this](const QString &path) { m_received.append(path); });
-        ASSERT_TRUE(server) << server.error().message().toStdString();
-        m_mainProgram = std::move(*server);
+        m_serverThread.start();
+        m_serverContext = new QObject;
+        m_serverContext->moveToThread(&m_serverThread);
+        QString failure;
+        QMetaObject::invokeMethod(
+            m_serverContext,
+            [this, &failure] {
+                auto server = platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().getMainAppBundleID(),
+                                                                   [this](const QString &path) {
+                                                                       std::lock_guard guard(m_receivedLock);
+                                                                       m_received.append(path);
+                                                                   });
+                if (server)
+                    m_mainProgram = std::move(*server);
+                else
+                    failure = server.error().message();
+            },
+            Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(m_mainProgram) << failure.toStdString();
     }
     void TearDown() override
     {
         m_monitor.reset();
-        m_mainProgram.reset();
+        if (m_serverContext) {
+            QMetaObject::invokeMethod(m_serverContext, [this] { m_mainProgram.reset(); }, Qt::BlockingQueuedConnection);
+            delete m_serverContext;
+        }
+        m_serverThread.quit();
+        m_serverThread.wait();
         if (m_clock)
             m_clock->cancelAllTimers();
         platform::Clock::setDefaultClock(nullptr);
@@ -85,9 +110,18 @@ protected:
     QByteArray m_savedRuntime;
     std::shared_ptr<platform::ManualClock> m_clock;
     platform::ObserverToken m_token;
+    QThread m_serverThread;
+    QObject *m_serverContext = nullptr; // lives on the server's thread
     std::unique_ptr<platform::DocumentOpenServer> m_mainProgram;
     std::unique_ptr<RunningMonitor> m_monitor;
-    QStringList m_posted, m_received;
+    QStringList m_posted;
+    std::mutex m_receivedLock;
+    QStringList m_received; // guarded by m_receivedLock
+    QStringList received()
+    {
+        std::lock_guard guard(m_receivedLock);
+        return m_received;
+    }
 };
 
 TEST_F(MonitorEndToEndTest, ATrashedDemoApplicationIsOfferedAndHandedToTheMainProgram)
@@ -115,8 +149,8 @@ TEST_F(MonitorEndToEndTest, ATrashedDemoApplicationIsOfferedAndHandedToTheMainPr
 
     notice->completeUninstallButton()->performClick();
     EXPECT_FALSE(notice->window()->isVisible());
-    ASSERT_TRUE(waitFor([&] { return !m_received.isEmpty(); }, 10000));
-    const QString file = m_received.constFirst();
+    ASSERT_TRUE(waitFor([&] { return !received().isEmpty(); }, 10000));
+    const QString file = received().constFirst();
     EXPECT_TRUE(file.endsWith(QStringLiteral(".trfortd")));
     EXPECT_EQ(QFileInfo(file).path(), *platform::PrivateMessageFolder::folderFor(WatcherSettings::GetInstance().getMonitorAppBundleID()));
 

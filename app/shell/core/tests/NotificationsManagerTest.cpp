@@ -4,6 +4,7 @@
 #include "app/shell/core/tests/MessagesTestSupport.h"
 
 #include "platform/LaunchServices.h"
+#include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "tests/common/TestSupport.h"
 
@@ -55,6 +56,15 @@ protected:
         EXPECT_TRUE(QDir().mkpath(cache));
         return {PathForRemove::make(cache, 8, QStringLiteral("com.example.foo"))};
     }
+    /// A copy of the main program runs on this machine (another build's): it would be chosen
+    /// before the registered one.
+    static bool aMainProgramRuns()
+    {
+        const auto running = platform::ProcessTable::runningApplications();
+        return std::any_of(running.begin(), running.end(), [](const platform::RunningApplicationInfo &app) {
+            return app.bundleIdentifier == WatcherSettings::GetInstance().getMainAppBundleID();
+        });
+    }
     void TearDown() override
     {
         platform::LaunchServices::invalidate();
@@ -81,8 +91,16 @@ TEST_F(NotificationsManagerTest, TheEnclosingMainProgramWinsOverTheRegisteredOne
     EXPECT_EQ(read.getPathsForRemove()[0]->bundleId(), QStringLiteral("com.example.foo"));
     EXPECT_FALSE(read.isLoadedDataSentFromHelper()); // the monitor writes no update items
     EXPECT_TRUE(openedWith(registered, 300).isEmpty());
+}
 
-    // A monitor outside any main program hands over to the registered copy.
+TEST_F(NotificationsManagerTest, OutsideAnyMainProgramTheRegisteredCopyIsOpened)
+{
+    if (aMainProgramRuns())
+        GTEST_SKIP() << "a main program of another build runs on this machine and would be chosen first";
+    const QString registered = makeMainProgram(QStringLiteral("Applications/Purgo.app"));
+    ASSERT_TRUE(platform::LaunchServices::registerApplication(registered));
+    platform::LaunchServices::invalidate();
+    const QString monitorId = WatcherSettings::GetInstance().getMonitorAppBundleID();
     NotificationsManager(monitorId, m_dir.filePath(QStringLiteral("Elsewhere/PurgoMonitor.app"))).performActionRemove(oneItem(), {});
     EXPECT_TRUE(openedWith(registered).endsWith(QStringLiteral(".trfortd")));
 }
@@ -93,9 +111,13 @@ TEST_F(NotificationsManagerTest, NothingToHandOverOrNoMainProgramSendsNothing)
     const QString monitorId = WatcherSettings::GetInstance().getMonitorAppBundleID();
 
     NotificationsManager(monitorId, monitorInside(enclosing)).performActionRemove({}, {});
+    EXPECT_TRUE(openedWith(enclosing, 500).isEmpty());
+    EXPECT_TRUE(QDir(folderOf(monitorId)).entryList(QDir::Files).isEmpty());
+
+    if (aMainProgramRuns())
+        GTEST_SKIP() << "a main program of another build runs on this machine: there is one to hand over to";
     // No main program anywhere: nothing is written either.
     NotificationsManager(monitorId, m_dir.filePath(QStringLiteral("Elsewhere/PurgoMonitor.app"))).performActionRemove(oneItem(), {});
-    EXPECT_TRUE(openedWith(enclosing, 500).isEmpty());
     EXPECT_TRUE(QDir(folderOf(monitorId)).entryList(QDir::Files).isEmpty());
 }
 
