@@ -55,32 +55,42 @@ protected:
         m_serverThread.start();
         m_serverContext = new QObject;
         m_serverContext->moveToThread(&m_serverThread);
-        QString failure;
+        // What the two threads share is handed over under a lock of our own (Qt's queued calls
+        // synchronise in ways the thread checker does not see).
         QMetaObject::invokeMethod(
             m_serverContext,
-            [this, &failure] {
+            [side = m_side] {
                 auto server = platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().getMainAppBundleID(),
-                                                                   [this](const QString &path) {
-                                                                       std::lock_guard guard(m_receivedLock);
-                                                                       m_received.append(path);
+                                                                   [side](const QString &path) {
+                                                                       std::lock_guard guard(side->lock);
+                                                                       side->received.append(path);
                                                                    });
+                std::lock_guard guard(side->lock);
                 if (server)
-                    m_mainProgram = std::move(*server);
+                    side->server = std::move(*server);
                 else
-                    failure = server.error().message();
+                    side->failure = server.error().message();
             },
             Qt::BlockingQueuedConnection);
-        ASSERT_TRUE(m_mainProgram) << failure.toStdString();
+        std::lock_guard guard(m_side->lock);
+        ASSERT_TRUE(m_side->server) << m_side->failure.toStdString();
     }
     void TearDown() override
     {
         m_monitor.reset();
         if (m_serverContext) {
-            QMetaObject::invokeMethod(m_serverContext, [this] { m_mainProgram.reset(); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                m_serverContext,
+                [side = m_side] {
+                    std::lock_guard guard(side->lock);
+                    side->server.reset();
+                },
+                Qt::BlockingQueuedConnection);
             delete m_serverContext;
         }
         m_serverThread.quit();
         m_serverThread.wait();
+        std::lock_guard guard(m_side->lock); // the server's last write comes before what follows
         if (m_clock)
             m_clock->cancelAllTimers();
         platform::Clock::setDefaultClock(nullptr);
@@ -110,17 +120,23 @@ protected:
     QByteArray m_savedRuntime;
     std::shared_ptr<platform::ManualClock> m_clock;
     platform::ObserverToken m_token;
+    /// The server standing for the main program and what it received, shared with its thread.
+    struct ServerSide
+    {
+        std::mutex lock;
+        std::unique_ptr<platform::DocumentOpenServer> server; // guarded by lock
+        QString failure;                                      // guarded by lock
+        QStringList received;                                 // guarded by lock
+    };
     QThread m_serverThread;
     QObject *m_serverContext = nullptr; // lives on the server's thread
-    std::unique_ptr<platform::DocumentOpenServer> m_mainProgram;
+    std::shared_ptr<ServerSide> m_side = std::make_shared<ServerSide>();
     std::unique_ptr<RunningMonitor> m_monitor;
     QStringList m_posted;
-    std::mutex m_receivedLock;
-    QStringList m_received; // guarded by m_receivedLock
     QStringList received()
     {
-        std::lock_guard guard(m_receivedLock);
-        return m_received;
+        std::lock_guard guard(m_side->lock);
+        return m_side->received;
     }
 };
 
