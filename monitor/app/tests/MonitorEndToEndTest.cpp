@@ -11,12 +11,55 @@
 #include <QtCore/QThread>
 #include <QtTest/QTest>
 
+#include <condition_variable>
 #include <mutex>
 
 #include <gtest/gtest.h>
 
 namespace purgo::monitor {
 namespace {
+
+/// What the thread standing for the main program shares with the test, under a lock of our own
+/// (Qt's own hand-overs between threads are not seen by the thread checker).
+struct StandInSide
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false; // guarded by lock
+    QString failure;      // guarded by lock
+    QStringList received; // guarded by lock
+};
+
+/// The main program as another process would be: a document server on a thread of its own, so
+/// the hand-over, which waits for the server's answer, gets it.
+class MainProgramStandIn final : public QThread
+{
+public:
+    explicit MainProgramStandIn(std::shared_ptr<StandInSide> side) : m_side(std::move(side)) {}
+
+protected:
+    void run() override
+    {
+        const std::shared_ptr<StandInSide> side = m_side;
+        auto server = platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().getMainAppBundleID(),
+                                                           [side](const QString &path) {
+                                                               std::lock_guard guard(side->lock);
+                                                               side->received.append(path);
+                                                           });
+        {
+            std::lock_guard guard(side->lock);
+            side->started = true;
+            if (!server)
+                side->failure = server.error().message();
+        }
+        side->changed.notify_all();
+        if (server)
+            exec();
+    }
+
+private:
+    const std::shared_ptr<StandInSide> m_side;
+};
 
 /// A demo root whose user has given full disk access, the monitor started in process with the
 /// real Trash watcher and leftovers window, and a server standing for the main program. The
@@ -52,45 +95,17 @@ protected:
         if (!token)
             GTEST_SKIP() << "no session bus";
         m_token = std::move(*token);
-        m_serverThread.start();
-        m_serverContext = new QObject;
-        m_serverContext->moveToThread(&m_serverThread);
-        // What the two threads share is handed over under a lock of our own (Qt's queued calls
-        // synchronise in ways the thread checker does not see).
-        QMetaObject::invokeMethod(
-            m_serverContext,
-            [side = m_side] {
-                auto server = platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().getMainAppBundleID(),
-                                                                   [side](const QString &path) {
-                                                                       std::lock_guard guard(side->lock);
-                                                                       side->received.append(path);
-                                                                   });
-                std::lock_guard guard(side->lock);
-                if (server)
-                    side->server = std::move(*server);
-                else
-                    side->failure = server.error().message();
-            },
-            Qt::BlockingQueuedConnection);
-        std::lock_guard guard(m_side->lock);
-        ASSERT_TRUE(m_side->server) << m_side->failure.toStdString();
+        m_mainProgram.start();
+        std::unique_lock lock(m_side->lock);
+        m_side->changed.wait(lock, [this] { return m_side->started; });
+        ASSERT_TRUE(m_side->failure.isEmpty()) << m_side->failure.toStdString();
     }
     void TearDown() override
     {
         m_monitor.reset();
-        if (m_serverContext) {
-            QMetaObject::invokeMethod(
-                m_serverContext,
-                [side = m_side] {
-                    std::lock_guard guard(side->lock);
-                    side->server.reset();
-                },
-                Qt::BlockingQueuedConnection);
-            delete m_serverContext;
-        }
-        m_serverThread.quit();
-        m_serverThread.wait();
-        std::lock_guard guard(m_side->lock); // the server's last write comes before what follows
+        do
+            m_mainProgram.quit(); // again, should it come before the thread's event loop runs
+        while (!m_mainProgram.wait(50));
         if (m_clock)
             m_clock->cancelAllTimers();
         platform::Clock::setDefaultClock(nullptr);
@@ -120,17 +135,8 @@ protected:
     QByteArray m_savedRuntime;
     std::shared_ptr<platform::ManualClock> m_clock;
     platform::ObserverToken m_token;
-    /// The server standing for the main program and what it received, shared with its thread.
-    struct ServerSide
-    {
-        std::mutex lock;
-        std::unique_ptr<platform::DocumentOpenServer> server; // guarded by lock
-        QString failure;                                      // guarded by lock
-        QStringList received;                                 // guarded by lock
-    };
-    QThread m_serverThread;
-    QObject *m_serverContext = nullptr; // lives on the server's thread
-    std::shared_ptr<ServerSide> m_side = std::make_shared<ServerSide>();
+    std::shared_ptr<StandInSide> m_side = std::make_shared<StandInSide>();
+    MainProgramStandIn m_mainProgram{m_side};
     std::unique_ptr<RunningMonitor> m_monitor;
     QStringList m_posted;
     QStringList received()
