@@ -2,6 +2,12 @@
 
 #include "app/shell/core/WatcherMessage.h"
 #include "apps/ApplicationDirectoryHooks.h"
+#include "kb/core/KnowledgeBase.h"
+#include "leftovers/engine/BundleExcludeList.h"
+#include "monitor/watching/MonitorSystemDomains.h"
+#include "platform/Dispatch.h"
+#include "preferences/AppAppearanceManager.h"
+#include "preferences/ApplicationSettings.h"
 
 #include <QtCore/QLoggingCategory>
 
@@ -14,9 +20,20 @@ Q_LOGGING_CATEGORY(lcStartup, "purgo.monitor.startup")
 void wireMonitor()
 {
     installApplicationDirectoryUtils();
+    AppAppearanceManager::shared().setUserDefaults(UserDefaultsSettings::appGroupDefaults());
+    // The main program's rule file, found through the path searcher; the monitor updates nothing.
+    auto domains = std::make_shared<MonitorSystemDomains>([] {
+        KnowledgeBaseOptions options;
+        options.withUpdater = false;
+        options.usePathSearcher = true;
+        return std::static_pointer_cast<const SystemDomainsSource>(KnowledgeBase::make(options));
+    });
+    BundleExcludeList::setSharedSource(domains);
+    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([domains] { domains->load(); });
 }
 
-std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDelegate::Environment environment)
+std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDelegate::Environment environment,
+                                             RichNotificationEnvironment windowEnvironment)
 {
     auto running = std::make_unique<RunningMonitor>();
     running->delegate = std::make_unique<AppDelegate>(std::move(environment));
@@ -28,6 +45,10 @@ std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDe
         return nullptr;
     }
     running->server = std::move(*server);
+    running->window = std::make_unique<RichNotificationWC>(std::move(windowEnvironment));
+    delegate->setWindowPresenter([window = running->window.get()](const platform::BundlePtr &bundle) {
+        window->showNotificationForApp(bundle);
+    });
     delegate->applicationDidFinishLaunching();
     delegate->openFiles(arguments);
     return running;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace purgo::monitor {
@@ -27,14 +28,16 @@ bool isPackageName(const QString &name)
     return dot > 0 && platform::FileSystem::isPackageExtension(name.mid(dot + 1));
 }
 
-/// The direct entries of a folder: name -> a real folder (links are not followed). Nothing when
-/// the folder cannot be listed.
-std::optional<QHash<QString, bool>> listEntries(const QString &path)
+/// The direct entries of a folder: file-system name -> a real folder (links are not followed).
+/// Nothing when the folder cannot be listed. Names stay bytes: a refresh of a large Trash
+/// decodes only what was added.
+std::optional<QHash<QByteArray, bool>> listRawEntries(const QString &path, qsizetype expected = 0)
 {
     DIR *dir = ::opendir(QFile::encodeName(path).constData());
     if (!dir)
         return std::nullopt;
-    QHash<QString, bool> entries;
+    QHash<QByteArray, bool> entries;
+    entries.reserve(expected);
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
@@ -44,9 +47,22 @@ std::optional<QHash<QString, bool>> listEntries(const QString &path)
             struct stat st {};
             isDir = ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
-        entries.insert(QFile::decodeName(name), isDir);
+        entries.insert(QByteArray(name), isDir);
     }
     ::closedir(dir);
+    return entries;
+}
+
+/// The same with decoded names.
+std::optional<QHash<QString, bool>> listEntries(const QString &path)
+{
+    const auto raw = listRawEntries(path);
+    if (!raw)
+        return std::nullopt;
+    QHash<QString, bool> entries;
+    entries.reserve(raw->size());
+    for (auto it = raw->cbegin(); it != raw->cend(); ++it)
+        entries.insert(QFile::decodeName(it.key()), it.value());
     return entries;
 }
 
@@ -56,7 +72,7 @@ DirectoryWatcher::DirectoryWatcher(QString path, AppFound delegate, platform::Di
                                    platform::DispatchQueue worker)
     : m_sPath(std::move(path)), m_pDelegate(std::move(delegate)), m_main(std::move(mainQueue)), m_worker(std::move(worker))
 {
-    if (auto entries = listEntries(m_sPath)) {
+    if (auto entries = listRawEntries(m_sPath)) {
         ++m_listings;
         m_entries = std::move(*entries);
         m_listed = true;
@@ -84,23 +100,23 @@ void DirectoryWatcher::onChange()
 
 void DirectoryWatcher::updateDirContent()
 {
-    auto entries = listEntries(m_sPath);
+    auto entries = listRawEntries(m_sPath, m_entries.size() + 16);
     if (!entries)
         return; // the tree stays as it was
     ++m_listings;
-    const QHash<QString, bool> before = std::exchange(m_entries, std::move(*entries));
+    const QHash<QByteArray, bool> before = std::exchange(m_entries, std::move(*entries));
     const bool first = !m_listed;
     m_listed = true;
     if (first)
         return;
-    QStringList added;
+    QList<std::pair<QString, bool>> added;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         if (!before.contains(it.key()))
-            added.append(it.key());
+            added.append({QFile::decodeName(it.key()), it.value()});
     }
-    added.sort();
-    for (const QString &name : std::as_const(added))
-        onAddedEntry(m_sPath + QLatin1Char('/') + name, m_entries.value(name));
+    std::sort(added.begin(), added.end());
+    for (const auto &[name, isDir] : std::as_const(added))
+        onAddedEntry(m_sPath + QLatin1Char('/') + name, isDir);
 }
 
 bool DirectoryWatcher::isTopLevelApp(const QString &path)
@@ -182,7 +198,8 @@ QStringList DirectoryWatcher::searchFolderForApps(const QString &path)
     return found;
 }
 
-AppsInTrashWatcher::AppsInTrashWatcher(Listener listener, bool fullAccess, const QString &trashDirectory)
+AppsInTrashWatcher::AppsInTrashWatcher(Listener listener, bool fullAccess, const QString &trashDirectory,
+                                       const QStringList &applicationsFolders)
     : m_pListener(std::move(listener))
 {
     if (fullAccess) {
@@ -190,7 +207,13 @@ AppsInTrashWatcher::AppsInTrashWatcher(Listener listener, bool fullAccess, const
                                                              [this](const QString &path) { onAppMovedToTrash(path); });
         return;
     }
-    qCWarning(lcTrashWatcher) << "no full disk access: the Trash is not watched";
+    qCInfo(lcTrashWatcher) << "no full disk access: the Applications folders are watched instead of the Trash";
+    const QStringList folders = applicationsFolders.isEmpty()
+        ? QStringList{PathsGenerator::GetInstance().buildUserApplicationsDirectory(),
+                      PathsGenerator::GetInstance().buildSystemApplicationsDirectory()}
+        : applicationsFolders;
+    m_monitor = std::make_unique<MoveToTrashWithoutTrashAccessMonitor>(folders, trashDirectory,
+                                                                       [this](const QString &path) { onAppMovedToTrash(path); });
 }
 
 platform::BundlePtr AppsInTrashWatcher::isReallyAppBundlePath(const QString &path)
@@ -200,7 +223,8 @@ platform::BundlePtr AppsInTrashWatcher::isReallyAppBundlePath(const QString &pat
     platform::BundlePtr bundle = platform::Bundle::atPath(path);
     if (!bundle || bundle->bundleIdentifier().isEmpty())
         return nullptr;
-    if (BundleExcludeList::GetInstance().isSystemBundleID(bundle->bundleIdentifier(), false))
+    // Asked as the main program asks: system applications count unless the user shows them.
+    if (BundleExcludeList::GetInstance().isSystemBundleID(bundle->bundleIdentifier()))
         return nullptr;
     return bundle;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/watching/MoveToTrashWithoutTrashAccessMonitor.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FolderWatcher.h"
@@ -65,7 +66,7 @@ private:
     std::unique_ptr<platform::FolderWatcher> m_pKQueue;
     bool m_bIsWatching = false;
     bool m_listed = false;
-    QHash<QString, bool> m_entries; // name -> is a real folder, as of the last listing
+    QHash<QByteArray, bool> m_entries; // file-system name -> is a real folder, as of the last listing
     platform::DelayedTask m_pendingRefresh;
     int m_listings = 0;
     int m_pendingSearches = 0;
@@ -73,15 +74,18 @@ private:
 };
 
 /// Finds application bundles moved to the Trash and hands each accepted one to the listener.
-/// With full disk access it watches the Trash (`DirectoryWatcher`); without it nothing can be
-/// listed there and no watch is made (logged).
+/// With full disk access it watches the Trash (`DirectoryWatcher`); without it the Trash cannot
+/// be listed, and it watches the Applications folders instead
+/// (`MoveToTrashWithoutTrashAccessMonitor`).
 class AppsInTrashWatcher final
 {
 public:
     using Listener = std::function<void(const platform::BundlePtr &bundle)>;
 
-    /// `fullAccess` chooses the strategy, once.
-    AppsInTrashWatcher(Listener listener, bool fullAccess, const QString &trashDirectory);
+    /// `fullAccess` chooses the strategy, once. `applicationsFolders` (without access): the
+    /// folders to watch, empty for the user's and the system's Applications folders.
+    AppsInTrashWatcher(Listener listener, bool fullAccess, const QString &trashDirectory,
+                       const QStringList &applicationsFolders = {});
 
     /// The bundle when `path` is an application bundle of its own (not inside another bundle)
     /// with an identifier that is not a system one; else null.
@@ -89,10 +93,12 @@ public:
 
     void onAppMovedToTrash(const QString &path);
     [[nodiscard]] DirectoryWatcher *trashWatcher() const { return m_pTrashWatcher.get(); }
+    [[nodiscard]] MoveToTrashWithoutTrashAccessMonitor *monitor() const { return m_monitor.get(); }
 
 private:
     Listener m_pListener;
     std::unique_ptr<DirectoryWatcher> m_pTrashWatcher;
+    std::unique_ptr<MoveToTrashWithoutTrashAccessMonitor> m_monitor;
 };
 
 } // namespace purgo::monitor

@@ -30,7 +30,11 @@ UpdateRestarter &UpdateRestarter::GetInstance()
 {
     static auto *instance = new UpdateRestarter(platform::Bundle::mainBundle()->bundlePath(),
                                                 PathsGenerator::GetInstance().buildTrashDirectory(),
-                                                [] { QCoreApplication::quit(); });
+                                                [] {
+                                                    // Queued: a quit asked before the event loop runs is kept.
+                                                    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                                                              Qt::QueuedConnection);
+                                                });
     return *instance;
 }
 
@@ -47,6 +51,9 @@ UpdateRestarter::UpdateRestarter(const QString &bundlePath, const QString &trash
     for (const QString &path : {m_sBundlePath, withoutLastComponents(m_sBundlePath, 5), trashDirectory,
                                 m_sBundlePath + QStringLiteral("/Contents"), infoPlistPath()})
         m_pKQueue->addPath(path); // paths that cannot be opened are not watched
+    // A bundle already gone at launch sends no event any more.
+    if (!QFileInfo(m_sBundlePath).exists() && !QFileInfo(m_sBundlePath).isSymLink())
+        checkBundle();
 }
 
 QStringList UpdateRestarter::watchedPaths() const

@@ -70,9 +70,10 @@ public:
 
     /// Called when a measured size arrives.
     void addCalculatedSize(quint64 size);
+    /// Adds another copy of the application (same identifier; others are ignored) with its size.
+    void addBundle(const platform::Bundle &bundle);
 
 private:
-    void addBundle(const platform::Bundle &bundle);
     void findRemains();
     void addPathForRemove(const QString &path, std::int32_t type);
     void addPrefixMatches(const QString &folder, const QString &name, std::int32_t type, bool applicationNameRule);

@@ -241,7 +241,9 @@ bool WatcherMessage::send(const QString &senderBundleId, const QString &senderBu
     }
     const platform::Result<QString> path = saveForTransmit(senderBundleId);
     if (!path) {
+        // The request is lost; the main program is still launched or brought forward.
         qCWarning(lcMessages) << "cannot write the message:" << path.error().message();
+        platform::Workspace::openFile(mainBundle, mainBundle, true);
         return false;
     }
     return platform::Workspace::openFile(*path, mainBundle, true);

@@ -87,7 +87,9 @@ public:
 
     /// Hands the message to the main program (the one enclosing the sender's bundle, else the
     /// running one, else the registered one). Nothing is sent when there are neither paths nor
-    /// update items. False when nothing was sent.
+    /// update items, or no main program is found. When the file cannot be written the main
+    /// program is opened with its own path (launched or brought forward; the request is lost).
+    /// False when the message was not sent.
     bool send(const QString &senderBundleId, const QString &senderBundlePath = {}) const;
 
     /// Reads a message the helper or the monitor left for the main program. Only a regular file

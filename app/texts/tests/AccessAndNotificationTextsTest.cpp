@@ -48,6 +48,10 @@ TEST_F(AccessAndNotificationTextsTest, TablesHoldTheirKeysAndEnglishTexts)
     test::expectRows(RichNotificationWCLocalizable::rows(), {
         {nullptr, "Description_OneApp", "<a>%@</a> application was moved to Trash.\n<a>%@</a> of broken service files left behind."},
         {nullptr, "Description_MultipleApps", "<a>%d applications</a> were moved to Trash.\n<a>%@</a> of broken service files left behind."},
+        {"titleWithAppName", "Title", "Would you like to uninstall <a>%@</a> completely?"},
+        {"titleWithApplicationsCount", "Title_MultipleApps", "Would you like to uninstall %zd applications completely?"},
+        {"closeButtonTitle", "CloseButtonTitle", "Ignore"},
+        {"helpButtonTooltip", "PHelpButtonTooltip", "Read about Remaining Files Section"},
     });
     test::expectRows(WatcherOfferWCLocalizable::rows(), {
         {"recommTypeOneTitleInappropriateTrashName", "RecommTypeOne_Title", "When you move any application to the Trash on your Mac, several related junk files still remain on your disk."},

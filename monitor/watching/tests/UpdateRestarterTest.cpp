@@ -78,6 +78,14 @@ TEST_F(UpdateRestarterTest, QuitsWhenTheEnclosingProgramGoesToTheTrash)
     EXPECT_TRUE(quitsWithin(2000));
 }
 
+TEST_F(UpdateRestarterTest, ABundleAlreadyGoneAtLaunchQuitsAtOnce)
+{
+    // Started from a copy that was removed before the watch began: no event would ever come.
+    ASSERT_TRUE(QDir(m_apps + QStringLiteral("/Purgo.app")).removeRecursively());
+    const auto restarter = make();
+    EXPECT_EQ(m_quits, 1);
+}
+
 TEST_F(UpdateRestarterTest, UnreadableInfoIsNoVersionChangeAndNoBundlePathNeverQuits)
 {
     const auto restarter = make();

@@ -1,0 +1,195 @@
+#include "monitor/app/MonitorStartup.h"
+
+#include "app/shell/core/WatcherMessage.h"
+#include "platform/Clock.h"
+#include "platform/DistributedNotificationCenter.h"
+#include "platform/SystemRoot.h"
+#include "tools/demo-root/DemoTree.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtTest/QTest>
+
+#include <condition_variable>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+namespace purgo::monitor {
+namespace {
+
+/// What the thread standing for the main program shares with the test, under a lock of our own
+/// (Qt's own hand-overs between threads are not seen by the thread checker).
+struct StandInSide
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false; // guarded by lock
+    QString failure;      // guarded by lock
+    QStringList received; // guarded by lock
+};
+
+/// The main program as another process would be: a document server on a thread of its own, so
+/// the hand-over, which waits for the server's answer, gets it.
+class MainProgramStandIn final : public QThread
+{
+public:
+    explicit MainProgramStandIn(std::shared_ptr<StandInSide> side) : m_side(std::move(side)) {}
+
+protected:
+    void run() override
+    {
+        const std::shared_ptr<StandInSide> side = m_side;
+        auto server = platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().getMainAppBundleID(),
+                                                           [side](const QString &path) {
+                                                               std::lock_guard guard(side->lock);
+                                                               side->received.append(path);
+                                                           });
+        {
+            std::lock_guard guard(side->lock);
+            side->started = true;
+            if (!server)
+                side->failure = server.error().message();
+        }
+        side->changed.notify_all();
+        if (server)
+            exec();
+    }
+
+private:
+    const std::shared_ptr<StandInSide> m_side;
+};
+
+/// A demo root whose user has given full disk access, the monitor started in process with the
+/// real Trash watcher and leftovers window, and a server standing for the main program. The
+/// server runs on a thread of its own, as the main program is another process: the hand-over
+/// waits for its answer.
+class MonitorEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QString error;
+        m_tree = demo::writeDemoTree(m_dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 4, 120, 3}, &error);
+        ASSERT_FALSE(m_tree.root.isEmpty()) << error.toStdString();
+        m_runtime = m_dir.filePath(QStringLiteral("run"));
+        ASSERT_TRUE(QDir().mkpath(m_runtime));
+        QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime));
+        platform::SystemRoot::set(m_tree.root, m_tree.home);
+        // The monitor inside the built main program: its rule file and its hand-over target.
+        platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_MONITOR_BUNDLE));
+        m_trash = m_tree.home + QStringLiteral("/.Trash");
+        ASSERT_TRUE(QDir().mkpath(m_trash));
+        m_clock = std::make_shared<platform::ManualClock>();
+        platform::Clock::setDefaultClock(m_clock);
+
+        auto token = platform::DistributedNotificationCenter::defaultCenter().addObserver(
+            QLatin1String(AppDelegate::AppMovedToTrashNotification), [this](const QString &, const QString &object, const QVariantMap &) {
+                if (object.startsWith(m_trash + QLatin1Char('/')))
+                    m_posted.append(object);
+            });
+        if (!token)
+            GTEST_SKIP() << "no session bus";
+        m_token = std::move(*token);
+        m_mainProgram.start();
+        std::unique_lock lock(m_side->lock);
+        m_side->changed.wait(lock, [this] { return m_side->started; });
+        ASSERT_TRUE(m_side->failure.isEmpty()) << m_side->failure.toStdString();
+    }
+    void TearDown() override
+    {
+        m_monitor.reset();
+        do
+            m_mainProgram.quit(); // again, should it come before the thread's event loop runs
+        while (!m_mainProgram.wait(50));
+        if (m_clock)
+            m_clock->cancelAllTimers();
+        platform::Clock::setDefaultClock(nullptr);
+        platform::Bundle::setMainBundlePath({});
+        platform::SystemRoot::reset();
+        if (m_savedRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    }
+    /// Runs the event loop, moving the manual clock on, until `done` or the patience ends.
+    bool waitFor(const std::function<bool()> &done, int patienceMs = 20000)
+    {
+        QDeadlineTimer deadline(patienceMs);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(20);
+            m_clock->advance(100);
+        }
+        return true;
+    }
+
+    QTemporaryDir m_dir;
+    demo::DemoTree m_tree;
+    QString m_runtime, m_trash;
+    QByteArray m_savedRuntime;
+    std::shared_ptr<platform::ManualClock> m_clock;
+    platform::ObserverToken m_token;
+    std::shared_ptr<StandInSide> m_side = std::make_shared<StandInSide>();
+    MainProgramStandIn m_mainProgram{m_side};
+    std::unique_ptr<RunningMonitor> m_monitor;
+    QStringList m_posted;
+    QStringList received()
+    {
+        std::lock_guard guard(m_side->lock);
+        return m_side->received;
+    }
+};
+
+TEST_F(MonitorEndToEndTest, ATrashedDemoApplicationIsOfferedAndHandedToTheMainProgram)
+{
+    const auto app = std::find_if(m_tree.apps.begin(), m_tree.apps.end(), [](const demo::DemoApp &a) {
+        return a.installed && a.suite.isEmpty() && !a.appPath.isEmpty() && !a.serviceFiles.isEmpty();
+    });
+    ASSERT_NE(app, m_tree.apps.end());
+    AppDelegate::Environment environment;
+    environment.fullAccessGranted = [] { return true; };
+    environment.quitOnBundleChange = false;
+    RichNotificationEnvironment window;
+    window.prepareAppearance = [] {};
+    m_monitor = startMonitor({}, environment, window);
+    ASSERT_TRUE(m_monitor);
+
+    const QString inTrash = m_trash + QLatin1Char('/') + QFileInfo(app->appPath).fileName();
+    ASSERT_TRUE(QDir().rename(app->appPath, inTrash));
+    ASSERT_TRUE(waitFor([&] { return !m_posted.isEmpty(); }));
+    EXPECT_EQ(m_posted, QStringList{inTrash});
+
+    RichNotificationWC *notice = m_monitor->window.get();
+    ASSERT_TRUE(waitFor([&] { return notice->window() && notice->window()->isVisible(); }));
+    EXPECT_TRUE(notice->titleLabel()->stringValue().contains(app->executable.isEmpty() ? app->name : app->executable));
+
+    notice->completeUninstallButton()->performClick();
+    EXPECT_FALSE(notice->window()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !received().isEmpty(); }, 10000));
+    const QString file = received().constFirst();
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".trfortd")));
+    EXPECT_EQ(QFileInfo(file).path(), *platform::PrivateMessageFolder::folderFor(WatcherSettings::GetInstance().getMonitorAppBundleID()));
+
+    WatcherMessage message;
+    ASSERT_TRUE(message.loadFromPath(file));
+    QStringList bundles, leftovers;
+    for (const PathForRemovePtr &item : message.getPathsForRemove())
+        (item->type() == 0 ? bundles : leftovers).append(item->path());
+    EXPECT_EQ(bundles, QStringList{inTrash});
+    ASSERT_FALSE(leftovers.isEmpty());
+    for (const QString &path : std::as_const(leftovers)) {
+        const bool ofTheApp = std::any_of(app->serviceFiles.begin(), app->serviceFiles.end(), [&](const QString &own) {
+            return path == own || own.startsWith(path + QLatin1Char('/')) || path.startsWith(own + QLatin1Char('/'));
+        });
+        EXPECT_TRUE(ofTheApp) << path.toStdString() << " is not a file of " << app->name.toStdString();
+    }
+}
+
+} // namespace
+} // namespace purgo::monitor
