@@ -88,7 +88,7 @@ protected:
         platform::Clock::setDefaultClock(m_clock);
 
         auto token = platform::DistributedNotificationCenter::defaultCenter().addObserver(
-            QLatin1String(AppDelegate::AppMovedToTrashNotification), [this](const QString &, const QString &object, const QVariantMap &) {
+            QLatin1String(AppDelegate::AppMovedToTrashNotification), [this](const QString &, const QString &object, const QVariantMap &, const platform::NotificationSender &) {
                 if (object.startsWith(m_trash + QLatin1Char('/')))
                     m_posted.append(object);
             });
