@@ -262,7 +262,9 @@ bool AppFileInfoViewControllerImpl::onTQTextViewContainerClickedOnLink(TQTextVie
     if (&container != aiAppInfoTextContainer.data())
         return true;
     const QUrl url = link.canConvert<QUrl>() ? link.toUrl() : QUrl(link.toString());
-    if (!url.isValid() || url.scheme() != QStringLiteral("userAction") || url.host() != QStringLiteral("openInstructionPopup"))
+    // Scheme and host compare without case: the URL type keeps both in lower case.
+    if (!url.isValid() || url.scheme().compare(QStringLiteral("userAction"), Qt::CaseInsensitive) != 0
+        || url.host().compare(QStringLiteral("openInstructionPopup"), Qt::CaseInsensitive) != 0)
         return true;
     m_environment.presentHelpPopup([self = QPointer<AppFileInfoViewControllerImpl>(this)] {
         if (self)
