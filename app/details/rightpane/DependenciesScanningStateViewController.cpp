@@ -64,8 +64,8 @@ ScanningStateEnvironment completed(ScanningStateEnvironment e)
     return e;
 }
 
-constexpr int LineHeight = 20;
-constexpr int HintHeight = 132;
+constexpr int ScanningLineHeight = 20;
+constexpr int ScanningHintHeight = 132;
 
 } // namespace
 
@@ -280,19 +280,19 @@ void DependenciesScanningStateViewController::relayout()
     const QRect bounds = root->rect();
     bgView->setGeometry(bounds);
     const QSize animation = scanningAnimationContainer->sizeHint();
-    const int contentHeight = animation.height() + 2 * LineHeight + 12 + HintHeight;
+    const int contentHeight = animation.height() + 2 * ScanningLineHeight + 12 + ScanningHintHeight;
     const int top = qMax(0, (bounds.height() - contentHeight) / 2);
     scanningAnimationContainer->setGeometry((bounds.width() - animation.width()) / 2, top, animation.width(), animation.height());
     const int textTop = top + animation.height();
-    m_lineRect = QRect(24, textTop, qMax(0, bounds.width() - 48), LineHeight);
+    m_lineRect = QRect(24, textTop, qMax(0, bounds.width() - 48), ScanningLineHeight);
     textLabel->setGeometry(m_lineRect);
     showTitle();
     descriptionLabel->setPreferredMaxLayoutWidth(qMax(0, bounds.width() - 48));
-    descriptionLabel->setGeometry(24, textTop + LineHeight + 4, qMax(0, bounds.width() - 48),
-                                  qMax(LineHeight, descriptionLabel->sizeHint().height()));
+    descriptionLabel->setGeometry(24, textTop + ScanningLineHeight + 4, qMax(0, bounds.width() - 48),
+                                  qMax(ScanningLineHeight, descriptionLabel->sizeHint().height()));
     const int hintWidth = qMin(bounds.width() - 48, 420);
-    m_dndHintContainer->setGeometry((bounds.width() - hintWidth) / 2, qMin(bounds.height() - HintHeight - 16, textTop + 2 * LineHeight + 20),
-                                    hintWidth, HintHeight);
+    m_dndHintContainer->setGeometry((bounds.width() - hintWidth) / 2, qMin(bounds.height() - ScanningHintHeight - 16, textTop + 2 * ScanningLineHeight + 20),
+                                    hintWidth, ScanningHintHeight);
 }
 
 bool DependenciesScanningStateViewController::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,8 @@
 #include "app/details/info/AppFileInfoViewController.h"
 #include "app/details/info/AppGeneralInfoViewContoller.h"
 #include "app/details/info/InformationTable.h"
+#include "app/details/rightpane/DependenciesEmptySelectionStateViewController.h"
+#include "app/details/rightpane/DependenciesScanningStateViewController.h"
 #include "app/ui-kit/views/ViewControllerFactory.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,10 @@ TEST(RightPaneWiringTest, RegistersTheFormsAndInstallsTheFileInfoFactory)
     EXPECT_TRUE(std::dynamic_pointer_cast<AppFileInfoViewControllerImpl>(
         ViewControllerFactory::instantiateFromNib(QStringLiteral("AppFileInfoViewController"))));
     EXPECT_TRUE(std::dynamic_pointer_cast<InformationTable>(ViewControllerFactory::instantiateFromNib(QStringLiteral("InformationTable"))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DependenciesScanningStateViewController>(
+        ViewControllerFactory::instantiateFromNib(QStringLiteral("DependenciesScanningStateViewController"), false)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DependenciesEmptySelectionStateViewController>(
+        ViewControllerFactory::instantiateFromNib(QStringLiteral("DependenciesEmptySelectionStateViewController"))));
 
     ASSERT_TRUE(std::dynamic_pointer_cast<AppFileInfoViewControllerFactoryImpl>(AppFileInfoViewControllerFactory::shared()));
     AppFileInfoPresenterImpl presenter;
