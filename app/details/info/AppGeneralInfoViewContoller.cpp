@@ -230,42 +230,46 @@ void AppGeneralInfoViewContoller::updateTexts()
     relayout();
 }
 
-void AppGeneralInfoViewContoller::requestDeveloperName()
+namespace {
+
+/// Starts `getter` for `config`; its answer reaches `apply` on the main thread, and only while
+/// the controller lives and still shows that very configuration.
+template<typename Getter, typename Apply>
+void requestForConfig(AppGeneralInfoViewContoller *controller, const AppGeneralInfoPresenterConfigPtr &config, const Getter &getter,
+                      Apply apply)
 {
-    if (!m_config->getCompanyName)
+    if (!getter)
         return;
-    const AppGeneralInfoPresenterConfigPtr startedFor = m_config;
-    m_config->getCompanyName([self = QPointer<AppGeneralInfoViewContoller>(this), startedFor](std::optional<QString> name) {
-        auto apply = [self, startedFor, name = std::move(name)] {
-            if (!self || self->m_config != startedFor)
-                return;
-            self->m_developerName = name;
-            self->updateSecurityInfo();
+    getter([self = QPointer<AppGeneralInfoViewContoller>(controller), config, apply](const auto &answer) {
+        auto deliver = [self, config, apply, answer] {
+            if (self && self->config() == config)
+                apply(*self, answer);
         };
         if (platform::isMainThread())
-            apply();
+            deliver();
         else
-            platform::onMain(std::move(apply));
+            platform::onMain(std::move(deliver));
     });
+}
+
+} // namespace
+
+void AppGeneralInfoViewContoller::requestDeveloperName()
+{
+    requestForConfig(this, m_config, m_config->getCompanyName,
+                     [](AppGeneralInfoViewContoller &self, const std::optional<QString> &name) {
+                         self.m_developerName = name;
+                         self.updateSecurityInfo();
+                     });
 }
 
 void AppGeneralInfoViewContoller::requestNotarizationState()
 {
-    if (!m_config->getNotarizationState)
-        return;
-    const AppGeneralInfoPresenterConfigPtr startedFor = m_config;
-    m_config->getNotarizationState([self = QPointer<AppGeneralInfoViewContoller>(this), startedFor](NotarizationStateWrapperPtr wrapper) {
-        auto apply = [self, startedFor, wrapper = std::move(wrapper)] {
-            if (!self || self->m_config != startedFor)
-                return;
-            self->m_notarizationState = wrapper ? std::optional<NotarizationState>(wrapper->state) : std::nullopt;
-            self->updateSecurityInfo();
-        };
-        if (platform::isMainThread())
-            apply();
-        else
-            platform::onMain(std::move(apply));
-    });
+    requestForConfig(this, m_config, m_config->getNotarizationState,
+                     [](AppGeneralInfoViewContoller &self, const NotarizationStateWrapperPtr &wrapper) {
+                         self.m_notarizationState = wrapper ? std::optional<NotarizationState>(wrapper->state) : std::nullopt;
+                         self.updateSecurityInfo();
+                     });
 }
 
 void AppGeneralInfoViewContoller::updateSecurityInfo()
