@@ -12,6 +12,7 @@
 #include "app/shell/wiring/AppsListWiring.h"
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
+#include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "app/shell/wiring/ShellUiWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     purgo::wireEmptyViews();
     purgo::wireRemoval();
     purgo::wireDetails();
+    purgo::wireRightPane();
     purgo::wireUpdates();
     purgo::wireInstall();
     purgo::wireUpdateJob();
