@@ -54,8 +54,10 @@ std::optional<QSizeF> TQTextViewContainerSizeCalculator::measureSingleParagraph(
         double height = line.ascent() + line.descent();
         if (style.minimumLineHeight > 0)
             height = std::max(height, style.minimumLineHeight);
+        // As the styled text lays it out: a maximum below the font's own height keeps the
+        // line's natural height, so the measured box holds every line drawn in it.
         if (style.maximumLineHeight > 0)
-            height = std::min(height, style.maximumLineHeight);
+            height = std::min(height, std::max(style.maximumLineHeight, line.ascent() + line.descent()));
         return height;
     };
     double right = 0.0;

@@ -77,6 +77,9 @@ TEST(TextSizeCalculatorTest, AgreesWithTheDrawnLayout)
     spaced.minimumLineHeight = 22;
     ParagraphStyle centred;
     centred.alignment = TextAlignment::center;
+    // A design line height below the font's own: the drawn lines keep their natural height.
+    ParagraphStyle capped;
+    capped.maximumLineHeight = 6;
     AttributedString mixedFonts{longText, {}};
     QFont bold;
     bold.setBold(true);
@@ -90,6 +93,7 @@ TEST(TextSizeCalculatorTest, AgreesWithTheDrawnLayout)
         {"indents", styled(indented, longText)},
         {"spacing and line height", styled(spaced, longText)},
         {"centred", styled(centred, longText)},
+        {"maximum below the font's height", styled(capped, longText)},
         {"fonts and a link", mixedFonts},
         {"short", AttributedString{QStringLiteral("OK"), {}}},
         {"two paragraphs", AttributedString{longText + QStringLiteral("\nSecond paragraph."), {}}},
