@@ -4,7 +4,7 @@
 // it, an expert-mode tick of an application with shared files asks the scripted question and the
 // counters follow, and "Add to Skip List" drops the row, selects its neighbour and keeps its
 // bundle paths in the skip list.
-#include "app/shell/wiring/ScanWiring.h"
+#include "app/shell/wiring/tests/DemoTreeStart.h"
 
 #include "app/main-window/core/FakeAppsList.h"
 #include "app/main-window/list/AppsListVC.h"
@@ -21,12 +21,9 @@
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyGroup.h"
 #include "packages/cocoa/Button.h"
-#include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
-#include "platform/SystemRoot.h"
 #include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"
-#include "tools/demo-root/DemoTree.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -85,18 +82,9 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QString error;
-        tree = demo::writeDemoTree(m_dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 16, 400, 1}, &error);
+        tree = startOnDemoTree(m_dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 16, 400, 1}, &error);
         ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
-        qputenv("HOME", QFile::encodeName(tree.home));
-        platform::SystemRoot::set(tree.root, tree.home);
-        platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
-        ScanWiringOptions offline;
-        offline.adjustEnvironment = [](AppsListManager::Environment &environment) {
-            environment.checkKnowledgeBaseForUpdates = [] {};
-            environment.requestPromotionAutoShow = [] {};
-            environment.preloadKBAppsInfo = [] {};
-        };
-        wireScan(offline);
+        wireOfflineScan();
         ConcurrentSelectionAlertManager::setMainWindowProvider([this] { return &window; });
     }
     void TearDown() override
@@ -148,39 +136,41 @@ TEST_F(ListEndToEndTest, AScanQueryTickAndSkipListThroughTheColumn)
     ASSERT_TRUE(spinUntil([&] { return !delegate->lightScans.isEmpty(); }, 20000)) << "the column heard of no quick list";
     EXPECT_GT(delegate->lightScans.last(), 0);
 
-    // The scan: sampled at every turn of the loop.
+    // The scan: sampled at every reload of the table and every turn of the loop.
     QList<Sample> samples;
+    const auto sample = [&] {
+        const bool quick = controller->fakeAppsList() && controller->currentAppList() == controller->fakeAppsList();
+        samples.append({manager->isScanning(), manager->getList()->countOfApps(), quick, controller->contentPresenter().filteredAppsCount()});
+    };
     bool finished = false;
-    const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
+    auto &center = platform::NotificationCenter::defaultCenter();
+    const platform::ObserverToken token = center.addObserver(AppNotification::ScanFinishedNotificationName(), QVariant(),
+                                                             [&finished](const platform::Notification &) { finished = true; });
+    const platform::ObserverToken reloads =
+        center.addObserver(AppsListVC::appListReloadDataNotificationName(), QVariant(), [&sample](const platform::Notification &) { sample(); });
     manager->rescan();
     ASSERT_TRUE(spinUntil(
         [&] {
-            const bool quick = controller->fakeAppsList() && controller->currentAppList() == controller->fakeAppsList();
-            samples.append({manager->isScanning(), manager->getList()->countOfApps(), quick, controller->contentPresenter().filteredAppsCount()});
+            sample();
             return finished && !manager->isScanning();
         },
         kScanPatienceMs));
     drain();
     EXPECT_TRUE(host->calls.contains(QStringLiteral("scanStarted")));
     EXPECT_TRUE(host->calls.contains(QStringLiteral("scanFinished")));
-    // Applications appear during the scan: the quick list's while fewer than ten are known,
-    // never the quick list once ten are.
+    // Applications appear during the scan: the quick list's while fewer than ten are known, the
+    // real ones from the tenth on. (How many turns of the loop see fewer than ten depends on how
+    // the engine's reports batch up.)
     const bool quickListShown = std::any_of(samples.cbegin(), samples.cend(), [](const Sample &s) { return s.scanning && s.quickList && s.rows > 0; });
     EXPECT_TRUE(quickListShown) << "no quick list during the scan";
-    for (const Sample &sample : std::as_const(samples)) {
-        if (sample.scanning && sample.realCount >= 10)
-            EXPECT_FALSE(sample.quickList) << "the quick list still shown at " << sample.realCount;
-        if (sample.scanning && sample.realCount > 0 && sample.realCount <= 9)
-            EXPECT_TRUE(sample.quickList) << "the real list shown at " << sample.realCount;
-    }
-    int early = 0;
     int late = 0;
     for (const Sample &sample : std::as_const(samples)) {
-        early += sample.scanning && sample.realCount > 0 && sample.realCount <= 9;
         late += sample.scanning && sample.realCount >= 10;
+        if (sample.scanning && sample.realCount >= 10)
+            EXPECT_FALSE(sample.quickList) << "the quick list still shown at " << sample.realCount;
+        if (sample.scanning && sample.realCount <= 9)
+            EXPECT_TRUE(sample.quickList) << "the real list shown at " << sample.realCount;
     }
-    EXPECT_GT(early, 0) << "no turn of the loop with fewer than ten applications known";
     EXPECT_GT(late, 0) << "no turn of the loop with ten applications known before the scan ended";
     const QList<AppsContainerPtr> all = controller->contentPresenter().appsAfterFilter();
     ASSERT_GE(manager->getList()->countOfApps(), 10);
