@@ -5,15 +5,8 @@
 //
 //   purgo_bench_appslist [--root <existing demo root>] [--rounds N]
 
-#include "apps/AppSecurityInfoManager.h"
+#include "ScanBenchSupport.h"
 #include "apps/list/AppsListManager.h"
-#include "leftovers/engine/AppDependenciesList.h"
-#include "leftovers/engine/AppDependencyItem.h"
-#include "leftovers/engine/DependenciesTreeSeparatorDelegate.h"
-#include "leftovers/engine/SizeCalculation.h"
-#include "leftovers/files/BundleDepFileItem.h"
-#include "leftovers/files/DepFileItem.h"
-#include "leftovers/files/FileItem.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 
@@ -46,28 +39,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-/// The demo manifest as the separation engine reports it.
-void replay(const purgo::demo::DemoTree &tree, const std::shared_ptr<purgo::DependenciesTreeSeparatorDelegate> &delegate)
-{
-    using namespace purgo;
-    for (const demo::DemoApp &app : tree.apps) {
-        const DomainIdentifierPtr id = DomainBundleIdentifier::make(app.bundleIdentifier);
-        if (app.installed) {
-            if (const FileItemPtr bundle = FileItem::createTreeForPath(app.appPath, 0, nullptr))
-                if (const auto item = BundleDepFileItem::CreateFromFileItem(bundle, 0))
-                    delegate->foundAppInfo(item, id, true);
-        }
-        std::vector<DepFileItemPtr> files;
-        for (const QString &path : app.serviceFiles)
-            if (const FileItemPtr file = FileItem::createTreeForPath(path, -1, nullptr))
-                files.push_back(DepFileItem::make(file, 3));
-        platform::DispatchGroup group;
-        delegate->foundDependendencies(files, id, false, group);
-        group.wait(10000);
-    }
-    delegate->onDependenciesTreeSeparatorComplete();
 }
 
 QStringList allPaths(const purgo::demo::DemoTree &tree)
@@ -124,22 +95,7 @@ int main(int argc, char **argv)
     std::size_t entries = 0;
     for (int round = 0; round < rounds; ++round) {
         dus.push_back(timeDu());
-        purgo::AppsListManager::Environment env;
-        env.sizeCalculation = purgo::SizeCalculation::make();
-        // Signature checks are not part of this measurement.
-        env.securityInfo = std::make_shared<purgo::AppSecurityInfoManager>(
-            nullptr, std::make_shared<purgo::AppsNotarizationStateManager>([](const QStringList &, const QString &) { return false; }));
-        env.steamRealAppBundlePath = [](const QString &) { return std::optional<QString>(); };
-        env.startSeparation = [&tree](const QStringList &, const std::shared_ptr<purgo::DependenciesTreeSeparatorDelegate> &delegate,
-                                      const purgo::platform::DispatchQueue &) { replay(tree, delegate); };
-        env.checkKnowledgeBaseForUpdates = [] {};
-        env.hideDomainIdentifier = [](const purgo::DomainIdentifierPtr &) { return false; };
-        env.hideInRemainsDomainIdentifier = [](const purgo::DomainIdentifierPtr &) { return false; };
-        env.skipUniqueIdentifiers = [] { return QStringList(); };
-        env.startSideScans = [] {};
-        env.scanGuardStarted = [] {};
-        env.sessionLoginItems = [] { return QList<purgo::SessionLoginItemRecord>(); };
-        env.logScanStatus = [](const QString &) {};
+        const purgo::AppsListManager::Environment env = purgo::bench::scriptedScanEnvironment(tree);
         const auto manager = purgo::AppsListManager::make(env);
         purgo::AppsListManager::setShared(manager);
 

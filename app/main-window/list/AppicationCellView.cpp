@@ -414,7 +414,8 @@ void AppicationCellView::layoutContent()
     m_progressIndicator->move(int(right - 14), int(midY - 7));
     double nameEnd = std::min(right - sizeWidth - 12, w - (m_isLeftOvers ? m_nameTrailing : 0));
     if (!m_extraInfoLabel->isHidden()) {
-        const int extraWidth = std::min(m_extraInfoLabel->sizeHint().width(), 140);
+        // In a narrow row the label is cut (its tooltip keeps the text) rather than laid over the icon.
+        const int extraWidth = int(std::max(0.0, std::min({double(m_extraInfoLabel->sizeHint().width()), 140.0, nameEnd - x})));
         m_extraInfoLabel->setGeometry(int(nameEnd - extraWidth), int(midY - 8), extraWidth, 16);
         nameEnd -= extraWidth + 10;
     }

@@ -273,6 +273,14 @@ TEST_F(AppsListViewsTest, ExpertModeShowsTheCheckBoxes)
     AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(true);
     EXPECT_TRUE(cell->isCheckboxVisible());
     saveArtefact(QStringLiteral("apps-list-expert-mode-light.png"));
+
+    // At the column's narrowest the group's count gives way rather than covering its icon.
+    controller->view()->resize(300, 640);
+    drainMainQueue();
+    cell = cellOf(suite);
+    ASSERT_FALSE(cell->extraInfoLabel()->isHidden());
+    EXPECT_GT(cell->extraInfoLabel()->geometry().left(), cell->iconView()->geometry().right());
+    saveArtefact(QStringLiteral("apps-list-expert-mode-narrow.png"));
 }
 
 TEST_F(AppsListViewsTest, SearchFieldFiltersAndTheNoResultsPageClearsIt)

@@ -4,7 +4,7 @@
 // group, and the counters behind the files footer follow the application's removal list. A
 // leftover of the scan is shown by the pane's own remains view.
 #include "app/shell/wiring/DetailsWiring.h"
-#include "app/shell/wiring/ScanWiring.h"
+#include "app/shell/wiring/tests/DemoTreeStart.h"
 
 #include "app/details/AppDependenciesVC.h"
 #include "app/details/tests/ScriptedRemainsHost.h"
@@ -51,17 +51,9 @@ public:
     {
         ASSERT_TRUE(m_dir.isValid());
         QString error;
-        tree = demo::writeDemoTree(m_dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 12, 400, 1}, &error);
+        tree = startOnDemoTree(m_dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 12, 400, 1}, &error);
         ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
-        qputenv("HOME", QFile::encodeName(tree.home));
-        platform::SystemRoot::set(tree.root, tree.home);
-        platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
-        ScanWiringOptions offline;
-        offline.adjustEnvironment = [](AppsListManager::Environment &environment) {
-            environment.checkKnowledgeBaseForUpdates = [] {};
-            environment.requestPromotionAutoShow = [] {};
-        };
-        wireScan(offline);
+        wireOfflineScan();
         wireDetails();
 
         const auto manager = AppsListManager::sharedManager();
