@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -646,27 +647,32 @@ void RemoverDisplayInfo::processRemoveFinished()
     combineSplittedItems();
 
     // The paths of every remove item of the removed rows (as `setOfUnifiedRemoveItems` gathers
-    // them), each remove item asked once over all rows. A row paired by another row is walked
-    // once, after the row that names it (a list of rows to walk, one block for all of them).
+    // them). A row paired by another row is walked once, after the row that names it (a list of
+    // rows to walk, one block for all of them). An application's file row pairs only itself with
+    // its one remove item, which its parent's walk has just reported: walking it again adds
+    // nothing, so only other rows are remembered and walked. Paths land in one set, which also
+    // takes a remove item reported twice.
     struct Gathering
     {
         QSet<QString> paths;
-        QSet<const UnifiedRemoveItem *> seenItems;
         QSet<const RemoveDisplayItem *> seenRows;
         const RemoveDisplayItem *row = nullptr;
         QList<RemoveDisplayItemPtr> pending;
     } gathering;
     gathering.paths.reserve(qsizetype(m_countOfItemsForRemove));
-    gathering.seenItems.reserve(qsizetype(m_countOfItemsForRemove));
-    gathering.seenRows.reserve(qsizetype(m_countOfItemsForRemove));
     const RemoveDisplayItem::RemovePairBlock gather = [g = &gathering](const RemoveDisplayItemPtr &displayItem,
                                                                        const UnifiedRemoveItemPtr &removeItem) {
-        if (removeItem && !g->seenItems.contains(removeItem.get())) {
-            g->seenItems.insert(removeItem.get());
-            for (const QString &path : removeItem->unifiedRemoveItemPaths())
+        if (removeItem) {
+            const QSet<QString> paths = removeItem->unifiedRemoveItemPaths();
+            for (const QString &path : paths)
                 g->paths.insert(path);
         }
-        if (displayItem && displayItem.get() != g->row && !g->seenRows.contains(displayItem.get())) {
+        if (!displayItem || displayItem.get() == g->row)
+            return;
+        const RemoveDisplayItem &row = *displayItem;
+        if (typeid(row) == typeid(RemoveDisplayAppDependencyItem))
+            return;
+        if (!g->seenRows.contains(displayItem.get())) {
             g->seenRows.insert(displayItem.get());
             g->pending.append(displayItem);
         }
