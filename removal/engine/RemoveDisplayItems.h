@@ -115,6 +115,8 @@ public:
 protected:
     /// Called by `create` once the row knows its own pointer (children are added here).
     virtual void didCreate() {}
+    /// Room for `count` more children.
+    void reserveSubItems(qsizetype count);
     [[nodiscard]] RemoveDisplayItemPtr self() const { return m_self.lock(); }
 
 private:
