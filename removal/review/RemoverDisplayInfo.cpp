@@ -246,8 +246,8 @@ double RemoverDisplayInfo::currentProgress()
 
 std::int64_t RemoverDisplayInfo::countPerformedOperations()
 {
-    // The count over every row ever marked removed, kept up to date as rows are added to that
-    // list (it only grows): the panel asks after every progress report.
+    // The count over every row ever marked removed, kept up to date as rows are marked: the
+    // panel asks after every progress report.
     return m_performedCount.total();
 }
 
@@ -520,7 +520,6 @@ void RemoverDisplayInfo::removeWithMainWindow(const std::shared_ptr<AlertSheetHo
     m_nLastTryRemovedSize = 0;
     m_nLastTryRemovedItems.clear();
     m_nLastTryRemovedItems.reserve(pairedRows);
-    m_nTotalRemovedItems.reserve(m_nTotalRemovedItems.size() + pairedRows);
     m_nLastTryCountOfErrors = 0;
     m_bLastTryRemoveStoped = false;
 
@@ -586,7 +585,6 @@ void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &
         displayItem->setIsMarkedAsRemoved(true);
         displayItem->setRemoveError(std::nullopt);
         m_nLastTryRemovedItems.append(displayItem);
-        m_nTotalRemovedItems.append(displayItem);
         walk.produced = false;
         displayItem->enumerateItemPaths(fileBlock, iconBlock);
         if (!walk.produced)

@@ -175,7 +175,6 @@ private:
     Environment m_env;
     std::weak_ptr<OperationsDisplayInfoListener> m_pListener;
     quint64 m_nTotalSize = 0;
-    QList<RemoveDisplayItemPtr> m_nTotalRemovedItems;
     quint64 m_nTotalRemovedSize = 0;
     quint64 m_nLastTryRemovedSize = 0;
     QList<RemoveDisplayItemPtr> m_nLastTryRemovedItems;
@@ -203,9 +202,10 @@ private:
     QList<QList<UnifiedRemoveItemPtr>> m_pairedRemoveItems;
     QList<QList<UnifiedRemoveDocIconItemPtr>> m_pairedDockIcons;
     std::int64_t m_uniqueFilesCount = 0;
-    /// What the removed rows' files add up to, kept as the list of removed rows grows: each
-    /// path's bytes once (`m_nTotalRemovedSize`), and the item count of every row ever marked
-    /// removed, the last weight of a file winning (`countPerformedOperations`).
+    /// What the removed rows' files add up to, kept as rows are marked removed (over all
+    /// attempts only these sums are read, so no list of those rows is kept): each path's bytes
+    /// once (`m_nTotalRemovedSize`), and the item count of every row ever marked removed, the
+    /// last weight of a file winning (`countPerformedOperations`).
     struct RemovedPath
     {
         qint64 weight = 0;
