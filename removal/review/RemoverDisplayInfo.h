@@ -48,8 +48,16 @@ public:
     [[nodiscard]] qint64 calculateTotalSizeSuitableForDisplay() const;
     /// The same paths with the same sizes added in the same order (so the same total).
     [[nodiscard]] bool hasSameSizes(const RemoveDisplayInfoRemoveTree &other) const;
+    /// The number of paths added.
+    [[nodiscard]] std::size_t count() const { return m_sizes.size(); }
+    /// Whether `addPath(path, size)` would add what the `index`-th entry holds.
+    [[nodiscard]] bool isSameEntry(std::size_t index, const QString &path, qint64 size) const;
+    /// Adds the first `count` entries of `other` (shared texts, not copies).
+    void addFirstEntries(const RemoveDisplayInfoRemoveTree &other, std::size_t count);
 
 private:
+    /// The key a path is kept under (see `addPath`).
+    [[nodiscard]] static QString keyOf(const QString &path);
     /// Paths ("/a/b", the root as "") with their sizes, in the order added.
     std::vector<std::pair<QString, qint64>> m_sizes;
 };
