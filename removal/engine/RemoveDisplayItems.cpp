@@ -74,6 +74,15 @@ std::optional<QList<RemoveDisplayItemPtr>> RemoveDisplayItem::subItems() const
     return m_subItems;
 }
 
+void RemoveDisplayItem::reserveSubItems(qsizetype count)
+{
+    if (count < 1)
+        return;
+    if (!m_subItems)
+        m_subItems.emplace();
+    m_subItems->reserve(m_subItems->size() + count);
+}
+
 void RemoveDisplayItem::addSubItem(const RemoveDisplayItemPtr &item)
 {
     if (!item)
@@ -102,10 +111,12 @@ void RemoveDisplayItem::setIsMarkedAsRemoved(bool marked)
 
 void RemoveDisplayItem::updateIsMarkedAsRemovedState()
 {
-    const auto children = subItems();
-    if (!children)
+    if (!hasSubItems() || !m_subItems)
         return;
-    const bool all = std::all_of(children->begin(), children->end(),
+    // Children are marked in their order as a run reports them: looking from the last one
+    // finds an unmarked child at once, so marking every child does not re-check its siblings.
+    const QList<RemoveDisplayItemPtr> &children = *m_subItems;
+    const bool all = std::all_of(children.crbegin(), children.crend(),
                                  [](const RemoveDisplayItemPtr &child) { return child->isMarkedAsRemoved(); });
     setIsMarkedAsRemoved(all);
 }
@@ -254,15 +265,34 @@ void RemoveDisplayAppItem::didCreate()
     const QList<AppDependencyItemInterfacePtr> all =
         m_dependencies ? *m_dependencies : (m_item ? m_item->dependencyItems() : QList<AppDependencyItemInterfacePtr>());
     m_dependencies.reset();
-    QList<AppDependencyItemInterfacePtr> bundles;
-    QList<AppDependencyItemInterfacePtr> others;
+    // Bundle files first, the others after, in their order. Most applications give their list
+    // already in that order and without gaps: it is then kept as given (shared, not copied).
+    qsizetype bundleCount = 0;
+    bool ordered = true;
     for (const AppDependencyItemInterfacePtr &dependency : all) {
-        if (!dependency)
+        if (!dependency) {
+            ordered = false;
             continue;
-        (dependency->isBundleDepItem() ? bundles : others).append(dependency);
+        }
+        if (dependency->isBundleDepItem()) {
+            ordered = ordered && bundleCount == qsizetype(&dependency - all.constData());
+            ++bundleCount;
+        }
     }
-    m_cachedRemoveList = bundles + others;
-    for (const AppDependencyItemInterfacePtr &dependency : m_cachedRemoveList)
+    if (ordered) {
+        m_cachedRemoveList = all;
+    } else {
+        QList<AppDependencyItemInterfacePtr> others;
+        m_cachedRemoveList.reserve(all.size());
+        others.reserve(all.size() - bundleCount);
+        for (const AppDependencyItemInterfacePtr &dependency : all) {
+            if (dependency)
+                (dependency->isBundleDepItem() ? m_cachedRemoveList : others).append(dependency);
+        }
+        m_cachedRemoveList.append(others);
+    }
+    reserveSubItems(m_cachedRemoveList.size());
+    for (const AppDependencyItemInterfacePtr &dependency : std::as_const(m_cachedRemoveList))
         addSubItem(RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(dependency));
     cacheInfo();
 }

@@ -115,15 +115,18 @@ public:
 protected:
     /// Called by `create` once the row knows its own pointer (children are added here).
     virtual void didCreate() {}
+    /// Room for `count` more children.
+    void reserveSubItems(qsizetype count);
     [[nodiscard]] RemoveDisplayItemPtr self() const { return m_self.lock(); }
 
 private:
+    // A review holds a row per file: the small members share one word.
     const std::int32_t m_type;
+    std::atomic<bool> m_isMarkedAsRemoved{false}; // update rows set it from the update job's queue
+    bool m_displayedError = false;
     std::weak_ptr<RemoveDisplayItem> m_self;
     std::weak_ptr<RemoveDisplayItem> m_parentItem; // the parent owns its children
     std::optional<QList<RemoveDisplayItemPtr>> m_subItems;
-    std::atomic<bool> m_isMarkedAsRemoved{false}; // update rows set it from the update job's queue
-    bool m_displayedError = false;
     // Rarely set, under one lock for all rows: no room taken in every row.
     std::unique_ptr<const platform::Error> m_removeError;
 };
@@ -235,12 +238,13 @@ private:
     /// Made when the row is first shown.
     Texts &texts() const;
 
+    // One row per file: the small members share one word.
     mutable std::unique_ptr<Texts> m_texts;
     qint64 m_cachedSize = 0;
-    bool m_isSizeCached = false; // the size is taken once
-    std::shared_ptr<const SimpleFileTree> m_cashedSimpleFileTree;
-    bool m_isExpanded = false;
     std::int32_t m_cachedDepItemType = 0;
+    bool m_isSizeCached = false; // the size is taken once
+    bool m_isExpanded = false;
+    std::shared_ptr<const SimpleFileTree> m_cashedSimpleFileTree;
     AppDependencyItemInterfacePtr m_item;
     QString m_cachedPath;
 };

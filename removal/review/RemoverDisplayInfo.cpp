@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -115,17 +116,37 @@ void RemoveDisplayInfoRemoveTree::addURL(const QUrl &url, qint64 size)
     addPath(url.toLocalFile(), size);
 }
 
-void RemoveDisplayInfoRemoveTree::addPath(const QString &path, qint64 size)
+QString RemoveDisplayInfoRemoveTree::keyOf(const QString &path)
 {
     // The key is the path's components after one slash each ("/a/b"; the root is ""): a clean
     // absolute path is its own key, others are put in that form.
     const bool clean = path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/')) && !path.contains(QLatin1String("//"));
-    if (clean) {
-        m_sizes.emplace_back(path, size);
-        return;
-    }
+    if (clean)
+        return path;
     const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    m_sizes.emplace_back(components.isEmpty() ? QString() : QLatin1Char('/') + components.join(QLatin1Char('/')), size);
+    return components.isEmpty() ? QString() : QLatin1Char('/') + components.join(QLatin1Char('/'));
+}
+
+void RemoveDisplayInfoRemoveTree::addPath(const QString &path, qint64 size)
+{
+    m_sizes.emplace_back(keyOf(path), size);
+}
+
+bool RemoveDisplayInfoRemoveTree::isSameEntry(std::size_t index, const QString &path, qint64 size) const
+{
+    if (index >= m_sizes.size() || m_sizes[index].second != size)
+        return false;
+    const QString &stored = m_sizes[index].first;
+    // Paths taken from the same rows share their text: most comparisons end at the pointers.
+    if (stored.size() == path.size() && (stored.constData() == path.constData() || stored == path))
+        return true;
+    return stored == keyOf(path);
+}
+
+void RemoveDisplayInfoRemoveTree::addFirstEntries(const RemoveDisplayInfoRemoveTree &other, std::size_t count)
+{
+    const std::size_t taken = std::min(count, other.m_sizes.size());
+    m_sizes.insert(m_sizes.end(), other.m_sizes.cbegin(), other.m_sizes.cbegin() + std::ptrdiff_t(taken));
 }
 
 qint64 RemoveDisplayInfoRemoveTree::calculateTotalSizeSuitableForDisplay() const
@@ -245,8 +266,8 @@ double RemoverDisplayInfo::currentProgress()
 
 std::int64_t RemoverDisplayInfo::countPerformedOperations()
 {
-    // The count over every row ever marked removed, kept up to date as rows are added to that
-    // list (it only grows): the panel asks after every progress report.
+    // The count over every row ever marked removed, kept up to date as rows are marked: the
+    // panel asks after every progress report.
     return m_performedCount.total();
 }
 
@@ -341,20 +362,47 @@ qint64 RemoverDisplayInfo::calculateTotalCountForItems(const QList<RemoveDisplay
 
 qint64 RemoverDisplayInfo::calculateTotalSizeIncludedAlreadyDeleted(bool included)
 {
-    RemoveDisplayInfoRemoveTree tree;
-    tree.reserve(qsizetype(m_countOfItemsForRemove));
-    const RemoveDisplayItem::FilePathBlock add = [&tree, included](const QString &path, bool marked, qint64 size, bool isHighLevelItem,
-                                                                   qint64) {
-        if (!isHighLevelItem || (marked && !included))
+    // The panel asks before the removal starts and the removal asks again, over the same files:
+    // the paths are compared with the last counted ones as they come, and a new tree is made
+    // (its first part taken from the last one) only from the first path that differs.
+    struct Walk
+    {
+        const RemoveDisplayInfoRemoveTree *last = nullptr;
+        RemoveDisplayInfoRemoveTree tree;
+        std::size_t matched = 0;
+        qsizetype expected = 0;
+        bool same = false;
+        bool included = false;
+    } walk;
+    walk.last = &m_lastSizeTree;
+    walk.expected = qsizetype(m_countOfItemsForRemove);
+    walk.same = m_lastSizeTotal.has_value();
+    walk.included = included;
+    if (!walk.same)
+        walk.tree.reserve(walk.expected);
+    const RemoveDisplayItem::FilePathBlock add = [w = &walk](const QString &path, bool marked, qint64 size, bool isHighLevelItem,
+                                                             qint64) {
+        if (!isHighLevelItem || (marked && !w->included))
             return;
-        tree.addPath(path, size);
+        if (w->same) {
+            if (w->last->isSameEntry(w->matched, path, size)) {
+                ++w->matched;
+                return;
+            }
+            w->same = false;
+            w->tree.reserve(w->expected);
+            w->tree.addFirstEntries(*w->last, w->matched);
+        }
+        w->tree.addPath(path, size);
     };
     for (const RemoveDisplayItemPtr &item : std::as_const(m_items))
         item->enumerateFilePaths(add);
-    if (m_lastSizeTotal && tree.hasSameSizes(m_lastSizeTree))
+    if (walk.same && walk.matched == m_lastSizeTree.count())
         return *m_lastSizeTotal;
-    m_lastSizeTotal = tree.calculateTotalSizeSuitableForDisplay();
-    m_lastSizeTree = std::move(tree);
+    if (walk.same)
+        walk.tree.addFirstEntries(m_lastSizeTree, walk.matched); // fewer paths than last time
+    m_lastSizeTotal = walk.tree.calculateTotalSizeSuitableForDisplay();
+    m_lastSizeTree = std::move(walk.tree);
     return *m_lastSizeTotal;
 }
 
@@ -519,7 +567,6 @@ void RemoverDisplayInfo::removeWithMainWindow(const std::shared_ptr<AlertSheetHo
     m_nLastTryRemovedSize = 0;
     m_nLastTryRemovedItems.clear();
     m_nLastTryRemovedItems.reserve(pairedRows);
-    m_nTotalRemovedItems.reserve(m_nTotalRemovedItems.size() + pairedRows);
     m_nLastTryCountOfErrors = 0;
     m_bLastTryRemoveStoped = false;
 
@@ -585,7 +632,6 @@ void RemoverDisplayInfo::processRemovedItems(const QList<UnifiedRemoveItemPtr> &
         displayItem->setIsMarkedAsRemoved(true);
         displayItem->setRemoveError(std::nullopt);
         m_nLastTryRemovedItems.append(displayItem);
-        m_nTotalRemovedItems.append(displayItem);
         walk.produced = false;
         displayItem->enumerateItemPaths(fileBlock, iconBlock);
         if (!walk.produced)
@@ -646,27 +692,32 @@ void RemoverDisplayInfo::processRemoveFinished()
     combineSplittedItems();
 
     // The paths of every remove item of the removed rows (as `setOfUnifiedRemoveItems` gathers
-    // them), each remove item asked once over all rows. A row paired by another row is walked
-    // once, after the row that names it (a list of rows to walk, one block for all of them).
+    // them). A row paired by another row is walked once, after the row that names it (a list of
+    // rows to walk, one block for all of them). An application's file row pairs only itself with
+    // its one remove item, which its parent's walk has just reported: walking it again adds
+    // nothing, so only other rows are remembered and walked. Paths land in one set, which also
+    // takes a remove item reported twice.
     struct Gathering
     {
         QSet<QString> paths;
-        QSet<const UnifiedRemoveItem *> seenItems;
         QSet<const RemoveDisplayItem *> seenRows;
         const RemoveDisplayItem *row = nullptr;
         QList<RemoveDisplayItemPtr> pending;
     } gathering;
     gathering.paths.reserve(qsizetype(m_countOfItemsForRemove));
-    gathering.seenItems.reserve(qsizetype(m_countOfItemsForRemove));
-    gathering.seenRows.reserve(qsizetype(m_countOfItemsForRemove));
     const RemoveDisplayItem::RemovePairBlock gather = [g = &gathering](const RemoveDisplayItemPtr &displayItem,
                                                                        const UnifiedRemoveItemPtr &removeItem) {
-        if (removeItem && !g->seenItems.contains(removeItem.get())) {
-            g->seenItems.insert(removeItem.get());
-            for (const QString &path : removeItem->unifiedRemoveItemPaths())
+        if (removeItem) {
+            const QSet<QString> paths = removeItem->unifiedRemoveItemPaths();
+            for (const QString &path : paths)
                 g->paths.insert(path);
         }
-        if (displayItem && displayItem.get() != g->row && !g->seenRows.contains(displayItem.get())) {
+        if (!displayItem || displayItem.get() == g->row)
+            return;
+        const RemoveDisplayItem &row = *displayItem;
+        if (typeid(row) == typeid(RemoveDisplayAppDependencyItem))
+            return;
+        if (!g->seenRows.contains(displayItem.get())) {
             g->seenRows.insert(displayItem.get());
             g->pending.append(displayItem);
         }

@@ -48,8 +48,16 @@ public:
     [[nodiscard]] qint64 calculateTotalSizeSuitableForDisplay() const;
     /// The same paths with the same sizes added in the same order (so the same total).
     [[nodiscard]] bool hasSameSizes(const RemoveDisplayInfoRemoveTree &other) const;
+    /// The number of paths added.
+    [[nodiscard]] std::size_t count() const { return m_sizes.size(); }
+    /// Whether `addPath(path, size)` would add what the `index`-th entry holds.
+    [[nodiscard]] bool isSameEntry(std::size_t index, const QString &path, qint64 size) const;
+    /// Adds the first `count` entries of `other` (shared texts, not copies).
+    void addFirstEntries(const RemoveDisplayInfoRemoveTree &other, std::size_t count);
 
 private:
+    /// The key a path is kept under (see `addPath`).
+    [[nodiscard]] static QString keyOf(const QString &path);
     /// Paths ("/a/b", the root as "") with their sizes, in the order added.
     std::vector<std::pair<QString, qint64>> m_sizes;
 };
@@ -175,7 +183,6 @@ private:
     Environment m_env;
     std::weak_ptr<OperationsDisplayInfoListener> m_pListener;
     quint64 m_nTotalSize = 0;
-    QList<RemoveDisplayItemPtr> m_nTotalRemovedItems;
     quint64 m_nTotalRemovedSize = 0;
     quint64 m_nLastTryRemovedSize = 0;
     QList<RemoveDisplayItemPtr> m_nLastTryRemovedItems;
@@ -203,9 +210,10 @@ private:
     QList<QList<UnifiedRemoveItemPtr>> m_pairedRemoveItems;
     QList<QList<UnifiedRemoveDocIconItemPtr>> m_pairedDockIcons;
     std::int64_t m_uniqueFilesCount = 0;
-    /// What the removed rows' files add up to, kept as the list of removed rows grows: each
-    /// path's bytes once (`m_nTotalRemovedSize`), and the item count of every row ever marked
-    /// removed, the last weight of a file winning (`countPerformedOperations`).
+    /// What the removed rows' files add up to, kept as rows are marked removed (over all
+    /// attempts only these sums are read, so no list of those rows is kept): each path's bytes
+    /// once (`m_nTotalRemovedSize`), and the item count of every row ever marked removed, the
+    /// last weight of a file winning (`countPerformedOperations`).
     struct RemovedPath
     {
         qint64 weight = 0;

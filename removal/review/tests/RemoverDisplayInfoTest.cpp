@@ -343,6 +343,7 @@ TEST(RemoveDisplayInfoRemoveTreeTest, SameSizesMeansTheSamePathsSizesAndOrder)
         {"another order", {{a, 1}, {QStringLiteral("/a/c"), 1}}, {{QStringLiteral("/a/c"), 1}, {a, 1}}, false},
         {"one path more", {{a, 1}}, {{a, 1}, {QStringLiteral("/a/c"), 1}}, false},
         {"both empty", {}, {}, true},
+        {"an unclean form of the same path", {{a, 1}}, {{QStringLiteral("/a//b/"), 1}}, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -354,6 +355,19 @@ TEST(RemoveDisplayInfoRemoveTreeTest, SameSizesMeansTheSamePathsSizesAndOrder)
             second.addPath(path, size);
         EXPECT_EQ(first.hasSameSizes(second), row.same);
         EXPECT_EQ(second.hasSameSizes(first), row.same);
+        // Compared entry by entry as the paths come, before any is added.
+        bool entries = first.count() == std::size_t(row.second.size());
+        for (qsizetype index = 0; index < row.second.size(); ++index)
+            entries = entries && first.isSameEntry(std::size_t(index), row.second.at(index).first, row.second.at(index).second);
+        EXPECT_EQ(entries, row.same);
+        // The first part taken over, the rest added: the same tree.
+        for (std::size_t taken = 0; taken <= first.count(); ++taken) {
+            RemoveDisplayInfoRemoveTree rebuilt;
+            rebuilt.addFirstEntries(first, taken);
+            for (qsizetype index = qsizetype(taken); index < row.first.size(); ++index)
+                rebuilt.addPath(row.first.at(index).first, row.first.at(index).second);
+            EXPECT_TRUE(rebuilt.hasSameSizes(first)) << taken;
+        }
     }
 }
 
