@@ -1,9 +1,11 @@
 #include "app/shell/wiring/ExtensionsWiring.h"
 
+#include "extensions/browsers/BrowserExtensionsRemoveAlertManager.h"
 #include "extensions/manager/ExtManager.h"
 #include "history/model/HRStartupItems.h"
 #include "leftovers/engine/DependencyModelServices.h"
 #include "leftovers/separation/DependenciesTreeSeparator.h"
+#include "removal/engine/PreOperationsCloseAlertManager.h"
 
 namespace purgo {
 
@@ -42,6 +44,8 @@ void installExtensionsManager(AppsListManager::Environment &environment)
     DependencyModelServices::setStartupProgramsChangeHandler([](bool changed) {
         SharedCover::shared()->setStartupProgramsWasChanged(changed);
     });
+    PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory(
+        [] { return std::make_shared<extensions::BrowserExtensionsRemoveAlertManager>(); });
 }
 
 QList<ReportExtensionGroup> extensionReportGroups()

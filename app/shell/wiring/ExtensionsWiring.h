@@ -10,7 +10,8 @@ namespace purgo {
 /// Installs the shared extensions manager: the scan's extension steps in `environment` (prepare,
 /// refresh, dependency search), the separation engine's look into applications for Safari app
 /// extensions, the applications model's, the removal engine's and the history's view of the
-/// groups, the removal list and its after-removal check, and the model's count of extensions.
+/// groups, the removal list and its after-removal check, the model's count of extensions, and the
+/// warning to quit the browsers whose extensions a removal takes.
 /// `wireScan()` calls it before the environment is shared.
 void installExtensionsManager(AppsListManager::Environment &environment);
 
