@@ -3,7 +3,9 @@
 #include "extensions/browsers/BrowserExtensionsRemoveAlertManager.h"
 #include "extensions/manager/ExtManager.h"
 #include "history/model/HRStartupItems.h"
+#include "extensions/model/UserExtSkipList.h"
 #include "leftovers/engine/DependencyModelServices.h"
+#include "preferences/ShellDefaults.h"
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "removal/engine/PreOperationsCloseAlertManager.h"
 
@@ -44,6 +46,19 @@ void installExtensionsManager(AppsListManager::Environment &environment)
     DependencyModelServices::setStartupProgramsChangeHandler([](bool changed) {
         SharedCover::shared()->setStartupProgramsWasChanged(changed);
     });
+
+    // The settings reset's extension steps; the other steps keep their owners' hooks.
+    ShellResetHooks hooks = ShellResetHooks::current();
+    hooks.resetExtensionGroupsSortKinds = [] {
+        for (const auto &group : SharedExtManager::sharedManager()->groups()->allGroupsIncludeHidden())
+            group->resetSortType();
+    };
+    hooks.clearExtensionSkipList = [] {
+        if (const auto list = std::dynamic_pointer_cast<extensions::UserExtSkipList>(SharedExtManager::sharedManager()->userSkipList()))
+            list->reset();
+    };
+    ShellResetHooks::set(std::move(hooks));
+
     PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory(
         [] { return std::make_shared<extensions::BrowserExtensionsRemoveAlertManager>(); });
 }

@@ -6,6 +6,9 @@
 #include "history/model/HRStartupItems.h"
 #include "leftovers/engine/DependencyModelServices.h"
 #include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
+#include "preferences/ShellDefaults.h"
+#include "removal/engine/PreOperationsCloseAlertManager.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@ TEST(ExtensionsWiring, EveryHookReachesTheSharedManager)
     const QString home = dir.path() + QStringLiteral("/Users/ann");
     ASSERT_TRUE(QDir().mkpath(home));
     platform::SystemRoot::set(dir.path(), home);
+    platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.example.extensions-wiring-test"));
 
     AppsListManager::Environment environment;
     installExtensionsManager(environment);
@@ -45,16 +49,29 @@ TEST(ExtensionsWiring, EveryHookReachesTheSharedManager)
     EXPECT_TRUE(extensions::ExtManagerUpdatableCover::shared()->startupProgramsWasChanged());
     extensions::ExtManagerUpdatableCover::shared()->setStartupProgramsWasChanged(false);
 
+    // The settings reset puts every group back to its default order.
+    const auto widgets = manager->groups()->findGroupWithType(extensions::ExtGroupWidgets, true);
+    const auto defaultSort = widgets->sortType();
+    widgets->setSortType(defaultSort == extensions::ExtSortSizeAscending ? extensions::ExtSortSizeDescending
+                                                                        : extensions::ExtSortSizeAscending);
+    ASSERT_NE(widgets->sortType(), defaultSort);
+    ASSERT_TRUE(ShellResetHooks::current().resetExtensionGroupsSortKinds && ShellResetHooks::current().clearExtensionSkipList);
+    ShellResetHooks::current().resetExtensionGroupsSortKinds();
+    EXPECT_EQ(widgets->sortType(), defaultSort);
+
     const auto groups = extensionReportGroups();
     ASSERT_EQ(groups.size(), 7);
     EXPECT_EQ(groups.first().type, 0);
     EXPECT_EQ(groups.last().type, 6);
 
+    ShellResetHooks::set({});
+    PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory({});
     ExtManagerProtocol::setShared(nullptr);
     ::purgo::ExtManager::setShared(nullptr);
     ::purgo::ExtManagerUpdatableCover::setShared(nullptr);
     HRStartupItems::setExtManager(nullptr);
     DependencyModelServices::setStartupProgramsChangeHandler({});
+    platform::UserDefaults::setStandardSuiteName(QString());
     platform::SystemRoot::reset();
 }
 
