@@ -336,11 +336,16 @@ GenericExtGroupPtr ExtManagerUpdatableCover::startupProgramsTabGroup() const
 
 void ExtManagerUpdatableCover::setStartupProgramsTabGroup(GenericExtGroupPtr group)
 {
+    replaceTabGroup(m_startupProgramsTabGroup, std::move(group));
+}
+
+void ExtManagerUpdatableCover::replaceTabGroup(GenericExtGroupPtr &field, GenericExtGroupPtr group)
+{
     {
         std::lock_guard guard(m_lock);
-        if (m_startupProgramsTabGroup == group)
+        if (field == group)
             return;
-        m_startupProgramsTabGroup = group;
+        field = group;
     }
     if (group)
         group->checkRemovedItems();
@@ -354,14 +359,7 @@ GenericExtGroupPtr ExtManagerUpdatableCover::extensionsTabGroup() const
 
 void ExtManagerUpdatableCover::setExtensionsTabGroup(GenericExtGroupPtr group)
 {
-    {
-        std::lock_guard guard(m_lock);
-        if (m_extensionsTabGroup == group)
-            return;
-        m_extensionsTabGroup = group;
-    }
-    if (group)
-        group->checkRemovedItems();
+    replaceTabGroup(m_extensionsTabGroup, std::move(group));
 }
 
 bool ExtManagerUpdatableCover::startupProgramsWasChanged() const

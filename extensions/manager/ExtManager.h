@@ -146,6 +146,8 @@ public:
 
 private:
     void startUpdate();
+    /// Sets one of the two group fields; a group other than the current one runs its check.
+    void replaceTabGroup(GenericExtGroupPtr &field, GenericExtGroupPtr group);
 
     std::function<ExtManagerPtr()> m_manager;
     platform::SerialQueue m_updateQueue{QStringLiteral("com.extManagerUpdatableCover.queue")};

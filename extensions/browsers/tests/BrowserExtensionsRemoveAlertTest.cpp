@@ -1,6 +1,7 @@
 #include "extensions/browsers/BrowserExtensionsRemoveAlertManager.h"
 
 #include "removal/engine/RemovalServices.h"
+#include "removal/engine/tests/FakeBrowserExtension.h"
 #include "removal/tasks/AlertSheetHost.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +11,7 @@
 namespace purgo::extensions {
 namespace {
 
-class FakeExtension final : public BrowserPluginExtItemInterface
-{
-public:
-    explicit FakeExtension(QString browser) : m_browser(std::move(browser)) {}
-    void removeItemWithListener(const UnifiedRemoveItemListenerPtr &) override {}
-    void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error> &) override {}
-    QSet<QString> unifiedRemoveItemPaths() const override { return {}; }
-    QString associatedBrowserName() const override { return m_browser; }
-    bool isRemoved() const override { return false; }
-    QString name() const override { return QStringLiteral("Ext"); }
-    QString buildIcon() const override { return {}; }
-    qint64 totalSize() const override { return 0; }
-    QList<ExtItemFile> depItemsCopy() const override { return {}; }
-    qint64 deepCount() const override { return 1; }
-
-private:
-    QString m_browser;
-};
+using FakeExtension = test::FakeBrowserExtension;
 
 class FakeWorkspace final : public Workspace
 {
