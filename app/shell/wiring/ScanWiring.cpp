@@ -2,6 +2,7 @@
 
 #include "app/details/core/AISummarySystem.h"
 #include "app/shell/wiring/AutoSelectionWiring.h"
+#include "app/shell/wiring/ExtensionsWiring.h"
 #include "history/log/QOLog.h"
 #include "kb/core/KnowledgeBase.h"
 #include "kb/domains/SkipListManager.h"
@@ -76,8 +77,9 @@ SupportReportSources scanReportSources()
     sources.chooseReportPath = &chooseReportPathWithSavePanel;
     sources.removalLogFolder = [] { return QOLog::shared()->logFolderPath(); };
     sources.preferenceValues = &currentReportPreferenceValues;
-    // Left empty until their managers exist: the extension groups with the startup programs,
-    // the updates manager's scan report and its update-logs folder.
+    sources.extensionGroups = &extensionReportGroups;
+    // Left empty until their manager exists: the updates manager's scan report and its
+    // update-logs folder.
     return sources;
 }
 
@@ -98,6 +100,7 @@ void wireScan(const ScanWiringOptions &options)
     environment.isPromotionTestMode = [] { return PromoModeManager::shared()->isTestMode(); };
     environment.buildListOfAppsInDock = [] { return DockChanger::buildListOfAppsInDock(); };
     installContentTrackingAndAutoSelection(environment, options.adjustAutoSelection);
+    installExtensionsManager(environment);
     if (options.adjustEnvironment)
         options.adjustEnvironment(environment);
     AppsListManager::setSharedEnvironment(std::move(environment));

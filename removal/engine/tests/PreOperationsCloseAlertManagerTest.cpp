@@ -3,6 +3,7 @@
 #include "leftovers/files/BundleDepFileItem.h"
 #include "leftovers/files/FileItem.h"
 #include "removal/engine/tests/EngineTestSupport.h"
+#include "removal/engine/tests/FakeBrowserExtension.h"
 
 namespace purgo::test {
 namespace {
@@ -37,24 +38,7 @@ private:
     int m_answer;
 };
 
-class FakeExtension final : public BrowserPluginExtItemInterface
-{
-public:
-    explicit FakeExtension(QString browser) : m_browser(std::move(browser)) {}
-    void removeItemWithListener(const UnifiedRemoveItemListenerPtr &) override {}
-    void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error> &) override {}
-    QSet<QString> unifiedRemoveItemPaths() const override { return {}; }
-    QString associatedBrowserName() const override { return m_browser; }
-    bool isRemoved() const override { return false; }
-    QString name() const override { return QStringLiteral("Ext"); }
-    QString buildIcon() const override { return {}; }
-    qint64 totalSize() const override { return 0; }
-    QList<ExtItemFile> depItemsCopy() const override { return {}; }
-    qint64 deepCount() const override { return 1; }
-
-private:
-    QString m_browser;
-};
+using FakeExtension = FakeBrowserExtension;
 
 class CloseAlertTest : public EngineFixture
 {

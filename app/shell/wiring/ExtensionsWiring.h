@@ -1,0 +1,22 @@
+#pragma once
+
+#include "apps/list/AppsListManager.h"
+#include "leftovers/separation/SupportReportSources.h"
+
+#include <QtCore/QList>
+
+namespace purgo {
+
+/// Installs the shared extensions manager: the scan's extension steps in `environment` (prepare,
+/// refresh, dependency search), the separation engine's look into applications for Safari app
+/// extensions, the applications model's, the removal engine's and the history's view of the
+/// groups, the removal list and its after-removal check, the model's count of extensions, and the
+/// warning to quit the browsers whose extensions a removal takes.
+/// `wireScan()` calls it before the environment is shared.
+void installExtensionsManager(AppsListManager::Environment &environment);
+
+/// The groups of the shared extensions manager as the support report writes them (hidden ones
+/// included, in the manager's order).
+[[nodiscard]] QList<ReportExtensionGroup> extensionReportGroups();
+
+} // namespace purgo
