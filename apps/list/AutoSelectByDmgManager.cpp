@@ -34,10 +34,11 @@ QStringList suiteProgramsInRunningBundle()
             contents + QStringLiteral("/Library/LoginItems/PurgoMonitor.app/Contents/MacOS/PurgoMonitor")};
 }
 
-/// The path with every link resolved; empty when it does not exist.
+/// The path with every link resolved; empty when it does not exist. A path holding a NUL names
+/// no file (the system would read only up to it), so it resolves to nothing.
 QString canonical(const QString &path)
 {
-    return path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    return path.isEmpty() || path.contains(QChar(0)) ? QString() : QFileInfo(path).canonicalFilePath();
 }
 
 void fillDefaults(AutoSelectByDmgManager::Settings &settings)

@@ -472,6 +472,7 @@ TEST_F(AutoSelectByDmgManagerFixture, RequestsAreAcceptedOnlyFromTheSuiteForAppl
         {"an application outside the root", {{QStringLiteral("appPath"), m_dir.filePath(QStringLiteral("outside/Foreign.app"))}}, us, false},
         {"a link out of the root", {{QStringLiteral("appPath"), root + QStringLiteral("/Applications/Linked.app")}}, us, false},
         {"a climb out of the root", {{QStringLiteral("appPath"), root + QStringLiteral("/Applications/../../outside/Foreign.app")}}, us, false},
+        {"a NUL inside the path", {{QStringLiteral("appPath"), photo + QChar(0) + QStringLiteral("/x.app/")}}, us, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
