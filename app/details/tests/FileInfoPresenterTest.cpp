@@ -13,6 +13,7 @@
 
 namespace purgo {
 namespace {
+using test::FakeEntry;
 
 class RecordingFileInfoController final : public AppFileInfoViewController
 {
