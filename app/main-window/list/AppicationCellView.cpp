@@ -25,7 +25,12 @@
 #include "utilities/StringExtensions.h"
 #include "utilities/ValueTracker.h"
 
+#include <QtCore/QEasingCurve>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QAccessible>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAccessibleWidget>
+#include <QtWidgets/QGraphicsEffect>
 #include <QtWidgets/QLabel>
 
 namespace purgo {
@@ -61,6 +66,51 @@ QImage remainsIcon(bool selected)
         p.drawRoundedRect(QRectF(5, 5, 10, 5), 2, 2);
     });
 }
+
+/// The cell as one accessibility element whose children are the cell's own list, in its order;
+/// a child without an interface of its own stays a null entry.
+class CellAccessible final : public QAccessibleWidget
+{
+public:
+    explicit CellAccessible(AppicationCellView *cell) : QAccessibleWidget(cell, QAccessible::Cell) {}
+
+    int childCount() const override { return int(cell()->accessibilityChildren().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> children = cell()->accessibilityChildren();
+        if (index < 0 || index >= children.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(children[index]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(cell()->accessibilityChildren().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+
+private:
+    AppicationCellView *cell() const { return static_cast<AppicationCellView *>(widget()); }
+};
+
+QAccessibleInterface *cellAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("purgo::AppicationCellView"))
+        return new CellAccessible(static_cast<AppicationCellView *>(object));
+    return nullptr;
+}
+
+void installCellAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(cellAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+/// The slide of the icon and texts when the check box comes or goes.
+constexpr int checkboxSlideDuration = 300;
+/// The room the check box takes in the row: its width and the gap after it.
+constexpr double checkboxSlideDistance = 16 + 10;
 
 } // namespace
 
@@ -115,6 +165,7 @@ AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
     : TableCellViewWithTracking(parent), m_links(std::make_shared<Links>(this)), m_groupItem(groupItem)
 {
     setObjectName(groupItem ? GroupItemIdentifier : Identifier);
+    installCellAccessibility();
     m_checkbox = makeRemainsCheckbox(this);
     m_disclosure = makeRemainsDisclosureButton(this);
     m_iconView = new QLabel(this);
@@ -326,13 +377,74 @@ QWidget *AppicationCellView::getSecurityPopoverOwnerView() const
     return m_insecurityView;
 }
 
-void AppicationCellView::setIsCheckboxVisible(bool visible, bool)
+void AppicationCellView::setIsCheckboxVisible(bool visible, bool animated)
 {
     if (visible == m_isCheckboxVisible)
         return;
     m_isCheckboxVisible = visible;
+    const bool wasHidden = m_checkbox->isHidden();
     m_checkbox->setHidden(!visible);
+    if (wasHidden != m_checkbox->isHidden())
+        postAccessibilityLayoutChanged();
+
+    // A slide already running ends where it is; the new one starts from the content's place now.
+    const double from = (m_slide ? m_slideOffset : 0.0) + (visible ? -checkboxSlideDistance : checkboxSlideDistance);
+    if (m_slide)
+        m_slide->stop();
+    m_checkbox->setGraphicsEffect(nullptr);
+    if (!animated) {
+        m_slideOffset = 0;
+        layoutContent();
+        return;
+    }
+    m_slideOffset = from;
+    QGraphicsOpacityEffect *fade = nullptr;
+    if (visible) {
+        fade = new QGraphicsOpacityEffect(m_checkbox);
+        fade->setOpacity(0.0);
+        m_checkbox->setGraphicsEffect(fade);
+    }
     layoutContent();
+    auto *slide = new QVariantAnimation(this);
+    slide->setDuration(checkboxSlideDuration);
+    slide->setEasingCurve(QEasingCurve::InOutQuad);
+    slide->setStartValue(from);
+    slide->setEndValue(0.0);
+    const QPointer<QGraphicsOpacityEffect> fadeRef = fade;
+    connect(slide, &QVariantAnimation::valueChanged, this, [this, from, fadeRef](const QVariant &value) {
+        m_slideOffset = value.toDouble();
+        if (fadeRef)
+            fadeRef->setOpacity(1.0 - m_slideOffset / from);
+        layoutContent();
+    });
+    connect(slide, &QVariantAnimation::finished, this, [this] {
+        m_slideOffset = 0;
+        m_checkbox->setGraphicsEffect(nullptr);
+        layoutContent();
+    });
+    m_slide = slide;
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QList<QWidget *> AppicationCellView::accessibilityChildren() const
+{
+    QList<QWidget *> children;
+    if (!m_checkbox->isHidden())
+        children.append(m_checkbox);
+    children.append(m_iconView);
+    const bool disclosure = !m_disclosure->isHidden();
+    if (disclosure)
+        children.append(m_disclosure);
+    children.append({m_nameLabel, m_sizeLabel, m_dateLabel});
+    if (disclosure)
+        children.append(m_extraInfoLabel);
+    return children;
+}
+
+void AppicationCellView::postAccessibilityLayoutChanged()
+{
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
 }
 
 void AppicationCellView::setBackgroundStyle(BackgroundStyle)
@@ -351,8 +463,12 @@ void AppicationCellView::updateExpandColapseButtonState()
 {
     const AppsContainerPtr item = m_appItem.lock();
     m_disclosure->setIsExpanded(item && item->isExpanded());
-    m_isGroupContainer = item && item->isGroupContainer();
+    const bool group = item && item->isGroupContainer();
+    const bool changed = group != m_isGroupContainer;
+    m_isGroupContainer = group;
     m_disclosure->setHidden(!m_isGroupContainer);
+    if (changed)
+        postAccessibilityLayoutChanged();
     layoutContent();
 }
 
@@ -391,8 +507,10 @@ void AppicationCellView::layoutContent()
     double x = contentsMargins().left() + CommonComponentsDrawer::tableViewBorderOffset + 12;
     if (m_isCheckboxVisible) {
         m_checkbox->move(int(x), int(midY - 8));
-        x += 16 + 10;
+        x += checkboxSlideDistance;
     }
+    // During the check box's slide the left part stands off its place by the slide's offset.
+    x += m_slideOffset;
     if (m_isGroupContainer) {
         m_disclosure->setGeometry(int(x), int(midY - 8), 16, 16);
         x += 16 + 8;

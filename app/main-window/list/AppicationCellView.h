@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class QVariantAnimation;
 
 namespace purgo {
 
@@ -68,7 +69,15 @@ public:
     [[nodiscard]] AppsContainerPtr appItem() const { return m_appItem.lock(); }
 
     [[nodiscard]] bool isCheckboxVisible() const { return m_isCheckboxVisible; }
+    /// Animated, the icon and the texts slide over to their new place in 0.3 s while a shown
+    /// check box fades in; otherwise everything moves at once.
     void setIsCheckboxVisible(bool visible, bool animated);
+    /// How far the content still stands from its laid-out place during the slide (0 at rest).
+    [[nodiscard]] double checkboxSlideOffset() const { return m_slideOffset; }
+    /// The accessibility children, in reading and navigation order: the check box (when shown),
+    /// the icon, the disclosure button (when shown), the name, the size and the date, and the
+    /// extra info (only with the disclosure button).
+    [[nodiscard]] QList<QWidget *> accessibilityChildren() const;
     /// The row became the selected one: the "New" badge goes for good.
     void wasSelected() { newImageClick(); }
     void onSelectedAppItemDidChanged();
@@ -119,6 +128,7 @@ private:
     void updateExpandColapseButtonState();
     void updateSecurityState();
     void layoutContent();
+    void postAccessibilityLayoutChanged();
     void onMaxSizeWidth(double width);
 
     std::shared_ptr<Links> m_links;
@@ -133,6 +143,8 @@ private:
     bool m_insecure = false;
     double m_nameTrailing = 120;
     double m_yCenter = 0;
+    double m_slideOffset = 0;
+    QPointer<QVariantAnimation> m_slide;
     QString m_cachedOnCheckboxImageName;
     CheckboxWithAccentBackground *m_checkbox = nullptr;
     CustomDisclosureButton *m_disclosure = nullptr;

@@ -4,9 +4,11 @@
 
 #include "app/main-window/list/tests/ListControllerFixture.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
+#include "app/ui-kit/controls/DisclosureButton.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/tests/AnimationTestSupport.h"
 #include "packages/common-controls/TextField.h"
 #include "permissions/privacy/AppPermissionsInfo.h"
 #include "platform/Clock.h"
@@ -14,6 +16,7 @@
 #include "utilities/ValueTracker.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -281,6 +284,115 @@ TEST_F(AppsListViewsTest, ExpertModeShowsTheCheckBoxes)
     ASSERT_FALSE(cell->extraInfoLabel()->isHidden());
     EXPECT_GT(cell->extraInfoLabel()->geometry().left(), cell->iconView()->geometry().right());
     saveArtefact(QStringLiteral("apps-list-expert-mode-narrow.png"));
+}
+
+TEST_F(AppsListViewsTest, CheckBoxSlidesTheContentOverAndBack)
+{
+    SteppedAnimationDriver driver;
+    // The remove mode takes a new change only after its lock has run out.
+    const auto setExpertMode = [this](bool on) {
+        clock->advance(AppsRemoveModeManager::ModeLockMs + 1);
+        drainMainQueue();
+        AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(on);
+        ASSERT_EQ(AppsRemoveModeManager::shared()->isExpertModeTurnOn(), on);
+    };
+    fillApplications();
+    start();
+    controller->updateContentWithSelectItem(editor);
+    drainMainQueue();
+    AppicationCellView *cell = cellOf(suite);
+    ASSERT_FALSE(cell->isCheckboxVisible());
+    const int iconAtRest = cell->iconView()->x();
+    const int nameAtRest = cell->nameLabel()->x();
+    saveArtefact(QStringLiteral("apps-list-checkbox-slide-before.png"));
+
+    // Shown: the content starts where it stood and ends one check box further right.
+    setExpertMode(true);
+    ASSERT_EQ(cellOf(suite), cell);
+    EXPECT_TRUE(cell->isCheckboxVisible());
+    EXPECT_EQ(cell->iconView()->x(), iconAtRest);
+    EXPECT_EQ(cell->nameLabel()->x(), nameAtRest);
+    driver.step(150);
+    EXPECT_GT(cell->iconView()->x(), iconAtRest);
+    EXPECT_LT(cell->iconView()->x(), iconAtRest + 26);
+    EXPECT_GT(cell->checkbox()->graphicsEffect() ? 1 : 0, 0) << "the check box fades in";
+    saveArtefact(QStringLiteral("apps-list-checkbox-slide-middle.png"));
+    driver.step(200);
+    EXPECT_EQ(cell->iconView()->x(), iconAtRest + 26);
+    EXPECT_EQ(cell->nameLabel()->x(), nameAtRest + 26);
+    EXPECT_EQ(cell->checkboxSlideOffset(), 0.0);
+    EXPECT_EQ(cell->checkbox()->graphicsEffect(), nullptr);
+    EXPECT_LT(cell->checkbox()->geometry().right(), cell->disclosureButton()->x());
+    saveArtefact(QStringLiteral("apps-list-checkbox-slide-after.png"));
+
+    // Hidden: the check box goes at once, the content slides back from where it stood.
+    // (Leaving expert mode reloads the rows; a reused cell goes on with its slide.)
+    setExpertMode(false);
+    cell = cellOf(suite);
+    EXPECT_TRUE(cell->checkbox()->isHidden());
+    EXPECT_EQ(cell->iconView()->x(), iconAtRest + 26);
+    driver.step(350);
+    EXPECT_EQ(cell->iconView()->x(), iconAtRest);
+    EXPECT_EQ(cell->nameLabel()->x(), nameAtRest);
+
+    // Turned back midway, the new slide starts from the content's place of the moment.
+    setExpertMode(true);
+    cell = cellOf(suite);
+    driver.step(150);
+    clock->advance(AppsRemoveModeManager::ModeLockMs + 1);
+    drainMainQueue();
+    const int midway = cell->iconView()->x();
+    EXPECT_GT(midway, iconAtRest);
+    setExpertMode(false);
+    cell = cellOf(suite);
+    EXPECT_EQ(cell->iconView()->x(), midway);
+    driver.step(350);
+    EXPECT_EQ(cell->iconView()->x(), iconAtRest);
+
+    // Not animated (a cell handed out again), the content is in place at once.
+    cell->setIsCheckboxVisible(true, false);
+    EXPECT_EQ(cell->iconView()->x(), iconAtRest + 26);
+}
+
+TEST_F(AppsListViewsTest, CellAccessibilityChildrenInTheirOrder)
+{
+    fillApplications();
+    start();
+    const auto childrenOf = [](AppicationCellView *cell) {
+        QList<QObject *> objects;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(cell);
+        EXPECT_NE(face, nullptr);
+        if (!face)
+            return objects;
+        EXPECT_EQ(face->role(), QAccessible::Cell);
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface *child = face->child(i);
+            objects.append(child ? child->object() : nullptr);
+            if (child)
+                EXPECT_EQ(face->indexOfChild(child), i);
+        }
+        return objects;
+    };
+    AppicationCellView *group = cellOf(suite);
+    AppicationCellView *member = cellOf(editor);
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(member, nullptr);
+
+    // Without check boxes: a group lists its disclosure button and its count, a member neither.
+    EXPECT_EQ(childrenOf(group), (QList<QObject *>{group->iconView(), group->disclosureButton(), group->nameLabel(),
+                                                   group->sizeLabel(), group->dateLabel(), group->extraInfoLabel()}));
+    EXPECT_EQ(childrenOf(member),
+              (QList<QObject *>{member->iconView(), member->nameLabel(), member->sizeLabel(), member->dateLabel()}));
+
+    // With check boxes, the box leads.
+    AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(true);
+    drainMainQueue();
+    group = cellOf(suite);
+    member = cellOf(editor);
+    EXPECT_EQ(childrenOf(group), (QList<QObject *>{group->checkbox(), group->iconView(), group->disclosureButton(),
+                                                   group->nameLabel(), group->sizeLabel(), group->dateLabel(),
+                                                   group->extraInfoLabel()}));
+    EXPECT_EQ(childrenOf(member).first(), member->checkbox());
 }
 
 TEST_F(AppsListViewsTest, SearchFieldFiltersAndTheNoResultsPageClearsIt)
