@@ -44,6 +44,14 @@ AttributedString styled(const QString &text, FigmaColor colour, FigmaTextStyle s
         ->convertString(MarkupStyleBridge::prepareString(text));
 }
 
+/// Places a one-line label in its 16-point slot; a font taller than the slot (as the substitute
+/// fonts here are) grows the label around the slot's middle instead of cutting its descenders.
+void placeLine(QWidget *label, double x, double top, double width)
+{
+    const int height = std::max(16, label->sizeHint().height());
+    label->setGeometry(int(x), int(top) - (height - 16) / 2, int(width), height);
+}
+
 std::weak_ptr<AppsContainer> &oneClickItem()
 {
     static std::weak_ptr<AppsContainer> item;
@@ -525,7 +533,7 @@ void AppicationCellView::layoutContent()
     double right = w - CommonComponentsDrawer::tableViewBorderOffset - 14;
     const int sizeWidth = m_sizeLabel->isHidden() ? 0 : m_sizeLabel->sizeHint().width();
     if (!m_sizeLabel->isHidden()) {
-        m_sizeLabel->setGeometry(int(right - sizeWidth), int(midY - 8), sizeWidth, 16);
+        placeLine(m_sizeLabel, right - sizeWidth, midY - 8, sizeWidth);
         if (m_isLeftOvers)
             sizeLabelMaxWidthTracker()->updateValue(sizeWidth);
     }
@@ -534,7 +542,7 @@ void AppicationCellView::layoutContent()
     if (!m_extraInfoLabel->isHidden()) {
         // In a narrow row the label is cut (its tooltip keeps the text) rather than laid over the icon.
         const int extraWidth = int(std::max(0.0, std::min({double(m_extraInfoLabel->sizeHint().width()), 140.0, nameEnd - x})));
-        m_extraInfoLabel->setGeometry(int(nameEnd - extraWidth), int(midY - 8), extraWidth, 16);
+        placeLine(m_extraInfoLabel, nameEnd - extraWidth, midY - 8, extraWidth);
         nameEnd -= extraWidth + 10;
     }
     if (m_insecure) {
@@ -549,8 +557,8 @@ void AppicationCellView::layoutContent()
         nameWidth = std::max(0.0, std::min(nameWidth - badgeWidth - 6, double(m_nameLabel->sizeHint().width())));
         m_badge->setGeometry(int(x + nameWidth + 6), int(nameY - 1), int(badgeWidth), 18);
     }
-    m_nameLabel->setGeometry(int(x), int(nameY), int(nameWidth), 16);
-    m_dateLabel->setGeometry(int(x), int(midY + 2), int(std::max(0.0, nameEnd - x)), 16);
+    placeLine(m_nameLabel, x, nameY, nameWidth);
+    placeLine(m_dateLabel, x, midY + 2, std::max(0.0, nameEnd - x));
 }
 
 AppicationCellView *AppicationRowView::cellView() const

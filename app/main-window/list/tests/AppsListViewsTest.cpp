@@ -117,6 +117,9 @@ TEST_F(AppsListViewsTest, ApplicationsWithSectionsAndAGroupInBothAppearances)
     // A name holding markup shows as typed.
     const AppsListItemPtr mailRow = controller->contentPresenter().orderedArray().at(1);
     EXPECT_EQ(cellOf(mailRow)->nameLabel()->stringValue(), QStringLiteral("Mail & <b>Post</b>"));
+    // Every text of a row gets the height its font needs, so no descender is cut.
+    for (const TQTextField *label : {cellOf(mailRow)->nameLabel(), cellOf(mailRow)->dateLabel(), cellOf(mailRow)->sizeLabel()})
+        EXPECT_GE(label->height(), label->sizeHint().height()) << label->stringValue().toStdString();
 
     saveArtefact(QStringLiteral("apps-list-applications-light.png"));
     AppAppearance::setCurrent(Appearance::Dark);
