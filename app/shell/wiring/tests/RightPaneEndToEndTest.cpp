@@ -21,6 +21,7 @@
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "leftovers/separation/ScanningDirectoryNameListener.h"
 #include "packages/common-controls/TextField.h"
+#include "platform/CodeSigning.h"
 #include "platform/NotificationCenter.h"
 #include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"
@@ -120,7 +121,10 @@ protected:
         ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
         wireOfflineScan();
         wireRightPane();
+        // The program finds the signing tool beside itself; this binary is told where it is.
+        platform::CodeSigning::setToolPath(QStringLiteral(PURGO_CODESIGN_TOOL));
     }
+    void TearDown() override { platform::CodeSigning::setToolPath({}); }
 
     demo::DemoTree tree;
 
@@ -261,14 +265,15 @@ TEST_F(RightPaneEndToEndTest, ScanningLineThenPlaceholderThenTheSelectedApplicat
     fileInfo.showItem(item);
 
     const QString vendor = chosen->bundleIdentifier.section(QLatin1Char('.'), 1, 1);
-    ASSERT_TRUE(spinUntil([&] { return headerVC->developerName().has_value() && headerVC->notarizationState().has_value(); }, 20000))
-        << "no developer or verification answer";
+    EXPECT_TRUE(spinUntil([&] { return headerVC->notarizationState().has_value(); }, 20000)) << "no verification answer";
+    ASSERT_TRUE(spinUntil([&] { return headerVC->developerName().has_value(); }, 20000)) << "no developer answer";
     drain();
     EXPECT_EQ(headerVC->developerName().value_or(QString()), vendor);
+    EXPECT_EQ(headerVC->notarizationState(), NotarizationState::notarizedDeveloperID);
     ASSERT_TRUE(headerVC->titleLabel);
     EXPECT_EQ(headerVC->titleLabel->stringValue(), item->displayName());
-    ASSERT_TRUE(headerVC->developerLabel);
-    EXPECT_TRUE(headerVC->developerLabel->stringValue().contains(vendor)) << headerVC->developerLabel->stringValue().toStdString();
+    ASSERT_TRUE(headerVC->developerDescription);
+    EXPECT_EQ(headerVC->developerDescription->stringValue(), vendor);
 
     auto *fileInfoVC = dynamic_cast<AppFileInfoViewControllerImpl *>(fileInfo.vc());
     ASSERT_TRUE(fileInfoVC);
