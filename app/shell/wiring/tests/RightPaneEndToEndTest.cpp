@@ -38,20 +38,6 @@ namespace {
 
 constexpr qint64 kScanPatienceMs = 5 * 60 * 1000;
 
-void drain()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
-
-void save(QWidget *view, const QString &name)
-{
-    drain();
-    const QString folder = binaryDir() + QStringLiteral("/artefacts");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(view->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
-
 /// Sits between the separator and the placeholder's listener: keeps the description each report
 /// asks for (in order) and passes the report on.
 class RecordingListener final : public ScanningDirectoryNameListener
@@ -160,7 +146,7 @@ TEST_F(RightPaneEndToEndTest, ScanningLineThenPlaceholderThenTheSelectedApplicat
     ASSERT_TRUE(placeholderListener) << "the placeholder did not register with the separator";
     const auto recorder = std::make_shared<RecordingListener>(placeholderListener);
     separator->setScanningDirectoryNameListener(recorder);
-    drain();
+    drainEvents();
 
     // The scan, sampling the line at every turn of the loop.
     const auto manager = AppsListManager::sharedManager();
@@ -178,13 +164,13 @@ TEST_F(RightPaneEndToEndTest, ScanningLineThenPlaceholderThenTheSelectedApplicat
         [&] {
             sample();
             if (!savedMidScan && recorder->reports().size() > 3) {
-                save(&window, QStringLiteral("right-pane-end-to-end-scanning"));
+                saveArtefact(&window, QStringLiteral("right-pane-end-to-end-scanning"));
                 savedMidScan = true;
             }
             return finished && !manager->isScanning();
         },
         kScanPatienceMs));
-    drain();
+    drainEvents();
     sample();
 
     // Every line shown is the description of a report that came before it, and the last report's
@@ -224,7 +210,7 @@ TEST_F(RightPaneEndToEndTest, ScanningLineThenPlaceholderThenTheSelectedApplicat
     EXPECT_TRUE(container->emptySelectionStateVC());
     EXPECT_TRUE(container->emptySelectionStateVisible());
     EXPECT_FALSE(container->scanningStateVisible());
-    save(&window, QStringLiteral("right-pane-end-to-end-placeholder"));
+    saveArtefact(&window, QStringLiteral("right-pane-end-to-end-placeholder"));
 
     // An application whose signing record names its developer, as the scan found it.
     const demo::DemoApp *chosen = nullptr;
@@ -267,7 +253,7 @@ TEST_F(RightPaneEndToEndTest, ScanningLineThenPlaceholderThenTheSelectedApplicat
     const QString vendor = chosen->bundleIdentifier.section(QLatin1Char('.'), 1, 1);
     EXPECT_TRUE(spinUntil([&] { return headerVC->notarizationState().has_value(); }, 20000)) << "no verification answer";
     ASSERT_TRUE(spinUntil([&] { return headerVC->developerName().has_value(); }, 20000)) << "no developer answer";
-    drain();
+    drainEvents();
     EXPECT_EQ(headerVC->developerName().value_or(QString()), vendor);
     EXPECT_EQ(headerVC->notarizationState(), NotarizationState::notarizedDeveloperID);
     ASSERT_TRUE(headerVC->titleLabel);
@@ -285,12 +271,12 @@ TEST_F(RightPaneEndToEndTest, ScanningLineThenPlaceholderThenTheSelectedApplicat
     for (qsizetype row = 1; row < rows.size(); ++row)
         dated += !rows.at(row).info.isEmpty() && rows.at(row).info != QLatin1String("--");
     EXPECT_GT(dated, 0) << "no dates shown";
-    save(&details, QStringLiteral("right-pane-end-to-end-details"));
-    save(&window, QStringLiteral("right-pane-end-to-end-selected"));
+    saveArtefact(&details, QStringLiteral("right-pane-end-to-end-details"));
+    saveArtefact(&window, QStringLiteral("right-pane-end-to-end-selected"));
 
     separator->setScanningDirectoryNameListener(placeholderListener);
     container.reset();
-    drain();
+    drainEvents();
 }
 
 } // namespace
