@@ -7,9 +7,15 @@
 #include "apps/list/AppsListManager.h"
 #include "platform/Bundle.h"
 #include "platform/SystemRoot.h"
+#include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
 
 namespace purgo::test {
 
@@ -34,6 +40,22 @@ inline void wireOfflineScan()
         environment.requestPromotionAutoShow = [] {};
     };
     wireScan(offline);
+}
+
+/// A few turns of the event loop, for queued blocks and layouts.
+inline void drainEvents()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+/// Grabs `view`, after a few turns of the loop, to "artefacts/<name>.png" in the build folder.
+inline void saveArtefact(QWidget *view, const QString &name)
+{
+    drainEvents();
+    const QString folder = binaryDir() + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(view->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 } // namespace purgo::test

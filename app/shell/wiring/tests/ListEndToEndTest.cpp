@@ -46,20 +46,6 @@ struct Sample
     qint64 rows = 0;
 };
 
-void drain()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
-
-void save(QWidget *view, const QString &name)
-{
-    drain();
-    const QString folder = binaryDir() + QStringLiteral("/artefacts");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(view->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
-
 /// An installed application of `list` with a group holding a file another entry shares.
 AppsContainerPtr applicationWithSharedFiles(const QList<AppsContainerPtr> &list)
 {
@@ -92,7 +78,7 @@ protected:
         ConcurrentSelectionAlertManager::setMainWindowProvider({});
         AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(false);
         controller.reset();
-        drain();
+        drainEvents();
     }
 
     demo::DemoTree tree;
@@ -127,7 +113,7 @@ TEST_F(ListEndToEndTest, AScanQueryTickAndSkipListThroughTheColumn)
     noResults.view()->hide();
     window.resize(900, 640);
     window.show();
-    drain();
+    drainEvents();
 
     // The quick look at the Applications folders comes first, as at the program's start.
     const auto light = ApplicationsDirectoryLightScanner::shared();
@@ -155,7 +141,7 @@ TEST_F(ListEndToEndTest, AScanQueryTickAndSkipListThroughTheColumn)
             return finished && !manager->isScanning();
         },
         kScanPatienceMs));
-    drain();
+    drainEvents();
     EXPECT_TRUE(host->calls.contains(QStringLiteral("scanStarted")));
     EXPECT_TRUE(host->calls.contains(QStringLiteral("scanFinished")));
     // Applications appear during the scan: the quick list's while fewer than ten are known, the
@@ -176,7 +162,7 @@ TEST_F(ListEndToEndTest, AScanQueryTickAndSkipListThroughTheColumn)
     ASSERT_GE(manager->getList()->countOfApps(), 10);
     EXPECT_EQ(controller->currentAppList(), manager->getList());
     EXPECT_GE(all.size(), 10);
-    save(&window, QStringLiteral("list-end-to-end-scanned"));
+    saveArtefact(&window, QStringLiteral("list-end-to-end-scanned"));
 
     // A query filters; one that finds nothing shows the page whose button clears it.
     auto *search = dynamic_cast<SearchBarViewController *>(controller->searchBarPresenter().get());
@@ -184,20 +170,20 @@ TEST_F(ListEndToEndTest, AScanQueryTickAndSkipListThroughTheColumn)
     const QString name = all.first()->displayName();
     search->expand(false); // as the magnifier opens it, without the animation
     QTest::keyClicks(search->searchTextField(), name.left(4));
-    drain();
+    drainEvents();
     EXPECT_EQ(controller->searchQuery(), name.left(4));
     EXPECT_LT(controller->contentPresenter().filteredAppsCount(), all.size());
     EXPECT_TRUE(controller->contentPresenter().appsAfterFilter().contains(all.first()));
     search->searchTextField()->clear();
     QTest::keyClicks(search->searchTextField(), QStringLiteral("qqzzxx"));
-    drain();
+    drainEvents();
     EXPECT_TRUE(controller->hasntResultsForNonEmptySearchQuery());
     noResults.updateContent();
     noResults.view()->show();
-    save(&window, QStringLiteral("list-end-to-end-no-results"));
+    saveArtefact(&window, QStringLiteral("list-end-to-end-no-results"));
     ASSERT_TRUE(noResults.showAllApplicationsBtn());
     QTest::mouseClick(noResults.showAllApplicationsBtn(), Qt::LeftButton);
-    drain();
+    drainEvents();
     EXPECT_EQ(controller->searchQuery(), QString());
     EXPECT_EQ(controller->contentPresenter().filteredAppsCount(), all.size());
 
@@ -205,18 +191,18 @@ TEST_F(ListEndToEndTest, AScanQueryTickAndSkipListThroughTheColumn)
     const AppsContainerPtr sharing = applicationWithSharedFiles(all);
     ASSERT_TRUE(sharing) << "the scan gave no application with shared files";
     AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(true);
-    drain();
+    drainEvents();
     controller->updateContentWithSelectItem(sharing);
     const int updatesBefore = bar->updates;
     EXPECT_FALSE(controller->isSomeItemsSelectedForRemove());
     controller->processCheckboxSelectionForAppsContainer(sharing);
     ASSERT_TRUE(spinUntil([&] { return !asked.isEmpty(); }, 10000)) << "no question asked";
     ASSERT_TRUE(spinUntil([&] { return sharing->dependenciesContainer()->hasAnySelected(); }, 10000));
-    drain();
+    drainEvents();
     EXPECT_GT(bar->updates, updatesBefore);
     EXPECT_TRUE(controller->isSomeItemsSelectedForRemove());
     EXPECT_TRUE(spinUntil([&] { return sharing->dependenciesContainer()->getSizeOfDependenciesInRemoveList() > 0; }, 20000));
-    save(&window, QStringLiteral("list-end-to-end-ticked"));
+    saveArtefact(&window, QStringLiteral("list-end-to-end-ticked"));
 
     // "Add to Skip List" on an application of its own: the row goes, its neighbour is selected and
     // the skip list keeps the bundle's path.
@@ -230,14 +216,14 @@ TEST_F(ListEndToEndTest, AScanQueryTickAndSkipListThroughTheColumn)
     const QString bundlePath = skipped->getMainBundleDependencyItem()->getPathOfItem();
     controller->updateContentWithSelectItem(skipped);
     controller->moveItemForContextMenuToSkipList();
-    drain();
+    drainEvents();
     EXPECT_EQ(controller->getSelectedAppItem(), neighbour);
     EXPECT_FALSE(controller->contentPresenter().appsAfterFilter().contains(skipped));
     QStringList skipPaths;
     for (const SkipListItemPtr &item : SkipListManager::shared()->cachedItemsArray())
         skipPaths.append(item->path());
     EXPECT_TRUE(skipPaths.contains(bundlePath)) << skipPaths.join(u' ').toStdString() << " lacks " << bundlePath.toStdString();
-    save(&window, QStringLiteral("list-end-to-end-skipped"));
+    saveArtefact(&window, QStringLiteral("list-end-to-end-skipped"));
 }
 
 } // namespace
