@@ -288,11 +288,14 @@ void DependenciesScanningStateViewController::relayout()
     textLabel->setGeometry(m_lineRect);
     showTitle();
     descriptionLabel->setPreferredMaxLayoutWidth(qMax(0, bounds.width() - 48));
-    descriptionLabel->setGeometry(24, textTop + ScanningLineHeight + 4, qMax(0, bounds.width() - 48),
-                                  qMax(ScanningLineHeight, descriptionLabel->sizeHint().height()));
+    const int descriptionHeight = qMax(ScanningLineHeight, descriptionLabel->sizeHint().height());
+    descriptionLabel->setGeometry(24, textTop + ScanningLineHeight + 4, qMax(0, bounds.width() - 48), descriptionHeight);
+    // The hint goes below the texts; in a pane too short for it, it is left out rather than laid
+    // over the scanning line.
     const int hintWidth = qMin(bounds.width() - 48, 420);
-    m_dndHintContainer->setGeometry((bounds.width() - hintWidth) / 2, qMin(bounds.height() - ScanningHintHeight - 16, textTop + 2 * ScanningLineHeight + 20),
-                                    hintWidth, ScanningHintHeight);
+    const int hintTop = textTop + ScanningLineHeight + 4 + descriptionHeight + 16;
+    m_dndHintContainer->setGeometry((bounds.width() - hintWidth) / 2, hintTop, hintWidth, ScanningHintHeight);
+    m_dndHintContainer->setVisible(hintTop + ScanningHintHeight + 16 <= bounds.height());
 }
 
 bool DependenciesScanningStateViewController::eventFilter(QObject *watched, QEvent *event)

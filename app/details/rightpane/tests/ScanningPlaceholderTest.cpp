@@ -163,6 +163,27 @@ TEST_F(ScanningPlaceholderTest, ALongPathIsCutInTheMiddle)
     EXPECT_EQ(vc.textLabel->toolTip(), QStringLiteral("Scanning ") + path);
 }
 
+TEST_F(ScanningPlaceholderTest, TheHintNeverCoversTheTexts)
+{
+    DependenciesScanningStateViewController vc;
+    QWidget *view = vc.view();
+    view->show();
+    vc.onScanningDirectoryChangedWithDirectoryName(QStringLiteral("/Users/tester/Library/Caches"));
+    for (const int height : {1000, 700, 400}) {
+        SCOPED_TRACE(height);
+        view->resize(700, height);
+        processEvents();
+        QWidget *hint = vc.dndHintContainer();
+        if (height == 1000)
+            EXPECT_TRUE(hint->isVisible());
+        if (hint->isVisible()) {
+            EXPECT_FALSE(hint->geometry().intersects(vc.textLabel->geometry()));
+            EXPECT_FALSE(hint->geometry().intersects(vc.descriptionLabel->geometry()));
+            EXPECT_LE(hint->geometry().bottom(), height);
+        }
+    }
+}
+
 TEST_F(ScanningPlaceholderTest, Picture)
 {
     usableApps = 3;
