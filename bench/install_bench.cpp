@@ -1,7 +1,7 @@
 // Unpacks a zip and a tar.gz of an application-like tree (20,000 files) with the in-process
 // extractor and with `bsdtar -xf` (or, without bsdtar, libarchive's plain disk writer), each in a
 // child process whose peak memory is read with getrusage; then downloads the same bytes from
-// 127.0.0.1 with streaming and hashing, and with a plain reply written to disk.
+// 127.0.0.1 with streaming and SHA-256 hashing, and with a plain reply written to disk.
 //
 //   purgo_bench_install [--size-mb N]   (default 1024)
 
@@ -208,6 +208,8 @@ int main(int argc, char *argv[])
     request.url = url;
     request.allowLoopbackHttp = true;
     request.maxBytes = total + 1;
+    // One digest, as an update download asks for (SHA-256 here, the fast one with SHA-NI).
+    request.sha512 = false;
     // "--rounds N": hashed and plain downloads alternate N times (the machine's load changes);
     // the medians are compared.
     int rounds = 1;

@@ -78,6 +78,10 @@ struct HttpDownload
     std::function<void(qint64 received, qint64 expected)> progress;
     /// Set to stop the download (Cancelled).
     std::shared_ptr<std::atomic_bool> cancel;
+    /// The digests computed while writing; one left off stays empty in the result. Each costs a
+    /// thread and, for SHA-512, more time than a fast download takes, so ask only for those used.
+    bool sha256 = true;
+    bool sha512 = true;
 };
 
 /// A finished download: the file lies alone in a fresh private folder that the caller owns.
@@ -90,8 +94,8 @@ struct HttpDownloadResult
     QUrl finalUrl;
     /// The raw "Content-Disposition" header, empty when absent.
     QByteArray contentDisposition;
-    QByteArray sha256; ///< of the bytes written, computed while writing
-    QByteArray sha512;
+    QByteArray sha256; ///< of the bytes written, computed while writing; empty when not asked for
+    QByteArray sha512; ///< likewise
 };
 
 /// HTTP(S) over Qt Network.

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -165,10 +166,15 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     enum class Failure { None, Cancelled, Idle, TooLarge, BadRedirect, Status, Write };
     Failure failure = Failure::None;
     int failedStatus = 0;
-    // OpenSSL's digests (several times faster than the portable ones), each on its own thread.
-    DigestWorker sha256(EVP_sha256());
-    DigestWorker sha512(EVP_sha512());
-    if (!sha256.ok() || !sha512.ok())
+    // OpenSSL's digests (several times faster than the portable ones), each asked for on its own
+    // thread.
+    std::optional<DigestWorker> sha256;
+    std::optional<DigestWorker> sha512;
+    if (request.sha256)
+        sha256.emplace(EVP_sha256());
+    if (request.sha512)
+        sha512.emplace(EVP_sha512());
+    if ((sha256 && !sha256->ok()) || (sha512 && !sha512->ok()))
         return Error::platform(Error::IoError, QStringLiteral("cannot start the digests"));
     qint64 received = 0;
     qint64 expected = -1;
@@ -198,8 +204,10 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
             fail(Failure::Write);
             return;
         }
-        sha256.add(chunk);
-        sha512.add(chunk);
+        if (sha256)
+            sha256->add(chunk);
+        if (sha512)
+            sha512->add(chunk);
         sinceData.restart();
         if (request.progress)
             request.progress(received, expected);
@@ -279,8 +287,10 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     result.statusCode = status.toInt();
     result.finalUrl = reply->url();
     result.contentDisposition = reply->rawHeader("Content-Disposition");
-    result.sha256 = sha256.finish();
-    result.sha512 = sha512.finish();
+    if (sha256)
+        result.sha256 = sha256->finish();
+    if (sha512)
+        result.sha512 = sha512->finish();
     cleanup.keep = true;
     return result;
 }

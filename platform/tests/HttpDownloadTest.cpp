@@ -98,6 +98,30 @@ TEST(HttpDownloadTest, StreamsIntoAFreshFolderAndHashes)
     EXPECT_EQ(QFileInfo(a->folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
+TEST(HttpDownloadTest, ComputesOnlyTheDigestsAskedFor)
+{
+    DownloadServer server;
+    const QByteArray body(300000, 'z');
+    struct Row
+    {
+        const char *label;
+        bool sha256;
+        bool sha512;
+    };
+    for (const Row &row : {Row{"sha256 only", true, false}, Row{"sha512 only", false, true}, Row{"none", false, false}}) {
+        SCOPED_TRACE(row.label);
+        HttpDownload request = loopback(server.url(QStringLiteral("/file.zip")));
+        request.sha256 = row.sha256;
+        request.sha512 = row.sha512;
+        const Result<HttpDownloadResult> r = HttpClient::download(request);
+        ASSERT_TRUE(r) << r.error().message().toStdString();
+        EXPECT_EQ(purgo::test::readFile(r->filePath), body);
+        EXPECT_EQ(r->sha256, row.sha256 ? QCryptographicHash::hash(body, QCryptographicHash::Sha256) : QByteArray());
+        EXPECT_EQ(r->sha512, row.sha512 ? QCryptographicHash::hash(body, QCryptographicHash::Sha512) : QByteArray());
+        QDir(r->folder).removeRecursively();
+    }
+}
+
 TEST(HttpDownloadTest, ProgressWithoutALength)
 {
     DownloadServer server;

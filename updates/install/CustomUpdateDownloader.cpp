@@ -73,14 +73,15 @@ QString dispositionName(const QByteArray &header)
 
 } // namespace
 
-std::shared_ptr<CustomUpdateDownloader> CustomUpdateDownloader::make(const QUrl &url,
+std::shared_ptr<CustomUpdateDownloader> CustomUpdateDownloader::make(const QUrl &url, const QString &digestAlgorithm,
                                                                      std::weak_ptr<CustomUpdateDownloaderListener> listener)
 {
-    return std::make_shared<CustomUpdateDownloader>(Private{}, url, std::move(listener));
+    return std::make_shared<CustomUpdateDownloader>(Private{}, url, digestAlgorithm, std::move(listener));
 }
 
-CustomUpdateDownloader::CustomUpdateDownloader(Private, QUrl url, std::weak_ptr<CustomUpdateDownloaderListener> listener)
-    : m_url(std::move(url)), m_listener(std::move(listener))
+CustomUpdateDownloader::CustomUpdateDownloader(Private, QUrl url, QString digestAlgorithm,
+                                               std::weak_ptr<CustomUpdateDownloaderListener> listener)
+    : m_url(std::move(url)), m_digestAlgorithm(std::move(digestAlgorithm)), m_listener(std::move(listener))
 {
 }
 
@@ -131,6 +132,8 @@ void CustomUpdateDownloader::run()
     request.url = m_url;
     request.allowLoopbackHttp = g_allowLoopbackHttp;
     request.cancel = m_cancel;
+    request.sha256 = m_digestAlgorithm == QLatin1String("sha256");
+    request.sha512 = m_digestAlgorithm == QLatin1String("sha512");
     request.progress = [this](qint64 received, qint64 expected) {
         const double value = expected > 0 ? double(received) / double(expected) : 0.0;
         if (auto listener = m_listener.lock())

@@ -29,7 +29,8 @@ public:
 /// safe path component: the server's suggested name, else the last component of the address it
 /// was started with. A status outside 2xx, 60 s without data and the size cap fail; `cancel`
 /// fails with the cancelled error (domain "NSURLErrorDomain", code -999). Exactly one of
-/// `downloaderDidFinish` and `downloaderDidFail` is reported.
+/// `downloaderDidFinish` and `downloaderDidFail` is reported. Only the digest named at creation
+/// ("sha256" or "sha512"; none for any other name) is computed while the file arrives.
 class CustomUpdateDownloader final : public std::enable_shared_from_this<CustomUpdateDownloader>
 {
     struct Private
@@ -40,9 +41,9 @@ public:
     static inline const QString CancelledDomain = QStringLiteral("NSURLErrorDomain");
     static constexpr int CancelledCode = -999;
 
-    [[nodiscard]] static std::shared_ptr<CustomUpdateDownloader> make(const QUrl &url,
+    [[nodiscard]] static std::shared_ptr<CustomUpdateDownloader> make(const QUrl &url, const QString &digestAlgorithm,
                                                                       std::weak_ptr<CustomUpdateDownloaderListener> listener);
-    CustomUpdateDownloader(Private, QUrl url, std::weak_ptr<CustomUpdateDownloaderListener> listener);
+    CustomUpdateDownloader(Private, QUrl url, QString digestAlgorithm, std::weak_ptr<CustomUpdateDownloaderListener> listener);
 
     /// Starts the download on a worker thread.
     void start();
@@ -50,7 +51,8 @@ public:
     void cancel();
 
     [[nodiscard]] const QUrl &url() const { return m_url; }
-    /// The digest of the finished file by algorithm ("sha256", "sha512"); empty before.
+    /// The digest of the finished file by algorithm ("sha256", "sha512"); empty before, and for
+    /// an algorithm not named at creation.
     [[nodiscard]] QByteArray digest(const QString &algorithm) const;
     /// The folder that holds the finished file (the caller removes it).
     [[nodiscard]] QString folder() const;
@@ -67,6 +69,7 @@ private:
     void run();
 
     const QUrl m_url;
+    const QString m_digestAlgorithm;
     const std::weak_ptr<CustomUpdateDownloaderListener> m_listener;
     std::atomic_bool m_downloading{false};
     std::shared_ptr<std::atomic_bool> m_cancel = std::make_shared<std::atomic_bool>(false);

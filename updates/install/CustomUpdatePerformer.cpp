@@ -109,7 +109,10 @@ void CustomUpdatePerformer::start(const platform::BundlePtr &)
         return;
     }
     log(UpdateLogStatus::Kind::startDownloading);
-    auto downloader = CustomUpdateDownloader::make(*url, weak_from_this());
+    // Only the digest the file is checked against is computed.
+    const auto update = std::dynamic_pointer_cast<ApplicationUpdate>(item());
+    const std::optional<DownloadDigest> expected = update ? update->downloadDigest() : std::nullopt;
+    auto downloader = CustomUpdateDownloader::make(*url, expected ? expected->algorithm : QString(), weak_from_this());
     {
         std::lock_guard guard(m_lock);
         if (m_isStopped)
@@ -128,8 +131,10 @@ void CustomUpdatePerformer::downloaderDidFinish(CustomUpdateDownloader &download
     }
     const auto update = std::dynamic_pointer_cast<ApplicationUpdate>(item());
     if (const std::optional<DownloadDigest> expected = update ? update->downloadDigest() : std::nullopt) {
-        // An undecodable digest (empty) matches no file: such a download is refused.
-        if (expected->expected.isEmpty() || downloader.digest(expected->algorithm) != expected->expected) {
+        // An undecodable digest (empty) matches no file, nor does one not computed (an unknown
+        // algorithm): such a download is refused.
+        const QByteArray actual = downloader.digest(expected->algorithm);
+        if (expected->expected.isEmpty() || actual.isEmpty() || actual != expected->expected) {
             report(UpdatePerformerEvent::failed(UpdaterError(
                 UpdaterError::Kind::CIDownloadFailed,
                 Error(Domain, 1, QStringLiteral("The downloaded file does not match the feed's %1 digest").arg(expected->algorithm)))));

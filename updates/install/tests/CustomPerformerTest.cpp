@@ -209,7 +209,8 @@ protected:
         m_files.insert(name, bytes);
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha512);
     }
-    std::shared_ptr<ApplicationUpdate> update(const QString &file, std::optional<QByteArray> sha512 = std::nullopt)
+    std::shared_ptr<ApplicationUpdate> update(const QString &file, std::optional<QByteArray> digest = std::nullopt,
+                                              const QString &algorithm = QStringLiteral("sha512"))
     {
         ApplicationUpdateValues values;
         values.path = m_app;
@@ -218,8 +219,8 @@ protected:
         values.currentVersion = QStringLiteral("1.0");
         values.updateVersion = QStringLiteral("2.0");
         values.updateDownloadURL = QUrl(QStringLiteral("%1://127.0.0.1:%2/files/%3").arg(m_scheme).arg(m_port).arg(file));
-        if (sha512)
-            values.downloadDigest = DownloadDigest{QStringLiteral("sha512"), *sha512};
+        if (digest)
+            values.downloadDigest = DownloadDigest{algorithm, *digest};
         values.canBeUpdated = true;
         return ApplicationUpdate::make(values);
     }
@@ -281,6 +282,20 @@ TEST_F(CustomPerformerTest, ADemoApplicationBecomesTheNewVersion)
         << "temporary folders are removed at the report";
 }
 
+TEST_F(CustomPerformerTest, ASha256DigestIsChecked)
+{
+    serve(QStringLiteral("Demo-2.0.zip"), ArchiveFormat::zip, demo());
+    QByteArray sha256;
+    {
+        std::lock_guard guard(m_filesLock);
+        sha256 = QCryptographicHash::hash(m_files.value(QStringLiteral("Demo-2.0.zip")), QCryptographicHash::Sha256);
+    }
+    const auto finals = run(update(QStringLiteral("Demo-2.0.zip"), sha256, QStringLiteral("sha256")));
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].kind, UpdatePerformerEvent::Kind::successfullyUpdated);
+    EXPECT_EQ(installedBinary(), QByteArray("#!/bin/sh\necho 2.0\n"));
+}
+
 TEST_F(CustomPerformerTest, RefusedBeforeAnyInstaller)
 {
     // The installed application is signed by one team.
@@ -296,7 +311,7 @@ TEST_F(CustomPerformerTest, RefusedBeforeAnyInstaller)
     tooNew[2] = ArchiveMember::file("Demo.app/Contents/Info.plist",
                                     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.demo</string>"
                                     "<key>CFBundleShortVersionString</key><string>2.0</string><key>LSMinimumSystemVersion</key><string>99.0</string></dict></plist>");
-    serve(QStringLiteral("right.zip"), ArchiveFormat::zip, signedBySame);
+    const QByteArray rightSha512 = serve(QStringLiteral("right.zip"), ArchiveFormat::zip, signedBySame);
     serve(QStringLiteral("other-id.zip"), ArchiveFormat::zip, demo("com.example.intruder"));
     serve(QStringLiteral("other-team.zip"), ArchiveFormat::zip, signedByOther);
     serve(QStringLiteral("too-new.tar.gz"), ArchiveFormat::tarGz, tooNew);
@@ -310,6 +325,9 @@ TEST_F(CustomPerformerTest, RefusedBeforeAnyInstaller)
     };
     const Row rows[] = {
         {"wrong digest", update(QStringLiteral("right.zip"), QByteArray(64, 'x')), UpdaterError::Kind::CIDownloadFailed},
+        {"undecodable digest", update(QStringLiteral("right.zip"), QByteArray(), QStringLiteral("sha256")), UpdaterError::Kind::CIDownloadFailed},
+        // Only the named digest is computed: for an unknown algorithm none is, and the file is refused.
+        {"unknown algorithm", update(QStringLiteral("right.zip"), rightSha512, QStringLiteral("sha384")), UpdaterError::Kind::CIDownloadFailed},
         {"another bundle identifier", update(QStringLiteral("other-id.zip")), UpdaterError::Kind::CIUpdateError},
         {"another team", update(QStringLiteral("other-team.zip")), UpdaterError::Kind::CIUpdateError},
         {"too new for the system", update(QStringLiteral("too-new.tar.gz")), UpdaterError::Kind::oldMacOSVersion},
