@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProcessTable.h"
 #include "platform/SystemRoot.h"
 #include "platform/desktop/DocumentOpenServer.h"
 
@@ -10,6 +11,20 @@
 #include <gtest/gtest.h>
 
 namespace purgo::test {
+
+/// While it lives, the process table lists no process at all: rows that need "no copy of a
+/// program runs" hold whatever copies other tests or builds run on the machine.
+class NoRunningPrograms
+{
+public:
+    NoRunningPrograms() { platform::ProcessTable::setProcFolderForTesting(m_empty.path()); }
+    ~NoRunningPrograms() { platform::ProcessTable::setProcFolderForTesting({}); }
+    NoRunningPrograms(const NoRunningPrograms &) = delete;
+    NoRunningPrograms &operator=(const NoRunningPrograms &) = delete;
+
+private:
+    QTemporaryDir m_empty;
+};
 
 /// A root with a home folder and a private runtime folder of its own, for the message files.
 class MessagesFixture : public ::testing::Test

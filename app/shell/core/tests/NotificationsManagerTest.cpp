@@ -56,15 +56,6 @@ protected:
         EXPECT_TRUE(QDir().mkpath(cache));
         return {PathForRemove::make(cache, 8, QStringLiteral("com.example.foo"))};
     }
-    /// A copy of the main program runs on this machine (another build's): it would be chosen
-    /// before the registered one.
-    static bool aMainProgramRuns()
-    {
-        const auto running = platform::ProcessTable::runningApplications();
-        return std::any_of(running.begin(), running.end(), [](const platform::RunningApplicationInfo &app) {
-            return app.bundleIdentifier == WatcherSettings::GetInstance().getMainAppBundleID();
-        });
-    }
     void TearDown() override
     {
         platform::LaunchServices::invalidate();
@@ -95,8 +86,7 @@ TEST_F(NotificationsManagerTest, TheEnclosingMainProgramWinsOverTheRegisteredOne
 
 TEST_F(NotificationsManagerTest, OutsideAnyMainProgramTheRegisteredCopyIsOpened)
 {
-    if (aMainProgramRuns())
-        GTEST_SKIP() << "a main program of another build runs on this machine and would be chosen first";
+    const test::NoRunningPrograms none; // a running copy would be chosen before the registered one
     const QString registered = makeMainProgram(QStringLiteral("Applications/Purgo.app"));
     ASSERT_TRUE(platform::LaunchServices::registerApplication(registered));
     platform::LaunchServices::invalidate();
@@ -114,9 +104,8 @@ TEST_F(NotificationsManagerTest, NothingToHandOverOrNoMainProgramSendsNothing)
     EXPECT_TRUE(openedWith(enclosing, 500).isEmpty());
     EXPECT_TRUE(QDir(folderOf(monitorId)).entryList(QDir::Files).isEmpty());
 
-    if (aMainProgramRuns())
-        GTEST_SKIP() << "a main program of another build runs on this machine: there is one to hand over to";
     // No main program anywhere: nothing is written either.
+    const test::NoRunningPrograms none;
     NotificationsManager(monitorId, m_dir.filePath(QStringLiteral("Elsewhere/PurgoMonitor.app"))).performActionRemove(oneItem(), {});
     EXPECT_TRUE(QDir(folderOf(monitorId)).entryList(QDir::Files).isEmpty());
 }

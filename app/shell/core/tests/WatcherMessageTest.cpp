@@ -2,7 +2,6 @@
 
 #include "app/shell/core/tests/MessagesTestSupport.h"
 
-#include "platform/ProcessTable.h"
 #include "platform/KeyedArchive.h"
 #include "tests/common/TestSupport.h"
 
@@ -192,13 +191,8 @@ TEST_F(WatcherMessageTest, MonitorCommandsCarryTextsAndReadDefensively)
     EXPECT_FALSE(FileMessage::loadFromFile(elsewhere));
     EXPECT_TRUE(QFileInfo::exists(elsewhere));
 
-    // Without a running monitor nothing is written. A monitor that another test (or build)
-    // started on this machine would be a receiver, so the row is left out while one runs.
-    bool monitorRuns = false;
-    for (const platform::RunningApplicationInfo &app : platform::ProcessTable::runningApplications())
-        monitorRuns = monitorRuns || app.bundleIdentifier == FileMessage::receiverAppBundleId();
-    if (monitorRuns)
-        GTEST_SKIP() << "a Trash monitor runs on this machine: it would receive the message";
+    // Without a running monitor nothing is written.
+    const test::NoRunningPrograms none;
     EXPECT_FALSE(exclude.transmit());
     EXPECT_TRUE(QDir(monitorFolder()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(FileMessage(0, exclude.data()).saveToFile());
