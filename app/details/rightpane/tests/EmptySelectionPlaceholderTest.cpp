@@ -17,10 +17,13 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace purgo {
 namespace {
@@ -75,13 +78,23 @@ protected:
     void SetUp() override
     {
         platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
-        platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.example.empty-selection-test"));
+        // CTest runs the tests of this fixture side by side, and each records the arrows it showed:
+        // a suite of this process's own keeps one test's arrows out of another's.
+        platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.example.empty-selection-test.")
+                                                     + QString::number(::getpid()));
         platform::UserDefaults::standard()->remove(QStringLiteral("View:BouncingArrowSettings"));
         vc.view()->resize(700, 800);
         vc.setController(screen);
     }
 
-    void TearDown() override { platform::Bundle::setMainBundlePath({}); }
+    void TearDown() override
+    {
+        const QString suite = platform::UserDefaults::pathForSuite(
+            QStringLiteral("com.example.empty-selection-test.") + QString::number(::getpid()));
+        platform::UserDefaults::setStandardSuiteName({});
+        QFile::remove(suite);
+        platform::Bundle::setMainBundlePath({});
+    }
 
     std::shared_ptr<PlaceholderScreen> screen = std::make_shared<PlaceholderScreen>();
     DependenciesEmptySelectionStateViewController vc;
