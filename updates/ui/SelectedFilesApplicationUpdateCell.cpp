@@ -30,7 +30,7 @@ constexpr double kTrailing = 20.0;
 constexpr double kMarkSide = 20.0;
 constexpr double kBarWidth = 140.0;
 constexpr double kBarHeight = 6.0;
-constexpr double kWarningWidth = 250.0;
+constexpr double kWarningWidth = 360.0;
 constexpr double kGap = 12.0;
 
 // The application's own picture file when it can be read, else the picture of its path.
@@ -121,7 +121,7 @@ void UpdateProgressBar::drawRect(QPainter &painter, const QRectF &)
     const double radius = track.height() / 2.0;
     QPainterPath clip;
     clip.addRoundedRect(track, radius, radius);
-    painter.fillPath(clip, color(FigmaColor::bg_3).resolved());
+    painter.fillPath(clip, color(FigmaColor::stroke_1).resolved());
     const double span = m_maxValue - m_minValue;
     const double share = span > 0.0 ? (m_value - m_minValue) / span : 0.0;
     if (share <= 0.0)
@@ -229,20 +229,24 @@ void SelectedFilesApplicationUpdateCell::layoutView()
     const double textWidth = std::max(0.0, warningX - kGap - kTextLeading);
     if (m_iconImgView)
         m_iconImgView->setGeometry(QRectF(kLeading, middle - kIconSide / 2, kIconSide, kIconSide).toRect());
-    if (m_nameLabel)
-        m_nameLabel->setGeometry(QRectF(kTextLeading, middle - 21, textWidth, 20).toRect());
-    if (m_versionLabel)
-        m_versionLabel->setGeometry(QRectF(kTextLeading, middle + 2, textWidth, 16).toRect());
+    // Labels truncate their tails only within a width of their own.
+    const auto place = [](TQTextField *label, const QRectF &frame) {
+        if (!label)
+            return;
+        label->setPreferredMaxLayoutWidth(frame.width());
+        label->setGeometry(frame.toRect());
+    };
+    place(m_nameLabel, QRectF(kTextLeading, middle - 21, textWidth, 20));
+    place(m_versionLabel, QRectF(kTextLeading, middle + 2, textWidth, 16));
+    place(m_warningMessageLabel, QRectF(warningX, middle - 24, kWarningWidth, 23));
     if (m_progressIndicator)
         m_progressIndicator->setGeometry(QRectF(width - kTrailing - kBarWidth, middle - kBarHeight / 2, kBarWidth, kBarHeight).toRect());
     if (m_indeterminateProgressIndocator)
         m_indeterminateProgressIndocator->setGeometry(QRectF(markX, middle - kMarkSide / 2, kMarkSide, kMarkSide).toRect());
     if (m_resultBtn)
         m_resultBtn->setGeometry(QRectF(markX, middle - kMarkSide / 2, kMarkSide, kMarkSide).toRect());
-    if (m_warningMessageLabel)
-        m_warningMessageLabel->setGeometry(QRectF(warningX, middle - 20, kWarningWidth, 18).toRect());
     if (m_launchBtn)
-        m_launchBtn->setGeometry(QRectF(warningX, middle + 2, kWarningWidth, 18).toRect());
+        m_launchBtn->setGeometry(QRectF(warningX, middle + 1, kWarningWidth, 20).toRect());
 }
 
 void SelectedFilesApplicationUpdateCell::configureWithItem(const std::shared_ptr<UpdateAppDisplayItem> &item)

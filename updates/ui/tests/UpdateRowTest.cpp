@@ -16,6 +16,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QVBoxLayout>
@@ -26,6 +27,18 @@ namespace purgo {
 namespace {
 
 using Kind = UpdaterError::Kind;
+
+// Runs the main thread's events until `condition` holds, for at most five seconds.
+bool waitUntil(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(5000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 class ListenerSpy final : public SelectedFilesApplicationUpdateCellListener
 {
@@ -40,7 +53,7 @@ protected:
     std::unique_ptr<SelectedFilesApplicationUpdateCell> rowFor(const std::shared_ptr<UpdateAppDisplayItem> &item)
     {
         std::unique_ptr<SelectedFilesApplicationUpdateCell> cell(SelectedFilesApplicationUpdateCell::make());
-        cell->resize(640, int(SelectedFilesApplicationUpdateCell::RowHeight));
+        cell->resize(720, int(SelectedFilesApplicationUpdateCell::RowHeight));
         cell->setListener(m_listener);
         cell->configureWithItem(item);
         return cell;
@@ -218,16 +231,16 @@ TEST_F(UpdateRowTest, TheItemsChangesRebuildTheRightEnd)
     ASSERT_EQ(shown(*cell), (QStringList{QStringLiteral("mark"), QStringLiteral("warning"), QStringLiteral("launch")}));
 
     item->setState(UpdateAppDisplayProgress::waiting());
-    ASSERT_TRUE(test::waitUntil([&] { return shown(*cell) == QStringList{QStringLiteral("spinner")}; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(*cell) == QStringList{QStringLiteral("spinner")}; }));
     EXPECT_TRUE(cell->warningMessageLabel()->stringValue().isEmpty());
 
     item->setState(UpdateAppDisplayProgress::updating(0.75));
-    ASSERT_TRUE(test::waitUntil([&] { return shown(*cell) == QStringList{QStringLiteral("bar")}; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(*cell) == QStringList{QStringLiteral("bar")}; }));
     EXPECT_DOUBLE_EQ(cell->progressIndicator()->doubleValue(), 0.75);
     EXPECT_FALSE(cell->indeterminateProgressIndocator()->animate());
 
     item->setState(UpdateAppDisplayProgress::updated());
-    ASSERT_TRUE(test::waitUntil([&] { return shown(*cell) == QStringList{QStringLiteral("mark")}; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(*cell) == QStringList{QStringLiteral("mark")}; }));
 
     // Handed another item, the row no longer follows the first.
     const auto second = rowOf(makeUpdate(QStringLiteral("Maps"), UpdaterItemType::sparkle), UpdateAppDisplayProgress::none());
