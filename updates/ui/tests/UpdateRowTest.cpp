@@ -7,6 +7,7 @@
 #include "updates/ui/tests/UpdateUiTestSupport.h"
 
 #include "app/ui-kit/controls/TitleButtons.h"
+#include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/HoverableViews.h"
@@ -103,6 +104,17 @@ TEST_F(UpdateRowTest, FormMakesTheOutletsAndShowsTheUpdate)
     EXPECT_TRUE(fromTable->resultBtn());
     EXPECT_TRUE(fromTable->resultBtn()->isHidden());
     EXPECT_TRUE(fromTable->progressIndicator()->isHidden());
+}
+
+TEST_F(UpdateRowTest, WarningLaunchButtonLooksLikeALink)
+{
+    UpdaterWarningLaunchButton button;
+    button.awakeFromNib();
+    EXPECT_EQ(button.useCursor(), std::optional<Qt::CursorShape>(Qt::PointingHandCursor));
+    ASSERT_TRUE(button.buttonStyle()->font);
+    EXPECT_EQ(button.buttonStyle()->font->pointSizeF(), 16.0) << "the link text style";
+    EXPECT_EQ(button.buttonStyle()->textColor.resolved(), color(FigmaColor::link_state).resolved())
+        << "the link colour, applied after the text style";
 }
 
 TEST_F(UpdateRowTest, EachStateShowsOneThingAndAFailureItsWarning)
