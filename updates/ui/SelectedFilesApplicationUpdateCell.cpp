@@ -44,37 +44,12 @@ QImage iconImage(const UpdateAppDisplayItem &item)
 }
 
 // Whether a failure of this kind is finished outside the program: every kind but those that
-// nothing outside can mend or that the user chose.
+// nothing outside mends or that the user chose.
 bool warnsOnRow(UpdaterError::Kind kind)
 {
     using Kind = UpdaterError::Kind;
-    switch (kind) {
-    case Kind::oldMacOSVersion:
-    case Kind::applicationNoLongerExist:
-    case Kind::notSignedIn:
-    case Kind::cancelled:
-        return false;
-    case Kind::CIDownloadFailed:
-    case Kind::CIUpdateError:
-    case Kind::CIUnarhiveError:
-    case Kind::CIFailedInstallHelper:
-    case Kind::updateNotFound:
-    case Kind::updateError:
-    case Kind::appStoreUpdateError:
-    case Kind::purchaseFailed:
-    case Kind::downloadFailed:
-    case Kind::caskUpgradeScriptFailed:
-    case Kind::brewInstallationFailed:
-    case Kind::CINoDownloadURL:
-    case Kind::CIUnsupportedUpdateFileType:
-    case Kind::undefinedError:
-    case Kind::noDownloads:
-    case Kind::cantContinueUpdate:
-    case Kind::failedToReasCaskInformation:
-    case Kind::didNotFindBrewExecutable:
-        return true;
-    }
-    return true;
+    return kind != Kind::oldMacOSVersion && kind != Kind::applicationNoLongerExist && kind != Kind::notSignedIn
+           && kind != Kind::cancelled;
 }
 
 // A quarter-open ring, for when the bundle has no spinner picture.
