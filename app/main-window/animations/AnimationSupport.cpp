@@ -4,7 +4,7 @@
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSet>
-#include <QtGui/QPixmap>
+#include <QtGui/QRegion>
 #include <QtWidgets/QGraphicsOpacityEffect>
 
 namespace purgo {
@@ -15,10 +15,14 @@ std::optional<QImage> makeCapture(QWidget *view)
 {
     if (!view || view->width() <= 0 || view->height() <= 0)
         return std::nullopt;
-    const QPixmap pixmap = view->grab(view->rect());
-    if (pixmap.isNull())
-        return std::nullopt;
-    return pixmap.toImage();
+    // What the view and its subviews draw, on a clear ground: a view that fills no background
+    // leaves its snapshot transparent there.
+    const double scale = view->devicePixelRatioF();
+    QImage image(view->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
 }
 
 double viewAlpha(const QWidget *view)

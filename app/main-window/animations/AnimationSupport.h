@@ -14,8 +14,8 @@
 /// the one way their layer animations are timed.
 namespace purgo {
 
-/// The view rendered into an image of its bounds' size (at the screen's scale); none for a view
-/// of empty size.
+/// The view and its subviews rendered into a transparent image of its bounds' size (at the
+/// screen's scale); none for a view of empty size.
 [[nodiscard]] std::optional<QImage> makeCapture(QWidget *view);
 
 /// The alpha of a view, kept as an opacity effect (none at 1); 1 for a null view.
