@@ -6,7 +6,7 @@
 #include "app/texts/SelectedFilesLocalizable.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "app/ui-kit/views/ViewAnimationGroup.h"
-#include "packages/cocoa/LayerHostView.h"
+#include "app/main-window/animations/AnimationLayerView.h"
 #include "packages/cocoa/View.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "utilities/StringExtensions.h"
@@ -80,9 +80,7 @@ void RemoveAnimationContainer::loadView()
     });
     m_resultsAnimationView = new SuccessRemoveResultsAnimationView(root);
     m_showDetailsButton = new ShowDetailsButton(root);
-    m_layerHost = new LayerHostView(root);
-    m_layerHost->setFlipped(true);
-    m_layerHost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_layerHost = new AnimationLayerView(root);
     m_layerHost->raise();
     m_showDetailsButton->setTitle(SelectedFilesLocalizable::showDetailsButton());
     connect(m_showDetailsButton, &Button::activated, this, [this] { onShowDetailsPressed(); });
@@ -219,6 +217,7 @@ void RemoveAnimationContainer::runAnimationWithListView(QWidget *listView, QWidg
         makeRemovalAnimation(QStringLiteral("opacity"), now + listFadeOffset, listFadeDuration, 0.0, 1.0),
         QStringLiteral("opacityAnimation2"));
     rootLayer->addSublayer(imageLayer);
+    m_layerHost->animationsDidChange();
 
     // 9: Show details slides in.
     m_buttonLayer->removeAllAnimations();

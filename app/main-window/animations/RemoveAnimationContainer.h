@@ -13,7 +13,7 @@
 namespace purgo {
 
 class AnimateRemoveButton;
-class LayerHostView;
+class AnimationLayerView;
 class ShowDetailsButton;
 class SuccessRemoveResultsAnimationView;
 
@@ -95,7 +95,7 @@ private:
     QList<QPointer<QWidget>> m_viewsToHide;
     qint64 m_removedSize = 0;
     qint64 m_removedCount = 0;
-    QPointer<LayerHostView> m_layerHost;
+    QPointer<AnimationLayerView> m_layerHost;
     platform::LayerPtr m_buttonLayer;
     QTimer m_buttonTimer;
 };

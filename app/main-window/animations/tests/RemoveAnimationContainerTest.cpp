@@ -7,7 +7,7 @@
 #include "app/main-window/animations/AnimationSupport.h"
 #include "app/main-window/animations/SuccessRemoveResultsAnimationView.h"
 #include "app/main-window/animations/tests/AnimationsTestSupport.h"
-#include "packages/cocoa/LayerHostView.h"
+#include "app/main-window/animations/AnimationLayerView.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/TextAttributes.h"
 
@@ -146,6 +146,12 @@ TEST_F(RemoveAnimationContainerTest, SuccessAnimationStartsAtSpeedFiveAndTheList
     EXPECT_DOUBLE_EQ(viewAlpha(panel.resultState), 0.0);
     EXPECT_EQ(panel.container.removedSize(), 1234567);
     EXPECT_EQ(panel.container.removedCount(), 3);
+
+    // The screen repaints while the timeline runs and rests once it is over.
+    EXPECT_TRUE(results->layerHost()->isTicking());
+    media->advance(0.6);
+    EXPECT_TRUE(test::waitFor([&] { return !results->layerHost()->isTicking(); }, 1000));
+    EXPECT_FALSE(results->layerHost()->isTicking());
 }
 
 TEST_F(RemoveAnimationContainerTest, FinishStepRetitlesTheButtonAndCrossFades)
