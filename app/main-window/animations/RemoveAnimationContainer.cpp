@@ -68,15 +68,16 @@ RemoveAnimationContainer::~RemoveAnimationContainer() = default;
 
 void RemoveAnimationContainer::loadView()
 {
-    auto *root = new ContainerRootView([this] {
-        if (!isViewLoaded())
+    // The view may outlive its controller once the panel holds it.
+    auto *root = new ContainerRootView([self = QPointer<RemoveAnimationContainer>(this)] {
+        if (!self || !self->isViewLoaded())
             return;
-        const QRect bounds = view()->rect();
-        if (m_resultsAnimationView)
-            m_resultsAnimationView->setGeometry(bounds);
-        if (m_layerHost)
-            m_layerHost->setGeometry(bounds);
-        applyButtonLayer();
+        const QRect bounds = self->view()->rect();
+        if (self->m_resultsAnimationView)
+            self->m_resultsAnimationView->setGeometry(bounds);
+        if (self->m_layerHost)
+            self->m_layerHost->setGeometry(bounds);
+        self->applyButtonLayer();
     });
     m_resultsAnimationView = new SuccessRemoveResultsAnimationView(root);
     m_showDetailsButton = new ShowDetailsButton(root);
