@@ -6,7 +6,7 @@
 #include "app/texts/SelectedFilesLocalizable.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "app/ui-kit/views/ViewAnimationGroup.h"
-#include "app/main-window/animations/AnimationLayerView.h"
+#include "packages/cocoa/LayerHostView.h"
 #include "packages/cocoa/View.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "utilities/StringExtensions.h"
@@ -81,7 +81,7 @@ void RemoveAnimationContainer::loadView()
     });
     m_resultsAnimationView = new SuccessRemoveResultsAnimationView(root);
     m_showDetailsButton = new ShowDetailsButton(root);
-    m_layerHost = new AnimationLayerView(root);
+    m_layerHost = makeTimelineHost(root);
     m_layerHost->raise();
     m_showDetailsButton->setTitle(SelectedFilesLocalizable::showDetailsButton());
     connect(m_showDetailsButton, &Button::activated, this, [this] { onShowDetailsPressed(); });

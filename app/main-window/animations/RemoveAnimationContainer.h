@@ -13,7 +13,7 @@
 namespace purgo {
 
 class AnimateRemoveButton;
-class AnimationLayerView;
+class LayerHostView;
 class ShowDetailsButton;
 class SuccessRemoveResultsAnimationView;
 
@@ -95,7 +95,7 @@ private:
     QList<QPointer<QWidget>> m_viewsToHide;
     qint64 m_removedSize = 0;
     qint64 m_removedCount = 0;
-    QPointer<AnimationLayerView> m_layerHost;
+    QPointer<LayerHostView> m_layerHost;
     platform::LayerPtr m_buttonLayer;
     QTimer m_buttonTimer;
 };

@@ -2,7 +2,7 @@
 
 #include "app/main-window/animations/AnimationSupport.h"
 #include "packages/cocoa/ImageView.h"
-#include "app/main-window/animations/AnimationLayerView.h"
+#include "packages/cocoa/LayerHostView.h"
 #include "packages/cocoa/ViewExtensions.h"
 
 #include <limits>
@@ -42,7 +42,7 @@ void RemovePermanentllyAnimationView::installImage()
 }
 
 TrashAnimationView::TrashAnimationView(QWidget *parent)
-    : RemoveAnimationViewBase(parent), m_host(new AnimationLayerView(this)), m_capLayer(platform::Layer::create()),
+    : RemoveAnimationViewBase(parent), m_host(makeTimelineHost(this)), m_capLayer(platform::Layer::create()),
       m_trashLinesLayer1(platform::Layer::create())
 {
     addToContainer(m_host, this);

@@ -9,7 +9,7 @@
 namespace purgo {
 
 class ImageView;
-class AnimationLayerView;
+class LayerHostView;
 
 /// The trash icon shown inside the animated Remove button: a lid that opens and closes, and an
 /// animation that runs between `startAnimating` and `stopAnimating`. The base only stores the
@@ -78,12 +78,12 @@ public:
     [[nodiscard]] const platform::LayerPtr &layer() const;
     [[nodiscard]] const platform::LayerPtr &capLayer() const { return m_capLayer; }
     [[nodiscard]] const platform::LayerPtr &trashLinesLayer1() const { return m_trashLinesLayer1; }
-    [[nodiscard]] AnimationLayerView *layerHost() const { return m_host; }
+    [[nodiscard]] LayerHostView *layerHost() const { return m_host; }
 
 private:
     void setupLayers();
 
-    AnimationLayerView *m_host; // child of the view
+    LayerHostView *m_host; // child of the view
     platform::LayerPtr m_capLayer;
     platform::LayerPtr m_trashLinesLayer1;
 };

@@ -7,7 +7,7 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "app/ui-kit/views/LayoutHelpers.h"
-#include "app/main-window/animations/AnimationLayerView.h"
+#include "packages/cocoa/LayerHostView.h"
 #include "packages/cocoa/ViewExtensions.h"
 
 #include <QtCore/QEvent>
@@ -55,7 +55,7 @@ void setCommon(platform::Layer &layer, const QString &name, const QRectF &bounds
 } // namespace
 
 SuccessRemoveResultsAnimationView::SuccessRemoveResultsAnimationView(QWidget *parent)
-    : View(parent), m_host(new AnimationLayerView(this))
+    : View(parent), m_host(makeTimelineHost(this))
 {
     addToContainer(m_host, this);
 }

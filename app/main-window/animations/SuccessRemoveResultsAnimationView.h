@@ -11,7 +11,7 @@
 
 namespace purgo {
 
-class AnimationLayerView;
+class LayerHostView;
 
 /// The success animation that replaces the review list after a removal or an update run: a
 /// halo that swells and fades, a circle that pops in, a check mark drawn stroke by stroke and
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] const platform::LayerPtr &layer() const;
     /// The sublayer of that name, or null.
     [[nodiscard]] platform::LayerPtr layerNamed(const QString &name) const;
-    [[nodiscard]] AnimationLayerView *layerHost() const { return m_host; }
+    [[nodiscard]] LayerHostView *layerHost() const { return m_host; }
 
     void layoutView() override;
 
@@ -54,7 +54,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    AnimationLayerView *m_host; // child
+    LayerHostView *m_host; // child
     QList<AppearanceOperation> m_onAppearanceUpdateOperations;
     double m_showResultsDelay = 0.0;
 };

@@ -7,7 +7,7 @@
 #include "app/main-window/animations/RemoveAnimationViews.h"
 #include "app/main-window/animations/tests/AnimationsTestSupport.h"
 #include "packages/cocoa/ImageView.h"
-#include "app/main-window/animations/AnimationLayerView.h"
+#include "packages/cocoa/LayerHostView.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/TextAttributes.h"
 #include "platform/NotificationCenter.h"

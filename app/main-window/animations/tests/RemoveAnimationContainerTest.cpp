@@ -7,7 +7,7 @@
 #include "app/main-window/animations/AnimationSupport.h"
 #include "app/main-window/animations/SuccessRemoveResultsAnimationView.h"
 #include "app/main-window/animations/tests/AnimationsTestSupport.h"
-#include "app/main-window/animations/AnimationLayerView.h"
+#include "packages/cocoa/LayerHostView.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/TextAttributes.h"
 

@@ -7,7 +7,7 @@
 #include "app/ui-kit/style/ColorCatalog.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "packages/cocoa/CustomButtonStyle.h"
-#include "app/main-window/animations/AnimationLayerView.h"
+#include "packages/cocoa/LayerHostView.h"
 
 #include <QtCore/QtMath>
 #include <QtGui/QPalette>
