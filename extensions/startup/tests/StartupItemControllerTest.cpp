@@ -1,0 +1,3 @@
+#include "extensions/startup/StartupItemController.h"
+
+#include <gtest/gtest.h>
