@@ -1,7 +1,6 @@
 #include "extensions/startup/EnableItemManagerImp.h"
 
-#include "extensions/model/tests/ExtModelFixture.h"
-#include "extensions/scanners/StartupItems.h"
+#include "extensions/startup/tests/StartupFixture.h"
 #include "platform/AdminRunner.h"
 #include "platform/LaunchServices.h"
 #include "platform/LaunchdJobs.h"
@@ -9,31 +8,19 @@
 #include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
 
+#include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
 namespace purgo::extensions {
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int limitMs = 30000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 /// Sets a variable for child processes and puts the old value back.
 class EnvironmentGuard
@@ -64,13 +51,12 @@ struct ToolRun
 
 /// A tree with an application that carries a login item, the job template, and a recording
 /// launchd tool that answers as told.
-class EnableItemManagerTest : public test::ExtModelFixture
+class EnableItemManagerTest : public test::StartupFixture
 {
 protected:
     void SetUp() override
     {
-        test::ExtModelFixture::SetUp();
-        m_group = std::make_shared<StartupItemsExtGroup>(QString(), QString());
+        test::StartupFixture::SetUp();
         m_template = m_root + QStringLiteral("/Purgo.app/Contents/Resources/template.plist");
         writePlist(m_template, QVariantMap{{"Label", "login-item"},
                                            {"ProgramArguments", QVariantList{"executable", "--launched-at-login"}},
@@ -81,11 +67,6 @@ protected:
         ASSERT_TRUE(platform::LaunchServices::registerApplication(m_loginItem).ok());
     }
 
-    void writePlist(const QString &path, const QVariant &value)
-    {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        ASSERT_TRUE(platform::PropertyList::writeFile(path, value, platform::PropertyList::Format::Xml).ok());
-    }
     QString bundle(const QString &path, const QString &identifier, const QString &executable)
     {
         writePlist(path + QStringLiteral("/Contents/Info.plist"),
@@ -114,13 +95,9 @@ protected:
 
     std::shared_ptr<LaunchAgentExtItem> agent(const QString &path, bool system, bool daemon, bool enabled)
     {
-        writePlist(path, QVariantMap{{"Label", "com.example.agent"}, {"Program", "/usr/bin/true"}});
-        auto item = std::make_shared<LaunchAgentExtItem>(m_group);
-        item->initWithContentPath(enabled, path);
-        item->setIsEnabled(enabled);
+        auto item = makeAgent(path, enabled);
         item->setIsSystem(system);
         item->setIsDaemon(daemon);
-        item->setCanBeDisabled(true);
         return item;
     }
     std::shared_ptr<LoginItemExtItem> loginItem(bool enabled)
@@ -136,7 +113,7 @@ protected:
     {
         auto result = std::make_shared<std::optional<bool>>();
         call([result](bool success) { *result = success; });
-        EXPECT_TRUE(waitUntil([result] { return result->has_value(); }));
+        EXPECT_TRUE(purgo::test::spinUntil([result] { return result->has_value(); }));
         return *result;
     }
 
@@ -145,7 +122,6 @@ protected:
         return m_home + QStringLiteral("/Library/Caches/") + identifier + QStringLiteral(".plist");
     }
 
-    std::shared_ptr<StartupItemsExtGroup> m_group;
     QString m_template;
     QString m_app;
     QString m_loginItem;
@@ -331,7 +307,7 @@ TEST_F(EnableItemManagerTest, SessionLoginItemsGoThroughTheScriptsAndEmptyOnesSu
     manager.removeNonSandboxedLoginItemWithName(QString(), answer);
     manager.addNonSandboxedLoginItem(QString(), answer);
     EXPECT_EQ(answers.size(), 2u) << "the empty ones answer later, on the main queue";
-    ASSERT_TRUE(waitUntil([&] { return answers.size() == 4; }));
+    ASSERT_TRUE(purgo::test::spinUntil([&] { return answers.size() == 4; }));
     EXPECT_EQ(calls, QStringList({"remove Note Pad", "add /Applications/Note Pad.app"}));
     EXPECT_EQ(answers, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}, {true, false}, {true, false}}));
 }

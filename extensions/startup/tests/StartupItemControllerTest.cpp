@@ -1,7 +1,6 @@
 #include "extensions/startup/StartupItemController.h"
 
-#include "extensions/model/tests/ExtModelFixture.h"
-#include "extensions/scanners/StartupItems.h"
+#include "extensions/startup/tests/StartupFixture.h"
 #include "apps/SessionLoginItems.h"
 #include "history/log/LogDocuments.h"
 #include "history/log/QOLog.h"
@@ -9,16 +8,15 @@
 #include "platform/PropertyList.h"
 #include "removal/protocols/UnifiedRemoveWorkers.h"
 
+#include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -28,17 +26,6 @@ namespace {
 const QString kMonitorId = QStringLiteral("com.quillory.Purgo-Tri-Monitor");
 const QString kHelperId = QStringLiteral("com.quillory.Purgo-Tri-UIHelper");
 
-bool spinUntil(const std::function<bool()> &done, int limitMs = 20000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 /// Holds each switch until the test finishes it as the real manager would: the item takes the
 /// outcome as its state, then the completion runs.
@@ -144,12 +131,12 @@ public:
 
 /// A tree with a main bundle (for the history's folder), a held `EnableItemManager` and the
 /// suite's fake switches installed.
-class StartupItemControllerTest : public test::ExtModelFixture
+class StartupItemControllerTest : public test::StartupFixture
 {
 protected:
     void SetUp() override
     {
-        test::ExtModelFixture::SetUp();
+        test::StartupFixture::SetUp();
         const QString bundle = m_root + QStringLiteral("/Purgo.app");
         writePlist(bundle + QStringLiteral("/Contents/Info.plist"),
                    QVariantMap{{"CFBundleIdentifier", "com.quillory.Purgo-Tri"}, {"CFBundleName", "Purgo"},
@@ -158,7 +145,6 @@ protected:
         setSystemVersion(QStringLiteral("14.4"));
         EnableItemManager::setSharedManager(m_manager);
         SuiteLoginItemSwitches::setShared(m_switches);
-        m_group = std::make_shared<StartupItemsExtGroup>(QString(), QString());
     }
     void TearDown() override
     {
@@ -167,29 +153,12 @@ protected:
         SuiteLoginItemSwitches::setShared(nullptr);
         UnifiedLoginItemRemover::setShared(nullptr);
         platform::Bundle::setMainBundlePath({});
-        test::ExtModelFixture::TearDown();
-    }
-
-    void writePlist(const QString &path, const QVariant &value)
-    {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        ASSERT_TRUE(platform::PropertyList::writeFile(path, value, platform::PropertyList::Format::Xml).ok());
-    }
-    void setSystemVersion(const QString &version)
-    {
-        writePlist(m_root + QStringLiteral("/System/Library/CoreServices/SystemVersion.plist"),
-                   QVariantMap{{"ProductVersion", version}});
+        test::StartupFixture::TearDown();
     }
 
     std::shared_ptr<LaunchAgentExtItem> agent(bool enabled)
     {
-        const QString path = m_home + QStringLiteral("/Library/LaunchAgents/com.example.agent.plist");
-        writePlist(path, QVariantMap{{"Label", "com.example.agent"}, {"Program", "/usr/bin/true"}});
-        auto item = std::make_shared<LaunchAgentExtItem>(m_group);
-        item->initWithContentPath(enabled, path);
-        item->setIsEnabled(enabled);
-        item->setCanBeDisabled(true);
-        return item;
+        return makeAgent(m_home + QStringLiteral("/Library/LaunchAgents/com.example.agent.plist"), enabled);
     }
     /// A login item inside an application whose login-item bundle carries `identifier`.
     std::shared_ptr<LoginItemExtItem> loginItem(const QString &identifier, bool enabled)
@@ -223,7 +192,6 @@ protected:
 
     std::shared_ptr<HeldManager> m_manager = std::make_shared<HeldManager>();
     std::shared_ptr<FakeSwitches> m_switches = std::make_shared<FakeSwitches>();
-    std::shared_ptr<StartupItemsExtGroup> m_group;
 };
 
 TEST_F(StartupItemControllerTest, ASwitchRunsWithALoadingStateAndWritesTheHistoryOnceItTookEffect)
@@ -327,12 +295,12 @@ TEST_F(StartupItemControllerTest, TheSuitesOwnLoginItemsUseTheirSwitchesBeforeMa
     EXPECT_TRUE(monitorController->isLoading());
     m_switches->monitorOn = true;
     m_switches->monitorDone(SuiteLoginItemSwitches::MonitorResult::notChanged);
-    ASSERT_TRUE(spinUntil([&] { return !monitorController->isLoading(); }));
+    ASSERT_TRUE(purgo::test::spinUntil([&] { return !monitorController->isLoading(); }));
     EXPECT_TRUE(monitor->isEnabled());
     // The activator's notice re-reads the state.
     m_switches->monitorOn = false;
     platform::NotificationCenter::defaultCenter().post(SuiteLoginItemSwitches::monitorValueChangedNotification);
-    ASSERT_TRUE(spinUntil([&] { return !monitor->isEnabled(); }));
+    ASSERT_TRUE(purgo::test::spinUntil([&] { return !monitor->isEnabled(); }));
 
     // The helper: loading stays on until its switch ends.
     const auto helper = loginItem(kHelperId, false);
@@ -342,7 +310,7 @@ TEST_F(StartupItemControllerTest, TheSuitesOwnLoginItemsUseTheirSwitchesBeforeMa
     EXPECT_TRUE(helperController->isLoading());
     m_switches->helperOn = true;
     m_switches->tellHelper(false);
-    ASSERT_TRUE(spinUntil([&] { return helper->isEnabled(); }));
+    ASSERT_TRUE(purgo::test::spinUntil([&] { return helper->isEnabled(); }));
     EXPECT_TRUE(helperController->isLoading());
     m_switches->tellHelper(true);
     EXPECT_FALSE(helperController->isLoading());
