@@ -346,7 +346,9 @@ TEST_F(EnableItemManagerTest, TheToolChangesTheStoreAndItsFailureIsAFailure)
 
     if (!purgo::test::isRoot())
         GTEST_SKIP() << "the administrator switch needs root to start the root side here";
-    const auto daemon = agent(m_root + "/Library/LaunchDaemons/com.example.daemon.plist", true, true, true);
+    // The script that runs as root takes the path as one word, whatever it holds: any other
+    // reading names a file that is not there, and the tool fails.
+    const auto daemon = agent(m_root + "/Library/LaunchDaemons/d \"q\" 'x' $(exit 7) `false` \\$HOME;\n.plist", true, true, true);
     EXPECT_EQ(complete([&](auto done) { manager.disableLaunchAgentItem(daemon, done); }), true);
     EXPECT_FALSE(daemon->isEnabled());
     EXPECT_EQ(platform::LaunchdJobs::overrideDisabled(platform::LaunchdJobs::Domain::system, "com.example.agent"), true);

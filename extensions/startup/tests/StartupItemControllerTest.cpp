@@ -350,6 +350,13 @@ TEST_F(StartupItemControllerTest, SessionLoginItemsGoThroughTheRemoverAndTheSwit
     EXPECT_EQ(entries, QStringList({"startupProgram_user_login_disable " + *item->displayPath(),
                                     "startupProgram_user_login_enable " + *item->displayPath()}));
 
+    // A session login item is also managed in the system's settings, with a loading state.
+    ASSERT_TRUE(controller->shouldManageInSystemPreferences());
+    const auto listener = std::make_shared<Listener>();
+    controller->addListener(listener);
+    controller->manageInSystemPreferencesWithDialogueWindow(nullptr);
+    EXPECT_EQ(listener->seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+
     // The switch before a removal: the group's startup items, each with its controller.
     const auto launchAgent = agent(true);
     StartupPreUninstallItems items([&] { return std::vector<std::shared_ptr<GenericExtItem>>{launchAgent, item}; });
