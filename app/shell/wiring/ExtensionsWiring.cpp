@@ -19,6 +19,8 @@
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "removal/engine/PreOperationsCloseAlertManager.h"
 
+#include <vector>
+
 namespace purgo {
 
 namespace {
