@@ -159,8 +159,10 @@ TEST(StartupSwitchingEndToEnd, ALaunchAgentSwitchedOffIsUnloadedStaysOffAndItsHi
     performer->changeState();
     ASSERT_TRUE(spinUntil([&] { return agent->isEnabled(); }, 30000));
     EXPECT_TRUE(loadedLabels(LaunchdJobs::Domain::user).contains(label));
-    EXPECT_TRUE(refreshedState(agent, true));
+    // The row logs the change once it looked at the switched item: only then may the state refresh
+    // below touch the item.
     ASSERT_TRUE(spinUntil([&] { return historyChanges().size() == logsBefore + 2; }, 20000));
+    EXPECT_TRUE(refreshedState(agent, true));
     const QList<HRCustomChange> after = historyChanges();
     EXPECT_EQ(std::count_if(after.begin(), after.end(), ofAgent), 2);
     EXPECT_EQ(std::count_if(after.begin(), after.end(),
