@@ -42,9 +42,14 @@ public:
 class ReviewRowCellsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SelectedFilesCellView::sizeLabelWidthCellTracker()->resetTracker(); }
+    void SetUp() override
+    {
+        useBuiltBundleImages(true);
+        SelectedFilesCellView::sizeLabelWidthCellTracker()->resetTracker();
+    }
     void TearDown() override
     {
+        useBuiltBundleImages(false);
         ReviewCellReveal::setHandler(nullptr);
         StartupItemsPaneReveal::setHandler(nullptr);
         StartupItemsPaneReveal::recordedRequests().clear();
