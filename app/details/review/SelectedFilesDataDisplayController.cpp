@@ -61,6 +61,12 @@ QString errorText(const platform::Error &error)
 
 } // namespace
 
+ReviewUpdateRowCells &ReviewUpdateRowCells::shared()
+{
+    static ReviewUpdateRowCells cells;
+    return cells;
+}
+
 class SelectedFilesDataDisplayController::UpdateCellLink final : public SelectedFilesApplicationUpdateCellListener
 {
 public:
@@ -363,6 +369,16 @@ QWidget *SelectedFilesDataDisplayController::viewForItem(OutlineView &outline, i
         return cell;
     }
     case Kind::updateRow: {
+        const ReviewUpdateRowCells &other = ReviewUpdateRowCells::shared();
+        if (other.makeCell && other.configure) {
+            auto *cell = reuseOrMake<TableCellView>(outline, ReviewUpdateRowCells::Identifier, m_madeCells,
+                                                    [&other] { return other.makeCell(nullptr); });
+            other.configure(cell, node->updateItem(), [this, alive = std::weak_ptr<bool>(m_alive)](QWidget *resultButton) {
+                if (alive.lock())
+                    showErrorWindowForStatusButton(resultButton);
+            });
+            return cell;
+        }
         auto *cell = reuseOrMake<SelectedFilesApplicationUpdateCell>(outline, SelectedFilesApplicationUpdateCell::Identifier, m_madeCells,
                                                                      [] { return SelectedFilesApplicationUpdateCell::make(); });
         cell->setListener(m_updateCellLink);
@@ -465,8 +481,10 @@ void SelectedFilesDataDisplayController::showErrorWindowForStatusButton(QWidget 
     if (node->kind() == SelectedFilesListItem::Kind::row) {
         showHintForRow(*node->rowData(), statusButton);
     } else if (node->kind() == SelectedFilesListItem::Kind::updateRow) {
+        const ReviewUpdateRowCells &other = ReviewUpdateRowCells::shared();
         if (m_hints.showHint)
-            m_hints.showHint(statusButton, NotUpdatedApplicationInfoBuilder::make(node->updateItem(), windowForHints())->build());
+            m_hints.showHint(statusButton, other.notUpdatedInfo ? other.notUpdatedInfo(node->updateItem(), windowForHints())
+                                                                : NotUpdatedApplicationInfoBuilder::make(node->updateItem(), windowForHints())->build());
     }
 }
 

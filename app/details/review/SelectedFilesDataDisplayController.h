@@ -29,6 +29,27 @@ public:
     [[nodiscard]] virtual OperationsDisplayInfoPtr removerDisplayInfo() const = 0;
 };
 
+/// Another cell for update rows and another explanation of a failed update, set by start-up
+/// wiring where it wants them; each member left empty keeps the updates' own row
+/// (`SelectedFilesApplicationUpdateCell`) and its explanation (`NotUpdatedApplicationInfoBuilder`).
+struct ReviewUpdateRowCells
+{
+    static inline const QString Identifier = QStringLiteral("SelectedFilesApplicationUpdateCell");
+
+    /// A new update cell; its object name must be `Identifier` for reuse.
+    std::function<TableCellView *(QWidget *parent)> makeCell;
+    /// Fills the cell for the item; `onErrorButton` is to be called with the cell's result
+    /// button when the user presses it on a failed update. Used with `makeCell` only.
+    std::function<void(TableCellView *cell, const std::shared_ptr<UpdateAppDisplayItem> &item,
+                       std::function<void(QWidget *resultButton)> onErrorButton)>
+        configure;
+    /// Why the update failed, for the hint window.
+    std::function<OperationErrorInfoPtr(const std::shared_ptr<UpdateAppDisplayItem> &item, QWidget *window)> notUpdatedInfo;
+
+    /// The process-wide set.
+    [[nodiscard]] static ReviewUpdateRowCells &shared();
+};
+
 /// Where the list shows its hints. Defaults: the shared help bubble for messages, a new
 /// `UnremovedFileHintWC` (the previous one closed) for explanations.
 struct ReviewHintPresenter
