@@ -221,22 +221,12 @@ void SelectedFilesDataDisplayController::displayGroups(SelectedFilesGroups &grou
     groups.addTo(*this);
 
     if (m_outlineView) {
-        // The open rows, and the open related files of every row, open again; all marked before
-        // one reload, which reads the rows once.
+        // The open rows open again, all marked before one reload, which reads the rows once. The
+        // open related files of every row open as their nodes are made (`child`), so that only
+        // the rows the outline shows are visited.
         for (const SelectedFilesListItemPtr &row : std::as_const(m_datasOfRows)) {
-            if (row->kind() != SelectedFilesListItem::Kind::row)
-                continue;
-            const SelectedFilesVCRowDataPtr &data = row->rowData();
-            if (data->isExpanded())
+            if (row->kind() == SelectedFilesListItem::Kind::row && row->rowData()->isExpanded())
                 m_outlineView->setItemExpandedWithoutReload(row, true);
-            if (data->simpleFileTree && data->simpleFileTree->countOfItems() > 0)
-                continue; // its children are the tree's entries
-            for (const RemoveDisplayItemPtr &sub : data->subItems()) {
-                const auto related = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(sub);
-                if (related && related->isExpanded())
-                    m_outlineView->setItemExpandedWithoutReload(
-                        childNode(related.get(), [&] { return SelectedFilesListItem::relatedFile(related); }), true);
-            }
         }
         m_outlineView->reloadOutline();
     }
@@ -310,9 +300,14 @@ OutlineItem SelectedFilesDataDisplayController::child(const OutlineView &, int i
             return nullptr;
         const RemoveDisplayItemPtr &sub = subItems.at(index);
         return childNode(sub.get(), [&] {
-            if (const auto related = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(sub))
-                return SelectedFilesListItem::relatedFile(related);
-            return SelectedFilesListItem::otherItem(sub);
+            const auto related = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(sub);
+            if (!related)
+                return SelectedFilesListItem::otherItem(sub);
+            SelectedFilesListItemPtr made = SelectedFilesListItem::relatedFile(related);
+            // Made once per rebuild: its open state is taken back from the display item here.
+            if (related->isExpanded() && m_outlineView)
+                m_outlineView->setItemExpandedWithoutReload(made, true);
+            return made;
         });
     }
     case SelectedFilesListItem::Kind::relatedFile:
