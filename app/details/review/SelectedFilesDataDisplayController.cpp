@@ -111,7 +111,6 @@ SelectedFilesDataDisplayController::SelectedFilesDataDisplayController(CustomOut
                                                                        SelectedFilesDataDisplayControllerDelegate *delegate)
     : m_outlineView(outlineView), m_delegate(delegate)
 {
-    m_rowViewsProvider = std::make_unique<SelectedFilesRowViewsProvider>(outlineView);
     if (outlineView) {
         outlineView->setDataSource(this);
         outlineView->writeExpansion = [this, alive = std::weak_ptr<bool>(m_alive)](const OutlineItem &item, bool expanded,
@@ -418,6 +417,8 @@ double SelectedFilesDataDisplayController::heightOfRowByItem(const OutlineView &
     }
 }
 
+// The outline takes table row views: each draws the part of the group frame that the row type of
+// the review's row views gives its row.
 TableRowView *SelectedFilesDataDisplayController::rowViewForItem(OutlineView &, const OutlineItem &item)
 {
     SelectedFilesListItem *node = nodeOf(item);

@@ -17,7 +17,6 @@ namespace purgo {
 
 class SelectedFilesApplicationUpdateCell;
 class SelectedFilesContextMenuController;
-class SelectedFilesRowViewsProvider;
 class UpdateAppDisplayItem;
 
 /// The panel as its list asks it.
@@ -150,7 +149,6 @@ private:
     QList<SelectedFilesListItemPtr> m_datasOfRows;
     std::unique_ptr<SelectedFilesContextMenuController> m_contextMenuController;
     QPointer<UnremovedFileHintWC> m_hintWC;
-    std::unique_ptr<SelectedFilesRowViewsProvider> m_rowViewsProvider;
     std::optional<QHash<QString, bool>> m_expandedStatesCache;
     mutable QHash<const void *, SelectedFilesListItemPtr> m_childNodes;
     ReviewHintPresenter m_hints;
