@@ -5,6 +5,7 @@
 #include "app/details/review/tests/ReviewTestModel.h"
 
 #include "app/details/ReviewPanelCells.h"
+#include "app/details/SelectedFilesContextMenuController.h"
 #include "app/details/SelectedFilesSectionCellView.h"
 #include "app/texts/SelectedFilesLocalizable.h"
 #include "app/texts/TextTable.h"
@@ -22,6 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QContextMenuEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
 namespace purgo::test {
@@ -348,6 +354,42 @@ TEST(ReviewListTest, OnlyRowIsOpenedByItself)
     host.outline->setItemExpanded(host.list->datasOfRows().first(), false, false);
     host.list->expandFirstItemIfOnlyOneVisible();
     EXPECT_FALSE(host.outline->isItemExpanded(host.list->datasOfRows().first())) << "two rows: nothing opens";
+}
+
+TEST(ReviewListTest, RightClickOpensTheFileMenuOfRowsThatStandForAFile)
+{
+    QTemporaryDir folder;
+    const QString kept = folder.filePath(QStringLiteral("kept.plist"));
+    writeFile(kept, "x");
+    ListHost host;
+    const auto existing = fileRow(kept);
+    const auto removed = fileRow(folder.filePath(QStringLiteral("removed.plist")));
+    removed->setIsMarkedAsRemoved(true);
+    ScriptedGroups groups;
+    groups.groups = {{QStringLiteral("Extensions"), {existing, removed}}};
+    host.list->displayGroups(groups);
+    host.show();
+
+    // The menu's entries for a right click at the middle of an outline row; none: no menu.
+    const auto entriesAt = [&host](int row) {
+        QStringList entries;
+        QTimer::singleShot(0, [&entries] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                for (QAction *action : popup->actions())
+                    entries.append(action->text());
+                popup->close();
+            }
+        });
+        const QPoint point = host.outline->rectOfRow(row).center().toPoint();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, host.outline->mapToGlobal(point));
+        QCoreApplication::sendEvent(host.outline, &event);
+        settle();
+        return entries;
+    };
+    EXPECT_EQ(entriesAt(1).size(), 3) << "Show in Finder, Get Info, Quick Look";
+    EXPECT_EQ(host.list->contextMenuController()->clickedRow(), 1);
+    EXPECT_TRUE(entriesAt(3).isEmpty()) << "a removed file has no menu";
+    EXPECT_TRUE(entriesAt(0).isEmpty()) << "a group title stands for no file";
 }
 
 class ReviewHintsTest : public ::testing::Test
