@@ -366,7 +366,13 @@ TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfThe
     ASSERT_TRUE(removeThrough(source, &model)) << "the removal did not end";
     ASSERT_TRUE(model->isLastTimeRemovedToTrash());
 
-    ASSERT_TRUE(spinUntil([&] { return readFile(out).endsWith("clear\n"); }, 20000)) << readFile(out).toStdString();
+    // Each stage of the run sends its own commands, so a stage's "clear" may be read while a later
+    // stage's commands still wait in the folder: the run is heard whole once the folder is empty too.
+    const auto folder = platform::PrivateMessageFolder::folderFor(WatcherSettings::GetInstance().getMonitorAppBundleID());
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(spinUntil([&] { return QDir(*folder).entryList(QDir::Files).isEmpty() && readFile(out).endsWith("clear\n"); },
+                          20000))
+        << readFile(out).toStdString();
     const QStringList lines = QString::fromUtf8(readFile(out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QStringList excluded;
     // Each stage of the run that moves files ends with a clear; the run's last command is one.
@@ -380,10 +386,6 @@ TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfThe
     }
     EXPECT_TRUE(excluded.contains(bundle)) << excluded.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("clear"));
-    // Every command file was read and deleted by the monitor.
-    const auto folder = platform::PrivateMessageFolder::folderFor(WatcherSettings::GetInstance().getMonitorAppBundleID());
-    ASSERT_TRUE(folder);
-    EXPECT_TRUE(QDir(*folder).entryList(QDir::Files).isEmpty());
     monitor.kill();
     monitor.waitForFinished();
 
