@@ -1,5 +1,6 @@
 #include "leftovers/files/internal/KeptFolders.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace purgo::internal {
@@ -84,6 +85,30 @@ std::shared_ptr<const KeptFolder> KeptFolders::find(dev_t device, ino_t inode)
     std::lock_guard guard(m_lock);
     const auto it = m_folders.find(Key{std::uint64_t(device), std::uint64_t(inode)});
     return it == m_folders.end() ? nullptr : it->second;
+}
+
+void KeptFolders::beginKeepingWalk()
+{
+    std::lock_guard guard(m_walksLock);
+    m_keepingWalks.fetch_add(1, std::memory_order_relaxed);
+}
+
+void KeptFolders::endKeepingWalk()
+{
+    {
+        std::lock_guard guard(m_walksLock);
+        m_keepingWalks.fetch_sub(1, std::memory_order_relaxed);
+    }
+    m_walksEnded.notify_all();
+}
+
+void KeptFolders::waitWhileKeeping(const std::function<bool()> &stop)
+{
+    if (m_keepingWalks.load(std::memory_order_acquire) == 0)
+        return;
+    std::unique_lock lock(m_walksLock);
+    while (m_keepingWalks.load(std::memory_order_relaxed) > 0 && !stop())
+        m_walksEnded.wait_for(lock, std::chrono::milliseconds(50));
 }
 
 } // namespace purgo::internal
