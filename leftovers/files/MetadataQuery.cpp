@@ -714,7 +714,8 @@ void MetadataQuery::gather()
     internal::KeptFolders &keptFolders = internal::KeptFolders::shared();
     // A walk that keeps listings is the scan's: it reads the disk, and a walk that keeps nothing
     // (another query over the same tree) waits for it and then takes the folders it kept from
-    // memory, so that no folder is read twice and the two walks do not compete for the disk.
+    // memory while they are fresh, so that no folder is read twice and the two walks do not
+    // compete for the disk.
     std::optional<KeepingWalk> keepingWalk;
     if (keeps) {
         keptFolders.clear();
@@ -731,8 +732,12 @@ void MetadataQuery::gather()
     const auto readSubFolder = [&read, &firstVisit, &keptFolders, &stopped, reusesKept](
                                    const std::shared_ptr<const internal::Directory> &parent, const QByteArray &name, QString childPath,
                                    dev_t device, ino_t knownInode, int depth, internal::MetadataWalkFolder *target) {
+        bool fresh = false;
         if (reusesKept) {
             keptFolders.waitWhileKeeping(stopped);
+            fresh = keptFolders.isFresh();
+        }
+        if (fresh) {
             if (knownInode != 0) {
                 if (auto kept = keptFolders.find(device, knownInode)) {
                     if (firstVisit(device, knownInode))
@@ -751,7 +756,7 @@ void MetadataQuery::gather()
         // Opened by its path: only the folder the listing named (not one put in its place).
         if ((knownInode != 0 && subInode != knownInode) || !firstVisit(subDevice, subInode))
             return;
-        if (reusesKept) {
+        if (fresh) {
             if (auto kept = keptFolders.find(subDevice, subInode)) {
                 sub.reset();
                 read(nullptr, std::move(kept), std::move(childPath), device, subInode, depth, target);
@@ -872,7 +877,7 @@ void MetadataQuery::gather()
             continue;
         if (!firstVisit(device, inode))
             continue;
-        std::shared_ptr<const internal::KeptFolder> listing = reusesKept ? keptFolders.find(device, inode) : nullptr;
+        std::shared_ptr<const internal::KeptFolder> listing = reusesKept && keptFolders.isFresh() ? keptFolders.find(device, inode) : nullptr;
         if (listing)
             dir.reset();
         QString cleaned = folder;

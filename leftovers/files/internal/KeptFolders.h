@@ -102,6 +102,10 @@ public:
     /// Returns once no keeping walk is under way, or when `stop` answers true (asked every
     /// 50 ms while waiting). Without a keeping walk it returns at once, without a lock.
     void waitWhileKeeping(const std::function<bool()> &stop);
+    /// Whether the kept listings may stand for the disk: a keeping walk is under way or ended
+    /// less than `kFreshForMs` ago. Older listings are left to the size measurements.
+    [[nodiscard]] bool isFresh();
+    static constexpr std::int64_t kFreshForMs = 10000;
 
 private:
     using Key = FolderKey;
@@ -112,6 +116,7 @@ private:
     std::atomic<int> m_keepingWalks{0}; // changed under m_walksLock
     std::mutex m_walksLock;
     std::condition_variable m_walksEnded;
+    std::int64_t m_lastWalkEndMs = -1; // steady clock; guarded by m_walksLock
 };
 
 } // namespace purgo::internal
