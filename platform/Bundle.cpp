@@ -6,11 +6,18 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 
 #include <atomic>
+#include <ctime>
+#include <mutex>
+#include <optional>
+
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcBundle, "purgo.platform.bundle")
 
@@ -32,6 +39,67 @@ MainBundleState &mainState()
 }
 
 std::atomic<quint64> g_mainBundleGeneration{0};
+
+/// Info dictionaries read before, by file: a scan asks many bundle objects for the same
+/// Info.plist. An entry answers only while the file is the same (device, inode, size,
+/// modification and change times), and only files last changed more than two seconds before
+/// they were read are kept, since a file rewritten within the clock's granularity could keep
+/// its times.
+class InfoDictionaryCache final
+{
+public:
+    static InfoDictionaryCache &shared()
+    {
+        static InfoDictionaryCache cache;
+        return cache;
+    }
+
+    std::optional<QVariantMap> find(const QString &path, const struct stat &st)
+    {
+        std::lock_guard guard(m_lock);
+        const auto it = m_entries.constFind(path);
+        if (it == m_entries.constEnd() || !(it->identity == Identity::of(st)))
+            return std::nullopt;
+        return it->info;
+    }
+
+    void keep(const QString &path, const struct stat &st, const QVariantMap &info)
+    {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (st.st_ctim.tv_sec + 2 > now.tv_sec || st.st_mtim.tv_sec + 2 > now.tv_sec)
+            return;
+        std::lock_guard guard(m_lock);
+        if (m_entries.size() >= kMaxEntries)
+            m_entries.clear();
+        m_entries.insert(path, Entry{Identity::of(st), info});
+    }
+
+private:
+    struct Identity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        struct timespec modified {};
+        struct timespec changed {};
+        static Identity of(const struct stat &st) { return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+        friend bool operator==(const Identity &a, const Identity &b)
+        {
+            return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec
+                && a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec
+                && a.changed.tv_nsec == b.changed.tv_nsec;
+        }
+    };
+    struct Entry
+    {
+        Identity identity;
+        QVariantMap info;
+    };
+    static constexpr qsizetype kMaxEntries = 4096;
+    std::mutex m_lock;
+    QHash<QString, Entry> m_entries;
+};
 
 QString executableFile()
 {
@@ -152,11 +220,23 @@ void Bundle::load() const
                 m_layout = Layout::FrameworkStyle;
             return;
         }
+        InfoDictionaryCache &cache = InfoDictionaryCache::shared();
+        struct stat st {};
+        const bool described = ::stat(QFile::encodeName(m_infoPlistPath).constData(), &st) == 0 && S_ISREG(st.st_mode);
+        if (described) {
+            if (std::optional<QVariantMap> known = cache.find(m_infoPlistPath, st)) {
+                m_info = std::move(*known);
+                return;
+            }
+        }
         auto info = PropertyList::readDictionaryFile(m_infoPlistPath);
-        if (info)
+        if (info) {
             m_info = std::move(info).value();
-        else
+            if (described)
+                cache.keep(m_infoPlistPath, st, m_info);
+        } else {
             qCInfo(lcBundle) << "unreadable Info.plist:" << info.error().toString();
+        }
     });
 }
 

@@ -12,12 +12,18 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include <cerrno>
+#include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +67,31 @@ bool itemExists(const QString &path)
 bool isCleanAbsolute(const QString &path)
 {
     return path.size() > 1 && path.startsWith(QLatin1Char('/')) && QDir::cleanPath(path) == path;
+}
+
+/// From this many items of one folder on, the folder's listing answers whether they exist: a
+/// few bulk reads instead of one `lstat` each.
+constexpr qsizetype kListedFolderItems = 64;
+
+/// The names in a folder, or nothing when it cannot be listed or searched (then each item is
+/// asked on its own, as `lstat` would answer).
+std::optional<QSet<QByteArray>> namesInFolder(const QByteArray &folder)
+{
+    // An entry listed in a folder that cannot be searched still fails `lstat`.
+    if (::faccessat(AT_FDCWD, folder.constData(), X_OK, AT_EACCESS) != 0)
+        return std::nullopt;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return std::nullopt;
+    QSet<QByteArray> names;
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir))
+        names.insert(QByteArray(entry->d_name));
+    const bool failed = errno != 0;
+    ::closedir(dir);
+    if (failed)
+        return std::nullopt;
+    return names;
 }
 
 /// Whether one of the path's components is ".Trash" or ".Trashes" (one pass, no allocation).
@@ -268,11 +299,38 @@ QList<HRRemovalLogPtr> HRRestorePathGuard::admitted(const QList<HRRemovalLogPtr>
 
 QList<HRRemovalLogPtr> HRSourceExistanceCheckerImpl::checkSources(const QList<HRRemovalLogPtr> &of)
 {
-    QList<HRRemovalLogPtr> present;
+    // Items mostly come back from one Trash folder: where many share a folder, its listing is
+    // read once. Only clean absolute paths are answered that way (their last component is the
+    // name the folder lists); any other path, or a folder that cannot be listed, is asked with
+    // `lstat`.
+    std::vector<QString> paths;
+    paths.reserve(std::size_t(of.size()));
+    QHash<QString, qsizetype> perFolder;
     for (const HRRemovalLogPtr &item : of) {
+        paths.push_back(item ? localPath(item->sourceURL()) : QString());
+        if (isCleanAbsolute(paths.back()))
+            ++perFolder[HRRestorePathGuard::parentFolder(paths.back())];
+    }
+    QHash<QString, std::optional<QSet<QByteArray>>> listings;
+    for (auto it = perFolder.cbegin(); it != perFolder.cend(); ++it) {
+        if (it.value() >= kListedFolderItems)
+            listings.insert(it.key(), namesInFolder(QFile::encodeName(it.key())));
+    }
+    const auto exists = [&listings](const QString &path) {
+        if (!listings.isEmpty() && isCleanAbsolute(path)) {
+            const auto listing = listings.constFind(HRRestorePathGuard::parentFolder(path));
+            if (listing != listings.constEnd() && listing->has_value())
+                return (*listing)->contains(QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)));
+        }
+        return itemExists(path);
+    };
+
+    QList<HRRemovalLogPtr> present;
+    for (qsizetype i = 0; i < of.size(); ++i) {
+        const HRRemovalLogPtr &item = of.at(i);
         if (!item)
             continue;
-        if (itemExists(localPath(item->sourceURL())))
+        if (exists(paths[std::size_t(i)]))
             present.append(item);
         else
             item->updateStatus(HRRemovalLogStatus::rastorationNotAvailable(HRRestorationNotAvailableReason::sourceNotAvailable));

@@ -91,7 +91,8 @@ public:
     [[nodiscard]] virtual QList<HRRemovalLogPtr> checkSources(const QList<HRRemovalLogPtr> &of) = 0;
 };
 
-/// Existence by `lstat` (a link is the item itself). Stateless.
+/// Existence by `lstat` (a link is the item itself), or, where many items share a folder, by
+/// that folder's listing, which answers the same. Stateless.
 class HRSourceExistanceCheckerImpl final : public HRSourceExistanceChecker
 {
 public:

@@ -53,7 +53,7 @@ BundleDepFileItem::BundleDepFileItem(Private p, const FileItemPtr &fileItem, pla
                                      std::int32_t groupType)
     : DepFileItem(p, fileItem, groupType)
 {
-    initDataUsingPath(fileItem ? fileItem->buildFullPath() : QString());
+    initDataUsingPath(fileItem ? fileItem->buildFullPath() : QString(), bundle.get());
     calculateDisplayAndBinaryName();
     m_pBundle = std::move(bundle);
 }
@@ -126,12 +126,18 @@ QString BundleDepFileItem::displayNameWithoutExtensionsAtPath(const QString &pat
     return name;
 }
 
-void BundleDepFileItem::initDataUsingPath(const QString &path)
+void BundleDepFileItem::initDataUsingPath(const QString &path, const platform::Bundle *bundle)
 {
     if (path.isEmpty())
         return;
     m_sPath = path;
-    m_pBundleInfo = propertyListDictionary(QUrl::fromLocalFile(path + QStringLiteral("/Contents/Info.plist")));
+    const QString infoPlist = path + QStringLiteral("/Contents/Info.plist");
+    // The bundle read this very file a moment ago: its dictionary is taken instead of parsing
+    // the file a second time.
+    if (bundle && bundle->infoPlistPath() == infoPlist && !bundle->infoDictionary().isEmpty())
+        m_pBundleInfo = bundle->infoDictionary();
+    else
+        m_pBundleInfo = propertyListDictionary(QUrl::fromLocalFile(infoPlist));
     if (m_pBundleInfo) {
         const QVariant identifier = m_pBundleInfo->value(QStringLiteral("CFBundleIdentifier"));
         if (identifier.metaType().id() == QMetaType::QString)

@@ -113,7 +113,8 @@ public:
     [[nodiscard]] static QString displayNameWithoutExtensionsAtPath(const QString &path);
 
 private:
-    void initDataUsingPath(const QString &path);
+    /// `bundle` (may be null) is the bundle at `path` whose Info.plist was read already.
+    void initDataUsingPath(const QString &path, const platform::Bundle *bundle);
     void calculateDisplayAndBinaryName();
 
     QString m_sPath;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <unordered_set>
 
@@ -677,6 +678,23 @@ void appendInWalkOrder(const MetadataWalkFolder &folder, std::vector<MetadataIte
 } // namespace
 } // namespace internal
 
+namespace {
+
+/// Marks a keeping walk as under way for as long as it lives.
+class KeepingWalk final
+{
+public:
+    explicit KeepingWalk(internal::KeptFolders &folders) : m_folders(folders) { m_folders.beginKeepingWalk(); }
+    ~KeepingWalk() { m_folders.endKeepingWalk(); }
+    KeepingWalk(const KeepingWalk &) = delete;
+    KeepingWalk &operator=(const KeepingWalk &) = delete;
+
+private:
+    internal::KeptFolders &m_folders;
+};
+
+} // namespace
+
 void MetadataQuery::gather()
 {
     QStringList scopes = m_scopes;
@@ -693,11 +711,62 @@ void MetadataQuery::gather()
     // Folders are read on several threads at once; each folder keeps its own findings in listing
     // order, and the results are put in the order a serial depth-first walk gives once all is read.
     internal::ParallelTasks tasks(internal::ParallelTasks::defaultThreadCount());
-    if (keeps)
-        internal::KeptFolders::shared().clear();
-    std::function<void(const std::shared_ptr<const internal::Directory> &, QString, dev_t, ino_t, int, internal::MetadataWalkFolder *)> read;
-    read = [&](const std::shared_ptr<const internal::Directory> &dir, QString path, dev_t device, ino_t inode, int depth,
-               internal::MetadataWalkFolder *folder) {
+    internal::KeptFolders &keptFolders = internal::KeptFolders::shared();
+    // A walk that keeps listings is the scan's: it reads the disk, and a walk that keeps nothing
+    // (another query over the same tree) waits for it and then takes the folders it kept from
+    // memory while they are fresh, so that no folder is read twice and the two walks do not
+    // compete for the disk.
+    std::optional<KeepingWalk> keepingWalk;
+    if (keeps) {
+        keptFolders.clear();
+        keepingWalk.emplace(keptFolders);
+    }
+    const bool reusesKept = !keeps;
+    const auto stopped = [this] { return m_stopped.load(std::memory_order_relaxed); };
+    // Reads one folder, from the disk (`dir`) or from a kept listing (`listing`).
+    std::function<void(std::shared_ptr<const internal::Directory>, std::shared_ptr<const internal::KeptFolder>, QString, dev_t,
+                       ino_t, int, internal::MetadataWalkFolder *)>
+        read;
+    // Opens (or finds kept) the sub-folder `name` of `parent` (null: read from a kept listing,
+    // then `knownInode` is the sub-folder's) and reads it.
+    const auto readSubFolder = [&read, &firstVisit, &keptFolders, &stopped, reusesKept](
+                                   const std::shared_ptr<const internal::Directory> &parent, const QByteArray &name, QString childPath,
+                                   dev_t device, ino_t knownInode, int depth, internal::MetadataWalkFolder *target) {
+        bool fresh = false;
+        if (reusesKept) {
+            keptFolders.waitWhileKeeping(stopped);
+            fresh = keptFolders.isFresh();
+        }
+        if (fresh) {
+            if (knownInode != 0) {
+                if (auto kept = keptFolders.find(device, knownInode)) {
+                    if (firstVisit(device, knownInode))
+                        read(nullptr, std::move(kept), std::move(childPath), device, knownInode, depth, target);
+                    return;
+                }
+            }
+        }
+        const QByteArray nativePath = QFile::encodeName(childPath);
+        auto sub = std::make_shared<const internal::Directory>(parent ? parent->openChild(name, nativePath)
+                                                                      : internal::Directory::openPath(nativePath));
+        dev_t subDevice = 0;
+        ino_t subInode = 0;
+        if (!sub->isOpen() || !sub->identity(&subDevice, &subInode) || subDevice != device)
+            return;
+        // Opened by its path: only the folder the listing named (not one put in its place).
+        if ((knownInode != 0 && subInode != knownInode) || !firstVisit(subDevice, subInode))
+            return;
+        if (fresh) {
+            if (auto kept = keptFolders.find(subDevice, subInode)) {
+                sub.reset();
+                read(nullptr, std::move(kept), std::move(childPath), device, subInode, depth, target);
+                return;
+            }
+        }
+        read(std::move(sub), nullptr, std::move(childPath), device, subInode, depth, target);
+    };
+    read = [&](std::shared_ptr<const internal::Directory> dir, std::shared_ptr<const internal::KeptFolder> listing, QString path,
+               dev_t device, ino_t inode, int depth, internal::MetadataWalkFolder *folder) {
         // One builder per thread, emptied for each folder, so that its memory is reused.
         thread_local internal::KeptFolder::Builder kept;
         kept.clear();
@@ -706,7 +775,8 @@ void MetadataQuery::gather()
         bool complete = keeps;
         std::uint64_t entryBytes = 0;
         const QString prefix = path == QLatin1String("/") ? path : path + QLatin1Char('/');
-        const bool listed = dir->forEach([&](const char *name, std::size_t length, internal::EntryType type) {
+        // One entry; `childInode` is known (not 0) for an entry of a kept listing.
+        const auto visit = [&](const char *name, std::size_t length, internal::EntryType type, ino_t childInode) {
             if (m_stopped.load(std::memory_order_relaxed) || seen.fetch_add(1, std::memory_order_relaxed) >= internal::kMaxEntries) {
                 whole = false;
                 return false;
@@ -757,14 +827,9 @@ void MetadataQuery::gather()
                 slot.folder = std::make_unique<internal::MetadataWalkFolder>();
                 slot.ownBytes = ownBytes;
                 slot.described = described;
-                tasks.add([&read, &firstVisit, dir, name = QByteArray(name, qsizetype(length)), childPath = std::move(childPath),
-                           device, depth, target = slot.folder.get()]() mutable {
-                    auto sub = std::make_shared<const internal::Directory>(dir->openChild(name, QFile::encodeName(childPath)));
-                    dev_t subDevice = 0;
-                    ino_t subInode = 0;
-                    if (!sub->isOpen() || !sub->identity(&subDevice, &subInode) || subDevice != device || !firstVisit(subDevice, subInode))
-                        return;
-                    read(sub, std::move(childPath), device, subInode, depth + 1, target);
+                tasks.add([&readSubFolder, dir, name = QByteArray(name, qsizetype(length)), childPath = std::move(childPath), device,
+                           childInode, depth, target = slot.folder.get()]() mutable {
+                    readSubFolder(dir, name, std::move(childPath), device, childInode, depth + 1, target);
                 });
             } else if (isDir) {
                 complete = false;
@@ -772,17 +837,39 @@ void MetadataQuery::gather()
             if (slot.item || slot.folder)
                 folder->entries.push_back(std::move(slot));
             return true;
-        });
+        };
+        bool listed = true;
+        if (listing) {
+            // The entries as the scan's walk described them; an entry gone meanwhile is not looked at.
+            for (std::size_t i = 0; i < listing->size(); ++i) {
+                const internal::KeptFolder::Entry &entry = listing->entry(i);
+                const char *name = listing->name(entry);
+                const std::uint32_t mode = entry.mode & ~internal::KeptFolder::OtherDevice;
+                const internal::EntryType type = mode == 0  ? internal::EntryType::Unknown
+                                               : S_ISDIR(mode) ? internal::EntryType::Directory
+                                               : S_ISREG(mode) ? internal::EntryType::Regular
+                                               : S_ISLNK(mode) ? internal::EntryType::SymLink
+                                                               : internal::EntryType::Other;
+                // A folder on another volume is opened by its path and left there, as on the disk.
+                const bool here = (entry.mode & internal::KeptFolder::OtherDevice) == 0;
+                if (!visit(name, std::strlen(name), type, here ? ino_t(entry.inode) : 0))
+                    break;
+            }
+        } else {
+            listed = dir->forEach([&](const char *name, std::size_t length, internal::EntryType type) { return visit(name, length, type, 0); });
+        }
         folder->entryBytes = entryBytes;
         folder->complete = complete && listed && whole;
         // Only a folder listed to its end is kept.
         if (keeps && listed && whole)
-            internal::KeptFolders::shared().keep(device, inode, kept.build());
+            keptFolders.keep(device, inode, kept.build());
     };
 
     std::vector<std::unique_ptr<internal::MetadataWalkFolder>> walked;
     for (const QString &scope : std::as_const(scopes)) {
         const QString folder = scope.startsWith(QLatin1String("file:")) ? QUrl(scope).toLocalFile() : scope;
+        if (reusesKept)
+            keptFolders.waitWhileKeeping(stopped);
         auto dir = std::make_shared<const internal::Directory>(internal::Directory::openPath(QFile::encodeName(folder)));
         dev_t device = 0;
         ino_t inode = 0;
@@ -790,18 +877,23 @@ void MetadataQuery::gather()
             continue;
         if (!firstVisit(device, inode))
             continue;
+        std::shared_ptr<const internal::KeptFolder> listing = reusesKept && keptFolders.isFresh() ? keptFolders.find(device, inode) : nullptr;
+        if (listing)
+            dir.reset();
         QString cleaned = folder;
         while (cleaned.size() > 1 && cleaned.endsWith(QLatin1Char('/')))
             cleaned.chop(1);
         walked.push_back(std::make_unique<internal::MetadataWalkFolder>());
-        tasks.add([&read, dir = std::move(dir), cleaned = std::move(cleaned), device, inode, target = walked.back().get()]() mutable {
-            read(dir, std::move(cleaned), device, inode, 0, target);
+        tasks.add([&read, dir = std::move(dir), listing = std::move(listing), cleaned = std::move(cleaned), device, inode,
+                   target = walked.back().get()]() mutable {
+            read(std::move(dir), std::move(listing), std::move(cleaned), device, inode, 0, target);
         });
         // Scopes are walked one after another, as a serial walk does.
         tasks.run();
         if (m_stopped.load())
             break;
     }
+    keepingWalk.reset();
 
     // A found folder whose whole tree the walk read and described knows its size now: the sum of
     // what lies below it, as a later measurement would add it up (see MetadataItem::compute).

@@ -171,6 +171,13 @@ void DependenciesTreeSeparator::setSharedServices(Services services)
     shared.services = std::move(services);
 }
 
+DependenciesTreeSeparator::Services DependenciesTreeSeparator::sharedServices()
+{
+    SharedEngine &shared = sharedEngine();
+    const std::lock_guard lock(shared.lock);
+    return shared.services;
+}
+
 void DependenciesTreeSeparator::setShared(std::shared_ptr<DependenciesTreeSeparator> engine)
 {
     SharedEngine &shared = sharedEngine();

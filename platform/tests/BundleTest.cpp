@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 
 using purgo::platform::Bundle;
 using purgo::platform::BundlePtr;
@@ -159,6 +160,29 @@ TEST_F(BundleTest, InfoDictionaryIsReadOnce)
     writeInfo(app + QStringLiteral("/Contents/Info.plist"), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("second")}});
     EXPECT_EQ(bundle->bundleIdentifier(), QStringLiteral("first"));
     EXPECT_EQ(Bundle::atPath(app)->bundleIdentifier(), QStringLiteral("second"));
+}
+
+TEST_F(BundleTest, AnInfoPlistReadBeforeIsAnsweredOnlyWhileItIsTheSameFile)
+{
+    // Files last changed a while ago are remembered by identity: another bundle object finds
+    // the same dictionary, a link pointed at another file or a file rewritten in place (same
+    // size) is read anew.
+    const QString a = path(QStringLiteral("a.plist"));
+    const QString b = path(QStringLiteral("b.plist"));
+    writeInfo(a, {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.aaaa")}});
+    writeInfo(b, {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.bbbb")}});
+    QThread::msleep(2100);
+    const QString app = path(QStringLiteral("Linked.app"));
+    const QString info = app + QStringLiteral("/Contents/Info.plist");
+    ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("/Contents")));
+    ASSERT_TRUE(QFile::link(a, info));
+    EXPECT_EQ(Bundle::atPath(app)->bundleIdentifier(), QStringLiteral("com.acme.aaaa"));
+    EXPECT_EQ(Bundle::atPath(app)->bundleIdentifier(), QStringLiteral("com.acme.aaaa"));
+    ASSERT_TRUE(QFile::remove(info));
+    ASSERT_TRUE(QFile::link(b, info));
+    EXPECT_EQ(Bundle::atPath(app)->bundleIdentifier(), QStringLiteral("com.acme.bbbb"));
+    writeInfo(b, {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.cccc")}});
+    EXPECT_EQ(Bundle::atPath(app)->bundleIdentifier(), QStringLiteral("com.acme.cccc"));
 }
 
 TEST_F(BundleTest, ReadsRealInfoPlists)

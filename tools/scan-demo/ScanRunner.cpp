@@ -128,12 +128,6 @@ ScanRunResult runScan(const ScanRunOptions &options)
                                       .arg(internal::Directory::openedFolders() - statusLines->readsBefore)
                                       .arg(status));
     };
-    DependenciesTreeSeparatorServices engineServices;
-    engineServices.updateStatus = [stamp](const QString &status) {
-        AppReport::shared()->updateStatus(status);
-        stamp(status);
-    };
-    DependenciesTreeSeparator::setSharedServices(engineServices);
     // The program's own start-up wiring, on the demo tree.
     ScanWiringOptions wiring;
     wiring.adjustEnvironment = [stamp](AppsListManager::Environment &environment) {
@@ -143,6 +137,13 @@ ScanRunResult runScan(const ScanRunOptions &options)
         environment.logScanStatus = stamp;
     };
     wireScan(wiring);
+    // The engine's status lines are stamped too; its other services stay as the wiring set them.
+    DependenciesTreeSeparatorServices engineServices = DependenciesTreeSeparator::sharedServices();
+    engineServices.updateStatus = [stamp](const QString &status) {
+        AppReport::shared()->updateStatus(status);
+        stamp(status);
+    };
+    DependenciesTreeSeparator::setSharedServices(std::move(engineServices));
     const std::shared_ptr<AppsListManager> manager = AppsListManager::sharedManager();
 
     bool finished = false;

@@ -217,6 +217,50 @@ TEST_F(HRRestoreOperationsTest, FilesGoneFromTheTrashAreCountedAndGoNoFurther)
     EXPECT_TRUE(runner.adminScripts().isEmpty());
 }
 
+TEST_F(HRRestoreOperationsTest, TheSourceCheckAnswersAsLstatForFewAndForManyItemsOfOneFolder)
+{
+    // Few items are asked one by one; many of one folder through its listing. Both must give
+    // what lstat gives: present files, a dangling link (the item itself), names with odd bytes,
+    // a path with a doubled separator, gone items in between, and items of another folder.
+    for (const int count : {3, 150}) {
+        SCOPED_TRACE(count);
+        QList<HRRemovalLogPtr> items;
+        QList<bool> expected;
+        for (int i = 0; i < count; ++i) {
+            if (i % 5 == 2) {
+                items << planted(home() + QStringLiteral("/g"), trash() + QStringLiteral("/gone-%1-%2").arg(count).arg(i));
+                expected << false;
+            } else {
+                items << trashed(QStringLiteral("kept-%1-%2 \n\xe9").arg(count).arg(i), home() + QStringLiteral("/k"));
+                expected << true;
+            }
+        }
+        const QString dangling = trash() + QStringLiteral("/link-%1").arg(count);
+        ASSERT_EQ(::symlink("/nowhere/at/all", QFile::encodeName(dangling).constData()), 0);
+        items << planted(home() + QStringLiteral("/l"), dangling);
+        expected << true;
+        items << planted(home() + QStringLiteral("/d"), trash() + QStringLiteral("//kept-%1-0 \n\xe9").arg(count));
+        expected << true;
+        items << planted(home() + QStringLiteral("/e"), home() + QStringLiteral("/Elsewhere/none"));
+        expected << false;
+        items.insert(1, HRRemovalLogPtr());
+
+        const QList<HRRemovalLogPtr> present = HRSourceExistanceCheckerImpl().checkSources(items);
+        QList<HRRemovalLogPtr> wanted;
+        for (qsizetype i = 0, k = 0; i < items.size(); ++i) {
+            if (!items.at(i))
+                continue;
+            SCOPED_TRACE(items.at(i)->sourceURL().toLocalFile().toStdString());
+            ASSERT_EQ(exists(items.at(i)->sourceURL().toLocalFile()), expected.at(k)) << "the fixture itself";
+            if (expected.at(k++))
+                wanted << items.at(i);
+            else
+                EXPECT_EQ(items.at(i)->status(), HRRemovalLogStatus::rastorationNotAvailable(Reason::sourceNotAvailable));
+        }
+        EXPECT_EQ(present, wanted);
+    }
+}
+
 TEST_F(HRRestoreOperationsTest, AFolderThatAnotherItemBringsBackIsNotMadeAndComesBackFirst)
 {
     ScriptedRunner runner;

@@ -1,5 +1,6 @@
 #include "leftovers/files/internal/KeptFolders.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace purgo::internal {
@@ -84,6 +85,48 @@ std::shared_ptr<const KeptFolder> KeptFolders::find(dev_t device, ino_t inode)
     std::lock_guard guard(m_lock);
     const auto it = m_folders.find(Key{std::uint64_t(device), std::uint64_t(inode)});
     return it == m_folders.end() ? nullptr : it->second;
+}
+
+void KeptFolders::beginKeepingWalk()
+{
+    std::lock_guard guard(m_walksLock);
+    m_keepingWalks.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+
+std::int64_t steadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+void KeptFolders::endKeepingWalk()
+{
+    {
+        std::lock_guard guard(m_walksLock);
+        m_keepingWalks.fetch_sub(1, std::memory_order_relaxed);
+        m_lastWalkEndMs = steadyNowMs();
+    }
+    m_walksEnded.notify_all();
+}
+
+void KeptFolders::waitWhileKeeping(const std::function<bool()> &stop)
+{
+    if (m_keepingWalks.load(std::memory_order_acquire) == 0)
+        return;
+    std::unique_lock lock(m_walksLock);
+    while (m_keepingWalks.load(std::memory_order_relaxed) > 0 && !stop())
+        m_walksEnded.wait_for(lock, std::chrono::milliseconds(50));
+}
+
+bool KeptFolders::isFresh()
+{
+    std::lock_guard guard(m_walksLock);
+    if (m_keepingWalks.load(std::memory_order_relaxed) > 0)
+        return true;
+    return m_lastWalkEndMs >= 0 && steadyNowMs() - m_lastWalkEndMs < kFreshForMs;
 }
 
 } // namespace purgo::internal

@@ -3,7 +3,9 @@
 #include <QtCore/QByteArray>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -92,12 +94,29 @@ public:
     /// Whether any folder is kept (no lock).
     [[nodiscard]] bool isEmpty() const { return m_count.load(std::memory_order_relaxed) == 0; }
 
+    /// A walk that keeps what it reads is under way (counted; each begin has its end). Walks
+    /// that keep nothing wait for it before they read a folder, and then take the folders it
+    /// kept from memory instead of reading them a second time.
+    void beginKeepingWalk();
+    void endKeepingWalk();
+    /// Returns once no keeping walk is under way, or when `stop` answers true (asked every
+    /// 50 ms while waiting). Without a keeping walk it returns at once, without a lock.
+    void waitWhileKeeping(const std::function<bool()> &stop);
+    /// Whether the kept listings may stand for the disk: a keeping walk is under way or ended
+    /// less than `kFreshForMs` ago. Older listings are left to the size measurements.
+    [[nodiscard]] bool isFresh();
+    static constexpr std::int64_t kFreshForMs = 10000;
+
 private:
     using Key = FolderKey;
     using KeyHash = FolderKeyHash;
     std::mutex m_lock;
     std::unordered_map<Key, std::shared_ptr<const KeptFolder>, KeyHash> m_folders; // guarded by m_lock
     std::atomic<std::size_t> m_count{0};
+    std::atomic<int> m_keepingWalks{0}; // changed under m_walksLock
+    std::mutex m_walksLock;
+    std::condition_variable m_walksEnded;
+    std::int64_t m_lastWalkEndMs = -1; // steady clock; guarded by m_walksLock
 };
 
 } // namespace purgo::internal

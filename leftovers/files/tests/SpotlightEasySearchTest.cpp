@@ -1,4 +1,5 @@
 #include "leftovers/files/SpotlightEasySearch.h"
+#include "leftovers/files/internal/DirectoryReader.h"
 #include "leftovers/files/internal/KeptFolders.h"
 #include "leftovers/files/tests/WalkerTestSupport.h"
 
@@ -47,6 +48,27 @@ protected:
         for (const MetadataItemPtr &item : query.results())
             paths.append(item->path());
         return paths;
+    }
+
+    /// A wide and deep tree under "Tree": matches (names starting with "m", bundles) at every
+    /// level, inside folders that match themselves, behind hidden folders and links (never
+    /// entered).
+    void writeWideTree()
+    {
+        for (int a = 0; a < 12; ++a) {
+            const QString top = QStringLiteral("Tree/t%1").arg(a);
+            file(top + QStringLiteral("/m-file-%1").arg(a));
+            for (int b = 0; b < 9; ++b) {
+                const QString mid = top + QStringLiteral("/%1-%2").arg(b % 3 == 0 ? QStringLiteral("m") : QStringLiteral("f")).arg(b);
+                for (int c = 0; c < 4; ++c) {
+                    file(mid + QStringLiteral("/deep/x%1/m%2.txt").arg(c).arg(b));
+                    file(mid + QStringLiteral("/n%1").arg(c));
+                }
+                app(mid + QStringLiteral("/Tool %1.app").arg(b), {});
+            }
+            file(top + QStringLiteral("/.hidden/m-hidden"));
+            link(top + QStringLiteral("/m-link"), path(QStringLiteral("Tree/t0")));
+        }
     }
 
     /// Runs a search to its report and returns the sorted paths of the results.
@@ -190,22 +212,8 @@ void serialWalk(const QByteArray &folder, const std::function<bool(const QString
 
 TEST_F(SpotlightTest, AWalkOnSeveralThreadsGivesTheSerialWalksResultsInItsOrder)
 {
-    // Wide and deep, with matches at every level, inside folders that match themselves, behind
-    // hidden folders and links (never entered), and a second scope inside the first (read once).
-    for (int a = 0; a < 12; ++a) {
-        const QString top = QStringLiteral("Tree/t%1").arg(a);
-        file(top + QStringLiteral("/m-file-%1").arg(a));
-        for (int b = 0; b < 9; ++b) {
-            const QString mid = top + QStringLiteral("/%1-%2").arg(b % 3 == 0 ? QStringLiteral("m") : QStringLiteral("f")).arg(b);
-            for (int c = 0; c < 4; ++c) {
-                file(mid + QStringLiteral("/deep/x%1/m%2.txt").arg(c).arg(b));
-                file(mid + QStringLiteral("/n%1").arg(c));
-            }
-            app(mid + QStringLiteral("/Tool %1.app").arg(b), {});
-        }
-        file(top + QStringLiteral("/.hidden/m-hidden"));
-        link(top + QStringLiteral("/m-link"), path(QStringLiteral("Tree/t0")));
-    }
+    // A second scope inside the first is read once.
+    writeWideTree();
     const QString tree = path(QStringLiteral("Tree"));
     const auto matches = [](const QString &name) { return name.startsWith(QLatin1Char('m')) || name.endsWith(QLatin1String(".app")); };
     QStringList expected;
@@ -221,6 +229,84 @@ TEST_F(SpotlightTest, AWalkOnSeveralThreadsGivesTheSerialWalksResultsInItsOrder)
         ASSERT_TRUE(gather(*query));
         EXPECT_EQ(pathsOf(*query), expected);
     }
+}
+
+TEST_F(SpotlightTest, AWalkThatKeepsNothingWaitsForTheScansWalkAndReadsWhatItKeptFromMemory)
+{
+    // The scan's walk keeps "Tree"; a second query over the whole root (another predicate)
+    // started while a keeping walk is under way waits, then reads only the folders outside it.
+    writeWideTree();
+    file(QStringLiteral("Other/m-outside/m-deeper"));
+    const QString tree = path(QStringLiteral("Tree"));
+    const QString top = QDir::cleanPath(path(QString()));
+    const auto matches = [](const QString &name) { return name.startsWith(QLatin1Char('m')) || name.endsWith(QLatin1String(".pkg")); };
+    QStringList expected;
+    QSet<QByteArray> entered;
+    serialWalk(QFile::encodeName(top), matches, entered, expected);
+    QSet<QByteArray> enteredInTree;
+    QStringList unused;
+    serialWalk(QFile::encodeName(tree), matches, enteredInTree, unused);
+    ASSERT_GT(enteredInTree.size(), 300);
+
+    internal::KeptFolders &kept = internal::KeptFolders::shared();
+    kept.beginKeepingWalk(); // a keeping walk of another part is under way
+    const std::uint64_t opensBefore = internal::Directory::openedFolders();
+    auto other = MetadataQuery::make();
+    ASSERT_TRUE(other->setPredicateFormat(QStringLiteral("kMDItemFSName BEGINSWITH 'm' OR kMDItemFSName ENDSWITH '.pkg'")));
+    other->setSearchScopes({top});
+    bool otherFinished = false;
+    other->addFinishedGatheringObserver([&](MetadataQuery &) { otherFinished = true; });
+    ASSERT_TRUE(other->startQuery());
+    QTest::qWait(150);
+    EXPECT_FALSE(otherFinished);
+    EXPECT_EQ(internal::Directory::openedFolders(), opensBefore) << "nothing is read while a keeping walk runs";
+
+    auto scans = MetadataQuery::make();
+    ASSERT_TRUE(scans->setPredicateFormat(QStringLiteral("kMDItemFSName ENDSWITH '.app'")));
+    scans->setSearchScopes({tree});
+    scans->setKeepsFolderListings(true);
+    ASSERT_TRUE(gather(*scans));
+    EXPECT_EQ(internal::Directory::openedFolders() - opensBefore, std::uint64_t(enteredInTree.size()));
+    EXPECT_FALSE(otherFinished) << "the first keeping walk is still under way";
+
+    const std::uint64_t opensAfterScan = internal::Directory::openedFolders();
+    kept.endKeepingWalk();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherFinished; }, 20000));
+    EXPECT_EQ(pathsOf(*other), expected);
+    // Every folder outside the tree, and the tree's own top, which its parent's listing named.
+    EXPECT_EQ(internal::Directory::openedFolders() - opensAfterScan, std::uint64_t(entered.size() - enteredInTree.size() + 1));
+    kept.clear();
+
+    // Without kept listings the same query reads the disk and finds the same.
+    auto again = MetadataQuery::make();
+    ASSERT_TRUE(again->setPredicateFormat(QStringLiteral("kMDItemFSName BEGINSWITH 'm' OR kMDItemFSName ENDSWITH '.pkg'")));
+    again->setSearchScopes({top});
+    ASSERT_TRUE(gather(*again));
+    EXPECT_EQ(pathsOf(*again), expected);
+}
+
+TEST_F(SpotlightTest, AWaitingWalkEndsWhenStopped)
+{
+    file(QStringLiteral("Other/m-file"));
+    const QString top = QDir::cleanPath(path(QString()));
+    internal::KeptFolders &kept = internal::KeptFolders::shared();
+    kept.beginKeepingWalk();
+    std::weak_ptr<MetadataQuery> weak;
+    bool finished = false;
+    {
+        auto query = MetadataQuery::make();
+        ASSERT_TRUE(query->setPredicateFormat(QStringLiteral("kMDItemFSName BEGINSWITH 'm'")));
+        query->setSearchScopes({top});
+        query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
+        ASSERT_TRUE(query->startQuery());
+        weak = query;
+        QTest::qWait(100);
+        query->stopQuery();
+    }
+    // The walk lets go of its query once it has ended, while the keeping walk still runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return weak.expired(); }, 5000));
+    EXPECT_FALSE(finished);
+    kept.endKeepingWalk();
 }
 
 TEST_F(SpotlightTest, SizesTheWalkAddsUpEqualAMeasurementOfTheBundle)
