@@ -1,0 +1,1 @@
+#include "app/details/review/ReviewRowCells.h"
