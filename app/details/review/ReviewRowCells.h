@@ -56,6 +56,15 @@ struct StartupItemsPaneReveal
     [[nodiscard]] static QList<std::pair<QString, QString>> &recordedRequests();
 };
 
+/// How the review cells show a file in the file manager; the default is the workspace's.
+struct ReviewCellReveal
+{
+    using Handler = std::function<void(const QUrl &url)>;
+    /// Null restores the default.
+    static void setHandler(Handler handler);
+    static void reveal(const QUrl &url);
+};
+
 /// The cell of a top-level item row of the review list ("AppWithItemsCell" for an application,
 /// "MainCell" for the others): icon, name, the application's item count or the item's folder,
 /// the size (a spinner until it is final), the result mark with the failure button, an expand
@@ -120,6 +129,8 @@ public:
     void openButtonPressed();
     /// Shows or hides the open button for the pointer's place.
     void tryToShowOpenButton();
+    /// The open button for a pointer over the cell (`mouseOver`) or not.
+    void applyOpenButtonVisibility(bool mouseOver);
     [[nodiscard]] double extraOffsetForTextField() const { return rightItemsStackViewTrailing + openButtonTrailing; }
     void onValueTrackerDidChangeValue(double value);
 
@@ -190,6 +201,8 @@ public:
     void onExpandButtonPressed();
     void onShowInFinderPressed();
     void onValueTrackerDidChangeValue(double value);
+    /// The show-in-Finder button for a pointer over the cell (`mouseOver`) or not.
+    void applyRevealButtonVisibility(bool mouseOver);
 
     void mouseEntered(const MouseCrossingEvent &event) override;
     void mouseExited(const MouseCrossingEvent &event) override;

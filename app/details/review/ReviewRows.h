@@ -52,7 +52,7 @@ public:
     [[nodiscard]] bool hasSubItems() const;
     /// Read and written on the display item, so that it survives rebuilds.
     [[nodiscard]] bool displayedError() const;
-    void setDisplayedError(bool shown);
+    void setDisplayedError(bool shown) const;
     /// A path of exactly five components under "/Library/SystemExtensions/" with the extension
     /// "systemextension".
     [[nodiscard]] bool isSystemExtension() const;
@@ -77,7 +77,9 @@ using SelectedFilesVCRowDataPtr = std::shared_ptr<SelectedFilesVCRowData>;
 /// item row, update row) or a child below an item row (a related file of an application, an
 /// entry of a file tree, or another display item). Outline items are compared by identity, so
 /// the list makes one node per object per rebuild.
-class SelectedFilesListItem final : public ReviewRowObject, public std::enable_shared_from_this<SelectedFilesListItem>
+class SelectedFilesListItem final : public ReviewRowObject,
+                                    public SelectedFilesContexMenuItemDelegate,
+                                    public std::enable_shared_from_this<SelectedFilesListItem>
 {
 public:
     enum class Kind { groupTitle, groupEnd, spacer, row, updateRow, relatedFile, fileTreeEntry, otherItem };
@@ -110,6 +112,12 @@ public:
     [[nodiscard]] bool opensGroupFrame() const override { return m_kind == Kind::row || m_kind == Kind::updateRow; }
     /// The node as the row views see it: a title's text, "emptyRow", a spacer's height, or the node.
     [[nodiscard]] ReviewRowItem rowItem();
+
+    /// The file menu's view of the node: the row model's answer, the related item's, the
+    /// entry's; no file for the other kinds.
+    [[nodiscard]] bool standsForFile() const;
+    [[nodiscard]] std::optional<QUrl> fileURLForSelectedFilesContexMenu() const override;
+    [[nodiscard]] bool fileExistsAtSpecifiedPath() const override;
 
 private:
     explicit SelectedFilesListItem(Kind kind) : m_kind(kind) {}
