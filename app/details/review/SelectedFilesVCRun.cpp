@@ -3,6 +3,7 @@
 
 #include "app/details/review/SelectedFilesVC.h"
 
+#include "app/details/ReviewPanelCells.h"
 #include "app/details/SelectedFilesDialogPurposeViewController.h"
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/texts/SelectedFilesLocalizable.h"
@@ -20,6 +21,7 @@
 #include "preferences/ShellDefaults.h"
 #include "removal/engine/ProposePermanentRemoveLocalizable.h"
 #include "removal/review/RemoverDisplayInfo.h"
+#include "removal/review/SelectedFilesGroups.h"
 
 #include <algorithm>
 
