@@ -1,5 +1,6 @@
 #include "app/details/review/SelectedFilesVC.h"
 
+#include "app/details/RemainsOutlineCells.h"
 #include "app/details/ReviewPanelCells.h"
 #include "app/details/ReviewPanelViews.h"
 #include "app/details/SelectedFilesDialogPurposeViewController.h"
@@ -31,6 +32,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace purgo {
@@ -39,6 +41,38 @@ namespace {
 
 /// The Return key.
 constexpr quint16 ReturnKeyCode = 36;
+
+/// The default list: the review list's data source over an outline in a scroll area.
+class OutlineReviewList final : public ReviewListDisplay
+{
+public:
+    explicit OutlineReviewList(SelectedFilesVC &panel)
+    {
+        m_scrollView = new QScrollArea;
+        m_scrollView->setFrameShape(QFrame::NoFrame);
+        m_scrollView->setWidgetResizable(true);
+        m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_outlineView = new CustomOutlineView;
+        m_scrollView->setWidget(m_outlineView);
+        m_controller = std::make_unique<SelectedFilesDataDisplayController>(m_outlineView, &panel);
+    }
+
+    QWidget *view() override { return m_scrollView; }
+    void displayGroups(const SelectedFilesGroupsPtr &groups) override
+    {
+        if (groups)
+            m_controller->displayGroups(*groups);
+    }
+    void expandFirstItemIfOnlyOneVisible() override { m_controller->expandFirstItemIfOnlyOneVisible(); }
+    void tryToShowErrorHintAboveFirstErrorRow(int attempts) override { m_controller->tryToShowErrorHintAboveFirstErrorRow(attempts); }
+    void setHideErrorsWhileUpdate(bool hide) override { m_controller->setHideErrorsWhileUpdate(hide); }
+    [[nodiscard]] SelectedFilesDataDisplayController *controller() const { return m_controller.get(); }
+
+private:
+    QPointer<QScrollArea> m_scrollView;
+    QPointer<CustomOutlineView> m_outlineView;
+    std::unique_ptr<SelectedFilesDataDisplayController> m_controller;
+};
 
 SelectedFilesVC::Environment &defaultEnvironment()
 {
@@ -71,6 +105,8 @@ SelectedFilesVC::Environment completed(SelectedFilesVC::Environment env)
             MoveToApplicationsManager::shared().tryToMoveToApplicationsForce(true, window, std::move(completion));
         };
     }
+    if (!env.makeList)
+        env.makeList = [](SelectedFilesVC &panel) -> std::unique_ptr<ReviewListDisplay> { return std::make_unique<OutlineReviewList>(panel); };
     if (!env.makeAlertSheetHost)
         env.makeAlertSheetHost = [](QWidget *) { return std::shared_ptr<AlertSheetHost>(); };
     if (!env.fixSudoersPermissions) {
@@ -737,6 +773,12 @@ QWidget *SelectedFilesVC::headerLabel() const
 QWidget *SelectedFilesVC::mainButtonView() const
 {
     return m_rigthAnimButton;
+}
+
+SelectedFilesDataDisplayController *SelectedFilesVC::displayController() const
+{
+    const auto *list = dynamic_cast<OutlineReviewList *>(m_displayController.get());
+    return list ? list->controller() : nullptr;
 }
 
 SelectedFilesGroupsPtr SelectedFilesVC::groupsDuringRemove() const

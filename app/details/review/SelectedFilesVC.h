@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/details/review/SelectedFilesDataDisplayController.h"
 #include "app/details/review/SelectedFilesVCPresenterController.h"
 #include "app/ui-kit/views/CustomProgressBar.h"
 #include "packages/cocoa/Button.h"
@@ -64,7 +65,7 @@ enum class ReviewMainButtonAction { none, startRemoving, stopRemoving, hideOnMai
 ///     presenter->showAnimated(true, {});
 ///
 /// GUI thread. The model, the readiness check and the data manager call back on it.
-class SelectedFilesVC final : public QWidget
+class SelectedFilesVC final : public QWidget, public SelectedFilesDataDisplayControllerDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SelectedFilesVC)
@@ -76,7 +77,8 @@ public:
     {
         /// Delays (progress observation, update poll, hint delay). Default: the default clock.
         platform::ClockPtr clock;
-        /// The review list. Default: none (the groupings are kept, nothing is drawn).
+        /// The review list. Default: `SelectedFilesDataDisplayController` over an outline in a
+        /// scroll area.
         std::function<std::unique_ptr<ReviewListDisplay>(SelectedFilesVC &panel)> makeList;
         /// The offer to move the program into Applications; the completion's true lets a run
         /// start. Default: `MoveToApplicationsManager`, forced.
@@ -136,8 +138,8 @@ public:
     [[nodiscard]] std::optional<QString> context() const;
 
     // The list's delegate.
-    [[nodiscard]] bool isRemovingProcessing() const { return m_isWorking; }
-    [[nodiscard]] const OperationsDisplayInfoPtr &removerDisplayInfo() const { return m_operationsManager; }
+    [[nodiscard]] bool isRemovingProcessing() const override { return m_isWorking; }
+    [[nodiscard]] OperationsDisplayInfoPtr removerDisplayInfo() const override { return m_operationsManager; }
 
     // The model's and the readiness check's callbacks (a call about another model is ignored).
     void onOperationsDisplayInfoChanged(const OperationsDisplayInfoPtr &info);
@@ -173,6 +175,8 @@ public:
     [[nodiscard]] Button *showSuccessfulRemoveStateCheckbox() const { return m_showSuccessfulRemoveState; }
     [[nodiscard]] bool isSpinnerAnimating() const;
     [[nodiscard]] ReviewListDisplay *list() const { return m_displayController.get(); }
+    /// The list's data source when the list is the default one.
+    [[nodiscard]] SelectedFilesDataDisplayController *displayController() const;
     /// The grouping the list shows now.
     [[nodiscard]] const SelectedFilesGroupsPtr &displayedGroups() const { return m_displayedGroups; }
     [[nodiscard]] const SelectedFilesGroupsPtr &groupsByType() const { return m_groupsByType; }
