@@ -11,6 +11,8 @@
 #include "app/texts/UIAccessibilityID.h"
 #include "app/texts/UpdaterLocalizable.h"
 #include "app/ui-kit/alerts/ColoredAlert.h"
+#include "app/main-window/animations/AnimateRemoveButton.h"
+#include "app/main-window/animations/AnimationSupport.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
@@ -97,7 +99,6 @@ SelectedFilesVC::Environment completed(SelectedFilesVC::Environment env)
     takeDefault(env.fixSudoersPermissions, defaults.fixSudoersPermissions);
     takeDefault(env.volumesWithCorruptedOrLockedTrash, defaults.volumesWithCorruptedOrLockedTrash);
     takeDefault(env.presentAlert, defaults.presentAlert);
-    takeDefault(env.runSuccessAnimation, defaults.runSuccessAnimation);
     if (!env.clock)
         env.clock = platform::Clock::defaultClock();
     if (!env.tryToMoveToApplications) {
@@ -127,8 +128,6 @@ SelectedFilesVC::Environment completed(SelectedFilesVC::Environment env)
             alert->beginSheetModalForWindow(window, std::move(handler));
         };
     }
-    if (!env.runSuccessAnimation)
-        env.runSuccessAnimation = [](SelectedFilesVC &, std::function<void()> finished) { finished(); };
     return env;
 }
 
@@ -285,12 +284,11 @@ void SelectedFilesVC::awakeFromNib()
     m_secondButton->awakeFromNib();
     bottom->addWidget(m_secondButton);
 
-    m_rigthAnimButton = new CustomButton(m_bottomBarView);
+    m_rigthAnimButton = new AnimateRemoveButton(m_bottomBarView);
     m_rigthAnimButton->awakeFromNib();
-    m_rigthAnimButton->setMinimumWidth(120);
+    m_rigthAnimButton->setFixedSize(150, 40);
     bottom->addWidget(m_rigthAnimButton);
 
-    connect(m_rigthAnimButton, &Button::activated, this, &SelectedFilesVC::pressMainButton);
     connect(m_secondButton, &Button::activated, this, &SelectedFilesVC::pressSecondButton);
     connect(m_quiteButton, &Button::activated, this, &SelectedFilesVC::onQuiteButtonPressed);
     connect(checkbox, &Button::activated, this, &SelectedFilesVC::onShowSuccessfullRemoveStateCheckboxPressed);
@@ -298,7 +296,7 @@ void SelectedFilesVC::awakeFromNib()
     // 1. The shared size column of the rows starts anew with each panel.
     sizeLabelWidthCellTracker()->resetTracker();
     // 2. The check box shows only at the end of a successful run.
-    checkbox->setAlphaValue(0);
+    setViewAlpha(checkbox, 0);
     checkbox->setVisible(false);
     // 3. The list.
     if (m_env.makeList)
@@ -347,8 +345,16 @@ void SelectedFilesVC::awakeFromNib()
     // 8. The result text.
     m_resultStatus->setStringValue(QString());
     m_resultStatus->setVisible(false);
-    // 9. The main button starts disabled.
+    // 9. The main button: its title style, disabled, aimed at the panel.
+    const auto buttonTitleStyle = MarkupStyleBridge::attributedString(FigmaColor::text_1, TextAlignment::center, LineBreakMode::byClipping,
+                                                                      std::nullopt, std::nullopt, FigmaTextStyle::subtitle_2);
+    m_rigthAnimButton->setTitleAttributes(buttonTitleStyle->attributesFor(std::nullopt));
     setMainButtonEnabled(false);
+    m_rigthAnimButton->setTarget(this);
+    m_rigthAnimButton->setAction([weak](AnimateRemoveButton &) {
+        if (weak)
+            weak->pressMainButton();
+    });
     // 10. The counter.
     m_selectionInfoPresenter = SelectionInfoPresenterFactory::generateSelectionInfoPresenter();
     addToContainer(m_selectionInfoPresenter->view(), m_twoSegmentedCounterContainer);
@@ -701,14 +707,12 @@ void SelectedFilesVC::setMainButton(const QString &title, int iconState, bool an
     m_mainButtonIconState = iconState;
     m_mainButtonAnimated = animated;
     m_mainButtonAction = action;
-    const AttributedString attributed = renderMarkup(MarkupStyleBridge::prepareString(title), FigmaColor::text_1,
-                                                     TextAlignment::center, LineBreakMode::byClipping, FigmaTextStyle::subtitle_2);
-    m_rigthAnimButton->setAttributedTitle(attributed);
+    m_rigthAnimButton->setTitle(title, qint64(iconState), animated);
 }
 
 void SelectedFilesVC::setMainButtonEnabled(bool enabled)
 {
-    m_rigthAnimButton->setEnabled(enabled);
+    m_rigthAnimButton->setIsEnabled(enabled);
 }
 
 bool SelectedFilesVC::isMainButtonEnabled() const
@@ -752,7 +756,7 @@ QString SelectedFilesVC::resultStatusText() const
 
 bool SelectedFilesVC::isCheckboxVisible() const
 {
-    return !m_showSuccessfulRemoveState->isHidden() && m_showSuccessfulRemoveState->alphaValue() > 0;
+    return !m_showSuccessfulRemoveState->isHidden() && viewAlpha(m_showSuccessfulRemoveState) > 0;
 }
 
 bool SelectedFilesVC::isQuitButtonVisible() const
@@ -770,7 +774,7 @@ QWidget *SelectedFilesVC::headerLabel() const
     return m_underTitleLabel;
 }
 
-QWidget *SelectedFilesVC::mainButtonView() const
+AnimateRemoveButton *SelectedFilesVC::mainButtonView() const
 {
     return m_rigthAnimButton;
 }

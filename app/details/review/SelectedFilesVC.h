@@ -2,6 +2,10 @@
 
 #include "app/details/review/SelectedFilesDataDisplayController.h"
 #include "app/details/review/SelectedFilesVCPresenterController.h"
+#include "app/main-window/animations/AnimateRemoveButton.h"
+#include "app/main-window/animations/RemoveAnimationViews.h"
+#include "app/main-window/animations/SuccessRemoveResultsAnimationView.h"
+#include "app/main-window/animations/RemoveAnimationContainer.h"
 #include "app/ui-kit/views/CustomProgressBar.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/WindowRelations.h"
@@ -94,9 +98,6 @@ public:
         std::function<QSet<QString>(const QList<QString> &volumes)> volumesWithCorruptedOrLockedTrash;
         /// Shows an alert as a sheet of the window. Default: the alert's own sheet.
         std::function<void(const SystemAlertPtr &alert, QWidget *window, SheetCompletion handler)> presentAlert;
-        /// The success animation over the panel; `finished` runs when it has ended (the caller
-        /// then hides the list and header). Default: none, `finished` at once.
-        std::function<void(SelectedFilesVC &panel, std::function<void()> finished)> runSuccessAnimation;
     };
 
     /// The defaults of every new panel (start-up wiring, tests); empty members keep the built-in.
@@ -192,7 +193,9 @@ public:
     [[nodiscard]] QWidget *listContainer() const { return m_containerView; }
     [[nodiscard]] QWidget *headerLabel() const;
     [[nodiscard]] QWidget *counterContainer() const { return m_twoSegmentedCounterContainer; }
-    [[nodiscard]] QWidget *mainButtonView() const;
+    [[nodiscard]] AnimateRemoveButton *mainButtonView() const;
+    /// The success screen, once a run succeeded.
+    [[nodiscard]] RemoveAnimationContainer *animationContainer() const { return m_animationContainer; }
     [[nodiscard]] QWidget *rootView() { return this; }
     /// The views shown at the end of the success animation and the main button's title then.
     [[nodiscard]] QList<QWidget *> viewsToShowOnSuccess() const;
@@ -268,7 +271,7 @@ private:
     SelectedFilesGroupsPtr m_groupsByType;
     std::shared_ptr<SelectedFilesGroupsByRemoveStatus> m_groupsDuringRemove;
     std::shared_ptr<SelectedFilesGroupsByRemoveStatus> m_groupsAfterRemoveWithErrors;
-    QPointer<CustomButton> m_rigthAnimButton;
+    QPointer<AnimateRemoveButton> m_rigthAnimButton;
     QPointer<CustomButton> m_secondButton;
     QPointer<RemoveListCancelButton> m_quiteButton;
     QPointer<TQTextField> m_resultStatus;
@@ -283,6 +286,7 @@ private:
     QPointer<QWidget> m_containerView;
     std::optional<double> m_countersLeading;
     QPointer<QWidget> m_bottomSeparatorBoxView;
+    QPointer<RemoveAnimationContainer> m_animationContainer;
     QPointer<PGProgressIndicator> m_progressIndicator;
     quint64 m_progressCheckGeneration = 0;
     /// A run started here has not ended yet.

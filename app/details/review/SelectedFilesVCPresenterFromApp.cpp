@@ -1,5 +1,6 @@
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
 
+#include "app/main-window/animations/AnimationSupport.h"
 #include "app/ui-kit/views/ViewAnimationGroup.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "platform/Dispatch.h"
@@ -64,10 +65,9 @@ void SelectedFilesVCPresenterFromApp::processCloseActionWithCompletion(std::func
     const std::weak_ptr<SelectedFilesVCPresenterFromApp> weak = weak_from_this();
     const QPointer<QWidget> weakPanel(panel);
     // The live content stands still while it moves: a picture of it lies on top.
-    if (panel && !panel->size().isEmpty()) {
-        const QPixmap capture = panel->grab();
+    if (const std::optional<QImage> capture = panel ? makeCapture(panel) : std::nullopt) {
         auto *image = new QLabel;
-        image->setPixmap(capture);
+        image->setPixmap(QPixmap::fromImage(*capture));
         addToContainer(image, panel);
         image->raise();
         image->show();

@@ -4,6 +4,8 @@
 #include "app/details/review/SelectedFilesVC.h"
 
 #include "app/details/ReviewPanelCells.h"
+#include "app/main-window/animations/AnimateRemoveButton.h"
+#include "app/main-window/animations/RemoveAnimationContainer.h"
 #include "app/details/SelectedFilesDialogPurposeViewController.h"
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/texts/SelectedFilesLocalizable.h"
@@ -320,7 +322,10 @@ void SelectedFilesVC::uninstallingFinishedWithoutErrors()
     m_underTitleLabel->setObjectName(UIAccessibilityID::labelRemoveDialogSuccessfullyFinished());
     displayGroups(m_groupsByType);
     setProgressBarVisible(false);
-    setMainButton(successMainButtonTitle(), 0, false, ReviewMainButtonAction::hideOnMainButtonPressed);
+    // The success screen retitles the main button as it plays.
+    m_mainButtonTitle = successMainButtonTitle();
+    m_mainButtonIconState = 0;
+    m_mainButtonAction = ReviewMainButtonAction::hideOnMainButtonPressed;
     setMainButtonEnabled(true);
     setSecondButton({}, false);
     if (m_dataManager)
@@ -378,19 +383,23 @@ std::optional<QString> SelectedFilesVC::firstUpdatedAppName() const
 
 void SelectedFilesVC::showSuccesfulRemoveAnimation()
 {
-    const QPointer<SelectedFilesVC> weak(this);
-    m_env.runSuccessAnimation(*this, [weak] {
-        if (!weak)
-            return;
-        weak->m_containerView->setVisible(false);
-        weak->m_underTitleLabel->setVisible(false);
-        weak->m_twoSegmentedCounterContainer->setVisible(false);
-        for (QWidget *view : weak->viewsToShowOnSuccess()) {
-            view->setVisible(true);
-            if (auto *button = qobject_cast<Button *>(view))
-                button->setAlphaValue(1);
-        }
-    });
+    if (!m_animationContainer)
+        m_animationContainer = new RemoveAnimationContainer(this);
+    // The success screen lies over the panel above its bottom bar, which stays usable.
+    QWidget *screen = m_animationContainer->view();
+    screen->setParent(this);
+    screen->setGeometry(0, 0, width(), m_bottomSeparatorBoxView ? m_bottomSeparatorBoxView->y() : height());
+    screen->raise();
+    screen->show();
+    const quint64 removedSize = m_operationsManager ? m_operationsManager->getTotalRemovedSize() : 0;
+    const qint64 performed = m_operationsManager ? m_operationsManager->countPerformedOperations() : 0;
+    m_animationContainer->runAnimationWithListView(m_containerView, m_underTitleLabel, {m_twoSegmentedCounterContainer.data()},
+                                                   viewsToShowOnSuccess(), m_rigthAnimButton, successMainButtonTitle(),
+                                                   isRemoveOperations() ? 0 : 1, qint64(removedSize), performed,
+                                                   firstUpdatedAppName());
+    m_containerView->setHidden(true);
+    m_underTitleLabel->setHidden(true);
+    m_rigthAnimButton->setTarget(this);
 }
 
 void SelectedFilesVC::operationsWereStopped()

@@ -23,6 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
+        platform::Clock::setDefaultClock(world.clock);
         qputenv("HOME", home.path().toUtf8());
         ShellDefaults::resetCachedValuesForTesting();
         ReviewPanelServices::shared().reset();
@@ -40,6 +41,7 @@ protected:
     {
         delete panel;
         world.clock->cancelAllTimers();
+        platform::Clock::setDefaultClock(nullptr);
         ReviewPanelServices::shared().reset();
         ShellDefaults::resetCachedValuesForTesting();
     }
@@ -135,6 +137,7 @@ TEST_P(ReviewPanelFormsTest, StateTable)
         auto held = std::make_shared<ScriptedDataManager>(operation, SelectedFilesSource::mainWindow, row.action);
         held->holdModel = true;
         panel = new SelectedFilesVC(nullptr, world.environment());
+        panel->resize(720, 520);
         panel->configWithData(held);
         panel->setPresenterController(presenter);
         presenter->host = &host;
