@@ -474,17 +474,24 @@ void SelectedFilesCellView::layoutContent()
     m_imageViewIcon->setGeometry(leading - 16 - iconSide, mid - iconSide / 2, iconSide, iconSide);
     const int textRight = std::min(openRight - m_openButton->width() - 8, stackRight - stackWidth - 8);
     const int textWidth = std::max(0, textRight - leading);
-    QWidget *second = !m_appItemsDescription->isHidden() ? static_cast<QWidget *>(m_appItemsDescription)
-                      : !m_tickerScrollView->isHidden()  ? static_cast<QWidget *>(m_tickerScrollView)
-                                                         : nullptr;
+    // The name, then the application's item count and the folder of the path, those shown.
     m_updatedTextField->setPreferredMaxLayoutWidth(textWidth);
-    const int nameHeight = textHeight(m_updatedTextField);
-    const int secondHeight = second == m_appItemsDescription ? textHeight(m_appItemsDescription) : second ? 16 : 0;
-    const int gap = second ? 3 : 0;
-    const int top = mid - (nameHeight + gap + secondHeight) / 2;
-    m_updatedTextField->setGeometry(leading, top, std::min(textWidth, m_updatedTextField->sizeHint().width()), nameHeight);
-    if (second)
-        second->setGeometry(leading, top + nameHeight + gap, textWidth, secondHeight);
+    QList<std::pair<QWidget *, int>> lines = {{m_updatedTextField, textHeight(m_updatedTextField)}};
+    if (!m_appItemsDescription->isHidden())
+        lines.append({m_appItemsDescription, textHeight(m_appItemsDescription)});
+    if (!m_tickerScrollView->isHidden())
+        lines.append({m_tickerScrollView, 16});
+    const int gap = 3;
+    int total = 0;
+    for (const auto &line : std::as_const(lines))
+        total += line.second;
+    total += gap * int(lines.size() - 1);
+    int y = mid - total / 2;
+    for (const auto &[view, lineHeight] : std::as_const(lines)) {
+        const int lineWidth = view == m_updatedTextField ? std::min(textWidth, m_updatedTextField->sizeHint().width()) : textWidth;
+        view->setGeometry(leading, y, lineWidth, lineHeight);
+        y += lineHeight + gap;
+    }
 
     // Every cell places its open button left of the widest column seen since the last reset.
     sizeLabelWidthCellTracker()->updateValue(stackWidth + extraOffsetForTextField());

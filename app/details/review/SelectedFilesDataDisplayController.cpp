@@ -30,20 +30,12 @@ namespace {
 class ReviewListRowView final : public TableRowView
 {
 public:
-    explicit ReviewListRowView(const SelectedFilesRowViewType &type)
-    {
-        m_look.setType(type);
-        m_look.setAttribute(Qt::WA_DontShowOnScreen);
-    }
-    void drawRect(QPainter &painter, const QRectF &) override
-    {
-        m_look.resize(size());
-        m_look.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
+    explicit ReviewListRowView(const SelectedFilesRowViewType &type) : m_type(type) {}
+    void drawRect(QPainter &painter, const QRectF &) override { RemoveListRowView::drawRow(painter, QRectF(rect()), m_type); }
     void drawSelectionInRect(QPainter &, const QRectF &) override {}
 
 private:
-    RemoveListRowView m_look;
+    SelectedFilesRowViewType m_type;
 };
 
 /// An update row until the updates' own cell is set: the name only.
@@ -506,7 +498,10 @@ void SelectedFilesDataDisplayController::tryToShowErrorHintAboveFirstErrorRow(in
         return;
     SelectedFilesListItemPtr first;
     for (const SelectedFilesListItemPtr &row : std::as_const(m_datasOfRows)) {
-        if (row->kind() == SelectedFilesListItem::Kind::row && !row->rowData()->isRemoved && row->rowData()->depType == 0) {
+        // A row with an error: an application row that was not removed has none of its own, and
+        // would leave the failed rows below it without their hint.
+        const SelectedFilesVCRowDataPtr data = row->kind() == SelectedFilesListItem::Kind::row ? row->rowData() : nullptr;
+        if (data && !data->isRemoved && data->depType == 0 && data->error) {
             first = row;
             break;
         }
