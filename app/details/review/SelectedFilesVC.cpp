@@ -76,7 +76,7 @@ private:
     std::unique_ptr<SelectedFilesDataDisplayController> m_controller;
 };
 
-SelectedFilesVC::Environment &defaultEnvironment()
+SelectedFilesVC::Environment &defaults()
 {
     static SelectedFilesVC::Environment environment;
     return environment;
@@ -91,14 +91,14 @@ void takeDefault(T &member, const T &fallback)
 
 SelectedFilesVC::Environment completed(SelectedFilesVC::Environment env)
 {
-    const auto &defaults = defaultEnvironment();
-    takeDefault(env.clock, defaults.clock);
-    takeDefault(env.makeList, defaults.makeList);
-    takeDefault(env.tryToMoveToApplications, defaults.tryToMoveToApplications);
-    takeDefault(env.makeAlertSheetHost, defaults.makeAlertSheetHost);
-    takeDefault(env.fixSudoersPermissions, defaults.fixSudoersPermissions);
-    takeDefault(env.volumesWithCorruptedOrLockedTrash, defaults.volumesWithCorruptedOrLockedTrash);
-    takeDefault(env.presentAlert, defaults.presentAlert);
+    const auto &fallback = defaults();
+    takeDefault(env.clock, fallback.clock);
+    takeDefault(env.makeList, fallback.makeList);
+    takeDefault(env.tryToMoveToApplications, fallback.tryToMoveToApplications);
+    takeDefault(env.makeAlertSheetHost, fallback.makeAlertSheetHost);
+    takeDefault(env.fixSudoersPermissions, fallback.fixSudoersPermissions);
+    takeDefault(env.volumesWithCorruptedOrLockedTrash, fallback.volumesWithCorruptedOrLockedTrash);
+    takeDefault(env.presentAlert, fallback.presentAlert);
     if (!env.clock)
         env.clock = platform::Clock::defaultClock();
     if (!env.tryToMoveToApplications) {
@@ -190,7 +190,12 @@ private:
 
 void SelectedFilesVC::setDefaultEnvironment(Environment environment)
 {
-    defaultEnvironment() = std::move(environment);
+    defaults() = std::move(environment);
+}
+
+SelectedFilesVC::Environment SelectedFilesVC::defaultEnvironment()
+{
+    return defaults();
 }
 
 SelectedFilesVC::SelectedFilesVC(QWidget *parent, Environment environment)

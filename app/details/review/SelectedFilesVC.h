@@ -102,6 +102,7 @@ public:
 
     /// The defaults of every new panel (start-up wiring, tests); empty members keep the built-in.
     static void setDefaultEnvironment(Environment environment);
+    [[nodiscard]] static Environment defaultEnvironment();
 
     explicit SelectedFilesVC(QWidget *parent = nullptr, Environment environment = {});
     ~SelectedFilesVC() override;
