@@ -233,14 +233,24 @@ void SelectedFilesVC::awakeFromNib()
     m_purposeTitleContainer->setFixedHeight(56);
     column->addWidget(m_purposeTitleContainer);
 
-    m_underTitleLabel = new TQTextField(this);
-    m_underTitleLabel->setContentsMargins(20, 6, 20, 6);
-    column->addWidget(m_underTitleLabel);
+    // The header and the list keep their room while the success screen hides them.
+    auto *header = new QWidget(this);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(20, 10, 20, 6);
+    m_underTitleLabel = new TQTextField(header);
+    QSizePolicy retained = m_underTitleLabel->sizePolicy();
+    retained.setRetainSizeWhenHidden(true);
+    m_underTitleLabel->setSizePolicy(retained);
+    headerLayout->addWidget(m_underTitleLabel);
+    column->addWidget(header);
 
     m_containerView = new QWidget(this);
     m_containerView->setObjectName(QStringLiteral("listContainer"));
     auto *containerLayout = new QVBoxLayout(m_containerView);
     containerLayout->setContentsMargins(0, 0, 0, 0);
+    QSizePolicy listPolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    listPolicy.setRetainSizeWhenHidden(true);
+    m_containerView->setSizePolicy(listPolicy);
     column->addWidget(m_containerView, 1);
 
     auto *separator = new ColoredView(this);
@@ -256,7 +266,10 @@ void SelectedFilesVC::awakeFromNib()
     column->addWidget(m_bottomBarView);
 
     m_twoSegmentedCounterContainer = new QWidget(m_bottomBarView);
-    m_twoSegmentedCounterContainer->setMinimumWidth(160);
+    m_twoSegmentedCounterContainer->setFixedWidth(300);
+    QSizePolicy counterPolicy = m_twoSegmentedCounterContainer->sizePolicy();
+    counterPolicy.setRetainSizeWhenHidden(true);
+    m_twoSegmentedCounterContainer->setSizePolicy(counterPolicy);
     bottom->addWidget(m_twoSegmentedCounterContainer);
 
     auto *checkbox = new Button(m_bottomBarView);
@@ -267,7 +280,7 @@ void SelectedFilesVC::awakeFromNib()
     m_progressBar = new CustomProgressBar(m_bottomBarView);
     m_progressBar->setClock(m_env.clock);
     m_progressBar->setFixedHeight(8);
-    m_progressBar->setMinimumWidth(160);
+    m_progressBar->setMinimumWidth(120);
     m_progressBar->awakeFromNib();
     bottom->addWidget(m_progressBar, 1);
 

@@ -16,6 +16,7 @@
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
 #include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
 #include "platform/tests/EventLoopWait.h"
@@ -215,6 +216,16 @@ public:
     QList<bool> removed;
 };
 
+/// The Dock keeps no tiles: its own check after an edit waits on outside programs, which is
+/// not what these tests are about (the removal tests cover the Dock).
+void emptyTheDock()
+{
+    const QString dock = g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist");
+    writeFile(dock, platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList()}},
+                                                  platform::PropertyList::Format::Binary)
+                        .valueOr(QByteArray()));
+}
+
 /// Paths under the home's Trash.
 QStringList trashEntries()
 {
@@ -225,11 +236,28 @@ QStringList trashEntries()
     return entries;
 }
 
+/// The rows left with an error, for a failure message.
+QString notRemoved(const OperationsDisplayInfoPtr &operation)
+{
+    QStringList lines;
+    if (const auto model = std::dynamic_pointer_cast<RemoverDisplayInfo>(operation)) {
+        for (const RemoveDisplayItemPtr &item : model->items()) {
+            item->enumerateRemovePairs([&](const RemoveDisplayItemPtr &row, const UnifiedRemoveItemPtr &removeItem) {
+                if (const auto &error = row->removeError())
+                    lines << removeItem->unifiedRemoveItemPaths().values().join(QLatin1Char(' ')) + QStringLiteral(": ") + error->domain()
+                                 + QLatin1Char(' ') + QString::number(error->code()) + QLatin1Char(' ') + error->message();
+            });
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 TEST(ReviewEndToEndTest, TwoApplicationsGoToTheTrashFromThePanel)
 {
     const QList<AppsContainerPtr> apps = installedApplications();
     ASSERT_GE(apps.size(), 3) << "the scan found installed applications";
     const QList<AppsContainerPtr> chosen{apps[0], apps[1]};
+    emptyTheDock();
     QStringList bundles;
     for (const AppsContainerPtr &app : chosen)
         bundles.append(app->getInteractiveURL().toLocalFile());
@@ -247,7 +275,8 @@ TEST(ReviewEndToEndTest, TwoApplicationsGoToTheTrashFromThePanel)
     host.clickMainButton();
     EXPECT_EQ(host.panel->state(), ReviewPanelState::running);
     host.grab(QStringLiteral("running"));
-    ASSERT_TRUE(spinUntil([&] { return host.panel->state() == ReviewPanelState::succeeded; }, 120000)) << "the run did not succeed";
+    ASSERT_TRUE(spinUntil([&] { return host.panel->state() == ReviewPanelState::succeeded; }, 120000))
+        << "the run did not succeed: state " << int(host.panel->state()) << ", " << notRemoved(host.panel->removerDisplayInfo()).toStdString();
     // The success screen has played to its end.
     ASSERT_TRUE(spinUntil([&] { return host.panel->mainButtonView() && host.panel->isCheckboxVisible(); }, 5000));
     spinFor(1500);
@@ -304,6 +333,7 @@ TEST(ReviewEndToEndTest, AnUnwritableFolderFailsWithItsHintAndRetryFinishes)
     ASSERT_FALSE(kept.isEmpty()) << "no application with a file alone in a folder of the Library";
     const QString folder = QFileInfo(kept).absolutePath();
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    emptyTheDock();
 
     ReviewHost host;
     ASSERT_TRUE(host.open(std::make_shared<SelectedFilesInAppRemoveDataManager>(requestFor({chosen}))));
