@@ -56,6 +56,9 @@ public:
         m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_outlineView = new CustomOutlineView;
         m_scrollView->setWidget(m_outlineView);
+        // The panel's own background shows through the list.
+        m_scrollView->viewport()->setAutoFillBackground(false);
+        m_outlineView->setAutoFillBackground(false);
         m_controller = std::make_unique<SelectedFilesDataDisplayController>(m_outlineView, &panel);
     }
 
@@ -266,7 +269,7 @@ void SelectedFilesVC::awakeFromNib()
     column->addWidget(m_bottomBarView);
 
     m_twoSegmentedCounterContainer = new QWidget(m_bottomBarView);
-    m_twoSegmentedCounterContainer->setFixedWidth(300);
+    m_twoSegmentedCounterContainer->setFixedWidth(340);
     QSizePolicy counterPolicy = m_twoSegmentedCounterContainer->sizePolicy();
     counterPolicy.setRetainSizeWhenHidden(true);
     m_twoSegmentedCounterContainer->setSizePolicy(counterPolicy);
@@ -845,6 +848,14 @@ void SelectedFilesVC::paintEvent(QPaintEvent *event)
     QWidget::paintEvent(event);
     QPainter painter(this);
     painter.fillRect(rect(), color(FigmaColor::bg_3).resolved());
+}
+
+void SelectedFilesVC::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The header wraps within the panel's width.
+    m_underTitleLabel->setPreferredMaxLayoutWidth(std::max(0, width() - 40));
+    m_underTitleLabel->updateGeometry();
 }
 
 void SelectedFilesVC::mousePressEvent(QMouseEvent *event)

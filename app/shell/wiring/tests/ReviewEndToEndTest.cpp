@@ -152,6 +152,38 @@ SpecificRemoveInfoPtr requestFor(const QList<AppsContainerPtr> &apps)
     return request;
 }
 
+/// A data source that hands its operation over only when the test says so.
+class HeldDataManager final : public SelectedFilesDataManager
+{
+public:
+    explicit HeldDataManager(std::shared_ptr<SelectedFilesDataManager> inner) : m_inner(std::move(inner)) {}
+
+    SelectedFilesSource source() const override { return m_inner->source(); }
+    SelectedFilesAction action() const override { return m_inner->action(); }
+    bool isRemovingByDragAndDrop() const override { return m_inner->isRemovingByDragAndDrop(); }
+    void buildOperationsDisplayInfoWithCompletion(const std::function<void(const OperationsDisplayInfoPtr &)> &completion,
+                                                  const std::function<void()> &isProcessing) override
+    {
+        m_completion = completion;
+        m_isProcessing = isProcessing;
+    }
+    SelectedFilesGroupsPtr provideMainGroupsPresentation() override { return m_inner->provideMainGroupsPresentation(); }
+    QString dialogTitleAtStart() const override { return m_inner->dialogTitleAtStart(); }
+    void ifNeedValidateIsAlreadyFullyRemovedInfo(const OperationsDisplayInfoPtr &info, std::function<void()> completion) override
+    {
+        m_inner->ifNeedValidateIsAlreadyFullyRemovedInfo(info, std::move(completion));
+    }
+    void didSuccessfullyRemoved() override { m_inner->didSuccessfullyRemoved(); }
+
+    /// Builds the operation now.
+    void release() { m_inner->buildOperationsDisplayInfoWithCompletion(m_completion, m_isProcessing); }
+
+private:
+    std::shared_ptr<SelectedFilesDataManager> m_inner;
+    std::function<void(const OperationsDisplayInfoPtr &)> m_completion;
+    std::function<void()> m_isProcessing;
+};
+
 /// The applications screen: its columns, and the panel sliding in over them.
 class ReviewHost final : public SelectedFilesVCHostScreen
 {
@@ -263,10 +295,13 @@ TEST(ReviewEndToEndTest, TwoApplicationsGoToTheTrashFromThePanel)
         bundles.append(app->getInteractiveURL().toLocalFile());
 
     ReviewHost host;
-    ASSERT_TRUE(host.open(std::make_shared<SelectedFilesInAppRemoveDataManager>(requestFor(chosen))));
+    const auto source = std::make_shared<HeldDataManager>(std::make_shared<SelectedFilesInAppRemoveDataManager>(requestFor(chosen)));
+    ASSERT_TRUE(host.open(source));
     EXPECT_FALSE(host.columns->isVisible());
     EXPECT_EQ(host.panel->y(), 0);
+    EXPECT_EQ(host.panel->state(), ReviewPanelState::loading);
     host.grab(QStringLiteral("loading"));
+    source->release();
     ASSERT_TRUE(spinUntil([&] { return host.panel->state() == ReviewPanelState::ready && host.panel->isMainButtonEnabled(); }, 60000));
     ASSERT_TRUE(std::dynamic_pointer_cast<RemoverDisplayInfo>(host.panel->removerDisplayInfo()));
     EXPECT_GE(host.panel->displayController()->datasOfRows().size(), 2);
