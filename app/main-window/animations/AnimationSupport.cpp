@@ -1,6 +1,7 @@
 #include "app/main-window/animations/AnimationSupport.h"
 
 #include "app/ui-kit/views/SmallViews.h"
+#include "packages/cocoa/LayerHostView.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSet>
@@ -10,6 +11,15 @@
 namespace purgo {
 
 Q_LOGGING_CATEGORY(lcRemovalAnimations, "purgo.removal-animations")
+
+LayerHostView *makeTimelineHost(QWidget *parent)
+{
+    auto *host = new LayerHostView(parent);
+    host->setFlipped(true);
+    host->setRestsWhenIdle(true);
+    host->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return host;
+}
 
 std::optional<QImage> makeCapture(QWidget *view)
 {

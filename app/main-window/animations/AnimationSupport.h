@@ -14,6 +14,12 @@
 /// the one way their layer animations are timed.
 namespace purgo {
 
+class LayerHostView;
+
+/// A view for a layer timeline: y downwards, repainting only while an animation runs, and
+/// letting mouse events through.
+[[nodiscard]] LayerHostView *makeTimelineHost(QWidget *parent);
+
 /// The view and its subviews rendered into a transparent image of its bounds' size (at the
 /// screen's scale); none for a view of empty size.
 [[nodiscard]] std::optional<QImage> makeCapture(QWidget *view);

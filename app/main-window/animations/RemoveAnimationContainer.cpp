@@ -68,21 +68,20 @@ RemoveAnimationContainer::~RemoveAnimationContainer() = default;
 
 void RemoveAnimationContainer::loadView()
 {
-    auto *root = new ContainerRootView([this] {
-        if (!isViewLoaded())
+    // The view may outlive its controller once the panel holds it.
+    auto *root = new ContainerRootView([self = QPointer<RemoveAnimationContainer>(this)] {
+        if (!self || !self->isViewLoaded())
             return;
-        const QRect bounds = view()->rect();
-        if (m_resultsAnimationView)
-            m_resultsAnimationView->setGeometry(bounds);
-        if (m_layerHost)
-            m_layerHost->setGeometry(bounds);
-        applyButtonLayer();
+        const QRect bounds = self->view()->rect();
+        if (self->m_resultsAnimationView)
+            self->m_resultsAnimationView->setGeometry(bounds);
+        if (self->m_layerHost)
+            self->m_layerHost->setGeometry(bounds);
+        self->applyButtonLayer();
     });
     m_resultsAnimationView = new SuccessRemoveResultsAnimationView(root);
     m_showDetailsButton = new ShowDetailsButton(root);
-    m_layerHost = new LayerHostView(root);
-    m_layerHost->setFlipped(true);
-    m_layerHost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_layerHost = makeTimelineHost(root);
     m_layerHost->raise();
     m_showDetailsButton->setTitle(SelectedFilesLocalizable::showDetailsButton());
     connect(m_showDetailsButton, &Button::activated, this, [this] { onShowDetailsPressed(); });
@@ -219,6 +218,7 @@ void RemoveAnimationContainer::runAnimationWithListView(QWidget *listView, QWidg
         makeRemovalAnimation(QStringLiteral("opacity"), now + listFadeOffset, listFadeDuration, 0.0, 1.0),
         QStringLiteral("opacityAnimation2"));
     rootLayer->addSublayer(imageLayer);
+    m_layerHost->animationsDidChange();
 
     // 9: Show details slides in.
     m_buttonLayer->removeAllAnimations();

@@ -42,11 +42,9 @@ void RemovePermanentllyAnimationView::installImage()
 }
 
 TrashAnimationView::TrashAnimationView(QWidget *parent)
-    : RemoveAnimationViewBase(parent), m_host(new LayerHostView(this)), m_capLayer(platform::Layer::create()),
+    : RemoveAnimationViewBase(parent), m_host(makeTimelineHost(this)), m_capLayer(platform::Layer::create()),
       m_trashLinesLayer1(platform::Layer::create())
 {
-    m_host->setFlipped(true);
-    m_host->setAttribute(Qt::WA_TransparentForMouseEvents);
     addToContainer(m_host, this);
     setupLayers();
 }
@@ -105,12 +103,14 @@ void TrashAnimationView::startAnimating()
 
     const qsizetype capIndex = layer()->sublayers().indexOf(m_capLayer);
     layer()->insertSublayer(m_trashLinesLayer1, capIndex < 0 ? layer()->sublayers().size() : capIndex);
+    m_host->animationsDidChange();
 }
 
 void TrashAnimationView::stopAnimating()
 {
     m_trashLinesLayer1->removeAllAnimations();
     m_trashLinesLayer1->removeFromSuperlayer();
+    m_host->update();
 }
 
 } // namespace purgo

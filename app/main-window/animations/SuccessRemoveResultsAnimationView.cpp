@@ -55,10 +55,8 @@ void setCommon(platform::Layer &layer, const QString &name, const QRectF &bounds
 } // namespace
 
 SuccessRemoveResultsAnimationView::SuccessRemoveResultsAnimationView(QWidget *parent)
-    : View(parent), m_host(new LayerHostView(this))
+    : View(parent), m_host(makeTimelineHost(this))
 {
-    m_host->setFlipped(true);
-    m_host->setAttribute(Qt::WA_TransparentForMouseEvents);
     addToContainer(m_host, this);
 }
 
@@ -228,7 +226,7 @@ void SuccessRemoveResultsAnimationView::showResults(const QString &sizeText, con
     animate(*size, QStringLiteral("opacityAnimation21"), opacity, {}, 1.0, 2.264053, 0.4);
     root->addSublayer(size);
 
-    m_host->update();
+    m_host->animationsDidChange();
 }
 
 ShowDetailsButton::ShowDetailsButton(QWidget *parent) : HoverCustomButton(parent)

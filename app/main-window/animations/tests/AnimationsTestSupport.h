@@ -6,6 +6,8 @@
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/Layer.h"
 #include "platform/animation/MediaTiming.h"
 #include "preferences/ShellDefaults.h"
 #include "promotion/core/tests/DefaultsFixture.h"
@@ -19,6 +21,41 @@
 #include <memory>
 
 namespace purgo::test {
+
+/// One row of a layer timeline: the animation under `key` of a layer, with its times as the
+/// design gives them (an offset from the start and a duration, both at speed 1).
+struct TimelineRow
+{
+    const char *key;
+    const char *keyPath;
+    QVariant from; // invalid: starts from the layer's value
+    QVariant to;
+    double offset;
+    double duration;
+};
+
+/// Checks the basic animation under `row.key`: key path, values, begin time `start` + `delay` +
+/// offset / `speed`, duration / `speed`, and the common timing (ease in and out, kept forwards).
+/// Returns whether the layer has it.
+inline bool expectTimelineRow(const platform::Layer &layer, const TimelineRow &row, double start, double delay = 0.0,
+                              double speed = 1.0)
+{
+    SCOPED_TRACE(layer.name().toStdString() + " " + row.key);
+    const auto animation =
+        std::dynamic_pointer_cast<platform::BasicAnimation>(layer.animationForKey(QString::fromLatin1(row.key)));
+    EXPECT_NE(animation, nullptr);
+    if (!animation)
+        return false;
+    EXPECT_EQ(animation->keyPath(), QString::fromLatin1(row.keyPath));
+    EXPECT_EQ(animation->fromValue(), row.from);
+    EXPECT_EQ(animation->toValue(), row.to);
+    EXPECT_NEAR(animation->beginTime(), start + delay + row.offset / speed, 1e-9);
+    EXPECT_NEAR(animation->duration(), row.duration / speed, 1e-9);
+    EXPECT_EQ(animation->timingFunction(), platform::TimingFunction::named(platform::TimingFunction::Name::EaseInEaseOut));
+    EXPECT_EQ(animation->fillMode(), platform::FillMode::Forwards);
+    EXPECT_FALSE(animation->isRemovedOnCompletion());
+    return true;
+}
 
 class AnimationsFixture : public DefaultsFixture
 {

@@ -73,14 +73,7 @@ struct Panel
     RemoveAnimationContainer container;
 };
 
-class RemoveAnimationContainerTest : public test::AnimationsFixture
-{
-protected:
-    static std::shared_ptr<platform::BasicAnimation> animation(const platform::LayerPtr &layer, const char *key)
-    {
-        return std::dynamic_pointer_cast<platform::BasicAnimation>(layer->animationForKey(QString::fromLatin1(key)));
-    }
-};
+using RemoveAnimationContainerTest = test::AnimationsFixture;
 
 TEST_F(RemoveAnimationContainerTest, HeaderListAndButtonTimelines)
 {
@@ -103,38 +96,18 @@ TEST_F(RemoveAnimationContainerTest, HeaderListAndButtonTimelines)
     EXPECT_EQ(list->position(), QPointF(20, 90));
     EXPECT_EQ(list->value(QStringLiteral("contents")).value<QImage>().size(), QSize(560, 360));
 
-    struct Row
-    {
-        platform::LayerPtr layer;
-        const char *key;
-        const char *keyPath;
-        QVariant from;
-        QVariant to;
-        double offset;
-        double duration;
-    };
     const platform::LayerPtr button = panel.container.showDetailsButtonLayer();
     const QVariant slid = QVariant::fromValue(platform::LayerTransform::translation(0, -20, 0));
-    const Row rows[] = {
-        {header, "positionYAnimation", "position.y", {}, 560.0, 0.1034310333333333, 0.09},
-        {header, "opacityAnimation", "opacity", {}, 0.0, 0.1034310333333333, 0.0623632},
-        {list, "opacityAnimation2", "opacity", 1.0, 0.0, 0.0669424, 0.05529716666666666},
-        {button, "transformScaleAnimation", "transform", slid, QVariant::fromValue(platform::LayerTransform()),
-         0.19636103333333335, 0.08},
-        {button, "opacityAnimation21", "opacity", {}, 1.0, 0.19636103333333335, 0.08},
+    const std::pair<platform::LayerPtr, test::TimelineRow> rows[] = {
+        {header, {"positionYAnimation", "position.y", {}, 560.0, 0.1034310333333333, 0.09}},
+        {header, {"opacityAnimation", "opacity", {}, 0.0, 0.1034310333333333, 0.0623632}},
+        {list, {"opacityAnimation2", "opacity", 1.0, 0.0, 0.0669424, 0.05529716666666666}},
+        {button, {"transformScaleAnimation", "transform", slid, QVariant::fromValue(platform::LayerTransform()),
+                  0.19636103333333335, 0.08}},
+        {button, {"opacityAnimation21", "opacity", {}, 1.0, 0.19636103333333335, 0.08}},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.key);
-        const auto a = animation(row.layer, row.key);
-        ASSERT_NE(a, nullptr);
-        EXPECT_EQ(a->keyPath(), QString::fromLatin1(row.keyPath));
-        EXPECT_EQ(a->fromValue(), row.from);
-        EXPECT_EQ(a->toValue(), row.to);
-        EXPECT_NEAR(a->beginTime(), start + row.offset, 1e-9);
-        EXPECT_NEAR(a->duration(), row.duration, 1e-9);
-        EXPECT_EQ(a->fillMode(), platform::FillMode::Forwards);
-        EXPECT_FALSE(a->isRemovedOnCompletion());
-    }
+    for (const auto &[layer, row] : rows)
+        test::expectTimelineRow(*layer, row, start);
     EXPECT_DOUBLE_EQ(button->opacity(), 0.0);
 
     // The button follows its layer: hidden and 20 points up at first, in place and opaque at the end.
@@ -173,6 +146,12 @@ TEST_F(RemoveAnimationContainerTest, SuccessAnimationStartsAtSpeedFiveAndTheList
     EXPECT_DOUBLE_EQ(viewAlpha(panel.resultState), 0.0);
     EXPECT_EQ(panel.container.removedSize(), 1234567);
     EXPECT_EQ(panel.container.removedCount(), 3);
+
+    // The screen repaints while the timeline runs and rests once it is over.
+    EXPECT_TRUE(results->layerHost()->isTicking());
+    media->advance(0.6);
+    EXPECT_TRUE(test::waitFor([&] { return !results->layerHost()->isTicking(); }, 1000));
+    EXPECT_FALSE(results->layerHost()->isTicking());
 }
 
 TEST_F(RemoveAnimationContainerTest, FinishStepRetitlesTheButtonAndCrossFades)

@@ -56,52 +56,34 @@ TEST_F(SuccessViewTest, TimelineReadBackFromTheLayers)
     struct Row
     {
         const char *layer;
-        const char *key;
-        const char *keyPath;
-        QVariant from;
-        QVariant to;
-        double offset;
-        double duration;
+        test::TimelineRow animation;
     };
     const Row rows[] = {
-        {"shadow dissapearing", "boundsSizeWidthAnimation1", "bounds.size.width", current, 800.0, 0.829456, 1.851039},
-        {"shadow dissapearing", "boundsSizeHeightAnimation1", "bounds.size.height", current, 800.0, 0.829456, 1.851039},
-        {"shadow dissapearing", "opacityAnimation15", "opacity", current, 0.0, 0.829456, 0.999774},
-        {"circle bg", "opacityAnimation16", "opacity", current, 1.0, 0.761956, 0.4},
-        {"circle bg", "boundsSizeWidthAnimation2", "bounds.size.width", current, 225.0, 0.829456, 0.42087},
-        {"circle bg", "boundsSizeHeightAnimation2", "bounds.size.height", current, 225.0, 0.829456, 0.42087},
-        {"circle bg", "boundsSizeWidthAnimation3", "bounds.size.width", 225.0, 195.0, 1.250326, 0.389268},
-        {"circle bg", "boundsSizeHeightAnimation3", "bounds.size.height", 225.0, 195.0, 1.250326, 0.389268},
-        {"right side check", "boundsSizeHeightAnimation4", "bounds.size.height", 0.0, 62.0, 1.362624, 0.6},
-        {"right side check", "opacityAnimation17", "opacity", current, 2.0, 1.362624, 0.6},
-        {"left side check", "boundsSizeHeightAnimation5", "bounds.size.height", 0.0, 31.0, 1.253, 0.3},
-        {"left side check", "opacityAnimation18", "opacity", current, 1.0, 1.253, 0.3},
-        {"congratulations", "positionYAnimation4", "position.y", 267.0, 287.0, 1.669943, 0.4},
-        {"congratulations", "opacityAnimation19", "opacity", current, 1.0, 1.669943, 0.4},
-        {"youJustSuccesfullyRemovedLayer", "positionYAnimation5", "position.y", 319.0, 329.0, 2.0, 0.4},
-        {"youJustSuccesfullyRemovedLayer", "opacityAnimation20", "opacity", current, 1.0, 2.0, 0.4},
-        {"removed size", "transformScaleAnimation", "transform", scale14, identity, 2.264053, 0.4},
-        {"removed size", "positionYAnimation6", "position.y", 342.0, 372.0, 2.264053, 0.4},
-        {"removed size", "opacityAnimation21", "opacity", current, 1.0, 2.264053, 0.4},
+        {"shadow dissapearing", {"boundsSizeWidthAnimation1", "bounds.size.width", current, 800.0, 0.829456, 1.851039}},
+        {"shadow dissapearing", {"boundsSizeHeightAnimation1", "bounds.size.height", current, 800.0, 0.829456, 1.851039}},
+        {"shadow dissapearing", {"opacityAnimation15", "opacity", current, 0.0, 0.829456, 0.999774}},
+        {"circle bg", {"opacityAnimation16", "opacity", current, 1.0, 0.761956, 0.4}},
+        {"circle bg", {"boundsSizeWidthAnimation2", "bounds.size.width", current, 225.0, 0.829456, 0.42087}},
+        {"circle bg", {"boundsSizeHeightAnimation2", "bounds.size.height", current, 225.0, 0.829456, 0.42087}},
+        {"circle bg", {"boundsSizeWidthAnimation3", "bounds.size.width", 225.0, 195.0, 1.250326, 0.389268}},
+        {"circle bg", {"boundsSizeHeightAnimation3", "bounds.size.height", 225.0, 195.0, 1.250326, 0.389268}},
+        {"right side check", {"boundsSizeHeightAnimation4", "bounds.size.height", 0.0, 62.0, 1.362624, 0.6}},
+        {"right side check", {"opacityAnimation17", "opacity", current, 2.0, 1.362624, 0.6}},
+        {"left side check", {"boundsSizeHeightAnimation5", "bounds.size.height", 0.0, 31.0, 1.253, 0.3}},
+        {"left side check", {"opacityAnimation18", "opacity", current, 1.0, 1.253, 0.3}},
+        {"congratulations", {"positionYAnimation4", "position.y", 267.0, 287.0, 1.669943, 0.4}},
+        {"congratulations", {"opacityAnimation19", "opacity", current, 1.0, 1.669943, 0.4}},
+        {"youJustSuccesfullyRemovedLayer", {"positionYAnimation5", "position.y", 319.0, 329.0, 2.0, 0.4}},
+        {"youJustSuccesfullyRemovedLayer", {"opacityAnimation20", "opacity", current, 1.0, 2.0, 0.4}},
+        {"removed size", {"transformScaleAnimation", "transform", scale14, identity, 2.264053, 0.4}},
+        {"removed size", {"positionYAnimation6", "position.y", 342.0, 372.0, 2.264053, 0.4}},
+        {"removed size", {"opacityAnimation21", "opacity", current, 1.0, 2.264053, 0.4}},
     };
     int read = 0;
     for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.layer) + " " + row.key);
         const platform::LayerPtr layer = view.layerNamed(QString::fromLatin1(row.layer));
-        ASSERT_NE(layer, nullptr);
-        const auto animation =
-            std::dynamic_pointer_cast<platform::BasicAnimation>(layer->animationForKey(QString::fromLatin1(row.key)));
-        ASSERT_NE(animation, nullptr);
-        ++read;
-        EXPECT_EQ(animation->keyPath(), QString::fromLatin1(row.keyPath));
-        EXPECT_EQ(animation->fromValue(), row.from);
-        EXPECT_EQ(animation->toValue(), row.to);
-        EXPECT_NEAR(animation->beginTime(), start + kDelay + row.offset / kSpeed, 1e-9);
-        EXPECT_NEAR(animation->duration(), row.duration / kSpeed, 1e-9);
-        EXPECT_EQ(animation->timingFunction(),
-                  platform::TimingFunction::named(platform::TimingFunction::Name::EaseInEaseOut));
-        EXPECT_EQ(animation->fillMode(), platform::FillMode::Forwards);
-        EXPECT_FALSE(animation->isRemovedOnCompletion());
+        ASSERT_NE(layer, nullptr) << row.layer;
+        read += test::expectTimelineRow(*layer, row.animation, start, kDelay, kSpeed) ? 1 : 0;
     }
     // Each layer holds exactly the animations of the table.
     int attached = 0;
