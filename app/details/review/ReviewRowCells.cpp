@@ -42,33 +42,19 @@ AttributedString styled(const QString &markup, FigmaTextStyle style, FigmaColor 
     return bridge(style, colour, alignment, mode)->convertString(markup);
 }
 
-QColor resolved(FigmaColor colour)
-{
-    return appropriateAppearance_cgColor(color(colour));
-}
-
 /// The image of that name; a missing one is told once and drawn by `draw` instead.
 QImage imageOr(const QString &name, const std::function<void(QPainter &)> &draw)
 {
-    QImage image = namedImage(name);
-    if (!image.isNull())
-        return image;
-    static std::mutex lock;
-    static QSet<QString> told;
-    {
+    if (namedImage(name).isNull()) {
+        static std::mutex lock;
+        static QSet<QString> told;
         std::lock_guard guard(lock);
         if (!told.contains(name)) {
             told.insert(name);
             qWarning().noquote() << "Review cells: no image" << name << "among the resources; drawing a stand-in";
         }
     }
-    image = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(2.0);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    return image;
+    return namedImageOrDrawn(name, draw);
 }
 
 QImage statusImage(const QString &name)
@@ -92,18 +78,6 @@ QImage statusImage(const QString &name)
     });
 }
 
-QImage openArrowImage()
-{
-    return imageOr(QStringLiteral("show_in_finder_arrow"), [](QPainter &p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(resolved(FigmaColor::bg_4).darker(115));
-        p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-        p.setPen(QPen(resolved(FigmaColor::text_6), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(5.5, 10.5), QPointF(10.5, 5.5));
-        p.drawPolyline(QPolygonF({QPointF(6.5, 5.5), QPointF(10.5, 5.5), QPointF(10.5, 9.5)}));
-    });
-}
-
 /// A display item's icon: the image at the path, else the file manager's icon of the path.
 QImage iconAt(const QString &path)
 {
@@ -115,26 +89,6 @@ QImage iconAt(const QString &path)
             return image;
     }
     return WorkspaceIcons::iconForFile(path);
-}
-
-void setIcon(QLabel *label, const QImage &image, int side)
-{
-    if (image.isNull()) {
-        label->clear();
-        return;
-    }
-    QPixmap pixmap = QPixmap::fromImage(image.scaled(side * 2, side * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(2.0);
-    label->setPixmap(pixmap);
-}
-
-Button *makeOpenButton(QWidget *parent)
-{
-    auto *button = new Button(parent);
-    button->setImage(openArrowImage());
-    button->resize(16, 16);
-    button->setHidden(true);
-    return button;
 }
 
 /// The folder ticker's look: footnote 1, text 7, left, cut in the middle.
@@ -263,7 +217,7 @@ SelectedFilesCellView::SelectedFilesCellView(const QString &identifier, QWidget 
     m_statusButton->resize(16, 16);
     m_statusButton->setHidden(true);
     m_expandButton = makeRemainsDisclosureButton(this);
-    m_openButton = makeOpenButton(this);
+    m_openButton = makeRevealHoverButton(this);
     connect(m_expandButton, &CustomDisclosureButton::action, this, &SelectedFilesCellView::onExpandButtonPressed);
     connect(m_statusButton, &Button::activated, this, [this] {
         if (m_statusButton->isEnabled())
@@ -322,7 +276,7 @@ void SelectedFilesCellView::configureWith(const SelectedFilesVCRowData &row, boo
     else
         m_progressIndicator->startAnimation();
 
-    setIcon(m_imageViewIcon, iconAt(row.icon), row.isAppWithItems ? 48 : 40);
+    setCellIcon(m_imageViewIcon, iconAt(row.icon), row.isAppWithItems ? 48 : 40);
 
     m_openButton->setHidden(true);
     m_openButton->setToolTip(SelectedFilesLocalizable::revealInFinder());
@@ -565,7 +519,7 @@ SelectedFilesItemCellView::SelectedFilesItemCellView(QWidget *parent)
     m_pathControl = new TKTickerScrollView(this);
     styleTicker(m_pathControl);
     m_expandBtn = makeRemainsDisclosureButton(this);
-    m_showInFinderBtn = makeOpenButton(this);
+    m_showInFinderBtn = makeRevealHoverButton(this);
     m_showInFinderBtn->setToolTip(SelectedFilesLocalizable::revealInFinder());
     connect(m_expandBtn, &CustomDisclosureButton::action, this, &SelectedFilesItemCellView::onExpandButtonPressed);
     connect(m_showInFinderBtn, &Button::activated, this, &SelectedFilesItemCellView::onShowInFinderPressed);
@@ -585,7 +539,7 @@ void SelectedFilesItemCellView::configureWith(const RemoveDisplayAppDependencyIt
     m_nameField->setAttributedStringValue(styled(MarkupStyleBridge::prepareString(display->title()), FigmaTextStyle::footnote_2,
                                                  FigmaColor::text_5, TextAlignment::left, LineBreakMode::byTruncatingTail));
     m_nameField->setToolTip(display->title());
-    setIcon(m_iconImgView, display->image(), 32);
+    setCellIcon(m_iconImgView, display->image(), 32);
 
     m_canDisplayRevealInFinderButton = display->isPathStringRepresentsPath() && display->fileExistsAtSpecifiedPath();
     const QString pathString = display->pathString();

@@ -18,9 +18,13 @@
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"
 #include "updates/core/UpdateAppDisplayItem.h"
+#include "updates/ui/NotUpdatedApplicationInfoBuilder.h"
+#include "updates/ui/SelectedFilesApplicationUpdateCell.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtWidgets/QMenu>
 
 namespace purgo {
 
@@ -36,37 +40,6 @@ public:
 
 private:
     SelectedFilesRowViewType m_type;
-};
-
-/// An update row until the updates' own cell is set: the name only.
-class PlainUpdateCell final : public TableCellView
-{
-public:
-    explicit PlainUpdateCell(QWidget *parent) : TableCellView(parent)
-    {
-        setObjectName(ReviewUpdateRowCells::Identifier);
-        m_name = new TQTextField(this);
-    }
-    void configure(const UpdateAppDisplayItem &item)
-    {
-        m_name->setAttributedStringValue(
-            MarkupStyleBridge::attributedString(FigmaColor::text_3, TextAlignment::left, LineBreakMode::byTruncatingTail, std::nullopt,
-                                                std::nullopt, FigmaTextStyle::body_104)
-                ->convertString(MarkupStyleBridge::prepareString(item.getCachedName().value_or(QString()))));
-        m_name->setGeometry(91, height() / 2 - m_name->sizeHint().height() / 2, std::max(0, width() - 140),
-                            m_name->sizeHint().height());
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        TableCellView::resizeEvent(event);
-        m_name->setGeometry(91, height() / 2 - m_name->sizeHint().height() / 2, std::max(0, width() - 140),
-                            m_name->sizeHint().height());
-    }
-
-private:
-    TQTextField *m_name = nullptr;
 };
 
 /// A cell to reuse under `identifier`, or a new one from `make` (counted).
@@ -94,6 +67,46 @@ ReviewUpdateRowCells &ReviewUpdateRowCells::shared()
     return cells;
 }
 
+class SelectedFilesDataDisplayController::UpdateCellLink final : public SelectedFilesApplicationUpdateCellListener
+{
+public:
+    explicit UpdateCellLink(SelectedFilesDataDisplayController *list) : list(list) {}
+    void applicationUpdateCellViewOnErrorButtonPressed(SelectedFilesApplicationUpdateCell *cell) override
+    {
+        if (list)
+            list->applicationUpdateCellViewOnErrorButtonPressed(cell);
+    }
+    SelectedFilesDataDisplayController *list;
+};
+
+namespace {
+
+/// Opens the list's file menu for a right click on a row.
+class ContextMenuFilter final : public QObject
+{
+public:
+    ContextMenuFilter(OutlineView *outline, SelectedFilesContextMenuController *menus) : m_outline(outline), m_menus(menus) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_outline || event->type() != QEvent::ContextMenu)
+            return false;
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        const int row = m_outline->rowAtPoint(menuEvent->pos());
+        if (row < 0)
+            return true;
+        std::unique_ptr<QMenu> menu(m_menus->menuForClickedRow(row));
+        if (menu)
+            menu->exec(menuEvent->globalPos());
+        return true;
+    }
+
+private:
+    QPointer<OutlineView> m_outline;
+    SelectedFilesContextMenuController *m_menus;
+};
+
+} // namespace
+
 SelectedFilesDataDisplayController::SelectedFilesDataDisplayController(CustomOutlineView *outlineView,
                                                                        SelectedFilesDataDisplayControllerDelegate *delegate)
     : m_outlineView(outlineView), m_delegate(delegate)
@@ -112,6 +125,11 @@ SelectedFilesDataDisplayController::SelectedFilesDataDisplayController(CustomOut
             SelectedFilesListItem *node = nodeOf(item);
             return node && node->standsForFile() ? node : nullptr;
         });
+    m_updateCellLink = std::make_shared<UpdateCellLink>(this);
+    if (outlineView) {
+        m_contextMenuFilter = std::make_unique<ContextMenuFilter>(outlineView, m_contextMenuController.get());
+        outlineView->installEventFilter(m_contextMenuFilter.get());
+    }
     m_hints.showMessage = [](const QPoint &position, const QString &message) {
         AppGroupHelpWC::sharedController().showControllerAtPosition(position, message);
     };
@@ -132,7 +150,9 @@ SelectedFilesDataDisplayController::SelectedFilesDataDisplayController(CustomOut
 
 SelectedFilesDataDisplayController::~SelectedFilesDataDisplayController()
 {
+    m_updateCellLink->list = nullptr;
     if (m_outlineView) {
+        m_outlineView->removeEventFilter(m_contextMenuFilter.get());
         if (m_outlineView->dataSource() == this)
             m_outlineView->setDataSource(nullptr);
         m_outlineView->writeExpansion = nullptr;
@@ -201,22 +221,12 @@ void SelectedFilesDataDisplayController::displayGroups(SelectedFilesGroups &grou
     groups.addTo(*this);
 
     if (m_outlineView) {
-        // The open rows, and the open related files of every row, open again; all marked before
-        // one reload, which reads the rows once.
+        // The open rows open again, all marked before one reload, which reads the rows once. The
+        // open related files of every row open as their nodes are made (`child`), so that only
+        // the rows the outline shows are visited.
         for (const SelectedFilesListItemPtr &row : std::as_const(m_datasOfRows)) {
-            if (row->kind() != SelectedFilesListItem::Kind::row)
-                continue;
-            const SelectedFilesVCRowDataPtr &data = row->rowData();
-            if (data->isExpanded())
+            if (row->kind() == SelectedFilesListItem::Kind::row && row->rowData()->isExpanded())
                 m_outlineView->setItemExpandedWithoutReload(row, true);
-            if (data->simpleFileTree && data->simpleFileTree->countOfItems() > 0)
-                continue; // its children are the tree's entries
-            for (const RemoveDisplayItemPtr &sub : data->subItems()) {
-                const auto related = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(sub);
-                if (related && related->isExpanded())
-                    m_outlineView->setItemExpandedWithoutReload(
-                        childNode(related.get(), [&] { return SelectedFilesListItem::relatedFile(related); }), true);
-            }
         }
         m_outlineView->reloadOutline();
     }
@@ -290,9 +300,14 @@ OutlineItem SelectedFilesDataDisplayController::child(const OutlineView &, int i
             return nullptr;
         const RemoveDisplayItemPtr &sub = subItems.at(index);
         return childNode(sub.get(), [&] {
-            if (const auto related = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(sub))
-                return SelectedFilesListItem::relatedFile(related);
-            return SelectedFilesListItem::otherItem(sub);
+            const auto related = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(sub);
+            if (!related)
+                return SelectedFilesListItem::otherItem(sub);
+            SelectedFilesListItemPtr made = SelectedFilesListItem::relatedFile(related);
+            // Made once per rebuild: its open state is taken back from the display item here.
+            if (related->isExpanded() && m_outlineView)
+                m_outlineView->setItemExpandedWithoutReload(made, true);
+            return made;
         });
     }
     case SelectedFilesListItem::Kind::relatedFile:
@@ -349,20 +364,20 @@ QWidget *SelectedFilesDataDisplayController::viewForItem(OutlineView &outline, i
         return cell;
     }
     case Kind::updateRow: {
-        const auto update = node->updateItem();
-        const ReviewUpdateRowCells &cells = ReviewUpdateRowCells::shared();
-        if (cells.makeCell && cells.configure) {
+        const ReviewUpdateRowCells &other = ReviewUpdateRowCells::shared();
+        if (other.makeCell && other.configure) {
             auto *cell = reuseOrMake<TableCellView>(outline, ReviewUpdateRowCells::Identifier, m_madeCells,
-                                                    [&cells] { return cells.makeCell(nullptr); });
-            cells.configure(cell, update, [this, alive = std::weak_ptr<bool>(m_alive)](QWidget *resultButton) {
+                                                    [&other] { return other.makeCell(nullptr); });
+            other.configure(cell, node->updateItem(), [this, alive = std::weak_ptr<bool>(m_alive)](QWidget *resultButton) {
                 if (alive.lock())
-                    applicationUpdateCellViewOnErrorButtonPressed(resultButton);
+                    showErrorWindowForStatusButton(resultButton);
             });
             return cell;
         }
-        auto *cell = reuseOrMake<PlainUpdateCell>(outline, ReviewUpdateRowCells::Identifier, m_madeCells,
-                                                  [] { return new PlainUpdateCell(nullptr); });
-        cell->configure(*update);
+        auto *cell = reuseOrMake<SelectedFilesApplicationUpdateCell>(outline, SelectedFilesApplicationUpdateCell::Identifier, m_madeCells,
+                                                                     [] { return SelectedFilesApplicationUpdateCell::make(); });
+        cell->setListener(m_updateCellLink);
+        cell->configureWithItem(node->updateItem());
         return cell;
     }
     case Kind::groupTitle: {
@@ -461,10 +476,17 @@ void SelectedFilesDataDisplayController::showErrorWindowForStatusButton(QWidget 
     if (node->kind() == SelectedFilesListItem::Kind::row) {
         showHintForRow(*node->rowData(), statusButton);
     } else if (node->kind() == SelectedFilesListItem::Kind::updateRow) {
-        const ReviewUpdateRowCells &cells = ReviewUpdateRowCells::shared();
-        if (cells.notUpdatedInfo && m_hints.showHint)
-            m_hints.showHint(statusButton, cells.notUpdatedInfo(node->updateItem(), windowForHints()));
+        const ReviewUpdateRowCells &other = ReviewUpdateRowCells::shared();
+        if (m_hints.showHint)
+            m_hints.showHint(statusButton, other.notUpdatedInfo ? other.notUpdatedInfo(node->updateItem(), windowForHints())
+                                                                : NotUpdatedApplicationInfoBuilder::make(node->updateItem(), windowForHints())->build());
     }
+}
+
+void SelectedFilesDataDisplayController::applicationUpdateCellViewOnErrorButtonPressed(SelectedFilesApplicationUpdateCell *cell)
+{
+    if (cell)
+        showErrorWindowForStatusButton(cell->resultBtn());
 }
 
 void SelectedFilesDataDisplayController::showHintForRow(const SelectedFilesVCRowData &row, QWidget *statusButton)

@@ -15,6 +15,7 @@
 
 namespace purgo {
 
+class SelectedFilesApplicationUpdateCell;
 class SelectedFilesContextMenuController;
 class SelectedFilesRowViewsProvider;
 class UpdateAppDisplayItem;
@@ -28,9 +29,9 @@ public:
     [[nodiscard]] virtual OperationsDisplayInfoPtr removerDisplayInfo() const = 0;
 };
 
-/// The cell of an update row and the explanation of a failed update, which the updates' own
-/// views give. Until they are set an update row shows a plain cell with the name, and a failed
-/// update shows no hint.
+/// Another cell for update rows and another explanation of a failed update, set by start-up
+/// wiring where it wants them; each member left empty keeps the updates' own row
+/// (`SelectedFilesApplicationUpdateCell`) and its explanation (`NotUpdatedApplicationInfoBuilder`).
 struct ReviewUpdateRowCells
 {
     static inline const QString Identifier = QStringLiteral("SelectedFilesApplicationUpdateCell");
@@ -38,14 +39,14 @@ struct ReviewUpdateRowCells
     /// A new update cell; its object name must be `Identifier` for reuse.
     std::function<TableCellView *(QWidget *parent)> makeCell;
     /// Fills the cell for the item; `onErrorButton` is to be called with the cell's result
-    /// button when the user presses it on a failed update.
+    /// button when the user presses it on a failed update. Used with `makeCell` only.
     std::function<void(TableCellView *cell, const std::shared_ptr<UpdateAppDisplayItem> &item,
                        std::function<void(QWidget *resultButton)> onErrorButton)>
         configure;
     /// Why the update failed, for the hint window.
     std::function<OperationErrorInfoPtr(const std::shared_ptr<UpdateAppDisplayItem> &item, QWidget *window)> notUpdatedInfo;
 
-    /// The process-wide set (start-up wiring sets it).
+    /// The process-wide set.
     [[nodiscard]] static ReviewUpdateRowCells &shared();
 };
 
@@ -132,7 +133,8 @@ public:
     // Cell listeners
     void cellViewOnStatusButtonPressed(SelectedFilesCellView &cell) override;
     void cellViewExpandedStateChanged(QWidget &cell, bool expanded) override;
-    void applicationUpdateCellViewOnErrorButtonPressed(QWidget *resultButton) { showErrorWindowForStatusButton(resultButton); }
+    /// The error mark of a failed update's row was pressed.
+    void applicationUpdateCellViewOnErrorButtonPressed(SelectedFilesApplicationUpdateCell *cell);
 
 private:
     [[nodiscard]] SelectedFilesListItemPtr childNode(const void *address, const std::function<SelectedFilesListItemPtr()> &make) const;
@@ -153,6 +155,9 @@ private:
     mutable QHash<const void *, SelectedFilesListItemPtr> m_childNodes;
     ReviewHintPresenter m_hints;
     int m_madeCells = 0;
+    class UpdateCellLink;
+    std::shared_ptr<UpdateCellLink> m_updateCellLink;
+    std::unique_ptr<QObject> m_contextMenuFilter;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

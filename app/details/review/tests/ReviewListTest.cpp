@@ -16,6 +16,7 @@
 #include "removal/review/RemoverDisplayInfo.h"
 #include "removal/review/SelectedFilesGroups.h"
 #include "updates/core/UpdateAppDisplayItem.h"
+#include "updates/ui/SelectedFilesApplicationUpdateCell.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -488,6 +489,33 @@ TEST_F(ReviewHintsTest, StatusButtonOfALaterRowOpensItsOwnHint)
     ASSERT_EQ(hints.shown.size(), 2);
     EXPECT_EQ(hints.shown[1].info->path(), home + QStringLiteral("/Caches/later"));
     EXPECT_EQ(hints.shown[1].anchor, cell->statusButton());
+}
+
+TEST_F(ReviewHintsTest, FailedUpdateRowOpensTheNotUpdatedExplanation)
+{
+    ListHost host(400);
+    Recorder hints(*host.list);
+    const auto failed = updateRow(QStringLiteral("Player"));
+    const auto updated = updateRow(QStringLiteral("Notes"));
+    failed->setState(UpdateAppDisplayProgress::updateFailed(UpdaterError(UpdaterError::Kind::applicationNoLongerExist)));
+    updated->setState(UpdateAppDisplayProgress::updated());
+    settle();
+    ScriptedGroups groups;
+    groups.groups = {{std::nullopt, {failed, updated}, true}};
+    host.list->displayGroups(groups);
+    host.show();
+
+    auto *failedCell = dynamic_cast<SelectedFilesApplicationUpdateCell *>(host.cellAt(host.rowOf(host.list->datasOfRows().at(0))));
+    auto *updatedCell = dynamic_cast<SelectedFilesApplicationUpdateCell *>(host.cellAt(host.rowOf(host.list->datasOfRows().at(2))));
+    ASSERT_TRUE(failedCell);
+    ASSERT_TRUE(updatedCell);
+    updatedCell->onResultBtnPressed();
+    EXPECT_TRUE(hints.shown.isEmpty()) << "an updated row's mark explains nothing";
+    failedCell->onResultBtnPressed();
+    ASSERT_EQ(hints.shown.size(), 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<UnremovedInfoImpl>(hints.shown[0].info));
+    EXPECT_EQ(hints.shown[0].anchor, failedCell->resultBtn());
+    host.save(QStringLiteral("review-list-update-rows-states"));
 }
 
 } // namespace

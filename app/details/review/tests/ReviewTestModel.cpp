@@ -3,6 +3,7 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "leftovers/files/SimpleFileTree.h"
 #include "packages/cocoa/Appearance.h"
+#include "platform/Bundle.h"
 #include "removal/review/GroupedExtensionItem.h"
 #include "updates/core/ApplicationUpdate.h"
 #include "updates/core/UpdateAppDisplayItem.h"
@@ -214,10 +215,16 @@ void ScriptedGroups::addTo(RemoveDisplayItemsContainer &container)
     }
 }
 
+void useBuiltBundleImages(bool use)
+{
+    platform::Bundle::setMainBundlePath(use ? binaryDir() + QStringLiteral("/Purgo.app") : QString());
+}
+
 ListHost::ListHost(int height)
 {
+    useBuiltBundleImages(true);
     window = std::make_unique<QWidget>();
-    window->resize(560, height);
+    window->resize(720, height);
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     outline = new CustomOutlineView;
@@ -240,6 +247,7 @@ ListHost::ListHost(int height)
 ListHost::~ListHost()
 {
     list.reset();
+    useBuiltBundleImages(false);
 }
 
 void ListHost::show()

@@ -113,7 +113,10 @@ public:
     int asked = 0;
 };
 
-/// The review list in an offscreen window of 560 × `height` points, its panel scripted.
+/// Images come from the built bundle's resources (true) or from no bundle (false).
+void useBuiltBundleImages(bool use);
+
+/// The review list in an offscreen window of 720 × `height` points, its panel scripted.
 class ListHost final : public SelectedFilesDataDisplayControllerDelegate
 {
 public:
