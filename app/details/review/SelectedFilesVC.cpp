@@ -333,34 +333,23 @@ void SelectedFilesVC::awakeFromNib()
     // 6. Notifications.
     auto &center = platform::NotificationCenter::defaultCenter();
     const QPointer<SelectedFilesVC> weak(this);
-    m_observers.push_back(center.addObserver(
-        QStringLiteral("EscPressed"), {},
-        [weak](const platform::Notification &) {
-            if (weak)
-                weak->escPressed();
-        },
-        platform::DispatchQueue::main()));
-    m_observers.push_back(center.addObserver(
-        AppNotification::KeyPressedNotificationName(), {},
-        [weak](const platform::Notification &notification) {
-            if (weak)
-                weak->keyPressed(AppNotification::GetKeyCodeFromNotification(notification));
-        },
-        platform::DispatchQueue::main()));
-    m_observers.push_back(center.addObserver(
-        platform::ApplicationActivation::didBecomeActiveNotification, {},
-        [weak](const platform::Notification &) {
-            if (weak)
-                weak->applicationWillBecomeActive();
-        },
-        platform::DispatchQueue::main()));
-    m_observers.push_back(center.addObserver(
-        AppNotification::SettingsDidChangeNotificationName(), {},
-        [weak](const platform::Notification &) {
-            if (weak)
-                weak->onSettingsDidChanged();
-        },
-        platform::DispatchQueue::main()));
+    const auto observe = [&](const QString &name, std::function<void(SelectedFilesVC &, const platform::Notification &)> handler) {
+        m_observers.push_back(center.addObserver(
+            name, {},
+            [weak, handler = std::move(handler)](const platform::Notification &notification) {
+                if (weak)
+                    handler(*weak, notification);
+            },
+            platform::DispatchQueue::main()));
+    };
+    observe(QStringLiteral("EscPressed"), [](SelectedFilesVC &panel, const platform::Notification &) { panel.escPressed(); });
+    observe(AppNotification::KeyPressedNotificationName(), [](SelectedFilesVC &panel, const platform::Notification &notification) {
+        panel.keyPressed(AppNotification::GetKeyCodeFromNotification(notification));
+    });
+    observe(platform::ApplicationActivation::didBecomeActiveNotification,
+            [](SelectedFilesVC &panel, const platform::Notification &) { panel.applicationWillBecomeActive(); });
+    observe(AppNotification::SettingsDidChangeNotificationName(),
+            [](SelectedFilesVC &panel, const platform::Notification &) { panel.onSettingsDidChanged(); });
     // 7.
     prepareListToDisplay();
     // 8. The result text.

@@ -6,34 +6,17 @@
 #include "app/details/review/tests/ReviewPanelFakes.h"
 #include "platform/Dispatch.h"
 #include "removal/engine/ProposePermanentRemoveLocalizable.h"
+#include "removal/review/RemoveRequests.h"
 #include "removal/review/RemoverDisplayInfo.h"
 #include "utilities/AppErrors.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace purgo::test {
 namespace {
-
-/// A file offered for removal.
-class FileRow final : public RemoveDisplayFileItemDelegate
-{
-public:
-    explicit FileRow(QString path) : m_path(std::move(path)) {}
-    std::int32_t removeDisplayItemType() const override { return 1; }
-    QString removeDisplayIcon() const override { return {}; }
-    QString removeDisplayName() const override { return m_path.section(QLatin1Char('/'), -1); }
-    QString removeDisplayPath() const override { return m_path; }
-    qint64 removeDisplayFileSize() const override { return 10; }
-    bool isRemoveDisplayFileSizeCalculated() const override { return true; }
-    bool removeDisplayCheckIsActuallyRemoved() const override { return false; }
-    void onRemoveDisplayFileItemRemoved() override {}
-    std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override { return std::nullopt; }
-
-private:
-    QString m_path;
-};
 
 /// A run that ends on the next main-queue turn: every item removed except those whose path is
 /// in `keep`, which stay with `error`.
@@ -106,8 +89,18 @@ protected:
         env.removeFilesPermanently = [] { return false; };
         env.onRemovedPaths = [](const QSet<QString> &) {};
         model = RemoverDisplayInfo::make(env);
-        for (const QString &path : {first, second})
-            model->addRemoveDisplayItem(RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<FileRow>(path)));
+        for (const QString &path : {first, second}) {
+            // An offered file of known size, as the Trash monitor offers it.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(10, 'x'));
+            file.close();
+            const PathForRemovePtr offered = PathForRemove::make(path, 8, QStringLiteral("com.example.offered"));
+            offered->setSize(10);
+            const FastRemoveItemPtr item = FastRemoveItem::makeWithPathForRemove(offered);
+            offeredItems.append(item);
+            model->addRemoveDisplayItem(item->buildRemoveDisplayItem());
+        }
 
         panel = new SelectedFilesVC(nullptr, world.environment());
         panel->resize(720, 520);
@@ -124,6 +117,7 @@ protected:
     QString second = folder.filePath(QStringLiteral("second.db"));
     PanelWorld world;
     std::shared_ptr<RemoverDisplayInfo> model;
+    QList<FastRemoveItemPtr> offeredItems;
     QList<std::shared_ptr<ScriptedPipeline>> pipelines;
     std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
     SelectedFilesVC *panel = nullptr;
