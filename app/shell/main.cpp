@@ -15,6 +15,7 @@
 #include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "app/shell/wiring/ShellUiWiring.h"
+#include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/UpdateJobWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     purgo::wireUpdateJob();
     purgo::wireMainWindowControls();
     purgo::wireAppsList();
+    purgo::wireReview();
     purgo::ShellWiringOptions shellOptions;
     shellOptions.setHelperEnabled = purgo::helperLaunchSettingApplier();
     purgo::wireShell(shellOptions);
