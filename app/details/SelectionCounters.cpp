@@ -45,6 +45,22 @@ QString BaseSelectionInfo::selectedCountText() const
     return bottomBarTable().format(QStringLiteral("BottomBar_ItemsSelected"), QStringLiteral("%d file(s)"), {m_selectedCount});
 }
 
+QString BaseSelectionInfo::countLabel() const
+{
+    const QString phrase = selectedCountText();
+    const QString number = QString::number(m_selectedCount);
+    // The number as a word of its own (a translation may place it anywhere in the phrase).
+    for (qsizetype at = phrase.indexOf(number); at >= 0; at = phrase.indexOf(number, at + 1)) {
+        const qsizetype end = at + number.size();
+        if ((at > 0 && phrase.at(at - 1).isDigit()) || (end < phrase.size() && phrase.at(end).isDigit()))
+            continue;
+        QString label = phrase;
+        label.remove(at, number.size());
+        return label.simplified();
+    }
+    return phrase;
+}
+
 QString BaseSelectionInfo::selectedStateText() const
 {
     if (m_itemsType == SelectedItemsType::applications)

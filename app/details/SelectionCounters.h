@@ -45,7 +45,9 @@ public:
     [[nodiscard]] TQWeakObjects<SelectionInfoListener> &listeners() override { return m_listeners; }
     [[nodiscard]] SelectionInfoMode mode() const override { return m_mode; }
     [[nodiscard]] qint64 selectedCount() const override { return m_selectedCount; }
-    [[nodiscard]] QString countLabel() const override { return selectedCountText(); }
+    /// The count phrase without its number: the footer shows the number in its own, larger label
+    /// beside it ("54" then "file(s)", not "54" then "54 file(s)").
+    [[nodiscard]] QString countLabel() const override;
     [[nodiscard]] std::optional<QString> stateLabel() const override { return selectedStateText(); }
     [[nodiscard]] qint64 selectedSize() const override { return m_selectedSize; }
     [[nodiscard]] bool showsDashForZeroSize() const override { return isUpdatesSelection(); }

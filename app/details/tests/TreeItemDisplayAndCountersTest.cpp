@@ -129,17 +129,21 @@ TEST(SelectionCountersTest, CountPhrasesFollowTheTypeAndKeepLargeCounts)
         qint64 count;
         int rawType;
         const char *countText;
+        const char *countLabel;
         bool updates;
     } cases[] = {
-        {1, 0, "1 app(s)", false},      {999, 1, "999 file(s)", false}, {1000, 1, "1000 file(s)", false},
-        {1000, 0, "1000 app(s)", false}, {3, 2, "3 file(s)", true},     {2, 7, "2 file(s)", false},
+        {1, 0, "1 app(s)", "app(s)", false},         {999, 1, "999 file(s)", "file(s)", false},
+        {1000, 1, "1000 file(s)", "file(s)", false}, {1000, 0, "1000 app(s)", "app(s)", false},
+        {3, 2, "3 file(s)", "file(s)", true},        {2, 7, "2 file(s)", "file(s)", false},
     };
     BaseSelectionInfo info;
     EXPECT_EQ(info.itemsType(), SelectedItemsType::files);
     EXPECT_EQ(info.mode(), SelectionInfoMode::sizeAndCount);
     for (const auto &c : cases) {
         info.updateWithSize(4096, c.count, c.rawType);
-        EXPECT_EQ(info.countLabel(), QString::fromUtf8(c.countText));
+        EXPECT_EQ(info.selectedCountText(), QString::fromUtf8(c.countText));
+        // The footer shows the number apart, so its label is the phrase without it.
+        EXPECT_EQ(info.countLabel(), QString::fromUtf8(c.countLabel));
         EXPECT_EQ(info.stateLabel(), QStringLiteral("selected"));
         EXPECT_EQ(info.showsDashForZeroSize(), c.updates);
         EXPECT_EQ(info.selectedSize(), 4096);

@@ -389,12 +389,14 @@ TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfThe
     monitor.kill();
     monitor.waitForFinished();
 
-    // With no monitor running, nothing is written.
+    // With no monitor running, nothing is written. (A command sent as the monitor was ending may
+    // still lie in the folder: only what the next removal adds counts.)
+    const QStringList leftBehind = QDir(*folder).entryList(QDir::Files);
     const AppsContainerPtr next = firstInstalledApplication();
     ASSERT_TRUE(next);
     SelectedFilesInAppRemoveDataManager nextSource(SpecificRemoveInfo::buildFor(next, true));
     ASSERT_TRUE(removeThrough(nextSource, &model));
-    EXPECT_TRUE(QDir(*folder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(*folder).entryList(QDir::Files), leftBehind);
 }
 
 TEST(ShellMessagesEndToEndTest, AHelpersMessageIsReadFromItsFolderOnly)
