@@ -1,6 +1,9 @@
 #include "app/shell/wiring/ExtensionsWiring.h"
 
 #include "extensions/browsers/BrowserExtensionsRemoveAlertManager.h"
+#include "extensions/browsers/BrowserItems.h"
+#include "extensions/browsers/BrowserScanners.h"
+#include "extensions/browsers/ChromiumExtensions.h"
 #include "extensions/manager/ExtManager.h"
 #include "history/model/HRStartupItems.h"
 #include "extensions/model/UserExtSkipList.h"
@@ -61,6 +64,16 @@ void installExtensionsManager(AppsListManager::Environment &environment)
 
     PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory(
         [] { return std::make_shared<extensions::BrowserExtensionsRemoveAlertManager>(); });
+    installBrowserExtensions();
+}
+
+void installBrowserExtensions()
+{
+    extensions::ExtModelServices::setBrowserScannerFactory([](const std::shared_ptr<extensions::BrowserPluginsExtGroup> &group) {
+        return std::make_shared<extensions::GlobalBrowserPluginScanner>(group);
+    });
+    SharedExtManager::setSafariAppExtensionAdder(&extensions::addSafariAppExtensionAtPath);
+    V8Cleaner::setShared(std::make_shared<extensions::ChromiumPreferencesCleaner>());
 }
 
 QList<ReportExtensionGroup> extensionReportGroups()
