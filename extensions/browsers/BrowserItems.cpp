@@ -298,10 +298,12 @@ void OperaPluginExtItem::removeConnectionWithBrowser()
 }
 
 FirefoxPluginExtItem::FirefoxPluginExtItem(const std::shared_ptr<GenericExtGroup> &group, QString icon,
-                                           QString extensionId, std::optional<QString> version, QString name)
+                                           QString extensionId, std::optional<QString> version, QString name,
+                                           QString profilePath)
     : BrowserPluginExtItem(group, std::move(icon), std::move(name))
     , m_extensionId(std::move(extensionId))
     , m_version(std::move(version))
+    , m_profilePath(std::move(profilePath))
 {
 }
 
@@ -312,7 +314,11 @@ std::optional<RemovedItemDataCollected> FirefoxPluginExtItem::generateRemoveData
 
 void FirefoxPluginExtItem::removeConnectionWithBrowser()
 {
-    FirefoxPluginsCleaner::shared().removeOccurancesOfAddonWithId(m_extensionId);
+    // The profile the add-on was found in; the first profile of "profiles.ini" may be another.
+    if (m_profilePath.isEmpty())
+        FirefoxPluginsCleaner::shared().removeOccurancesOfAddonWithId(std::optional<QString>(m_extensionId));
+    else
+        FirefoxPluginsCleaner::shared().removeOccurancesOfAddonWithId(m_extensionId, m_profilePath);
 }
 
 SafariPluginExtItem::SafariPluginExtItem(const std::shared_ptr<GenericExtGroup> &group, QString icon,

@@ -232,11 +232,13 @@ private:
 class FirefoxPluginExtItem final : public BrowserPluginExtItem
 {
 public:
+    /// `profilePath`: the profile the add-on was found in, whose "addons.json" forgets it.
     FirefoxPluginExtItem(const std::shared_ptr<GenericExtGroup> &group, QString icon, QString extensionId,
-                         std::optional<QString> version, QString name);
+                         std::optional<QString> version, QString name, QString profilePath = {});
     [[nodiscard]] BrowserPluginExtItemType type() const override { return BrowserPluginExtItemTypeFirefox; }
     [[nodiscard]] const QString &extensionId() const { return m_extensionId; }
     [[nodiscard]] const std::optional<QString> &version() const { return m_version; }
+    [[nodiscard]] const QString &profilePath() const { return m_profilePath; }
     [[nodiscard]] std::optional<QString> kbextBrowserExtensionID() const override { return m_extensionId; }
     [[nodiscard]] std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override;
     void removeConnectionWithBrowser() override;
@@ -244,6 +246,7 @@ public:
 private:
     const QString m_extensionId;
     const std::optional<QString> m_version;
+    const QString m_profilePath;
 };
 
 /// A legacy Safari extension (".safariextz").

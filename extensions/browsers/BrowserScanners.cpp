@@ -162,7 +162,7 @@ void FirefoxPluginScanner::startScanWithDelegate(const std::shared_ptr<GenericEx
             if (!owner || !delegate)
                 return;
             auto item = BrowserPluginExtItem::makeItem<FirefoxPluginExtItem>(owner, record.icon, record.identifier,
-                                                                              record.version, record.name);
+                                                                              record.version, record.name, record.profileFolder);
             item->addDepItem(archive);
             item->addDepItem(data);
             delegate->addItemFromScanner(item, parent);

@@ -11,6 +11,7 @@
 #include "removal/protocols/RemoveAccumulator.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QJsonArray>
 #include <QtTest/QTest>
 
 namespace purgo::extensions::test {
@@ -185,6 +186,23 @@ TEST_F(BrowserItemsTest, ASafariExtensionInsideAnApplicationNeedsItsDisplayNameA
     EXPECT_FALSE(item->isRemoved());
     QDir(named).removeRecursively();
     EXPECT_TRUE(item->isRemoved());
+}
+
+TEST_F(BrowserItemsTest, AFirefoxAddOnIsForgottenInItsOwnProfileOnly)
+{
+    // "profiles.ini" names the other profile first: the add-on's own profile must be edited.
+    purgo::test::writeFile(firefoxFolder() + QStringLiteral("/profiles.ini"), "[Profile1]\nPath=Profiles/work\n[Profile0]\nPath=Profiles/home\n");
+    const QJsonObject both{{QStringLiteral("addons"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("owl@x")}},
+                                                                 QJsonObject{{QStringLiteral("id"), QStringLiteral("keep@x")}}}}};
+    for (const char *profile : {"work", "home"})
+        writeJson(firefoxFolder() + QStringLiteral("/Profiles/") + QString::fromLatin1(profile) + QStringLiteral("/addons.json"), both);
+    const QString home = firefoxFolder() + QStringLiteral("/Profiles/home");
+    const auto item = BrowserPluginExtItem::makeItem<FirefoxPluginExtItem>(browserGroup(), QString(), QStringLiteral("owl@x"),
+                                                                           std::nullopt, QStringLiteral("Owl"), home);
+    item->removeConnectionWithBrowser();
+    EXPECT_EQ(readJson(home + QStringLiteral("/addons.json")).value(QStringLiteral("addons")).toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("keep@x")}}}));
+    EXPECT_EQ(readJson(firefoxFolder() + QStringLiteral("/Profiles/work/addons.json")), both);
 }
 
 /// Records the outcome of a removal and deletes files permanently.
