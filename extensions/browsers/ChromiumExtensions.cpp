@@ -52,8 +52,8 @@ QStringList entriesOf(const QString &folder)
 /// A file or folder that exists, without following a final link; a link counts.
 bool existsWithoutTraversingLink(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 DepFileItemPtr chromiumDependency(const QString &path, std::int32_t groupType)
@@ -131,10 +131,21 @@ std::optional<QString> BrowserPaths::childInside(const QString &folder, const QS
     const QString joined = QDir::cleanPath(base + QLatin1Char('/') + relative);
     if (joined == base || !isInside(base, joined))
         return std::nullopt;
-    // A link inside the folder may still lead out of it.
-    const QString real = QFileInfo(joined).canonicalFilePath();
-    if (!real.isEmpty() && !isInside(QFileInfo(base).canonicalFilePath(), real))
-        return std::nullopt;
+    // A link inside the folder may still lead out of it: the components below the folder are
+    // looked at without following them, and only a path with a link is resolved whole.
+    QString walked = base;
+    for (const QString &component : joined.mid(base.size() + 1).split(QLatin1Char('/'))) {
+        walked += QLatin1Char('/') + component;
+        struct stat st{};
+        if (::lstat(QFile::encodeName(walked).constData(), &st) != 0)
+            return joined; // nothing further exists to lead anywhere
+        if (S_ISLNK(st.st_mode)) {
+            const QString real = QFileInfo(joined).canonicalFilePath();
+            if (!real.isEmpty() && !isInside(QFileInfo(base).canonicalFilePath(), real))
+                return std::nullopt;
+            return joined;
+        }
+    }
     return joined;
 }
 
