@@ -9,11 +9,8 @@
 #include "extensions/browsers/BrowserItems.h"
 #include "extensions/manager/ExtManager.h"
 #include "extensions/manager/ExtensionsListStructure.h"
-#include "platform/AdminRunner.h"
 #include "platform/NotificationCenter.h"
-#include "platform/ScriptLauncher.h"
 #include "platform/tests/EventLoopWait.h"
-#include "removal/dock/DockChanger.h"
 #include "removal/engine/RemovalServices.h"
 #include "removal/review/RemoverDisplayInfo.h"
 #include "removal/review/ReviewDataSources.h"
@@ -95,11 +92,7 @@ TEST(BrowserEndToEndTest, ScannedExtensionsOfChromeAndFirefoxAreRemovedAndForgot
     const demo::DemoTree tree = startOnDemoTree(dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 4, 120, 5}, &error);
     ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
     qputenv("PURGO_ROOT", QFile::encodeName(tree.root));
-    const QString helpers = QStringLiteral(PURGO_MACOS_DIR);
-    platform::ScriptLauncher::setAppleScriptStandInPath(helpers + QStringLiteral("/purgo-osascript"));
-    platform::ScriptLauncher::setDefaultsStandInPath(helpers + QStringLiteral("/purgo-defaults"));
-    platform::AdminRunner::setRunnerPath(helpers + QStringLiteral("/purgo-root-runner"));
-    DockChanger::setRunningDocksSource([] { return QList<RunningDock>{}; });
+    useRemovalStandIns(QStringLiteral(PURGO_MACOS_DIR));
     wireOfflineScan();
     wireRemoval();
 

@@ -5,8 +5,11 @@
 
 #include "app/shell/wiring/ScanWiring.h"
 #include "apps/list/AppsListManager.h"
+#include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
+#include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
+#include "removal/dock/DockChanger.h"
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
 
@@ -40,6 +43,16 @@ inline void wireOfflineScan()
         environment.requestPromotionAutoShow = [] {};
     };
     wireScan(offline);
+}
+
+/// The removal's scripts run the stand-ins of "osascript", "defaults" and the administrator
+/// runner in `helpersFolder`; no Dock runs.
+inline void useRemovalStandIns(const QString &helpersFolder)
+{
+    platform::ScriptLauncher::setAppleScriptStandInPath(helpersFolder + QStringLiteral("/purgo-osascript"));
+    platform::ScriptLauncher::setDefaultsStandInPath(helpersFolder + QStringLiteral("/purgo-defaults"));
+    platform::AdminRunner::setRunnerPath(helpersFolder + QStringLiteral("/purgo-root-runner"));
+    DockChanger::setRunningDocksSource([] { return QList<RunningDock>{}; });
 }
 
 /// A few turns of the event loop, for queued blocks and layouts.

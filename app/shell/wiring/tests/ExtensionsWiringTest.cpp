@@ -23,6 +23,23 @@
 namespace purgo {
 namespace {
 
+/// Puts back every hook the wiring set.
+void resetWiring()
+{
+    V8Cleaner::setShared(nullptr);
+    extensions::ExtModelServices::setBrowserScannerFactory({});
+    extensions::ExtManager::setSafariAppExtensionAdder({});
+    ShellResetHooks::set({});
+    PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory({});
+    ExtManagerProtocol::setShared(nullptr);
+    ::purgo::ExtManager::setShared(nullptr);
+    ::purgo::ExtManagerUpdatableCover::setShared(nullptr);
+    HRStartupItems::setExtManager(nullptr);
+    DependencyModelServices::setStartupProgramsChangeHandler({});
+    platform::UserDefaults::setStandardSuiteName(QString());
+    platform::SystemRoot::reset();
+}
+
 TEST(ExtensionsWiring, EveryHookReachesTheSharedManager)
 {
     QTemporaryDir dir;
@@ -69,15 +86,7 @@ TEST(ExtensionsWiring, EveryHookReachesTheSharedManager)
     EXPECT_EQ(groups.first().type, 0);
     EXPECT_EQ(groups.last().type, 6);
 
-    ShellResetHooks::set({});
-    PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory({});
-    ExtManagerProtocol::setShared(nullptr);
-    ::purgo::ExtManager::setShared(nullptr);
-    ::purgo::ExtManagerUpdatableCover::setShared(nullptr);
-    HRStartupItems::setExtManager(nullptr);
-    DependencyModelServices::setStartupProgramsChangeHandler({});
-    platform::UserDefaults::setStandardSuiteName(QString());
-    platform::SystemRoot::reset();
+    resetWiring();
 }
 
 void writeWhole(const QString &path, const QByteArray &data)
@@ -128,18 +137,7 @@ TEST(ExtensionsWiring, TheBrowserGroupScansTheHomesBrowsersAndTakesSafariExtensi
     manager->findSafariExtensionsForAppPath(app);
     ASSERT_TRUE(QTest::qWaitFor([&group] { return group->allItems().size() == 3; }, 5000));
 
-    V8Cleaner::setShared(nullptr);
-    extensions::ExtModelServices::setBrowserScannerFactory({});
-    extensions::ExtManager::setSafariAppExtensionAdder({});
-    ShellResetHooks::set({});
-    PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory({});
-    ExtManagerProtocol::setShared(nullptr);
-    ::purgo::ExtManager::setShared(nullptr);
-    ::purgo::ExtManagerUpdatableCover::setShared(nullptr);
-    HRStartupItems::setExtManager(nullptr);
-    DependencyModelServices::setStartupProgramsChangeHandler({});
-    platform::UserDefaults::setStandardSuiteName(QString());
-    platform::SystemRoot::reset();
+    resetWiring();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
+#include "app/shell/wiring/tests/DemoTreeStart.h"
 #include "app/shell/core/WatcherMessage.h"
 
 #include "apps/list/AppsList.h"
@@ -61,11 +62,7 @@ public:
         // The scripts and the helper programs they call see the same tree.
         qputenv("HOME", QFile::encodeName(tree.home));
         qputenv("PURGO_ROOT", QFile::encodeName(tree.root));
-        const QString helpers = QStringLiteral(PURGO_MACOS_DIR);
-        platform::ScriptLauncher::setAppleScriptStandInPath(helpers + QStringLiteral("/purgo-osascript"));
-        platform::ScriptLauncher::setDefaultsStandInPath(helpers + QStringLiteral("/purgo-defaults"));
-        platform::AdminRunner::setRunnerPath(helpers + QStringLiteral("/purgo-root-runner"));
-        DockChanger::setRunningDocksSource([] { return QList<RunningDock>{}; });
+        useRemovalStandIns(QStringLiteral(PURGO_MACOS_DIR));
 
         // The program's wiring on the tree (no network: the bundle's rule file), then one scan.
         platform::SystemRoot::set(tree.root, tree.home);
