@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
+
+#include <optional>
 
 namespace purgo::platform {
 
@@ -25,6 +30,34 @@ public:
     [[nodiscard]] static QVariantList jobDictionaries(Domain domain);
     /// The stand-in file of the domain (physical path under the system root).
     [[nodiscard]] static QString standInFilePath(Domain domain);
+
+    // What the launchd tool's legacy "load" and "unload" do to the stand-in (the program
+    // `purgo-launchctl` runs these).
+
+    /// The overrides the flag -w records, beside the domain's file ("overrides-system.plist",
+    /// "overrides-gui-<uid>.plist"): a dictionary of labels, each {"Disabled": bool}.
+    [[nodiscard]] static QString overridesFilePath(Domain domain);
+    /// The recorded override of a label; none when nothing was recorded.
+    [[nodiscard]] static std::optional<bool> overrideDisabled(Domain domain, const QString &label);
+    /// The domain a job file is loaded into: the system's for a daemon of the system's
+    /// "/Library/LaunchDaemons" (or "/System/Library/LaunchDaemons"), the user's otherwise.
+    [[nodiscard]] static Domain domainForJobFile(const QString &physicalPath);
+
+    struct Change
+    {
+        bool load = true;
+        /// -w: record the job as enabled (load) or disabled (unload) in the overrides.
+        bool writeOverride = false;
+        /// -F: load even when the job is disabled.
+        bool force = false;
+    };
+    /// Loads or unloads the job described by the property list at `physicalPath` (a regular
+    /// file, not a link, with a "Label" text) in its domain. Loading adds the job's dictionary
+    /// ("Label", "Program", "ProgramArguments", and "OnDemand" unless it keeps itself alive),
+    /// replacing one of the same label; a disabled job (its override, else its own "Disabled")
+    /// is refused unless forced or enabled by -w. Unloading removes the label's entries; a job
+    /// that was not loaded is left as it is. Both files change under one lock, atomically.
+    [[nodiscard]] static Result<void> changeJob(const QString &physicalPath, const Change &change);
 };
 
 } // namespace purgo::platform

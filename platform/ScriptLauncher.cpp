@@ -24,6 +24,7 @@ std::mutex g_launcherLock;
 QHash<qint32, int> g_exitStatuses;
 std::optional<QString> g_standInPath;
 std::optional<QString> g_defaultsPath;
+std::optional<QString> g_launchctlPath;
 
 void recordExit(qint32 pid, int status)
 {
@@ -98,6 +99,18 @@ void ScriptLauncher::setDefaultsStandInPath(const QString &path)
 QByteArray ScriptLauncher::defaultsFunctionEntry(const QString &standInPath)
 {
     return launcherFunctionEntry("defaults", standInPath);
+}
+
+QString ScriptLauncher::launchctlToolPath()
+{
+    std::lock_guard guard(g_launcherLock);
+    return launcherHelperProgram(g_launchctlPath, QStringLiteral("purgo-launchctl"));
+}
+
+void ScriptLauncher::setLaunchctlToolPath(const QString &path)
+{
+    std::lock_guard guard(g_launcherLock);
+    g_launchctlPath = path;
 }
 
 std::optional<int> ScriptLauncher::takeExitStatus(qint32 pid)

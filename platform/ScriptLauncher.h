@@ -60,6 +60,12 @@ public:
     static void setDefaultsStandInPath(const QString &path);
     /// "BASH_FUNC_defaults%%=…"; empty without a stand-in.
     [[nodiscard]] static QByteArray defaultsFunctionEntry(const QString &standInPath);
+
+    /// The launchd tool that "/bin/launchctl" stands for here (`purgo-launchctl` beside the
+    /// executable), found as the preferences tool is; empty when there is none. Callers run it
+    /// by this absolute path, never by a name looked up on the search path.
+    [[nodiscard]] static QString launchctlToolPath();
+    static void setLaunchctlToolPath(const QString &path);
 };
 
 } // namespace purgo::platform

@@ -19,6 +19,19 @@ list(APPEND PLATFORM_TEST_SOURCES
   tests/HostNameSourceTest.cpp
   tests/LaunchdJobsTest.cpp)
 
+# The launchd tool lives beside the programs, as the AppleScript stand-in does.
+purgo_add_program(purgo-launchctl
+  SOURCES launchctl-tool/main.cpp
+  DEPS purgo_platform
+  OUTPUT_DIR ${PURGO_CONTENTS_DIR}/MacOS)
+function(_purgo_platform_use_launchctl_tool)
+  if(TARGET purgo_platform_tests)
+    add_dependencies(purgo_platform_tests purgo-launchctl)
+    target_compile_definitions(purgo_platform_tests PRIVATE PURGO_LAUNCHCTL_TOOL="$<TARGET_FILE:purgo-launchctl>")
+  endif()
+endfunction()
+cmake_language(DEFER CALL _purgo_platform_use_launchctl_tool)
+
 # Debian's cpp-httplib is a compiled library (the header only declares it, and its compile
 # definitions must match), so the test binary links it through pkg-config. The link is made
 # once this folder is processed, after the test target exists.

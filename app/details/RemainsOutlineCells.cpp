@@ -32,6 +32,9 @@ namespace purgo {
 namespace {
 
 QImage triangleImage(bool expanded, bool active);
+QImage revealArrowImage();
+Button *makeHoverButton(QWidget *parent, const QImage &image);
+void setIcon(QLabel *label, const QImage &image, int side);
 
 QColor resolved(FigmaColor colour)
 {
@@ -97,6 +100,21 @@ CheckboxWithAccentBackground *makeRemainsCheckbox(QWidget *parent)
     box->setNewState(ControlStateValue::off);
     box->resize(16, 16);
     return box;
+}
+
+Button *makeRevealHoverButton(QWidget *parent)
+{
+    return makeHoverButton(parent, revealArrowImage());
+}
+
+void setCellIcon(QLabel *label, const QImage &image, int side)
+{
+    setIcon(label, image, side);
+}
+
+QImage namedImageOrDrawn(const QString &name, const std::function<void(QPainter &)> &draw, int side)
+{
+    return imageOr(name, draw, side);
 }
 
 CustomDisclosureButton *makeRemainsDisclosureButton(QWidget *parent)

@@ -27,6 +27,12 @@ class AppDependenceHeaderCellView;
 [[nodiscard]] CheckboxWithAccentBackground *makeRemainsCheckbox(QWidget *parent);
 /// An expand button with the application's pictures, or drawn triangles where they are missing.
 [[nodiscard]] CustomDisclosureButton *makeRemainsDisclosureButton(QWidget *parent);
+/// A hidden 16-point hover button with the "show in Finder" arrow (a drawn one where missing).
+[[nodiscard]] Button *makeRevealHoverButton(QWidget *parent);
+/// Shows `image` at `side` points in the label (drawn at twice the pixels); none clears it.
+void setCellIcon(QLabel *label, const QImage &image, int side);
+/// The image of that name among the main bundle's, else one of `side` points drawn by `draw`.
+[[nodiscard]] QImage namedImageOrDrawn(const QString &name, const std::function<void(QPainter &)> &draw, int side = 16);
 
 /// The outline of the remains view and of the review list: no disclosure triangles (the cells
 /// carry their own buttons), Left and Right Arrow close and open the selected row, and Return,

@@ -39,14 +39,21 @@ void RemoveListRowView::setType(const SelectedFilesRowViewType &type)
 void RemoveListRowView::paintEvent(QPaintEvent *event)
 {
     static_cast<void>(event);
-    if (m_type.kind != SelectedFilesRowViewType::Kind::cellBackgroudType)
-        return;
     QPainter painter(this);
+    drawRow(painter, QRectF(rect()), m_type);
+}
+
+void RemoveListRowView::drawRow(QPainter &painter, const QRectF &rect, const SelectedFilesRowViewType &type)
+{
+    if (type.kind != SelectedFilesRowViewType::Kind::cellBackgroudType)
+        return;
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const double offset = removeListTableViewBorderOffset;
-    CommonComponentsDrawer::drawCellBackgroundInRect(painter, QRectF(rect()), color(FigmaColor::bg_3),
-                                                     m_type.cellBackgroundType, EdgeInsets{offset, offset, 0, offset},
-                                                     color(FigmaColor::stroke_1), color(FigmaColor::bg_6), false);
+    CommonComponentsDrawer::drawCellBackgroundInRect(painter, rect, color(FigmaColor::bg_3), type.cellBackgroundType,
+                                                     EdgeInsets{offset, offset, 0, offset}, color(FigmaColor::stroke_1),
+                                                     color(FigmaColor::bg_6), false);
+    painter.restore();
 }
 
 RemoveListRowView *SelectedFilesRowViewsProvider::rowViewForItem(const ReviewRowItem &item, RemoveListRowView *reusable) const

@@ -5,6 +5,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
 #include <QtCore/QString>
+#include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -13,6 +14,7 @@
 namespace purgo {
 
 class ValueTracker;
+
 
 /// A row object of the review list that is no group name, marker or spacer: an application row
 /// and an update row open a group frame, a file row continues it.
@@ -61,6 +63,8 @@ public:
     [[nodiscard]] const SelectedFilesRowViewType &type() const { return m_type; }
     /// Redraws the row.
     void setType(const SelectedFilesRowViewType &type);
+    /// Draws a row of `type` in `rect`: its part of the group frame, or nothing.
+    static void drawRow(QPainter &painter, const QRectF &rect, const SelectedFilesRowViewType &type);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -9,6 +9,23 @@ namespace purgo {
 
 using platform::LayerPainter;
 
+namespace {
+
+/// Whether an animation of `layer` or of a layer below it has not ended yet.
+bool runs(const platform::Layer &layer)
+{
+    const double time = layer.currentTime();
+    for (const QString &key : layer.animationKeys())
+        if (const platform::AnimationPtr animation = layer.animationForKey(key); animation && !animation->hasEnded(time))
+            return true;
+    for (const platform::LayerPtr &sublayer : layer.sublayers())
+        if (runs(*sublayer))
+            return true;
+    return false;
+}
+
+} // namespace
+
 LayerHostView::LayerHostView(QWidget *parent)
     : QWidget(parent)
     , m_root(platform::Layer::create(QStringLiteral("root")))
@@ -35,13 +52,34 @@ void LayerHostView::setRootLayer(platform::LayerPtr root)
     m_root->setAnchorPoint(QPointF(0, 0));
     m_root->setBounds(QRectF(0, 0, width(), height()));
     m_root->setPosition(QPointF(0, 0));
-    update();
+    animationsDidChange();
 }
 
 void LayerHostView::setFlipped(bool flipped)
 {
     m_flipped = flipped;
     update();
+}
+
+void LayerHostView::setRestsWhenIdle(bool rests)
+{
+    m_restsWhenIdle = rests;
+    if (rests && !hasRunningAnimations())
+        m_timer.stop();
+    else
+        animationsDidChange();
+}
+
+void LayerHostView::animationsDidChange()
+{
+    update();
+    if (isVisible() && !m_timer.isActive() && (!m_restsWhenIdle || hasRunningAnimations()))
+        m_timer.start();
+}
+
+bool LayerHostView::hasRunningAnimations() const
+{
+    return runs(*m_root);
 }
 
 QImage LayerHostView::renderAt(double mediaTime) const
@@ -66,8 +104,8 @@ void LayerHostView::resizeEvent(QResizeEvent *event)
 
 void LayerHostView::showEvent(QShowEvent *event)
 {
-    m_timer.start();
     QWidget::showEvent(event);
+    animationsDidChange();
 }
 
 void LayerHostView::hideEvent(QHideEvent *event)
@@ -80,6 +118,8 @@ void LayerHostView::tick()
 {
     m_root->advance(platform::currentMediaTime());
     update();
+    if (m_restsWhenIdle && !hasRunningAnimations())
+        m_timer.stop(); // the update above paints the final frame
 }
 
 } // namespace purgo

@@ -8,7 +8,9 @@
 namespace purgo {
 
 /// A view that shows a layer tree and drives its animations: while visible it advances the
-/// tree and repaints about sixty times a second. With `setFlipped(false)` (the default) layer
+/// tree and repaints about sixty times a second. With `setRestsWhenIdle(true)` it does so only
+/// while an animation of the tree still runs (the owner calls `animationsDidChange` after adding
+/// some), so a finished timeline that keeps its final values costs nothing. With `setFlipped(false)` (the default) layer
 /// coordinates have their origin at the bottom left and y grows upwards, as the scenes give
 /// them; `setFlipped(true)` uses Qt's top-left origin.
 class LayerHostView final : public QWidget
@@ -29,6 +31,12 @@ public:
     void setRootLayer(platform::LayerPtr root);
     [[nodiscard]] bool isFlipped() const { return m_flipped; }
     void setFlipped(bool flipped);
+    [[nodiscard]] bool restsWhenIdle() const { return m_restsWhenIdle; }
+    void setRestsWhenIdle(bool rests);
+    /// Repaints now and, while visible, drives the tree again (until it is idle, when resting).
+    void animationsDidChange();
+    /// Whether the view is driving the tree now.
+    [[nodiscard]] bool isTicking() const { return m_timer.isActive(); }
 
     /// The tree as presented at `mediaTime`, at the view's size (for tests and snapshots).
     [[nodiscard]] QImage renderAt(double mediaTime) const;
@@ -41,10 +49,12 @@ protected:
 
 private:
     void tick();
+    [[nodiscard]] bool hasRunningAnimations() const;
 
     platform::LayerPtr m_root;
     QTimer m_timer;
     bool m_flipped = false;
+    bool m_restsWhenIdle = false;
 };
 
 } // namespace purgo

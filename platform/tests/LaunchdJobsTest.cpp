@@ -1,4 +1,5 @@
 #include "platform/LaunchdJobs.h"
+#include "platform/ProcessRunner.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 
@@ -32,6 +33,125 @@ TEST(LaunchdJobsTest, EachDomainReadsItsOwnFileAndSkipsWhatIsNotAJob)
     test::writeFile(LaunchdJobs::standInFilePath(LaunchdJobs::Domain::user), "not a list");
     EXPECT_TRUE(LaunchdJobs::jobDictionaries(LaunchdJobs::Domain::user).isEmpty());
     SystemRoot::reset();
+}
+
+/// A tree with the tool's view of it: the tool runs with the same root and home.
+class LaunchctlToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        SystemRoot::set(root(), home());
+    }
+    void TearDown() override { SystemRoot::reset(); }
+
+    [[nodiscard]] QString root() const { return m_dir.path(); }
+    [[nodiscard]] QString home() const { return m_dir.filePath(QStringLiteral("Users/ann")); }
+
+    QString writeJob(const QString &path, const QVariantMap &plist)
+    {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        EXPECT_TRUE(PropertyList::writeFile(path, plist, PropertyList::Format::Xml).ok());
+        return path;
+    }
+
+    ProcessResult tool(const QStringList &arguments)
+    {
+        ProcessOptions options;
+        options.environment.insert(QStringLiteral("PURGO_ROOT"), root());
+        options.environment.insert(QStringLiteral("HOME"), home());
+        options.timeout = std::chrono::seconds(30);
+        return ProcessRunner::run(QStringLiteral(PURGO_LAUNCHCTL_TOOL), arguments, options);
+    }
+
+    static QStringList labels(LaunchdJobs::Domain domain)
+    {
+        QStringList out;
+        for (const QVariant &job : LaunchdJobs::jobDictionaries(domain))
+            out << job.toMap().value(QStringLiteral("Label")).toString();
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(LaunchctlToolTest, LoadAndUnloadChangeTheDomainTheJobFileBelongsTo)
+{
+    using Domain = LaunchdJobs::Domain;
+    const QVariantList arguments{QStringLiteral("/Applications/A.app/Contents/MacOS/A"), QStringLiteral("--agent")};
+    // A hostile name: one argument all the same.
+    const QString agent = writeJob(home() + QStringLiteral("/Library/LaunchAgents/a \"q\" ;$(x)\n.plist"),
+                                   {{"Label", "com.example.agent"}, {"ProgramArguments", arguments}});
+    const QString daemon = writeJob(root() + QStringLiteral("/Library/LaunchDaemons/com.example.daemon.plist"),
+                                    {{"Label", "com.example.daemon"}, {"Program", "/usr/local/bin/d"}, {"KeepAlive", true}});
+    const QString homeDaemon = writeJob(home() + QStringLiteral("/Library/LaunchDaemons/com.example.own.plist"),
+                                        {{"Label", "com.example.own"}, {"Program", "/x"}});
+
+    ASSERT_EQ(tool({"load", "-w", "-F", agent}).exitCode, 0);
+    ASSERT_EQ(tool({"load", "-wF", daemon, homeDaemon}).exitCode, 0);
+    EXPECT_EQ(labels(Domain::user), QStringList({"com.example.agent", "com.example.own"}));
+    EXPECT_EQ(labels(Domain::system), QStringList({"com.example.daemon"}));
+    const QVariantMap job = LaunchdJobs::jobDictionaries(Domain::user).first().toMap();
+    EXPECT_EQ(job.value("ProgramArguments").toList(), arguments);
+    EXPECT_TRUE(job.value("OnDemand").toBool());
+    EXPECT_FALSE(LaunchdJobs::jobDictionaries(Domain::system).first().toMap().contains("OnDemand"))
+        << "a job that keeps itself alive is not on demand";
+    EXPECT_EQ(LaunchdJobs::overrideDisabled(Domain::user, "com.example.agent"), false);
+
+    // Loading again replaces the entry; unloading with -w records the job as disabled.
+    ASSERT_EQ(tool({"load", "-w", agent}).exitCode, 0);
+    EXPECT_EQ(labels(Domain::user).count("com.example.agent"), 1);
+    ASSERT_EQ(tool({"unload", "-w", "-F", agent}).exitCode, 0);
+    EXPECT_EQ(labels(Domain::user), QStringList({"com.example.own"}));
+    EXPECT_EQ(LaunchdJobs::overrideDisabled(Domain::user, "com.example.agent"), true);
+    // A disabled job loads only with -w or -F.
+    const ProcessResult refused = tool({"load", agent});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.standardError.contains("disabled")) << refused.standardError.constData();
+    EXPECT_EQ(tool({"load", "-F", agent}).exitCode, 0);
+    EXPECT_EQ(LaunchdJobs::overrideDisabled(Domain::user, "com.example.agent"), true) << "-F alone records nothing";
+    // Unloading what is not loaded leaves the store as it was.
+    ASSERT_EQ(tool({"unload", daemon}).exitCode, 0);
+    ASSERT_EQ(tool({"unload", daemon}).exitCode, 0);
+    EXPECT_TRUE(labels(Domain::system).isEmpty());
+}
+
+TEST_F(LaunchctlToolTest, RefusesWhatIsNoJobFileAndAWrongCommandLine)
+{
+    const QString noLabel = writeJob(home() + QStringLiteral("/Library/LaunchAgents/nolabel.plist"), {{"Program", "/x"}});
+    const QString good = writeJob(home() + QStringLiteral("/Library/LaunchAgents/good.plist"), {{"Label", "com.example.good"}});
+    const QString link = home() + QStringLiteral("/Library/LaunchAgents/link.plist");
+    ASSERT_TRUE(QFile::link(good, link));
+    const QString folder = home() + QStringLiteral("/Library/LaunchAgents/folder.plist");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    test::writeFile(home() + QStringLiteral("/Library/LaunchAgents/text.plist"), "not a property list");
+
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        int status;
+    } rows[] = {
+        {"no label", {"load", "-w", noLabel}, 1},
+        {"a link", {"load", "-w", link}, 1},
+        {"a folder", {"load", "-w", folder}, 1},
+        {"not a property list", {"unload", home() + "/Library/LaunchAgents/text.plist"}, 1},
+        {"missing", {"load", home() + "/Library/LaunchAgents/none.plist"}, 1},
+        {"relative", {"load", "good.plist"}, 1},
+        {"unknown verb", {"start", good}, 2},
+        {"unknown flag", {"load", "-x", good}, 2},
+        {"no path", {"unload", "-w"}, 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(tool(row.arguments).exitCode, row.status);
+    }
+    EXPECT_TRUE(labels(LaunchdJobs::Domain::user).isEmpty());
+    // One bad path among good ones fails the call; the good ones are done.
+    EXPECT_EQ(tool({"load", noLabel, good}).exitCode, 1);
+    EXPECT_EQ(labels(LaunchdJobs::Domain::user), QStringList({"com.example.good"}));
 }
 
 } // namespace

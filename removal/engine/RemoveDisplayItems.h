@@ -141,6 +141,18 @@ struct RemoveDisplaySizeRequests
     [[nodiscard]] static RemoveDisplaySizeRequests installed();
 };
 
+/// A review row whose open state outlives the review list's rows: the list's row models are made
+/// anew on every rebuild and find their state again under `expandStateCacheKey`.
+class RemoveDispalayExpandableItem
+{
+public:
+    virtual ~RemoveDispalayExpandableItem() = default;
+    [[nodiscard]] virtual bool isExpanded() const = 0;
+    virtual void setIsExpanded(bool expanded) = 0;
+    /// None: the state is not kept across rebuilds.
+    [[nodiscard]] virtual std::optional<QString> expandStateCacheKey() const = 0;
+};
+
 /// 1: the application goes as a whole, bundle included; 0: only some of its files.
 enum class RemoveDisplayAppItemRemoveType : std::int32_t { Partial = 0, Whole = 1 };
 
@@ -199,17 +211,21 @@ private:
     const RemoveDisplayAppItemRemoveType m_removeType;
 };
 
-/// One file of an application (or its Dock icon or login item).
-class RemoveDisplayAppDependencyItem final : public RemoveDisplayItem
+/// One file of an application (or its Dock icon or login item). Its open state is kept under
+/// its path.
+class RemoveDisplayAppDependencyItem final : public RemoveDisplayItem, public RemoveDispalayExpandableItem
 {
 public:
     explicit RemoveDisplayAppDependencyItem(AppDependencyItemInterfacePtr item);
 
     [[nodiscard]] const AppDependencyItemInterfacePtr &item() const { return m_item; }
     [[nodiscard]] const QString &cachedPath() const { return m_cachedPath; }
-    [[nodiscard]] const QString &expandStateCacheKey() const { return m_cachedPath; }
-    [[nodiscard]] bool isExpanded() const { return m_isExpanded; }
-    void setIsExpanded(bool expanded) { m_isExpanded = expanded; }
+    [[nodiscard]] std::optional<QString> expandStateCacheKey() const override
+    {
+        return m_cachedPath.isEmpty() ? std::nullopt : std::optional<QString>(m_cachedPath);
+    }
+    [[nodiscard]] bool isExpanded() const override { return m_isExpanded; }
+    void setIsExpanded(bool expanded) override { m_isExpanded = expanded; }
     [[nodiscard]] const std::shared_ptr<const SimpleFileTree> &cachedSimpleFileTree() const { return m_cashedSimpleFileTree; }
     void calculateSizeWithSizeCalculation() const;
 

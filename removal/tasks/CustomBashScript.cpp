@@ -86,15 +86,6 @@ void automationCheck(const BashTaskExecutionResult &result)
         postShowGrantAccessToControlAppError(*error);
 }
 
-/// Hands whether the task ran to `completion`.
-BashTaskCompletion reportingSuccess(CustomBashScript::SuccessCompletion completion)
-{
-    return [completion = std::move(completion)](const BashTaskExecutionResult &r) {
-        if (completion)
-            completion(r.taskPerformed);
-    };
-}
-
 /// Hands `completion` whether the task ran and succeeded: started, not timed out, no error
 /// written, and an exit status of 0 when one was learnt. The preferences tool tells a failed
 /// export or import only through its status.
@@ -161,15 +152,15 @@ void CustomBashScript::runKillAllPreferences()
     runTask(QStringLiteral("killall cfprefsd"), false, {});
 }
 
+// The launchd tool tells a failed load or unload only through its status.
 void CustomBashScript::changeLoginItemsByCode(const QString &code, SuccessCompletion completion)
 {
-    runTask(code, false, reportingSuccess(std::move(completion)));
+    runTask(code, false, reportingSucceeded(std::move(completion)));
 }
 
 void CustomBashScript::changeLaunchAgentByCode(const QString &code, bool usingPrivileges, SuccessCompletion completion)
 {
-    runTask(code, usingPrivileges,
-            reportingSuccess(std::move(completion)));
+    runTask(code, usingPrivileges, reportingSucceeded(std::move(completion)));
 }
 
 QString CustomBashScript::revealInFinderText(const QString &path)

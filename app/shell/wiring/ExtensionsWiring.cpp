@@ -1,10 +1,20 @@
 #include "app/shell/wiring/ExtensionsWiring.h"
 
+#include "app/shell/alerts/WindowAlertSheetHost.h"
+#include "app/shell/core/LaunchdJobUnloader.h"
+#include "app/shell/core/WatcherMessage.h"
+#include "app/shell/ui/HelperLaunchManager.h"
+#include "app/shell/ui/MonitorTrashActivatorController.h"
 #include "extensions/browsers/BrowserExtensionsRemoveAlertManager.h"
 #include "extensions/browsers/BrowserItems.h"
 #include "extensions/browsers/BrowserScanners.h"
 #include "extensions/browsers/ChromiumExtensions.h"
 #include "extensions/manager/ExtManager.h"
+#include "extensions/startup/EnableItemManagerImp.h"
+#include "extensions/startup/StartupItemController.h"
+#include "removal/engine/PipelineServices.h"
+#include "platform/Dispatch.h"
+#include "removal/engine/StartupPreUninstallDisabler.h"
 #include "history/model/HRStartupItems.h"
 #include "extensions/model/UserExtSkipList.h"
 #include "leftovers/engine/DependencyModelServices.h"
@@ -12,12 +22,137 @@
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "removal/engine/PreOperationsCloseAlertManager.h"
 
+#include <vector>
+
 namespace purgo {
 
 namespace {
 
 using SharedExtManager = extensions::ExtManager;
 using SharedCover = extensions::ExtManagerUpdatableCover;
+
+/// The login-item registration's unloader: the startup switching's unload by identifier.
+class EnableItemManagerUnloader final : public LaunchdJobUnloader
+{
+public:
+    void disableSandboxedLoginItemWithBundleID(const QString &bundleId, Completion completion) override
+    {
+        if (const auto manager = extensions::EnableItemManagerImp::sharedManager())
+            manager->disableSandboxedLoginItemWithBundleID(bundleId, std::move(completion));
+        else if (completion)
+            completion(false);
+    }
+};
+
+/// The helper's four notices as the startup controllers hear them: the two "will" notices say
+/// its state changes, the two "did" notices that a switch ended.
+class HelperNoticeForwarder final : public HelperLaunchManagerDelegate
+{
+public:
+    explicit HelperNoticeForwarder(std::weak_ptr<extensions::SuiteLoginItemSwitches::HelperListener> listener)
+        : m_listener(std::move(listener))
+    {
+    }
+    void helperLaunchWillStart() override { changed(); }
+    void helperLaunchWillStop() override { changed(); }
+    void helperLaunchDidStop(bool) override { ended(); }
+    void helperLaunchDidStart(bool) override { ended(); }
+
+    [[nodiscard]] const extensions::SuiteLoginItemSwitches::HelperListener *listener() const { return m_listener.lock().get(); }
+
+private:
+    void changed()
+    {
+        if (const auto listener = m_listener.lock())
+            listener->helperStateDidChange();
+    }
+    void ended()
+    {
+        if (const auto listener = m_listener.lock())
+            listener->helperSwitchDidEnd();
+    }
+    std::weak_ptr<extensions::SuiteLoginItemSwitches::HelperListener> m_listener;
+};
+
+/// The suite's companions as the startup controllers switch them: the Trash monitor's activator
+/// and the helper's launch manager of the application shell. Main thread.
+class ShellSuiteLoginItemSwitches final : public extensions::SuiteLoginItemSwitches
+{
+public:
+    QString monitorBundleID() const override { return WatcherSettings::GetInstance().getMonitorAppBundleID(); }
+    bool isMonitorActivated() const override { return MonitorTrashActivatorController::shared().isActivated(); }
+    void setMonitorActivated(bool on, const std::shared_ptr<AlertSheetHost> &window, bool offerMove,
+                             std::function<void(MonitorResult)> done) override
+    {
+        MonitorTrashActivatorController::shared().setActivated(
+            on, windowOf(window), offerMove, [done = std::move(done)](ActivationModificationResult result) {
+                if (!done)
+                    return;
+                switch (result) {
+                case ActivationModificationResult::activated:
+                    done(MonitorResult::activated);
+                    return;
+                case ActivationModificationResult::deactivated:
+                    done(MonitorResult::deactivated);
+                    return;
+                case ActivationModificationResult::notChanged:
+                    done(MonitorResult::notChanged);
+                    return;
+                }
+            });
+    }
+    QString helperBundleID() const override { return HelperLaunchManager::helperBundleIdentifier(); }
+    bool isHelperEnabled() const override { return HelperLaunchManager::shared().isHelperEnabled(); }
+    void changeHelperState(bool enable, bool offerMove) override
+    {
+        // The user asked for it: a switch-on starts the helper, not only the restart check.
+        HelperLaunchManager::shared().changeHelperState(enable, true, offerMove, nullptr);
+    }
+    void addHelperListener(const std::weak_ptr<HelperListener> &listener) override
+    {
+        auto forwarder = std::make_shared<HelperNoticeForwarder>(listener);
+        HelperLaunchManager::shared().listeners().add(forwarder);
+        std::erase_if(m_forwarders, [](const auto &entry) { return !entry->listener(); });
+        m_forwarders.push_back(std::move(forwarder));
+    }
+    void removeHelperListener(const HelperListener *listener) override
+    {
+        std::erase_if(m_forwarders, [listener](const std::shared_ptr<HelperNoticeForwarder> &entry) {
+            if (entry->listener() && entry->listener() != listener)
+                return false;
+            HelperLaunchManager::shared().listeners().remove(entry.get());
+            return true;
+        });
+    }
+
+private:
+    static QWidget *windowOf(const std::shared_ptr<AlertSheetHost> &host)
+    {
+        const auto window = std::dynamic_pointer_cast<WindowAlertSheetHost>(host);
+        return window ? window->window() : nullptr;
+    }
+    std::vector<std::shared_ptr<HelperNoticeForwarder>> m_forwarders;
+};
+
+/// The switching of startup programs: the shared `EnableItemManager` with the hooks of the
+/// removal engine, the login-item registration and the startup controllers' suite switches,
+/// and the startup items the switch before a removal turns off.
+void installStartupSwitching()
+{
+    EnableItemManager::setSharedManager(std::make_shared<extensions::EnableItemManagerImp>());
+    SandboxedLoginItemsSwitch::setHandler([](const QString &bundleId, std::function<void(bool)> completion) {
+        if (const auto manager = extensions::EnableItemManagerImp::sharedManager())
+            manager->disableSandboxedLoginItemWithBundleID(bundleId, std::move(completion));
+        else if (completion)
+            platform::onMain([completion] { completion(false); });
+    });
+    LaunchdJobUnloader::setShared(std::make_shared<EnableItemManagerUnloader>());
+    extensions::SuiteLoginItemSwitches::setShared(std::make_shared<ShellSuiteLoginItemSwitches>());
+    StartupPreUninstallDisabler::setStartupItems(std::make_shared<extensions::StartupPreUninstallItems>([] {
+        const auto group = SharedExtManager::sharedManager()->groups()->findGroupWithType(extensions::ExtGroupStartupItems, true);
+        return group ? group->allItems() : std::vector<extensions::GenericExtItemPtr>();
+    }));
+}
 
 } // namespace
 
@@ -64,6 +199,7 @@ void installExtensionsManager(AppsListManager::Environment &environment)
 
     PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory(
         [] { return std::make_shared<extensions::BrowserExtensionsRemoveAlertManager>(); });
+    installStartupSwitching();
     installBrowserExtensions();
 }
 

@@ -11,7 +11,10 @@ namespace purgo {
 /// refresh, dependency search), the separation engine's look into applications for Safari app
 /// extensions, the applications model's, the removal engine's and the history's view of the
 /// groups, the removal list and its after-removal check, the model's count of extensions, and the
-/// warning to quit the browsers whose extensions a removal takes.
+/// warning to quit the browsers whose extensions a removal takes; and the switching of startup
+/// programs with its hooks (the shared `EnableItemManager`, the removal's login-item switch, the
+/// login-item registration's unloader, the suite's companion switches, the startup items the
+/// switch before a removal turns off).
 /// `wireScan()` calls it before the environment is shared.
 void installExtensionsManager(AppsListManager::Environment &environment);
 

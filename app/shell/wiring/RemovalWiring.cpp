@@ -1,6 +1,7 @@
 #include "app/shell/wiring/RemovalWiring.h"
 
 #include "app/shell/wiring/DataDecoderAdapter.h"
+#include "app/shell/wiring/ReviewSizeWiring.h"
 
 #include "apps/SessionLoginItems.h"
 #include "apps/list/AppsList.h"
@@ -85,6 +86,8 @@ void wireRemoval()
 
     UnifiedFileRemover::setShared(UnifiedFileRemoverWorker::shared());
     UnifiedLoginItemRemover::setShared(UnifiedLoginItemRemoverWorker::shared());
+
+    wireReviewSizeRequests();
 }
 
 } // namespace purgo

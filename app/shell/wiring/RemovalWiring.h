@@ -13,6 +13,7 @@ namespace purgo {
 ///   asked (refreshed) whether they still hold a record; the Dock is asked for its icons.
 /// - The decoder of the shipped launch script that starts the run's shell tasks.
 /// - The workers that remove files and session login items.
+/// - The review rows' size requests ahead of others (`wireReviewSizeRequests`).
 ///
 /// The Finder confirmation keeps its stand-in (answers yes), and the running applications come
 /// from the process table (the default). The Trash monitor's commands are `wireShell`'s.

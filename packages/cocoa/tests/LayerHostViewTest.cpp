@@ -108,3 +108,31 @@ TEST(LayerHostView, ANewRootLayerTakesTheViewsFrameAndReleasesTheOldTree)
     ASSERT_NE(view.rootLayer(), nullptr);
     EXPECT_TRUE(view.rootLayer()->sublayers().isEmpty());
 }
+
+TEST(LayerHostView, RestingViewDrivesTheTreeOnlyWhileAnAnimationRuns)
+{
+    auto clock = std::make_shared<ManualMediaClock>(10.0);
+    setMediaClock(clock);
+    LayerHostView always;
+    LayerHostView resting;
+    resting.setRestsWhenIdle(true);
+    always.show();
+    resting.show();
+    EXPECT_TRUE(always.isTicking()); // the default drives the tree whenever shown
+    EXPECT_FALSE(resting.isTicking());
+
+    auto fade = BasicAnimation::create(QStringLiteral("opacity"));
+    fade->setToValue(0.0);
+    fade->setDuration(1.0);
+    fade->setFillMode(FillMode::Forwards);
+    fade->setRemovedOnCompletion(false); // kept at its end value, as finished timelines are
+    resting.rootLayer()->addAnimation(fade, QStringLiteral("fade"));
+    resting.animationsDidChange();
+    EXPECT_TRUE(resting.isTicking());
+
+    clock->set(11.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !resting.isTicking(); }, 2000));
+    EXPECT_TRUE(always.isTicking());
+    EXPECT_DOUBLE_EQ(resting.rootLayer()->presentedValue(QStringLiteral("opacity"), clock->now()).toDouble(), 0.0);
+    setMediaClock(nullptr);
+}

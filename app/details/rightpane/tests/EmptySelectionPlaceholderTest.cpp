@@ -18,6 +18,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 
@@ -93,6 +94,8 @@ protected:
             QStringLiteral("com.example.empty-selection-test.") + QString::number(::getpid()));
         platform::UserDefaults::setStandardSuiteName({});
         QFile::remove(suite);
+        const QFileInfo file(suite);
+        QFile::remove(file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock"));
         platform::Bundle::setMainBundlePath({});
     }
 
