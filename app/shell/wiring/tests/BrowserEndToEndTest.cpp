@@ -96,12 +96,7 @@ TEST(BrowserEndToEndTest, ScannedExtensionsOfChromeAndFirefoxAreRemovedAndForgot
     wireOfflineScan();
     wireRemoval();
 
-    const auto manager = AppsListManager::sharedManager();
-    bool finished = false;
-    const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
-    manager->rescan();
-    ASSERT_TRUE(spinUntil([&] { return finished && !manager->isScanning(); }, ScanPatienceMs)) << "the scan did not finish";
+    ASSERT_TRUE(rescanUntilFinished(ScanPatienceMs)) << "the scan did not finish";
 
     // The group lists every extension of the demo's browsers.
     const auto group = extensions::ExtManager::sharedManager()->groups()->findGroupWithType(extensions::ExtGroupBrowserPlugins, true);

@@ -74,12 +74,8 @@ public:
         };
         wireScan(wiring);
         wireRemoval();
+        ASSERT_TRUE(rescanUntilFinished(ScanPatienceMs)) << "the scan did not finish";
         const auto manager = AppsListManager::sharedManager();
-        bool finished = false;
-        const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-            AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
-        manager->rescan();
-        ASSERT_TRUE(spinUntil([&] { return finished && !manager->isScanning(); }, ScanPatienceMs)) << "the scan did not finish";
         ASSERT_TRUE(spinUntil([&] {
             const QList<AppsContainerPtr> entries = manager->getList()->getAppsWithSort(-1);
             return std::all_of(entries.begin(), entries.end(), [](const AppsContainerPtr &entry) {
