@@ -1,5 +1,6 @@
 #include "extensions/manager/ExtensionsListStructure.h"
 
+#include "extensions/browsers/BrowserItems.h"
 #include "extensions/manager/ExtManager.h"
 #include "extensions/scanners/StartupItems.h"
 #include "platform/Dispatch.h"
@@ -105,6 +106,8 @@ std::optional<QString> ExtensionItemPathFinder::pathForExtensionItem(const Gener
 {
     if (const auto *login = dynamic_cast<const LoginItemExtItem *>(&item); login && login->isSandboxedLoginItem())
         return diveIntoApplication ? login->executablePath() : login->mainAppPath();
+    if (const auto *browser = dynamic_cast<const BrowserPluginExtItem *>(&item))
+        return browser->pathToRevealInFinder();
     return item.executablePath();
 }
 

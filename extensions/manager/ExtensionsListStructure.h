@@ -73,7 +73,8 @@ class ExtensionItemPathFinder final
 public:
     ExtensionItemPathFinder() = delete;
     /// A login item inside an application: the application, or with `diveIntoApplication` the
-    /// login item's own bundle; every other item: its executable path.
+    /// login item's own bundle; a browser extension: its path to reveal; every other item: its
+    /// executable path.
     [[nodiscard]] static std::optional<QString> pathForExtensionItem(const GenericExtItem &item, bool diveIntoApplication);
     [[nodiscard]] static std::optional<QString> pathForDependencyItem(const ExtensionDependencyItem &item);
 };

@@ -66,5 +66,17 @@ TEST(AppReport, DatesReadAsMediumDateAndTime)
     EXPECT_TRUE(text.contains(QStringLiteral("05"))) << text.toStdString();
 }
 
+TEST(AppReport, EachDayIsFormattedForItselfThoughFormatsAreKept)
+{
+    const QDateTime first(QDate(2024, 1, 5), QTime(15, 4, 5));
+    const QDateTime second(QDate(2025, 3, 9), QTime(9, 1, 2));
+    const QString a = AppReport::formattedDate(first);
+    const QString b = AppReport::formattedDate(second);
+    EXPECT_TRUE(b.contains(QStringLiteral("2025"))) << b.toStdString();
+    EXPECT_FALSE(b.contains(QStringLiteral("2024"))) << b.toStdString();
+    EXPECT_EQ(AppReport::formattedDate(first), a);
+    EXPECT_FALSE(AppReport::formattedDate(QDateTime::fromMSecsSinceEpoch(0)).contains(QStringLiteral("2024")));
+}
+
 } // namespace
 } // namespace purgo

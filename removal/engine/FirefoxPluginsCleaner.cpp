@@ -76,6 +76,70 @@ void FirefoxPluginsCleaner::loadProfileData()
     }
 }
 
+namespace {
+
+/// The "addons" array without its first entry of `addonId`; none when the object is not the
+/// format this edits or holds no such entry.
+std::optional<QJsonObject> withoutAddon(const QJsonObject &addonsJSON, const QString &addonId)
+{
+    const QJsonValue addonsValue = addonsJSON.value(QStringLiteral("addons"));
+    if (!addonsValue.isArray())
+        return std::nullopt;
+    QJsonArray addons = addonsValue.toArray();
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < addons.size(); ++i) {
+        if (!addons.at(i).isObject())
+            return std::nullopt; // not an array of objects: not the format this edits
+        const QJsonValue id = addons.at(i).toObject().value(QStringLiteral("id"));
+        if (found < 0 && id.isString() && id.toString() == addonId)
+            found = i;
+    }
+    if (found < 0)
+        return std::nullopt;
+    addons.removeAt(found);
+    QJsonObject edited = addonsJSON;
+    edited.insert(QStringLiteral("addons"), addons);
+    return edited;
+}
+
+bool writeAddonsJSON(const QString &path, const QJsonObject &addonsJSON)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCInfo(lcFirefoxCleaner).noquote() << "cannot write" << path;
+        return false;
+    }
+    file.write(QJsonDocument(addonsJSON).toJson(QJsonDocument::Compact));
+    if (!file.commit()) {
+        qCInfo(lcFirefoxCleaner).noquote() << "cannot replace" << path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void FirefoxPluginsCleaner::removeOccurancesOfAddonWithId(const QString &addonId, const QString &profilePath)
+{
+    std::lock_guard guard(m_modificationLock);
+    const QString path = profilePath + QStringLiteral("/addons.json");
+    const std::optional<QByteArray> data = readSmallFile(path);
+    if (!data)
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    const std::optional<QJsonObject> edited = withoutAddon(document.object(), addonId);
+    if (!edited || !writeAddonsJSON(path, *edited))
+        return;
+    // The profile data loaded for the other form is this file's old content: forget it.
+    if (m_addonsJSONPath && QFileInfo(*m_addonsJSONPath) == QFileInfo(path)) {
+        m_isProfileDataLoaded = false;
+        m_addonsJSON.reset();
+    }
+}
+
 void FirefoxPluginsCleaner::removeOccurancesOfAddonWithId(const std::optional<QString> &addonId)
 {
     std::lock_guard guard(m_modificationLock);
@@ -85,32 +149,12 @@ void FirefoxPluginsCleaner::removeOccurancesOfAddonWithId(const std::optional<QS
     }
     if (!m_addonsJSON || !addonId)
         return;
-    const QJsonValue addonsValue = m_addonsJSON->value(QStringLiteral("addons"));
-    if (!addonsValue.isArray())
+    std::optional<QJsonObject> edited = withoutAddon(*m_addonsJSON, *addonId);
+    if (!edited)
         return;
-    QJsonArray addons = addonsValue.toArray();
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < addons.size(); ++i) {
-        if (!addons.at(i).isObject())
-            return; // not an array of objects: not the format this edits
-        const QJsonValue id = addons.at(i).toObject().value(QStringLiteral("id"));
-        if (found < 0 && id.isString() && id.toString() == *addonId)
-            found = i;
-    }
-    if (found < 0)
-        return;
-    addons.removeAt(found);
-    m_addonsJSON->insert(QStringLiteral("addons"), addons);
-    if (!m_addonsJSONPath)
-        return;
-    QSaveFile file(*m_addonsJSONPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCInfo(lcFirefoxCleaner).noquote() << "cannot write" << *m_addonsJSONPath;
-        return;
-    }
-    file.write(QJsonDocument(*m_addonsJSON).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        qCInfo(lcFirefoxCleaner).noquote() << "cannot replace" << *m_addonsJSONPath;
+    m_addonsJSON = std::move(edited);
+    if (m_addonsJSONPath)
+        (void)writeAddonsJSON(*m_addonsJSONPath, *m_addonsJSON);
 }
 
 void FirefoxPluginsCleaner::reset()

@@ -28,6 +28,10 @@ public:
     /// Removes the first entry whose "id" is `addonId` (without an identifier only the profile
     /// data is loaded).
     void removeOccurancesOfAddonWithId(const std::optional<QString> &addonId);
+    /// Removes the first entry whose "id" is `addonId` from the "addons.json" of `profilePath`,
+    /// the profile the add-on was found in (another profile may still hold the same add-on). A
+    /// file that does not read or parse as the expected object is left alone.
+    void removeOccurancesOfAddonWithId(const QString &addonId, const QString &profilePath);
     /// Forgets the loaded profile data.
     void reset();
 

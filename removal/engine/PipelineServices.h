@@ -21,13 +21,21 @@ public:
     static void setHandler(Handler handler);
 };
 
-/// Resets the cached state of the Chromium engine clean-up after a removal (the extensions
-/// subsystem implements it). The default does nothing.
+/// Forgets removed extensions in the preference files of a Chromium-based browser's profile and
+/// resets its cached files after a removal (the extensions subsystem implements it). The default
+/// does nothing.
 class V8Cleaner
 {
 public:
     virtual ~V8Cleaner() = default;
+    /// Removes the extension's entries from a profile's "Preferences" file.
+    virtual void cleanPreferencesForExtensionWithId(const QString &, const QString &) {}
+    /// Removes the extension's entries and their integrity values from "Secure Preferences".
+    virtual void cleanSecurePreferencesForExtensionWithId(const QString &, const QString &) {}
+    /// Once a removal operation ended: forgets the cached files when one was edited.
     virtual void resetIfNeeded() = 0;
+    /// Forgets every cached file.
+    virtual void resetFields() {}
 
     [[nodiscard]] static std::shared_ptr<V8Cleaner> shared();
     static void setShared(std::shared_ptr<V8Cleaner> cleaner);

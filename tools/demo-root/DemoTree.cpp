@@ -618,6 +618,183 @@ void writeLaunchdStandIn(Writer &w, DemoTree &tree, const QString &lib)
 
 } // namespace
 
+namespace {
+
+/// A 1×1 PNG image (a Safari extension's icon).
+QByteArray tinyPng()
+{
+    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+}
+
+QByteArray compactJson(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+/// The extensions of four browsers: Chrome with two profiles (the second signed in and
+/// synchronising its extensions), Opera, Firefox with two profiles, a legacy Safari archive with
+/// Safari's extension list, and a Safari extension inside the first application of its own.
+/// Fixed content: the seed changes none of it.
+void writeBrowserData(Writer &w, DemoTree &tree, const QString &home)
+{
+    const QString support = home + QStringLiteral("/Library/Application Support");
+    const auto manifestOf = [](const QString &name, const QString &version) {
+        return compactJson(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("version"), version},
+                                       {QStringLiteral("manifest_version"), 3}});
+    };
+
+    // Chrome.
+    const QString chrome = support + QStringLiteral("/Google/Chrome");
+    w.write(chrome + QStringLiteral("/Local State"),
+            compactJson(QJsonObject{{QStringLiteral("profile"),
+                                     QJsonObject{{QStringLiteral("info_cache"),
+                                                  QJsonObject{{QStringLiteral("Default"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Person 1")}}},
+                                                              {QStringLiteral("Profile 1"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Work")}}}}}}}}));
+    struct ChromiumExtension
+    {
+        const char *profile;
+        const char *id;
+        const char *name;
+        const char *version;
+        bool localized;
+    };
+    const ChromiumExtension chromeExtensions[] = {
+        {"Default", "aapbdbdomjkkjkaonfhkkikfgjllcleb", "Tab Tamer", "2.4.1", false},
+        {"Default", "bhlhnicpbhignbdhedgjhgdocnmhomnp", "Page Ruler", "1.0.3", true},
+        {"Profile 1", "cjpalhdlnbpafiamejdnhcphjbkeiagm", "Reading List Pro", "5.0", false},
+    };
+    QHash<QString, QJsonObject> settingsOf;
+    for (const ChromiumExtension &e : chromeExtensions) {
+        const QString profile = chrome + QLatin1Char('/') + QString::fromLatin1(e.profile);
+        const QString id = QString::fromLatin1(e.id);
+        const QString folder = profile + QStringLiteral("/Extensions/") + id;
+        const QString versionFolder = folder + QLatin1Char('/') + QString::fromLatin1(e.version) + QStringLiteral("_0");
+        if (e.localized) {
+            w.write(versionFolder + QStringLiteral("/manifest.json"),
+                    compactJson(QJsonObject{{QStringLiteral("name"), QStringLiteral("__MSG_appName__")},
+                                            {QStringLiteral("default_locale"), QStringLiteral("en")},
+                                            {QStringLiteral("version"), QString::fromLatin1(e.version)}}));
+            w.write(versionFolder + QStringLiteral("/_locales/en/messages.json"),
+                    compactJson(QJsonObject{{QStringLiteral("appName"), QJsonObject{{QStringLiteral("message"), QString::fromLatin1(e.name)}}}}));
+        } else {
+            w.write(versionFolder + QStringLiteral("/manifest.json"), manifestOf(QString::fromLatin1(e.name), QString::fromLatin1(e.version)));
+        }
+        DemoBrowserExtension extension;
+        extension.browser = QStringLiteral("Google Chrome");
+        extension.name = QString::fromLatin1(e.name);
+        extension.identifier = id;
+        extension.profile = profile;
+        extension.syncOn = QLatin1String(e.profile) == QLatin1String("Profile 1");
+        extension.files.append(folder);
+        const QString settings = profile + QStringLiteral("/Local Extension Settings/") + id;
+        w.write(settings + QStringLiteral("/000003.log"), "demo");
+        extension.files.append(settings);
+        tree.browserExtensions.push_back(extension);
+        settingsOf[profile].insert(id, QJsonObject{{QStringLiteral("location"), 1}, {QStringLiteral("state"), 1}});
+    }
+    for (auto it = settingsOf.constBegin(); it != settingsOf.constEnd(); ++it) {
+        const bool syncing = it.key().endsWith(QLatin1String("/Profile 1"));
+        QJsonObject preferences{{QStringLiteral("extensions"), QJsonObject{{QStringLiteral("settings"), it.value()},
+                                                                           {QStringLiteral("toolbar"), QJsonArray::fromStringList(it.value().keys())}}},
+                                {QStringLiteral("browser"), QJsonObject{{QStringLiteral("has_seen_welcome_page"), true}}}};
+        if (syncing) {
+            preferences.insert(QStringLiteral("account_info"),
+                               QJsonArray{QJsonObject{{QStringLiteral("account_id"), QStringLiteral("1045")},
+                                                      {QStringLiteral("email"), QStringLiteral("demo@example.org")}}});
+            preferences.insert(QStringLiteral("sync"), QJsonObject{{QStringLiteral("has_setup_completed"), true}});
+        }
+        w.write(it.key() + QStringLiteral("/Preferences"), compactJson(preferences));
+        QJsonObject macs;
+        for (const QString &id : it.value().keys())
+            macs.insert(id, QStringLiteral("0F1E2D3C4B5A69788796A5B4C3D2E1F00F1E2D3C4B5A69788796A5B4C3D2E1F0"));
+        w.write(it.key() + QStringLiteral("/Secure Preferences"),
+                compactJson(QJsonObject{{QStringLiteral("protection"),
+                                         QJsonObject{{QStringLiteral("macs"), QJsonObject{{QStringLiteral("extensions"), QJsonObject{{QStringLiteral("settings"), macs}}}}},
+                                                     {QStringLiteral("super_mac"), QStringLiteral("5A5A")}}}}));
+    }
+
+    // Opera's default profile.
+    const QString opera = support + QStringLiteral("/com.operasoftware.Opera");
+    const QString operaId = QStringLiteral("dpkhgmfkdjeamolfbbmmdjlifdcbbopl");
+    w.write(opera + QStringLiteral("/Extensions/") + operaId + QStringLiteral("/3.2_0/manifest.json"), manifestOf(QStringLiteral("Turbo Notes"), QStringLiteral("3.2")));
+    w.write(opera + QStringLiteral("/Preferences"),
+            compactJson(QJsonObject{{QStringLiteral("extensions"), QJsonObject{{QStringLiteral("opsettings"), QJsonObject{{operaId, QJsonObject{{QStringLiteral("state"), 1}}}}}}}}));
+    w.write(opera + QStringLiteral("/Preferences.backup"), "{}");
+    tree.browserExtensions.push_back({QStringLiteral("Opera"), QStringLiteral("Turbo Notes"), operaId, opera, false, false,
+                                      {opera + QStringLiteral("/Extensions/") + operaId}});
+
+    // Firefox: two profiles.
+    const QString firefox = support + QStringLiteral("/Firefox");
+    w.write(firefox + QStringLiteral("/profiles.ini"),
+            "[Profile1]\nName=work\nIsRelative=1\nPath=Profiles/k2d7m4q1.work\n\n"
+            "[Profile0]\nName=default-release\nIsRelative=1\nPath=Profiles/x8c3v9b2.default-release\nDefault=1\n\n"
+            "[General]\nStartWithLastProfile=1\nVersion=2\n");
+    const struct
+    {
+        const char *profile;
+        const char *id;
+        const char *name;
+        bool data;
+    } addons[] = {{"x8c3v9b2.default-release", "nightowl@example.org", "Night Owl", true},
+                  {"x8c3v9b2.default-release", "{3c5e7a10-1b2d-4f6e-8a9b-0c1d2e3f4a5b}", "Form Filler", false},
+                  {"k2d7m4q1.work", "nightowl@example.org", "Night Owl", false}};
+    QHash<QString, QJsonArray> addonsOf;
+    for (const auto &a : addons) {
+        const QString profile = firefox + QStringLiteral("/Profiles/") + QString::fromLatin1(a.profile);
+        const QString id = QString::fromLatin1(a.id);
+        DemoBrowserExtension extension{QStringLiteral("Firefox"), QString::fromLatin1(a.name), id, profile, false, false, {}};
+        const QString archive = profile + QStringLiteral("/extensions/") + id + QStringLiteral(".xpi");
+        w.write(archive, "PK demo add-on");
+        extension.files.append(archive);
+        if (a.data) {
+            const QString data = profile + QStringLiteral("/browser-extension-data/") + id;
+            w.write(data + QStringLiteral("/storage.js"), "{}");
+            extension.files.append(data);
+        }
+        tree.browserExtensions.push_back(extension);
+        addonsOf[profile].append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), extension.name},
+                                             {QStringLiteral("version"), QStringLiteral("1.4.0")},
+                                             {QStringLiteral("icons"), QJsonObject{{QStringLiteral("32"), QStringLiteral("https://addons.example.org/icon-32.png")}}}});
+    }
+    for (auto it = addonsOf.constBegin(); it != addonsOf.constEnd(); ++it)
+        w.write(it.key() + QStringLiteral("/addons.json"), compactJson(QJsonObject{{QStringLiteral("schema"), 6}, {QStringLiteral("addons"), it.value()}}));
+
+    // Safari: a legacy archive listed in Safari's extension list, with its cache and icon.
+    const QString safari = home + QStringLiteral("/Library/Safari/Extensions");
+    const QString archive = safari + QStringLiteral("/Page Saver.safariextz");
+    w.write(archive, "xar! demo extension");
+    const QString cache = home + QStringLiteral("/Library/Caches/com.apple.Safari/Extensions/Page Saver.safariextension");
+    w.write(cache + QStringLiteral("/Icon-64.png"), tinyPng());
+    w.write(safari + QStringLiteral("/Extensions.plist"),
+            platform::PropertyList::write(QVariantMap{{QStringLiteral("Installed Extensions"),
+                                                       QVariantList{QVariantMap{{QStringLiteral("Archive File Name"), QStringLiteral("Page Saver.safariextz")},
+                                                                                {QStringLiteral("Bundle Identifier"), QStringLiteral("com.pagesaver.safari")},
+                                                                                {QStringLiteral("Enabled"), true}}}},
+                                                      {QStringLiteral("Version"), 1}},
+                                          platform::PropertyList::Format::Binary)
+                .valueOr(QByteArray()));
+    tree.browserExtensions.push_back({QStringLiteral("Safari"), QStringLiteral("Page Saver"), QStringLiteral("com.pagesaver.safari"),
+                                      QString(), false, false, {archive, cache}});
+
+    // A Safari extension inside the first installed application of its own.
+    for (const DemoApp &app : tree.apps) {
+        if (!app.installed || !app.suite.isEmpty() || app.appPath.isEmpty())
+            continue;
+        const QString appex = app.appPath + QStringLiteral("/Contents/PlugIns/") + app.executable + QStringLiteral(" Safari Extension.appex");
+        w.write(appex + QStringLiteral("/Contents/Info.plist"),
+                xmlPlist(QVariantMap{{QStringLiteral("CFBundleDisplayName"), app.name + QStringLiteral(" for Safari")},
+                                     {QStringLiteral("CFBundleIdentifier"), app.bundleIdentifier + QStringLiteral(".safari-extension")},
+                                     {QStringLiteral("CFBundlePackageType"), QStringLiteral("XPC!")},
+                                     {QStringLiteral("NSExtension"), QVariantMap{{QStringLiteral("NSExtensionPointIdentifier"),
+                                                                                  QStringLiteral("com.apple.Safari.extension")}}}}));
+        tree.browserExtensions.push_back({QStringLiteral("Safari"), app.name + QStringLiteral(" for Safari"),
+                                          app.bundleIdentifier + QStringLiteral(".safari-extension"), QString(), false, true, {appex}});
+        break;
+    }
+}
+
+} // namespace
+
 DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QString *error)
 {
     DemoTree tree;
@@ -954,6 +1131,7 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
     writeDockPreferences(w, tree, home, homeLogical);
     writePermissionsAndHandlers(w, tree, home);
     writeLaunchdStandIn(w, tree, lib);
+    writeBrowserData(w, tree, home);
 
     if (!w.error().isEmpty()) {
         if (error)
@@ -993,8 +1171,23 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         o.insert(QStringLiteral("launcher"), game.launcherPath);
         games.append(o);
     }
+    QJsonArray browsers;
+    for (const DemoBrowserExtension &extension : tree.browserExtensions) {
+        QJsonObject o{{QStringLiteral("browser"), extension.browser},
+                      {QStringLiteral("name"), extension.name},
+                      {QStringLiteral("identifier"), extension.identifier},
+                      {QStringLiteral("files"), QJsonArray::fromStringList(extension.files)}};
+        if (!extension.profile.isEmpty())
+            o.insert(QStringLiteral("profile"), extension.profile);
+        if (extension.syncOn)
+            o.insert(QStringLiteral("syncOn"), true);
+        if (extension.insideApplication)
+            o.insert(QStringLiteral("insideApplication"), true);
+        browsers.append(o);
+    }
     QJsonObject manifest;
     manifest.insert(QStringLiteral("root"), root);
+    manifest.insert(QStringLiteral("browserExtensions"), browsers);
     manifest.insert(QStringLiteral("home"), home);
     manifest.insert(QStringLiteral("seed"), qint64(options.seed));
     manifest.insert(QStringLiteral("applications"), apps);

@@ -62,6 +62,18 @@ struct DemoGame
     QString launcherPath;
 };
 
+/// A browser extension of the tree, with the files a scan of its browser finds for it.
+struct DemoBrowserExtension
+{
+    QString browser;            ///< "Safari", "Google Chrome", "Firefox" or "Opera"
+    QString name;
+    QString identifier;         ///< the extension identifier, or Safari's bundle identifier
+    QString profile;            ///< the profile folder (physical), empty for Safari
+    bool syncOn = false;        ///< a Chrome profile that synchronises its extensions
+    bool insideApplication = false; ///< a Safari extension inside an application
+    QStringList files;          ///< physical paths
+};
+
 struct DemoTree
 {
     QString root;
@@ -77,18 +89,23 @@ struct DemoTree
     QStringList applicationBundles;
     /// Files that belong to no application (".DS_Store" files in shared folders).
     QStringList systemFiles;
+    /// Extensions of Chrome (two profiles, the second synchronising), Opera, Firefox (two
+    /// profiles) and Safari (a legacy archive and an extension inside an application).
+    std::vector<DemoBrowserExtension> browserExtensions;
     int filesWritten = 0;
 };
 
 /// Writes a macOS-like tree under `root`: /Applications, /System, /Library, /Users/<name>
 /// with the service files of the applications and the remains of uninstalled ones, the
 /// applications' signing records (and App Store receipts), a game library with launchers, the
-/// session login items and the application registry.
+/// session login items, the application registry, and the extensions of four browsers with
+/// their profiles' files.
 /// With four or more applications, the last two installed ones share a suite folder
 /// ("/Applications/<Vendor> Suite") and the one before them is a member of a knowledge-base
 /// domain group. Applications of one vendor share its team identifier and group container.
 /// Also writes `<root>/demo-manifest.json` that lists every application and its files, each
-/// application's suite, group and shared files, and the files of no application.
+/// application's suite, group and shared files, the files of no application, and the browser
+/// extensions.
 /// Returns the tree, or an empty `root` on an I/O failure (with `error` set).
 DemoTree writeDemoTree(const QString &root, const DemoOptions &options, QString *error = nullptr);
 

@@ -6,6 +6,9 @@
 #include "app/shell/ui/HelperLaunchManager.h"
 #include "app/shell/ui/MonitorTrashActivatorController.h"
 #include "extensions/browsers/BrowserExtensionsRemoveAlertManager.h"
+#include "extensions/browsers/BrowserItems.h"
+#include "extensions/browsers/BrowserScanners.h"
+#include "extensions/browsers/ChromiumExtensions.h"
 #include "extensions/manager/ExtManager.h"
 #include "extensions/startup/EnableItemManagerImp.h"
 #include "extensions/startup/StartupItemController.h"
@@ -196,8 +199,17 @@ void installExtensionsManager(AppsListManager::Environment &environment)
 
     PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory(
         [] { return std::make_shared<extensions::BrowserExtensionsRemoveAlertManager>(); });
-
     installStartupSwitching();
+    installBrowserExtensions();
+}
+
+void installBrowserExtensions()
+{
+    extensions::ExtModelServices::setBrowserScannerFactory([](const std::shared_ptr<extensions::BrowserPluginsExtGroup> &group) {
+        return std::make_shared<extensions::GlobalBrowserPluginScanner>(group);
+    });
+    SharedExtManager::setSafariAppExtensionAdder(&extensions::addSafariAppExtensionAtPath);
+    V8Cleaner::setShared(std::make_shared<extensions::ChromiumPreferencesCleaner>());
 }
 
 QList<ReportExtensionGroup> extensionReportGroups()

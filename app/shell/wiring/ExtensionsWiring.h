@@ -18,6 +18,12 @@ namespace purgo {
 /// `wireScan()` calls it before the environment is shared.
 void installExtensionsManager(AppsListManager::Environment &environment);
 
+/// The browsers' part of the extensions: the web-browser extensions group's combined scan of
+/// Safari, Chrome, Firefox and Opera, the Safari extensions found inside applications, and the
+/// clean-up of Chromium-based browsers' preference files after a removal.
+/// `installExtensionsManager` calls it.
+void installBrowserExtensions();
+
 /// The groups of the shared extensions manager as the support report writes them (hidden ones
 /// included, in the manager's order).
 [[nodiscard]] QList<ReportExtensionGroup> extensionReportGroups();

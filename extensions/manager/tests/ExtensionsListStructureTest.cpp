@@ -1,5 +1,6 @@
 #include "extensions/manager/ExtensionsListStructure.h"
 
+#include "extensions/browsers/BrowserItems.h"
 #include "extensions/manager/ExtManager.h"
 #include "extensions/model/tests/ExtModelFixture.h"
 #include "extensions/scanners/StartupItems.h"
@@ -124,6 +125,18 @@ TEST_F(ExtensionsListStructureTest, PathFinderRevealsTheApplicationOrItsLoginIte
 
     const auto plain = add(ExtGroupWidgets, QStringLiteral("Clock"));
     EXPECT_EQ(ExtensionItemPathFinder::pathForExtensionItem(*plain, true), plain->executablePath());
+
+    // A browser extension reveals its first file; one inside an application, the application.
+    const QString archive = m_root + QStringLiteral("/Firefox/extensions/clip@example.org.xpi");
+    purgo::test::writeFile(archive, "zip");
+    const auto addon = BrowserPluginExtItem::makeItem<FirefoxPluginExtItem>(group(ExtGroupBrowserPlugins), QString(),
+                                                                            QStringLiteral("clip@example.org"), std::nullopt,
+                                                                            QStringLiteral("Clip"));
+    ASSERT_TRUE(addon->addDepItem(DepFileItem::make(FileItem::createTreeForPath(archive, 0, nullptr), 3)));
+    EXPECT_EQ(ExtensionItemPathFinder::pathForExtensionItem(*addon, true), archive);
+    const auto inside = BrowserPluginExtItem::makeItem<SafariAppPluginExtItem>(
+        group(ExtGroupBrowserPlugins), app + QStringLiteral("/Contents/PlugIns/Clip.appex"), app, QString(), QStringLiteral("Clip"));
+    EXPECT_EQ(ExtensionItemPathFinder::pathForExtensionItem(*inside, true), app);
 }
 
 } // namespace

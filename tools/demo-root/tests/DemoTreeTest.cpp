@@ -11,6 +11,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
@@ -366,6 +367,29 @@ TEST(DemoTree, LaunchdStandInListsEveryOtherJobOfTheTree)
         EXPECT_TRUE(label.endsWith(QStringLiteral(".agent"))) << label.toStdString();
     EXPECT_TRUE(tree.systemFiles.contains(platform::LaunchdJobs::standInFilePath(platform::LaunchdJobs::Domain::user)));
     platform::SystemRoot::reset();
+}
+
+TEST(DemoTree, WritesBrowserExtensionsOfFourBrowsersAndListsThem)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.applications = 6;
+    options.files = 200;
+    const DemoTree tree = writeDemoTree(dir.path(), options);
+    ASSERT_FALSE(tree.root.isEmpty());
+    QMap<QString, int> perBrowser;
+    for (const DemoBrowserExtension &extension : tree.browserExtensions) {
+        ++perBrowser[extension.browser];
+        ASSERT_FALSE(extension.files.isEmpty());
+        for (const QString &file : extension.files)
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    }
+    EXPECT_EQ(perBrowser.value(QStringLiteral("Google Chrome")), 3);
+    EXPECT_EQ(perBrowser.value(QStringLiteral("Opera")), 1);
+    EXPECT_EQ(perBrowser.value(QStringLiteral("Firefox")), 3);
+    EXPECT_EQ(perBrowser.value(QStringLiteral("Safari")), 2);
+    const QJsonObject manifest = QJsonDocument::fromJson(purgo::test::readFile(tree.root + QStringLiteral("/demo-manifest.json"))).object();
+    EXPECT_EQ(manifest.value(QStringLiteral("browserExtensions")).toArray().size(), qsizetype(tree.browserExtensions.size()));
 }
 
 } // namespace

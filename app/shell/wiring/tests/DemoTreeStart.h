@@ -5,10 +5,16 @@
 
 #include "app/shell/wiring/ScanWiring.h"
 #include "apps/list/AppsListManager.h"
+#include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScriptLauncher.h"
 #include "platform/SystemRoot.h"
+#include "platform/tests/EventLoopWait.h"
+#include "removal/dock/DockChanger.h"
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
+#include "utilities/AppNotification.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -40,6 +46,27 @@ inline void wireOfflineScan()
         environment.requestPromotionAutoShow = [] {};
     };
     wireScan(offline);
+}
+
+/// The removal's scripts run the stand-ins of "osascript", "defaults" and the administrator
+/// runner in `helpersFolder`; no Dock runs.
+inline void useRemovalStandIns(const QString &helpersFolder)
+{
+    platform::ScriptLauncher::setAppleScriptStandInPath(helpersFolder + QStringLiteral("/purgo-osascript"));
+    platform::ScriptLauncher::setDefaultsStandInPath(helpersFolder + QStringLiteral("/purgo-defaults"));
+    platform::AdminRunner::setRunnerPath(helpersFolder + QStringLiteral("/purgo-root-runner"));
+    DockChanger::setRunningDocksSource([] { return QList<RunningDock>{}; });
+}
+
+/// One full scan of the shared list manager; true when it finished within `patienceMs`.
+inline bool rescanUntilFinished(qint64 patienceMs)
+{
+    const auto manager = AppsListManager::sharedManager();
+    bool finished = false;
+    const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
+    manager->rescan();
+    return spinUntil([&] { return finished && !manager->isScanning(); }, patienceMs);
 }
 
 /// A few turns of the event loop, for queued blocks and layouts.

@@ -5,6 +5,7 @@
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
+#include "app/shell/wiring/tests/DemoTreeStart.h"
 #include "app/shell/core/WatcherMessage.h"
 
 #include "apps/list/AppsList.h"
@@ -61,11 +62,7 @@ public:
         // The scripts and the helper programs they call see the same tree.
         qputenv("HOME", QFile::encodeName(tree.home));
         qputenv("PURGO_ROOT", QFile::encodeName(tree.root));
-        const QString helpers = QStringLiteral(PURGO_MACOS_DIR);
-        platform::ScriptLauncher::setAppleScriptStandInPath(helpers + QStringLiteral("/purgo-osascript"));
-        platform::ScriptLauncher::setDefaultsStandInPath(helpers + QStringLiteral("/purgo-defaults"));
-        platform::AdminRunner::setRunnerPath(helpers + QStringLiteral("/purgo-root-runner"));
-        DockChanger::setRunningDocksSource([] { return QList<RunningDock>{}; });
+        useRemovalStandIns(QStringLiteral(PURGO_MACOS_DIR));
 
         // The program's wiring on the tree (no network: the bundle's rule file), then one scan.
         platform::SystemRoot::set(tree.root, tree.home);
@@ -77,12 +74,8 @@ public:
         };
         wireScan(wiring);
         wireRemoval();
+        ASSERT_TRUE(rescanUntilFinished(ScanPatienceMs)) << "the scan did not finish";
         const auto manager = AppsListManager::sharedManager();
-        bool finished = false;
-        const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-            AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
-        manager->rescan();
-        ASSERT_TRUE(spinUntil([&] { return finished && !manager->isScanning(); }, ScanPatienceMs)) << "the scan did not finish";
         ASSERT_TRUE(spinUntil([&] {
             const QList<AppsContainerPtr> entries = manager->getList()->getAppsWithSort(-1);
             return std::all_of(entries.begin(), entries.end(), [](const AppsContainerPtr &entry) {
