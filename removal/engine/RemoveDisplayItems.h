@@ -117,6 +117,13 @@ protected:
     virtual void didCreate() {}
     /// Room for `count` more children.
     void reserveSubItems(qsizetype count);
+    /// Finishes a row made in place, as `create` does; `item` shares the ownership of the block
+    /// that holds it.
+    static void didMake(const RemoveDisplayItemPtr &item)
+    {
+        item->m_self = item;
+        item->didCreate();
+    }
     [[nodiscard]] RemoveDisplayItemPtr self() const { return m_self.lock(); }
 
 private:
@@ -126,7 +133,7 @@ private:
     bool m_displayedError = false;
     std::weak_ptr<RemoveDisplayItem> m_self;
     std::weak_ptr<RemoveDisplayItem> m_parentItem; // the parent owns its children
-    std::optional<QList<RemoveDisplayItemPtr>> m_subItems;
+    std::unique_ptr<QList<RemoveDisplayItemPtr>> m_subItems; // a file row has none
     // Rarely set, under one lock for all rows: no room taken in every row.
     std::unique_ptr<const platform::Error> m_removeError;
 };
@@ -270,6 +277,7 @@ public:
     // The unified remove item.
     [[nodiscard]] QString getUnifiedRemoveFileItemPath() const override { return m_cachedPath; }
     [[nodiscard]] QSet<QString> unifiedRemoveItemPaths() const override;
+    void enumerateUnifiedRemoveItemPaths(const std::function<void(const QString &path)> &block) const override;
     void removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener) override;
     void onUnifiedRemoveItemRemoveCompleted(bool completed, const std::optional<platform::Error> &error) override;
 

@@ -705,13 +705,11 @@ void RemoverDisplayInfo::processRemoveFinished()
         QList<RemoveDisplayItemPtr> pending;
     } gathering;
     gathering.paths.reserve(qsizetype(m_countOfItemsForRemove));
-    const RemoveDisplayItem::RemovePairBlock gather = [g = &gathering](const RemoveDisplayItemPtr &displayItem,
-                                                                       const UnifiedRemoveItemPtr &removeItem) {
-        if (removeItem) {
-            const QSet<QString> paths = removeItem->unifiedRemoveItemPaths();
-            for (const QString &path : paths)
-                g->paths.insert(path);
-        }
+    const std::function<void(const QString &)> addPath = [paths = &gathering.paths](const QString &path) { paths->insert(path); };
+    const RemoveDisplayItem::RemovePairBlock gather = [g = &gathering, &addPath](const RemoveDisplayItemPtr &displayItem,
+                                                                                 const UnifiedRemoveItemPtr &removeItem) {
+        if (removeItem)
+            removeItem->enumerateUnifiedRemoveItemPaths(addPath);
         if (!displayItem || displayItem.get() == g->row)
             return;
         const RemoveDisplayItem &row = *displayItem;
