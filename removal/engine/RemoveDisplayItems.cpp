@@ -141,7 +141,7 @@ void RemoveDisplayItem::updateIsMarkedAsRemovedState()
 
 bool RemoveDisplayItem::hasRemoveError() const
 {
-    if (removeError())
+    if (hasOwnRemoveError())
         return true;
     const auto children = subItems();
     return children && std::any_of(children->begin(), children->end(),
@@ -255,6 +255,12 @@ std::optional<platform::Error> RemoveDisplayItem::removeError() const
     if (!m_removeError)
         return std::nullopt;
     return *m_removeError;
+}
+
+bool RemoveDisplayItem::hasOwnRemoveError() const
+{
+    std::lock_guard guard(removeErrorLock());
+    return m_removeError != nullptr;
 }
 
 void RemoveDisplayItem::setRemoveError(const std::optional<platform::Error> &error)
@@ -392,6 +398,7 @@ RemoveDisplayAppDependencyItem::RemoveDisplayAppDependencyItem(AppDependencyItem
     if (!m_item)
         return;
     m_cachedPath = m_item->getPath();
+    m_removeItem = m_item->unifiedRemoveItem();
     m_cachedDepItemType = m_item->getType();
     if (isCanRemove())
         updateCachedSize();
@@ -463,14 +470,14 @@ QString RemoveDisplayAppDependencyItem::getCachedDisplaySize() const
 
 void RemoveDisplayAppDependencyItem::enumerateRemovePairs(const RemovePairBlock &block)
 {
-    block(self(), m_item ? m_item->unifiedRemoveItem() : nullptr);
+    block(self(), m_removeItem);
 }
 
 void RemoveDisplayAppDependencyItem::enumerateFilePaths(const FilePathBlock &block)
 {
-    if (m_cachedDepItemType != 0 || !m_item)
+    if (m_cachedDepItemType != 0 || !m_removeItem)
         return;
-    block(m_item->unifiedRemoveItem()->getUnifiedRemoveFileItemPath(), isMarkedAsRemoved(), m_cachedSize, m_item->isHighLevelItem(),
+    block(m_removeItem->getUnifiedRemoveFileItemPath(), isMarkedAsRemoved(), m_cachedSize, m_item->isHighLevelItem(),
           deepCount());
 }
 

@@ -108,6 +108,8 @@ public:
     [[nodiscard]] virtual qint64 deepCount() const { return 1; }
 
     [[nodiscard]] std::optional<platform::Error> removeError() const;
+    /// Whether the row's own error is set (`removeError` without a copy of it).
+    [[nodiscard]] bool hasOwnRemoveError() const;
     void setRemoveError(const std::optional<platform::Error> &error);
     [[nodiscard]] bool displayedError() const { return m_displayedError; }
     void setDisplayedError(bool shown) { m_displayedError = shown; }
@@ -253,6 +255,8 @@ private:
     bool m_isExpanded = false;
     std::shared_ptr<const SimpleFileTree> m_cashedSimpleFileTree;
     AppDependencyItemInterfacePtr m_item;
+    /// The item's remove item, taken once: every walk of the review's files asks for it.
+    UnifiedRemoveFileItemPtr m_removeItem;
     QString m_cachedPath;
 };
 
