@@ -38,6 +38,7 @@ public:
     void removeItemWithListener(const UnifiedRemoveItemListenerPtr &) override {}
     void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error> &) override {}
     QSet<QString> unifiedRemoveItemPaths() const override { return {m_path}; }
+    void enumerateUnifiedRemoveItemPaths(const std::function<void(const QString &)> &block) const override { block(m_path); }
     QString getUnifiedRemoveFileItemPath() const override { return m_path; }
     std::int32_t getType() const override { return 0; }
     QString getName() const override { return m_path.section(QLatin1Char('/'), -1); }

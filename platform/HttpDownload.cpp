@@ -22,11 +22,56 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace purgo::platform {
 
 namespace {
+
+/// Received bytes on their way to the file and the digests.
+struct Chunk
+{
+    std::unique_ptr<char[]> data;
+    qint64 size = 0;
+};
+using SharedChunk = std::shared_ptr<const Chunk>;
+
+/// Receive buffers used again once written and hashed. A chunk goes back to the pool when its
+/// last holder (the receiving thread or a digest thread) lets it go, so a download of a
+/// gigabyte touches only the few megabytes that wait for the digests, not a gigabyte of fresh
+/// memory.
+class ChunkPool final : public std::enable_shared_from_this<ChunkPool>
+{
+public:
+    static constexpr qint64 ChunkBytes = 1024 * 1024;
+
+    /// An empty chunk of `ChunkBytes` room.
+    std::shared_ptr<Chunk> take()
+    {
+        std::unique_ptr<Chunk> chunk;
+        {
+            std::lock_guard lock(m_lock);
+            if (!m_free.empty()) {
+                chunk = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        if (!chunk) {
+            chunk = std::make_unique<Chunk>();
+            chunk->data = std::make_unique_for_overwrite<char[]>(std::size_t(ChunkBytes));
+        }
+        chunk->size = 0;
+        return std::shared_ptr<Chunk>(chunk.release(), [pool = shared_from_this()](Chunk *used) {
+            std::lock_guard lock(pool->m_lock);
+            pool->m_free.emplace_back(used);
+        });
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<Chunk>> m_free; // guarded by m_lock
+};
 
 /// One digest computed on a thread of its own, so that hashing never holds up the receiving
 /// thread. Chunks are shared, not copied; at most `MaxQueuedBytes` wait, beyond that `add`
@@ -46,7 +91,7 @@ public:
 
     [[nodiscard]] bool ok() const { return m_ok; }
 
-    void add(const QByteArray &chunk)
+    void add(const SharedChunk &chunk)
     {
         std::unique_lock lock(m_lock);
         if (m_queuedBytes >= MaxQueuedBytes) {
@@ -57,7 +102,7 @@ public:
         }
         const bool wasEmpty = m_queue.empty();
         m_queue.push_back(chunk);
-        m_queuedBytes += chunk.size();
+        m_queuedBytes += chunk->size;
         if (wasEmpty)
             m_work.notify_one();
     }
@@ -89,7 +134,7 @@ private:
 
     void run()
     {
-        std::deque<QByteArray> batch;
+        std::deque<SharedChunk> batch;
         for (;;) {
             {
                 std::unique_lock lock(m_lock);
@@ -98,10 +143,12 @@ private:
                     return; // ending, and every chunk is hashed
                 batch.swap(m_queue);
             }
-            for (const QByteArray &chunk : batch) {
-                EVP_DigestUpdate(m_context.get(), chunk.constData(), size_t(chunk.size()));
+            for (SharedChunk &chunk : batch) {
+                EVP_DigestUpdate(m_context.get(), chunk->data.get(), size_t(chunk->size));
+                const qint64 hashed = chunk->size;
+                chunk.reset(); // back to the pool now, not after the whole batch
                 std::lock_guard lock(m_lock);
-                m_queuedBytes -= chunk.size();
+                m_queuedBytes -= hashed;
                 if (m_producerWaits && m_queuedBytes <= MaxQueuedBytes / 2)
                     m_room.notify_one();
             }
@@ -114,7 +161,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_work;
     std::condition_variable m_room;
-    std::deque<QByteArray> m_queue; // guarded by m_lock
+    std::deque<SharedChunk> m_queue; // guarded by m_lock
     qint64 m_queuedBytes = 0;       // guarded by m_lock
     bool m_ending = false;          // guarded by m_lock
     bool m_producerWaits = false;   // guarded by m_lock
@@ -189,25 +236,32 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
         failure = f;
         reply->abort();
     };
+    const auto chunks = std::make_shared<ChunkPool>();
     auto drain = [&] {
-        if (failure != Failure::None)
-            return;
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty())
-            return;
-        received += chunk.size();
-        if (received > request.maxBytes) {
-            fail(Failure::TooLarge);
-            return;
+        bool any = false;
+        while (failure == Failure::None && reply->bytesAvailable() > 0) {
+            const std::shared_ptr<Chunk> chunk = chunks->take();
+            const qint64 read = reply->read(chunk->data.get(), ChunkPool::ChunkBytes);
+            if (read <= 0)
+                break;
+            chunk->size = read;
+            any = true;
+            received += read;
+            if (received > request.maxBytes) {
+                fail(Failure::TooLarge);
+                return;
+            }
+            if (file.write(chunk->data.get(), read) != read) {
+                fail(Failure::Write);
+                return;
+            }
+            if (sha256)
+                sha256->add(chunk);
+            if (sha512)
+                sha512->add(chunk);
         }
-        if (file.write(chunk) != chunk.size()) {
-            fail(Failure::Write);
+        if (!any)
             return;
-        }
-        if (sha256)
-            sha256->add(chunk);
-        if (sha512)
-            sha512->add(chunk);
         sinceData.restart();
         if (request.progress)
             request.progress(received, expected);

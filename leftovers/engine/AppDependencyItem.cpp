@@ -590,6 +590,12 @@ QSet<QString> AppDependencyItem::unifiedRemoveItemPaths() const
     return {m_sPath};
 }
 
+void AppDependencyItem::enumerateUnifiedRemoveItemPaths(const std::function<void(const QString &path)> &block) const
+{
+    if (!m_sPath.isEmpty())
+        block(m_sPath);
+}
+
 void AppDependencyItem::onUnifiedRemoverPrepareForRemove(RemoveAccumulator &accumulator)
 {
     PreremovalAlertRegistry &alerts = accumulator.preremoveAlertManager();

@@ -188,6 +188,7 @@ public:
     void removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener) override;
     void onUnifiedRemoveItemRemoveCompleted(bool completed, const std::optional<platform::Error> &error) override;
     [[nodiscard]] QSet<QString> unifiedRemoveItemPaths() const override;
+    void enumerateUnifiedRemoveItemPaths(const std::function<void(const QString &path)> &block) const override;
     void onUnifiedRemoverPrepareForRemove(RemoveAccumulator &accumulator) override;
 
     [[nodiscard]] bool isOutlineViewItemExpanded() const { return m_isOutlineViewItemExpanded; }

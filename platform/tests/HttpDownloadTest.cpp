@@ -18,6 +18,21 @@ using namespace purgo::platform;
 
 namespace {
 
+/// Bytes that differ from place to place, so that a piece written or hashed twice or out of
+/// order shows.
+constexpr size_t VariedBytes = 48 * 1024 * 1024 + 12345;
+
+QByteArray variedBytes(qint64 offset, qint64 length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    char *data = bytes.data();
+    for (qint64 index = 0; index < length; ++index) {
+        const qint64 at = offset + index;
+        data[index] = char((at * 7 + at / 4093) & 0xff);
+    }
+    return bytes;
+}
+
 /// A plain HTTP server on 127.0.0.1 (downloads reach it through the test switch).
 class DownloadServer
 {
@@ -35,6 +50,13 @@ public:
                 }
                 const std::string part(65536, char('a' + offset / 65536));
                 sink.write(part.data(), part.size());
+                return true;
+            });
+        });
+        m_server.Get("/varied", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(VariedBytes, "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink &sink) {
+                const QByteArray part = variedBytes(qint64(offset), qint64(std::min<size_t>(length, 100000)));
+                sink.write(part.constData(), size_t(part.size()));
                 return true;
             });
         });
@@ -120,6 +142,20 @@ TEST(HttpDownloadTest, ComputesOnlyTheDigestsAskedFor)
         EXPECT_EQ(r->sha512, row.sha512 ? QCryptographicHash::hash(body, QCryptographicHash::Sha512) : QByteArray());
         QDir(r->folder).removeRecursively();
     }
+}
+
+TEST(HttpDownloadTest, ALargeDownloadKeepsEveryByteInPlaceWhileTheDigestsLagBehind)
+{
+    // More than the digests may fall behind by, so buffers are used again while others wait.
+    DownloadServer server;
+    const Result<HttpDownloadResult> r = HttpClient::download(loopback(server.url(QStringLiteral("/varied"))));
+    ASSERT_TRUE(r) << r.error().message().toStdString();
+    const QByteArray body = variedBytes(0, qint64(VariedBytes));
+    EXPECT_EQ(r->size, qint64(VariedBytes));
+    EXPECT_TRUE(purgo::test::readFile(r->filePath) == body) << "the file differs from what was sent";
+    EXPECT_EQ(r->sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+    EXPECT_EQ(r->sha512, QCryptographicHash::hash(body, QCryptographicHash::Sha512));
+    QDir(r->folder).removeRecursively();
 }
 
 TEST(HttpDownloadTest, ProgressWithoutALength)

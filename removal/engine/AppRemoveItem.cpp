@@ -17,4 +17,10 @@ QSet<QString> AppRemoveItem::unifiedRemoveItemPaths() const
     return {m_path};
 }
 
+void AppRemoveItem::enumerateUnifiedRemoveItemPaths(const std::function<void(const QString &path)> &block) const
+{
+    if (!m_path.isEmpty())
+        block(m_path);
+}
+
 } // namespace purgo

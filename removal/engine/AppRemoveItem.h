@@ -24,6 +24,7 @@ public:
     void removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener) override;
     void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error> &) override {}
     [[nodiscard]] QSet<QString> unifiedRemoveItemPaths() const override;
+    void enumerateUnifiedRemoveItemPaths(const std::function<void(const QString &path)> &block) const override;
     [[nodiscard]] QString getUnifiedRemoveFileItemPath() const override { return m_path; }
 
 private:

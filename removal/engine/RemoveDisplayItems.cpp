@@ -38,6 +38,24 @@ QUrl fileUrlOf(const QString &path)
     return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 
+/// The file rows of one application, made in one allocation: a review holds a row per file.
+/// Each row is owned through the block, which lives while any of its rows is held.
+class DependencyRowBlock
+{
+public:
+    explicit DependencyRowBlock(qsizetype count)
+        : m_rows(std::make_unique<std::optional<RemoveDisplayAppDependencyItem>[]>(std::size_t(count)))
+    {
+    }
+    RemoveDisplayAppDependencyItem &emplace(qsizetype index, const AppDependencyItemInterfacePtr &item)
+    {
+        return m_rows[std::size_t(index)].emplace(item);
+    }
+
+private:
+    std::unique_ptr<std::optional<RemoveDisplayAppDependencyItem>[]> m_rows;
+};
+
 } // namespace
 
 void RemoveDisplaySizeRequests::install(RemoveDisplaySizeRequests requests)
@@ -69,9 +87,9 @@ bool RemoveDisplayItem::hasSubItems() const
 
 std::optional<QList<RemoveDisplayItemPtr>> RemoveDisplayItem::subItems() const
 {
-    if (!hasSubItems())
+    if (!hasSubItems() || !m_subItems)
         return std::nullopt;
-    return m_subItems;
+    return *m_subItems;
 }
 
 void RemoveDisplayItem::reserveSubItems(qsizetype count)
@@ -79,7 +97,7 @@ void RemoveDisplayItem::reserveSubItems(qsizetype count)
     if (count < 1)
         return;
     if (!m_subItems)
-        m_subItems.emplace();
+        m_subItems = std::make_unique<QList<RemoveDisplayItemPtr>>();
     m_subItems->reserve(m_subItems->size() + count);
 }
 
@@ -88,7 +106,7 @@ void RemoveDisplayItem::addSubItem(const RemoveDisplayItemPtr &item)
     if (!item)
         return;
     if (!m_subItems)
-        m_subItems.emplace();
+        m_subItems = std::make_unique<QList<RemoveDisplayItemPtr>>();
     item->m_parentItem = m_self;
     m_subItems->append(item);
 }
@@ -123,7 +141,7 @@ void RemoveDisplayItem::updateIsMarkedAsRemovedState()
 
 bool RemoveDisplayItem::hasRemoveError() const
 {
-    if (removeError())
+    if (hasOwnRemoveError())
         return true;
     const auto children = subItems();
     return children && std::any_of(children->begin(), children->end(),
@@ -239,6 +257,12 @@ std::optional<platform::Error> RemoveDisplayItem::removeError() const
     return *m_removeError;
 }
 
+bool RemoveDisplayItem::hasOwnRemoveError() const
+{
+    std::lock_guard guard(removeErrorLock());
+    return m_removeError != nullptr;
+}
+
 void RemoveDisplayItem::setRemoveError(const std::optional<platform::Error> &error)
 {
     std::unique_ptr<const platform::Error> stored = error ? std::make_unique<const platform::Error>(*error) : nullptr;
@@ -292,8 +316,14 @@ void RemoveDisplayAppItem::didCreate()
         m_cachedRemoveList.append(others);
     }
     reserveSubItems(m_cachedRemoveList.size());
-    for (const AppDependencyItemInterfacePtr &dependency : std::as_const(m_cachedRemoveList))
-        addSubItem(RemoveDisplayItem::create<RemoveDisplayAppDependencyItem>(dependency));
+    if (!m_cachedRemoveList.isEmpty()) {
+        const auto block = std::make_shared<DependencyRowBlock>(m_cachedRemoveList.size());
+        for (qsizetype index = 0; index < m_cachedRemoveList.size(); ++index) {
+            const RemoveDisplayItemPtr row(block, &block->emplace(index, m_cachedRemoveList.at(index)));
+            didMake(row);
+            addSubItem(row);
+        }
+    }
     cacheInfo();
 }
 
@@ -368,6 +398,7 @@ RemoveDisplayAppDependencyItem::RemoveDisplayAppDependencyItem(AppDependencyItem
     if (!m_item)
         return;
     m_cachedPath = m_item->getPath();
+    m_removeItem = m_item->unifiedRemoveItem();
     m_cachedDepItemType = m_item->getType();
     if (isCanRemove())
         updateCachedSize();
@@ -439,14 +470,14 @@ QString RemoveDisplayAppDependencyItem::getCachedDisplaySize() const
 
 void RemoveDisplayAppDependencyItem::enumerateRemovePairs(const RemovePairBlock &block)
 {
-    block(self(), m_item ? m_item->unifiedRemoveItem() : nullptr);
+    block(self(), m_removeItem);
 }
 
 void RemoveDisplayAppDependencyItem::enumerateFilePaths(const FilePathBlock &block)
 {
-    if (m_cachedDepItemType != 0 || !m_item)
+    if (m_cachedDepItemType != 0 || !m_removeItem)
         return;
-    block(m_item->unifiedRemoveItem()->getUnifiedRemoveFileItemPath(), isMarkedAsRemoved(), m_cachedSize, m_item->isHighLevelItem(),
+    block(m_removeItem->getUnifiedRemoveFileItemPath(), isMarkedAsRemoved(), m_cachedSize, m_item->isHighLevelItem(),
           deepCount());
 }
 
@@ -516,6 +547,12 @@ void RemoveDisplayFileItem::enumerateFilePaths(const FilePathBlock &block)
 QSet<QString> RemoveDisplayFileItem::unifiedRemoveItemPaths() const
 {
     return m_cachedPath.isEmpty() ? QSet<QString>() : QSet<QString>{m_cachedPath};
+}
+
+void RemoveDisplayFileItem::enumerateUnifiedRemoveItemPaths(const std::function<void(const QString &path)> &block) const
+{
+    if (!m_cachedPath.isEmpty())
+        block(m_cachedPath);
 }
 
 void RemoveDisplayFileItem::removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener)

@@ -108,6 +108,8 @@ public:
     [[nodiscard]] virtual qint64 deepCount() const { return 1; }
 
     [[nodiscard]] std::optional<platform::Error> removeError() const;
+    /// Whether the row's own error is set (`removeError` without a copy of it).
+    [[nodiscard]] bool hasOwnRemoveError() const;
     void setRemoveError(const std::optional<platform::Error> &error);
     [[nodiscard]] bool displayedError() const { return m_displayedError; }
     void setDisplayedError(bool shown) { m_displayedError = shown; }
@@ -117,6 +119,13 @@ protected:
     virtual void didCreate() {}
     /// Room for `count` more children.
     void reserveSubItems(qsizetype count);
+    /// Finishes a row made in place, as `create` does; `item` shares the ownership of the block
+    /// that holds it.
+    static void didMake(const RemoveDisplayItemPtr &item)
+    {
+        item->m_self = item;
+        item->didCreate();
+    }
     [[nodiscard]] RemoveDisplayItemPtr self() const { return m_self.lock(); }
 
 private:
@@ -126,7 +135,7 @@ private:
     bool m_displayedError = false;
     std::weak_ptr<RemoveDisplayItem> m_self;
     std::weak_ptr<RemoveDisplayItem> m_parentItem; // the parent owns its children
-    std::optional<QList<RemoveDisplayItemPtr>> m_subItems;
+    std::unique_ptr<QList<RemoveDisplayItemPtr>> m_subItems; // a file row has none
     // Rarely set, under one lock for all rows: no room taken in every row.
     std::unique_ptr<const platform::Error> m_removeError;
 };
@@ -262,6 +271,8 @@ private:
     bool m_isExpanded = false;
     std::shared_ptr<const SimpleFileTree> m_cashedSimpleFileTree;
     AppDependencyItemInterfacePtr m_item;
+    /// The item's remove item, taken once: every walk of the review's files asks for it.
+    UnifiedRemoveFileItemPtr m_removeItem;
     QString m_cachedPath;
 };
 
@@ -286,6 +297,7 @@ public:
     // The unified remove item.
     [[nodiscard]] QString getUnifiedRemoveFileItemPath() const override { return m_cachedPath; }
     [[nodiscard]] QSet<QString> unifiedRemoveItemPaths() const override;
+    void enumerateUnifiedRemoveItemPaths(const std::function<void(const QString &path)> &block) const override;
     void removeItemWithListener(const UnifiedRemoveItemListenerPtr &listener) override;
     void onUnifiedRemoveItemRemoveCompleted(bool completed, const std::optional<platform::Error> &error) override;
 

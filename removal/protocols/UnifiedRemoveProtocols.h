@@ -67,6 +67,14 @@ public:
     virtual void onUnifiedRemoveItemRemoveCompleted(bool completed, const std::optional<platform::Error> &error) = 0;
     /// The paths the item stands for (empty when it has none).
     [[nodiscard]] virtual QSet<QString> unifiedRemoveItemPaths() const = 0;
+    /// Calls `block` with each path of `unifiedRemoveItemPaths`. An item of one path overrides
+    /// it to make no set: a review walks every file's paths after a run.
+    virtual void enumerateUnifiedRemoveItemPaths(const std::function<void(const QString &path)> &block) const
+    {
+        const QSet<QString> paths = unifiedRemoveItemPaths();
+        for (const QString &path : paths)
+            block(path);
+    }
     /// Called by the pipeline before the run (never by the remover): the item registers what it
     /// touches with the run's collectors. Items that have nothing to register keep this default.
     virtual void onUnifiedRemoverPrepareForRemove(RemoveAccumulator &) {}

@@ -116,31 +116,43 @@ void RemoveDisplayInfoRemoveTree::addURL(const QUrl &url, qint64 size)
     addPath(url.toLocalFile(), size);
 }
 
-QString RemoveDisplayInfoRemoveTree::keyOf(const QString &path)
+RemoveDisplayInfoRemoveTree::Entry RemoveDisplayInfoRemoveTree::entryOf(const QString &path, qint64 size)
 {
     // The key is the path's components after one slash each ("/a/b"; the root is ""): a clean
-    // absolute path is its own key, others are put in that form.
-    const bool clean = path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/')) && !path.contains(QLatin1String("//"));
+    // absolute path is its own key, others are put in that form. One pass tells both whether
+    // the path is clean and how many slashes it has.
+    const QChar *characters = path.constData();
+    const qsizetype length = path.size();
+    bool clean = length > 0 && characters[0] == QLatin1Char('/') && characters[length - 1] != QLatin1Char('/');
+    qsizetype slashes = 0;
+    for (qsizetype index = 0; index < length; ++index) {
+        if (characters[index] != QLatin1Char('/'))
+            continue;
+        ++slashes;
+        clean = clean && (index == 0 || characters[index - 1] != QLatin1Char('/'));
+    }
     if (clean)
-        return path;
+        return {path, size, slashes};
     const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return components.isEmpty() ? QString() : QLatin1Char('/') + components.join(QLatin1Char('/'));
+    if (components.isEmpty())
+        return {QString(), size, 0};
+    return {QLatin1Char('/') + components.join(QLatin1Char('/')), size, components.size()};
 }
 
 void RemoveDisplayInfoRemoveTree::addPath(const QString &path, qint64 size)
 {
-    m_sizes.emplace_back(keyOf(path), size);
+    m_sizes.push_back(entryOf(path, size));
 }
 
 bool RemoveDisplayInfoRemoveTree::isSameEntry(std::size_t index, const QString &path, qint64 size) const
 {
-    if (index >= m_sizes.size() || m_sizes[index].second != size)
+    if (index >= m_sizes.size() || m_sizes[index].size != size)
         return false;
-    const QString &stored = m_sizes[index].first;
+    const QString &stored = m_sizes[index].path;
     // Paths taken from the same rows share their text: most comparisons end at the pointers.
     if (stored.size() == path.size() && (stored.constData() == path.constData() || stored == path))
         return true;
-    return stored == keyOf(path);
+    return stored == entryOf(path, size).path;
 }
 
 void RemoveDisplayInfoRemoveTree::addFirstEntries(const RemoveDisplayInfoRemoveTree &other, std::size_t count)
@@ -152,38 +164,35 @@ void RemoveDisplayInfoRemoveTree::addFirstEntries(const RemoveDisplayInfoRemoveT
 qint64 RemoveDisplayInfoRemoveTree::calculateTotalSizeSuitableForDisplay() const
 {
     // A folder's size holds what lies below it: a path below a path with a size adds nothing.
-    // The table refers to the stored paths (no copies); a later size of a path replaces it.
-    // The slashes are counted in place: a search call per slash costs more than the paths' few
-    // characters.
-    const auto slashes = [](QStringView path) {
-        qsizetype count = 0;
-        for (const QChar c : path)
-            count += c == QLatin1Char('/') ? 1 : 0;
-        return count;
-    };
-    QHash<QStringView, qint64> sizes;
-    sizes.reserve(qsizetype(m_sizes.size()));
-    qsizetype fewestComponents = std::numeric_limits<qsizetype>::max();
-    for (const auto &[path, size] : m_sizes) {
-        sizes.insert(QStringView(path), size);
-        fewestComponents = std::min(fewestComponents, slashes(path));
+    // The table refers to the stored paths (no copies) and names each path's last entry: a
+    // later size of a path replaces the earlier one.
+    QHash<QStringView, std::size_t> latest;
+    latest.reserve(qsizetype(m_sizes.size()));
+    qsizetype fewestSlashes = std::numeric_limits<qsizetype>::max();
+    for (std::size_t index = 0; index < m_sizes.size(); ++index) {
+        latest.insert(QStringView(m_sizes[index].path), index);
+        fewestSlashes = std::min(fewestSlashes, m_sizes[index].slashes);
     }
-    if (const auto root = sizes.constFind(QStringView()); root != sizes.cend())
-        return root.value();
+    if (const auto root = latest.constFind(QStringView()); root != latest.cend())
+        return m_sizes[root.value()].size;
     qint64 total = 0;
-    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+    for (auto it = latest.cbegin(); it != latest.cend(); ++it) {
+        const Entry &entry = m_sizes[it.value()];
         // Only folders with at least as many components as the shortest path can be here: the
-        // folder before the path's k-th slash (after the first) has k components.
-        const QStringView path = it.key();
-        const QChar *characters = path.data();
+        // folder before the path's k-th slash (after the first) has k components. A path with
+        // no more slashes than the shortest one has no such folder above it.
         bool below = false;
-        qsizetype components = 0;
-        for (qsizetype index = 1; index < path.size() && !below; ++index) {
-            if (characters[index] == QLatin1Char('/') && ++components >= fewestComponents)
-                below = sizes.contains(path.left(index));
+        if (entry.slashes > fewestSlashes) {
+            const QStringView path = it.key();
+            const QChar *characters = path.data();
+            qsizetype components = 0;
+            for (qsizetype index = 1; index < path.size() && !below; ++index) {
+                if (characters[index] == QLatin1Char('/') && ++components >= fewestSlashes)
+                    below = latest.contains(path.left(index));
+            }
         }
         if (!below)
-            total += it.value();
+            total += entry.size;
     }
     return total;
 }
@@ -191,8 +200,8 @@ qint64 RemoveDisplayInfoRemoveTree::calculateTotalSizeSuitableForDisplay() const
 bool RemoveDisplayInfoRemoveTree::hasSameSizes(const RemoveDisplayInfoRemoveTree &other) const
 {
     // Paths taken from the same rows share their text: most comparisons end at the pointers.
-    return std::equal(m_sizes.cbegin(), m_sizes.cend(), other.m_sizes.cbegin(), other.m_sizes.cend(), [](const auto &a, const auto &b) {
-        return a.second == b.second && a.first.size() == b.first.size() && (a.first.constData() == b.first.constData() || a.first == b.first);
+    return std::equal(m_sizes.cbegin(), m_sizes.cend(), other.m_sizes.cbegin(), other.m_sizes.cend(), [](const Entry &a, const Entry &b) {
+        return a.size == b.size && a.path.size() == b.path.size() && (a.path.constData() == b.path.constData() || a.path == b.path);
     });
 }
 
@@ -477,6 +486,9 @@ void RemoverDisplayInfo::prepareRemoveList(QList<UnifiedRemoveItemPtr> &removeLi
         RemoverDisplayInfo *self;
         QList<UnifiedRemoveItemPtr> *removeList;
         QList<UnifiedRemoveDocIconItemPtr> *dockIcons;
+        // Whether a remove item is a Dock icon depends on its class alone: the answer for the
+        // last class seen spares the cast across the item's bases for the files that follow.
+        const std::type_info *lastNonDockClass = nullptr;
     } pairing{this, &removeList, &dockIcons};
     // One block for all rows, its state behind one pointer: it is called once per file.
     const RemoveDisplayItem::RemovePairBlock pair = [context = &pairing](const RemoveDisplayItemPtr &displayItem,
@@ -484,10 +496,16 @@ void RemoverDisplayInfo::prepareRemoveList(QList<UnifiedRemoveItemPtr> &removeLi
         if (!displayItem || !removeItem || displayItem->isMarkedAsRemoved())
             return;
         context->self->rememberPair(displayItem, removeItem);
-        if (auto *dock = dynamic_cast<UnifiedRemoveDocIconItem *>(removeItem.get()))
-            context->dockIcons->append(UnifiedRemoveDocIconItemPtr(removeItem, dock));
-        else
-            context->removeList->append(removeItem);
+        const UnifiedRemoveItem &item = *removeItem;
+        const std::type_info &itemClass = typeid(item);
+        if (context->lastNonDockClass != &itemClass) {
+            if (auto *dock = dynamic_cast<UnifiedRemoveDocIconItem *>(removeItem.get())) {
+                context->dockIcons->append(UnifiedRemoveDocIconItemPtr(removeItem, dock));
+                return;
+            }
+            context->lastNonDockClass = &itemClass;
+        }
+        context->removeList->append(removeItem);
     };
     for (qsizetype index = 0; index < m_items.size(); ++index) {
         const RemoveDisplayItemPtr item = m_items.at(index);
@@ -705,13 +723,11 @@ void RemoverDisplayInfo::processRemoveFinished()
         QList<RemoveDisplayItemPtr> pending;
     } gathering;
     gathering.paths.reserve(qsizetype(m_countOfItemsForRemove));
-    const RemoveDisplayItem::RemovePairBlock gather = [g = &gathering](const RemoveDisplayItemPtr &displayItem,
-                                                                       const UnifiedRemoveItemPtr &removeItem) {
-        if (removeItem) {
-            const QSet<QString> paths = removeItem->unifiedRemoveItemPaths();
-            for (const QString &path : paths)
-                g->paths.insert(path);
-        }
+    const std::function<void(const QString &)> addPath = [paths = &gathering.paths](const QString &path) { paths->insert(path); };
+    const RemoveDisplayItem::RemovePairBlock gather = [g = &gathering, &addPath](const RemoveDisplayItemPtr &displayItem,
+                                                                                 const UnifiedRemoveItemPtr &removeItem) {
+        if (removeItem)
+            removeItem->enumerateUnifiedRemoveItemPaths(addPath);
         if (!displayItem || displayItem.get() == g->row)
             return;
         const RemoveDisplayItem &row = *displayItem;
@@ -737,7 +753,7 @@ void RemoverDisplayInfo::processRemoveFinished()
 
 bool RemoverDisplayInfo::splitIfNeededDisplayItem(RemoveDisplayItemPtr item, qsizetype index)
 {
-    if (!item || item->removeError() || !item->hasRemoveError())
+    if (!item || item->hasOwnRemoveError() || !item->hasRemoveError())
         return false;
     if (index >= 0 && index < m_items.size()) {
         if (m_items.at(index) != item)
@@ -819,7 +835,7 @@ void RemoverDisplayInfo::checkAlreadyAlreadyPerformedOperatiosWithCompletion(std
         if (const auto self = weakSelf.lock()) {
             for (const UnifiedRemoveItemPtr &removeItem : kept) {
                 for (const RemoveDisplayItemPtr &displayItem : self->displayItemsFor(removeItem)) {
-                    if (displayItem->removeError())
+                    if (displayItem->hasOwnRemoveError())
                         --self->m_nLastTryCountOfErrors;
                 }
             }

@@ -56,10 +56,16 @@ public:
     void addFirstEntries(const RemoveDisplayInfoRemoveTree &other, std::size_t count);
 
 private:
-    /// The key a path is kept under (see `addPath`).
-    [[nodiscard]] static QString keyOf(const QString &path);
+    struct Entry
+    {
+        QString path;
+        qint64 size = 0;
+        qsizetype slashes = 0; // a folder above the path has fewer
+    };
+    /// The key a path is kept under (see `addPath`), with its number of slashes.
+    [[nodiscard]] static Entry entryOf(const QString &path, qint64 size);
     /// Paths ("/a/b", the root as "") with their sizes, in the order added.
-    std::vector<std::pair<QString, qint64>> m_sizes;
+    std::vector<Entry> m_sizes;
 };
 
 /// The model behind the removal review and progress panel. It holds the rows the user sees,

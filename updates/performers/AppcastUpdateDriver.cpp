@@ -258,6 +258,9 @@ void AppcastUpdateDriver::runCycle()
     request.url = archiveUrl;
     request.cancel = cancel;
     request.allowLoopbackHttp = g_allowLoopbackHttp;
+    // The archive is checked by its signature, not by a digest: none is computed.
+    request.sha256 = false;
+    request.sha512 = false;
     bool lengthReported = false;
     qint64 lastReceived = 0;
     request.progress = [&](qint64 received, qint64 expected) {

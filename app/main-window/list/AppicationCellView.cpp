@@ -26,6 +26,7 @@
 #include "utilities/ValueTracker.h"
 
 #include <QtCore/QEasingCurve>
+#include <QtCore/QHash>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>
 #include <QtGui/QPainter>
@@ -62,6 +63,29 @@ bool userFolderAccessible()
 {
     const auto &hook = AppsListHooks::shared().isUserFolderAccessibleCachedValue;
     return !hook || hook();
+}
+
+/// An application's icon as its cell shows it. Typing a query shows the same applications
+/// again at every key, and reading an icon means reading its bundle's property list and image
+/// file: the icons of the applications shown lately are kept. An entry holds its application
+/// weakly, so that another one made at the address of a freed one is not taken for it. Main
+/// thread.
+QImage applicationIcon(const AppsContainerPtr &item)
+{
+    struct Shown
+    {
+        std::weak_ptr<AppsContainer> item;
+        QImage icon;
+    };
+    static QHash<const AppsContainer *, Shown> shown;
+    constexpr qsizetype MostIcons = 256;
+    if (const auto it = shown.constFind(item.get()); it != shown.cend() && it->item.lock() == item)
+        return it->icon;
+    if (shown.size() >= MostIcons)
+        shown.clear();
+    const QImage icon = item->getIcon();
+    shown.insert(item.get(), Shown{item, icon});
+    return icon;
 }
 
 QImage remainsIcon(bool selected)
@@ -331,7 +355,7 @@ void AppicationCellView::updateIcon(bool force)
         m_iconView->setPixmap(QPixmap::fromImage(remainsIcon(m_isSelected)));
     } else if (force) {
         m_iconView->setScaledContents(true);
-        m_iconView->setPixmap(QPixmap::fromImage(item->getIcon()));
+        m_iconView->setPixmap(QPixmap::fromImage(applicationIcon(item)));
     }
 }
 

@@ -21,9 +21,7 @@ void AppsListContentPresenter::representList(const std::shared_ptr<ApplicationsL
     }
     const SORT_TYPE sort = list->displaySortType();
     const AppsPresort presort = AppsListSorter::convertToAppsPresortFromSelectedSort(sort);
-    m_apps = list->getAppsWithSort(SORT_TYPE(presort));
-    if (std::optional<QList<AppsContainerPtr>> sorted = list->sorter().sortApps(m_apps, presort))
-        m_apps = std::move(*sorted);
+    m_apps = sorted(list->sorter(), presort, list->getAppsWithSort(SORT_TYPE(presort)));
 
     for (const AppsContainerPtr &item : std::as_const(m_apps)) {
         if (!item)
@@ -59,6 +57,35 @@ void AppsListContentPresenter::representList(const std::shared_ptr<ApplicationsL
     m_hasSections = m_rootItem->displayCountOfChildren() > 0
                     && std::dynamic_pointer_cast<AppsListSection>(m_rootItem->displayChildAtIndex(0)) != nullptr;
     appendOrdered(m_rootItem);
+}
+
+QList<AppsContainerPtr> AppsListContentPresenter::sorted(const AppsListSorter &sorter, AppsPresort presort,
+                                                        const QList<AppsContainerPtr> &apps)
+{
+    // A search runs the whole pipeline at every key over the same entries. When they are the
+    // ones sorted last time and that order is still strictly increasing, it is the one order
+    // the stable sort would give, so it is taken again after one comparison per neighbouring
+    // pair instead of a sort's many (each a comparison of names as people sort them). The
+    // entries still get ready for the sort first, as the sorter has them.
+    const AppsListSorter::Comparator comparator = AppsListSorter::comparatorForSort(presort);
+    if (!comparator) {
+        m_lastSort.reset();
+        return apps;
+    }
+    if (m_lastSort && m_lastSort->presort == presort && m_lastSort->given == apps) {
+        for (const AppsContainerPtr &entry : apps)
+            if (entry)
+                entry->prepareForSortWithSorter(sorter, std::int64_t(presort));
+        const QList<AppsContainerPtr> &order = m_lastSort->sorted;
+        bool strict = true;
+        for (qsizetype index = 1; index < order.size() && strict; ++index)
+            strict = comparator(order.at(index - 1), order.at(index)) < 0;
+        if (strict)
+            return order;
+    }
+    QList<AppsContainerPtr> result = sorter.sortApps(apps, presort).value_or(apps);
+    m_lastSort = LastSort{presort, apps, result};
+    return result;
 }
 
 bool AppsListContentPresenter::isSystemItem(const AppsContainerPtr &item)

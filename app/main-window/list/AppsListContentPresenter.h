@@ -65,6 +65,16 @@ public:
 
 private:
     void appendOrdered(const AppsListItemPtr &node);
+    /// The entries in the sort's order (see `representList`).
+    [[nodiscard]] QList<AppsContainerPtr> sorted(const AppsListSorter &sorter, AppsPresort presort, const QList<AppsContainerPtr> &apps);
+
+    /// The last sort: its entries as given and as sorted.
+    struct LastSort
+    {
+        AppsPresort presort;
+        QList<AppsContainerPtr> given;
+        QList<AppsContainerPtr> sorted;
+    };
 
     SortedAppsListBuilder m_listBuilder;
     std::optional<QString> m_searchQuery;
@@ -73,6 +83,7 @@ private:
     QList<AppsListItemPtr> m_orderedArray;
     RootAppsListItemPtr m_rootItem = std::make_shared<RootAppsListItem>();
     bool m_hasSections = false;
+    std::optional<LastSort> m_lastSort;
 };
 
 /// Calls `block` for every row below `node`, depth first, parents before their members,

@@ -165,6 +165,38 @@ TEST_F(RemoveDisplayItemsTest, ATreeIsFreedWithItsRoot)
     EXPECT_TRUE(child.expired());
 }
 
+TEST_F(RemoveDisplayItemsTest, AnApplicationsFileRowsLiveWhileAnyIsHeldAndGoWithTheLast)
+{
+    auto app = std::make_shared<FakeApp>();
+    for (const char *name : {"a.plist", "b.plist", "c.plist"})
+        app->dependencies << std::make_shared<FakeDependency>(QStringLiteral("/Users/u/Library/Preferences/") + QLatin1String(name));
+    const std::weak_ptr<AppDependencyItemInterface> firstItem = app->dependencies.at(0);
+    std::weak_ptr<RemoveDisplayItem> appRow;
+    std::weak_ptr<RemoveDisplayItem> otherRow;
+    RemoveDisplayItemPtr held;
+    {
+        const auto row = RemoveDisplayAppItemFactory{app, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem();
+        appRow = row;
+        held = row->subItems()->at(1);
+        otherRow = row->subItems()->at(0);
+        EXPECT_EQ(held->parentItem(), row);
+    }
+    app->dependencies.clear();
+    // The application row is gone; the file row held alone still answers as itself.
+    EXPECT_TRUE(appRow.expired());
+    EXPECT_EQ(held->parentItem(), nullptr);
+    QStringList paths;
+    held->enumerateFilePaths([&](const QString &path, bool, qint64, bool, qint64) { paths << path; });
+    EXPECT_EQ(paths, QStringList{"/Users/u/Library/Preferences/b.plist"});
+    held->enumerateRemovePairs([&](const RemoveDisplayItemPtr &display, const UnifiedRemoveItemPtr &) { EXPECT_EQ(display, held); });
+    held->setIsMarkedAsRemoved(true);
+    EXPECT_TRUE(held->isMarkedAsRemoved());
+    // Once the last row is let go, every row and the items they showed are freed.
+    held.reset();
+    EXPECT_TRUE(otherRow.expired());
+    EXPECT_TRUE(firstItem.expired());
+}
+
 TEST_F(RemoveDisplayItemsTest, ApplicationRows)
 {
     auto app = std::make_shared<FakeApp>();
@@ -261,6 +293,12 @@ TEST_F(RemoveDisplayItemsTest, TheLeftoverModelsItemsShowAsRowsAndAreWhatTheRunR
     QList<UnifiedRemoveItemPtr> removed;
     row->enumerateRemovePairs([&](const RemoveDisplayItemPtr &, const UnifiedRemoveItemPtr &item) { removed << item; });
     EXPECT_EQ(removed, (QList<UnifiedRemoveItemPtr>{bundleItem, supportItem, dockItem}));
+    for (const UnifiedRemoveItemPtr &item : removed) {
+        QStringList paths;
+        item->enumerateUnifiedRemoveItemPaths([&](const QString &path) { paths << path; });
+        const QSet<QString> set = item->unifiedRemoveItemPaths();
+        EXPECT_EQ(paths, QStringList(set.cbegin(), set.cend())) << "the same paths without a set";
+    }
     QStringList urls;
     row->enumerateFileURLs([&](const QUrl &url, bool, qint64, bool, qint64) { urls << url.toLocalFile(); });
     EXPECT_EQ(urls, (QStringList{appPath, support}));
@@ -298,6 +336,9 @@ TEST_F(RemoveDisplayItemsTest, APlainFileRowRemovesItselfAndReports)
     EXPECT_EQ(row->type(), 3);
     EXPECT_EQ(row->getCachedIcon(), delegate->path);
     EXPECT_EQ(row->unifiedRemoveItemPaths(), QSet<QString>{delegate->path});
+    QStringList enumerated;
+    row->enumerateUnifiedRemoveItemPaths([&](const QString &path) { enumerated << path; });
+    EXPECT_EQ(enumerated, QStringList{delegate->path});
     QList<UnifiedRemoveItemPtr> pairs;
     row->enumerateRemovePairs([&](const RemoveDisplayItemPtr &display, const UnifiedRemoveItemPtr &item) {
         EXPECT_EQ(display.get(), static_cast<RemoveDisplayItem *>(row.get()));
@@ -323,6 +364,7 @@ TEST_F(RemoveDisplayItemsTest, APlainFileRowRemovesItselfAndReports)
     auto pathless = std::make_shared<FakeFileDelegate>();
     auto noPath = RemoveDisplayItem::create<RemoveDisplayFileItem>(pathless);
     EXPECT_TRUE(noPath->unifiedRemoveItemPaths().isEmpty());
+    noPath->enumerateUnifiedRemoveItemPaths([](const QString &path) { ADD_FAILURE() << path.toStdString(); });
     noPath->enumerateFileURLs([](const QUrl &url, bool, qint64, bool, qint64) { EXPECT_TRUE(url.isEmpty()); });
 }
 

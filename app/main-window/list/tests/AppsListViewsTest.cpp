@@ -16,6 +16,7 @@
 #include "utilities/ValueTracker.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
@@ -225,6 +226,28 @@ TEST_F(AppsListViewsTest, RemainsCellsAndTicks)
     AppAppearance::setCurrent(Appearance::Dark);
     controller->reloadAppsTable(false);
     saveArtefact(QStringLiteral("apps-list-remains-dark.png"));
+}
+
+TEST_F(AppsListViewsTest, ACellShowsEachApplicationsOwnIconAsItTakesThemInTurn)
+{
+    // Icons read once are kept for the applications shown lately: each keeps its own.
+    QTemporaryDir folder;
+    const auto withIcon = [&](const QString &name, QColor colour) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        const QString path = folder.path() + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(image.save(path));
+        auto made = entry(name);
+        made->displayInfo()->setPathToIcon(path);
+        return made;
+    };
+    const auto red = withIcon(QStringLiteral("Red"), Qt::red);
+    const auto blue = withIcon(QStringLiteral("Blue"), Qt::blue);
+    AppicationCellView cell(false);
+    for (const auto &[shown, colour] : {std::pair{red, QColor(Qt::red)}, std::pair{blue, QColor(Qt::blue)}, std::pair{red, QColor(Qt::red)}}) {
+        cell.displayAppsContainer(shown, false);
+        EXPECT_EQ(cell.iconView()->pixmap().toImage().pixelColor(8, 8), colour) << shown->displayName().toStdString();
+    }
 }
 
 TEST_F(AppsListViewsTest, SizesNeedTheUserFolderAndTheBadgeGoesForGood)

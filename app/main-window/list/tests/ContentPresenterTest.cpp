@@ -53,6 +53,49 @@ TEST_F(ContentPresenterTest, QueryKeepsNamesHoldingItIgnoringCaseOnly)
     }
 }
 
+TEST_F(ContentPresenterTest, EveryKeystrokeShowsTheOrderOfTheNamesAsTheyAreNow)
+{
+    const auto banana = entry(QStringLiteral("Banana"));
+    const auto cherry = entry(QStringLiteral("Cherry"));
+    const auto apple = entry(QStringLiteral("Apple"));
+    add({banana, cherry, apple});
+    const auto freshRows = [this] {
+        AppsListContentPresenter fresh;
+        fresh.representList(apps(), 0, presenter.searchQuery());
+        QStringList names;
+        for (const AppsContainerPtr &item : fresh.appsAfterFilter())
+            names.append(item->displayName());
+        return names;
+    };
+    struct Step
+    {
+        const char *label;
+        std::function<void()> change;
+        std::optional<QString> query;
+        QStringList shown;
+    };
+    const QList<Step> steps = {
+        {"first", [] {}, QString(), {"Apple", "Banana", "Cherry"}},
+        {"a key", [] {}, QStringLiteral("a"), {"Apple", "Banana"}},
+        {"the key deleted", [] {}, QString(), {"Apple", "Banana", "Cherry"}},
+        {"a name changed between keys", [&] { apple->displayInfo()->setDisplayName(QStringLiteral("Zucchini")); }, QString(),
+         {"Banana", "Cherry", "Zucchini"}},
+        {"two names alike but for letter case", [&] { cherry->displayInfo()->setDisplayName(QStringLiteral("banana")); }, QString(), {}},
+        {"the other sort", [this] { apps()->setDisplaySortType(DisplaySort::nameZA); }, QString(), {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label);
+        step.change();
+        presenter.representList(apps(), 0, step.query);
+        QStringList names;
+        for (const AppsContainerPtr &item : presenter.appsAfterFilter())
+            names.append(item->displayName());
+        if (!step.shown.isEmpty())
+            EXPECT_EQ(names, step.shown);
+        EXPECT_EQ(names, freshRows()) << "as a presenter that never sorted before";
+    }
+}
+
 TEST_F(ContentPresenterTest, GroupStaysWhileAMemberMatches)
 {
     const auto editor = entry(QStringLiteral("Editor"));
