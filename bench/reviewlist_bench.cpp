@@ -1,16 +1,23 @@
-// The review list offscreen over a removal model of 1,000 applications of 100 files each (the
+// The review panel offscreen while it runs a removal of 1,000 applications of 100 files each (the
 // first application opened), through 1,000 model changes as a run makes them: one more
-// application marked removed, the rows rebuilt by the running grouping, the outline reloaded and
-// the window painted. The baseline puts the same rows (two group titles, the application rows
-// with their spacers, the group ends, the opened application's files) into a QStandardItemModel
-// behind a QTreeView, reset and painted per change, in the same run. Prints the time per change
-// of both, the ratio (goal: within 2x), and the cells the list made against the rows on screen
-// (goal: cells only for the visible rows).
+// application marked removed, the model's change reported to the panel, which moves its bar,
+// rebuilds the rows by the running grouping and reloads the outline, and the window painted. The
+// baseline puts the same rows (two group titles, the application rows with their spacers, the
+// group ends, the opened application's files) into a QStandardItemModel behind a QTreeView,
+// reset and painted per change, in the same run. Prints the time per change of both (median,
+// mean and range), the ratio (goal: within 2x), and the cells the list made against the rows on
+// screen (goal: cells only for the visible rows).
 //
-//   QT_QPA_PLATFORM=offscreen purgo_bench_reviewlist [--apps N] [--files N] [--changes N] [--list-only]
+//   QT_QPA_PLATFORM=offscreen purgo_bench_reviewlist [--apps N] [--files N] [--changes N]
+//       [--list]          the list alone, without the panel around it
+//       [--no-baseline]   the panel (or list) only, for profiling
+//       [--grab FILE]     saves the panel (or list) after the last change as a picture
 
+#include "app/details/review/ReviewPanelServices.h"
 #include "app/details/review/SelectedFilesDataDisplayController.h"
-#include "removal/review/RemoverDisplayInfo.h"
+#include "app/details/review/SelectedFilesVC.h"
+#include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "removal/review/SelectedFilesGroups.h"
 
 #include <QtCore/QElapsedTimer>
@@ -20,8 +27,11 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -78,12 +88,94 @@ private:
     QString m_name;
 };
 
-class Panel final : public SelectedFilesDataDisplayControllerDelegate
+/// The list's panel when the list is driven alone.
+class ListPanel final : public SelectedFilesDataDisplayControllerDelegate
 {
 public:
     bool isRemovingProcessing() const override { return true; }
     OperationsDisplayInfoPtr removerDisplayInfo() const override { return info; }
     OperationsDisplayInfoPtr info;
+};
+
+/// A removal whose run the benchmark scripts: it starts on `removeWithMainWindow`, and each
+/// `notify` tells the panel of a change, as the removal model does after each removed item.
+class BenchOperation final : public OperationsDisplayInfo, public std::enable_shared_from_this<BenchOperation>
+{
+public:
+    void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override { m_listener = listener; }
+    void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &)> &block) override
+    {
+        for (const auto &item : items)
+            block(item);
+    }
+    void checkPosibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override
+    {
+        m_checkListener = listener;
+    }
+    bool isPossibleToRemove() const override { return true; }
+    void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &, bool) override { m_processing = true; }
+    void stopOperations() override {}
+    bool isProcessing() const override { return m_processing; }
+    bool isAlreadyUseRemove() const override { return m_processing; }
+    void setIsAlreadyUseRemove(bool) override {}
+    double currentProgress() override { return double(removed) / double(std::max<qsizetype>(1, items.size())); }
+    std::int64_t countPerformedOperations() override { return removed; }
+    std::int64_t countOfItemsForPerformOperations() const override { return items.size(); }
+    quint64 calculateTotalSize() override { return 0; }
+    std::int64_t calculateTotalUniqueItemsCount() override { return items.size(); }
+    quint64 getTotalRemovedSize() const override { return 0; }
+    bool isAllOperationsPermormedSuccessfuly() const override { return false; }
+    bool wasStoppedLastTry() const override { return false; }
+    bool isErrorHintShouldBeShownWithDelay() const override { return false; }
+    void checkAlreadyAlreadyPerformedOperatiosWithCompletion(std::function<void()> completion) override
+    {
+        if (completion)
+            completion();
+    }
+    std::optional<QString> context() const override { return std::nullopt; }
+    void setContext(const std::optional<QString> &) override {}
+
+    /// The readiness check ends with the removal possible.
+    void completeCheck()
+    {
+        if (const auto listener = m_checkListener.lock())
+            listener->onRemoverDisplayInfoRemovePossibilityCheckCompleted(shared_from_this());
+    }
+    void notify()
+    {
+        if (const auto listener = m_listener.lock())
+            listener->onOperationsDisplayInfoChanged(shared_from_this());
+    }
+
+    QList<RemoveDisplayItemPtr> items;
+    std::int64_t removed = 0;
+
+private:
+    bool m_processing = false;
+    std::weak_ptr<OperationsDisplayInfoListener> m_listener;
+    std::weak_ptr<RemoverDisplayRemovePossibilityCheckListener> m_checkListener;
+};
+
+/// Opens the panel over the operation from the main window.
+class BenchDataManager final : public SelectedFilesDataManager
+{
+public:
+    explicit BenchDataManager(OperationsDisplayInfoPtr operation) : m_operation(std::move(operation)) {}
+    SelectedFilesSource source() const override { return SelectedFilesSource::mainWindow; }
+    SelectedFilesAction action() const override { return SelectedFilesAction::remove; }
+    bool isRemovingByDragAndDrop() const override { return false; }
+    void buildOperationsDisplayInfoWithCompletion(const std::function<void(const OperationsDisplayInfoPtr &)> &completion,
+                                                  const std::function<void()> &) override
+    {
+        completion(m_operation);
+    }
+    SelectedFilesGroupsPtr provideMainGroupsPresentation() override { return std::make_shared<SelectedFilesGroupsByType>(); }
+    QString dialogTitleAtStart() const override { return QStringLiteral("Review"); }
+    void ifNeedValidateIsAlreadyFullyRemovedInfo(const OperationsDisplayInfoPtr &, std::function<void()>) override {}
+    void didSuccessfullyRemoved() override {}
+
+private:
+    OperationsDisplayInfoPtr m_operation;
 };
 
 int argValue(const QStringList &args, const QString &name, int fallback)
@@ -116,6 +208,28 @@ void fillBaseline(QStandardItemModel &model, const QList<std::shared_ptr<RemoveD
     }
 }
 
+/// The median and the range of per-change times, in milliseconds.
+struct Spread
+{
+    double median = 0;
+    double fastest = 0;
+    double slowest = 0;
+    double mean = 0;
+};
+
+Spread spreadOf(std::vector<qint64> ns)
+{
+    Spread spread;
+    if (ns.empty())
+        return spread;
+    std::sort(ns.begin(), ns.end());
+    spread.median = double(ns[ns.size() / 2]) / 1e6;
+    spread.fastest = double(ns.front()) / 1e6;
+    spread.slowest = double(ns.back()) / 1e6;
+    spread.mean = double(std::accumulate(ns.begin(), ns.end(), qint64(0))) / 1e6 / double(ns.size());
+    return spread;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -125,9 +239,15 @@ int main(int argc, char *argv[])
     const int apps = argValue(args, QStringLiteral("--apps"), 1000);
     const int files = argValue(args, QStringLiteral("--files"), 100);
     const int changes = argValue(args, QStringLiteral("--changes"), 1000);
-    const bool listOnly = args.contains(QStringLiteral("--list-only")); // for profiling the list
+    const bool listAlone = args.contains(QStringLiteral("--list"));
+    const bool noBaseline = args.contains(QStringLiteral("--no-baseline")); // for profiling
+    const QString grabPath = args.indexOf(QStringLiteral("--grab")) >= 0 && args.indexOf(QStringLiteral("--grab")) + 1 < args.size()
+                                 ? args.at(args.indexOf(QStringLiteral("--grab")) + 1)
+                                 : QString();
+    // The rows' and the panel's images, as the program shows them.
+    platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_PATH));
 
-    const auto info = RemoverDisplayInfo::make();
+    const auto operation = std::make_shared<BenchOperation>();
     QList<std::shared_ptr<RemoveDisplayAppItem>> rows;
     QStringList firstFiles;
     for (int a = 0; a < apps; ++a) {
@@ -140,31 +260,57 @@ int main(int argc, char *argv[])
         }
         auto row = RemoveDisplayAppItemFactory{application, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem();
         row->cacheInfo();
-        info->addRemoveDisplayItem(row);
+        operation->items.append(row);
         rows.append(row);
     }
 
-    // The list, in a window of the panel's size, the first application opened.
-    Panel panel;
-    panel.info = info;
-    QWidget window;
-    window.resize(kWidth, kHeight);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(&window);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *outline = new CustomOutlineView;
-    scroll->setWidget(outline);
-    layout->addWidget(scroll);
-    SelectedFilesDataDisplayController list(outline, &panel);
+    // Either the whole panel, its run started, or the list alone in a window of the panel's size;
+    // the first application opened in both.
+    std::unique_ptr<QWidget> window;
+    SelectedFilesDataDisplayController *list = nullptr;
+    std::unique_ptr<SelectedFilesDataDisplayController> ownList;
+    ListPanel listPanel;
     SelectedFilesGroupsByRemoveStatus running;
-    running.notRemovedItemsGroupName = QStringLiteral("Removing Items");
-    running.removedItemsGroupName = QStringLiteral("Successfully Removed Items");
-    list.displayGroups(running);
-    outline->setItemExpanded(list.datasOfRows().at(1), true, false);
-    window.show();
+    SelectedFilesVC *panel = nullptr;
+    if (listAlone) {
+        listPanel.info = operation;
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea(window.get());
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *outline = new CustomOutlineView;
+        scroll->setWidget(outline);
+        layout->addWidget(scroll);
+        ownList = std::make_unique<SelectedFilesDataDisplayController>(outline, &listPanel);
+        list = ownList.get();
+        running.notRemovedItemsGroupName = QStringLiteral("Removing Items");
+        running.removedItemsGroupName = QStringLiteral("Successfully Removed Items");
+        list->displayGroups(running);
+    } else {
+        SelectedFilesVC::Environment env;
+        env.clock = std::make_shared<platform::ManualClock>();
+        env.tryToMoveToApplications = [](QWidget *, std::function<void(bool)> completion) { completion(true); };
+        ReviewPanelServices::shared().setDisableDragAndDrop([] {});
+        ReviewPanelServices::shared().setEnableDragAndDrop([] {});
+        auto *made = new SelectedFilesVC(nullptr, env);
+        window.reset(made);
+        panel = made;
+        panel->configWithData(std::make_shared<BenchDataManager>(operation));
+        operation->completeCheck();
+        panel->startRemoving();
+        list = panel->displayController();
+        if (!list || panel->state() != ReviewPanelState::running) {
+            std::fprintf(stderr, "the panel did not start its run\n");
+            return 1;
+        }
+    }
+    window->resize(kWidth, kHeight);
+    list->outlineView()->setItemExpanded(list->datasOfRows().at(1), true, false);
+    window->show();
     QCoreApplication::processEvents();
+    CustomOutlineView *outline = list->outlineView();
 
     // The baseline beside it.
     QWidget baselineWindow;
@@ -182,39 +328,52 @@ int main(int argc, char *argv[])
     // Each change marks one more application removed (the first stays, opened), as a run
     // reports them; both sides rebuild and paint.
     QElapsedTimer timer;
-    qint64 listNs = 0;
-    qint64 baselineNs = 0;
-    qint64 slowestListNs = 0;
+    std::vector<qint64> listNs;
+    std::vector<qint64> baselineNs;
+    std::vector<int> cellsPerChange;
+    listNs.reserve(std::size_t(changes));
+    baselineNs.reserve(std::size_t(changes));
     for (int change = 0; change < changes; ++change) {
         const int index = 1 + change % std::max(1, apps - 1);
         rows[index]->setIsMarkedAsRemoved(!rows[index]->isMarkedAsRemoved());
+        operation->removed = change + 1;
 
+        const int cellsBefore = list->madeCellCount();
         timer.start();
-        list.displayGroups(running);
-        window.repaint();
-        const qint64 listChange = timer.nsecsElapsed();
-        listNs += listChange;
-        slowestListNs = std::max(slowestListNs, listChange);
+        if (panel)
+            operation->notify();
+        else
+            list->displayGroups(running);
+        window->repaint();
+        listNs.push_back(timer.nsecsElapsed());
+        cellsPerChange.push_back(list->madeCellCount() - cellsBefore);
 
-        if (listOnly)
+        if (noBaseline)
             continue;
         timer.start();
         fillBaseline(model, rows, firstFiles);
         tree.expand(model.index(1, 0));
         baselineWindow.repaint();
-        baselineNs += timer.nsecsElapsed();
+        baselineNs.push_back(timer.nsecsElapsed());
     }
 
+    if (!grabPath.isEmpty())
+        window->grab().save(grabPath);
     const TableView::RowRange visible = outline->rowsInRect(outline->visibleRect());
-    const double listMs = double(listNs) / 1e6 / changes;
-    const double baselineMs = double(baselineNs) / 1e6 / changes;
-    std::printf("review list: %d applications x %d files, %d changes, %d outline rows (one application opened)\n", apps, files,
-                changes, outline->numberOfRows());
-    std::printf("  list      %.3f ms per change (slowest %.3f ms)\n", listMs, double(slowestListNs) / 1e6);
-    std::printf("  baseline  %.3f ms per change (QStandardItemModel + QTreeView, reset per change)\n", baselineMs);
-    if (!listOnly)
-        std::printf("  ratio     %.2fx (goal: within 2x)\n", listMs / baselineMs);
-    std::printf("  cells     %d made in all, %d rows on screen, %d rows in the outline\n", list.madeCellCount(), visible.length,
+    const Spread side = spreadOf(listNs);
+    const Spread base = spreadOf(baselineNs);
+    const char *name = panel ? "panel" : "list";
+    std::printf("review %s while running: %d applications x %d files, %d changes, %d outline rows (one application opened)\n",
+                name, apps, files, changes, outline->numberOfRows());
+    std::printf("  %-8s  median %.3f ms per change (mean %.3f, range %.3f-%.3f)\n", name, side.median, side.mean, side.fastest,
+                side.slowest);
+    if (!noBaseline) {
+        std::printf("  baseline  median %.3f ms per change (mean %.3f, range %.3f-%.3f; QStandardItemModel + QTreeView, reset per change)\n",
+                    base.median, base.mean, base.fastest, base.slowest);
+        std::printf("  ratio     %.2fx median, %.2fx mean (goal: within 2x)\n", side.median / base.median, side.mean / base.mean);
+    }
+    std::printf("  cells     %d made in all, at most %d in one change, %d rows on screen, %d rows in the outline\n",
+                list->madeCellCount(), *std::max_element(cellsPerChange.begin(), cellsPerChange.end()), visible.length,
                 outline->numberOfRows());
     return 0;
 }
