@@ -16,8 +16,8 @@
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/details/review/SelectedFilesDataDisplayController.h"
 #include "app/details/review/SelectedFilesVC.h"
+#include "app/details/review/tests/ReviewPanelFakes.h"
 #include "platform/Bundle.h"
-#include "platform/Clock.h"
 #include "removal/review/SelectedFilesGroups.h"
 
 #include <QtCore/QElapsedTimer>
@@ -97,87 +97,6 @@ public:
     OperationsDisplayInfoPtr info;
 };
 
-/// A removal whose run the benchmark scripts: it starts on `removeWithMainWindow`, and each
-/// `notify` tells the panel of a change, as the removal model does after each removed item.
-class BenchOperation final : public OperationsDisplayInfo, public std::enable_shared_from_this<BenchOperation>
-{
-public:
-    void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override { m_listener = listener; }
-    void iterateItemsWithBlock(const std::function<void(const RemoveDisplayItemPtr &)> &block) override
-    {
-        for (const auto &item : items)
-            block(item);
-    }
-    void checkPosibilityOfRemoveWithListener(const std::shared_ptr<RemoverDisplayRemovePossibilityCheckListener> &listener) override
-    {
-        m_checkListener = listener;
-    }
-    bool isPossibleToRemove() const override { return true; }
-    void removeWithMainWindow(const std::shared_ptr<AlertSheetHost> &, bool) override { m_processing = true; }
-    void stopOperations() override {}
-    bool isProcessing() const override { return m_processing; }
-    bool isAlreadyUseRemove() const override { return m_processing; }
-    void setIsAlreadyUseRemove(bool) override {}
-    double currentProgress() override { return double(removed) / double(std::max<qsizetype>(1, items.size())); }
-    std::int64_t countPerformedOperations() override { return removed; }
-    std::int64_t countOfItemsForPerformOperations() const override { return items.size(); }
-    quint64 calculateTotalSize() override { return 0; }
-    std::int64_t calculateTotalUniqueItemsCount() override { return items.size(); }
-    quint64 getTotalRemovedSize() const override { return 0; }
-    bool isAllOperationsPermormedSuccessfuly() const override { return false; }
-    bool wasStoppedLastTry() const override { return false; }
-    bool isErrorHintShouldBeShownWithDelay() const override { return false; }
-    void checkAlreadyAlreadyPerformedOperatiosWithCompletion(std::function<void()> completion) override
-    {
-        if (completion)
-            completion();
-    }
-    std::optional<QString> context() const override { return std::nullopt; }
-    void setContext(const std::optional<QString> &) override {}
-
-    /// The readiness check ends with the removal possible.
-    void completeCheck()
-    {
-        if (const auto listener = m_checkListener.lock())
-            listener->onRemoverDisplayInfoRemovePossibilityCheckCompleted(shared_from_this());
-    }
-    void notify()
-    {
-        if (const auto listener = m_listener.lock())
-            listener->onOperationsDisplayInfoChanged(shared_from_this());
-    }
-
-    QList<RemoveDisplayItemPtr> items;
-    std::int64_t removed = 0;
-
-private:
-    bool m_processing = false;
-    std::weak_ptr<OperationsDisplayInfoListener> m_listener;
-    std::weak_ptr<RemoverDisplayRemovePossibilityCheckListener> m_checkListener;
-};
-
-/// Opens the panel over the operation from the main window.
-class BenchDataManager final : public SelectedFilesDataManager
-{
-public:
-    explicit BenchDataManager(OperationsDisplayInfoPtr operation) : m_operation(std::move(operation)) {}
-    SelectedFilesSource source() const override { return SelectedFilesSource::mainWindow; }
-    SelectedFilesAction action() const override { return SelectedFilesAction::remove; }
-    bool isRemovingByDragAndDrop() const override { return false; }
-    void buildOperationsDisplayInfoWithCompletion(const std::function<void(const OperationsDisplayInfoPtr &)> &completion,
-                                                  const std::function<void()> &) override
-    {
-        completion(m_operation);
-    }
-    SelectedFilesGroupsPtr provideMainGroupsPresentation() override { return std::make_shared<SelectedFilesGroupsByType>(); }
-    QString dialogTitleAtStart() const override { return QStringLiteral("Review"); }
-    void ifNeedValidateIsAlreadyFullyRemovedInfo(const OperationsDisplayInfoPtr &, std::function<void()>) override {}
-    void didSuccessfullyRemoved() override {}
-
-private:
-    OperationsDisplayInfoPtr m_operation;
-};
-
 int argValue(const QStringList &args, const QString &name, int fallback)
 {
     const qsizetype at = args.indexOf(name);
@@ -247,7 +166,10 @@ int main(int argc, char *argv[])
     // The rows' and the panel's images, as the program shows them.
     platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_PATH));
 
-    const auto operation = std::make_shared<BenchOperation>();
+    // A removal whose run the benchmark scripts: each `notify` tells the panel of a change, as
+    // the removal model does after each removed item.
+    const auto operation = std::make_shared<test::ScriptedOperation>();
+    operation->uniqueCount = apps;
     QList<std::shared_ptr<RemoveDisplayAppItem>> rows;
     QStringList firstFiles;
     for (int a = 0; a < apps; ++a) {
@@ -266,6 +188,7 @@ int main(int argc, char *argv[])
 
     // Either the whole panel, its run started, or the list alone in a window of the panel's size;
     // the first application opened in both.
+    test::PanelWorld world; // the panel's surroundings, on a manual clock
     std::unique_ptr<QWidget> window;
     SelectedFilesDataDisplayController *list = nullptr;
     std::unique_ptr<SelectedFilesDataDisplayController> ownList;
@@ -289,15 +212,13 @@ int main(int argc, char *argv[])
         running.removedItemsGroupName = QStringLiteral("Successfully Removed Items");
         list->displayGroups(running);
     } else {
-        SelectedFilesVC::Environment env;
-        env.clock = std::make_shared<platform::ManualClock>();
-        env.tryToMoveToApplications = [](QWidget *, std::function<void(bool)> completion) { completion(true); };
+        world.useRecordingList = false;
         ReviewPanelServices::shared().setDisableDragAndDrop([] {});
         ReviewPanelServices::shared().setEnableDragAndDrop([] {});
-        auto *made = new SelectedFilesVC(nullptr, env);
+        auto *made = new SelectedFilesVC(nullptr, world.environment());
         window.reset(made);
         panel = made;
-        panel->configWithData(std::make_shared<BenchDataManager>(operation));
+        panel->configWithData(std::make_shared<test::ScriptedDataManager>(operation));
         operation->completeCheck();
         panel->startRemoving();
         list = panel->displayController();
@@ -336,8 +257,12 @@ int main(int argc, char *argv[])
     for (int change = 0; change < changes; ++change) {
         const int index = 1 + change % std::max(1, apps - 1);
         rows[index]->setIsMarkedAsRemoved(!rows[index]->isMarkedAsRemoved());
-        operation->removed = change + 1;
+        operation->performed = change + 1;
+        operation->progress = double(change + 1) / double(changes);
 
+        // What the event loop runs between the run's reports (the bar's and button's animations)
+        // is not part of a change.
+        QCoreApplication::processEvents();
         const int cellsBefore = list->madeCellCount();
         timer.start();
         if (panel)
