@@ -297,8 +297,8 @@ int main(int argc, char *argv[])
                     base.median, base.mean, base.fastest, base.slowest);
         std::printf("  ratio     %.2fx median, %.2fx mean (goal: within 2x)\n", side.median / base.median, side.mean / base.mean);
     }
-    std::printf("  cells     %d made in all, at most %d in one change, %d rows on screen, %d rows in the outline\n",
-                list->madeCellCount(), *std::max_element(cellsPerChange.begin(), cellsPerChange.end()), visible.length,
-                outline->numberOfRows());
+    std::printf("  cells     %d made in all (%d during the changes, at most %d in one), %d rows on screen, %d rows in the outline\n",
+                list->madeCellCount(), std::accumulate(cellsPerChange.begin(), cellsPerChange.end(), 0),
+                *std::max_element(cellsPerChange.begin(), cellsPerChange.end()), visible.length, outline->numberOfRows());
     return 0;
 }
