@@ -1,16 +1,23 @@
-// The review list offscreen over a removal model of 1,000 applications of 100 files each (the
+// The review panel offscreen while it runs a removal of 1,000 applications of 100 files each (the
 // first application opened), through 1,000 model changes as a run makes them: one more
-// application marked removed, the rows rebuilt by the running grouping, the outline reloaded and
-// the window painted. The baseline puts the same rows (two group titles, the application rows
-// with their spacers, the group ends, the opened application's files) into a QStandardItemModel
-// behind a QTreeView, reset and painted per change, in the same run. Prints the time per change
-// of both, the ratio (goal: within 2x), and the cells the list made against the rows on screen
-// (goal: cells only for the visible rows).
+// application marked removed, the model's change reported to the panel, which moves its bar,
+// rebuilds the rows by the running grouping and reloads the outline, and the window painted. The
+// baseline puts the same rows (two group titles, the application rows with their spacers, the
+// group ends, the opened application's files) into a QStandardItemModel behind a QTreeView,
+// reset and painted per change, in the same run. Prints the time per change of both (median,
+// mean and range), the ratio (goal: within 2x), and the cells the list made against the rows on
+// screen (goal: cells only for the visible rows).
 //
-//   QT_QPA_PLATFORM=offscreen purgo_bench_reviewlist [--apps N] [--files N] [--changes N] [--list-only]
+//   QT_QPA_PLATFORM=offscreen purgo_bench_reviewlist [--apps N] [--files N] [--changes N]
+//       [--list]          the list alone, without the panel around it
+//       [--no-baseline]   the panel (or list) only, for profiling
+//       [--grab FILE]     saves the panel (or list) after the last change as a picture
 
+#include "app/details/review/ReviewPanelServices.h"
 #include "app/details/review/SelectedFilesDataDisplayController.h"
-#include "removal/review/RemoverDisplayInfo.h"
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/details/review/tests/ReviewPanelFakes.h"
+#include "platform/Bundle.h"
 #include "removal/review/SelectedFilesGroups.h"
 
 #include <QtCore/QElapsedTimer>
@@ -20,8 +27,11 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -78,7 +88,8 @@ private:
     QString m_name;
 };
 
-class Panel final : public SelectedFilesDataDisplayControllerDelegate
+/// The list's panel when the list is driven alone.
+class ListPanel final : public SelectedFilesDataDisplayControllerDelegate
 {
 public:
     bool isRemovingProcessing() const override { return true; }
@@ -116,6 +127,28 @@ void fillBaseline(QStandardItemModel &model, const QList<std::shared_ptr<RemoveD
     }
 }
 
+/// The median and the range of per-change times, in milliseconds.
+struct Spread
+{
+    double median = 0;
+    double fastest = 0;
+    double slowest = 0;
+    double mean = 0;
+};
+
+Spread spreadOf(std::vector<qint64> ns)
+{
+    Spread spread;
+    if (ns.empty())
+        return spread;
+    std::sort(ns.begin(), ns.end());
+    spread.median = double(ns[ns.size() / 2]) / 1e6;
+    spread.fastest = double(ns.front()) / 1e6;
+    spread.slowest = double(ns.back()) / 1e6;
+    spread.mean = double(std::accumulate(ns.begin(), ns.end(), qint64(0))) / 1e6 / double(ns.size());
+    return spread;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -125,9 +158,18 @@ int main(int argc, char *argv[])
     const int apps = argValue(args, QStringLiteral("--apps"), 1000);
     const int files = argValue(args, QStringLiteral("--files"), 100);
     const int changes = argValue(args, QStringLiteral("--changes"), 1000);
-    const bool listOnly = args.contains(QStringLiteral("--list-only")); // for profiling the list
+    const bool listAlone = args.contains(QStringLiteral("--list"));
+    const bool noBaseline = args.contains(QStringLiteral("--no-baseline")); // for profiling
+    const QString grabPath = args.indexOf(QStringLiteral("--grab")) >= 0 && args.indexOf(QStringLiteral("--grab")) + 1 < args.size()
+                                 ? args.at(args.indexOf(QStringLiteral("--grab")) + 1)
+                                 : QString();
+    // The rows' and the panel's images, as the program shows them.
+    platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_PATH));
 
-    const auto info = RemoverDisplayInfo::make();
+    // A removal whose run the benchmark scripts: each `notify` tells the panel of a change, as
+    // the removal model does after each removed item.
+    const auto operation = std::make_shared<test::ScriptedOperation>();
+    operation->uniqueCount = apps;
     QList<std::shared_ptr<RemoveDisplayAppItem>> rows;
     QStringList firstFiles;
     for (int a = 0; a < apps; ++a) {
@@ -140,31 +182,56 @@ int main(int argc, char *argv[])
         }
         auto row = RemoveDisplayAppItemFactory{application, std::nullopt, RemoveDisplayAppItemRemoveType::Whole}.buildItem();
         row->cacheInfo();
-        info->addRemoveDisplayItem(row);
+        operation->items.append(row);
         rows.append(row);
     }
 
-    // The list, in a window of the panel's size, the first application opened.
-    Panel panel;
-    panel.info = info;
-    QWidget window;
-    window.resize(kWidth, kHeight);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(&window);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *outline = new CustomOutlineView;
-    scroll->setWidget(outline);
-    layout->addWidget(scroll);
-    SelectedFilesDataDisplayController list(outline, &panel);
+    // Either the whole panel, its run started, or the list alone in a window of the panel's size;
+    // the first application opened in both.
+    test::PanelWorld world; // the panel's surroundings, on a manual clock
+    std::unique_ptr<QWidget> window;
+    SelectedFilesDataDisplayController *list = nullptr;
+    std::unique_ptr<SelectedFilesDataDisplayController> ownList;
+    ListPanel listPanel;
     SelectedFilesGroupsByRemoveStatus running;
-    running.notRemovedItemsGroupName = QStringLiteral("Removing Items");
-    running.removedItemsGroupName = QStringLiteral("Successfully Removed Items");
-    list.displayGroups(running);
-    outline->setItemExpanded(list.datasOfRows().at(1), true, false);
-    window.show();
+    SelectedFilesVC *panel = nullptr;
+    if (listAlone) {
+        listPanel.info = operation;
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea(window.get());
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *outline = new CustomOutlineView;
+        scroll->setWidget(outline);
+        layout->addWidget(scroll);
+        ownList = std::make_unique<SelectedFilesDataDisplayController>(outline, &listPanel);
+        list = ownList.get();
+        running.notRemovedItemsGroupName = QStringLiteral("Removing Items");
+        running.removedItemsGroupName = QStringLiteral("Successfully Removed Items");
+        list->displayGroups(running);
+    } else {
+        world.useRecordingList = false;
+        ReviewPanelServices::shared().setDisableDragAndDrop([] {});
+        ReviewPanelServices::shared().setEnableDragAndDrop([] {});
+        auto *made = new SelectedFilesVC(nullptr, world.environment());
+        window.reset(made);
+        panel = made;
+        panel->configWithData(std::make_shared<test::ScriptedDataManager>(operation));
+        operation->completeCheck();
+        panel->startRemoving();
+        list = panel->displayController();
+        if (!list || panel->state() != ReviewPanelState::running) {
+            std::fprintf(stderr, "the panel did not start its run\n");
+            return 1;
+        }
+    }
+    window->resize(kWidth, kHeight);
+    list->outlineView()->setItemExpanded(list->datasOfRows().at(1), true, false);
+    window->show();
     QCoreApplication::processEvents();
+    CustomOutlineView *outline = list->outlineView();
 
     // The baseline beside it.
     QWidget baselineWindow;
@@ -182,39 +249,56 @@ int main(int argc, char *argv[])
     // Each change marks one more application removed (the first stays, opened), as a run
     // reports them; both sides rebuild and paint.
     QElapsedTimer timer;
-    qint64 listNs = 0;
-    qint64 baselineNs = 0;
-    qint64 slowestListNs = 0;
+    std::vector<qint64> listNs;
+    std::vector<qint64> baselineNs;
+    std::vector<int> cellsPerChange;
+    listNs.reserve(std::size_t(changes));
+    baselineNs.reserve(std::size_t(changes));
     for (int change = 0; change < changes; ++change) {
         const int index = 1 + change % std::max(1, apps - 1);
         rows[index]->setIsMarkedAsRemoved(!rows[index]->isMarkedAsRemoved());
+        operation->performed = change + 1;
+        operation->progress = double(change + 1) / double(changes);
 
+        // What the event loop runs between the run's reports (the bar's and button's animations)
+        // is not part of a change.
+        QCoreApplication::processEvents();
+        const int cellsBefore = list->madeCellCount();
         timer.start();
-        list.displayGroups(running);
-        window.repaint();
-        const qint64 listChange = timer.nsecsElapsed();
-        listNs += listChange;
-        slowestListNs = std::max(slowestListNs, listChange);
+        if (panel)
+            operation->notify();
+        else
+            list->displayGroups(running);
+        window->repaint();
+        listNs.push_back(timer.nsecsElapsed());
+        cellsPerChange.push_back(list->madeCellCount() - cellsBefore);
 
-        if (listOnly)
+        if (noBaseline)
             continue;
         timer.start();
         fillBaseline(model, rows, firstFiles);
         tree.expand(model.index(1, 0));
         baselineWindow.repaint();
-        baselineNs += timer.nsecsElapsed();
+        baselineNs.push_back(timer.nsecsElapsed());
     }
 
+    if (!grabPath.isEmpty())
+        window->grab().save(grabPath);
     const TableView::RowRange visible = outline->rowsInRect(outline->visibleRect());
-    const double listMs = double(listNs) / 1e6 / changes;
-    const double baselineMs = double(baselineNs) / 1e6 / changes;
-    std::printf("review list: %d applications x %d files, %d changes, %d outline rows (one application opened)\n", apps, files,
-                changes, outline->numberOfRows());
-    std::printf("  list      %.3f ms per change (slowest %.3f ms)\n", listMs, double(slowestListNs) / 1e6);
-    std::printf("  baseline  %.3f ms per change (QStandardItemModel + QTreeView, reset per change)\n", baselineMs);
-    if (!listOnly)
-        std::printf("  ratio     %.2fx (goal: within 2x)\n", listMs / baselineMs);
-    std::printf("  cells     %d made in all, %d rows on screen, %d rows in the outline\n", list.madeCellCount(), visible.length,
-                outline->numberOfRows());
+    const Spread side = spreadOf(listNs);
+    const Spread base = spreadOf(baselineNs);
+    const char *name = panel ? "panel" : "list";
+    std::printf("review %s while running: %d applications x %d files, %d changes, %d outline rows (one application opened)\n",
+                name, apps, files, changes, outline->numberOfRows());
+    std::printf("  %-8s  median %.3f ms per change (mean %.3f, range %.3f-%.3f)\n", name, side.median, side.mean, side.fastest,
+                side.slowest);
+    if (!noBaseline) {
+        std::printf("  baseline  median %.3f ms per change (mean %.3f, range %.3f-%.3f; QStandardItemModel + QTreeView, reset per change)\n",
+                    base.median, base.mean, base.fastest, base.slowest);
+        std::printf("  ratio     %.2fx median, %.2fx mean (goal: within 2x)\n", side.median / base.median, side.mean / base.mean);
+    }
+    std::printf("  cells     %d made in all (%d during the changes, at most %d in one), %d rows on screen, %d rows in the outline\n",
+                list->madeCellCount(), std::accumulate(cellsPerChange.begin(), cellsPerChange.end(), 0),
+                *std::max_element(cellsPerChange.begin(), cellsPerChange.end()), visible.length, outline->numberOfRows());
     return 0;
 }
