@@ -333,6 +333,45 @@ TEST_F(DragAndDropManagerTest, ClosingThePanelForgetsItsRequestsAndResetsAreMark
     Q_UNUSED(notes);
 }
 
+TEST_F(DragAndDropManagerTest, CommonFilesQuestionDecidesWhetherTheBatchRuns)
+{
+    const QString notes = listed(QStringLiteral("Notes"));
+    const auto entry = std::static_pointer_cast<FakeEntry>(apps->byPath.value(notes));
+    const AppDependencyItemPtr shared = item(file(QStringLiteral("group.plist")), kPreferences);
+    entry->getDependencies()->addDependencyItem(shared, kPreferences);
+    const auto other = FakeEntry::make(QStringLiteral("com.example.other"));
+    other->getDependencies()->addDependencyItem(shared, kPreferences);
+    drainMainQueue();
+    ASSERT_TRUE(shared->isShared());
+
+    std::vector<std::function<void(bool)>> questions;
+    manager->setCommonFilesQuestion([&](std::function<void(bool)> completion) { questions.push_back(std::move(completion)); });
+
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed ? "confirmed" : "cancelled");
+        questions.clear();
+        host.shown.clear();
+        host.dialog.reset();
+        apps->pendingTasks.clear();
+        const auto batch = manager->sessionState();
+        manager->uninstallPaths({notes});
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(apps->running.empty()) << "nothing runs before the answer";
+        questions.front()(confirmed);
+        if (!confirmed) {
+            EXPECT_NE(manager->sessionState(), batch) << "a cancelled batch finishes at once";
+            EXPECT_TRUE(apps->running.empty());
+            EXPECT_EQ(apps->pendingTasks.size(), 1u) << "its task stays queued for the next operation";
+            EXPECT_TRUE(host.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(apps->running.size(), 1u);
+        apps->completeOperation();
+        EXPECT_NE(manager->sessionState(), batch);
+        EXPECT_EQ(host.shown.size(), 1u);
+    }
+}
+
 TEST_F(DragAndDropManagerTest, DropModelHandsOverOnlyThePathsOfTheCurrentDrag)
 {
     const QString notes = listed(QStringLiteral("Notes"));
