@@ -61,20 +61,22 @@ void BottomBarVC::loadView()
     m_progressIndicator = new PGProgressIndicator(m_progressInfoContainer);
     m_progressIndicator->setFixedSize(16, 16);
     m_progressLabel = new TQTextField(m_progressInfoContainer);
-    progressLayout->addWidget(m_progressIndicator);
+    m_progressLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    progressLayout->addWidget(m_progressIndicator, 0, Qt::AlignVCenter);
     progressLayout->addWidget(m_progressLabel, 1);
     layout->addWidget(m_progressInfoContainer, 1);
 
     m_sizeContainer = new QWidget(root);
     auto *sizeLayout = new QHBoxLayout(m_sizeContainer);
     sizeLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_sizeContainer, 1);
+    layout->addWidget(m_sizeContainer, 0);
 
     m_warningContainer = new QWidget(root);
     auto *warningLayout = new QHBoxLayout(m_warningContainer);
     warningLayout->setContentsMargins(0, 0, 0, 0);
     m_warningLabel = new TQTextField(m_warningContainer);
-    warningLayout->addWidget(m_warningLabel);
+    m_warningLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    warningLayout->addWidget(m_warningLabel, 1);
     layout->addWidget(m_warningContainer, 1);
 
     layout->addStretch(0);
@@ -83,7 +85,8 @@ void BottomBarVC::loadView()
     m_tempForLayoutRemoveButton = new QWidget(root);
     m_tempForLayoutRemoveButton->hide();
     m_removeButton = new TwoStyledButtonWithTrackingArea(root);
-    m_removeButton->setMinimumSize(140, 40);
+    m_removeButton->setFixedSize(140, 40);
+    m_removeButton->setImagePosition(ImagePosition::imageOverlaps);
     layout->addWidget(m_removeButton);
     setView(root);
 }
