@@ -1,10 +1,13 @@
 #include "app/shell/wiring/MainWindowWiring.h"
 
 #include "app/main-window/controls/AppGroupHelpWC.h"
+#include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
 #include "app/shell/ui/ShellMainWindow.h"
 #include "app/shell/ui/SupportDialogFactory.h"
 #include "apps/ApplicationDirectoryHooks.h"
+#include "extensions/manager/ExtManager.h"
+#include "extensions/model/ExtGroups.h"
 #include "kb/domains/BundleIdentifierStrings.h"
 #include "leftovers/files/FileLayerServices.h"
 #include "preferences/ShellDefaults.h"
@@ -62,6 +65,12 @@ void wireMainWindow()
 
     TasksAppServices::instance().showSupportDialog = [](const std::shared_ptr<AlertSheetHost> &host) {
         TQSupportDialogFactory::shared().showSupportDialog(windowOfHost(host));
+    };
+
+    // Showing the extensions or the startup screen clears the extension groups' newest counts.
+    ExtensionsNewestCounts::resetCountOfNewestItems() = [] {
+        if (const auto manager = extensions::ExtManager::sharedManager(); manager && manager->groups())
+            manager->groups()->resetCountOfNewestItems();
     };
 
     ShellResetHooks hooks = ShellResetHooks::current();

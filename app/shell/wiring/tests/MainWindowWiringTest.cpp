@@ -2,7 +2,11 @@
 #include "app/shell/wiring/MainWindowWiring.h"
 
 #include "app/main-window/controls/AppGroupHelpWC.h"
+#include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
+#include "apps/list/NewestItemsCounter.h"
+#include "extensions/manager/ExtManager.h"
+#include "extensions/model/ExtGroups.h"
 #include "app/shell/ui/SupportDialogFactory.h"
 #include "leftovers/files/FileLayerServices.h"
 #include "packages/common-controls/windows/SupportDialog.h"
@@ -135,6 +139,19 @@ TEST_F(MainWindowWiringTest, TaskLayerOpensTheSupportDialog)
     TasksAppServices::instance().showSupportDialog(std::make_shared<WindowAlertSheetHost>(&window));
     EXPECT_TRUE(waitFor([&] { return dialog->isVisible(); }));
     dialog->close();
+}
+
+TEST_F(MainWindowWiringTest, ShowingTheExtensionsClearsTheGroupsNewestCount)
+{
+    const auto groups = extensions::ExtManager::sharedManager()->groups();
+    ASSERT_TRUE(groups);
+    NewestItemsCounter &counter = groups->newestItemsCounter();
+    counter.setCanReset(true);
+    counter.setValueForReset(3);
+    ASSERT_EQ(groups->countOfNewestItems(), 3);
+    ASSERT_TRUE(ExtensionsNewestCounts::resetCountOfNewestItems());
+    ExtensionsNewestCounts::resetCountOfNewestItems()();
+    EXPECT_EQ(groups->countOfNewestItems(), 0);
 }
 
 TEST_F(MainWindowWiringTest, SettingsResetHasAMainWindowFrameStepAndKeepsTheOthers)
