@@ -247,6 +247,11 @@ void QuickRemoveViewController::makeFirstResponder()
         right->makeFirstResponder();
 }
 
+AppDependenciesVC *QuickRemoveViewController::dependeciesVC() const
+{
+    return m_dependeciesVC;
+}
+
 void QuickRemoveViewController::setController(AppDependenciesHost *controller)
 {
     m_dependeciesVC->setController(controller);

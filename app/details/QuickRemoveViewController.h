@@ -40,7 +40,7 @@ public:
     void setLeftNextResponder(const std::shared_ptr<MoveResponderProtocol> &responder) override;
     void setRightNextResponder(const std::shared_ptr<MoveResponderProtocol> &responder) override;
     [[nodiscard]] QWidget *containerView() override { return view(); }
-    [[nodiscard]] AppDependenciesVC *dependeciesVC() const override { return m_dependeciesVC; }
+    [[nodiscard]] AppDependenciesVC *dependeciesVC() const override;
 
     [[nodiscard]] QWidget *generalInformationContainer() const { return m_generalInformationContainer; }
     [[nodiscard]] QWidget *dependenciesContainerView() const { return m_dependenciesContainerView; }

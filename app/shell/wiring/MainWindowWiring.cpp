@@ -1,5 +1,6 @@
 #include "app/shell/wiring/MainWindowWiring.h"
 
+#include "app/details/QuickRemoveViewController.h"
 #include "app/main-window/controls/AppGroupHelpWC.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
@@ -72,6 +73,9 @@ void wireMainWindow()
         if (const auto manager = extensions::ExtManager::sharedManager(); manager && manager->groups())
             manager->groups()->resetCountOfNewestItems();
     };
+
+    // The service-files pane of an installed application.
+    registerQuickRemoveViewController();
 
     ShellResetHooks hooks = ShellResetHooks::current();
     hooks.resetMainWindowFrame = &resetMainWindowFrame;
