@@ -11,6 +11,7 @@
 #include "app/shell/wiring/InstallWiring.h"
 #include "app/shell/wiring/AppsListWiring.h"
 #include "app/shell/wiring/MainWindowControlsWiring.h"
+#include "app/shell/wiring/MainWindowWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
     purgo::wireShellUi();
     purgo::wireAccess();
     purgo::wireAccessStart();
+    purgo::wireMainWindow();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Purgo"));
