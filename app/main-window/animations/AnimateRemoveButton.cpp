@@ -19,6 +19,11 @@
 
 namespace purgo {
 
+RemoveAnimationViewBase *AnimationButtonTitleView::iconView() const
+{
+    return m_tV;
+}
+
 Q_LOGGING_CATEGORY(lcRemoveButton, "purgo.remove-button")
 
 std::optional<TrashIconState> trashIconStateFromRawValue(qint64 rawValue)

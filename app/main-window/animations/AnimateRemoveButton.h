@@ -67,7 +67,7 @@ public:
     [[nodiscard]] TQTextField *titleLabel() const { return m_titleLabel; }
     [[nodiscard]] View *trashViewContainer() const { return m_trashViewContainer; }
     /// The current icon view (owned by the slot), or null.
-    [[nodiscard]] RemoveAnimationViewBase *iconView() const { return m_tV; }
+    [[nodiscard]] RemoveAnimationViewBase *iconView() const;
     /// The slot's leading offset: 0 with the icon, −30 without it.
     [[nodiscard]] double iconLeadingConstant() const { return m_iconLeadingConstant; }
     /// The width the content needs.

@@ -10,6 +10,7 @@
 #include "packages/cocoa/LayerHostView.h"
 
 #include <QtCore/QtMath>
+#include <QtGui/QPainter>
 #include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
 
