@@ -1,0 +1,385 @@
+#include "app/main-window/window/ApplicationsVC.h"
+
+#include "app/details/AppsServiceFilesController.h"
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/details/review/SelectedFilesVCPresenterFromApp.h"
+#include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
+#include "app/main-window/selection/RemainsEmptyViewSelectionManger.h"
+#include "app/main-window/window/ToolBarVC.h"
+#include "app/texts/DependenciesEmptySelectionStateViewControllerLocalizable.h"
+#include "app/ui-kit/views/SmallViews.h"
+#include "apps/ApplicationsDirectoryLightScanner.h"
+#include "apps/list/AppsListManager.h"
+#include "removal/review/RemoveRequests.h"
+#include "removal/review/TrashManager.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QVBoxLayout>
+
+namespace purgo {
+
+namespace {
+
+constexpr int kLeftMenuWidth = 200;
+constexpr int kToolbarHeight = 52;
+constexpr int kBottomBarHeight = 64;
+constexpr int kListColumnWidth = 400;
+
+/// Hears the remove mode for the screen (held by the manager weakly; the screen holds it).
+class RemoveModeRelay final : public AppsRemoveModeManagerListener
+{
+public:
+    explicit RemoveModeRelay(std::function<void(bool expert)> changed) : m_changed(std::move(changed)) {}
+    void appsRemoveModeManagerModeChanged(AppsRemoveModeManager &manager) override { m_changed(manager.isExpertModeTurnOn()); }
+    void appsRemoveModeManagerEnabledStateChanged(AppsRemoveModeManager &) override {}
+
+private:
+    std::function<void(bool)> m_changed;
+};
+
+QWidget *container(QWidget *parent, const char *name)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return widget;
+}
+
+void fill(QWidget *host, QWidget *child)
+{
+    child->setParent(host);
+    host->layout()->addWidget(child);
+    child->show();
+}
+
+} // namespace
+
+ApplicationsVC::ApplicationsVC(Private, Hooks hooks) : m_hooks(std::move(hooks))
+{
+    if (!m_hooks.startScan)
+        m_hooks.startScan = [] {
+            ApplicationsDirectoryLightScanner::shared()->rescanWithCompletion({});
+            AppsListManager::sharedManager()->rescan();
+        };
+    if (!m_hooks.isExpertMode)
+        m_hooks.isExpertMode = [] { return AppsRemoveModeManager::shared()->isExpertModeTurnOn(); };
+}
+
+ApplicationsVC::~ApplicationsVC()
+{
+    if (m_modeRelay)
+        AppsRemoveModeManager::shared()->removeListener(m_modeRelay);
+    delete m_view.data();
+}
+
+std::shared_ptr<ApplicationsVC> ApplicationsVC::make(Hooks hooks)
+{
+    auto screen = std::make_shared<ApplicationsVC>(Private{}, std::move(hooks));
+    screen->setUp();
+    return screen;
+}
+
+void ApplicationsVC::setUp()
+{
+    m_view = new QWidget;
+    m_view->setObjectName(QStringLiteral("ApplicationsVC"));
+    m_view->setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(m_view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_toolbarContainer = container(m_view, "toolbarContainer");
+    m_toolbarContainer->setFixedHeight(kToolbarHeight);
+    outer->addWidget(m_toolbarContainer);
+
+    auto *middle = new QWidget(m_view);
+    middle->setObjectName(QStringLiteral("middleContainerView"));
+    auto *row = new QHBoxLayout(middle);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_leftMenuContainer = container(middle, "leftMenuContainer");
+    m_leftMenuContainer->setFixedWidth(kLeftMenuWidth);
+    // Until the left menu lands, its column is an empty panel of the same width.
+    m_leftMenuContainer->setStyleSheet(QStringLiteral("#leftMenuContainer { background: #1E2233; }"));
+    row->addWidget(m_leftMenuContainer);
+    m_splitView = new QSplitter(Qt::Horizontal, middle);
+    m_splitView->setObjectName(QStringLiteral("splitView"));
+    m_splitView->setChildrenCollapsible(false);
+    m_appsListContainer = container(m_splitView, "appsListContainer");
+    m_appsDependeciesContainer = container(m_splitView, "appsDependeciesContainer");
+    m_splitView->addWidget(m_appsListContainer);
+    m_splitView->addWidget(m_appsDependeciesContainer);
+    m_splitView->setStretchFactor(0, 0);
+    m_splitView->setStretchFactor(1, 1);
+    m_splitView->setSizes({kListColumnWidth, 1000});
+    row->addWidget(m_splitView, 1);
+    m_activeMenuItemContentContainer = container(middle, "activeMenuItemContentContainer");
+    m_activeMenuItemContentContainer->hide();
+    row->addWidget(m_activeMenuItemContentContainer, 1);
+    outer->addWidget(middle, 1);
+
+    m_bottombarContainer = container(m_view, "bottombarContainer");
+    m_bottombarContainer->setFixedHeight(kBottomBarHeight);
+    outer->addWidget(m_bottombarContainer);
+
+    // The concurrent-selection questions and the remains picture.
+    m_alerts = std::make_shared<ConcurrentSelectionAlertManager>();
+
+    // The central column: the applications list.
+    const std::weak_ptr<ApplicationsVC> self = shared_from_this();
+    m_appsListVC = AppsListVC::make(self, self, AppsListManager::sharedManager());
+    m_appsListVC->setDelegate(self);
+    fill(m_appsListContainer, m_appsListVC->view());
+    m_remainsSelection = RemainsEmptyViewSelectionManger::make(m_appsListVC);
+
+    // The right pane.
+    m_serviceFiles = std::make_shared<AppsServiceFilesController>();
+    m_serviceFiles->setApplicationVC(this);
+    m_container = std::make_unique<AppDependenciesContainerController>(m_appsDependeciesContainer);
+    m_container->setController(self);
+    m_container->setDelegate(self);
+    m_container->setEmptySelectionDataSource(self);
+    m_container->setEmptySearchQueryDataSource(m_appsListVC);
+    m_container->setAppsServiceFilesVC(m_serviceFiles);
+    m_container->setShouldShowScanningState(AppsListManager::sharedManager()->isScanning());
+    m_container->updateAsync();
+
+    // The toolbar and the bottom bar.
+    m_toolBarVC = new ToolBarVC(m_toolbarContainer);
+    m_toolBarVC->setParent(this);
+    fill(m_toolbarContainer, m_toolBarVC->view());
+    m_toolBarVC->awakeFromNib();
+    auto *bar = new QWidget(m_bottombarContainer);
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 12, 24, 12);
+    barRow->addStretch(1);
+    m_removeButton = new QPushButton(QStringLiteral("Remove"), bar);
+    m_removeButton->setObjectName(QStringLiteral("removeButton"));
+    m_removeButton->setMinimumWidth(140);
+    QObject::connect(m_removeButton, &QPushButton::clicked, this, [this] { bottomBarOnActionButtonPressed(); });
+    barRow->addWidget(m_removeButton);
+    fill(m_bottombarContainer, bar);
+
+    // Leaving expert mode deselects every application (on the next turn of the main queue).
+    m_modeRelay = std::make_shared<RemoveModeRelay>([self](bool expert) {
+        if (expert)
+            return;
+        QTimer::singleShot(0, qApp, [self] {
+            if (const auto screen = self.lock())
+                screen->m_appsListVC->deselectAllApplications();
+        });
+    });
+    AppsRemoveModeManager::shared()->addListener(m_modeRelay);
+
+    screenStateDidChange();
+    updateRemoveStatus();
+}
+
+void ApplicationsVC::viewDidAppear()
+{
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_hooks.startScan();
+}
+
+// Screens ---------------------------------------------------------------------------------------
+
+void ApplicationsVC::showScreen(ScreenState state, bool makeCenterColumnActive)
+{
+    const ScreenState old = m_screenState;
+    if (state != old && (old == ScreenStateApplications || old == ScreenStateRemains))
+        m_appsListVC->willHide();
+    setScreenState(state);
+    if (state == ScreenStateApplications || state == ScreenStateRemains) {
+        placeCentralColumn(m_appsListVC->view());
+        m_appsListVC->didShow();
+    } else if (state != ScreenStateAdvertisement) {
+        // The lists of the other screens come with their own pieces; until then an empty column.
+        if (!m_placeholderColumn)
+            m_placeholderColumn = new QWidget;
+        placeCentralColumn(m_placeholderColumn);
+    }
+    updateRemoveStatus();
+    updateShouldShowEmptySelectionState();
+    if (makeCenterColumnActive && m_appsListContainer->isVisible())
+        m_appsListContainer->setFocus();
+}
+
+void ApplicationsVC::placeCentralColumn(QWidget *column)
+{
+    for (QWidget *child : m_appsListContainer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child != column) {
+            m_appsListContainer->layout()->removeWidget(child);
+            child->hide();
+        }
+    }
+    if (column->parentWidget() != m_appsListContainer)
+        fill(m_appsListContainer, column);
+    column->show();
+}
+
+void ApplicationsVC::setScreenState(ScreenState state)
+{
+    if (state == m_screenState)
+        return;
+    m_screenState = state;
+    screenStateDidChange();
+}
+
+void ApplicationsVC::screenStateDidChange()
+{
+    const bool advertisement = m_screenState == ScreenStateAdvertisement;
+    m_bottombarContainer->setVisible(!advertisement);
+    m_splitView->setVisible(!advertisement);
+    m_activeMenuItemContentContainer->setVisible(advertisement);
+}
+
+bool ApplicationsVC::isScanning() const
+{
+    return m_container->shouldShowScanningState();
+}
+
+void ApplicationsVC::updateShouldShowEmptySelectionState()
+{
+    bool empty = false;
+    switch (m_screenState) {
+    case ScreenStateApplications:
+    case ScreenStateRemains:
+        empty = m_serviceFiles->selectedAppItem() == nullptr;
+        break;
+    case ScreenStateAdvertisement:
+        empty = false;
+        break;
+    default:
+        // The panes of the other screens come with their pieces; until then nothing is selected.
+        empty = true;
+        break;
+    }
+    m_container->setShouldShowEmptySelectionState(empty);
+}
+
+// The list's reports ----------------------------------------------------------------------------
+
+void ApplicationsVC::appsListVCSelectedAppItem(AppsListVC &, const AppsContainerPtr &item, std::int32_t filterState, bool isLeftover)
+{
+    m_serviceFiles->setSelectedAppItem(item, filterState, isLeftover);
+    updateShouldShowEmptySelectionState();
+    m_container->updateStateForced();
+    if (item && !isLeftover) {
+        TrashManager::sharedInstance()->setApplicationToUninstall(item);
+        if (!m_hooks.isExpertMode())
+            updateRemoveStatus();
+    }
+}
+
+void ApplicationsVC::onScanStarted()
+{
+    m_container->setShouldShowScanningState(true);
+}
+
+void ApplicationsVC::onScanFinished()
+{
+    m_container->setShouldShowScanningState(false);
+}
+
+void ApplicationsVC::updateRemainsCheckbox()
+{
+    if (m_remainsSelection)
+        m_remainsSelection->forceUpdate();
+}
+
+void ApplicationsVC::showUserFolderOpenPanel(std::function<void(bool granted)> completion)
+{
+    // The folder-access flow belongs to the start-up access steps; here access is never granted.
+    if (completion)
+        completion(false);
+}
+
+void ApplicationsVC::updateRemoveStatus()
+{
+    if (!m_removeButton)
+        return;
+    bool enabled = false;
+    if (m_screenState == ScreenStateApplications && !m_hooks.isExpertMode())
+        enabled = TrashManager::sharedInstance()->applicationToUninstall() != nullptr || m_appsListVC->getSelectedAppItem() != nullptr;
+    else if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        enabled = m_appsListVC->isSomeItemsSelectedForRemove();
+    m_removeButton->setEnabled(enabled);
+}
+
+// The right pane's questions --------------------------------------------------------------------
+
+void ApplicationsVC::appDepenciesContainerChangedOnContoller(const ViewControllerPtr &)
+{
+    // The keyboard neighbours are linked by the left menu once it lands.
+}
+
+bool ApplicationsVC::shouldDescribeReasonOfBeingEmpty() const
+{
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        return m_appsListVC->shouldDescribeReasonOfBeingEmpty();
+    return false;
+}
+
+std::optional<QString> ApplicationsVC::buildRightPanelDescriptionLabel() const
+{
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        return m_appsListVC->buildRightPanelDescriptionLabel();
+    return std::nullopt;
+}
+
+std::optional<QImage> ApplicationsVC::buildRightPanelIcon() const
+{
+    switch (m_screenState) {
+    case ScreenStateApplications:
+        return namedImage(QStringLiteral("no_applications_icon"));
+    case ScreenStateRemains:
+        return namedImage(QStringLiteral("no_remains_icon"));
+    case ScreenStateStartupItems:
+        return namedImage(QStringLiteral("no_startup_programs_icon"));
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> ApplicationsVC::buildRightPanelTitle() const
+{
+    using Texts = DependenciesEmptySelectionStateViewControllerLocalizable;
+    switch (m_screenState) {
+    case ScreenStateApplications:
+        return Texts::dependenciesEmptySelectionApplicationsTitle();
+    case ScreenStateRemains:
+        return Texts::dependenciesEmptySelectionRemainsTitle();
+    case ScreenStateStartupItems:
+        return Texts::dependenciesEmptySelectionStartupProgramsTitle();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool ApplicationsVC::isLeftoversOnScreen() const
+{
+    return m_appsListVC->isLeftoversOnScreen();
+}
+
+bool ApplicationsVC::hasntResultsForNonEmptySearchQuery() const
+{
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        return m_appsListVC->hasntResultsForNonEmptySearchQuery();
+    return false;
+}
+
+void ApplicationsVC::selectAndShowAtTopApp(const AppsContainerPtr &item)
+{
+    m_appsListVC->selectAndShowAtTopApp(item);
+}
+
+} // namespace purgo

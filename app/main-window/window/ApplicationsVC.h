@@ -1,0 +1,192 @@
+#pragma once
+
+#include "app/details/AppDependenciesVC.h"
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/details/review/SelectedFilesVCPresenterController.h"
+#include "app/details/rightpane/AppDependenciesContainerController.h"
+#include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/main-window/list/AppsListInterfaces.h"
+#include "apps/protocols/ScreenState.h"
+#include "removal/review/SpecificRemoveInfo.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
+
+#include <functional>
+#include <memory>
+
+
+namespace purgo {
+
+class AppsListVC;
+class AppsRemoveModeManagerListener;
+class AppsServiceFilesController;
+class ConcurrentSelectionAlertManager;
+class RemainsEmptyViewSelectionManger;
+class SelectedFilesVCPresenterFromApp;
+class ToolBarVC;
+
+/// The applications screen, which fills the main window: the left menu, the central column (the
+/// applications list on the applications and remains screens), the right pane over
+/// `appsDependeciesContainer`, the toolbar above, the bottom bar below and the review panel that
+/// slides over the columns before a removal. It keeps the current screen, answers the right
+/// pane's empty-state questions and turns every removal of the window into a review panel.
+///
+///     auto screen = ApplicationsVC::make();
+///     window->setContentView(screen->view());
+///     screen->viewDidAppear();            // once: starts the scan
+///
+/// Main thread only.
+class ApplicationsVC final : public QObject,
+                             public std::enable_shared_from_this<ApplicationsVC>,
+                             public AppsListVCProtocol,
+                             public AppsListColumnHost,
+                             public AppsListBottomBar,
+                             public SelectedFilesVCHostScreen,
+                             public ApplicationsScreenState,
+                             public AppDependenciesContainerControllerDelegate,
+                             public DependenciesEmptySelectionStateDataSource,
+                             public AppDependenciesHost,
+                             public AutoSelectByDmgMainWindowSide
+{
+    Q_OBJECT
+
+    struct Private
+    {
+    };
+
+public:
+    /// What the screen does outside itself; every member has a default.
+    struct Hooks
+    {
+        /// Starts the applications scan after the first appearance [the shared list manager's
+        /// and the quick scanner's rescan].
+        std::function<void()> startScan;
+        /// Whether the remove mode is expert [the shared remove-mode manager].
+        std::function<bool()> isExpertMode;
+    };
+
+    explicit ApplicationsVC(Private, Hooks hooks);
+    ~ApplicationsVC() override;
+
+    /// Builds the view and every column; `hooks`' empty members take their defaults.
+    [[nodiscard]] static std::shared_ptr<ApplicationsVC> make(Hooks hooks = {});
+
+    [[nodiscard]] QWidget *view() const { return m_view; }
+    [[nodiscard]] const std::shared_ptr<AppsListVC> &appsListVC() const { return m_appsListVC; }
+    [[nodiscard]] AppDependenciesContainerController *dependenciesContainerController() const { return m_container.get(); }
+    [[nodiscard]] const std::shared_ptr<AppsServiceFilesController> &appsServiceFilesController() const { return m_serviceFiles; }
+    [[nodiscard]] QSplitter *splitView() const { return m_splitView; }
+    [[nodiscard]] QWidget *appsListContainer() const { return m_appsListContainer; }
+    [[nodiscard]] QWidget *appsDependeciesContainer() const { return m_appsDependeciesContainer; }
+    [[nodiscard]] QWidget *leftMenuContainer() const { return m_leftMenuContainer; }
+    [[nodiscard]] QWidget *bottombarContainer() const { return m_bottombarContainer; }
+    [[nodiscard]] QWidget *activeMenuItemContentContainer() const { return m_activeMenuItemContentContainer; }
+    /// The bottom bar's main button.
+    [[nodiscard]] QPushButton *removeButton() const { return m_removeButton.data(); }
+
+    /// Runs once: starts the scan (the start-up access steps have run before the window shows).
+    void viewDidAppear();
+
+    // Screens.
+    void showScreen(ScreenState state, bool makeCenterColumnActive) override;
+    [[nodiscard]] ScreenState screenState() const override { return m_screenState; }
+    void setScreenState(ScreenState state) override;
+    [[nodiscard]] bool isScanning() const;
+
+    // AppsListVCProtocol
+    void appsListVCSelectedAppItem(AppsListVC &controller, const AppsContainerPtr &item, std::int32_t filterState, bool isLeftover) override;
+    void appsListVCFiltersWasChanged(AppsListVC &) override {}
+    void appListVCOnLightScanFound(AppsListVC &, std::int64_t) override {}
+
+    // AppsListColumnHost
+    void onScanStarted() override;
+    void onScanFinished() override;
+    void updateRemainsCheckbox() override;
+    [[nodiscard]] std::shared_ptr<ConcurrentSelectionAlertManager> concurrentSelectionAlertManager() const override { return m_alerts; }
+    void showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &group, std::function<void(bool proceed)> completion) override;
+    void showUserFolderOpenPanel(std::function<void(bool granted)> completion) override;
+    void showSelectedFilesVCForAppsContainer(const AppsContainerPtr &item, std::function<void()> completion) override;
+    void showSelectedFilesVCForAppsContainer(const AppsContainerPtr &item, bool deleteBinary) override;
+
+    // AppsListBottomBar
+    void updateRemoveStatus() override;
+    void tryToShowRecommendationsAfterSomeDelay() override {}
+
+    // SelectedFilesVCHostScreen
+    [[nodiscard]] QObject *bottomBarVC() const override { return m_removeButton.data(); }
+    void hideAndRemoveSelectedViewForced(bool forced) override { (void)hideAndRemoveSelectedView(forced); }
+
+    // AppDependenciesContainerControllerDelegate
+    void appDepenciesContainerChangedOnContoller(const ViewControllerPtr &visibleViewController) override;
+
+    // DependenciesEmptySelectionStateDataSource
+    [[nodiscard]] std::int64_t stateID() const override { return m_screenState; }
+    [[nodiscard]] bool shouldDescribeReasonOfBeingEmpty() const override;
+    [[nodiscard]] bool shouldShowDnDHint() const override { return m_screenState == ScreenStateApplications; }
+    [[nodiscard]] QWidget *rightPanelEmptyView() override { return nullptr; }
+    [[nodiscard]] RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return m_remainsSelection.get(); }
+    [[nodiscard]] std::optional<QString> buildRightPanelDescriptionLabel() const override;
+    [[nodiscard]] std::optional<QImage> buildRightPanelIcon() const override;
+    [[nodiscard]] std::optional<QString> buildRightPanelTitle() const override;
+    [[nodiscard]] bool isLeftoversOnScreen() const override;
+    [[nodiscard]] bool hasntResultsForNonEmptySearchQuery() const override;
+
+    // AppDependenciesHost
+    [[nodiscard]] ConcurrentSelectionAlertManager *concurrentSelectionAlertManager() override { return m_alerts.get(); }
+    void showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &group) override;
+
+    // AutoSelectByDmgMainWindowSide
+    [[nodiscard]] bool hasMainWindowCtrl() const override { return true; }
+    void selectAndShowAtTopApp(const AppsContainerPtr &item) override;
+    void inAppDepExtensionsVCShowAndSelectItem(const ExtItemProtocolPtr &) override {}
+
+    // The removal flow.
+    /// The bottom bar's Remove button, by screen and remove mode.
+    void bottomBarOnActionButtonPressed();
+    void showSelectedFilesVCForAppsContainer(const AppsContainerPtr &item, bool withoutCommonFiles, const QString &deleteBinaryAtPath);
+    void showSelectedFilesVCWithSpecificRemoveInfo(const SpecificRemoveInfoPtr &info, std::function<void(bool shown)> completion);
+    void forcedShowSelectedFilesVCWithSpecificRemoveInfo(const SpecificRemoveInfoPtr &info, const QStringList &appPathsToFastRemove,
+                                                         std::function<void(bool shown)> completion);
+    /// Tears the panel down; false while a panel may not close (unless forced) or when none exists
+    /// (unless forced).
+    bool hideAndRemoveSelectedView(bool forced);
+    [[nodiscard]] bool isRemoveSelectedFilesViewVisible() const { return m_selectedFilesVC != nullptr; }
+    [[nodiscard]] SelectedFilesVC *selectedFilesVC() const { return m_selectedFilesVC; }
+    [[nodiscard]] const std::shared_ptr<SelectedFilesVCPresenterFromApp> &removeDialogVCPresenter() const { return m_presenter; }
+
+private:
+    void setUp();
+    void screenStateDidChange();
+    void updateShouldShowEmptySelectionState();
+    void placeCentralColumn(QWidget *column);
+
+    Hooks m_hooks;
+    QPointer<QWidget> m_view;
+    QPointer<QWidget> m_toolbarContainer;
+    QPointer<QWidget> m_leftMenuContainer;
+    QPointer<QSplitter> m_splitView;
+    QPointer<QWidget> m_appsListContainer;
+    QPointer<QWidget> m_appsDependeciesContainer;
+    QPointer<QWidget> m_bottombarContainer;
+    QPointer<QWidget> m_activeMenuItemContentContainer;
+    QPointer<QWidget> m_placeholderColumn;
+    QPointer<QPushButton> m_removeButton;
+    ToolBarVC *m_toolBarVC = nullptr;
+    ScreenState m_screenState = ScreenStateApplications;
+    std::shared_ptr<AppsListVC> m_appsListVC;
+    std::shared_ptr<AppsServiceFilesController> m_serviceFiles;
+    std::unique_ptr<AppDependenciesContainerController> m_container;
+    std::shared_ptr<RemainsEmptyViewSelectionManger> m_remainsSelection;
+    std::shared_ptr<ConcurrentSelectionAlertManager> m_alerts;
+    QPointer<SelectedFilesVC> m_selectedFilesVC;
+    std::shared_ptr<SelectedFilesVCPresenterFromApp> m_presenter;
+    QPointer<QWidget> m_clipView;
+    bool m_appeared = false;
+    std::shared_ptr<AppsRemoveModeManagerListener> m_modeRelay;
+};
+
+} // namespace purgo

@@ -1,0 +1,202 @@
+// Every removal that starts in the main window: the bottom bar's Remove button and the list's
+// quick-uninstall and delete-binary commands become a removal description, and the review panel
+// slides over the columns for it.
+#include "app/main-window/window/ApplicationsVC.h"
+
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/details/review/SelectedFilesVCPresenterFromApp.h"
+#include "app/main-window/core/SelectedFilesNotScannedAppDataManager.h"
+#include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
+#include "apps/list/AppsGroupItem.h"
+#include "platform/Bundle.h"
+#include "removal/review/ReviewDataSources.h"
+#include "removal/review/RemoveRequests.h"
+#include "removal/review/TrashManager.h"
+#include "utilities/AppNotification.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QTimer>
+#include <QtWidgets/QSplitter>
+
+namespace purgo {
+
+namespace {
+
+constexpr int kCountersOffset = 141;
+
+QString mainBundlePath()
+{
+    const auto bundle = platform::Bundle::mainBundle();
+    return bundle ? bundle->bundlePath() : QString();
+}
+
+} // namespace
+
+void ApplicationsVC::bottomBarOnActionButtonPressed()
+{
+    switch (m_screenState) {
+    case ScreenStateApplications:
+        if (!m_hooks.isExpertMode()) {
+            AppsContainerPtr item = TrashManager::sharedInstance()->applicationToUninstall();
+            if (!item)
+                item = m_appsListVC->getSelectedAppItem();
+            if (item)
+                showSelectedFilesVCForAppsContainer(item, std::function<void()>());
+            return;
+        }
+        [[fallthrough]];
+    case ScreenStateRemains:
+    case ScreenStateExtensions:
+        showSelectedFilesVCWithSpecificRemoveInfo(
+            TrashManager::sharedInstance()->buildCurrentSelectionSpecificRemoveInfoForScreenState(m_screenState), {});
+        return;
+    default:
+        // The startup and updates screens perform their own action once they land; the
+        // advertisement page has none.
+        return;
+    }
+}
+
+void ApplicationsVC::showSelectedFilesVCForAppsContainer(const AppsContainerPtr &item, std::function<void()>)
+{
+    if (!item)
+        return;
+    if (item->isTheAppItself()) {
+        AppNotification::createCantDeleteApplicationNotificationWithPath(mainBundlePath(), true);
+        return;
+    }
+    const std::weak_ptr<ApplicationsVC> self = shared_from_this();
+    const auto proceed = [self, item](bool withoutCommonFiles) {
+        if (const auto screen = self.lock())
+            screen->showSelectedFilesVCForAppsContainer(item, withoutCommonFiles, QString());
+    };
+    m_alerts->askTypeOfUninstallForAppsContainer(
+        item, [proceed] { proceed(false); }, [proceed] { proceed(true); }, [] {});
+}
+
+void ApplicationsVC::showSelectedFilesVCForAppsContainer(const AppsContainerPtr &item, bool deleteBinary)
+{
+    // The list's delete-binary command does not pass the binary's path on; removing the whole
+    // application instead would remove more than was asked, so the request is only logged.
+    if (item && deleteBinary)
+        qWarning("ApplicationsVC: delete-binary request for %s without a binary path ignored", qPrintable(item->displayName()));
+}
+
+void ApplicationsVC::showSelectedFilesVCForAppsContainer(const AppsContainerPtr &item, bool withoutCommonFiles,
+                                                         const QString &deleteBinaryAtPath)
+{
+    if (!item)
+        return;
+    const SpecificRemoveInfoPtr info = deleteBinaryAtPath.isEmpty() ? SpecificRemoveInfo::buildFor(item, withoutCommonFiles)
+                                                                     : SpecificRemoveInfo::buildFor(item, deleteBinaryAtPath);
+    const auto group = std::dynamic_pointer_cast<AppsGroupItem>(item);
+    if (group && !group->canRemoveCombinedPath()) {
+        const std::weak_ptr<ApplicationsVC> self = shared_from_this();
+        showFolderWillNotBeRemovedAlertForGroup(item, [self, info](bool proceed) {
+            const auto screen = self.lock();
+            if (screen && proceed)
+                screen->showSelectedFilesVCWithSpecificRemoveInfo(info, {});
+        });
+        return;
+    }
+    showSelectedFilesVCWithSpecificRemoveInfo(info, {});
+}
+
+void ApplicationsVC::showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &group, std::function<void(bool proceed)> completion)
+{
+    // The window's alerts controller asks about a group folder that stays; until it is hooked
+    // here the removal goes on without the note.
+    (void)group;
+    if (completion)
+        completion(true);
+}
+
+void ApplicationsVC::showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &group)
+{
+    showFolderWillNotBeRemovedAlertForGroup(group, std::function<void(bool)>());
+}
+
+void ApplicationsVC::showSelectedFilesVCWithSpecificRemoveInfo(const SpecificRemoveInfoPtr &info, std::function<void(bool shown)> completion)
+{
+    forcedShowSelectedFilesVCWithSpecificRemoveInfo(info, {}, std::move(completion));
+}
+
+void ApplicationsVC::forcedShowSelectedFilesVCWithSpecificRemoveInfo(const SpecificRemoveInfoPtr &info, const QStringList &appPathsToFastRemove,
+                                                                     std::function<void(bool shown)> completion)
+{
+    if (m_selectedFilesVC) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    std::shared_ptr<SelectedFilesDataManager> data;
+    if (info)
+        data = std::make_shared<SelectedFilesInAppRemoveDataManager>(info);
+    else if (!appPathsToFastRemove.isEmpty())
+        data = SelectedFilesNotScannedAppDataManager::make(appPathsToFastRemove);
+
+    // The clip view spans the screen's width from its bottom edge to the split view's top edge;
+    // the panel starts just above it and slides down.
+    m_clipView = new QWidget(m_view);
+    m_clipView->setObjectName(QStringLiteral("reviewClipView"));
+    const int clipHeight = m_splitView->mapTo(m_view, QPoint(0, 0)).y() >= 0 ? m_view->height() - m_splitView->mapTo(m_view, QPoint(0, 0)).y()
+                                                                             : m_view->height();
+    const int clipTop = m_view->height() - clipHeight;
+    m_clipView->setGeometry(0, clipTop, m_view->width(), clipHeight);
+    auto *panel = new SelectedFilesVC(m_clipView);
+    m_selectedFilesVC = panel;
+    panel->setGeometry(0, -clipHeight, m_view->width(), clipHeight);
+    if (data)
+        panel->configWithData(data);
+
+    m_presenter = std::make_shared<SelectedFilesVCPresenterFromApp>();
+    m_presenter->setController(this);
+    m_presenter->setViewToHide(m_splitView);
+    m_presenter->setSelectedFilesVC(panel);
+    m_presenter->setHideAnimationBlock([] {});
+    panel->setPresenterController(m_presenter);
+    m_clipView->show();
+    panel->show();
+    m_clipView->raise();
+
+    if (m_splitView->count() > 0) {
+        const QWidget *first = m_splitView->widget(0);
+        panel->setCountersXPosition(first->geometry().right() + 1 + m_splitView->handleWidth() + kCountersOffset);
+    }
+
+    const bool animated = (info && info->displayRemoveDialogAnimated) || !appPathsToFastRemove.isEmpty();
+    const std::weak_ptr<SelectedFilesVCPresenterFromApp> presenter = m_presenter;
+    auto show = [presenter, animated, completion = std::move(completion)]() mutable {
+        if (const auto p = presenter.lock())
+            p->showAnimated(animated, [completion = std::move(completion)](bool shown) {
+                if (completion)
+                    completion(shown);
+            });
+    };
+    if (animated)
+        QTimer::singleShot(0, m_view, std::move(show));
+    else
+        show();
+}
+
+bool ApplicationsVC::hideAndRemoveSelectedView(bool forced)
+{
+    if (!forced && (!m_selectedFilesVC || !m_selectedFilesVC->isPossibleToClose()))
+        return false;
+    m_splitView->show();
+    if (m_selectedFilesVC) {
+        m_selectedFilesVC->hide();
+        m_selectedFilesVC->deleteLater();
+        m_selectedFilesVC = nullptr;
+    }
+    if (m_clipView) {
+        m_clipView->hide();
+        m_clipView->deleteLater();
+        m_clipView = nullptr;
+    }
+    m_appsListVC->tryToSelectAllApplicationsAfterCleaning();
+    return true;
+}
+
+} // namespace purgo
