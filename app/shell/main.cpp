@@ -12,6 +12,7 @@
 #include "app/shell/wiring/InstallWiring.h"
 #include "app/shell/wiring/AppsListWiring.h"
 #include "app/shell/wiring/MainWindowControlsWiring.h"
+#include "app/shell/wiring/MainWindowWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
@@ -111,6 +112,7 @@ int main(int argc, char *argv[])
     purgo::wireShellUi();
     purgo::wireAccess();
     purgo::wireAccessStart();
+    purgo::wireMainWindow();
 
     // A screenshot run asks nothing: no offer to move the program into the Applications folder
     // covers the window.

@@ -1,5 +1,6 @@
 #include "app/main-window/core/DropAppToUninstallModel.h"
 
+#include "app/main-window/core/DragAndDropManager.h"
 #include "leftovers/files/PathsGenerator.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
@@ -7,6 +8,8 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +87,14 @@ bool DropAppToUninstallModel::setPaths(const QStringList &paths)
     }
     m_paths = std::move(accepted);
     return true;
+}
+
+bool DropAppToUninstallModel::uninstallCollectedPaths()
+{
+    const QStringList collected = std::exchange(m_paths, {});
+    if (const auto manager = DragAndDropManager::shared())
+        manager->uninstallPaths(collected);
+    return !collected.isEmpty();
 }
 
 QString DropAppToUninstallModel::acceptedPath(const QString &path) const

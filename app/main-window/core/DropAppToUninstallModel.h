@@ -48,6 +48,13 @@ public:
     /// answers false and leaves `paths` as it was; any other refusal leaves it empty.
     [[nodiscard]] bool setPaths(const QStringList &paths);
 
+    /// Hands every collected path, none included, to the shared drag-and-drop manager's
+    /// uninstall requests and forgets them; true when there was at least one.
+    bool uninstallCollectedPaths();
+    /// Forgets the collected paths: a drag that starts or leaves without a drop, so that a later
+    /// drop never hands over the files of an earlier drag.
+    void clearCollectedPaths() { m_paths.clear(); }
+
 private:
     /// The application the item stands for, or empty when it is refused.
     [[nodiscard]] QString acceptedPath(const QString &path) const;

@@ -1,0 +1,81 @@
+#include "app/shell/wiring/MainWindowWiring.h"
+
+#include "app/main-window/controls/AppGroupHelpWC.h"
+#include "app/main-window/controls/ScreenControllerFactory.h"
+#include "app/shell/alerts/WindowAlertSheetHost.h"
+#include "app/shell/ui/ShellMainWindow.h"
+#include "app/shell/ui/SupportDialogFactory.h"
+#include "apps/ApplicationDirectoryHooks.h"
+#include "extensions/manager/ExtManager.h"
+#include "extensions/model/ExtGroups.h"
+#include "kb/domains/BundleIdentifierStrings.h"
+#include "leftovers/files/FileLayerServices.h"
+#include "preferences/ShellDefaults.h"
+#include "removal/engine/MultyStepRemover.h"
+#include "removal/engine/ui/AllowRemovingWindow.h"
+#include "removal/tasks/AlertSheetHost.h"
+#include "removal/tasks/ui/ScriptsFolderAccess.h"
+
+#include <memory>
+
+namespace purgo {
+namespace {
+
+/// The window a task-layer host stands for; the main window when the host names none.
+QWidget *windowOfHost(const std::shared_ptr<AlertSheetHost> &host)
+{
+    if (const auto *windowHost = dynamic_cast<const WindowAlertSheetHost *>(host.get()); windowHost && windowHost->window())
+        return windowHost->window();
+    return ShellMainWindow::window();
+}
+
+} // namespace
+
+void resetMainWindowFrame()
+{
+    // The main window is not created by this wiring yet; with no window there is no frame to
+    // put back.
+}
+
+void wireMainWindow()
+{
+    static bool wired = false;
+    if (wired)
+        return;
+    wired = true;
+
+    // The file layer and the skip list ask the bundle test of the application utilities.
+    installApplicationDirectoryUtils();
+    FileLayerServices::setBundleIdentifierNormaliser(&BundleIdentifierStrings::appropriateBundleIdentifierByHandlingGroupPrefix);
+
+    // Write access to the Application Scripts folder is granted by choosing it in a folder panel
+    // shown on the removal's window.
+    MultyStepRemover::setScriptsFolderAccessRequester(
+        [](const QString &folder, const std::shared_ptr<AlertSheetHost> &host, std::function<void(int)> completion) {
+            ScriptsFolderAccess::requestScriptsFolderAccess(folder, windowOfHost(host), std::move(completion));
+        });
+
+    // The help popup closes itself when it stops being key; its controller then counts it as
+    // hidden.
+    AllowRemovingWindow::setVisibilityHandler([](bool visible) {
+        AppGroupHelpWC &help = AppGroupHelpWC::sharedController();
+        if (!visible && help.isVisible())
+            help.hideItself();
+    });
+
+    TasksAppServices::instance().showSupportDialog = [](const std::shared_ptr<AlertSheetHost> &host) {
+        TQSupportDialogFactory::shared().showSupportDialog(windowOfHost(host));
+    };
+
+    // Showing the extensions or the startup screen clears the extension groups' newest counts.
+    ExtensionsNewestCounts::resetCountOfNewestItems() = [] {
+        if (const auto manager = extensions::ExtManager::sharedManager(); manager && manager->groups())
+            manager->groups()->resetCountOfNewestItems();
+    };
+
+    ShellResetHooks hooks = ShellResetHooks::current();
+    hooks.resetMainWindowFrame = &resetMainWindowFrame;
+    ShellResetHooks::set(std::move(hooks));
+}
+
+} // namespace purgo

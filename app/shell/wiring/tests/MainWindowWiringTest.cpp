@@ -1,0 +1,169 @@
+// The main window's start-up wiring: each hook it sets does its job.
+#include "app/shell/wiring/MainWindowWiring.h"
+
+#include "app/main-window/controls/AppGroupHelpWC.h"
+#include "app/main-window/controls/ScreenControllerFactory.h"
+#include "app/shell/alerts/WindowAlertSheetHost.h"
+#include "apps/list/NewestItemsCounter.h"
+#include "extensions/manager/ExtManager.h"
+#include "extensions/model/ExtGroups.h"
+#include "app/shell/ui/SupportDialogFactory.h"
+#include "leftovers/files/FileLayerServices.h"
+#include "packages/common-controls/windows/SupportDialog.h"
+#include "preferences/ShellDefaults.h"
+#include "removal/engine/MultyStepRemover.h"
+#include "removal/engine/RemovalRunInput.h"
+#include "removal/engine/ui/AllowRemovingWindow.h"
+#include "removal/tasks/AlertSheetHost.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QEvent>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
+
+namespace purgo::test {
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int ms = 3000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+QFileDialog *openFolderPanel(QWidget *window)
+{
+    const auto panels = window->findChildren<QFileDialog *>();
+    for (QFileDialog *panel : panels) {
+        if (panel->isVisible())
+            return panel;
+    }
+    return nullptr;
+}
+
+class MainWindowWiringTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { wireMainWindow(); }
+};
+
+TEST_F(MainWindowWiringTest, GroupAndTeamPrefixesAreStrippedFromFileIdentifiers)
+{
+    struct Row
+    {
+        const char *input;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"group.com.example.shared", "com.example.shared"},
+        {"A1B2C3D4E5.group.com.example", "com.example"},
+        {"com.example.app", "com.example.app"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.input);
+        EXPECT_EQ(FileLayerServices::appropriateBundleIdentifier(QString::fromLatin1(row.input)), QString::fromLatin1(row.expected));
+    }
+}
+
+TEST_F(MainWindowWiringTest, ApplicationTestOfTheFileLayerIsTheBundleRule)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Tool.app/Contents")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Folder")));
+    EXPECT_TRUE(FileLayerServices::isApplicationAtPath(dir.filePath(QStringLiteral("Tool.app"))));
+    EXPECT_TRUE(FileLayerServices::isApplicationAtPath(dir.filePath(QStringLiteral("Tool.app/"))));
+    EXPECT_FALSE(FileLayerServices::isApplicationAtPath(dir.filePath(QStringLiteral("Folder"))));
+    EXPECT_FALSE(FileLayerServices::isApplicationAtPath(dir.filePath(QStringLiteral("Missing.app"))));
+}
+
+TEST_F(MainWindowWiringTest, ScriptsFolderAccessIsAskedWithAFolderPanelOnTheRemovalWindow)
+{
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    auto host = std::make_shared<WindowAlertSheetHost>(&window);
+    auto data = std::make_shared<MultyStepRemoverData>();
+    data->windowForFinderAlert = host;
+    auto remover = MultyStepRemover::make();
+    bool finished = false;
+    remover->startUsing(data, [&] { finished = true; });
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+
+    // Cancelling the panel refuses access; choosing the folder grants it.
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "chosen" : "cancelled");
+        std::optional<bool> granted;
+        remover->appleScriptsManagerNeedAccessToScriptsFolderWithFolder(QDir::tempPath(), [&](bool g) { granted = g; });
+        QFileDialog *panel = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (panel = openFolderPanel(&window)) != nullptr; }));
+        EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
+        EXPECT_FALSE(granted.has_value());
+        static_cast<QDialog *>(panel)->done(choose ? QDialog::Accepted : QDialog::Rejected);
+        ASSERT_TRUE(waitFor([&] { return granted.has_value(); }));
+        EXPECT_EQ(*granted, choose);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(MainWindowWiringTest, HelpPopupIsCountedHiddenOnceItsWindowClosedItself)
+{
+    AppGroupHelpWC &help = AppGroupHelpWC::sharedController();
+    help.showControllerAtPosition(QPoint(300, 300), QStringLiteral("Why this file stays"));
+    ASSERT_TRUE(help.isVisible());
+
+    AllowRemovingWindow popup;
+    popup.show();
+    QEvent resigned(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(&popup, &resigned);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(waitFor([&] { return !help.isVisible(); }));
+}
+
+TEST_F(MainWindowWiringTest, TaskLayerOpensTheSupportDialog)
+{
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    QWidget *dialog = TQSupportDialogFactory::shared().supportDialogWC().window();
+    ASSERT_NE(dialog, nullptr);
+    dialog->hide();
+    ASSERT_TRUE(TasksAppServices::instance().showSupportDialog);
+    TasksAppServices::instance().showSupportDialog(std::make_shared<WindowAlertSheetHost>(&window));
+    EXPECT_TRUE(waitFor([&] { return dialog->isVisible(); }));
+    dialog->close();
+}
+
+TEST_F(MainWindowWiringTest, ShowingTheExtensionsClearsTheGroupsNewestCount)
+{
+    const auto groups = extensions::ExtManager::sharedManager()->groups();
+    ASSERT_TRUE(groups);
+    NewestItemsCounter &counter = groups->newestItemsCounter();
+    counter.setCanReset(true);
+    counter.setValueForReset(3);
+    ASSERT_EQ(groups->countOfNewestItems(), 3);
+    ASSERT_TRUE(ExtensionsNewestCounts::resetCountOfNewestItems());
+    ExtensionsNewestCounts::resetCountOfNewestItems()();
+    EXPECT_EQ(groups->countOfNewestItems(), 0);
+}
+
+TEST_F(MainWindowWiringTest, SettingsResetHasAMainWindowFrameStepAndKeepsTheOthers)
+{
+    const ShellResetHooks hooks = ShellResetHooks::current();
+    ASSERT_TRUE(hooks.resetMainWindowFrame);
+    hooks.resetMainWindowFrame(); // no window yet: nothing to put back, and no crash
+    // Wiring again changes nothing.
+    ShellResetHooks::set({});
+    wireMainWindow();
+    EXPECT_FALSE(ShellResetHooks::current().resetMainWindowFrame);
+}
+
+} // namespace
+} // namespace purgo::test
