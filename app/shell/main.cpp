@@ -119,10 +119,10 @@ int main(int argc, char *argv[])
     if (parser.isSet(screenshot))
         purgo::AppsListHooks::shared().offerMoveToApplications = {};
 
-    purgo::main_window::WindowController window;
-    window.showWindow();
+    const auto window = purgo::createMainWindow();
+    window->showWindow();
 
     if (parser.isSet(screenshot))
-        saveScreenshotWhenScanned(window, parser.value(screenshot));
+        saveScreenshotWhenScanned(*window, parser.value(screenshot));
     return QApplication::exec();
 }

@@ -90,25 +90,26 @@ void ApplicationsVC::setUp()
     m_view = new QWidget;
     m_view->setObjectName(QStringLiteral("ApplicationsVC"));
     m_view->setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(m_view);
+    // The left menu spans the window's height (the window's buttons sit over it); the toolbar,
+    // the columns and the bottom bar share the rest.
+    auto *outer = new QHBoxLayout(m_view);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-
-    m_toolbarContainer = container(m_view, "toolbarContainer");
-    m_toolbarContainer->setFixedHeight(kToolbarHeight);
-    outer->addWidget(m_toolbarContainer);
-
-    auto *middle = new QWidget(m_view);
-    middle->setObjectName(QStringLiteral("middleContainerView"));
-    auto *row = new QHBoxLayout(middle);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_leftMenuContainer = container(middle, "leftMenuContainer");
+    m_leftMenuContainer = container(m_view, "leftMenuContainer");
     m_leftMenuContainer->setFixedWidth(kLeftMenuWidth);
     // Until the left menu lands, its column is an empty panel of the same width.
     m_leftMenuContainer->setStyleSheet(QStringLiteral("#leftMenuContainer { background: #1E2233; }"));
-    row->addWidget(m_leftMenuContainer);
-    m_splitView = new QSplitter(Qt::Horizontal, middle);
+    outer->addWidget(m_leftMenuContainer);
+
+    auto *main = new QWidget(m_view);
+    main->setObjectName(QStringLiteral("middleContainerView"));
+    auto *column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_toolbarContainer = container(main, "toolbarContainer");
+    m_toolbarContainer->setFixedHeight(kToolbarHeight);
+    column->addWidget(m_toolbarContainer);
+    m_splitView = new QSplitter(Qt::Horizontal, main);
     m_splitView->setObjectName(QStringLiteral("splitView"));
     m_splitView->setChildrenCollapsible(false);
     m_appsListContainer = container(m_splitView, "appsListContainer");
@@ -118,15 +119,14 @@ void ApplicationsVC::setUp()
     m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 1);
     m_splitView->setSizes({kListColumnWidth, 1000});
-    row->addWidget(m_splitView, 1);
-    m_activeMenuItemContentContainer = container(middle, "activeMenuItemContentContainer");
+    column->addWidget(m_splitView, 1);
+    m_activeMenuItemContentContainer = container(main, "activeMenuItemContentContainer");
     m_activeMenuItemContentContainer->hide();
-    row->addWidget(m_activeMenuItemContentContainer, 1);
-    outer->addWidget(middle, 1);
-
-    m_bottombarContainer = container(m_view, "bottombarContainer");
+    column->addWidget(m_activeMenuItemContentContainer, 1);
+    m_bottombarContainer = container(main, "bottombarContainer");
     m_bottombarContainer->setFixedHeight(kBottomBarHeight);
-    outer->addWidget(m_bottombarContainer);
+    column->addWidget(m_bottombarContainer);
+    outer->addWidget(main, 1);
 
     // The concurrent-selection questions and the remains picture.
     m_alerts = std::make_shared<ConcurrentSelectionAlertManager>();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/details/AppDependenciesVC.h"
-#include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/SelectedFilesVCPresenterController.h"
 #include "app/details/rightpane/AppDependenciesContainerController.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
@@ -22,6 +21,7 @@
 namespace purgo {
 
 class AppsListVC;
+class SelectedFilesVC;
 class AppsRemoveModeManagerListener;
 class AppsServiceFilesController;
 class ConcurrentSelectionAlertManager;
@@ -154,8 +154,8 @@ public:
     /// Tears the panel down; false while a panel may not close (unless forced) or when none exists
     /// (unless forced).
     bool hideAndRemoveSelectedView(bool forced);
-    [[nodiscard]] bool isRemoveSelectedFilesViewVisible() const { return m_selectedFilesVC != nullptr; }
-    [[nodiscard]] SelectedFilesVC *selectedFilesVC() const { return m_selectedFilesVC; }
+    [[nodiscard]] bool isRemoveSelectedFilesViewVisible() const;
+    [[nodiscard]] SelectedFilesVC *selectedFilesVC() const;
     [[nodiscard]] const std::shared_ptr<SelectedFilesVCPresenterFromApp> &removeDialogVCPresenter() const { return m_presenter; }
 
 private:
@@ -182,7 +182,7 @@ private:
     std::unique_ptr<AppDependenciesContainerController> m_container;
     std::shared_ptr<RemainsEmptyViewSelectionManger> m_remainsSelection;
     std::shared_ptr<ConcurrentSelectionAlertManager> m_alerts;
-    QPointer<SelectedFilesVC> m_selectedFilesVC;
+    QPointer<QWidget> m_selectedFilesVC; // the SelectedFilesVC while it exists
     std::shared_ptr<SelectedFilesVCPresenterFromApp> m_presenter;
     QPointer<QWidget> m_clipView;
     bool m_appeared = false;

@@ -180,9 +180,19 @@ void ApplicationsVC::forcedShowSelectedFilesVCWithSpecificRemoveInfo(const Speci
         show();
 }
 
+bool ApplicationsVC::isRemoveSelectedFilesViewVisible() const
+{
+    return m_selectedFilesVC != nullptr;
+}
+
+SelectedFilesVC *ApplicationsVC::selectedFilesVC() const
+{
+    return static_cast<SelectedFilesVC *>(m_selectedFilesVC.data());
+}
+
 bool ApplicationsVC::hideAndRemoveSelectedView(bool forced)
 {
-    if (!forced && (!m_selectedFilesVC || !m_selectedFilesVC->isPossibleToClose()))
+    if (!forced && (!m_selectedFilesVC || !selectedFilesVC()->isPossibleToClose()))
         return false;
     m_splitView->show();
     if (m_selectedFilesVC) {

@@ -1,6 +1,10 @@
 #include "app/shell/wiring/MainWindowWiring.h"
 
 #include "app/main-window/controls/AppGroupHelpWC.h"
+#include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
+#include "app/main-window/window/ApplicationsVC.h"
+#include "app/main-window/window/WindowController.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
 #include "app/shell/ui/ShellMainWindow.h"
@@ -16,10 +20,19 @@
 #include "removal/tasks/AlertSheetHost.h"
 #include "removal/tasks/ui/ScriptsFolderAccess.h"
 
+#include <QtCore/QPointer>
+
 #include <memory>
 
 namespace purgo {
 namespace {
+
+/// The main window once `createMainWindow` made it.
+QPointer<main_window::WindowController> &mainWindowController()
+{
+    static QPointer<main_window::WindowController> controller;
+    return controller;
+}
 
 /// The window a task-layer host stands for; the main window when the host names none.
 QWidget *windowOfHost(const std::shared_ptr<AlertSheetHost> &host)
@@ -33,8 +46,20 @@ QWidget *windowOfHost(const std::shared_ptr<AlertSheetHost> &host)
 
 void resetMainWindowFrame()
 {
-    // The main window is not created by this wiring yet; with no window there is no frame to
-    // put back.
+    if (const auto controller = mainWindowController())
+        controller->resetFrame();
+}
+
+std::unique_ptr<main_window::WindowController> createMainWindow()
+{
+    auto controller = std::make_unique<main_window::WindowController>();
+    mainWindowController() = controller.get();
+    const QPointer<main_window::WindowController> weak(controller.get());
+    const auto window = [weak]() -> QWidget * { return weak ? weak->window() : nullptr; };
+    ShellMainWindow::setProvider(window);
+    ConcurrentSelectionAlertManager::setMainWindowProvider(window);
+    AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide(controller->getApplicationsVC());
+    return controller;
 }
 
 void wireMainWindow()
