@@ -4,6 +4,7 @@
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
 #include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/navigation/LeftMenuController.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/main-window/selection/RemainsEmptyViewSelectionManger.h"
 #include "app/main-window/window/ToolBarVC.h"
@@ -24,10 +25,24 @@ namespace purgo {
 
 namespace {
 
-constexpr int kLeftMenuWidth = 200;
 constexpr int kToolbarHeight = 52;
 constexpr int kBottomBarHeight = 64;
 constexpr int kListColumnWidth = 400;
+
+/// Hears the left menu for the screen (the menu holds its delegate weakly).
+class LeftMenuRelay final : public LeftMenuControllerDelegate
+{
+public:
+    explicit LeftMenuRelay(std::weak_ptr<ApplicationsVC> screen) : m_screen(std::move(screen)) {}
+    void leftMenuControllerDidSelect(LeftMenuController &, LeftMenuItem item) override
+    {
+        if (const auto screen = m_screen.lock())
+            screen->leftMenuControllerDidSelect(item);
+    }
+
+private:
+    std::weak_ptr<ApplicationsVC> m_screen;
+};
 
 /// Hears the remove mode for the screen (held by the manager weakly; the screen holds it).
 class RemoveModeRelay final : public AppsRemoveModeManagerListener
@@ -96,9 +111,7 @@ void ApplicationsVC::setUp()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     m_leftMenuContainer = container(m_view, "leftMenuContainer");
-    m_leftMenuContainer->setFixedWidth(kLeftMenuWidth);
-    // Until the left menu lands, its column is an empty panel of the same width.
-    m_leftMenuContainer->setStyleSheet(QStringLiteral("#leftMenuContainer { background: #1E2233; }"));
+    m_leftMenuContainer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     outer->addWidget(m_leftMenuContainer);
 
     auto *main = new QWidget(m_view);
@@ -138,6 +151,13 @@ void ApplicationsVC::setUp()
     fill(m_appsListContainer, m_appsListVC->view());
     m_remainsSelection = RemainsEmptyViewSelectionManger::make(m_appsListVC);
 
+    // The left menu reports its selection back; switching happens then.
+    m_leftMenu = LeftMenuController::make();
+    const auto relay = std::make_shared<LeftMenuRelay>(self);
+    m_leftMenuRelay = relay;
+    m_leftMenu->setDelegate(relay);
+    fill(m_leftMenuContainer, m_leftMenu->view());
+
     // The right pane.
     m_serviceFiles = std::make_shared<AppsServiceFilesController>();
     m_serviceFiles->setApplicationVC(this);
@@ -147,6 +167,13 @@ void ApplicationsVC::setUp()
     m_container->setEmptySelectionDataSource(self);
     m_container->setEmptySearchQueryDataSource(m_appsListVC);
     m_container->setAppsServiceFilesVC(m_serviceFiles);
+    auto &factory = ScreenControllerFactory::shared();
+    m_startupDetails = factory.startupDetails(self);
+    m_startupDetails->setBottomBar(self);
+    m_container->setStartupItemDetailsViewController(m_startupDetails->viewController());
+    m_updaterDetails = factory.updaterDetails();
+    m_updaterDetails->setBottomBar(self);
+    m_container->setUpdaterDetailsViewController(m_updaterDetails->viewController());
     m_container->setShouldShowScanningState(AppsListManager::sharedManager()->isScanning());
     m_container->updateAsync();
 
@@ -187,6 +214,7 @@ void ApplicationsVC::viewDidAppear()
     if (m_appeared)
         return;
     m_appeared = true;
+    m_leftMenu->viewDidAppear();
     m_hooks.startScan();
 }
 
@@ -194,23 +222,77 @@ void ApplicationsVC::viewDidAppear()
 
 void ApplicationsVC::showScreen(ScreenState state, bool makeCenterColumnActive)
 {
-    const ScreenState old = m_screenState;
-    if (state != old && (old == ScreenStateApplications || old == ScreenStateRemains))
+    m_leftMenu->selectMenuItem(convertScreenStateToLeftMenuItem(state));
+    if (!makeCenterColumnActive)
+        return;
+    if (const auto column = currentCenterColumn())
+        column->makeFirstResponder();
+    else if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        m_appsListVC->makeFirstResponder();
+    else
+        m_leftMenu->makeFirstResponder();
+}
+
+std::shared_ptr<CenterColumnController> ApplicationsVC::currentCenterColumn() const
+{
+    switch (m_screenState) {
+    case ScreenStateExtensions:
+        return m_extensionsList;
+    case ScreenStateStartupItems:
+        return m_startupList;
+    case ScreenStateUpdater:
+        return m_updaterList;
+    default:
+        return nullptr;
+    }
+}
+
+void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
+{
+    const ScreenState state = convertToScreenStateFromSwitcherElementType(item);
+    if (state != m_screenState && (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains))
         m_appsListVC->willHide();
     setScreenState(state);
-    if (state == ScreenStateApplications || state == ScreenStateRemains) {
+
+    auto &factory = ScreenControllerFactory::shared();
+    const std::weak_ptr<ApplicationsVC> self = shared_from_this();
+    switch (item) {
+    case LeftMenuItemStartupPrograms:
+        m_container->setExtensionsViewMode(0);
+        if (!m_startupList)
+            m_startupList = factory.startupList(self, self);
+        placeCentralColumn(m_startupList->columnView());
+        break;
+    case LeftMenuItemUpdater:
+        m_container->setExtensionsViewMode(0);
+        if (!m_updaterList)
+            m_updaterList = factory.updaterList(self);
+        placeCentralColumn(m_updaterList->columnView());
+        break;
+    case LeftMenuItemExtensions:
+        if (!m_extensionsList)
+            m_extensionsList = factory.extensionsList(self);
+        placeCentralColumn(m_extensionsList->columnView());
+        if (!m_extensionsPane) {
+            m_extensionsPane = factory.extensionsPane(self);
+            m_container->setAppDepExtensionsVC(m_extensionsPane->viewController());
+        }
+        m_container->setExtensionsViewMode(1);
+        break;
+    case LeftMenuItemAdvertisement:
+        if (!m_advertisement) {
+            m_advertisement = factory.advertisementPage();
+            fill(m_activeMenuItemContentContainer, m_advertisement->pageView());
+        }
+        break;
+    default:
+        m_container->setExtensionsViewMode(0);
         placeCentralColumn(m_appsListVC->view());
         m_appsListVC->didShow();
-    } else if (state != ScreenStateAdvertisement) {
-        // The lists of the other screens come with their own pieces; until then an empty column.
-        if (!m_placeholderColumn)
-            m_placeholderColumn = new QWidget;
-        placeCentralColumn(m_placeholderColumn);
+        break;
     }
     updateRemoveStatus();
     updateShouldShowEmptySelectionState();
-    if (makeCenterColumnActive && m_appsListContainer->isVisible())
-        m_appsListContainer->setFocus();
 }
 
 void ApplicationsVC::placeCentralColumn(QWidget *column)
@@ -255,12 +337,17 @@ void ApplicationsVC::updateShouldShowEmptySelectionState()
     case ScreenStateRemains:
         empty = m_serviceFiles->selectedAppItem() == nullptr;
         break;
-    case ScreenStateAdvertisement:
-        empty = false;
+    case ScreenStateExtensions:
+        empty = !m_extensionsPane || !m_extensionsPane->currentGroup();
+        break;
+    case ScreenStateStartupItems:
+        empty = !m_startupDetails->item();
+        break;
+    case ScreenStateUpdater:
+        empty = !m_updaterDetails->item();
         break;
     default:
-        // The panes of the other screens come with their pieces; until then nothing is selected.
-        empty = true;
+        empty = false;
         break;
     }
     m_container->setShouldShowEmptySelectionState(empty);
@@ -326,13 +413,16 @@ bool ApplicationsVC::shouldDescribeReasonOfBeingEmpty() const
 {
     if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
         return m_appsListVC->shouldDescribeReasonOfBeingEmpty();
-    return false;
+    const auto column = currentCenterColumn();
+    return column && column->shouldDescribeReasonOfBeingEmpty();
 }
 
 std::optional<QString> ApplicationsVC::buildRightPanelDescriptionLabel() const
 {
     if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
         return m_appsListVC->buildRightPanelDescriptionLabel();
+    if (const auto column = currentCenterColumn())
+        return column->buildRightPanelDescriptionLabel();
     return std::nullopt;
 }
 
@@ -375,6 +465,41 @@ bool ApplicationsVC::hasntResultsForNonEmptySearchQuery() const
     if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
         return m_appsListVC->hasntResultsForNonEmptySearchQuery();
     return false;
+}
+
+void ApplicationsVC::updateAppDepExtensionsVCWithCategory(const ExtGroupPtr &group)
+{
+    if (m_extensionsPane)
+        m_extensionsPane->updateWithGroup(group);
+    updateShouldShowEmptySelectionState();
+}
+
+void ApplicationsVC::inAppDepExtensionsVCShowAndSelectItem(const ExtItemPtr &item)
+{
+    if (m_extensionsList && m_extensionsPane && item) {
+        m_extensionsPane->scrollToMakeVisibleAndSelectItem(item);
+    }
+}
+
+void ApplicationsVC::startupItemsViewControllerDidSelect(const ExtItemPtr &item)
+{
+    m_startupDetails->setItem(item);
+    updateShouldShowEmptySelectionState();
+}
+
+void ApplicationsVC::startupItemDetailsViewControllerWantsToSelectApp(const AppsContainerPtr &app)
+{
+    if (!app)
+        return;
+    showScreen(app->isLeftover() ? ScreenStateRemains : ScreenStateApplications, true);
+    m_appsListVC->selectAndShowAtTopApp(app);
+}
+
+void ApplicationsVC::onUpdaterAppListSelectionChanged(const UpdaterItemPtr &item)
+{
+    m_updaterDetails->setItem(item);
+    updateShouldShowEmptySelectionState();
+    updateRemoveStatus();
 }
 
 void ApplicationsVC::selectAndShowAtTopApp(const AppsContainerPtr &item)

@@ -3,7 +3,9 @@
 #include "app/details/AppDependenciesVC.h"
 #include "app/details/review/SelectedFilesVCPresenterController.h"
 #include "app/details/rightpane/AppDependenciesContainerController.h"
+#include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/main-window/core/LeftMenuItem.h"
 #include "app/main-window/list/AppsListInterfaces.h"
 #include "apps/protocols/ScreenState.h"
 #include "removal/review/SpecificRemoveInfo.h"
@@ -24,6 +26,7 @@ class AppsListVC;
 class SelectedFilesVC;
 class AppsRemoveModeManagerListener;
 class AppsServiceFilesController;
+class LeftMenuController;
 class ConcurrentSelectionAlertManager;
 class RemainsEmptyViewSelectionManger;
 class SelectedFilesVCPresenterFromApp;
@@ -50,7 +53,12 @@ class ApplicationsVC final : public QObject,
                              public AppDependenciesContainerControllerDelegate,
                              public DependenciesEmptySelectionStateDataSource,
                              public AppDependenciesHost,
-                             public AutoSelectByDmgMainWindowSide
+                             public AutoSelectByDmgMainWindowSide,
+                             public ExtensionsScreenHost,
+                             public StartupItemsViewControllerDelegate,
+                             public StartupItemDetailsViewControllerDelegate,
+                             public UpdaterAppListViewControllerListener,
+                             public BottomBarRefreshProtocol
 {
     Q_OBJECT
 
@@ -88,6 +96,11 @@ public:
     /// The bottom bar's main button.
     [[nodiscard]] QPushButton *removeButton() const { return m_removeButton.data(); }
 
+    [[nodiscard]] const std::shared_ptr<LeftMenuController> &leftMenuController() const { return m_leftMenu; }
+    /// The central column's controller of the current screen: null on the applications and
+    /// remains screens (the applications list) and on the advertisement page.
+    [[nodiscard]] std::shared_ptr<CenterColumnController> currentCenterColumn() const;
+
     /// Runs once: starts the scan (the start-up access steps have run before the window shows).
     void viewDidAppear();
 
@@ -96,6 +109,23 @@ public:
     [[nodiscard]] ScreenState screenState() const override { return m_screenState; }
     void setScreenState(ScreenState state) override;
     [[nodiscard]] bool isScanning() const;
+
+    /// The left menu's selection completed: switches the columns to the item's screen.
+    void leftMenuControllerDidSelect(LeftMenuItem item);
+
+    // ExtensionsScreenHost
+    void updateAppDepExtensionsVCWithCategory(const ExtGroupPtr &group) override;
+    void inAppDepExtensionsVCShowAndSelectItem(const ExtItemPtr &item) override;
+    // StartupItemsViewControllerDelegate
+    void startupItemsViewControllerDidSelect(const ExtItemPtr &item) override;
+    void startupItemsViewControllerWantsToRemove(const ExtItemPtr &item) override;
+    // StartupItemDetailsViewControllerDelegate
+    void startupItemDetailsViewControllerWantsToSelectApp(const AppsContainerPtr &app) override;
+    // UpdaterAppListViewControllerListener
+    void onUpdaterAppListSelectionChanged(const UpdaterItemPtr &item) override;
+    void updaterUpdateApps(const QList<UpdaterItemPtr> &items) override;
+    // BottomBarRefreshProtocol
+    void update() override { updateRemoveStatus(); }
 
     // AppsListVCProtocol
     void appsListVCSelectedAppItem(AppsListVC &controller, const AppsContainerPtr &item, std::int32_t filterState, bool isLeftover) override;
@@ -173,11 +203,19 @@ private:
     QPointer<QWidget> m_appsDependeciesContainer;
     QPointer<QWidget> m_bottombarContainer;
     QPointer<QWidget> m_activeMenuItemContentContainer;
-    QPointer<QWidget> m_placeholderColumn;
     QPointer<QPushButton> m_removeButton;
     ToolBarVC *m_toolBarVC = nullptr;
     ScreenState m_screenState = ScreenStateApplications;
     std::shared_ptr<AppsListVC> m_appsListVC;
+    std::shared_ptr<LeftMenuController> m_leftMenu;
+    std::shared_ptr<void> m_leftMenuRelay;
+    std::shared_ptr<ExtensionsListColumn> m_extensionsList;
+    std::shared_ptr<ExtensionsPane> m_extensionsPane;
+    std::shared_ptr<StartupListColumn> m_startupList;
+    std::shared_ptr<StartupDetailsPane> m_startupDetails;
+    std::shared_ptr<UpdaterListColumn> m_updaterList;
+    std::shared_ptr<UpdaterDetailsPane> m_updaterDetails;
+    std::shared_ptr<AdvertisementPage> m_advertisement;
     std::shared_ptr<AppsServiceFilesController> m_serviceFiles;
     std::unique_ptr<AppDependenciesContainerController> m_container;
     std::shared_ptr<RemainsEmptyViewSelectionManger> m_remainsSelection;

@@ -9,6 +9,7 @@
 #include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "apps/list/AppsGroupItem.h"
+#include "extensions/model/ExtItem.h"
 #include "platform/Bundle.h"
 #include "removal/review/ReviewDataSources.h"
 #include "removal/review/RemoveRequests.h"
@@ -51,9 +52,15 @@ void ApplicationsVC::bottomBarOnActionButtonPressed()
         showSelectedFilesVCWithSpecificRemoveInfo(
             TrashManager::sharedInstance()->buildCurrentSelectionSpecificRemoveInfoForScreenState(m_screenState), {});
         return;
+    case ScreenStateStartupItems:
+        if (m_startupList)
+            m_startupList->performBottomBarAction();
+        return;
+    case ScreenStateUpdater:
+        if (m_updaterList)
+            m_updaterList->performBottomBarAction();
+        return;
     default:
-        // The startup and updates screens perform their own action once they land; the
-        // advertisement page has none.
         return;
     }
 }
@@ -100,6 +107,24 @@ void ApplicationsVC::showSelectedFilesVCForAppsContainer(const AppsContainerPtr 
         });
         return;
     }
+    showSelectedFilesVCWithSpecificRemoveInfo(info, {});
+}
+
+void ApplicationsVC::startupItemsViewControllerWantsToRemove(const ExtItemPtr &item)
+{
+    if (!item)
+        return;
+    const auto info = std::make_shared<SpecificRemoveInfo>();
+    info->addExtensionItem(item);
+    info->ignoringSelection = true;
+    showSelectedFilesVCWithSpecificRemoveInfo(info, {});
+}
+
+void ApplicationsVC::updaterUpdateApps(const QList<UpdaterItemPtr> &items)
+{
+    const auto info = std::make_shared<SpecificRemoveInfo>();
+    info->addAppUpdates(items);
+    info->ignoringSelection = true;
     showSelectedFilesVCWithSpecificRemoveInfo(info, {});
 }
 
