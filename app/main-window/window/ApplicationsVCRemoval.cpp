@@ -184,6 +184,8 @@ void ApplicationsVC::forcedShowSelectedFilesVCWithSpecificRemoveInfo(const Speci
     m_clipView->show();
     panel->show();
     m_clipView->raise();
+    // The window's own buttons stay above the panel.
+    AppNotification::CreateMakeWindowControlButtonsForemostNotification();
 
     if (m_splitView->count() > 0) {
         const QWidget *first = m_splitView->widget(0);
