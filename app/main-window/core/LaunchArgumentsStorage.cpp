@@ -45,6 +45,11 @@ void LaunchArgumentsStorage::readArguments(const QStringList &arguments)
     }
 }
 
+std::int64_t LaunchArgumentsStorage::sectionOfCommand(const QString &command)
+{
+    return parseSectionNumber(QString(command).remove(AppGroupCommandsStrings::initialSectionCommand()));
+}
+
 std::int64_t LaunchArgumentsStorage::parseSectionNumber(QStringView text)
 {
     bool negative = false;

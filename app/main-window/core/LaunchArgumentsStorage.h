@@ -42,6 +42,9 @@ public:
     /// A screen number from outside: an optional "+" or "-", at least one decimal digit and
     /// nothing else, fitting a signed 64-bit integer. Anything else, empty text included, is 0.
     [[nodiscard]] static std::int64_t parseSectionNumber(QStringView text);
+    /// The screen number of an initial-section command as the helper's section request carries
+    /// it: every "initialSection:" removed, the rest read by `parseSectionNumber`.
+    [[nodiscard]] static std::int64_t sectionOfCommand(const QString &command);
 
 private:
     std::optional<QString> m_initialSectionNumber;

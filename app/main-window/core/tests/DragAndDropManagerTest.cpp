@@ -1,5 +1,7 @@
 #include "app/main-window/core/DragAndDropManager.h"
 #include "app/main-window/core/DropAppToUninstallModel.h"
+#include "kb/domains/SystemDomains.h"
+#include "leftovers/engine/BundleExcludeList.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
@@ -101,6 +103,16 @@ public:
     }
     std::unique_ptr<FakeDialog> dialog;
     std::vector<std::pair<DragAndDropRemoveDialogInfoPtr, bool>> shown;
+};
+
+/// Calls one bundle identifier the system's, as the knowledge base would.
+class OneSystemDomain final : public SystemDomainsSource
+{
+public:
+    bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override
+    {
+        return identifier.uniqueIdentifier() == DomainBundleIdentifier::make(QStringLiteral("com.example.kernelhelper"))->uniqueIdentifier();
+    }
 };
 
 class DragAndDropManagerTest : public ModelFixture
@@ -239,16 +251,19 @@ TEST_F(DragAndDropManagerTest, RefusedRequestsPostOneCantDeleteNotice)
 TEST_F(DragAndDropManagerTest, DuringAScanOnlyApplicationBundlesInsideTheRootBecomeSearchPaths)
 {
     apps->scanning = true;
+    BundleExcludeList::setSharedSource(std::make_shared<OneSystemDomain>());
+    const QString systemById = bundle(QStringLiteral("Applications/KernelHelper.app"), QStringLiteral("com.example.kernelhelper"));
     const QString unknown = bundle(QStringLiteral("Applications/New.app"), QStringLiteral("com.example.new"));
     const QString plainFolder = folder(QStringLiteral("Documents/Project"));
     const QString calculator = systemApp(QStringLiteral("Chess"));
-    manager->uninstallPaths({unknown, plainFolder, calculator, QStringLiteral("/etc")});
+    manager->uninstallPaths({unknown, plainFolder, calculator, QStringLiteral("/etc"), systemById});
     apps->completeOperation();
+    BundleExcludeList::setSharedSource(nullptr);
     ASSERT_EQ(host.shown.size(), 1u);
     const auto &info = *host.shown[0].first;
     EXPECT_EQ(info.appPathsToFastRemove(), QStringList{unknown});
     EXPECT_FALSE(info.buildSpecificRemoveInfoWithOnlyNewApps(false)) << "a search path leaves the panel to the paths";
-    EXPECT_EQ(info.systemPaths(), QStringList{calculator});
+    EXPECT_EQ(info.systemPaths(), (QStringList{calculator, systemById})) << "no separated tree yet: the exclude list decides";
 }
 
 TEST_F(DragAndDropManagerTest, OpenPanelsTakeDropsByTheirKind)
@@ -331,6 +346,45 @@ TEST_F(DragAndDropManagerTest, ClosingThePanelForgetsItsRequestsAndResetsAreMark
     manager->onRemoveDialogClosed();
     EXPECT_TRUE(manager->requestsInRemoveDialog().isEmpty());
     Q_UNUSED(notes);
+}
+
+TEST_F(DragAndDropManagerTest, CommonFilesQuestionDecidesWhetherTheBatchRuns)
+{
+    const QString notes = listed(QStringLiteral("Notes"));
+    const auto entry = std::static_pointer_cast<FakeEntry>(apps->byPath.value(notes));
+    const AppDependencyItemPtr shared = item(file(QStringLiteral("group.plist")), kPreferences);
+    entry->getDependencies()->addDependencyItem(shared, kPreferences);
+    const auto other = FakeEntry::make(QStringLiteral("com.example.other"));
+    other->getDependencies()->addDependencyItem(shared, kPreferences);
+    drainMainQueue();
+    ASSERT_TRUE(shared->isShared());
+
+    std::vector<std::function<void(bool)>> questions;
+    manager->setCommonFilesQuestion([&](std::function<void(bool)> completion) { questions.push_back(std::move(completion)); });
+
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed ? "confirmed" : "cancelled");
+        questions.clear();
+        host.shown.clear();
+        host.dialog.reset();
+        apps->pendingTasks.clear();
+        const auto batch = manager->sessionState();
+        manager->uninstallPaths({notes});
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(apps->running.empty()) << "nothing runs before the answer";
+        questions.front()(confirmed);
+        if (!confirmed) {
+            EXPECT_NE(manager->sessionState(), batch) << "a cancelled batch finishes at once";
+            EXPECT_TRUE(apps->running.empty());
+            EXPECT_EQ(apps->pendingTasks.size(), 1u) << "its task stays queued for the next operation";
+            EXPECT_TRUE(host.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(apps->running.size(), 1u);
+        apps->completeOperation();
+        EXPECT_NE(manager->sessionState(), batch);
+        EXPECT_EQ(host.shown.size(), 1u);
+    }
 }
 
 TEST_F(DragAndDropManagerTest, DropModelHandsOverOnlyThePathsOfTheCurrentDrag)

@@ -79,6 +79,15 @@ TEST(LaunchArgumentsTest, ArgumentsChooseTheSectionAndTheGrouping)
     }
 }
 
+TEST(LaunchArgumentsTest, HelperCommandsGiveTheirSectionByTheSameRule)
+{
+    EXPECT_EQ(LaunchArgumentsStorage::sectionOfCommand(QStringLiteral("initialSection:2")), 2);
+    EXPECT_EQ(LaunchArgumentsStorage::sectionOfCommand(QStringLiteral("initialSection:+5")), 5);
+    EXPECT_EQ(LaunchArgumentsStorage::sectionOfCommand(QStringLiteral("initialSection:2; rm")), 0);
+    EXPECT_EQ(LaunchArgumentsStorage::sectionOfCommand(QStringLiteral("initialSection:99999999999999999999")), 0);
+    EXPECT_EQ(LaunchArgumentsStorage::sectionOfCommand(QString()), 0);
+}
+
 TEST(LaunchArgumentsTest, SharedStorageIsMadeOnceAndReplaceable)
 {
     const auto first = LaunchArgumentsStorage::shared();

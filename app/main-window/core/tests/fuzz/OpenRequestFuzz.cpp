@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::int64_t section = storage.initialSectionValue();
     if (section != 0 && LaunchArgumentsStorage::parseSectionNumber(QString::number(section)) != section)
         std::abort();
-    for (const QString &line : lines)
+    for (const QString &line : lines) {
         (void)LaunchArgumentsStorage::parseSectionNumber(line);
+        (void)LaunchArgumentsStorage::sectionOfCommand(line);
+    }
     return 0;
 }

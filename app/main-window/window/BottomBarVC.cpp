@@ -1,0 +1,305 @@
+#include "app/main-window/window/BottomBarVC.h"
+
+#include "app/details/SelectionCounters.h"
+#include "app/details/review/ReviewPanelServices.h"
+#include "app/main-window/controls/SelectionInfoPresenterFactory.h"
+#include "app/texts/BottomBarLocalizable.h"
+#include "app/ui-kit/controls/TrackingButtons.h"
+#include "app/ui-kit/style/FigmaColor.h"
+#include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "app/ui-kit/views/DrawnViews.h"
+#include "app/ui-kit/views/SmallViews.h"
+#include "packages/common-controls/SelectionInfoFooter.h"
+#include "packages/common-controls/TextField.h"
+#include "platform/Dispatch.h"
+#include "removal/review/TrashManager.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+
+namespace purgo {
+
+namespace {
+
+MarkupStyleBridgePtr buttonStyle(FigmaColor colour)
+{
+    return MarkupStyleBridge::attributedString(colour, TextAlignment::center, LineBreakMode::byWordWrapping, std::nullopt,
+                                               std::nullopt, FigmaTextStyle::button_text_subtitle_2);
+}
+
+} // namespace
+
+void BottomBarView::drawRect(QPainter &painter, const QRectF &)
+{
+    painter.fillRect(rect(), color(FigmaColor::bg_10).resolved());
+    painter.fillRect(QRectF(0, 0, width(), 1.0), color(FigmaColor::stroke_1).resolved());
+}
+
+BottomBarVC::BottomBarVC(Private) : ViewController(QString()) {}
+
+BottomBarVC::~BottomBarVC() = default;
+
+std::shared_ptr<BottomBarVC> BottomBarVC::make()
+{
+    auto bar = std::make_shared<BottomBarVC>(Private{});
+    (void)bar->view();
+    AppsRemoveModeManager::shared()->addListener(bar);
+    return bar;
+}
+
+void BottomBarVC::loadView()
+{
+    auto *root = new BottomBarView;
+    root->setFixedHeight(64);
+    auto *layout = new QHBoxLayout(root);
+    layout->setContentsMargins(20, 10, 20, 10);
+    layout->setSpacing(12);
+
+    m_progressInfoContainer = new QWidget(root);
+    auto *progressLayout = new QHBoxLayout(m_progressInfoContainer);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    m_progressIndicator = new PGProgressIndicator(m_progressInfoContainer);
+    m_progressIndicator->setFixedSize(16, 16);
+    m_progressLabel = new TQTextField(m_progressInfoContainer);
+    m_progressLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    progressLayout->addWidget(m_progressIndicator, 0, Qt::AlignVCenter);
+    progressLayout->addWidget(m_progressLabel, 1);
+    layout->addWidget(m_progressInfoContainer, 1);
+
+    m_sizeContainer = new QWidget(root);
+    auto *sizeLayout = new QHBoxLayout(m_sizeContainer);
+    sizeLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_sizeContainer, 0);
+
+    m_warningContainer = new QWidget(root);
+    auto *warningLayout = new QHBoxLayout(m_warningContainer);
+    warningLayout->setContentsMargins(0, 0, 0, 0);
+    m_warningLabel = new TQTextField(m_warningContainer);
+    m_warningLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    warningLayout->addWidget(m_warningLabel, 1);
+    layout->addWidget(m_warningContainer, 1);
+
+    layout->addStretch(0);
+    m_alertButton = new QWidget(root);
+    m_alertButton->hide();
+    m_tempForLayoutRemoveButton = new QWidget(root);
+    m_tempForLayoutRemoveButton->hide();
+    m_removeButton = new TwoStyledButtonWithTrackingArea(root);
+    m_removeButton->setFixedSize(140, 40);
+    m_removeButton->setImagePosition(ImagePosition::imageOverlaps);
+    layout->addWidget(m_removeButton);
+    setView(root);
+}
+
+void BottomBarVC::viewDidLoad()
+{
+    m_progressInfoContainer->hide();
+    m_alertButton->hide();
+    m_removeButton->setAccessibleName(QStringLiteral("buttonShowSelectedItems"));
+    m_removeButton->setObjectName(QStringLiteral("buttonShowSelectedItems"));
+    QObject::connect(m_removeButton, &Button::activated, this, [this] { removeButtonPressed(); });
+
+    m_selectionInfoPresenter = SelectionInfoPresenterFactory::generateSelectionInfoPresenter();
+    m_sizeContainer->layout()->addWidget(m_selectionInfoPresenter->view());
+    m_displaySelectionInfo = std::make_shared<BaseSelectionInfo>();
+    m_selectionInfoPresenter->show(m_displaySelectionInfo);
+
+    m_removeButton->configure(namedImage(QStringLiteral("bottom_bar_uninstall_btn")),
+                              namedImage(QStringLiteral("bottom_bar_uninstall_btn_alternate")),
+                              buttonStyle(FigmaColor::button_text_1), buttonStyle(FigmaColor::button_text_disabled), false,
+                              namedImage(QStringLiteral("bottom_bar_uninstall_btn_hover")));
+    updateRemoveStatus();
+
+    auto &centre = platform::NotificationCenter::defaultCenter();
+    const QPointer<BottomBarVC> self(this);
+    const auto refresh = [self](const platform::Notification &) {
+        if (self)
+            self->updateRemoveStatus();
+    };
+    m_observations.push_back(centre.addObserver(QStringLiteral("DuplicateItemSelectionChangedNotification"), {}, refresh,
+                                             platform::DispatchQueue::main()));
+    m_observations.push_back(centre.addObserver(QStringLiteral("DuplicatesContainerDataChangedNotification"), {}, refresh,
+                                             platform::DispatchQueue::main()));
+    m_observations.push_back(centre.addObserver(
+        QStringLiteral("HideRecommendationWithType"), {},
+        [self](const platform::Notification &notification) {
+            if (self)
+                self->hideAlertButtonWithType(notification.userInfo);
+        },
+        platform::DispatchQueue::main()));
+
+    m_sizeContainer->setHidden(!AppsRemoveModeManager::shared()->isExpertModeTurnOn());
+}
+
+void BottomBarVC::setScreenState(ScreenState state)
+{
+    m_screenState = state;
+    updateRemoveStatus();
+    updateFileInfoControllers();
+}
+
+void BottomBarVC::setRemoveButtonEnabled(bool enabled)
+{
+    m_removeButtonEnabled = enabled;
+    m_removeButton->setEnabled(enabled);
+}
+
+void BottomBarVC::setSizeControlsHidden(bool hidden)
+{
+    m_sizeControlsHidden = hidden;
+    if (m_selectionInfoPresenter)
+        m_selectionInfoPresenter->view()->setHidden(hidden);
+}
+
+void BottomBarVC::updateRemoveStatus()
+{
+    (void)view();
+    const auto delegate = m_delegate.lock();
+    const std::shared_ptr<BottomBarStateConfigurator> configurator =
+        delegate ? delegate->bottomBarGetStateConfigurator(*this) : nullptr;
+    m_warningContainer->hide();
+
+    if (!configurator) {
+        m_removeButton->updateAttributedTitle(BottomBarLocalizable::remove());
+        m_tempForLayoutRemoveButton->setProperty("title", BottomBarLocalizable::remove());
+        setRemoveButtonEnabled(false);
+        m_progressInfoContainer->hide();
+        m_progressIndicator->stopAnimation();
+        return;
+    }
+
+    const std::shared_ptr<ScanProgressItem> progress = configurator->scanProgressItem();
+    if (progress && progress->isScanning()) {
+        progress->setListener(std::static_pointer_cast<ScanProgressItemListener>(shared_from_this()));
+        m_progressInfoContainer->show();
+        m_progressIndicator->startAnimation();
+        m_progressLabel->setAttributedStringValue(
+            MarkupStyleBridge::attributedString(FigmaColor::text_3, TextAlignment::left, LineBreakMode::byTruncatingTail,
+                                                std::nullopt, std::nullopt, FigmaTextStyle::footnote_2)
+                ->convertString(progress->progressDescription()));
+        setSizeControlsHidden(true);
+    } else {
+        m_progressInfoContainer->hide();
+        m_progressIndicator->stopAnimation();
+        if (configurator->selectedFilesInfoIsVisible()) {
+            if (m_screenState == ScreenStateStartupItems || m_screenState >= ScreenStateAdvertisement)
+                setSizeControlsHidden(true);
+            else
+                showSelectedFilesCountForCurrentScreen();
+        } else {
+            if (const std::optional<QString> warning = configurator->warningText()) {
+                m_warningContainer->show();
+                m_warningLabel->setAttributedStringValue(
+                    MarkupStyleBridge::attributedString(FigmaColor::text_3, TextAlignment::left,
+                                                        LineBreakMode::byTruncatingTail, std::nullopt, 20.0,
+                                                        FigmaTextStyle::body_302)
+                        ->convertString(*warning));
+            }
+            setSizeControlsHidden(true);
+        }
+    }
+
+    const QString title = configurator->actionTitle();
+    m_removeButton->updateAttributedTitle(title);
+    m_tempForLayoutRemoveButton->setProperty("title", title);
+    setRemoveButtonEnabled(configurator->isActionEnalbed());
+}
+
+void BottomBarVC::showSelectedFilesCountForCurrentScreen()
+{
+    const std::optional<CategorySelectionInfo> info = TrashManager::sharedInstance()->selectionInfoForScreenState(m_screenState);
+    if (!info || info->isEmpty()) {
+        setSizeControlsHidden(true);
+        return;
+    }
+    const SummaryType type = info->isApplications ? SummaryType::applications
+                             : info->isUpdates    ? SummaryType::updates
+                                                  : SummaryType::files;
+    m_displaySelectionInfo->updateWithSize(info->size, info->count, int(type));
+    setSizeControlsHidden(false);
+}
+
+void BottomBarVC::updateFileInfoControllers()
+{
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateStartupItems)
+        m_sizeContainer->setHidden(!AppsRemoveModeManager::shared()->isExpertModeTurnOn());
+    else
+        m_sizeContainer->setHidden(false);
+}
+
+void BottomBarVC::appsRemoveModeManagerModeChanged(AppsRemoveModeManager &manager)
+{
+    m_sizeContainer->setHidden(!manager.isExpertModeTurnOn());
+    updateRemoveStatus();
+}
+
+void BottomBarVC::removeButtonPressed()
+{
+    if (const auto delegate = m_delegate.lock())
+        delegate->bottomBarOnActionButtonPressed(*this);
+}
+
+void BottomBarVC::tryToShowRecommendationsAfterSomeDelay()
+{
+    const QPointer<BottomBarVC> self(this);
+    platform::onMain([self] {
+        if (self)
+            ReviewPanelServices::shared().tryToShowRecommendationWithListener(self.data());
+    });
+}
+
+void BottomBarVC::showAlertButtonForRecommendationType(int type, const QVariantMap &info)
+{
+    if (!m_alertButton->isHidden())
+        return;
+    m_recommType = type;
+    m_recommInfo = info;
+}
+
+void BottomBarVC::hideAlertButtonWithType(const QVariantMap &userInfo)
+{
+    if (userInfo.isEmpty() || userInfo.value(QStringLiteral("type")).toInt() == m_recommType)
+        m_alertButton->hide();
+}
+
+TwoStyledButtonWithTrackingArea *BottomBarVC::getRemoveButtonForOverlay() const
+{
+    return m_removeButton;
+}
+
+QString BottomBarVC::removeButtonTitle() const
+{
+    return m_tempForLayoutRemoveButton ? m_tempForLayoutRemoveButton->property("title").toString() : QString();
+}
+
+bool BottomBarVC::isProgressVisible() const
+{
+    return m_progressInfoContainer && !m_progressInfoContainer->isHidden();
+}
+
+bool BottomBarVC::isProgressAnimating() const
+{
+    return m_progressIndicator && m_progressIndicator->animate();
+}
+
+QString BottomBarVC::progressText() const
+{
+    return m_progressLabel ? m_progressLabel->attributedStringValue().string : QString();
+}
+
+bool BottomBarVC::isWarningVisible() const
+{
+    return m_warningContainer && !m_warningContainer->isHidden();
+}
+
+QString BottomBarVC::warningText() const
+{
+    return m_warningLabel ? m_warningLabel->attributedStringValue().string : QString();
+}
+
+bool BottomBarVC::isSizeContainerHidden() const
+{
+    return !m_sizeContainer || m_sizeContainer->isHidden();
+}
+
+} // namespace purgo
