@@ -215,6 +215,8 @@ void ApplicationsVC::viewDidAppear()
         return;
     m_appeared = true;
     m_leftMenu->viewDidAppear();
+    if (m_hooks.acceptOutsideRequests)
+        m_hooks.acceptOutsideRequests();
     m_hooks.startScan();
 }
 

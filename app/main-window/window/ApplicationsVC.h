@@ -5,6 +5,7 @@
 #include "app/details/rightpane/AppDependenciesContainerController.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/main-window/core/DragAndDropManager.h"
 #include "app/main-window/core/LeftMenuItem.h"
 #include "app/main-window/list/AppsListInterfaces.h"
 #include "apps/protocols/ScreenState.h"
@@ -58,7 +59,9 @@ class ApplicationsVC final : public QObject,
                              public StartupItemsViewControllerDelegate,
                              public StartupItemDetailsViewControllerDelegate,
                              public UpdaterAppListViewControllerListener,
-                             public BottomBarRefreshProtocol
+                             public BottomBarRefreshProtocol,
+                             public DragAndDropHost,
+                             public DomainResetRequester
 {
     Q_OBJECT
 
@@ -75,6 +78,9 @@ public:
         std::function<void()> startScan;
         /// Whether the remove mode is expert [the shared remove-mode manager].
         std::function<bool()> isExpertMode;
+        /// Lets outside requests (drops, the open panel, URLs) in, on the first appearance
+        /// [nothing].
+        std::function<void()> acceptOutsideRequests;
     };
 
     explicit ApplicationsVC(Private, Hooks hooks);
@@ -126,6 +132,15 @@ public:
     void updaterUpdateApps(const QList<UpdaterItemPtr> &items) override;
     // BottomBarRefreshProtocol
     void update() override { updateRemoveStatus(); }
+
+    // DragAndDropHost
+    [[nodiscard]] DragAndDropRemoveDialog *openRemoveDialog() override;
+    /// Replaces a panel that may close by one for the request; the program itself and requests
+    /// with nothing to remove open none (the block hears false).
+    void showSelectedFilesVCWithDragAndDropInfo(const DragAndDropRemoveDialogInfoPtr &info, bool animated,
+                                                std::function<void(bool shown)> completion) override;
+    // DomainResetRequester
+    void resetDomainIdentifiers(const QList<DomainIdentifierPtr> &identifiers, bool withoutCommonFiles) override;
 
     // AppsListVCProtocol
     void appsListVCSelectedAppItem(AppsListVC &controller, const AppsContainerPtr &item, std::int32_t filterState, bool isLeftover) override;
@@ -223,6 +238,7 @@ private:
     QPointer<QWidget> m_selectedFilesVC; // the SelectedFilesVC while it exists
     std::shared_ptr<SelectedFilesVCPresenterFromApp> m_presenter;
     QPointer<QWidget> m_clipView;
+    std::unique_ptr<DragAndDropRemoveDialog> m_openDialog;
     bool m_appeared = false;
     std::shared_ptr<AppsRemoveModeManagerListener> m_modeRelay;
 };

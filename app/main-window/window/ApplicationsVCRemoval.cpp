@@ -5,6 +5,7 @@
 
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
+#include "app/main-window/core/DragAndDropRemoveDialogInfo.h"
 #include "app/main-window/core/SelectedFilesNotScannedAppDataManager.h"
 #include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
@@ -17,6 +18,7 @@
 #include "utilities/AppNotification.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtWidgets/QSplitter>
 
@@ -31,6 +33,50 @@ QString mainBundlePath()
     const auto bundle = platform::Bundle::mainBundle();
     return bundle ? bundle->bundlePath() : QString();
 }
+
+/// `path` is the running bundle, lies inside it or holds it (canonical, whole components).
+bool touchesRunningBundle(const QString &path)
+{
+    const QString own = QFileInfo(mainBundlePath()).canonicalFilePath();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (own.isEmpty() || canonical.isEmpty())
+        return false;
+    const auto inside = [](const QString &inner, const QString &outer) {
+        return inner == outer || inner.startsWith(outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/'));
+    };
+    return inside(canonical, own) || inside(own, canonical);
+}
+
+/// `path` makes a bundle whose identifier is the running program's.
+bool isOwnBundle(const QString &path)
+{
+    const auto own = platform::Bundle::mainBundle();
+    const auto bundle = platform::Bundle::atPath(path);
+    return own && bundle && !own->bundleIdentifier().isEmpty() && bundle->bundleIdentifier() == own->bundleIdentifier();
+}
+
+/// The open review panel as the drag-and-drop manager sees it.
+class OpenRemoveDialog final : public DragAndDropRemoveDialog
+{
+public:
+    explicit OpenRemoveDialog(SelectedFilesVC *panel) : m_panel(panel) {}
+    [[nodiscard]] bool hasPresenterController() const override
+    {
+        return m_panel && m_panel->presenterController() && m_panel->presenterController()->controller();
+    }
+    [[nodiscard]] bool isRemovingByDragAndDrop() const override { return m_panel && m_panel->isRemovingByDragAndDrop(); }
+    [[nodiscard]] bool isPossibleToClose() const override { return !m_panel || m_panel->isPossibleToClose(); }
+    void hideAnimationWithCompletion(std::function<void(bool finished)> completion) override
+    {
+        if (m_panel)
+            m_panel->hideAnimationWithCompletion(std::move(completion));
+        else if (completion)
+            completion(true);
+    }
+
+private:
+    QPointer<SelectedFilesVC> m_panel;
+};
 
 } // namespace
 
@@ -205,6 +251,67 @@ void ApplicationsVC::forcedShowSelectedFilesVCWithSpecificRemoveInfo(const Speci
         QTimer::singleShot(0, m_view, std::move(show));
     else
         show();
+}
+
+DragAndDropRemoveDialog *ApplicationsVC::openRemoveDialog()
+{
+    SelectedFilesVC *panel = selectedFilesVC();
+    if (!panel) {
+        m_openDialog.reset();
+        return nullptr;
+    }
+    m_openDialog = std::make_unique<OpenRemoveDialog>(panel);
+    return m_openDialog.get();
+}
+
+void ApplicationsVC::showSelectedFilesVCWithDragAndDropInfo(const DragAndDropRemoveDialogInfoPtr &request, bool animated,
+                                                            std::function<void(bool shown)> completion)
+{
+    const auto refuse = [&completion] {
+        if (completion)
+            completion(false);
+    };
+    if (!request) {
+        refuse();
+        return;
+    }
+    const SpecificRemoveInfoPtr info = request->buildSpecificRemoveInfoWithOnlyNewApps(false);
+    const QStringList paths = request->appPathsToFastRemove();
+    if (info) {
+        const SpecificRemoveDependenciesInfo dependencies = info->calculateDependencyInfo();
+        if (dependencies.count == 0 && !info->triedToAddItself) {
+            info->checkOnResetForSingleAppWithInfo(dependencies, [](const QString &name) {
+                qInfo("ApplicationsVC: %s can only be reset", qPrintable(name));
+            });
+            refuse();
+            return;
+        }
+        if (dependencies.count == 0) {
+            AppNotification::createCantDeleteApplicationNotificationWithPath(mainBundlePath(), !info->hasSelectionForReset);
+            refuse();
+            return;
+        }
+        info->displayRemoveDialogAnimated = animated;
+    } else {
+        // The program itself is refused by identifier and by path: its bundle, a path inside it
+        // or a folder holding it.
+        for (const QString &path : paths) {
+            if (isOwnBundle(path) || touchesRunningBundle(path)) {
+                AppNotification::createCantDeleteApplicationNotificationWithPath(mainBundlePath(), true);
+                refuse();
+                return;
+            }
+        }
+    }
+    if (m_selectedFilesVC)
+        hideAndRemoveSelectedView(false);
+    forcedShowSelectedFilesVCWithSpecificRemoveInfo(info, paths, std::move(completion));
+}
+
+void ApplicationsVC::resetDomainIdentifiers(const QList<DomainIdentifierPtr> &identifiers, bool withoutCommonFiles)
+{
+    if (const auto manager = DragAndDropManager::shared())
+        manager->resetDomainIdentifiers(identifiers, withoutCommonFiles);
 }
 
 bool ApplicationsVC::isRemoveSelectedFilesViewVisible() const

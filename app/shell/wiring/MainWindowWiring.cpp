@@ -2,6 +2,8 @@
 
 #include "app/main-window/controls/AppGroupHelpWC.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/main-window/core/DragAndDropManager.h"
+#include "app/main-window/list/AppsListContextMenuController.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
@@ -52,13 +54,26 @@ void resetMainWindowFrame()
 
 std::unique_ptr<main_window::WindowController> createMainWindow()
 {
-    auto controller = std::make_unique<main_window::WindowController>();
+    // Requests from outside the list reach the applications screen's review panel; the list's
+    // reset command goes through the same manager. They are taken once the screen appears.
+    if (!DragAndDropManager::shared())
+        DragAndDropManager::setShared(DragAndDropManager::make());
+    const std::shared_ptr<DragAndDropManager> dragAndDrop = DragAndDropManager::shared();
+    dragAndDrop->disable();
+    ApplicationsVC::Hooks hooks;
+    hooks.acceptOutsideRequests = [dragAndDrop] { dragAndDrop->enable(); };
+    const std::shared_ptr<ApplicationsVC> screen = ApplicationsVC::make(std::move(hooks));
+    const std::weak_ptr<ApplicationsVC> weakScreen = screen;
+    dragAndDrop->setHostProvider([weakScreen]() -> DragAndDropHost * { return weakScreen.lock().get(); });
+    AppsListContextMenuController::setResetRequester(screen);
+    AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide(screen);
+
+    auto controller = std::make_unique<main_window::WindowController>(screen);
     mainWindowController() = controller.get();
     const QPointer<main_window::WindowController> weak(controller.get());
     const auto window = [weak]() -> QWidget * { return weak ? weak->window() : nullptr; };
     ShellMainWindow::setProvider(window);
     ConcurrentSelectionAlertManager::setMainWindowProvider(window);
-    AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide(controller->getApplicationsVC());
     return controller;
 }
 
