@@ -61,9 +61,9 @@ void BottomBarVC::loadView()
     m_progressIndicator = new PGProgressIndicator(m_progressInfoContainer);
     m_progressIndicator->setFixedSize(16, 16);
     m_progressLabel = new TQTextField(m_progressInfoContainer);
-    m_progressLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_progressLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     progressLayout->addWidget(m_progressIndicator, 0, Qt::AlignVCenter);
-    progressLayout->addWidget(m_progressLabel, 1);
+    progressLayout->addWidget(m_progressLabel, 1, Qt::AlignVCenter);
     layout->addWidget(m_progressInfoContainer, 1);
 
     m_sizeContainer = new QWidget(root);
@@ -75,8 +75,8 @@ void BottomBarVC::loadView()
     auto *warningLayout = new QHBoxLayout(m_warningContainer);
     warningLayout->setContentsMargins(0, 0, 0, 0);
     m_warningLabel = new TQTextField(m_warningContainer);
-    m_warningLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    warningLayout->addWidget(m_warningLabel, 1);
+    m_warningLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    warningLayout->addWidget(m_warningLabel, 1, Qt::AlignVCenter);
     layout->addWidget(m_warningContainer, 1);
 
     layout->addStretch(0);

@@ -1,5 +1,6 @@
 #include "app/shell/wiring/MainWindowWiring.h"
 
+#include "app/details/QuickRemoveViewController.h"
 #include "app/main-window/controls/AppGroupHelpWC.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
 #include "app/main-window/core/DragAndDropManager.h"
@@ -112,6 +113,9 @@ void wireMainWindow()
         if (const auto manager = extensions::ExtManager::sharedManager(); manager && manager->groups())
             manager->groups()->resetCountOfNewestItems();
     };
+
+    // The service-files pane of an installed application.
+    registerQuickRemoveViewController();
 
     ShellResetHooks hooks = ShellResetHooks::current();
     hooks.resetMainWindowFrame = &resetMainWindowFrame;

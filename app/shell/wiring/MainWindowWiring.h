@@ -11,7 +11,7 @@ class WindowController;
 /// Sets the hooks a removal from the main window needs that no earlier wiring set: the scripts
 /// folder's access panel, the help popup's visibility, the bundle-identifier normaliser and the
 /// application test of the file layer, the task layer's support dialog, the main-window step
-/// of the settings reset and the extension groups' newest counts. Call once on the GUI thread after `wireScan()`, `wireShell()` and
+/// of the settings reset, the extension groups' newest counts and the quick-remove pane by name. Call once on the GUI thread after `wireScan()`, `wireShell()` and
 /// `wireHistory()`; later calls change nothing.
 void wireMainWindow();
 

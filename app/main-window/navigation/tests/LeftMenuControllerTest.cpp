@@ -232,6 +232,17 @@ TEST_F(LeftMenuControllerTest, RowsAreFiveAndTwoLineTitlesAreTaller)
     EXPECT_TRUE(menu->menuCellView(0)->isSelected());
     EXPECT_EQ(menu->menuCellView(0)->shownIconName(), QStringLiteral("menu_icon_applications_active"));
     EXPECT_EQ(menu->menuCellView(2)->shownIconName(), QStringLiteral("menu_icon_extensions"));
+
+    // Hovering shows the active look on an entry that is not selected; leaving restores it.
+    LeftMenuCellView *extensions = menu->menuCellView(2);
+    extensions->mouseEntered();
+    EXPECT_EQ(extensions->shownIconName(), QStringLiteral("menu_icon_extensions_active"));
+    extensions->mouseExited();
+    EXPECT_EQ(extensions->shownIconName(), QStringLiteral("menu_icon_extensions"));
+    // A selected entry keeps it after the pointer leaves.
+    menu->menuCellView(0)->mouseEntered();
+    menu->menuCellView(0)->mouseExited();
+    EXPECT_EQ(menu->menuCellView(0)->shownIconName(), QStringLiteral("menu_icon_applications_active"));
 }
 
 TEST_F(LeftMenuControllerTest, Pictures)

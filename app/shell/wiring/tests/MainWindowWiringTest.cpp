@@ -2,7 +2,10 @@
 #include "app/shell/wiring/MainWindowWiring.h"
 
 #include "app/main-window/controls/AppGroupHelpWC.h"
+#include "app/details/AppsServiceFilesController.h"
+#include "app/details/QuickRemoveViewController.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
+#include "app/ui-kit/views/ViewControllerFactory.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
 #include "apps/list/NewestItemsCounter.h"
 #include "extensions/manager/ExtManager.h"
@@ -152,6 +155,13 @@ TEST_F(MainWindowWiringTest, ShowingTheExtensionsClearsTheGroupsNewestCount)
     ASSERT_TRUE(ExtensionsNewestCounts::resetCountOfNewestItems());
     ExtensionsNewestCounts::resetCountOfNewestItems()();
     EXPECT_EQ(groups->countOfNewestItems(), 0);
+}
+
+TEST_F(MainWindowWiringTest, TheServiceFilesPaneOfAnInstalledApplicationIsTheQuickRemovePane)
+{
+    const ViewControllerPtr pane = ViewControllerFactory::instantiateFromNib(QStringLiteral("QuickRemoveViewController"));
+    ASSERT_TRUE(std::dynamic_pointer_cast<QuickRemoveViewController>(pane));
+    EXPECT_TRUE(dynamic_cast<QuickRemovePane *>(pane.get())->dependeciesVC());
 }
 
 TEST_F(MainWindowWiringTest, SettingsResetHasAMainWindowFrameStepAndKeepsTheOthers)
