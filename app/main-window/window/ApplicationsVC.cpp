@@ -17,7 +17,6 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
 
@@ -182,17 +181,10 @@ void ApplicationsVC::setUp()
     m_toolBarVC->setParent(this);
     fill(m_toolbarContainer, m_toolBarVC->view());
     m_toolBarVC->awakeFromNib();
-    auto *bar = new QWidget(m_bottombarContainer);
-    bar->setObjectName(QStringLiteral("bottomBar"));
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 12, 24, 12);
-    barRow->addStretch(1);
-    m_removeButton = new QPushButton(QStringLiteral("Remove"), bar);
-    m_removeButton->setObjectName(QStringLiteral("removeButton"));
-    m_removeButton->setMinimumWidth(140);
-    QObject::connect(m_removeButton, &QPushButton::clicked, this, [this] { bottomBarOnActionButtonPressed(); });
-    barRow->addWidget(m_removeButton);
-    fill(m_bottombarContainer, bar);
+    m_bottomBar = BottomBarVC::make();
+    m_bottomBar->setDelegate(self);
+    m_appsBarState = std::make_shared<AppsBottomBarState>(m_appsListVC);
+    fill(m_bottombarContainer, m_bottomBar->view());
 
     // Leaving expert mode deselects every application (on the next turn of the main queue).
     m_modeRelay = std::make_shared<RemoveModeRelay>([self](bool expert) {
@@ -320,6 +312,8 @@ void ApplicationsVC::setScreenState(ScreenState state)
 
 void ApplicationsVC::screenStateDidChange()
 {
+    if (m_bottomBar)
+        m_bottomBar->setScreenState(m_screenState);
     const bool advertisement = m_screenState == ScreenStateAdvertisement;
     m_bottombarContainer->setVisible(!advertisement);
     m_splitView->setVisible(!advertisement);
@@ -394,14 +388,29 @@ void ApplicationsVC::showUserFolderOpenPanel(std::function<void(bool granted)> c
 
 void ApplicationsVC::updateRemoveStatus()
 {
-    if (!m_removeButton)
-        return;
-    bool enabled = false;
-    if (m_screenState == ScreenStateApplications && !m_hooks.isExpertMode())
-        enabled = TrashManager::sharedInstance()->applicationToUninstall() != nullptr || m_appsListVC->getSelectedAppItem() != nullptr;
-    else if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
-        enabled = m_appsListVC->isSomeItemsSelectedForRemove();
-    m_removeButton->setEnabled(enabled);
+    if (m_bottomBar)
+        m_bottomBar->updateRemoveStatus();
+}
+
+void ApplicationsVC::tryToShowRecommendationsAfterSomeDelay()
+{
+    if (m_bottomBar)
+        m_bottomBar->tryToShowRecommendationsAfterSomeDelay();
+}
+
+std::shared_ptr<BottomBarStateConfigurator> ApplicationsVC::bottomBarGetStateConfigurator(BottomBarVC &)
+{
+    switch (m_screenState) {
+    case ScreenStateApplications:
+    case ScreenStateRemains:
+        return m_appsBarState;
+    case ScreenStateAdvertisement:
+        return m_advertisement ? m_advertisement->bottomBarStateConfigurator() : nullptr;
+    default:
+        if (const auto column = currentCenterColumn())
+            return column->bottomBarStateConfigurator();
+        return nullptr;
+    }
 }
 
 // The right pane's questions --------------------------------------------------------------------

@@ -4,17 +4,18 @@
 #include "app/details/review/SelectedFilesVCPresenterController.h"
 #include "app/details/rightpane/AppDependenciesContainerController.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
+#include "app/main-window/core/AppsBottomBarState.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
 #include "app/main-window/core/DragAndDropManager.h"
 #include "app/main-window/core/LeftMenuItem.h"
 #include "app/main-window/list/AppsListInterfaces.h"
+#include "app/main-window/window/BottomBarVC.h"
 #include "apps/protocols/ScreenState.h"
 #include "removal/review/SpecificRemoveInfo.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 
 #include <functional>
@@ -61,6 +62,7 @@ class ApplicationsVC final : public QObject,
                              public UpdaterAppListViewControllerListener,
                              public BottomBarRefreshProtocol,
                              public DragAndDropHost,
+                             public BottomBarVCDelegate,
                              public DomainResetRequester
 {
     Q_OBJECT
@@ -99,8 +101,7 @@ public:
     [[nodiscard]] QWidget *leftMenuContainer() const { return m_leftMenuContainer; }
     [[nodiscard]] QWidget *bottombarContainer() const { return m_bottombarContainer; }
     [[nodiscard]] QWidget *activeMenuItemContentContainer() const { return m_activeMenuItemContentContainer; }
-    /// The bottom bar's main button.
-    [[nodiscard]] QPushButton *removeButton() const { return m_removeButton.data(); }
+    [[nodiscard]] const std::shared_ptr<BottomBarVC> &bottomBar() const { return m_bottomBar; }
 
     [[nodiscard]] const std::shared_ptr<LeftMenuController> &leftMenuController() const { return m_leftMenu; }
     /// The central column's controller of the current screen: null on the applications and
@@ -133,6 +134,10 @@ public:
     // BottomBarRefreshProtocol
     void update() override { updateRemoveStatus(); }
 
+    // BottomBarVCDelegate
+    [[nodiscard]] std::shared_ptr<BottomBarStateConfigurator> bottomBarGetStateConfigurator(BottomBarVC &bar) override;
+    void bottomBarOnActionButtonPressed(BottomBarVC &) override { bottomBarOnActionButtonPressed(); }
+
     // DragAndDropHost
     [[nodiscard]] DragAndDropRemoveDialog *openRemoveDialog() override;
     /// Replaces a panel that may close by one for the request; the program itself and requests
@@ -159,10 +164,10 @@ public:
 
     // AppsListBottomBar
     void updateRemoveStatus() override;
-    void tryToShowRecommendationsAfterSomeDelay() override {}
+    void tryToShowRecommendationsAfterSomeDelay() override;
 
     // SelectedFilesVCHostScreen
-    [[nodiscard]] QObject *bottomBarVC() const override { return m_removeButton.data(); }
+    [[nodiscard]] QObject *bottomBarVC() const override { return m_bottomBar.get(); }
     void hideAndRemoveSelectedViewForced(bool forced) override { (void)hideAndRemoveSelectedView(forced); }
 
     // AppDependenciesContainerControllerDelegate
@@ -218,7 +223,8 @@ private:
     QPointer<QWidget> m_appsDependeciesContainer;
     QPointer<QWidget> m_bottombarContainer;
     QPointer<QWidget> m_activeMenuItemContentContainer;
-    QPointer<QPushButton> m_removeButton;
+    std::shared_ptr<BottomBarVC> m_bottomBar;
+    std::shared_ptr<AppsBottomBarState> m_appsBarState;
     ToolBarVC *m_toolBarVC = nullptr;
     ScreenState m_screenState = ScreenStateApplications;
     std::shared_ptr<AppsListVC> m_appsListVC;

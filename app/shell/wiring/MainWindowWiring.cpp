@@ -30,6 +30,32 @@
 namespace purgo {
 namespace {
 
+/// The automatic selection's way to the applications screen, which it does not keep alive.
+class WeakMainWindowSide final : public AutoSelectByDmgMainWindowSide
+{
+public:
+    explicit WeakMainWindowSide(std::weak_ptr<ApplicationsVC> screen) : m_screen(std::move(screen)) {}
+    [[nodiscard]] bool hasMainWindowCtrl() const override { return !m_screen.expired(); }
+    void showScreen(ScreenState screen, bool makeCenterColumnActive) override
+    {
+        if (const auto applications = m_screen.lock())
+            applications->showScreen(screen, makeCenterColumnActive);
+    }
+    void selectAndShowAtTopApp(const AppsContainerPtr &item) override
+    {
+        if (const auto applications = m_screen.lock())
+            applications->selectAndShowAtTopApp(item);
+    }
+    void inAppDepExtensionsVCShowAndSelectItem(const ExtItemProtocolPtr &item) override
+    {
+        if (const auto applications = m_screen.lock())
+            static_cast<AutoSelectByDmgMainWindowSide &>(*applications).inAppDepExtensionsVCShowAndSelectItem(item);
+    }
+
+private:
+    std::weak_ptr<ApplicationsVC> m_screen;
+};
+
 /// The main window once `createMainWindow` made it.
 QPointer<main_window::WindowController> &mainWindowController()
 {
@@ -67,7 +93,7 @@ std::unique_ptr<main_window::WindowController> createMainWindow()
     const std::weak_ptr<ApplicationsVC> weakScreen = screen;
     dragAndDrop->setHostProvider([weakScreen]() -> DragAndDropHost * { return weakScreen.lock().get(); });
     AppsListContextMenuController::setResetRequester(screen);
-    AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide(screen);
+    AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide(std::make_shared<WeakMainWindowSide>(screen));
 
     auto controller = std::make_unique<main_window::WindowController>(screen);
     mainWindowController() = controller.get();
