@@ -4,6 +4,7 @@
 // button by screen and remove mode, the program itself refused, a second panel refused, and
 // quitting with a panel open.
 #include "app/details/review/SelectedFilesVC.h"
+#include "packages/cocoa/core/tests/CoreTestBundle.h"
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
 #include "platform/tests/EventLoopWait.h"
 #include "app/main-window/list/tests/ListFixture.h"
@@ -259,15 +260,19 @@ TEST_F(MainWindowTest, RemoveByScreenAndRemoveMode)
 
 TEST_F(MainWindowTest, TheProgramItselfIsNeverReviewed)
 {
-    const auto self = entryWithId(QStringLiteral("com.quillory.purgo"), QStringLiteral("Purgo"));
+    const MainBundleScope bundle({{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quillory.purgo-test")}}, {});
+    const auto self = entryWithId(QStringLiteral("com.quillory.purgo-test"), QStringLiteral("Purgo"));
     add({self});
     makeWindow();
-    if (!self->isTheAppItself())
-        GTEST_SKIP() << "the test program's bundle is not the one named here";
+    ASSERT_TRUE(self->isTheAppItself());
+    // From the Remove button and from the list's quick uninstall alike.
     TrashManager::sharedInstance()->setApplicationToUninstall(self);
     screen->bottomBarOnActionButtonPressed();
+    screen->showSelectedFilesVCForAppsContainer(self, std::function<void()>());
+    drainMainQueue();
     EXPECT_FALSE(screen->isRemoveSelectedFilesViewVisible());
-    EXPECT_EQ(cantDeletePaths.size(), 1);
+    ASSERT_EQ(cantDeletePaths.size(), 2);
+    EXPECT_TRUE(cantDeletePaths.first().endsWith(QStringLiteral("Purgo.app")));
 }
 
 } // namespace
