@@ -140,8 +140,9 @@ void ApplicationsVC::setUp()
     column->addWidget(m_bottombarContainer);
     outer->addWidget(main, 1);
 
-    // The concurrent-selection questions and the remains picture.
+    // The concurrent-selection questions and the window's alerts.
     m_alerts = std::make_shared<ConcurrentSelectionAlertManager>();
+    m_alertsController.setControllerDataSource(shared_from_this());
 
     // The central column: the applications list.
     const std::weak_ptr<ApplicationsVC> self = shared_from_this();

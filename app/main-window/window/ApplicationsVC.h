@@ -10,6 +10,7 @@
 #include "app/main-window/core/LeftMenuItem.h"
 #include "app/main-window/list/AppsListInterfaces.h"
 #include "app/main-window/window/BottomBarVC.h"
+#include "app/shell/alerts/AppWindowAlertsController.h"
 #include "apps/protocols/ScreenState.h"
 #include "removal/review/SpecificRemoveInfo.h"
 
@@ -63,6 +64,7 @@ class ApplicationsVC final : public QObject,
                              public BottomBarRefreshProtocol,
                              public DragAndDropHost,
                              public BottomBarVCDelegate,
+                             public AppWindowAlertsControllerDataSource,
                              public DomainResetRequester
 {
     Q_OBJECT
@@ -133,6 +135,11 @@ public:
     void updaterUpdateApps(const QList<UpdaterItemPtr> &items) override;
     // BottomBarRefreshProtocol
     void update() override { updateRemoveStatus(); }
+
+    /// The alerts over the main window (the shared-folder warnings, the cannot-delete notice).
+    [[nodiscard]] AppWindowAlertsController &alertsController() { return m_alertsController; }
+    // AppWindowAlertsControllerDataSource
+    [[nodiscard]] QWidget *alertsWindowOwner() override { return m_view ? m_view->window() : nullptr; }
 
     // BottomBarVCDelegate
     [[nodiscard]] std::shared_ptr<BottomBarStateConfigurator> bottomBarGetStateConfigurator(BottomBarVC &bar) override;
@@ -245,6 +252,7 @@ private:
     std::shared_ptr<SelectedFilesVCPresenterFromApp> m_presenter;
     QPointer<QWidget> m_clipView;
     std::unique_ptr<DragAndDropRemoveDialog> m_openDialog;
+    AppWindowAlertsController m_alertsController;
     bool m_appeared = false;
     std::shared_ptr<AppsRemoveModeManagerListener> m_modeRelay;
 };

@@ -176,11 +176,30 @@ void ApplicationsVC::updaterUpdateApps(const QList<UpdaterItemPtr> &items)
 
 void ApplicationsVC::showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &group, std::function<void(bool proceed)> completion)
 {
-    // The window's alerts controller asks about a group folder that stays; until it is hooked
-    // here the removal goes on without the note.
-    (void)group;
-    if (completion)
-        completion(true);
+    const auto groupItem = std::dynamic_pointer_cast<AppsGroupItem>(group);
+    if (!groupItem)
+        return;
+    const QString folderName = QFileInfo(groupItem->commonPath().value_or(QString())).fileName();
+    const auto proceed = [completion] {
+        if (completion)
+            completion(true);
+    };
+    if (groupItem->isGroupContainsMainBundle()) {
+        m_alertsController.showGroupContainsMainBundleAlertWithFolderName(folderName, proceed);
+    } else if (groupItem->isGroupContainsSkipOrSystemBundles()) {
+        const std::weak_ptr<ApplicationsVC> self = shared_from_this();
+        m_alertsController.showGroupContainsSkipOrSystemFilesAlertWithFolderName(
+            folderName,
+            [self, group, proceed] {
+                if (const auto screen = self.lock())
+                    screen->m_appsListVC->showInFinderApp(group);
+                proceed();
+            },
+            proceed);
+    } else {
+        // Nothing to warn about: the removal goes on rather than being dropped without a word.
+        proceed();
+    }
 }
 
 void ApplicationsVC::showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &group)

@@ -112,6 +112,13 @@ WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
         if (!m_applicationsVC->isRemoveSelectedFilesViewVisible())
             m_applicationsVC->viewDidAppear();
     }));
+    m_tokens.push_back(center.addObserver(AppNotification::CantDeleteApplicationNotificationName(), QVariant(),
+                                          [this](const platform::Notification &notification) {
+                                              const auto path = AppNotification::GetPathFromCantDeleteApplicationNotification(notification);
+                                              if (path)
+                                                  m_applicationsVC->alertsController().showAlertCanntDoUninstall(
+                                                      AppNotification::getUninstallFromCantDeleteApplicationNotification(notification), *path);
+                                          }));
     m_window->onFlagsChanged = [this](Qt::KeyboardModifiers) { setControllButtonsImages(); };
     m_window->onCancelOperation = [] { platform::NotificationCenter::defaultCenter().post(QStringLiteral("EscPressed")); };
     m_window->onKeyDown = [](int code) { AppNotification::CreateKeyPressedNotificationWithCode(quint16(code)); };
