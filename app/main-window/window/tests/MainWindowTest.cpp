@@ -249,6 +249,13 @@ TEST_F(MainWindowTest, RemoveByScreenAndRemoveMode)
     expert = true;
     screen->bottomBarOnActionButtonPressed();
     EXPECT_TRUE(screen->isRemoveSelectedFilesViewVisible());
+    // The menu's quit closes the panel, then quits.
+    ASSERT_TRUE(spinUntil([&] { return !screen->splitView()->isVisible() && !screen->removeDialogVCPresenter()->isAnimating(); }, 5000));
+    controller->tryToQuitApplication(true);
+    EXPECT_TRUE(spinUntil([&] { return terminations == 2; }, 5000));
+    EXPECT_FALSE(screen->isRemoveSelectedFilesViewVisible());
+    screen->bottomBarOnActionButtonPressed();
+    EXPECT_TRUE(screen->isRemoveSelectedFilesViewVisible());
     EXPECT_TRUE(screen->hideAndRemoveSelectedView(true));
     select(LeftMenuItemRemains);
     screen->bottomBarOnActionButtonPressed();
