@@ -4,6 +4,7 @@
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/ui-kit/controls/ButtonWithTrackingArea.h"
 #include "app/ui-kit/views/SmallViews.h"
+#include "apps/list/AppsListManager.h"
 #include "packages/cocoa/Screens.h"
 #include "preferences/ShellDefaults.h"
 #include "utilities/AppNotification.h"
@@ -85,7 +86,8 @@ QRect WindowController::centredFrame(const QRect &screen, const QSize &size)
 }
 
 WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
-    : terminate([] { QApplication::quit(); }), m_window(new MainDraggableWindow)
+    : terminate([] { QApplication::quit(); }), rescan([] { AppsListManager::sharedManager()->rescan(); }),
+      m_window(new MainDraggableWindow)
 {
     setWindow(m_window);
     m_window->setWindowTitle(QApplication::applicationName());
@@ -108,10 +110,8 @@ WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
     auto &center = platform::NotificationCenter::defaultCenter();
     m_tokens.push_back(center.addObserver(AppNotification::MakeWindowControlButtonsForemostNotificationName(), QVariant(),
                                           [this](const platform::Notification &) { makeControllButtonsForemost(); }));
-    m_tokens.push_back(center.addObserver(AppNotification::StartRescanNotificationName(), QVariant(), [this](const platform::Notification &) {
-        if (!m_applicationsVC->isRemoveSelectedFilesViewVisible())
-            m_applicationsVC->viewDidAppear();
-    }));
+    m_tokens.push_back(center.addObserver(AppNotification::StartRescanNotificationName(), QVariant(),
+                                          [this](const platform::Notification &) { refreshPressed(); }));
     m_tokens.push_back(center.addObserver(AppNotification::CantDeleteApplicationNotificationName(), QVariant(),
                                           [this](const platform::Notification &notification) {
                                               const auto path = AppNotification::GetPathFromCantDeleteApplicationNotification(notification);
@@ -213,6 +213,14 @@ void WindowController::showWindow()
 void WindowController::showScreen(int state)
 {
     m_applicationsVC->showScreen(ScreenState(state), true);
+}
+
+void WindowController::refreshPressed()
+{
+    if (m_applicationsVC->isRemoveSelectedFilesViewVisible())
+        return;
+    if (rescan)
+        rescan();
 }
 
 void WindowController::minimizerButtonHandler()

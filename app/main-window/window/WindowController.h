@@ -105,8 +105,13 @@ public:
     void resetFrame();
     [[nodiscard]] QVariantAnimation *frameResetAnimation() const { return m_resetAnimation; }
 
+    /// A new scan, unless the review panel is open (the start-rescan notification, the menu).
+    void refreshPressed();
+
     /// Quits the program (tests replace it).
     std::function<void()> terminate;
+    /// Starts a new applications scan (tests replace it).
+    std::function<void()> rescan;
 
     void setControllButtonsImages();
     void makeControllButtonsForemost();

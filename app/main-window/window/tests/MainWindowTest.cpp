@@ -98,6 +98,7 @@ protected:
         screen = ApplicationsVC::make(hooks);
         controller = std::make_unique<main_window::WindowController>(screen);
         controller->terminate = [this] { ++terminations; };
+        controller->rescan = [this] { ++rescans; };
         controller->window()->resize(1152, 712);
         controller->window()->show();
         drainMainQueue();
@@ -119,6 +120,7 @@ protected:
     ApplicationsVC::Hooks hooks;
     int scans = 0;
     int terminations = 0;
+    int rescans = 0;
     bool expert = false;
     QStringList cantDeletePaths;
     platform::ObserverToken cantDelete;
@@ -232,6 +234,10 @@ TEST_F(MainWindowTest, RemoveByScreenAndRemoveMode)
     ASSERT_TRUE(spinUntil([&] { return !screen->splitView()->isVisible() && !screen->removeDialogVCPresenter()->isAnimating(); }, 5000));
     saveArtefact(QStringLiteral("main-window-review-panel.png"));
 
+    // A rescan request waits for no panel: it is ignored while one is open.
+    AppNotification::CreateStartRescanNotification();
+    EXPECT_EQ(rescans, 0);
+
     // A second request while the panel is open is refused.
     screen->showSelectedFilesVCWithSpecificRemoveInfo(SpecificRemoveInfo::buildFor(app, false), [&](bool shown) { shownAgain = shown; });
     EXPECT_FALSE(shownAgain);
@@ -243,6 +249,8 @@ TEST_F(MainWindowTest, RemoveByScreenAndRemoveMode)
     EXPECT_TRUE(screen->splitView()->isVisible());
     controller->tryToQuitApplication(false);
     EXPECT_EQ(terminations, 1);
+    AppNotification::CreateStartRescanNotification();
+    EXPECT_EQ(rescans, 1);
 
     // Expert mode on the applications screen and the remains screen build the selection's
     // description instead.
