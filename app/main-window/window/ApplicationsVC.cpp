@@ -8,7 +8,11 @@
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/main-window/selection/RemainsEmptyViewSelectionManger.h"
 #include "app/main-window/window/ToolBarVC.h"
+#include "app/texts/AppModelLocalizable.h"
 #include "app/texts/DependenciesEmptySelectionStateViewControllerLocalizable.h"
+#include "app/texts/MainMenuLocalizable.h"
+#include "app/texts/UpdaterLocalizable.h"
+#include "extensions/model/ExtGroup.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
 #include "apps/list/AppsListManager.h"
@@ -348,6 +352,58 @@ void ApplicationsVC::updateShouldShowEmptySelectionState()
         break;
     }
     m_container->setShouldShowEmptySelectionState(empty);
+}
+
+// Menu items ------------------------------------------------------------------------------------
+
+ApplicationsVC::MenuItemState ApplicationsVC::validateSelectAllMenuItem() const
+{
+    MenuItemState item;
+    const auto listCanSelect = [this] {
+        return m_appsListVC->hasActiveApplication() && !m_appsListVC->isAllFilesSelectedInActiveApplication();
+    };
+    switch (m_screenState) {
+    case ScreenStateApplications:
+        item.title = MainMenuLocalizable::selectApplicationMenuItemTitle();
+        item.enabled = listCanSelect();
+        break;
+    case ScreenStateRemains:
+        item.title = MainMenuLocalizable::selectRemains();
+        item.enabled = listCanSelect();
+        break;
+    case ScreenStateExtensions:
+        if (const ExtGroupPtr group = m_extensionsPane && m_container->extensionsViewMode() == 1 ? m_extensionsPane->currentGroup() : nullptr) {
+            item.title = AppModelLocalizable::extensionsSelectAllForType(int(group->type()));
+            item.enabled = group->countOfCanBeSelectedItems() > group->countOfSelectedItems();
+        } else {
+            item.title = MainMenuLocalizable::selectAllExtensions();
+        }
+        break;
+    case ScreenStateStartupItems:
+        item.title = MainMenuLocalizable::selectApplicationMenuItemTitle();
+        break;
+    case ScreenStateUpdater:
+        item.title = UpdaterLocalizable::selectApplicationForUpdateMenuItem();
+        item.enabled = m_updaterList && m_updaterList->hasFocusedUnselectedItem();
+        break;
+    default:
+        break;
+    }
+    if (m_selectedFilesVC)
+        item.enabled = false;
+    return item;
+}
+
+ApplicationsVC::MenuItemState ApplicationsVC::validateSelectAllServiceFilesMenuItem() const
+{
+    MenuItemState item;
+    if (m_screenState != ScreenStateApplications) {
+        item.hidden = true;
+        return item;
+    }
+    item.title = MainMenuLocalizable::selectAllServiceFilesMenuItemTitle();
+    item.enabled = m_hooks.isExpertMode() && !m_selectedFilesVC && m_appsListVC->hasActiveApplication();
+    return item;
 }
 
 // The list's reports ----------------------------------------------------------------------------

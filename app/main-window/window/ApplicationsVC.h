@@ -154,6 +154,19 @@ public:
     // DomainResetRequester
     void resetDomainIdentifiers(const QList<DomainIdentifierPtr> &identifiers, bool withoutCommonFiles) override;
 
+    /// A menu item's look as the screen decides it: its title (none: unchanged), whether it is
+    /// enabled and whether it is hidden.
+    struct MenuItemState
+    {
+        std::optional<QString> title;
+        bool enabled = false;
+        bool hidden = false;
+    };
+    /// The Edit menu's select-all item on the current screen; disabled while a review panel is open.
+    [[nodiscard]] MenuItemState validateSelectAllMenuItem() const;
+    /// The select-all-service-files item: only on the applications screen, in expert mode.
+    [[nodiscard]] MenuItemState validateSelectAllServiceFilesMenuItem() const;
+
     // AppsListVCProtocol
     void appsListVCSelectedAppItem(AppsListVC &controller, const AppsContainerPtr &item, std::int32_t filterState, bool isLeftover) override;
     void appsListVCFiltersWasChanged(AppsListVC &) override {}

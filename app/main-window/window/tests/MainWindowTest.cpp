@@ -290,5 +290,49 @@ TEST_F(MainWindowTest, TheProgramItselfIsNeverReviewed)
     EXPECT_TRUE(cantDeletePaths.first().endsWith(QStringLiteral("Purgo.app")));
 }
 
+TEST_F(MainWindowTest, SelectAllMenuItemsByScreenAndPanel)
+{
+    const auto app = entry(QStringLiteral("Budget"));
+    add({app});
+    makeWindow();
+    screen->appsListVC()->updateSortingWithCurrentFilters(false);
+    drainMainQueue();
+    screen->appsListVC()->updateContentWithSelectItem(app);
+    drainMainQueue();
+    ASSERT_TRUE(screen->appsListVC()->hasActiveApplication());
+
+    struct Row
+    {
+        LeftMenuItem item;
+        bool enabled;
+        bool serviceFilesHidden;
+    };
+    // The placeholder screens have nothing to select.
+    const Row rows[] = {
+        {LeftMenuItemApplications, true, false}, {LeftMenuItemStartupPrograms, false, true}, {LeftMenuItemExtensions, false, true},
+        {LeftMenuItemUpdater, false, true},      {LeftMenuItemAdvertisement, false, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.item));
+        select(row.item);
+        const ApplicationsVC::MenuItemState selectAll = screen->validateSelectAllMenuItem();
+        EXPECT_EQ(selectAll.enabled, row.enabled);
+        EXPECT_EQ(selectAll.title.has_value(), row.item != LeftMenuItemAdvertisement);
+        EXPECT_EQ(screen->validateSelectAllServiceFilesMenuItem().hidden, row.serviceFilesHidden);
+    }
+
+    // Service files are selectable in expert mode only; nothing is while a panel is open.
+    select(LeftMenuItemApplications);
+    screen->appsListVC()->updateContentWithSelectItem(app);
+    EXPECT_FALSE(screen->validateSelectAllServiceFilesMenuItem().enabled);
+    expert = true;
+    EXPECT_TRUE(screen->validateSelectAllServiceFilesMenuItem().enabled);
+    screen->showSelectedFilesVCWithSpecificRemoveInfo(SpecificRemoveInfo::buildFor(app, false), {});
+    ASSERT_TRUE(screen->isRemoveSelectedFilesViewVisible());
+    EXPECT_FALSE(screen->validateSelectAllMenuItem().enabled);
+    EXPECT_FALSE(screen->validateSelectAllServiceFilesMenuItem().enabled);
+    EXPECT_TRUE(screen->hideAndRemoveSelectedView(true));
+}
+
 } // namespace
 } // namespace purgo::test
