@@ -18,6 +18,7 @@
 #include "apps/list/AppsListManager.h"
 #include "removal/review/RemoveRequests.h"
 #include "removal/review/TrashManager.h"
+#include "utilities/AppNotification.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -85,6 +86,13 @@ ApplicationsVC::ApplicationsVC(Private, Hooks hooks) : m_hooks(std::move(hooks))
             ApplicationsDirectoryLightScanner::shared()->rescanWithCompletion({});
             AppsListManager::sharedManager()->rescan();
         };
+    if (!m_hooks.isUserFolderAccessible)
+        m_hooks.isUserFolderAccessible = [] {
+            const auto &check = AppsListHooks::shared().isUserFolderAccessibleNotCachedValue;
+            return !check || check();
+        };
+    if (!m_hooks.rescanForced)
+        m_hooks.rescanForced = [] { AppsListManager::sharedManager()->rescanForced(); };
     if (!m_hooks.isExpertMode)
         m_hooks.isExpertMode = [] { return AppsRemoveModeManager::shared()->isExpertModeTurnOn(); };
 }
@@ -202,8 +210,37 @@ void ApplicationsVC::setUp()
     });
     AppsRemoveModeManager::shared()->addListener(m_modeRelay);
 
+    m_diskAccessToken = platform::NotificationCenter::defaultCenter().addObserver(
+        AppNotification::DiskAccessChangedNotificationName(), QVariant(), [self](const platform::Notification &) {
+            if (const auto screen = self.lock())
+                screen->updateRequestAccessUserFolderView();
+        });
+    updateRequestAccessUserFolderView();
+
     screenStateDidChange();
     updateRemoveStatus();
+}
+
+void ApplicationsVC::updateRequestAccessUserFolderView()
+{
+    if (!m_hooks.isUserFolderAccessible()) {
+        m_needRescanAfterGrantAccessToHomeFolder = true;
+        if (!m_accessPane) {
+            m_accessPane = ScreenControllerFactory::shared().accessUserFolderPane();
+            m_container->setAccessUserFolderVC(m_accessPane->viewController());
+        }
+        m_container->setShouldShowGrantAccess(true);
+        return;
+    }
+    if (m_needRescanAfterGrantAccessToHomeFolder) {
+        m_needRescanAfterGrantAccessToHomeFolder = false;
+        m_hooks.rescanForced();
+    }
+    m_container->setShouldShowGrantAccess(false);
+    if (m_accessPane) {
+        m_container->setAccessUserFolderVC(nullptr);
+        m_accessPane.reset();
+    }
 }
 
 void ApplicationsVC::viewDidAppear()

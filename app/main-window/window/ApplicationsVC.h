@@ -12,6 +12,7 @@
 #include "app/main-window/window/BottomBarVC.h"
 #include "app/shell/alerts/AppWindowAlertsController.h"
 #include "apps/protocols/ScreenState.h"
+#include "platform/NotificationCenter.h"
 #include "removal/review/SpecificRemoveInfo.h"
 
 #include <QtCore/QObject>
@@ -85,6 +86,10 @@ public:
         /// Lets outside requests (drops, the open panel, URLs) in, on the first appearance
         /// [nothing].
         std::function<void()> acceptOutsideRequests;
+        /// Whether the home folder can be read, checked now [the list's hook; yes without one].
+        std::function<bool()> isUserFolderAccessible;
+        /// A scan that starts even while one runs [the shared list manager's].
+        std::function<void()> rescanForced;
     };
 
     explicit ApplicationsVC(Private, Hooks hooks);
@@ -118,6 +123,10 @@ public:
     [[nodiscard]] ScreenState screenState() const override { return m_screenState; }
     void setScreenState(ScreenState state) override;
     [[nodiscard]] bool isScanning() const;
+    /// Shows the grant-access page while the home folder cannot be read; once it can again,
+    /// one forced rescan runs (also on every disk-access change).
+    void updateRequestAccessUserFolderView();
+    [[nodiscard]] bool isAccessUserFolderViewVisible() const { return m_accessPane != nullptr; }
 
     /// The left menu's selection completed: switches the columns to the item's screen.
     void leftMenuControllerDidSelect(LeftMenuItem item);
@@ -257,6 +266,9 @@ private:
     std::shared_ptr<UpdaterListColumn> m_updaterList;
     std::shared_ptr<UpdaterDetailsPane> m_updaterDetails;
     std::shared_ptr<AdvertisementPage> m_advertisement;
+    std::shared_ptr<AccessUserFolderPane> m_accessPane;
+    bool m_needRescanAfterGrantAccessToHomeFolder = false;
+    platform::ObserverToken m_diskAccessToken;
     std::shared_ptr<AppsServiceFilesController> m_serviceFiles;
     std::unique_ptr<AppDependenciesContainerController> m_container;
     std::shared_ptr<RemainsEmptyViewSelectionManger> m_remainsSelection;

@@ -334,5 +334,25 @@ TEST_F(MainWindowTest, SelectAllMenuItemsByScreenAndPanel)
     EXPECT_TRUE(screen->hideAndRemoveSelectedView(true));
 }
 
+TEST_F(MainWindowTest, OneForcedRescanOnceTheHomeFolderIsReadableAgain)
+{
+    bool readable = false;
+    int forced = 0;
+    hooks.isUserFolderAccessible = [&readable] { return readable; };
+    hooks.rescanForced = [&forced] { ++forced; };
+    makeWindow();
+    EXPECT_TRUE(screen->isAccessUserFolderViewVisible());
+    EXPECT_TRUE(screen->dependenciesContainerController()->shouldShowGrantAccess());
+    // Still unreadable: the page stays, no rescan.
+    platform::NotificationCenter::defaultCenter().post(AppNotification::DiskAccessChangedNotificationName());
+    EXPECT_EQ(forced, 0);
+    readable = true;
+    platform::NotificationCenter::defaultCenter().post(AppNotification::DiskAccessChangedNotificationName());
+    platform::NotificationCenter::defaultCenter().post(AppNotification::DiskAccessChangedNotificationName());
+    EXPECT_EQ(forced, 1);
+    EXPECT_FALSE(screen->isAccessUserFolderViewVisible());
+    EXPECT_FALSE(screen->dependenciesContainerController()->shouldShowGrantAccess());
+}
+
 } // namespace
 } // namespace purgo::test
