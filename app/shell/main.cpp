@@ -1,6 +1,7 @@
-// Entry of the main application. It joins the scan's libraries, then, for now, opens an empty
-// main window; with --screenshot <file> it renders the window into a PNG and quits (used by
-// run.sh without a display).
+// Entry of the main application. It joins the program's libraries, then opens the main window,
+// whose applications screen starts the scan; with --screenshot <file> it waits (bounded) for the
+// scan, selects an application, renders the window into a PNG and quits (used by run.sh without
+// a display).
 #include "app/shell/wiring/AccessStartWiring.h"
 #include "app/shell/wiring/AccessWiring.h"
 #include "app/shell/wiring/ActivationWiring.h"
@@ -20,15 +21,62 @@
 #include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/UpdateJobWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
-#include "platform/SystemRoot.h"
+#include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/window/ApplicationsVC.h"
+#include "app/main-window/window/WindowController.h"
+#include "apps/list/AppsList.h"
+#include "apps/list/AppsListManager.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QMainWindow>
-#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+/// How long the screenshot waits for the scan before it saves what shows.
+constexpr qint64 kScreenshotScanPatienceMs = 180 * 1000;
+
+/// Waits for the scan to finish and the list to fill, selects the first installed application,
+/// then saves the window to `file` and quits.
+void saveScreenshotWhenScanned(purgo::main_window::WindowController &controller, const QString &file)
+{
+    auto *timer = new QTimer(controller.window());
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto selectedAt = std::make_shared<qint64>(-1);
+    QObject::connect(timer, &QTimer::timeout, controller.window(), [&controller, file, timer, clock, selectedAt] {
+        const auto manager = purgo::AppsListManager::sharedManager();
+        const auto &list = controller.getApplicationsVC()->appsListVC();
+        const bool scanned = !manager->isScanning() && manager->getList() && manager->getList()->countOfApps() > 0;
+        const bool late = clock->elapsed() > kScreenshotScanPatienceMs;
+        if (!scanned && !late)
+            return;
+        if (*selectedAt < 0) {
+            *selectedAt = clock->elapsed();
+            for (const purgo::AppsContainerPtr &item : list->contentPresenter().appsAfterFilter()) {
+                if (!item->isLeftover() && !item->isTheAppItself()) {
+                    list->updateContentWithSelectItem(item);
+                    break;
+                }
+            }
+            if (late)
+                qWarning("Purgo: the scan did not finish in time; saving what shows");
+            return;
+        }
+        // Give the right pane a moment to show the selection.
+        if (clock->elapsed() - *selectedAt < 1500)
+            return;
+        timer->stop();
+        const bool saved = controller.window()->grab().save(file, "PNG");
+        qInfo("Purgo: screenshot %s %s", saved ? "saved to" : "could not be saved to", qPrintable(file));
+        QApplication::exit(saved ? 0 : 1);
+    });
+    timer->start(100);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -66,26 +114,15 @@ int main(int argc, char *argv[])
     purgo::wireAccessStart();
     purgo::wireMainWindow();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Purgo"));
-    auto *central = new QWidget(&window);
-    auto *layout = new QVBoxLayout(central);
-    auto *label = new QLabel(QStringLiteral("Purgo\nSystem root: %1\nHome: %2")
-                                 .arg(purgo::platform::SystemRoot::root(), purgo::platform::SystemRoot::home()),
-                             central);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    window.setCentralWidget(central);
-    window.resize(900, 600);
-    window.show();
+    // A screenshot run asks nothing: no offer to move the program into the Applications folder
+    // covers the window.
+    if (parser.isSet(screenshot))
+        purgo::AppsListHooks::shared().offerMoveToApplications = {};
 
-    if (parser.isSet(screenshot)) {
-        const QString file = parser.value(screenshot);
-        QTimer::singleShot(300, &window, [&window, file] {
-            const bool saved = window.grab().save(file, "PNG");
-            qInfo("Purgo: screenshot %s %s", saved ? "saved to" : "could not be saved to", qPrintable(file));
-            QApplication::exit(saved ? 0 : 1);
-        });
-    }
+    const auto window = purgo::createMainWindow();
+    window->showWindow();
+
+    if (parser.isSet(screenshot))
+        saveScreenshotWhenScanned(*window, parser.value(screenshot));
     return QApplication::exec();
 }

@@ -2,6 +2,12 @@
 
 #include "app/details/QuickRemoveViewController.h"
 #include "app/main-window/controls/AppGroupHelpWC.h"
+#include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/main-window/core/DragAndDropManager.h"
+#include "app/main-window/list/AppsListContextMenuController.h"
+#include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
+#include "app/main-window/window/ApplicationsVC.h"
+#include "app/main-window/window/WindowController.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
 #include "app/shell/ui/ShellMainWindow.h"
@@ -17,10 +23,45 @@
 #include "removal/tasks/AlertSheetHost.h"
 #include "removal/tasks/ui/ScriptsFolderAccess.h"
 
+#include <QtCore/QPointer>
+
 #include <memory>
 
 namespace purgo {
 namespace {
+
+/// The automatic selection's way to the applications screen, which it does not keep alive.
+class WeakMainWindowSide final : public AutoSelectByDmgMainWindowSide
+{
+public:
+    explicit WeakMainWindowSide(std::weak_ptr<ApplicationsVC> screen) : m_screen(std::move(screen)) {}
+    [[nodiscard]] bool hasMainWindowCtrl() const override { return !m_screen.expired(); }
+    void showScreen(ScreenState screen, bool makeCenterColumnActive) override
+    {
+        if (const auto applications = m_screen.lock())
+            applications->showScreen(screen, makeCenterColumnActive);
+    }
+    void selectAndShowAtTopApp(const AppsContainerPtr &item) override
+    {
+        if (const auto applications = m_screen.lock())
+            applications->selectAndShowAtTopApp(item);
+    }
+    void inAppDepExtensionsVCShowAndSelectItem(const ExtItemProtocolPtr &item) override
+    {
+        if (const auto applications = m_screen.lock())
+            static_cast<AutoSelectByDmgMainWindowSide &>(*applications).inAppDepExtensionsVCShowAndSelectItem(item);
+    }
+
+private:
+    std::weak_ptr<ApplicationsVC> m_screen;
+};
+
+/// The main window once `createMainWindow` made it.
+QPointer<main_window::WindowController> &mainWindowController()
+{
+    static QPointer<main_window::WindowController> controller;
+    return controller;
+}
 
 /// The window a task-layer host stands for; the main window when the host names none.
 QWidget *windowOfHost(const std::shared_ptr<AlertSheetHost> &host)
@@ -34,8 +75,33 @@ QWidget *windowOfHost(const std::shared_ptr<AlertSheetHost> &host)
 
 void resetMainWindowFrame()
 {
-    // The main window is not created by this wiring yet; with no window there is no frame to
-    // put back.
+    if (const auto controller = mainWindowController())
+        controller->resetFrame();
+}
+
+std::unique_ptr<main_window::WindowController> createMainWindow()
+{
+    // Requests from outside the list reach the applications screen's review panel; the list's
+    // reset command goes through the same manager. They are taken once the screen appears.
+    if (!DragAndDropManager::shared())
+        DragAndDropManager::setShared(DragAndDropManager::make());
+    const std::shared_ptr<DragAndDropManager> dragAndDrop = DragAndDropManager::shared();
+    dragAndDrop->disable();
+    ApplicationsVC::Hooks hooks;
+    hooks.acceptOutsideRequests = [dragAndDrop] { dragAndDrop->enable(); };
+    const std::shared_ptr<ApplicationsVC> screen = ApplicationsVC::make(std::move(hooks));
+    const std::weak_ptr<ApplicationsVC> weakScreen = screen;
+    dragAndDrop->setHostProvider([weakScreen]() -> DragAndDropHost * { return weakScreen.lock().get(); });
+    AppsListContextMenuController::setResetRequester(screen);
+    AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide(std::make_shared<WeakMainWindowSide>(screen));
+
+    auto controller = std::make_unique<main_window::WindowController>(screen);
+    mainWindowController() = controller.get();
+    const QPointer<main_window::WindowController> weak(controller.get());
+    const auto window = [weak]() -> QWidget * { return weak ? weak->window() : nullptr; };
+    ShellMainWindow::setProvider(window);
+    ConcurrentSelectionAlertManager::setMainWindowProvider(window);
+    return controller;
 }
 
 void wireMainWindow()

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <memory>
+
 namespace purgo {
+
+namespace main_window {
+class WindowController;
+} // namespace main_window
 
 /// Sets the hooks a removal from the main window needs that no earlier wiring set: the scripts
 /// folder's access panel, the help popup's visibility, the bundle-identifier normaliser and the
@@ -12,5 +18,10 @@ void wireMainWindow();
 /// The settings reset's main-window step: puts the main window back to its default frame. Does
 /// nothing until the main window exists.
 void resetMainWindowFrame();
+
+/// Creates the main window with its applications screen and makes it the window the program's
+/// alerts, the settings reset, the selection questions and the automatic selection reach. Call
+/// once after `wireMainWindow()`; the caller keeps the window for the program's life.
+[[nodiscard]] std::unique_ptr<main_window::WindowController> createMainWindow();
 
 } // namespace purgo

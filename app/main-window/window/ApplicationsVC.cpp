@@ -1,0 +1,615 @@
+#include "app/main-window/window/ApplicationsVC.h"
+
+#include "app/details/AppsServiceFilesController.h"
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/details/review/SelectedFilesVCPresenterFromApp.h"
+#include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/navigation/LeftMenuController.h"
+#include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
+#include "app/main-window/selection/RemainsEmptyViewSelectionManger.h"
+#include "app/main-window/window/ToolBarVC.h"
+#include "app/texts/AppModelLocalizable.h"
+#include "app/texts/DependenciesEmptySelectionStateViewControllerLocalizable.h"
+#include "app/texts/MainMenuLocalizable.h"
+#include "app/texts/UpdaterLocalizable.h"
+#include "extensions/model/ExtGroup.h"
+#include "app/ui-kit/views/SmallViews.h"
+#include "apps/ApplicationsDirectoryLightScanner.h"
+#include "apps/list/AppsListManager.h"
+#include "removal/review/RemoveRequests.h"
+#include "removal/review/TrashManager.h"
+#include "utilities/AppNotification.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QVBoxLayout>
+
+namespace purgo {
+
+namespace {
+
+constexpr int kToolbarHeight = 52;
+constexpr int kBottomBarHeight = 64;
+constexpr int kListColumnWidth = 400;
+
+/// Hears the left menu for the screen (the menu holds its delegate weakly).
+class LeftMenuRelay final : public LeftMenuControllerDelegate
+{
+public:
+    explicit LeftMenuRelay(std::weak_ptr<ApplicationsVC> screen) : m_screen(std::move(screen)) {}
+    void leftMenuControllerDidSelect(LeftMenuController &, LeftMenuItem item) override
+    {
+        if (const auto screen = m_screen.lock())
+            screen->leftMenuControllerDidSelect(item);
+    }
+
+private:
+    std::weak_ptr<ApplicationsVC> m_screen;
+};
+
+/// Hears the remove mode for the screen (held by the manager weakly; the screen holds it).
+class RemoveModeRelay final : public AppsRemoveModeManagerListener
+{
+public:
+    explicit RemoveModeRelay(std::function<void(bool expert)> changed) : m_changed(std::move(changed)) {}
+    void appsRemoveModeManagerModeChanged(AppsRemoveModeManager &manager) override { m_changed(manager.isExpertModeTurnOn()); }
+    void appsRemoveModeManagerEnabledStateChanged(AppsRemoveModeManager &) override {}
+
+private:
+    std::function<void(bool)> m_changed;
+};
+
+QWidget *container(QWidget *parent, const char *name)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return widget;
+}
+
+void fill(QWidget *host, QWidget *child)
+{
+    child->setParent(host);
+    host->layout()->addWidget(child);
+    child->show();
+}
+
+} // namespace
+
+ApplicationsVC::ApplicationsVC(Private, Hooks hooks) : m_hooks(std::move(hooks))
+{
+    if (!m_hooks.startScan)
+        m_hooks.startScan = [] {
+            ApplicationsDirectoryLightScanner::shared()->rescanWithCompletion({});
+            AppsListManager::sharedManager()->rescan();
+        };
+    if (!m_hooks.isUserFolderAccessible)
+        m_hooks.isUserFolderAccessible = [] {
+            const auto &check = AppsListHooks::shared().isUserFolderAccessibleNotCachedValue;
+            return !check || check();
+        };
+    if (!m_hooks.rescanForced)
+        m_hooks.rescanForced = [] { AppsListManager::sharedManager()->rescanForced(); };
+    if (!m_hooks.isExpertMode)
+        m_hooks.isExpertMode = [] { return AppsRemoveModeManager::shared()->isExpertModeTurnOn(); };
+}
+
+ApplicationsVC::~ApplicationsVC()
+{
+    if (m_modeRelay)
+        AppsRemoveModeManager::shared()->removeListener(m_modeRelay);
+    delete m_view.data();
+}
+
+std::shared_ptr<ApplicationsVC> ApplicationsVC::make(Hooks hooks)
+{
+    auto screen = std::make_shared<ApplicationsVC>(Private{}, std::move(hooks));
+    screen->setUp();
+    return screen;
+}
+
+void ApplicationsVC::setUp()
+{
+    m_view = new QWidget;
+    m_view->setObjectName(QStringLiteral("ApplicationsVC"));
+    m_view->setAutoFillBackground(true);
+    // The left menu spans the window's height (the window's buttons sit over it); the toolbar,
+    // the columns and the bottom bar share the rest.
+    auto *outer = new QHBoxLayout(m_view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_leftMenuContainer = container(m_view, "leftMenuContainer");
+    m_leftMenuContainer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    outer->addWidget(m_leftMenuContainer);
+
+    auto *main = new QWidget(m_view);
+    main->setObjectName(QStringLiteral("middleContainerView"));
+    auto *column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_toolbarContainer = container(main, "toolbarContainer");
+    m_toolbarContainer->setFixedHeight(kToolbarHeight);
+    column->addWidget(m_toolbarContainer);
+    m_splitView = new QSplitter(Qt::Horizontal, main);
+    m_splitView->setObjectName(QStringLiteral("splitView"));
+    m_splitView->setChildrenCollapsible(false);
+    m_appsListContainer = container(m_splitView, "appsListContainer");
+    m_appsDependeciesContainer = container(m_splitView, "appsDependeciesContainer");
+    m_splitView->addWidget(m_appsListContainer);
+    m_splitView->addWidget(m_appsDependeciesContainer);
+    m_splitView->setStretchFactor(0, 0);
+    m_splitView->setStretchFactor(1, 1);
+    m_splitView->setSizes({kListColumnWidth, 1000});
+    column->addWidget(m_splitView, 1);
+    m_activeMenuItemContentContainer = container(main, "activeMenuItemContentContainer");
+    m_activeMenuItemContentContainer->hide();
+    column->addWidget(m_activeMenuItemContentContainer, 1);
+    m_bottombarContainer = container(main, "bottombarContainer");
+    m_bottombarContainer->setFixedHeight(kBottomBarHeight);
+    column->addWidget(m_bottombarContainer);
+    outer->addWidget(main, 1);
+
+    // The concurrent-selection questions and the window's alerts.
+    m_alerts = std::make_shared<ConcurrentSelectionAlertManager>();
+    m_alertsController.setControllerDataSource(shared_from_this());
+
+    // The central column: the applications list.
+    const std::weak_ptr<ApplicationsVC> self = shared_from_this();
+    m_appsListVC = AppsListVC::make(self, self, AppsListManager::sharedManager());
+    m_appsListVC->setDelegate(self);
+    fill(m_appsListContainer, m_appsListVC->view());
+    m_remainsSelection = RemainsEmptyViewSelectionManger::make(m_appsListVC);
+
+    // The left menu reports its selection back; switching happens then.
+    m_leftMenu = LeftMenuController::make();
+    const auto relay = std::make_shared<LeftMenuRelay>(self);
+    m_leftMenuRelay = relay;
+    m_leftMenu->setDelegate(relay);
+    fill(m_leftMenuContainer, m_leftMenu->view());
+
+    // The right pane.
+    m_serviceFiles = std::make_shared<AppsServiceFilesController>();
+    m_serviceFiles->setApplicationVC(this);
+    m_container = std::make_unique<AppDependenciesContainerController>(m_appsDependeciesContainer);
+    m_container->setController(self);
+    m_container->setDelegate(self);
+    m_container->setEmptySelectionDataSource(self);
+    m_container->setEmptySearchQueryDataSource(m_appsListVC);
+    m_container->setAppsServiceFilesVC(m_serviceFiles);
+    auto &factory = ScreenControllerFactory::shared();
+    m_startupDetails = factory.startupDetails(self);
+    m_startupDetails->setBottomBar(self);
+    m_container->setStartupItemDetailsViewController(m_startupDetails->viewController());
+    m_updaterDetails = factory.updaterDetails();
+    m_updaterDetails->setBottomBar(self);
+    m_container->setUpdaterDetailsViewController(m_updaterDetails->viewController());
+    m_container->setShouldShowScanningState(AppsListManager::sharedManager()->isScanning());
+    m_container->updateAsync();
+
+    // The toolbar and the bottom bar.
+    m_toolBarVC = new ToolBarVC(m_toolbarContainer);
+    m_toolBarVC->setParent(this);
+    fill(m_toolbarContainer, m_toolBarVC->view());
+    m_toolBarVC->awakeFromNib();
+    m_bottomBar = BottomBarVC::make();
+    m_bottomBar->setDelegate(self);
+    m_appsBarState = std::make_shared<AppsBottomBarState>(m_appsListVC);
+    fill(m_bottombarContainer, m_bottomBar->view());
+
+    // Leaving expert mode deselects every application (on the next turn of the main queue).
+    m_modeRelay = std::make_shared<RemoveModeRelay>([self](bool expert) {
+        if (expert)
+            return;
+        QTimer::singleShot(0, qApp, [self] {
+            if (const auto screen = self.lock())
+                screen->m_appsListVC->deselectAllApplications();
+        });
+    });
+    AppsRemoveModeManager::shared()->addListener(m_modeRelay);
+
+    m_diskAccessToken = platform::NotificationCenter::defaultCenter().addObserver(
+        AppNotification::DiskAccessChangedNotificationName(), QVariant(), [self](const platform::Notification &) {
+            if (const auto screen = self.lock())
+                screen->updateRequestAccessUserFolderView();
+        });
+    updateRequestAccessUserFolderView();
+
+    screenStateDidChange();
+    updateRemoveStatus();
+}
+
+void ApplicationsVC::updateRequestAccessUserFolderView()
+{
+    if (!m_hooks.isUserFolderAccessible()) {
+        m_needRescanAfterGrantAccessToHomeFolder = true;
+        if (!m_accessPane) {
+            m_accessPane = ScreenControllerFactory::shared().accessUserFolderPane();
+            m_container->setAccessUserFolderVC(m_accessPane->viewController());
+        }
+        m_container->setShouldShowGrantAccess(true);
+        return;
+    }
+    if (m_needRescanAfterGrantAccessToHomeFolder) {
+        m_needRescanAfterGrantAccessToHomeFolder = false;
+        m_hooks.rescanForced();
+    }
+    m_container->setShouldShowGrantAccess(false);
+    if (m_accessPane) {
+        m_container->setAccessUserFolderVC(nullptr);
+        m_accessPane.reset();
+    }
+}
+
+void ApplicationsVC::viewDidAppear()
+{
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_leftMenu->viewDidAppear();
+    if (m_hooks.acceptOutsideRequests)
+        m_hooks.acceptOutsideRequests();
+    m_hooks.startScan();
+}
+
+// Screens ---------------------------------------------------------------------------------------
+
+void ApplicationsVC::showScreen(ScreenState state, bool makeCenterColumnActive)
+{
+    m_leftMenu->selectMenuItem(convertScreenStateToLeftMenuItem(state));
+    if (!makeCenterColumnActive)
+        return;
+    if (const auto column = currentCenterColumn())
+        column->makeFirstResponder();
+    else if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        m_appsListVC->makeFirstResponder();
+    else
+        m_leftMenu->makeFirstResponder();
+}
+
+std::shared_ptr<CenterColumnController> ApplicationsVC::currentCenterColumn() const
+{
+    switch (m_screenState) {
+    case ScreenStateExtensions:
+        return m_extensionsList;
+    case ScreenStateStartupItems:
+        return m_startupList;
+    case ScreenStateUpdater:
+        return m_updaterList;
+    default:
+        return nullptr;
+    }
+}
+
+void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
+{
+    const ScreenState state = convertToScreenStateFromSwitcherElementType(item);
+    if (state != m_screenState && (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains))
+        m_appsListVC->willHide();
+    setScreenState(state);
+
+    auto &factory = ScreenControllerFactory::shared();
+    const std::weak_ptr<ApplicationsVC> self = shared_from_this();
+    switch (item) {
+    case LeftMenuItemStartupPrograms:
+        m_container->setExtensionsViewMode(0);
+        if (!m_startupList)
+            m_startupList = factory.startupList(self, self);
+        placeCentralColumn(m_startupList->columnView());
+        break;
+    case LeftMenuItemUpdater:
+        m_container->setExtensionsViewMode(0);
+        if (!m_updaterList)
+            m_updaterList = factory.updaterList(self);
+        placeCentralColumn(m_updaterList->columnView());
+        break;
+    case LeftMenuItemExtensions:
+        if (!m_extensionsList)
+            m_extensionsList = factory.extensionsList(self);
+        placeCentralColumn(m_extensionsList->columnView());
+        if (!m_extensionsPane) {
+            m_extensionsPane = factory.extensionsPane(self);
+            m_container->setAppDepExtensionsVC(m_extensionsPane->viewController());
+        }
+        m_container->setExtensionsViewMode(1);
+        break;
+    case LeftMenuItemAdvertisement:
+        if (!m_advertisement) {
+            m_advertisement = factory.advertisementPage();
+            fill(m_activeMenuItemContentContainer, m_advertisement->pageView());
+        }
+        break;
+    default:
+        m_container->setExtensionsViewMode(0);
+        placeCentralColumn(m_appsListVC->view());
+        m_appsListVC->didShow();
+        break;
+    }
+    updateRemoveStatus();
+    updateShouldShowEmptySelectionState();
+}
+
+void ApplicationsVC::placeCentralColumn(QWidget *column)
+{
+    for (QWidget *child : m_appsListContainer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child != column) {
+            m_appsListContainer->layout()->removeWidget(child);
+            child->hide();
+        }
+    }
+    if (column->parentWidget() != m_appsListContainer)
+        fill(m_appsListContainer, column);
+    column->show();
+}
+
+void ApplicationsVC::setScreenState(ScreenState state)
+{
+    if (state == m_screenState)
+        return;
+    m_screenState = state;
+    screenStateDidChange();
+}
+
+void ApplicationsVC::screenStateDidChange()
+{
+    if (m_bottomBar)
+        m_bottomBar->setScreenState(m_screenState);
+    const bool advertisement = m_screenState == ScreenStateAdvertisement;
+    m_bottombarContainer->setVisible(!advertisement);
+    m_splitView->setVisible(!advertisement);
+    m_activeMenuItemContentContainer->setVisible(advertisement);
+}
+
+bool ApplicationsVC::isScanning() const
+{
+    return m_container->shouldShowScanningState();
+}
+
+void ApplicationsVC::updateShouldShowEmptySelectionState()
+{
+    bool empty = false;
+    switch (m_screenState) {
+    case ScreenStateApplications:
+    case ScreenStateRemains:
+        empty = m_serviceFiles->selectedAppItem() == nullptr;
+        break;
+    case ScreenStateExtensions:
+        empty = !m_extensionsPane || !m_extensionsPane->currentGroup();
+        break;
+    case ScreenStateStartupItems:
+        empty = !m_startupDetails->item();
+        break;
+    case ScreenStateUpdater:
+        empty = !m_updaterDetails->item();
+        break;
+    default:
+        empty = false;
+        break;
+    }
+    m_container->setShouldShowEmptySelectionState(empty);
+}
+
+// Menu items ------------------------------------------------------------------------------------
+
+ApplicationsVC::MenuItemState ApplicationsVC::validateSelectAllMenuItem() const
+{
+    MenuItemState item;
+    const auto listCanSelect = [this] {
+        return m_appsListVC->hasActiveApplication() && !m_appsListVC->isAllFilesSelectedInActiveApplication();
+    };
+    switch (m_screenState) {
+    case ScreenStateApplications:
+        item.title = MainMenuLocalizable::selectApplicationMenuItemTitle();
+        item.enabled = listCanSelect();
+        break;
+    case ScreenStateRemains:
+        item.title = MainMenuLocalizable::selectRemains();
+        item.enabled = listCanSelect();
+        break;
+    case ScreenStateExtensions:
+        if (const ExtGroupPtr group = m_extensionsPane && m_container->extensionsViewMode() == 1 ? m_extensionsPane->currentGroup() : nullptr) {
+            item.title = AppModelLocalizable::extensionsSelectAllForType(int(group->type()));
+            item.enabled = group->countOfCanBeSelectedItems() > group->countOfSelectedItems();
+        } else {
+            item.title = MainMenuLocalizable::selectAllExtensions();
+        }
+        break;
+    case ScreenStateStartupItems:
+        item.title = MainMenuLocalizable::selectApplicationMenuItemTitle();
+        break;
+    case ScreenStateUpdater:
+        item.title = UpdaterLocalizable::selectApplicationForUpdateMenuItem();
+        item.enabled = m_updaterList && m_updaterList->hasFocusedUnselectedItem();
+        break;
+    default:
+        break;
+    }
+    if (m_selectedFilesVC)
+        item.enabled = false;
+    return item;
+}
+
+ApplicationsVC::MenuItemState ApplicationsVC::validateSelectAllServiceFilesMenuItem() const
+{
+    MenuItemState item;
+    if (m_screenState != ScreenStateApplications) {
+        item.hidden = true;
+        return item;
+    }
+    item.title = MainMenuLocalizable::selectAllServiceFilesMenuItemTitle();
+    item.enabled = m_hooks.isExpertMode() && !m_selectedFilesVC && m_appsListVC->hasActiveApplication();
+    return item;
+}
+
+// The list's reports ----------------------------------------------------------------------------
+
+void ApplicationsVC::appsListVCSelectedAppItem(AppsListVC &, const AppsContainerPtr &item, std::int32_t filterState, bool isLeftover)
+{
+    m_serviceFiles->setSelectedAppItem(item, filterState, isLeftover);
+    updateShouldShowEmptySelectionState();
+    m_container->updateStateForced();
+    if (item && !isLeftover) {
+        TrashManager::sharedInstance()->setApplicationToUninstall(item);
+        if (!m_hooks.isExpertMode())
+            updateRemoveStatus();
+    }
+}
+
+void ApplicationsVC::onScanStarted()
+{
+    m_container->setShouldShowScanningState(true);
+}
+
+void ApplicationsVC::onScanFinished()
+{
+    m_container->setShouldShowScanningState(false);
+}
+
+void ApplicationsVC::updateRemainsCheckbox()
+{
+    if (m_remainsSelection)
+        m_remainsSelection->forceUpdate();
+}
+
+void ApplicationsVC::showUserFolderOpenPanel(std::function<void(bool granted)> completion)
+{
+    // The folder-access flow belongs to the start-up access steps; here access is never granted.
+    if (completion)
+        completion(false);
+}
+
+void ApplicationsVC::updateRemoveStatus()
+{
+    if (m_bottomBar)
+        m_bottomBar->updateRemoveStatus();
+}
+
+void ApplicationsVC::tryToShowRecommendationsAfterSomeDelay()
+{
+    if (m_bottomBar)
+        m_bottomBar->tryToShowRecommendationsAfterSomeDelay();
+}
+
+std::shared_ptr<BottomBarStateConfigurator> ApplicationsVC::bottomBarGetStateConfigurator(BottomBarVC &)
+{
+    switch (m_screenState) {
+    case ScreenStateApplications:
+    case ScreenStateRemains:
+        return m_appsBarState;
+    case ScreenStateAdvertisement:
+        return m_advertisement ? m_advertisement->bottomBarStateConfigurator() : nullptr;
+    default:
+        if (const auto column = currentCenterColumn())
+            return column->bottomBarStateConfigurator();
+        return nullptr;
+    }
+}
+
+// The right pane's questions --------------------------------------------------------------------
+
+void ApplicationsVC::appDepenciesContainerChangedOnContoller(const ViewControllerPtr &)
+{
+    // The keyboard neighbours are linked by the left menu once it lands.
+}
+
+bool ApplicationsVC::shouldDescribeReasonOfBeingEmpty() const
+{
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        return m_appsListVC->shouldDescribeReasonOfBeingEmpty();
+    const auto column = currentCenterColumn();
+    return column && column->shouldDescribeReasonOfBeingEmpty();
+}
+
+std::optional<QString> ApplicationsVC::buildRightPanelDescriptionLabel() const
+{
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        return m_appsListVC->buildRightPanelDescriptionLabel();
+    if (const auto column = currentCenterColumn())
+        return column->buildRightPanelDescriptionLabel();
+    return std::nullopt;
+}
+
+std::optional<QImage> ApplicationsVC::buildRightPanelIcon() const
+{
+    switch (m_screenState) {
+    case ScreenStateApplications:
+        return namedImage(QStringLiteral("no_applications_icon"));
+    case ScreenStateRemains:
+        return namedImage(QStringLiteral("no_remains_icon"));
+    case ScreenStateStartupItems:
+        return namedImage(QStringLiteral("no_startup_programs_icon"));
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> ApplicationsVC::buildRightPanelTitle() const
+{
+    using Texts = DependenciesEmptySelectionStateViewControllerLocalizable;
+    switch (m_screenState) {
+    case ScreenStateApplications:
+        return Texts::dependenciesEmptySelectionApplicationsTitle();
+    case ScreenStateRemains:
+        return Texts::dependenciesEmptySelectionRemainsTitle();
+    case ScreenStateStartupItems:
+        return Texts::dependenciesEmptySelectionStartupProgramsTitle();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool ApplicationsVC::isLeftoversOnScreen() const
+{
+    return m_appsListVC->isLeftoversOnScreen();
+}
+
+bool ApplicationsVC::hasntResultsForNonEmptySearchQuery() const
+{
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        return m_appsListVC->hasntResultsForNonEmptySearchQuery();
+    return false;
+}
+
+void ApplicationsVC::updateAppDepExtensionsVCWithCategory(const ExtGroupPtr &group)
+{
+    if (m_extensionsPane)
+        m_extensionsPane->updateWithGroup(group);
+    updateShouldShowEmptySelectionState();
+}
+
+void ApplicationsVC::inAppDepExtensionsVCShowAndSelectItem(const ExtItemPtr &item)
+{
+    if (m_extensionsList && m_extensionsPane && item) {
+        m_extensionsPane->scrollToMakeVisibleAndSelectItem(item);
+    }
+}
+
+void ApplicationsVC::startupItemsViewControllerDidSelect(const ExtItemPtr &item)
+{
+    m_startupDetails->setItem(item);
+    updateShouldShowEmptySelectionState();
+}
+
+void ApplicationsVC::startupItemDetailsViewControllerWantsToSelectApp(const AppsContainerPtr &app)
+{
+    if (!app)
+        return;
+    showScreen(app->isLeftover() ? ScreenStateRemains : ScreenStateApplications, true);
+    m_appsListVC->selectAndShowAtTopApp(app);
+}
+
+void ApplicationsVC::onUpdaterAppListSelectionChanged(const UpdaterItemPtr &item)
+{
+    m_updaterDetails->setItem(item);
+    updateShouldShowEmptySelectionState();
+    updateRemoveStatus();
+}
+
+void ApplicationsVC::selectAndShowAtTopApp(const AppsContainerPtr &item)
+{
+    m_appsListVC->selectAndShowAtTopApp(item);
+}
+
+} // namespace purgo

@@ -1,0 +1,285 @@
+#pragma once
+
+#include "app/details/AppDependenciesVC.h"
+#include "app/details/review/SelectedFilesVCPresenterController.h"
+#include "app/details/rightpane/AppDependenciesContainerController.h"
+#include "app/main-window/controls/ScreenControllerFactory.h"
+#include "app/main-window/core/AppsBottomBarState.h"
+#include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/main-window/core/DragAndDropManager.h"
+#include "app/main-window/core/LeftMenuItem.h"
+#include "app/main-window/list/AppsListInterfaces.h"
+#include "app/main-window/window/BottomBarVC.h"
+#include "app/shell/alerts/AppWindowAlertsController.h"
+#include "apps/protocols/ScreenState.h"
+#include "platform/NotificationCenter.h"
+#include "removal/review/SpecificRemoveInfo.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtWidgets/QSplitter>
+
+#include <functional>
+#include <memory>
+
+
+namespace purgo {
+
+class AppsListVC;
+class SelectedFilesVC;
+class AppsRemoveModeManagerListener;
+class AppsServiceFilesController;
+class LeftMenuController;
+class ConcurrentSelectionAlertManager;
+class RemainsEmptyViewSelectionManger;
+class SelectedFilesVCPresenterFromApp;
+class ToolBarVC;
+
+/// The applications screen, which fills the main window: the left menu, the central column (the
+/// applications list on the applications and remains screens), the right pane over
+/// `appsDependeciesContainer`, the toolbar above, the bottom bar below and the review panel that
+/// slides over the columns before a removal. It keeps the current screen, answers the right
+/// pane's empty-state questions and turns every removal of the window into a review panel.
+///
+///     auto screen = ApplicationsVC::make();
+///     window->setContentView(screen->view());
+///     screen->viewDidAppear();            // once: starts the scan
+///
+/// Main thread only.
+class ApplicationsVC final : public QObject,
+                             public std::enable_shared_from_this<ApplicationsVC>,
+                             public AppsListVCProtocol,
+                             public AppsListColumnHost,
+                             public AppsListBottomBar,
+                             public SelectedFilesVCHostScreen,
+                             public ApplicationsScreenState,
+                             public AppDependenciesContainerControllerDelegate,
+                             public DependenciesEmptySelectionStateDataSource,
+                             public AppDependenciesHost,
+                             public AutoSelectByDmgMainWindowSide,
+                             public ExtensionsScreenHost,
+                             public StartupItemsViewControllerDelegate,
+                             public StartupItemDetailsViewControllerDelegate,
+                             public UpdaterAppListViewControllerListener,
+                             public BottomBarRefreshProtocol,
+                             public DragAndDropHost,
+                             public BottomBarVCDelegate,
+                             public AppWindowAlertsControllerDataSource,
+                             public DomainResetRequester
+{
+    Q_OBJECT
+
+    struct Private
+    {
+    };
+
+public:
+    /// What the screen does outside itself; every member has a default.
+    struct Hooks
+    {
+        /// Starts the applications scan after the first appearance [the shared list manager's
+        /// and the quick scanner's rescan].
+        std::function<void()> startScan;
+        /// Whether the remove mode is expert [the shared remove-mode manager].
+        std::function<bool()> isExpertMode;
+        /// Lets outside requests (drops, the open panel, URLs) in, on the first appearance
+        /// [nothing].
+        std::function<void()> acceptOutsideRequests;
+        /// Whether the home folder can be read, checked now [the list's hook; yes without one].
+        std::function<bool()> isUserFolderAccessible;
+        /// A scan that starts even while one runs [the shared list manager's].
+        std::function<void()> rescanForced;
+    };
+
+    explicit ApplicationsVC(Private, Hooks hooks);
+    ~ApplicationsVC() override;
+
+    /// Builds the view and every column; `hooks`' empty members take their defaults.
+    [[nodiscard]] static std::shared_ptr<ApplicationsVC> make(Hooks hooks = {});
+
+    [[nodiscard]] QWidget *view() const { return m_view; }
+    [[nodiscard]] const std::shared_ptr<AppsListVC> &appsListVC() const { return m_appsListVC; }
+    [[nodiscard]] AppDependenciesContainerController *dependenciesContainerController() const { return m_container.get(); }
+    [[nodiscard]] const std::shared_ptr<AppsServiceFilesController> &appsServiceFilesController() const { return m_serviceFiles; }
+    [[nodiscard]] QSplitter *splitView() const { return m_splitView; }
+    [[nodiscard]] QWidget *appsListContainer() const { return m_appsListContainer; }
+    [[nodiscard]] QWidget *appsDependeciesContainer() const { return m_appsDependeciesContainer; }
+    [[nodiscard]] QWidget *leftMenuContainer() const { return m_leftMenuContainer; }
+    [[nodiscard]] QWidget *bottombarContainer() const { return m_bottombarContainer; }
+    [[nodiscard]] QWidget *activeMenuItemContentContainer() const { return m_activeMenuItemContentContainer; }
+    [[nodiscard]] const std::shared_ptr<BottomBarVC> &bottomBar() const { return m_bottomBar; }
+
+    [[nodiscard]] const std::shared_ptr<LeftMenuController> &leftMenuController() const { return m_leftMenu; }
+    /// The central column's controller of the current screen: null on the applications and
+    /// remains screens (the applications list) and on the advertisement page.
+    [[nodiscard]] std::shared_ptr<CenterColumnController> currentCenterColumn() const;
+
+    /// Runs once: starts the scan (the start-up access steps have run before the window shows).
+    void viewDidAppear();
+
+    // Screens.
+    void showScreen(ScreenState state, bool makeCenterColumnActive) override;
+    [[nodiscard]] ScreenState screenState() const override { return m_screenState; }
+    void setScreenState(ScreenState state) override;
+    [[nodiscard]] bool isScanning() const;
+    /// Shows the grant-access page while the home folder cannot be read; once it can again,
+    /// one forced rescan runs (also on every disk-access change).
+    void updateRequestAccessUserFolderView();
+    [[nodiscard]] bool isAccessUserFolderViewVisible() const { return m_accessPane != nullptr; }
+
+    /// The left menu's selection completed: switches the columns to the item's screen.
+    void leftMenuControllerDidSelect(LeftMenuItem item);
+
+    // ExtensionsScreenHost
+    void updateAppDepExtensionsVCWithCategory(const ExtGroupPtr &group) override;
+    void inAppDepExtensionsVCShowAndSelectItem(const ExtItemPtr &item) override;
+    // StartupItemsViewControllerDelegate
+    void startupItemsViewControllerDidSelect(const ExtItemPtr &item) override;
+    void startupItemsViewControllerWantsToRemove(const ExtItemPtr &item) override;
+    // StartupItemDetailsViewControllerDelegate
+    void startupItemDetailsViewControllerWantsToSelectApp(const AppsContainerPtr &app) override;
+    // UpdaterAppListViewControllerListener
+    void onUpdaterAppListSelectionChanged(const UpdaterItemPtr &item) override;
+    void updaterUpdateApps(const QList<UpdaterItemPtr> &items) override;
+    // BottomBarRefreshProtocol
+    void update() override { updateRemoveStatus(); }
+
+    /// The alerts over the main window (the shared-folder warnings, the cannot-delete notice).
+    [[nodiscard]] AppWindowAlertsController &alertsController() { return m_alertsController; }
+    // AppWindowAlertsControllerDataSource
+    [[nodiscard]] QWidget *alertsWindowOwner() override { return m_view ? m_view->window() : nullptr; }
+
+    // BottomBarVCDelegate
+    [[nodiscard]] std::shared_ptr<BottomBarStateConfigurator> bottomBarGetStateConfigurator(BottomBarVC &bar) override;
+    void bottomBarOnActionButtonPressed(BottomBarVC &) override { bottomBarOnActionButtonPressed(); }
+
+    // DragAndDropHost
+    [[nodiscard]] DragAndDropRemoveDialog *openRemoveDialog() override;
+    /// Replaces a panel that may close by one for the request; the program itself and requests
+    /// with nothing to remove open none (the block hears false).
+    void showSelectedFilesVCWithDragAndDropInfo(const DragAndDropRemoveDialogInfoPtr &info, bool animated,
+                                                std::function<void(bool shown)> completion) override;
+    // DomainResetRequester
+    void resetDomainIdentifiers(const QList<DomainIdentifierPtr> &identifiers, bool withoutCommonFiles) override;
+
+    /// A menu item's look as the screen decides it: its title (none: unchanged), whether it is
+    /// enabled and whether it is hidden.
+    struct MenuItemState
+    {
+        std::optional<QString> title;
+        bool enabled = false;
+        bool hidden = false;
+    };
+    /// The Edit menu's select-all item on the current screen; disabled while a review panel is open.
+    [[nodiscard]] MenuItemState validateSelectAllMenuItem() const;
+    /// The select-all-service-files item: only on the applications screen, in expert mode.
+    [[nodiscard]] MenuItemState validateSelectAllServiceFilesMenuItem() const;
+
+    // AppsListVCProtocol
+    void appsListVCSelectedAppItem(AppsListVC &controller, const AppsContainerPtr &item, std::int32_t filterState, bool isLeftover) override;
+    void appsListVCFiltersWasChanged(AppsListVC &) override {}
+    void appListVCOnLightScanFound(AppsListVC &, std::int64_t) override {}
+
+    // AppsListColumnHost
+    void onScanStarted() override;
+    void onScanFinished() override;
+    void updateRemainsCheckbox() override;
+    [[nodiscard]] std::shared_ptr<ConcurrentSelectionAlertManager> concurrentSelectionAlertManager() const override { return m_alerts; }
+    void showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &group, std::function<void(bool proceed)> completion) override;
+    void showUserFolderOpenPanel(std::function<void(bool granted)> completion) override;
+    void showSelectedFilesVCForAppsContainer(const AppsContainerPtr &item, std::function<void()> completion) override;
+    void showSelectedFilesVCForAppsContainer(const AppsContainerPtr &item, bool deleteBinary) override;
+
+    // AppsListBottomBar
+    void updateRemoveStatus() override;
+    void tryToShowRecommendationsAfterSomeDelay() override;
+
+    // SelectedFilesVCHostScreen
+    [[nodiscard]] QObject *bottomBarVC() const override { return m_bottomBar.get(); }
+    void hideAndRemoveSelectedViewForced(bool forced) override { (void)hideAndRemoveSelectedView(forced); }
+
+    // AppDependenciesContainerControllerDelegate
+    void appDepenciesContainerChangedOnContoller(const ViewControllerPtr &visibleViewController) override;
+
+    // DependenciesEmptySelectionStateDataSource
+    [[nodiscard]] std::int64_t stateID() const override { return m_screenState; }
+    [[nodiscard]] bool shouldDescribeReasonOfBeingEmpty() const override;
+    [[nodiscard]] bool shouldShowDnDHint() const override { return m_screenState == ScreenStateApplications; }
+    [[nodiscard]] QWidget *rightPanelEmptyView() override { return nullptr; }
+    [[nodiscard]] RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return m_remainsSelection.get(); }
+    [[nodiscard]] std::optional<QString> buildRightPanelDescriptionLabel() const override;
+    [[nodiscard]] std::optional<QImage> buildRightPanelIcon() const override;
+    [[nodiscard]] std::optional<QString> buildRightPanelTitle() const override;
+    [[nodiscard]] bool isLeftoversOnScreen() const override;
+    [[nodiscard]] bool hasntResultsForNonEmptySearchQuery() const override;
+
+    // AppDependenciesHost
+    [[nodiscard]] ConcurrentSelectionAlertManager *concurrentSelectionAlertManager() override { return m_alerts.get(); }
+    void showFolderWillNotBeRemovedAlertForGroup(const AppsContainerPtr &group) override;
+
+    // AutoSelectByDmgMainWindowSide
+    [[nodiscard]] bool hasMainWindowCtrl() const override { return true; }
+    void selectAndShowAtTopApp(const AppsContainerPtr &item) override;
+    void inAppDepExtensionsVCShowAndSelectItem(const ExtItemProtocolPtr &) override {}
+
+    // The removal flow.
+    /// The bottom bar's Remove button, by screen and remove mode.
+    void bottomBarOnActionButtonPressed();
+    void showSelectedFilesVCForAppsContainer(const AppsContainerPtr &item, bool withoutCommonFiles, const QString &deleteBinaryAtPath);
+    void showSelectedFilesVCWithSpecificRemoveInfo(const SpecificRemoveInfoPtr &info, std::function<void(bool shown)> completion);
+    void forcedShowSelectedFilesVCWithSpecificRemoveInfo(const SpecificRemoveInfoPtr &info, const QStringList &appPathsToFastRemove,
+                                                         std::function<void(bool shown)> completion);
+    /// Tears the panel down; false while a panel may not close (unless forced) or when none exists
+    /// (unless forced).
+    bool hideAndRemoveSelectedView(bool forced);
+    [[nodiscard]] bool isRemoveSelectedFilesViewVisible() const;
+    [[nodiscard]] SelectedFilesVC *selectedFilesVC() const;
+    [[nodiscard]] const std::shared_ptr<SelectedFilesVCPresenterFromApp> &removeDialogVCPresenter() const { return m_presenter; }
+
+private:
+    void setUp();
+    void screenStateDidChange();
+    void updateShouldShowEmptySelectionState();
+    void placeCentralColumn(QWidget *column);
+
+    Hooks m_hooks;
+    QPointer<QWidget> m_view;
+    QPointer<QWidget> m_toolbarContainer;
+    QPointer<QWidget> m_leftMenuContainer;
+    QPointer<QSplitter> m_splitView;
+    QPointer<QWidget> m_appsListContainer;
+    QPointer<QWidget> m_appsDependeciesContainer;
+    QPointer<QWidget> m_bottombarContainer;
+    QPointer<QWidget> m_activeMenuItemContentContainer;
+    std::shared_ptr<BottomBarVC> m_bottomBar;
+    std::shared_ptr<AppsBottomBarState> m_appsBarState;
+    ToolBarVC *m_toolBarVC = nullptr;
+    ScreenState m_screenState = ScreenStateApplications;
+    std::shared_ptr<AppsListVC> m_appsListVC;
+    std::shared_ptr<LeftMenuController> m_leftMenu;
+    std::shared_ptr<void> m_leftMenuRelay;
+    std::shared_ptr<ExtensionsListColumn> m_extensionsList;
+    std::shared_ptr<ExtensionsPane> m_extensionsPane;
+    std::shared_ptr<StartupListColumn> m_startupList;
+    std::shared_ptr<StartupDetailsPane> m_startupDetails;
+    std::shared_ptr<UpdaterListColumn> m_updaterList;
+    std::shared_ptr<UpdaterDetailsPane> m_updaterDetails;
+    std::shared_ptr<AdvertisementPage> m_advertisement;
+    std::shared_ptr<AccessUserFolderPane> m_accessPane;
+    bool m_needRescanAfterGrantAccessToHomeFolder = false;
+    platform::ObserverToken m_diskAccessToken;
+    std::shared_ptr<AppsServiceFilesController> m_serviceFiles;
+    std::unique_ptr<AppDependenciesContainerController> m_container;
+    std::shared_ptr<RemainsEmptyViewSelectionManger> m_remainsSelection;
+    std::shared_ptr<ConcurrentSelectionAlertManager> m_alerts;
+    QPointer<QWidget> m_selectedFilesVC; // the SelectedFilesVC while it exists
+    std::shared_ptr<SelectedFilesVCPresenterFromApp> m_presenter;
+    QPointer<QWidget> m_clipView;
+    std::unique_ptr<DragAndDropRemoveDialog> m_openDialog;
+    AppWindowAlertsController m_alertsController;
+    bool m_appeared = false;
+    std::shared_ptr<AppsRemoveModeManagerListener> m_modeRelay;
+};
+
+} // namespace purgo

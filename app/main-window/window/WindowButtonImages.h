@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtCore/QString>
+
+namespace purgo {
+
+/// The image names of the main window's own close, minimise and full-screen buttons, for one
+/// state of the pointer, the Option (Alt) key and the window. Every window that draws these
+/// buttons asks this one function.
+struct WindowButtonImages
+{
+    QString close;
+    QString minimize;
+    QString fullScreen;
+    /// Outside full screen only: the minimise button works.
+    bool minimizeEnabled = true;
+
+    /// `hovered`: the pointer is over the buttons; `alt`: Option is held; `fullScreen`: the window
+    /// is in full screen. With Option held outside full screen the green button zooms, and its
+    /// hovered image says so.
+    [[nodiscard]] static WindowButtonImages forState(bool hovered, bool alt, bool fullScreen);
+    /// The hovered image of the full-screen button alone.
+    [[nodiscard]] static QString fullScreenHoveredImage(bool alt, bool fullScreen);
+    /// What a press of the full-screen button does: zoom (true) or toggle full screen (false).
+    [[nodiscard]] static bool fullScreenButtonZooms(bool alt, bool fullScreen) { return alt && !fullScreen; }
+};
+
+} // namespace purgo

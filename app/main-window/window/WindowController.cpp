@@ -1,0 +1,284 @@
+#include "app/main-window/window/WindowController.h"
+
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/main-window/window/ApplicationsVC.h"
+#include "app/ui-kit/controls/ButtonWithTrackingArea.h"
+#include "app/ui-kit/views/SmallViews.h"
+#include "apps/list/AppsListManager.h"
+#include "packages/cocoa/Screens.h"
+#include "preferences/ShellDefaults.h"
+#include "utilities/AppNotification.h"
+
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+
+namespace purgo {
+
+namespace {
+
+constexpr int kButtonSize = 12;
+constexpr int kButtonLeft = 14;
+constexpr int kButtonTop = 14;
+constexpr int kButtonGap = 8;
+
+} // namespace
+
+// MainDraggableWindow ---------------------------------------------------------------------------
+
+MainDraggableWindow::MainDraggableWindow(QWidget *parent)
+    : DraggableWindow(QRect(), mainStyleMask, parent, mainStyleMask)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setOpaque(false);
+    setObjectName(QStringLiteral("uaid:MainWindow"));
+}
+
+void MainDraggableWindow::flagsChanged(QKeyEvent *event)
+{
+    DraggableWindow::flagsChanged(event);
+    if (onFlagsChanged)
+        onFlagsChanged(event->modifiers());
+}
+
+void MainDraggableWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (onCancelOperation)
+            onCancelOperation();
+        return;
+    }
+    if (onKeyDown && event->key() != Qt::Key_Alt)
+        onKeyDown(event->nativeVirtualKey() ? int(event->nativeVirtualKey()) : event->key());
+    DraggableWindow::keyPressEvent(event);
+}
+
+void MainDraggableWindow::closeEvent(QCloseEvent *event)
+{
+    if (shouldClose && !shouldClose()) {
+        event->ignore();
+        return;
+    }
+    DraggableWindow::closeEvent(event);
+}
+
+bool MainDraggableWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        // The backing properties changed: redisplay and redraw the shadow.
+        update();
+        setHasShadow(false);
+        setHasShadow(true);
+    }
+    return DraggableWindow::event(event);
+}
+
+// WindowController ------------------------------------------------------------------------------
+
+namespace main_window {
+
+QRect WindowController::centredFrame(const QRect &screen, const QSize &size)
+{
+    const int x = screen.x() + (screen.width() - size.width()) / 2;
+    const int y = screen.y() + (screen.height() - size.height()) / 2 - centringOffset;
+    return {QPoint(x, y), size};
+}
+
+WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
+    : terminate([] { QApplication::quit(); }), rescan([] { AppsListManager::sharedManager()->rescan(); }),
+      m_window(new MainDraggableWindow)
+{
+    setWindow(m_window);
+    m_window->setWindowTitle(QApplication::applicationName());
+    m_window->setTitlebarAppearsTransparent(true);
+    m_window->setTitleVisibility(WindowTitleVisibility::hidden);
+
+    const bool first = ShellDefaults::isFirstWindowLoading();
+    setSizeLimits();
+    if (first) {
+        const auto info = Screens::screenOfWindow(m_window).value_or(Screens::mainScreen().value_or(ScreenInfo{}));
+        const QRect area = info.visibleFrame.isValid() ? info.visibleFrame : QRect(0, 0, 1920, 1080);
+        m_window->setGeometry(centredFrame(area, QSize(minimumWidth, minimumHeight)));
+    }
+
+    m_applicationsVC = screen ? std::move(screen) : ApplicationsVC::make();
+    m_window->setContentView(m_applicationsVC->view());
+    m_applicationsVC->view()->show();
+    setUpButtons();
+
+    auto &center = platform::NotificationCenter::defaultCenter();
+    m_tokens.push_back(center.addObserver(AppNotification::MakeWindowControlButtonsForemostNotificationName(), QVariant(),
+                                          [this](const platform::Notification &) { makeControllButtonsForemost(); }));
+    m_tokens.push_back(center.addObserver(AppNotification::StartRescanNotificationName(), QVariant(),
+                                          [this](const platform::Notification &) { refreshPressed(); }));
+    m_tokens.push_back(center.addObserver(AppNotification::CantDeleteApplicationNotificationName(), QVariant(),
+                                          [this](const platform::Notification &notification) {
+                                              const auto path = AppNotification::GetPathFromCantDeleteApplicationNotification(notification);
+                                              if (path)
+                                                  m_applicationsVC->alertsController().showAlertCanntDoUninstall(
+                                                      AppNotification::getUninstallFromCantDeleteApplicationNotification(notification), *path);
+                                          }));
+    m_window->onFlagsChanged = [this](Qt::KeyboardModifiers) { setControllButtonsImages(); };
+    m_window->onCancelOperation = [] { platform::NotificationCenter::defaultCenter().post(QStringLiteral("EscPressed")); };
+    m_window->onKeyDown = [](int code) { AppNotification::CreateKeyPressedNotificationWithCode(quint16(code)); };
+    m_window->shouldClose = [this] {
+        if (!m_applicationsVC->isRemoveSelectedFilesViewVisible())
+            return true;
+        tryToQuitApplication(false);
+        return false;
+    };
+
+    ShellDefaults::setIsFirstWindowLoading(false);
+    // Never smaller than the minimum.
+    if (m_window->width() < minimumWidth || m_window->height() < minimumHeight)
+        m_window->resize(std::max(m_window->width(), minimumWidth), std::max(m_window->height(), minimumHeight));
+    setControllButtonsImages();
+    makeControllButtonsForemost();
+}
+
+WindowController::~WindowController()
+{
+    m_tokens.clear();
+    m_applicationsVC.reset();
+    delete m_window.data();
+}
+
+void WindowController::setSizeLimits()
+{
+    m_window->setMinimumSize(minimumWidth, minimumHeight);
+    m_window->setMaximumSize(maximumWidth, maximumHeight);
+}
+
+void WindowController::setUpButtons()
+{
+    QWidget *content = m_window->contentView();
+    const auto make = [content](const char *name, int index) {
+        auto *button = new ButtonWithTrackingArea(content);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(kButtonLeft + index * (kButtonSize + kButtonGap), kButtonTop, kButtonSize, kButtonSize);
+        button->setTrackingEnabled(true);
+        return button;
+    };
+    m_quitButton = make("quitButton", 0);
+    m_minimizeButton = make("minimizeButton", 1);
+    m_fullScreenButton = make("fullScreenButton", 2);
+    QObject::connect(m_quitButton, &Button::activated, this, [this] { closeButtonPressed(); });
+    QObject::connect(m_minimizeButton, &Button::activated, this, [this] { minimizerButtonHandler(); });
+    QObject::connect(m_fullScreenButton, &Button::activated, this, [this] { zoomButtonHandler(); });
+    for (ButtonWithTrackingArea *button : {m_quitButton.data(), m_minimizeButton.data(), m_fullScreenButton.data()})
+        button->createTrackingArea();
+}
+
+WindowButtonImages WindowController::currentImages(bool hovered) const
+{
+    const bool alt = Screens::currentModifiers().testFlag(Qt::AltModifier);
+    return WindowButtonImages::forState(hovered, alt, m_window->isFullScreen());
+}
+
+void WindowController::setControllButtonsImages()
+{
+    if (!m_quitButton)
+        return;
+    const WindowButtonImages normal = currentImages(false);
+    const WindowButtonImages hovered = currentImages(true);
+    const auto apply = [](ButtonWithTrackingArea *button, const QString &main, const QString &over) {
+        button->setMainImage(namedImage(main));
+        button->setHoveredImage(namedImage(over));
+        button->setImage(namedImage(button->isHovered() ? over : main));
+    };
+    apply(m_quitButton, normal.close, hovered.close);
+    apply(m_minimizeButton, normal.minimize, hovered.minimize);
+    apply(m_fullScreenButton, normal.fullScreen, hovered.fullScreen);
+    m_minimizeButton->setTrackingEnabled(normal.minimizeEnabled);
+    m_minimizeButton->setEnabled(normal.minimizeEnabled);
+}
+
+void WindowController::makeControllButtonsForemost()
+{
+    for (ButtonWithTrackingArea *button : {m_quitButton.data(), m_minimizeButton.data(), m_fullScreenButton.data()}) {
+        if (button)
+            button->raise();
+    }
+}
+
+void WindowController::showWindow()
+{
+    m_window->show();
+    m_window->makeKeyAndOrderFront();
+    makeControllButtonsForemost();
+    m_applicationsVC->viewDidAppear();
+}
+
+void WindowController::showScreen(int state)
+{
+    m_applicationsVC->showScreen(ScreenState(state), true);
+}
+
+void WindowController::refreshPressed()
+{
+    if (m_applicationsVC->isRemoveSelectedFilesViewVisible())
+        return;
+    if (rescan)
+        rescan();
+}
+
+void WindowController::minimizerButtonHandler()
+{
+    m_window->showMinimized();
+    m_minimizeButton->setImage(namedImage(QStringLiteral("main_window_btn_yellow")));
+}
+
+void WindowController::zoomButtonHandler()
+{
+    const bool alt = Screens::currentModifiers().testFlag(Qt::AltModifier);
+    if (WindowButtonImages::fullScreenButtonZooms(alt, m_window->isFullScreen()))
+        m_window->isMaximized() ? m_window->showNormal() : m_window->showMaximized();
+    else
+        fullScreenAction();
+}
+
+void WindowController::fullScreenAction()
+{
+    m_window->isFullScreen() ? m_window->showNormal() : m_window->showFullScreen();
+    setControllButtonsImages();
+    m_fullScreenButton->setImage(namedImage(QStringLiteral("main_window_btn_green")));
+}
+
+void WindowController::tryToQuitApplication(bool fromMenu)
+{
+    SelectedFilesVC *panel = m_applicationsVC->selectedFilesVC();
+    if (!panel) {
+        terminate();
+        return;
+    }
+    const QPointer<WindowController> self(this);
+    panel->hideAnimationWithCompletion([self, fromMenu](bool closed) {
+        if (self && fromMenu && closed)
+            self->terminate();
+    });
+}
+
+void WindowController::resetFrame()
+{
+    if (!m_window)
+        return;
+    const QRect from = m_window->geometry();
+    const QRect to(from.topLeft(), QSize(minimumWidth, minimumHeight));
+    if (m_resetAnimation)
+        m_resetAnimation->stop();
+    m_resetAnimation = new QVariantAnimation(this);
+    m_resetAnimation->setDuration(frameResetDurationMs);
+    m_resetAnimation->setStartValue(from);
+    m_resetAnimation->setEndValue(to);
+    const QPointer<MainDraggableWindow> window = m_window;
+    QObject::connect(m_resetAnimation, &QVariantAnimation::valueChanged, this, [window](const QVariant &value) {
+        if (window)
+            window->setGeometry(value.toRect());
+    });
+    m_resetAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace main_window
+
+} // namespace purgo

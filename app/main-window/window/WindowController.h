@@ -1,0 +1,134 @@
+#pragma once
+
+#include "app/main-window/window/WindowButtonImages.h"
+#include "app/ui-kit/controls/ButtonWithTrackingArea.h"
+#include "app/ui-kit/views/KeyWindows.h"
+#include "packages/cocoa/WindowController.h"
+#include "platform/NotificationCenter.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtCore/QVariantAnimation>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+
+namespace purgo {
+
+class ApplicationsVC;
+
+/// The main window: frameless, movable by its background, clear; it draws its own buttons.
+class MainDraggableWindow final : public DraggableWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainDraggableWindow)
+
+public:
+    /// Titled, miniaturisable, resizable, full-size content view.
+    static constexpr quint64 mainStyleMask = 0x800D;
+
+    explicit MainDraggableWindow(QWidget *parent = nullptr);
+
+    /// Told of every change of the modifier keys and of Escape.
+    std::function<void(Qt::KeyboardModifiers)> onFlagsChanged;
+    std::function<void()> onCancelOperation;
+    std::function<void(int key)> onKeyDown;
+    /// Asked before the window closes; false keeps it open.
+    std::function<bool()> shouldClose;
+
+protected:
+    void flagsChanged(QKeyEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+};
+
+namespace main_window {
+
+/// Owns the main window and its applications screen: sizes and centres the window, draws its
+/// close, minimise and full-screen buttons, turns Escape and keys into notifications and quits
+/// only once an open review panel is closed.
+///
+///     auto controller = std::make_unique<WindowController>();
+///     controller->showWindow();
+///
+/// Main thread only.
+class WindowController final : public purgo::WindowController
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WindowController)
+
+public:
+    /// The first-run size, also the minimum on every start.
+    static constexpr int minimumWidth = 1152;
+    static constexpr int minimumHeight = 712;
+    static constexpr int maximumWidth = 2880;
+    static constexpr int maximumHeight = 1800;
+    /// How far above the vertical centre of its screen the centred window sits.
+    static constexpr int centringOffset = 30;
+    static constexpr int frameResetDurationMs = 500;
+
+    /// The frame of a window of `size` centred on `screen`, `centringOffset` points above centre
+    /// (y grows downwards).
+    [[nodiscard]] static QRect centredFrame(const QRect &screen, const QSize &size);
+
+    /// Builds the window and its screen. `screen` null: a new applications screen.
+    explicit WindowController(std::shared_ptr<ApplicationsVC> screen = nullptr);
+    ~WindowController() override;
+
+    [[nodiscard]] MainDraggableWindow *window() const { return m_window; }
+    void showWindow(QObject *) override { showWindow(); }
+    [[nodiscard]] const std::shared_ptr<ApplicationsVC> &getApplicationsVC() const { return m_applicationsVC; }
+    [[nodiscard]] ButtonWithTrackingArea *quitButton() const { return m_quitButton; }
+    [[nodiscard]] ButtonWithTrackingArea *minimizeButton() const { return m_minimizeButton; }
+    [[nodiscard]] ButtonWithTrackingArea *fullScreenButton() const { return m_fullScreenButton; }
+    /// The image names the buttons show now.
+    [[nodiscard]] WindowButtonImages currentImages(bool hovered) const;
+
+    /// Shows the window (first run: 1152 × 712, centred; later: keeps its frame, never smaller)
+    /// and lets the applications screen start.
+    void showWindow();
+    void showScreen(int state);
+
+    // The window's buttons and commands.
+    void closeButtonPressed() { tryToQuitApplication(false); }
+    void minimizerButtonHandler();
+    void zoomButtonHandler();
+    void fullScreenAction();
+    /// Quits, or, with a review panel open, only hides the panel (and quits after it when
+    /// `fromMenu`).
+    void tryToQuitApplication(bool fromMenu);
+    /// Animates the window to its minimum size at its origin (settings reset).
+    void resetFrame();
+    [[nodiscard]] QVariantAnimation *frameResetAnimation() const { return m_resetAnimation; }
+
+    /// A new scan, unless the review panel is open (the start-rescan notification, the menu).
+    void refreshPressed();
+
+    /// Quits the program (tests replace it).
+    std::function<void()> terminate;
+    /// Starts a new applications scan (tests replace it).
+    std::function<void()> rescan;
+
+    void setControllButtonsImages();
+    void makeControllButtonsForemost();
+
+private:
+    void setUpButtons();
+    void setSizeLimits();
+
+    QPointer<MainDraggableWindow> m_window;
+    std::shared_ptr<ApplicationsVC> m_applicationsVC;
+    QPointer<ButtonWithTrackingArea> m_quitButton;
+    QPointer<ButtonWithTrackingArea> m_minimizeButton;
+    QPointer<ButtonWithTrackingArea> m_fullScreenButton;
+    QPointer<QVariantAnimation> m_resetAnimation;
+    std::vector<platform::ObserverToken> m_tokens;
+};
+
+} // namespace main_window
+
+} // namespace purgo
