@@ -258,7 +258,10 @@ void LeftMenuController::loadView()
     logo->setFlat(true);
     logo->setCursor(Qt::PointingHandCursor);
     logo->setFixedHeight(LogoHeight);
-    logo->setIcon(QIcon(QPixmap::fromImage(namedImage(QStringLiteral("quillory_logo")))));
+    const QImage logoImage = namedImage(QStringLiteral("quillory_logo"));
+    logo->setIcon(QIcon(QPixmap::fromImage(logoImage)));
+    if (!logoImage.isNull())
+        logo->setIconSize(logoImage.deviceIndependentSize().toSize());
     logo->setAccessibleName(AppModelLocalizable::logoAccessibilityLabel());
     connect(logo, &QPushButton::clicked, this, [this] { onLogoBtnPressed(); });
     m_logoBtn = logo;
@@ -429,7 +432,7 @@ void LeftMenuController::moveSelection(LeftMenuItem previous)
     m_selectionView->setGeometry(view()->rect());
     const QRect target = targetRect();
     const QImage picture = namedImage(QStringLiteral("selection_bg"));
-    const int width = picture.isNull() ? HighlightFallbackWidth - 16 : picture.width();
+    const int width = picture.isNull() ? HighlightFallbackWidth - 16 : int(picture.deviceIndependentSize().width());
     const QSize size(width, target.height() + 8);
     const QPoint centre(m_selectionView->width() / 2 + 2 + 4, target.center().y());
     const QRect end(QPoint(centre.x() - size.width() / 2, centre.y() - size.height() / 2), size);

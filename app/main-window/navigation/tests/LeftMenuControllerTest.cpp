@@ -3,6 +3,7 @@
 #include "app/main-window/navigation/LeftMenuController.h"
 
 #include "app/main-window/controls/tests/ControlsTestSupport.h"
+#include "platform/Bundle.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
@@ -29,7 +30,13 @@ public:
 class LeftMenuControllerTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { clock->cancelAllTimers(); }
+    // The menu's pictures come from the built bundle's resources.
+    void SetUp() override { platform::Bundle::setMainBundlePath(test::binaryDir() + QStringLiteral("/Purgo.app")); }
+    void TearDown() override
+    {
+        clock->cancelAllTimers();
+        platform::Bundle::setMainBundlePath({});
+    }
 
     std::shared_ptr<LeftMenuController> makeMenu(std::int64_t section)
     {
