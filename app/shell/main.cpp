@@ -21,6 +21,7 @@
 #include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/UpdateJobWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
+#include "app/main-window/core/LaunchArgumentsStorage.h"
 #include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
@@ -91,6 +92,9 @@ int main(int argc, char *argv[])
                                         QStringLiteral("file"));
     parser.addOption(screenshot);
     parser.process(app);
+
+    // The first screen may be asked for on the command line; the left menu reads it once.
+    purgo::LaunchArgumentsStorage::shared()->readArguments(QCoreApplication::arguments());
 
     purgo::wireApplicationActivation();
     purgo::wireScan();

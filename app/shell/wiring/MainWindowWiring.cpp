@@ -1,6 +1,7 @@
 #include "app/shell/wiring/MainWindowWiring.h"
 
 #include "app/details/QuickRemoveViewController.h"
+#include "app/details/review/ReviewPanelServices.h"
 #include "app/main-window/controls/AppGroupHelpWC.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
 #include "app/main-window/core/DragAndDropManager.h"
@@ -79,6 +80,24 @@ void resetMainWindowFrame()
         controller->resetFrame();
 }
 
+void connectReviewPanelToDragAndDrop(const std::shared_ptr<DragAndDropManager> &manager)
+{
+    const std::weak_ptr<DragAndDropManager> weak = manager;
+    ReviewPanelServices &services = ReviewPanelServices::shared();
+    services.setDisableDragAndDrop([weak] {
+        if (const auto alive = weak.lock())
+            alive->disable();
+    });
+    services.setEnableDragAndDrop([weak] {
+        if (const auto alive = weak.lock())
+            alive->enable();
+    });
+    services.setOnRemoveDialogClosed([weak] {
+        if (const auto alive = weak.lock())
+            alive->onRemoveDialogClosed();
+    });
+}
+
 std::unique_ptr<main_window::WindowController> createMainWindow()
 {
     // Requests from outside the list reach the applications screen's review panel; the list's
@@ -87,6 +106,7 @@ std::unique_ptr<main_window::WindowController> createMainWindow()
         DragAndDropManager::setShared(DragAndDropManager::make());
     const std::shared_ptr<DragAndDropManager> dragAndDrop = DragAndDropManager::shared();
     dragAndDrop->disable();
+    connectReviewPanelToDragAndDrop(dragAndDrop);
     ApplicationsVC::Hooks hooks;
     hooks.acceptOutsideRequests = [dragAndDrop] { dragAndDrop->enable(); };
     const std::shared_ptr<ApplicationsVC> screen = ApplicationsVC::make(std::move(hooks));

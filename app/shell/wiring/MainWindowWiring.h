@@ -4,6 +4,8 @@
 
 namespace purgo {
 
+class DragAndDropManager;
+
 namespace main_window {
 class WindowController;
 } // namespace main_window
@@ -18,6 +20,11 @@ void wireMainWindow();
 /// The settings reset's main-window step: puts the main window back to its default frame. Does
 /// nothing until the main window exists.
 void resetMainWindowFrame();
+
+/// Points the review panel's drag-and-drop gate at `manager`: a panel's run switches outside
+/// requests off and on again, and a closed panel forgets the requests it held. Called by
+/// `createMainWindow()` with the manager it makes.
+void connectReviewPanelToDragAndDrop(const std::shared_ptr<DragAndDropManager> &manager);
 
 /// Creates the main window with its applications screen and makes it the window the program's
 /// alerts, the settings reset, the selection questions and the automatic selection reach. Call

@@ -4,6 +4,8 @@
 #include "app/main-window/controls/AppGroupHelpWC.h"
 #include "app/details/AppsServiceFilesController.h"
 #include "app/details/QuickRemoveViewController.h"
+#include "app/details/review/ReviewPanelServices.h"
+#include "app/main-window/core/DragAndDropManager.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/ui-kit/views/ViewControllerFactory.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
@@ -56,6 +58,28 @@ class MainWindowWiringTest : public ::testing::Test
 protected:
     void SetUp() override { wireMainWindow(); }
 };
+
+TEST_F(MainWindowWiringTest, AReviewPanelsRunSwitchesOutsideRequestsOffUntilItEnds)
+{
+    auto manager = DragAndDropManager::make();
+    connectReviewPanelToDragAndDrop(manager);
+    const ReviewPanelServices &services = ReviewPanelServices::shared();
+    services.disableDragAndDrop();
+    services.disableDragAndDrop(); // a retry nests
+    EXPECT_FALSE(manager->isEnabled());
+    services.enableDragAndDrop();
+    EXPECT_FALSE(manager->isEnabled());
+    services.enableDragAndDrop();
+    EXPECT_TRUE(manager->isEnabled());
+    services.onRemoveDialogClosed();
+    EXPECT_TRUE(manager->requestsInRemoveDialog().isEmpty());
+
+    // The panel may outlive the manager: its calls then reach nothing.
+    manager.reset();
+    services.disableDragAndDrop();
+    services.onRemoveDialogClosed();
+    ReviewPanelServices::shared().reset();
+}
 
 TEST_F(MainWindowWiringTest, GroupAndTeamPrefixesAreStrippedFromFileIdentifiers)
 {
