@@ -15,6 +15,7 @@
 #include "packages/common-controls/TextField.h"
 #include "utilities/WorkspaceIcons.h"
 
+#include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
 #include <algorithm>
