@@ -11,6 +11,8 @@
 #include "app/ui-kit/views/TickerScrollView.h"
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
+#include "removal/review/GroupedExtensionItem.h"
+#include "updates/core/UpdateAppDisplayItem.h"
 
 #include "tests/common/TestSupport.h"
 
