@@ -18,9 +18,6 @@
 
 namespace purgo {
 
-/// The kind of operation whose success the result animation shows.
-enum class SuccessOperationsType { removals = 0, updates = 1 };
-
 /// Carries out one removal run: removes the items one after another in list order, each to the
 /// Trash or permanently as fixed at creation; brackets the run with the removal log; reports
 /// removed items in batches (at most one unforced report a second); records every item that
