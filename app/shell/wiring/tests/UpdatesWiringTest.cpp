@@ -92,10 +92,11 @@ TEST(UpdatesWiringTest, TheRescanHookFindsTheUpdateForTheReviewAndTheSupportRepo
     const auto manager = UpdatesManager::shared();
     ASSERT_TRUE(manager);
 
-    // The readers of appcasts, electron-builder feeds and Homebrew casks, and the known applications' feeds.
-    EXPECT_NE(UpdateReaderMakers::installed().find(int(UpdaterItemType::sparkle)), nullptr);
-    EXPECT_NE(UpdateReaderMakers::installed().find(int(UpdaterItemType::electron)), nullptr);
-    EXPECT_NE(UpdateReaderMakers::installed().find(int(UpdaterItemType::homebrew)), nullptr);
+    // A reader for every source a scan gives (all but TestFlight builds), and the known applications' feeds.
+    for (const UpdaterItemType type : allUpdaterItemTypes()) {
+        if (type != UpdaterItemType::testFlight)
+            EXPECT_NE(UpdateReaderMakers::installed().find(int(type)), nullptr) << int(type);
+    }
     EXPECT_EQ(platform::UserDefaults::standard()->string(QStringLiteral("UpdaterHost.HomebrewCasks")), QStringLiteral("https://formulae.brew.sh"));
     const QString player = root + QStringLiteral("/Elsewhere/Player.app");
     writeApp(player, QStringLiteral("org.videolan.vlc"));
