@@ -381,10 +381,10 @@ platform::Result<UpdaterItemPtr> BrewUpdateReader::read()
         return UpdaterItemPtr();
     }
 
-    std::optional<QUrl> downloadURL;
+    std::optional<QUrl> caskURL;
     if (const auto text = ReaderJson::textOf(document, QStringLiteral("url")))
-        if (const auto url = absoluteUrl(*text))
-            downloadURL = acceptedDownloadURL(*url, variation);
+        caskURL = absoluteUrl(*text);
+    const std::optional<QUrl> downloadURL = caskURL ? acceptedDownloadURL(*caskURL, variation) : std::nullopt;
     if (!downloadURL)
         return readerFailure(Kind::failedReadData);
 
@@ -409,7 +409,9 @@ platform::Result<UpdaterItemPtr> BrewUpdateReader::read()
         .updateDownloadURL = downloadURL,
         // An installer package: the update is shown, but the program cannot install it itself.
         .canBeUpdated = !item->installer,
-        .downloadDigest = caskDigest(document),
+        // The cask's digest is the one of the file at its own address: an address a subclass
+        // changed (another language's build) names another file.
+        .downloadDigest = *downloadURL == *caskURL ? caskDigest(document) : std::nullopt,
     };
     return UpdaterItemPtr(ApplicationUpdate::make(std::move(values)));
 }

@@ -117,7 +117,8 @@ TEST_F(FirefoxReaderTest, ESRTokenAndLocalizedDownload)
     const QString english = QStringLiteral("/pub/firefox/releases/128.5.0esr/mac/en-US/Firefox-128.5.0esr.dmg");
     const QString german = QStringLiteral("/pub/firefox/releases/128.5.0esr/mac/de/Firefox-128.5.0esr.dmg");
     m_server.put(QStringLiteral("/api/cask/firefox@esr.json"),
-                 QStringLiteral(R"({"version":"128.5.0esr","url":"%1"})").arg(m_server.url(english)).toUtf8(), 200, "application/json");
+                 QStringLiteral(R"({"version":"128.5.0esr","url":"%1","sha256":"%2"})").arg(m_server.url(english), QString(64, QLatin1Char('e'))).toUtf8(),
+                 200, "application/json");
     m_server.setHeadFields(german, {{"Content-Type", "application/x-apple-diskimage"}, {"Content-Length", "1234"}});
 
     // Through the dispatch, as a scan reaches it.
@@ -131,6 +132,8 @@ TEST_F(FirefoxReaderTest, ESRTokenAndLocalizedDownload)
     EXPECT_EQ(update->updateSize(), 1234u);
     EXPECT_EQ(update->updateVersion(), QStringLiteral("128.5")); // the extra dotted piece is the build
     EXPECT_EQ(update->updateBuild(), QStringLiteral("0esr"));
+    // The cask's digest is the English file's: the German one would never match it.
+    EXPECT_EQ(update->downloadDigest(), std::nullopt);
     // The ESR entry is a new one: not an installer, whatever the regular entry said.
     EXPECT_TRUE(update->canBeUpdated());
     EXPECT_EQ(m_server.requests(QStringLiteral("/api/cask/firefox.json")), 0);
@@ -142,7 +145,8 @@ TEST_F(FirefoxReaderTest, RegularThunderbirdWithoutLocaleKeepsTheCask)
     const QString app = firefox(QStringLiteral("org.mozilla.thunderbird"));
     writeInto(app, QStringLiteral("Contents/Resources/application.ini"), "[App]\nRemotingName=thunderbird\n");
     const QString english = QStringLiteral("/pub/thunderbird/mac/en-US/Thunderbird.dmg");
-    m_server.put(QStringLiteral("/api/cask/thunderbird.json"), QStringLiteral(R"({"version":"128.0","url":"%1"})").arg(m_server.url(english)).toUtf8(),
+    m_server.put(QStringLiteral("/api/cask/thunderbird.json"),
+                 QStringLiteral(R"({"version":"128.0","url":"%1","sha256":"%2"})").arg(m_server.url(english), QString(64, QLatin1Char('e'))).toUtf8(),
                  200, "application/json");
     auto reader = FirefoxUpdateReader::make(platform::Bundle::atPath(app));
     ASSERT_TRUE(reader.ok());
@@ -151,6 +155,8 @@ TEST_F(FirefoxReaderTest, RegularThunderbirdWithoutLocaleKeepsTheCask)
     const auto update = std::dynamic_pointer_cast<ApplicationUpdate>(result.value());
     ASSERT_TRUE(update);
     EXPECT_EQ(update->updateDownloadURL(), QUrl(m_server.url(english)));
+    ASSERT_TRUE(update->downloadDigest()) << "the cask's own address keeps its digest";
+    EXPECT_EQ(update->downloadDigest()->expected, QByteArray(32, char(0xee)));
 
     // Without a knowledge-base entry neither correction runs: the read is not supported.
     writeInto(app, QStringLiteral("Contents/Resources/application.ini"), "RemotingName=thunderbird-esr\n");
