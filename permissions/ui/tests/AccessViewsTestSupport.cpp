@@ -20,14 +20,8 @@
 
 namespace purgo::test {
 
-AccessViewsScope::AccessViewsScope() : m_mail(m_home.filePath(QStringLiteral("Library/Mail")))
+void setProgramIcon()
 {
-    platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
-    // The package's images as the program carries them.
-    TQCommonCocoaControlsBundle::shared().setResourceBundleForTesting(platform::Bundle::atPath(
-        binaryDir() + QStringLiteral("/Purgo.app/Contents/Resources/TQCommonCocoaControls_TQCommonCocoaControls.bundle")));
-    QDir().mkpath(m_mail);
-    // The running program's icon, as the application sets it.
     QImage icon(256, 256, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
@@ -43,6 +37,16 @@ AccessViewsScope::AccessViewsScope() : m_mail(m_home.filePath(QStringLiteral("Li
     painter.drawText(QRectF(16, 16, 224, 224), Qt::AlignCenter, QStringLiteral("P"));
     painter.end();
     QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+}
+
+AccessViewsScope::AccessViewsScope() : m_mail(m_home.filePath(QStringLiteral("Library/Mail")))
+{
+    platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
+    // The package's images as the program carries them.
+    TQCommonCocoaControlsBundle::shared().setResourceBundleForTesting(platform::Bundle::atPath(
+        binaryDir() + QStringLiteral("/Purgo.app/Contents/Resources/TQCommonCocoaControls_TQCommonCocoaControls.bundle")));
+    QDir().mkpath(m_mail);
+    setProgramIcon();
 }
 
 AccessViewsScope::~AccessViewsScope()

@@ -12,6 +12,9 @@
 
 namespace purgo::test {
 
+/// Sets a drawn icon as the running program's icon (the application's own icon stands for it).
+void setProgramIcon();
+
 /// The built main application (its images, names and links) for the test's life, and a probe
 /// folder that counts as access once it lists an entry.
 class AccessViewsScope

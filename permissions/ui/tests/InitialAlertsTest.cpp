@@ -3,6 +3,7 @@
 
 #include "permissions/ui/DiskAccessConfigurators.h"
 #include "permissions/ui/PGInitialAlertsManager.h"
+#include "permissions/ui/tests/AccessViewsTestSupport.h"
 
 #include "app/shell/links/PGLink.h"
 #include "app/texts/DiskAccessAlertLocalizable.h"
@@ -26,6 +27,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -255,6 +257,7 @@ void saveGrab(QWidget *widget, const QString &name)
 TEST_F(InitialAlertsTest, AlertAndPopupAsTheSequenceShowsThem)
 {
     platform::Bundle::setMainBundlePath(test::binaryDir() + QStringLiteral("/Purgo.app"));
+    test::setProgramIcon();
     for (const QString &version : {QStringLiteral("12.7"), QStringLiteral("13.0")}) {
         SCOPED_TRACE(version.toStdString());
         QWidget mainWindow;
@@ -285,6 +288,8 @@ TEST_F(InitialAlertsTest, AlertAndPopupAsTheSequenceShowsThem)
         ASSERT_TRUE(popupWC && popupWC->window());
         ASSERT_TRUE(test::waitFor([&] { return popupWC->window()->isVisible(); }));
         EXPECT_EQ(popupWC->descriptionLabel->stringValue(), DiskAccessInstructionLocalizable::diskAccessDescription());
+        ASSERT_TRUE(popupWC->draggableLogoView);
+        EXPECT_FALSE(popupWC->draggableLogoView->image().isNull()) << "the running program's icon, to drag";
         saveGrab(popupWC->window(), QStringLiteral("start-popup-%1").arg(version));
 
         grant();
@@ -292,5 +297,6 @@ TEST_F(InitialAlertsTest, AlertAndPopupAsTheSequenceShowsThem)
         ASSERT_TRUE(test::waitFor([&] { return completions == 1; }));
         QFile::remove(mail + QStringLiteral("/V10"));
     }
+    QGuiApplication::setWindowIcon(QIcon());
     platform::Bundle::setMainBundlePath({});
 }
