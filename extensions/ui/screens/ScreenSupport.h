@@ -1,0 +1,31 @@
+#pragma once
+
+#include "packages/cocoa/StyledText.h"
+#include "removal/tasks/AlertSheetHost.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+class QWidget;
+
+/// Small helpers the extension screens share.
+namespace purgo::screens {
+
+/// `text` as written (markup characters escaped) in palette colour `colour` and design text
+/// style `style`.
+[[nodiscard]] AttributedString styledText(const QString &text, int colour, int style,
+                                          TextAlignment alignment = TextAlignment::left,
+                                          LineBreakMode mode = LineBreakMode::byTruncatingTail);
+/// The same for a text whose tags are the program's own.
+[[nodiscard]] AttributedString styledMarkup(const QString &markup, int colour, int style,
+                                            TextAlignment alignment = TextAlignment::left,
+                                            LineBreakMode mode = LineBreakMode::byWordWrapping);
+/// The root's system reports macOS 13 or later.
+[[nodiscard]] bool isMacOS13OrLater();
+/// The window of `view` as a host of sheet alerts (none without a view).
+[[nodiscard]] std::shared_ptr<AlertSheetHost> alertHostFor(QWidget *view);
+/// `view`'s window is the active window and `focus` has its keyboard focus.
+[[nodiscard]] bool isKeyWindowFocus(QWidget *view, QWidget *focus);
+
+} // namespace purgo::screens
