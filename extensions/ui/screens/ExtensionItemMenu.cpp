@@ -13,8 +13,6 @@
 
 namespace purgo {
 
-using namespace extensions;
-
 namespace {
 
 const char *const KindProperty = "entryKind";
@@ -52,7 +50,7 @@ ExtensionItemActions &ExtensionItemActions::shared()
 
 bool canBeAddedToSkipList(const extensions::GenericExtItem &item)
 {
-    if (const auto *browser = dynamic_cast<const BrowserPluginExtItem *>(&item))
+    if (const auto *browser = dynamic_cast<const extensions::BrowserPluginExtItem *>(&item))
         return browser->canBeAddedToSkipList();
     return item.skipItemUniqueIdentifier().has_value();
 }
@@ -121,7 +119,7 @@ void AppDepExtensionsContextualMenuController::updateMenu(QMenu *menu, const ext
             ->setVisible(item->isCanBeSelected());
     menu->addSeparator();
 
-    const auto *browser = dynamic_cast<const BrowserPluginExtItem *>(item.get());
+    const auto *browser = dynamic_cast<const extensions::BrowserPluginExtItem *>(item.get());
     const bool hasPath = browser ? browser->pathToRevealInFinder().has_value() : item->executablePath().has_value();
     for (const auto &[kind, title] : {std::pair{QStringLiteral("reveal"), ExtensionsLocalizable::revealItem()},
                                       std::pair{QStringLiteral("getInfo"), ExtensionsLocalizable::getInfo()},
@@ -138,7 +136,7 @@ void AppDepExtensionsContextualMenuController::updateMenu(QMenu *menu, const ext
         ->setVisible(skippable);
 }
 
-void AppDepExtensionsContextualMenuController::updateMenu(QMenu *menu, const ExtensionDependencyItemPtr &item)
+void AppDepExtensionsContextualMenuController::updateMenu(QMenu *menu, const extensions::ExtensionDependencyItemPtr &item)
 {
     m_menu = menu;
     m_item = item;
@@ -159,9 +157,9 @@ void AppDepExtensionsContextualMenuController::updateMenu(QMenu *menu, const Ext
 std::optional<QString> AppDepExtensionsContextualMenuController::pathFor(bool diveIntoApplication) const
 {
     if (const auto *item = std::get_if<extensions::GenericExtItemPtr>(&m_item); item && *item)
-        return ExtensionItemPathFinder::pathForExtensionItem(**item, diveIntoApplication);
-    if (const auto *dependency = std::get_if<ExtensionDependencyItemPtr>(&m_item); dependency && *dependency)
-        return ExtensionItemPathFinder::pathForDependencyItem(**dependency);
+        return extensions::ExtensionItemPathFinder::pathForExtensionItem(**item, diveIntoApplication);
+    if (const auto *dependency = std::get_if<extensions::ExtensionDependencyItemPtr>(&m_item); dependency && *dependency)
+        return extensions::ExtensionItemPathFinder::pathForDependencyItem(**dependency);
     return std::nullopt;
 }
 
@@ -237,7 +235,7 @@ void AppDepExtensionsContextualMenuController::update()
         validateMenuItem(action);
 }
 
-void AppDepExtensionsContextualMenuController::startupItemControllerStateDidChange(StartupItemController &)
+void AppDepExtensionsContextualMenuController::startupItemControllerStateDidChange(extensions::StartupItemController &)
 {
     const QPointer<AppDepExtensionsContextualMenuController> self = this;
     platform::onMain([self] {

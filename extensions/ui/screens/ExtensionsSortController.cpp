@@ -6,8 +6,6 @@
 
 namespace purgo {
 
-using namespace extensions;
-
 AppDepExtensionsSortController::AppDepExtensionsSortController(SortByButton *button, AppDepExtensionsSortControllerDelegate *delegate)
     : m_button(button), m_delegate(delegate)
 {
@@ -35,7 +33,7 @@ AppDepExtensionsSortController::~AppDepExtensionsSortController()
     delete m_menu;
 }
 
-void AppDepExtensionsSortController::setGroupSortType(ExtGroupSortType sort)
+void AppDepExtensionsSortController::setGroupSortType(extensions::ExtGroupSortType sort)
 {
     m_sortType = sort;
     if (m_delegate)
@@ -47,14 +45,14 @@ QString AppDepExtensionsSortController::getSortTitle(bool shortFormat) const
     return ExtensionsLocalizable::sortLabelTitleForSortType(m_sortType, shortFormat);
 }
 
-bool AppDepExtensionsSortController::isValidSort(ExtGroupSortType sort) const
+bool AppDepExtensionsSortController::isValidSort(extensions::ExtGroupSortType sort) const
 {
     return m_delegate && m_delegate->appDepExtensionsSortControllerIsSortValid(const_cast<AppDepExtensionsSortController &>(*this), sort);
 }
 
 void AppDepExtensionsSortController::validateMenu()
 {
-    const auto valid = [this](ExtGroupSortType sort) { return isValidSort(sort); };
+    const auto valid = [this](extensions::ExtGroupSortType sort) { return isValidSort(sort); };
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const SortMenuEntryState state = sortMenuEntryState(SortMenuEntry(it.key()), m_sortType, valid);
         it.value()->setVisible(state.visible);

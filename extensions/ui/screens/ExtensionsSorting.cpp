@@ -8,21 +8,19 @@
 
 namespace purgo {
 
-using namespace extensions;
-
 namespace {
 
 /// The user and system section titles of the four folder groups; none for other types.
 std::optional<std::pair<QString, QString>> userAndSystemTitles(ExtGroupType type)
 {
     switch (type) {
-    case ExtGroupScreenSavers:
+    case extensions::ExtGroupScreenSavers:
         return std::pair{ExtensionsLocalizable::sectionScreenSaversUser(), ExtensionsLocalizable::sectionScreenSaversSystem()};
-    case ExtGroupPreferencePanes:
+    case extensions::ExtGroupPreferencePanes:
         return std::pair{ExtensionsLocalizable::sectionPreferencePanesUser(), ExtensionsLocalizable::sectionPreferencePanesSystem()};
-    case ExtGroupInternetPlugins:
+    case extensions::ExtGroupInternetPlugins:
         return std::pair{ExtensionsLocalizable::sectionInternetPluginsUser(), ExtensionsLocalizable::sectionInternetPluginsSystem()};
-    case ExtGroupWidgets:
+    case extensions::ExtGroupWidgets:
         return std::pair{ExtensionsLocalizable::sectionWidgetsUser(), ExtensionsLocalizable::sectionWidgetsSystem()};
     default:
         return std::nullopt;
@@ -31,7 +29,7 @@ std::optional<std::pair<QString, QString>> userAndSystemTitles(ExtGroupType type
 
 } // namespace
 
-AppDepExtensionsSortedListCalculator::AppDepExtensionsSortedListCalculator(GenericExtGroupPtr group)
+AppDepExtensionsSortedListCalculator::AppDepExtensionsSortedListCalculator(extensions::GenericExtGroupPtr group)
     : m_group(std::move(group))
 {
 }
@@ -40,22 +38,22 @@ std::vector<ExtListElement> AppDepExtensionsSortedListCalculator::calculateGroup
 {
     if (!m_group)
         return {};
-    const ExtGroupSortType sort = m_group->sortType();
+    const extensions::ExtGroupSortType sort = m_group->sortType();
     m_extGroupItems = m_group->sortedItems().value_or(std::vector<ExtItemPtr>());
 
-    if (const auto browsers = std::dynamic_pointer_cast<BrowserPluginsExtGroup>(m_group))
-        browsers->setSortMixesKinds(sort != ExtSortKind);
+    if (const auto browsers = std::dynamic_pointer_cast<extensions::BrowserPluginsExtGroup>(m_group))
+        browsers->setSortMixesKinds(sort != extensions::ExtSortKind);
 
     std::vector<ExtListElement> flat;
-    if (sort == ExtSortSizeDescending || sort == ExtSortSizeAscending || sort == ExtSortSelectedFirst || sort == ExtSortKind) {
+    if (sort == extensions::ExtSortSizeDescending || sort == extensions::ExtSortSizeAscending || sort == extensions::ExtSortSelectedFirst || sort == extensions::ExtSortKind) {
         if (const auto sections = separateItemsInSections(m_extGroupItems, sort))
             flat = flatten(*sections);
-    } else if (sort == ExtSortNewest) {
+    } else if (sort == extensions::ExtSortNewest) {
         // A default order without sections (the startup programs' state order) splits by kind, so
         // that the programs after the newest section sit under titles of their own.
-        auto defaultSort = ExtGroupConstData::defaultExtSortTypeFor(m_group->type());
-        if (defaultSort == ExtSortState)
-            defaultSort = ExtSortKind;
+        auto defaultSort = extensions::ExtGroupConstData::defaultExtSortTypeFor(m_group->type());
+        if (defaultSort == extensions::ExtSortState)
+            defaultSort = extensions::ExtSortKind;
         std::vector<ExtItemsSection> sections{{ExtensionsLocalizable::sectionNewest(), {}}};
         if (const auto split = separateItemsInSections(m_extGroupItems, defaultSort)) {
             for (const auto &section : *split) {
@@ -81,16 +79,16 @@ std::vector<ExtListElement> AppDepExtensionsSortedListCalculator::calculateGroup
 }
 
 std::optional<std::vector<ExtItemsSection>>
-AppDepExtensionsSortedListCalculator::separateItemsInSections(const std::vector<ExtItemPtr> &items, ExtGroupSortType sort) const
+AppDepExtensionsSortedListCalculator::separateItemsInSections(const std::vector<ExtItemPtr> &items, extensions::ExtGroupSortType sort) const
 {
     switch (sort) {
-    case ExtSortSizeDescending:
+    case extensions::ExtSortSizeDescending:
         return separateItemsInSectionsBySize(items, false);
-    case ExtSortSizeAscending:
+    case extensions::ExtSortSizeAscending:
         return separateItemsInSectionsBySize(items, true);
-    case ExtSortSelectedFirst:
+    case extensions::ExtSortSelectedFirst:
         return separateItemsInSectionBySelection(items);
-    case ExtSortKind:
+    case extensions::ExtSortKind:
         return separateItemsInSectionsByKind(items);
     default:
         return std::nullopt;
@@ -137,40 +135,40 @@ AppDepExtensionsSortedListCalculator::separateItemsInSectionsByKind(const std::v
         return sections;
     }
     switch (type) {
-    case ExtGroupStartupItems: {
+    case extensions::ExtGroupStartupItems: {
         std::vector<ExtItemsSection> sections{{ExtensionsLocalizable::sectionLoginItemsApplication(), {}},
                                               {ExtensionsLocalizable::sectionLaunchAgents(), {}},
                                               {ExtensionsLocalizable::sectionLaunchAgentsDaemons(), {}},
                                               {ExtensionsLocalizable::sectionLoginItemsUser(), {}}};
         for (const auto &item : items) {
             switch (item->getGroupKind()) {
-            case StartupItemsExtGroupItemKind::applicationLoginItem:
+            case extensions::StartupItemsExtGroupItemKind::applicationLoginItem:
                 sections[0].items.push_back(item);
                 break;
-            case StartupItemsExtGroupItemKind::launchAgent:
+            case extensions::StartupItemsExtGroupItemKind::launchAgent:
                 sections[1].items.push_back(item);
                 break;
-            case StartupItemsExtGroupItemKind::systemDaemon:
+            case extensions::StartupItemsExtGroupItemKind::systemDaemon:
                 sections[2].items.push_back(item);
                 break;
-            case StartupItemsExtGroupItemKind::userLoginItem:
+            case extensions::StartupItemsExtGroupItemKind::userLoginItem:
                 sections[3].items.push_back(item);
                 break;
             }
         }
         return sections;
     }
-    case ExtGroupBrowserPlugins: {
-        const auto infos = BrowsersInfo::shared();
+    case extensions::ExtGroupBrowserPlugins: {
+        const auto infos = extensions::BrowsersInfo::shared();
         std::vector<ExtItemsSection> sections;
         std::vector<unsigned> types;
-        for (const unsigned browser : BrowserPluginExtItem::allBrowserTypes()) {
+        for (const unsigned browser : extensions::BrowserPluginExtItem::allBrowserTypes()) {
             const auto info = infos->infoForType(browser);
             sections.push_back({info ? info->groupName() : QString(), {}});
             types.push_back(browser);
         }
         for (const auto &item : items) {
-            const auto *browserItem = dynamic_cast<const BrowserPluginExtItem *>(item.get());
+            const auto *browserItem = dynamic_cast<const extensions::BrowserPluginExtItem *>(item.get());
             if (!browserItem)
                 continue;
             const auto found = std::find(types.begin(), types.end(), unsigned(browserItem->type()));
@@ -187,11 +185,11 @@ AppDepExtensionsSortedListCalculator::separateItemsInSectionsByKind(const std::v
         }
         return sections;
     }
-    case ExtGroupInstallations: {
+    case extensions::ExtGroupInstallations: {
         std::vector<ExtItemsSection> sections{{ExtensionsLocalizable::sectionInstallationsMac(), {}},
                                               {ExtensionsLocalizable::sectionInstallationsIOS(), {}}};
         for (const auto &item : m_group->filteredItems()) {
-            const auto *installation = dynamic_cast<const InstallationExtItem *>(item.get());
+            const auto *installation = dynamic_cast<const extensions::InstallationExtItem *>(item.get());
             sections[installation && installation->isIOSInstallation() ? 1 : 0].items.push_back(item);
         }
         return sections;
@@ -213,25 +211,25 @@ std::vector<ExtListElement> AppDepExtensionsSortedListCalculator::flatten(const 
     return flat;
 }
 
-std::optional<ExtGroupSortType> sortOfMenuEntry(SortMenuEntry entry)
+std::optional<extensions::ExtGroupSortType> sortOfMenuEntry(SortMenuEntry entry)
 {
     switch (entry) {
     case SortMenuEntry::newest:
-        return ExtSortNewest;
+        return extensions::ExtSortNewest;
     case SortMenuEntry::nameAZ:
-        return ExtSortNameAscending;
+        return extensions::ExtSortNameAscending;
     case SortMenuEntry::nameZA:
-        return ExtSortNameDescending;
+        return extensions::ExtSortNameDescending;
     case SortMenuEntry::sizeLargeToSmall:
-        return ExtSortSizeDescending;
+        return extensions::ExtSortSizeDescending;
     case SortMenuEntry::sizeSmallToLarge:
-        return ExtSortSizeAscending;
+        return extensions::ExtSortSizeAscending;
     case SortMenuEntry::selected:
-        return ExtSortSelectedFirst;
+        return extensions::ExtSortSelectedFirst;
     case SortMenuEntry::state:
-        return ExtSortState;
+        return extensions::ExtSortState;
     case SortMenuEntry::kind:
-        return ExtSortKind;
+        return extensions::ExtSortKind;
     case SortMenuEntry::newestSeparator:
     case SortMenuEntry::separator:
         return std::nullopt;
@@ -239,34 +237,34 @@ std::optional<ExtGroupSortType> sortOfMenuEntry(SortMenuEntry entry)
     return std::nullopt;
 }
 
-QString nameOfSort(ExtGroupSortType sort)
+QString nameOfSort(extensions::ExtGroupSortType sort)
 {
     switch (sort) {
-    case ExtSortSizeDescending:
+    case extensions::ExtSortSizeDescending:
         return ExtensionsLocalizable::sortMenuBySize_LargeToSmall();
-    case ExtSortSizeAscending:
+    case extensions::ExtSortSizeAscending:
         return ExtensionsLocalizable::sortMenuBySize_SmallToLarge();
-    case ExtSortState:
+    case extensions::ExtSortState:
         return ExtensionsLocalizable::sortMenuByState();
-    case ExtSortNameAscending:
+    case extensions::ExtSortNameAscending:
         return ExtensionsLocalizable::sortMenuByName_AZ();
-    case ExtSortNameDescending:
+    case extensions::ExtSortNameDescending:
         return ExtensionsLocalizable::sortMenuByName_ZA();
-    case ExtSortSelectedFirst:
+    case extensions::ExtSortSelectedFirst:
         return ExtensionsLocalizable::sortMenuBySelected();
-    case ExtSortKind:
+    case extensions::ExtSortKind:
         return ExtensionsLocalizable::sortMenuByKind();
-    case ExtSortNewest:
+    case extensions::ExtSortNewest:
         return ExtensionsLocalizable::sortMenuByNewest();
     default:
         return {};
     }
 }
 
-SortMenuEntryState sortMenuEntryState(SortMenuEntry entry, ExtGroupSortType currentSort,
-                                      const std::function<bool(ExtGroupSortType)> &isValidSort)
+SortMenuEntryState sortMenuEntryState(SortMenuEntry entry, extensions::ExtGroupSortType currentSort,
+                                      const std::function<bool(extensions::ExtGroupSortType)> &isValidSort)
 {
-    const auto valid = [&](ExtGroupSortType sort) { return isValidSort && isValidSort(sort); };
+    const auto valid = [&](extensions::ExtGroupSortType sort) { return isValidSort && isValidSort(sort); };
     SortMenuEntryState state;
     const auto sort = sortOfMenuEntry(entry);
     state.checked = sort && nameOfSort(*sort) == nameOfSort(currentSort);
@@ -277,15 +275,15 @@ SortMenuEntryState sortMenuEntryState(SortMenuEntry entry, ExtGroupSortType curr
     switch (entry) {
     case SortMenuEntry::newest:
     case SortMenuEntry::newestSeparator:
-        showWhen(valid(ExtSortNewest));
+        showWhen(valid(extensions::ExtSortNewest));
         break;
     case SortMenuEntry::nameAZ:
     case SortMenuEntry::nameZA:
-        showWhen(valid(ExtSortNameAscending) || valid(ExtSortNameDescending));
+        showWhen(valid(extensions::ExtSortNameAscending) || valid(extensions::ExtSortNameDescending));
         break;
     case SortMenuEntry::sizeLargeToSmall:
     case SortMenuEntry::sizeSmallToLarge:
-        showWhen(valid(ExtSortSizeDescending) || valid(ExtSortSizeAscending));
+        showWhen(valid(extensions::ExtSortSizeDescending) || valid(extensions::ExtSortSizeAscending));
         break;
     case SortMenuEntry::selected:
     case SortMenuEntry::state:

@@ -23,8 +23,6 @@
 
 namespace purgo {
 
-using namespace extensions;
-
 namespace {
 
 using screens::isMacOS13OrLater;
@@ -69,11 +67,11 @@ QPixmap startupIconPixmap(const QString &path, int size)
 }
 
 /// Moves the item's notices to the main queue; the cell may be gone by then.
-class StartupItemCell::Listener final : public StartupItemControllerListener
+class StartupItemCell::Listener final : public extensions::StartupItemControllerListener
 {
 public:
     explicit Listener(StartupItemCell *cell) : m_cell(cell) {}
-    void startupItemControllerStateDidChange(StartupItemController &) override
+    void startupItemControllerStateDidChange(extensions::StartupItemController &) override
     {
         const QPointer<StartupItemCell> cell = m_cell;
         platform::onMain([cell] {
@@ -132,7 +130,7 @@ StartupItemCell::~StartupItemCell()
         m_item->removeListener(m_listener.get());
 }
 
-void StartupItemCell::configure(const StartupItemControllerPtr &item)
+void StartupItemCell::configure(const extensions::StartupItemControllerPtr &item)
 {
     if (m_item)
         m_item->removeListener(m_listener.get());
@@ -402,8 +400,8 @@ void StartupItemActivationButton::applyLook()
     ++m_restyles;
     const bool enable = m_customState == CustomState::enable;
     const QString normal = enable ? QStringLiteral("startup_items_btn_enable_agent") : QStringLiteral("startup_items_btn_disable_agent");
-    setImage(QImage(ExtGroupConstData::imagePath(normal)));
-    setAlternateImage(QImage(ExtGroupConstData::imagePath(normal + QStringLiteral("_click"))));
+    setImage(QImage(extensions::ExtGroupConstData::imagePath(normal)));
+    setAlternateImage(QImage(extensions::ExtGroupConstData::imagePath(normal + QStringLiteral("_click"))));
 }
 
 } // namespace purgo

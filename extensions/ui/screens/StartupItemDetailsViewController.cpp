@@ -27,8 +27,6 @@
 
 namespace purgo {
 
-using namespace extensions;
-
 namespace {
 
 /// The rounded box around icon, name and description.
@@ -47,11 +45,11 @@ public:
 
 } // namespace
 
-class StartupItemDetailsViewController::Listener final : public StartupItemControllerListener
+class StartupItemDetailsViewController::Listener final : public extensions::StartupItemControllerListener
 {
 public:
     explicit Listener(std::weak_ptr<StartupItemDetailsViewController> pane) : m_pane(std::move(pane)) {}
-    void startupItemControllerStateDidChange(StartupItemController &) override
+    void startupItemControllerStateDidChange(extensions::StartupItemController &) override
     {
         platform::onMain([pane = m_pane] {
             if (const auto live = pane.lock())
@@ -170,10 +168,10 @@ void StartupItemDetailsViewController::setItem(const ExtItemPtr &item)
         setController(m_item);
         return;
     }
-    setController(m_maker ? m_maker(item) : StartupItemControllerImp::make(item));
+    setController(m_maker ? m_maker(item) : extensions::StartupItemControllerImp::make(item));
 }
 
-void StartupItemDetailsViewController::setController(const StartupItemControllerPtr &controller)
+void StartupItemDetailsViewController::setController(const extensions::StartupItemControllerPtr &controller)
 {
     if (m_item && m_listener)
         m_item->removeListener(m_listener.get());
@@ -183,7 +181,7 @@ void StartupItemDetailsViewController::setController(const StartupItemController
     refresh();
 }
 
-AppsContainerPtr StartupItemDetailsViewController::findRelatedApp(const StartupItemController &item)
+AppsContainerPtr StartupItemDetailsViewController::findRelatedApp(const extensions::StartupItemController &item)
 {
     const auto manager = AppsListManager::sharedManager();
     const auto list = manager ? manager->getList() : nullptr;

@@ -7,8 +7,6 @@
 
 namespace purgo {
 
-using namespace extensions;
-
 bool operator==(const StartupCellObject &a, const StartupCellObject &b)
 {
     if (a.isHeader() || b.isHeader())
@@ -23,7 +21,7 @@ bool sameStartupRows(const std::vector<StartupCellObject> &a, const std::vector<
     return a == b;
 }
 
-StartupButtonType requestedButtonType(const StartupItemController *selected, std::optional<StartupButtonType> &previous)
+StartupButtonType requestedButtonType(const extensions::StartupItemController *selected, std::optional<StartupButtonType> &previous)
 {
     if (!selected)
         return StartupButtonType::remove;
@@ -36,10 +34,10 @@ StartupButtonType requestedButtonType(const StartupItemController *selected, std
     return *previous;
 }
 
-QString startupActionTitle(bool hasSelectedRow, StartupButtonType type, StartupProgramStateFilter filter)
+QString startupActionTitle(bool hasSelectedRow, StartupButtonType type, extensions::StartupProgramStateFilter filter)
 {
     if (!hasSelectedRow)
-        return filter == StartupProgramStateFilter::disabled ? ExtensionsLocalizable::enableItem() : ExtensionsLocalizable::disableItem();
+        return filter == extensions::StartupProgramStateFilter::disabled ? ExtensionsLocalizable::enableItem() : ExtensionsLocalizable::disableItem();
     switch (type) {
     case StartupButtonType::remove:
         return StartupItemsLocalizable::removeButtonTitle();

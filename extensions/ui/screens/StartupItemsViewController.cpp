@@ -27,22 +27,20 @@
 
 namespace purgo {
 
-using namespace extensions;
-
 namespace {
 
-constexpr int SegmentBarHeight = 48;
-constexpr int SearchBarHeight = 52;
+constexpr int StartupSegmentBarHeight = 48;
+constexpr int StartupSearchBarHeight = 52;
 constexpr quint64 NoDefaultApplicationsForSearchQuery = 0x40;
 
 } // namespace
 
 /// The group's notices, moved to the main queue.
-class StartupItemsViewController::GroupRelay final : public GenericExtGroupListener
+class StartupItemsViewController::GroupRelay final : public extensions::GenericExtGroupListener
 {
 public:
     explicit GroupRelay(std::weak_ptr<StartupItemsViewController> screen) : m_screen(std::move(screen)) {}
-    void onGroupDidChange(GenericExtGroup &) override
+    void onGroupDidChange(extensions::GenericExtGroup &) override
     {
         platform::onMain([screen = m_screen] {
             if (const auto live = screen.lock())
@@ -55,14 +53,14 @@ private:
 };
 
 /// The recorded item's notices, moved to the main queue.
-class StartupItemsViewController::ItemRelay final : public StartupItemControllerListener
+class StartupItemsViewController::ItemRelay final : public extensions::StartupItemControllerListener
 {
 public:
     explicit ItemRelay(std::weak_ptr<StartupItemsViewController> screen) : m_screen(std::move(screen)) {}
-    void startupItemControllerStateDidChange(StartupItemController &controller) override
+    void startupItemControllerStateDidChange(extensions::StartupItemController &controller) override
     {
         // The controller outlives the call only through the screen's record; look it up there.
-        StartupItemController *raw = &controller;
+        extensions::StartupItemController *raw = &controller;
         platform::onMain([screen = m_screen, raw] {
             const auto live = screen.lock();
             if (live && live->m_infoForPopover && live->m_infoForPopover->item.get() == raw)
@@ -127,6 +125,8 @@ void StartupItemsViewController::loadView()
     m_scrollArea->setWidget(m_tableView);
     m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
+    // The scroll area fills its widget; the screen's colour shows through instead.
+    m_tableView->setAutoFillBackground(false);
     root->installEventFilter(this);
     setView(root);
 }
@@ -165,7 +165,7 @@ void StartupItemsViewController::viewDidLoad()
 void StartupItemsViewController::prepareContent()
 {
     const auto g = group();
-    m_sortController->setSortType(g ? g->sortType() : ExtSortState);
+    m_sortController->setSortType(g ? g->sortType() : extensions::ExtSortState);
     applyFilter(false);
     updateSortTitle();
     reloadItems(false);
@@ -201,33 +201,33 @@ void StartupItemsViewController::layoutContent()
         return;
     const int w = m_root->width();
     const int h = m_root->height();
-    m_stateSortContainer->setGeometry(18, 8, std::max(0, w - 36), SegmentBarHeight - 12);
+    m_stateSortContainer->setGeometry(18, 8, std::max(0, w - 36), StartupSegmentBarHeight - 12);
     if (m_stateSortController && m_stateSortController->view()) {
         m_stateSortController->view()->setGeometry(0, 0, m_stateSortContainer->width(), m_stateSortContainer->height());
         m_stateSortController->layoutSegments();
     }
     m_sortByButton->adjustSize();
-    m_sortByButton->move(18, SegmentBarHeight + (SearchBarHeight - m_sortByButton->height()) / 2);
+    m_sortByButton->move(18, StartupSegmentBarHeight + (StartupSearchBarHeight - m_sortByButton->height()) / 2);
     const int searchLeft = m_sortByButton->geometry().right() + 24;
-    m_searchBarContainer->setGeometry(searchLeft, SegmentBarHeight + (SearchBarHeight - 34) / 2, std::max(34, w - 18 - searchLeft), 34);
+    m_searchBarContainer->setGeometry(searchLeft, StartupSegmentBarHeight + (StartupSearchBarHeight - 34) / 2, std::max(34, w - 18 - searchLeft), 34);
     if (m_searchVC && m_searchVC->view())
         m_searchVC->view()->setGeometry(0, 0, m_searchBarContainer->width(), m_searchBarContainer->height());
-    const int top = SegmentBarHeight + SearchBarHeight;
+    const int top = StartupSegmentBarHeight + StartupSearchBarHeight;
     m_scrollArea->setGeometry(0, top, w, std::max(0, h - top));
 }
 
 // ---- the group and its rows
 
-GenericExtGroupPtr StartupItemsViewController::group()
+extensions::GenericExtGroupPtr StartupItemsViewController::group()
 {
     if (m_groupResolved)
         return m_cachedGroup;
     m_groupResolved = true;
-    GenericExtGroupPtr found;
+    extensions::GenericExtGroupPtr found;
     if (m_groupSource) {
         found = m_groupSource();
     } else if (const auto manager = extensions::ExtManager::sharedManager(); manager && manager->groups()) {
-        found = manager->groups()->findGroupWithType(ExtGroupStartupItems, true);
+        found = manager->groups()->findGroupWithType(extensions::ExtGroupStartupItems, true);
         extensions::ExtManagerUpdatableCover::shared()->setStartupProgramsTabGroup(found);
     }
     if (m_cachedGroup && m_groupRelay)
@@ -238,24 +238,24 @@ GenericExtGroupPtr StartupItemsViewController::group()
     return m_cachedGroup;
 }
 
-StartupProgramStateFilter StartupItemsViewController::currentSPState() const
+extensions::StartupProgramStateFilter StartupItemsViewController::currentSPState() const
 {
     if (!m_stateSortController)
-        return StartupProgramStateFilter::all;
+        return extensions::StartupProgramStateFilter::all;
     switch (m_stateSortController->selectedSegment()) {
     case 1:
-        return StartupProgramStateFilter::active;
+        return extensions::StartupProgramStateFilter::active;
     case 2:
-        return StartupProgramStateFilter::disabled;
+        return extensions::StartupProgramStateFilter::disabled;
     default:
-        return StartupProgramStateFilter::all;
+        return extensions::StartupProgramStateFilter::all;
     }
 }
 
 void StartupItemsViewController::applyFilter(bool reload)
 {
     const auto g = group();
-    ExtGroupsPtr container;
+    extensions::ExtGroupsPtr container;
     if (!m_groupSource)
         if (const auto manager = extensions::ExtManager::sharedManager())
             container = manager->groups();
@@ -305,7 +305,7 @@ bool StartupItemsViewController::rebuildItems()
         return false;
 
     // Programs still listed keep their controllers (and the listeners on them).
-    std::unordered_map<const extensions::GenericExtItem *, StartupItemControllerPtr> existing;
+    std::unordered_map<const extensions::GenericExtItem *, extensions::StartupItemControllerPtr> existing;
     for (const auto &row : m_items)
         if (!row.isHeader() && row.controller)
             existing.emplace(row.controller->innerObject().get(), row.controller);
@@ -317,11 +317,11 @@ bool StartupItemsViewController::rebuildItems()
             continue;
         }
         const auto &item = std::get<ExtItemPtr>(element);
-        StartupItemControllerPtr controller;
+        extensions::StartupItemControllerPtr controller;
         if (const auto found = existing.find(item.get()); found != existing.end()) {
             controller = found->second;
         } else {
-            controller = m_controllerMaker ? m_controllerMaker(item) : StartupItemControllerImp::make(item);
+            controller = m_controllerMaker ? m_controllerMaker(item) : extensions::StartupItemControllerImp::make(item);
             ++m_controllersMade;
         }
         if (controller)
@@ -338,7 +338,7 @@ bool StartupItemsViewController::isValidRegularRow(int row) const
     return row >= 0 && size_t(row) < m_items.size() && !m_items[size_t(row)].isHeader() && m_items[size_t(row)].controller;
 }
 
-StartupItemControllerPtr StartupItemsViewController::selectedItem() const
+extensions::StartupItemControllerPtr StartupItemsViewController::selectedItem() const
 {
     const int row = m_tableView ? m_tableView->selectedRow() : -1;
     return isValidRegularRow(row) ? m_items[size_t(row)].controller : nullptr;
@@ -356,7 +356,7 @@ void StartupItemsViewController::reloadItems(bool scrollToSelection)
 {
     const auto delegate = m_delegate.lock();
     const auto active = CategoryActiveItemManager::shared().startupItem();
-    StartupItemControllerPtr keep;
+    extensions::StartupItemControllerPtr keep;
     const int selected = m_tableView->selectedRow();
     if (isValidRegularRow(selected) && active && m_items[size_t(selected)].controller->innerObject() == active) {
         keep = m_items[size_t(selected)].controller;
@@ -411,7 +411,7 @@ void StartupItemsViewController::groupDidChange()
 void StartupItemsViewController::syncSortTypeWithGroup()
 {
     const auto g = group();
-    const ExtGroupSortType groupSort = g ? g->sortType() : ExtSortState;
+    const extensions::ExtGroupSortType groupSort = g ? g->sortType() : extensions::ExtSortState;
     if (m_sortController && m_sortController->sortType() != groupSort) {
         m_sortController->setSortType(groupSort);
         updateSortTitle();
@@ -430,16 +430,16 @@ void StartupItemsViewController::appDepExtensionsSortControllerSortDidCHange(App
     setSortType(controller.sortType());
 }
 
-bool StartupItemsViewController::appDepExtensionsSortControllerIsSortValid(AppDepExtensionsSortController &, ExtGroupSortType sort)
+bool StartupItemsViewController::appDepExtensionsSortControllerIsSortValid(AppDepExtensionsSortController &, extensions::ExtGroupSortType sort)
 {
-    if (sort == ExtSortNewest) {
+    if (sort == extensions::ExtSortNewest) {
         const auto g = group();
-        return g && g->isValidSort(ExtSortNewest);
+        return g && g->isValidSort(extensions::ExtSortNewest);
     }
-    return sort != ExtSortSelectedFirst;
+    return sort != extensions::ExtSortSelectedFirst;
 }
 
-void StartupItemsViewController::setSortType(ExtGroupSortType sort)
+void StartupItemsViewController::setSortType(extensions::ExtGroupSortType sort)
 {
     if (const auto g = group())
         g->setSortType(sort);
@@ -451,7 +451,7 @@ void StartupItemsViewController::setSortType(ExtGroupSortType sort)
 
 void StartupItemsViewController::selectionDidChange(int row)
 {
-    const StartupItemControllerPtr selected = isValidRegularRow(row) ? m_items[size_t(row)].controller : nullptr;
+    const extensions::StartupItemControllerPtr selected = isValidRegularRow(row) ? m_items[size_t(row)].controller : nullptr;
     if (m_tableView->isUserSelecting()) {
         CategoryActiveItemManager::shared().setStartupItem(selected ? selected->innerObject() : nullptr);
         if (selected) {
@@ -467,7 +467,7 @@ void StartupItemsViewController::selectionDidChange(int row)
     updateBottomBar();
 }
 
-void StartupItemsViewController::selectItemRow(const StartupItemControllerPtr &item, int row)
+void StartupItemsViewController::selectItemRow(const extensions::StartupItemControllerPtr &item, int row)
 {
     if (row < 0 || size_t(row) >= m_items.size())
         return;
@@ -576,7 +576,7 @@ std::optional<QString> StartupItemsViewController::buildRightPanelDescriptionLab
     bool listSkipped = false;
     if (const auto manager = m_groupSource ? nullptr : extensions::ExtManager::sharedManager()) {
         const auto list = std::dynamic_pointer_cast<extensions::UserExtSkipList>(manager->userSkipList());
-        const auto identifier = extensions::UserExtSkipList::convertGroupIdentifierFromGroupType(ExtGroupStartupItems);
+        const auto identifier = extensions::UserExtSkipList::convertGroupIdentifierFromGroupType(extensions::ExtGroupStartupItems);
         listSkipped = list && identifier && list->itemCountForGroupIdentifier(*identifier).value_or(0) > 0;
     }
     return StartupItemsLocalizable::emptySelectionText(qint64(m_items.size()), int(currentSPState()), groupSkipped, listSkipped,
@@ -631,9 +631,9 @@ void StartupItemsViewController::performBottomBarAction()
 
 // ---- switching and the login-item popover
 
-void StartupItemsViewController::recordSwitch(const StartupItemControllerPtr &item)
+void StartupItemsViewController::recordSwitch(const extensions::StartupItemControllerPtr &item)
 {
-    if (!item || !screens::isMacOS13OrLater() || item->kind() != StartupItemsExtGroupItemKind::applicationLoginItem)
+    if (!item || !screens::isMacOS13OrLater() || item->kind() != extensions::StartupItemsExtGroupItemKind::applicationLoginItem)
         return;
     for (size_t row = 0; row < m_items.size(); ++row) {
         if (!m_items[row].isHeader() && m_items[row].controller == item) {
@@ -652,7 +652,7 @@ void StartupItemsViewController::setInfoForPopover(std::optional<LoginItemChange
         m_infoForPopover->item->addListener(m_itemRelay);
 }
 
-void StartupItemsViewController::startupItemControllerStateDidChange(StartupItemController &)
+void StartupItemsViewController::startupItemControllerStateDidChange(extensions::StartupItemController &)
 {
     if (!screens::isMacOS13OrLater() || !m_infoForPopover || !m_infoForPopover->item || !m_infoForPopover->previousRow)
         return;
@@ -669,23 +669,23 @@ void StartupItemsViewController::startupItemControllerStateDidChange(StartupItem
         m_popover = LoginItemPopover::showLoginItemPopover(m_tableView, false, enabled, loginItemPopoverAnchor(m_tableView->rectOfRow(row)));
 }
 
-void StartupItemsViewController::startupItemCellWantsToRemove(StartupItemCell &, const StartupItemControllerPtr &item)
+void StartupItemsViewController::startupItemCellWantsToRemove(StartupItemCell &, const extensions::StartupItemControllerPtr &item)
 {
     if (const auto delegate = m_delegate.lock(); delegate && item && item->innerObject())
         delegate->startupItemsViewControllerWantsToRemove(item->innerObject());
 }
 
-void StartupItemsViewController::startupItemCellWillClearNewMark(StartupItemCell &, const StartupItemControllerPtr &)
+void StartupItemsViewController::startupItemCellWillClearNewMark(StartupItemCell &, const extensions::StartupItemControllerPtr &)
 {
     m_ignoreScrollEvents = true;
 }
 
-void StartupItemsViewController::startupItemCellDidClearNewMark(StartupItemCell &, const StartupItemControllerPtr &)
+void StartupItemsViewController::startupItemCellDidClearNewMark(StartupItemCell &, const extensions::StartupItemControllerPtr &)
 {
     m_ignoreScrollEvents = false;
 }
 
-void StartupItemsViewController::startupItemCellWillSwitch(StartupItemCell &, const StartupItemControllerPtr &item)
+void StartupItemsViewController::startupItemCellWillSwitch(StartupItemCell &, const extensions::StartupItemControllerPtr &item)
 {
     recordSwitch(item);
 }
@@ -701,7 +701,7 @@ const std::shared_ptr<AppDepExtensionsContextualMenuController> &StartupItemsVie
     return m_menuController;
 }
 
-void StartupItemsViewController::setItemMenuPresentedFor(const StartupItemControllerPtr &item)
+void StartupItemsViewController::setItemMenuPresentedFor(const extensions::StartupItemControllerPtr &item)
 {
     if (m_itemMenuPresentedFor)
         m_itemMenuPresentedFor->removeListener(menuController().get());
@@ -802,7 +802,7 @@ void StartupItemsViewController::revealSelectedItemInFinder()
     const auto selected = selectedItem();
     if (!selected || !selected->innerObject())
         return;
-    if (const auto path = ExtensionItemPathFinder::pathForExtensionItem(*selected->innerObject(), false);
+    if (const auto path = extensions::ExtensionItemPathFinder::pathForExtensionItem(*selected->innerObject(), false);
         path && ExtensionItemActions::shared().revealUrl)
         ExtensionItemActions::shared().revealUrl(QUrl::fromLocalFile(*path));
 }
@@ -812,7 +812,7 @@ void StartupItemsViewController::showInfoOfSelectedItem()
     const auto selected = selectedItem();
     if (!selected || !selected->innerObject())
         return;
-    if (const auto path = ExtensionItemPathFinder::pathForExtensionItem(*selected->innerObject(), false);
+    if (const auto path = extensions::ExtensionItemPathFinder::pathForExtensionItem(*selected->innerObject(), false);
         path && ExtensionItemActions::shared().showInfo)
         ExtensionItemActions::shared().showInfo(*path);
 }
