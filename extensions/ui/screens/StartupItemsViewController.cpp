@@ -365,8 +365,12 @@ void StartupItemsViewController::reloadItems(bool scrollToSelection)
                 delegate->startupItemsViewControllerDidSelect(nullptr);
             return;
         }
-    } else {
-        rebuildItems();
+    } else if (!rebuildItems()) {
+        // Unchanged rows: no reload (the Part reloads here; a change that alters no visible row
+        // must not cost a reload or lose the scroll position).
+        if (m_items.empty() && delegate)
+            delegate->startupItemsViewControllerDidSelect(nullptr);
+        return;
     }
     ++m_reloadCount;
     // The reload clears the selection without telling anybody; the kept one comes back below.
