@@ -116,6 +116,9 @@ AppDepExtensionsVC::AppDepExtensionsVC(const QString &nibName)
 
 AppDepExtensionsVC::~AppDepExtensionsVC()
 {
+    // The outline may outlive the pane inside a window; it must not ask a pane that is gone.
+    if (m_outlineView)
+        m_outlineView->setDataSource(nullptr);
     if (m_extGroup && m_groupRelay)
         m_extGroup->removeListener(m_groupRelay);
     delete m_contextMenu;

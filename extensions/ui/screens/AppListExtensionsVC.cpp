@@ -286,6 +286,11 @@ AppListExtensionsVC::AppListExtensionsVC(const QString &nibName) : MoveResponder
 
 AppListExtensionsVC::~AppListExtensionsVC()
 {
+    // The table may outlive the column inside a window; it must not ask a column that is gone.
+    if (m_tableView) {
+        m_tableView->setDelegate(nullptr);
+        m_tableView->setKeyEventHandler(nullptr);
+    }
     delete m_contextMenu;
 }
 

@@ -91,6 +91,11 @@ StartupItemsViewController::StartupItemsViewController(const QString &nibName) :
 
 StartupItemsViewController::~StartupItemsViewController()
 {
+    // The table may outlive the column inside a window; it must not ask a column that is gone.
+    if (m_tableView) {
+        m_tableView->setDelegate(nullptr);
+        m_tableView->setKeyEventHandler(nullptr);
+    }
     if (m_cachedGroup && m_groupRelay)
         m_cachedGroup->removeListener(m_groupRelay);
     if (m_infoForPopover && m_infoForPopover->item)
