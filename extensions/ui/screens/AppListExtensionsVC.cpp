@@ -91,7 +91,7 @@ AppListExtensionsCellView::AppListExtensionsCellView(QWidget *parent)
     m_newestContainer->installEventFilter(this);
     m_infoButton = new Button(this);
     m_infoButton->setObjectName(QStringLiteral("infoButton"));
-    m_infoButton->setAttributedTitle(screens::styledText(QStringLiteral("ⓘ"), 273, 75, TextAlignment::center));
+    m_infoButton->setAttributedTitle(screens::styledText(QStringLiteral("i"), 273, 75, TextAlignment::center));
     m_infoButton->hide();
     connect(m_infoButton, &Button::activated, this, &AppListExtensionsCellView::infoButtonPressed);
 }

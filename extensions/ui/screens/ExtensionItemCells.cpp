@@ -81,7 +81,7 @@ AppDepExtensionsCellView::AppDepExtensionsCellView(QWidget *parent)
     });
     m_infoButton = new Button(this);
     m_infoButton->setObjectName(QStringLiteral("infoButton"));
-    m_infoButton->setAttributedTitle(screens::styledText(QStringLiteral("ⓘ"), 273, 75, TextAlignment::center));
+    m_infoButton->setAttributedTitle(screens::styledText(QStringLiteral("i"), 273, 75, TextAlignment::center));
     connect(m_infoButton, &Button::activated, this, &AppDepExtensionsCellView::infoButtonPressed);
     m_expand = makeRemainsDisclosureButton(this);
     connect(m_expand, &CustomDisclosureButton::action, this, [this] {
@@ -96,7 +96,7 @@ AppDepExtensionsCellView::AppDepExtensionsCellView(QWidget *parent)
     m_spinner->hide();
     m_badge = new Button(this);
     m_badge->setObjectName(QStringLiteral("newestItemBadge"));
-    m_badge->setAttributedTitle(screens::styledText(ExtensionsLocalizable::newItemBadgeTitle(), 270, 74, TextAlignment::center));
+    m_badge->setAttributedTitle(screens::styledText(ExtensionsLocalizable::newItemBadgeTitle(), 187, 74, TextAlignment::center));
     m_badge->hide();
     connect(m_badge, &Button::activated, this, &AppDepExtensionsCellView::newestBadgeClick);
     m_firstButton = new Button(this);

@@ -95,7 +95,7 @@ StartupItemCell::StartupItemCell(QWidget *parent)
     m_description = new TQTextField(this);
     m_badge = new Button(this);
     m_badge->setObjectName(QStringLiteral("badgeBtn"));
-    m_badge->setAttributedTitle(styled(ExtensionsLocalizable::newItemBadgeTitle(), 270, 74, TextAlignment::center));
+    m_badge->setAttributedTitle(styled(ExtensionsLocalizable::newItemBadgeTitle(), 187, 74, TextAlignment::center));
     m_badge->hide();
     m_switcher = new TQSwitch(this);
     m_switcher->awakeFromNib();
