@@ -141,17 +141,8 @@ void AppDepExtensionsVC::loadView()
     m_sortButton->awakeFromNib();
     m_outlineView = new EventHandleOutlineView;
     m_outlineView->setObjectName(QStringLiteral("outlineView"));
-    m_outlineView->setFocusPolicy(Qt::StrongFocus);
     m_outlineView->setIndentationPerLevel(0);
-    m_scrollArea = new QScrollArea(root);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setWidget(m_outlineView);
-    m_scrollArea->setAutoFillBackground(false);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
-    // The scroll area fills its widget; the screen's colour shows through instead.
-    m_outlineView->setAutoFillBackground(false);
+    m_scrollArea = screens::makeListScrollArea(root, m_outlineView);
     m_noExtensionsView = new QWidget(root);
     m_noExtensionsView->setObjectName(QStringLiteral("noExtensionsView"));
     m_noExtensionsImgView = new QLabel(m_noExtensionsView);

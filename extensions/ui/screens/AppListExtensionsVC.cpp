@@ -307,16 +307,7 @@ void AppListExtensionsVC::loadView()
     m_sortButton->awakeFromNib();
     m_tableView = new EventHandleTableView;
     m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setFocusPolicy(Qt::StrongFocus);
-    m_scrollArea = new QScrollArea(root);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setWidget(m_tableView);
-    m_scrollArea->setAutoFillBackground(false);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
-    // The scroll area fills its widget; the screen's colour shows through instead.
-    m_tableView->setAutoFillBackground(false);
+    m_scrollArea = screens::makeListScrollArea(root, m_tableView);
     root->installEventFilter(this);
     setView(root);
 }
@@ -363,12 +354,8 @@ void AppListExtensionsVC::layoutContent()
         return;
     const int w = m_root->width();
     const int h = m_root->height();
-    m_sortButton->adjustSize();
-    m_sortButton->move(18, (GroupsSearchBarHeight - m_sortButton->height()) / 2);
-    const int searchLeft = m_sortButton->geometry().right() + 24;
-    m_searchBarContainer->setGeometry(searchLeft, (GroupsSearchBarHeight - 34) / 2, std::max(34, w - 18 - searchLeft), 34);
-    if (m_searchBar && m_searchBar->view())
-        m_searchBar->view()->setGeometry(0, 0, m_searchBarContainer->width(), m_searchBarContainer->height());
+    screens::layoutSearchRow(m_sortButton, m_searchBarContainer, m_searchBar ? m_searchBar->view() : nullptr, w, 0,
+                             GroupsSearchBarHeight);
     m_scrollArea->setGeometry(0, GroupsSearchBarHeight, w, std::max(0, h - GroupsSearchBarHeight));
 }
 

@@ -20,25 +20,28 @@ const char *const TypeProperty = "entryType";
 
 } // namespace
 
+namespace {
+
+/// A call of the remains view's action of that name, looked up at each call (the start-up wiring
+/// sets some of them later).
+template<auto Member>
+auto forwardToRemainsAction()
+{
+    return [](const auto &argument) {
+        if (const auto &action = AppDependenciesVC::defaultFileActions().*Member)
+            action(argument);
+    };
+}
+
+} // namespace
+
 ExtensionItemActions &ExtensionItemActions::shared()
 {
     static ExtensionItemActions actions{
-        [](const QUrl &url) {
-            if (const auto &reveal = AppDependenciesVC::defaultFileActions().revealUrl)
-                reveal(url);
-        },
-        [](const QString &path) {
-            if (const auto &info = AppDependenciesVC::defaultFileActions().showInfo)
-                info(path);
-        },
-        [](const QStringList &paths) {
-            if (const auto &look = AppDependenciesVC::defaultFileActions().quickLook)
-                look(paths);
-        },
-        [](const QString &name) {
-            if (const auto &search = AppDependenciesVC::defaultFileActions().webSearch)
-                search(name);
-        },
+        forwardToRemainsAction<&RemainsFileActions::revealUrl>(),
+        forwardToRemainsAction<&RemainsFileActions::showInfo>(),
+        forwardToRemainsAction<&RemainsFileActions::quickLook>(),
+        forwardToRemainsAction<&RemainsFileActions::webSearch>(),
         [](const extensions::GenericExtItemPtr &item) {
             if (const auto manager = extensions::ExtManager::sharedManager())
                 if (const auto list = manager->userSkipList())
@@ -59,6 +62,18 @@ QString AppDepExtensionsContextualMenuController::menuSafe(const QString &text)
 {
     QString safe = text;
     return safe.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+bool AppDepExtensionsContextualMenuController::beginMenu(QMenu *menu, bool hasItem)
+{
+    if (!menu)
+        return false;
+    menu->clear();
+    if (!hasItem)
+        return false;
+    disconnect(menu, &QMenu::aboutToShow, this, nullptr);
+    connect(menu, &QMenu::aboutToShow, this, &AppDepExtensionsContextualMenuController::update);
+    return true;
 }
 
 QAction *AppDepExtensionsContextualMenuController::addEntry(const QString &kind, int type, const QString &title,
@@ -91,13 +106,8 @@ void AppDepExtensionsContextualMenuController::updateMenu(QMenu *menu, const ext
     m_changeSelection = std::move(changeSelection);
     m_remove = std::move(remove);
     m_manage = std::move(manageInSystemPreferences);
-    if (!menu)
+    if (!beginMenu(menu, item != nullptr))
         return;
-    menu->clear();
-    if (!item)
-        return;
-    disconnect(menu, &QMenu::aboutToShow, this, nullptr);
-    connect(menu, &QMenu::aboutToShow, this, &AppDepExtensionsContextualMenuController::update);
 
     const bool settingsWording = MacOSVersion().isMacOSHasVersion(QStringLiteral("13"), false, true);
     if (m_manage)
@@ -141,13 +151,8 @@ void AppDepExtensionsContextualMenuController::updateMenu(QMenu *menu, const ext
     m_menu = menu;
     m_item = item;
     m_changeEnabled = m_changeSelection = m_remove = m_manage = nullptr;
-    if (!menu)
+    if (!beginMenu(menu, item != nullptr))
         return;
-    menu->clear();
-    if (!item)
-        return;
-    disconnect(menu, &QMenu::aboutToShow, this, nullptr);
-    connect(menu, &QMenu::aboutToShow, this, &AppDepExtensionsContextualMenuController::update);
     addEntry(QStringLiteral("reveal"), ExtMenuOther, ExtensionsLocalizable::revealItem(), [this] { perform(QStringLiteral("reveal")); });
     addEntry(QStringLiteral("getInfo"), ExtMenuOther, ExtensionsLocalizable::getInfo(), [this] { perform(QStringLiteral("getInfo")); });
     addEntry(QStringLiteral("quickLook"), ExtMenuOther, ExtensionsLocalizable::quickLook(),

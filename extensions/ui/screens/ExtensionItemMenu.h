@@ -89,6 +89,8 @@ public:
     [[nodiscard]] static QString menuSafe(const QString &text);
 
 private:
+    /// Empties the menu and has it revalidated whenever it opens; false without menu or item.
+    bool beginMenu(QMenu *menu, bool hasItem);
     QAction *addEntry(const QString &kind, int type, const QString &title, std::function<void()> action);
     void perform(const QString &kind);
     [[nodiscard]] std::optional<QString> pathFor(bool diveIntoApplication) const;

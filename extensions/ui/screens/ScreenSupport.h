@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QScrollArea;
 class QWidget;
 
 /// Small helpers the extension screens share.
@@ -25,6 +26,14 @@ namespace purgo::screens {
 [[nodiscard]] bool isMacOS13OrLater();
 /// The window of `view` as a host of sheet alerts (none without a view).
 [[nodiscard]] std::shared_ptr<AlertSheetHost> alertHostFor(QWidget *view);
+/// A scroll area in `parent` around `list` (a table or an outline that takes the focus), with no
+/// frame, no horizontal scrolling, and no background of its own, so that the screen's colour
+/// shows through.
+[[nodiscard]] QScrollArea *makeListScrollArea(QWidget *parent, QWidget *list);
+/// Places the search bar row of a list column: `button` at the left of a `rowHeight` row starting
+/// at `top`, the search container (and `bar` in it) from 24 points after it to the right edge.
+void layoutSearchRow(QWidget *button, QWidget *searchContainer, QWidget *bar, int width, int top, int rowHeight);
+
 /// `view`'s window is the active window and `focus` has its keyboard focus.
 [[nodiscard]] bool isKeyWindowFocus(QWidget *view, QWidget *focus);
 

@@ -122,16 +122,7 @@ void StartupItemsViewController::loadView()
     m_sortByButton->awakeFromNib();
     m_tableView = new UserSelectionHandlingEventHandleTableView;
     m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setFocusPolicy(Qt::StrongFocus);
-    m_scrollArea = new QScrollArea(root);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setWidget(m_tableView);
-    m_scrollArea->setAutoFillBackground(false);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
-    // The scroll area fills its widget; the screen's colour shows through instead.
-    m_tableView->setAutoFillBackground(false);
+    m_scrollArea = screens::makeListScrollArea(root, m_tableView);
     root->installEventFilter(this);
     setView(root);
 }
@@ -211,12 +202,8 @@ void StartupItemsViewController::layoutContent()
         m_stateSortController->view()->setGeometry(0, 0, m_stateSortContainer->width(), m_stateSortContainer->height());
         m_stateSortController->layoutSegments();
     }
-    m_sortByButton->adjustSize();
-    m_sortByButton->move(18, StartupSegmentBarHeight + (StartupSearchBarHeight - m_sortByButton->height()) / 2);
-    const int searchLeft = m_sortByButton->geometry().right() + 24;
-    m_searchBarContainer->setGeometry(searchLeft, StartupSegmentBarHeight + (StartupSearchBarHeight - 34) / 2, std::max(34, w - 18 - searchLeft), 34);
-    if (m_searchVC && m_searchVC->view())
-        m_searchVC->view()->setGeometry(0, 0, m_searchBarContainer->width(), m_searchBarContainer->height());
+    screens::layoutSearchRow(m_sortByButton, m_searchBarContainer, m_searchVC ? m_searchVC->view() : nullptr, w,
+                             StartupSegmentBarHeight, StartupSearchBarHeight);
     const int top = StartupSegmentBarHeight + StartupSearchBarHeight;
     m_scrollArea->setGeometry(0, top, w, std::max(0, h - top));
 }
