@@ -98,6 +98,7 @@ StartupItemCell::StartupItemCell(QWidget *parent)
     m_badge->setAttributedTitle(styled(ExtensionsLocalizable::newItemBadgeTitle(), 187, 74, TextAlignment::center));
     m_badge->hide();
     m_switcher = new TQSwitch(this);
+    m_switcher->resize(46, 24); // the knob is laid out for the size at loading
     m_switcher->awakeFromNib();
     m_switcher->setColors(color(static_cast<FigmaColor>(255)), color(static_cast<FigmaColor>(257)),
                           color(static_cast<FigmaColor>(254)), color(static_cast<FigmaColor>(256)));
@@ -299,7 +300,7 @@ void StartupItemCell::layoutContent()
     const int cy = h / 2;
     m_icon->setGeometry(32, cy - 16, 32, 32);
     const int right = w - 68;
-    m_switcher->setGeometry(right, cy - 10, 34, 20);
+    m_switcher->setGeometry(right - 6, cy - 12, 46, 24); // centred on the popover's anchor box
     m_switcherProgress->setGeometry(right + 9, cy - 8, 16, 16);
     m_openPreferencesButton->setGeometry(right + 5, cy - 12, 24, 24);
     m_preferencesProgress->setGeometry(right + 9, cy - 8, 16, 16);
