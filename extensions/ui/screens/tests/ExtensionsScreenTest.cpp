@@ -9,6 +9,7 @@
 #include "app/texts/AppModelLocalizable.h"
 #include "app/texts/ExtensionsLocalizable.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
+#include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/EventHandleViews.h"
 #include "extensions/manager/ExtManager.h"
 #include "extensions/ui/screens/tests/ScreenTestSupport.h"
@@ -16,6 +17,7 @@
 #include "packages/common-controls/TextField.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
@@ -375,6 +377,72 @@ TEST_F(ExtensionsScreenTest, FilledPaneWithSectionsAndFilesInLightAndDark)
     AppAppearance::setCurrent(Appearance::Dark);
     m_pane->applySorting();
     grab(m_window.get(), QStringLiteral("extensions-screen-filled-dark"));
+}
+
+} // namespace
+} // namespace purgo::extensions::test
+
+namespace purgo::extensions::test {
+namespace {
+
+class ExtensionItemCellTest : public purgo::test::ScreenFixture
+{
+};
+
+TEST_F(ExtensionItemCellTest, SizePollingBadgeAndHoverButtonsPerItem)
+{
+    const auto widgets = GenericExtGroup::create(ExtGroupWidgets, std::nullopt);
+    const QString path = existingFile(QStringLiteral("Pending"));
+    const auto pending = std::make_shared<GenericExtItem>(widgets);
+    pending->initWithContentPath(true, path); // its measurement waits for the test
+    AppDepExtensionsCellView cell;
+    cell.resize(560, 50);
+    cell.setExtensionItem(pending, false);
+    EXPECT_TRUE(cell.sizeLabel()->isHidden()) << "a spinner while the size is counted";
+    EXPECT_TRUE(cell.sizeCalculationProgressIndicator()->animate());
+    const int polling = cell.updateSizeLabelIndex();
+
+    // Reused for another item: the pending re-check of the first one is dropped.
+    const auto counted = item(widgets, QStringLiteral("Counted"), 4096);
+    ASSERT_TRUE(deliverSize(*counted->executablePath(), 4096));
+    cell.prepareForReuse();
+    cell.setExtensionItem(counted, false);
+    const int afterReuse = cell.updateSizeLabelIndex();
+    EXPECT_GT(afterReuse, polling);
+    QTest::qWait(600);
+    EXPECT_EQ(cell.updateSizeLabelIndex(), afterReuse) << "no polling for the old item";
+    EXPECT_FALSE(cell.sizeLabel()->isHidden());
+
+    // "New" goes with a click, and with the row's selection.
+    counted->setIsNewest(true);
+    cell.setExtensionItem(counted, false);
+    EXPECT_FALSE(cell.newestItemBadge()->isHidden());
+    cell.wasSelected();
+    EXPECT_TRUE(cell.newestItemBadge()->isHidden());
+    EXPECT_FALSE(counted->isNewest());
+
+    // Hover buttons: only the reveal button under the pointer; a pane's settings button always.
+    EXPECT_TRUE(cell.userActionSecondButton()->isHidden());
+    cell.mouseEntered(cell.createEventWithType(8));
+    EXPECT_FALSE(cell.userActionSecondButton()->isHidden());
+    cell.secondUserActionButtonPressed();
+    EXPECT_EQ(revealed, QStringList{*counted->executablePath()});
+    cell.mouseExited(cell.createEventWithType(9));
+    EXPECT_TRUE(cell.userActionSecondButton()->isHidden());
+
+    const auto panes = GenericExtGroup::create(ExtGroupPreferencePanes, std::nullopt);
+    const auto pane = std::make_shared<PreferencePanesExtItem>(panes);
+    pane->initWithContentPath(true, existingFile(QStringLiteral("Pane.prefPane")));
+    cell.setExtensionItem(pane, false);
+    EXPECT_FALSE(cell.userActionSecondButton()->isHidden()) << "the settings button of a pane stays";
+    EXPECT_TRUE(cell.userActionFirstButton()->isHidden());
+
+    // An item that cannot be selected shows the information button instead of a check box.
+    const auto pathless = std::make_shared<GenericExtItem>(widgets);
+    pathless->setName(QStringLiteral("Inside an app"));
+    cell.setExtensionItem(pathless, false);
+    EXPECT_TRUE(cell.checkBoxButton()->isHidden());
+    EXPECT_FALSE(cell.infoButton()->isHidden());
 }
 
 } // namespace
