@@ -53,10 +53,11 @@ public:
 
 // ---- the group cell
 
-class AppListExtensionsCellView::Listener final : public extensions::GenericExtGroupListener
+class AppListExtensionsCellView::Listener final : public extensions::GenericExtGroupListener,
+                                                 public screens::MainQueueRelay<AppListExtensionsCellView>
 {
 public:
-    explicit Listener(AppListExtensionsCellView *cell) : m_cell(cell) {}
+    using MainQueueRelay::MainQueueRelay;
     void onGroupDidChange(extensions::GenericExtGroup &group) override { refresh(group); }
     void onGroupMemberEnableStateChanged(extensions::GenericExtGroup &group) override { refresh(group); }
 
@@ -64,12 +65,11 @@ private:
     void refresh(extensions::GenericExtGroup &group)
     {
         const extensions::GenericExtGroup *changed = &group;
-        platform::onMain([cell = m_cell, changed] {
-            if (cell && cell->extGroup().get() == changed)
-                cell->updateContent();
+        post([changed](AppListExtensionsCellView &cell) {
+            if (cell.extGroup().get() == changed)
+                cell.updateContent();
         });
     }
-    QPointer<AppListExtensionsCellView> m_cell;
 };
 
 AppListExtensionsCellView::AppListExtensionsCellView(QWidget *parent)
@@ -98,6 +98,7 @@ AppListExtensionsCellView::AppListExtensionsCellView(QWidget *parent)
 
 AppListExtensionsCellView::~AppListExtensionsCellView()
 {
+    m_listener->forget();
     if (const auto group = extGroup())
         group->removeListener(m_listener);
 }

@@ -44,22 +44,18 @@ bool rowIsEmphasized(const QWidget *view)
 } // namespace
 
 /// The item's notices, moved to the main queue; the cell may be gone by then.
-class AppDepExtensionsCellView::Listener final : public extensions::GenericExtItemListener
+class AppDepExtensionsCellView::Listener final : public extensions::GenericExtItemListener,
+                                                public screens::MainQueueRelay<AppDepExtensionsCellView>
 {
 public:
-    explicit Listener(AppDepExtensionsCellView *cell) : m_cell(cell) {}
+    using MainQueueRelay::MainQueueRelay;
     void onExtItemWasChanged(extensions::GenericExtItem &) override
     {
-        platform::onMain([cell = m_cell] {
-            if (cell) {
-                cell->updateCheckbox();
-                cell->updateSizeLabel();
-            }
+        post([](AppDepExtensionsCellView &cell) {
+            cell.updateCheckbox();
+            cell.updateSizeLabel();
         });
     }
-
-private:
-    QPointer<AppDepExtensionsCellView> m_cell;
 };
 
 AppDepExtensionsCellView::AppDepExtensionsCellView(QWidget *parent)
@@ -111,6 +107,7 @@ AppDepExtensionsCellView::AppDepExtensionsCellView(QWidget *parent)
 
 AppDepExtensionsCellView::~AppDepExtensionsCellView()
 {
+    m_listener->forget();
     if (const auto item = extItem())
         item->removeListener(m_listener);
 }

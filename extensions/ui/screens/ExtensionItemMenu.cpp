@@ -7,6 +7,7 @@
 #include "extensions/manager/ExtManager.h"
 #include "extensions/manager/ExtensionsListStructure.h"
 #include "packages/foundation/base/MacOSVersion.h"
+#include "extensions/ui/screens/ScreenSupport.h"
 #include "platform/Dispatch.h"
 
 #include <QtWidgets/QMenu>
@@ -56,6 +57,33 @@ bool canBeAddedToSkipList(const extensions::GenericExtItem &item)
     if (const auto *browser = dynamic_cast<const extensions::BrowserPluginExtItem *>(&item))
         return browser->canBeAddedToSkipList();
     return item.skipItemUniqueIdentifier().has_value();
+}
+
+class AppDepExtensionsContextualMenuController::StateRelay final
+    : public extensions::StartupItemControllerListener,
+      public screens::MainQueueRelay<AppDepExtensionsContextualMenuController>
+{
+public:
+    using MainQueueRelay::MainQueueRelay;
+    void startupItemControllerStateDidChange(extensions::StartupItemController &) override
+    {
+        post([](AppDepExtensionsContextualMenuController &controller) { controller.update(); });
+    }
+};
+
+AppDepExtensionsContextualMenuController::AppDepExtensionsContextualMenuController()
+    : m_stateRelay(std::make_shared<StateRelay>(this))
+{
+}
+
+AppDepExtensionsContextualMenuController::~AppDepExtensionsContextualMenuController()
+{
+    m_stateRelay->forget();
+}
+
+std::shared_ptr<extensions::StartupItemControllerListener> AppDepExtensionsContextualMenuController::stateListener() const
+{
+    return m_stateRelay;
 }
 
 QString AppDepExtensionsContextualMenuController::menuSafe(const QString &text)
@@ -238,15 +266,6 @@ void AppDepExtensionsContextualMenuController::update()
         return;
     for (QAction *action : m_menu->actions())
         validateMenuItem(action);
-}
-
-void AppDepExtensionsContextualMenuController::startupItemControllerStateDidChange(extensions::StartupItemController &)
-{
-    const QPointer<AppDepExtensionsContextualMenuController> self = this;
-    platform::onMain([self] {
-        if (self)
-            self->update();
-    });
 }
 
 } // namespace purgo

@@ -56,8 +56,7 @@ struct ExtensionItemActions
 /// enable or disable, and remove; then Show in Finder, Get Info and Quick Look (when the item has
 /// a path), Look Up, and adding to the skip list (when the item may be skipped). A file's menu
 /// holds the three file entries. Names in entry titles are shown as written.
-class AppDepExtensionsContextualMenuController final : public QObject,
-                                                       public extensions::StartupItemControllerListener
+class AppDepExtensionsContextualMenuController final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDepExtensionsContextualMenuController)
@@ -65,7 +64,8 @@ class AppDepExtensionsContextualMenuController final : public QObject,
 public:
     using Block = std::function<void()>;
 
-    AppDepExtensionsContextualMenuController() = default;
+    AppDepExtensionsContextualMenuController();
+    ~AppDepExtensionsContextualMenuController() override;
 
     void setValidationDelegate(AppDepExtensionsContextualMenuControllerValidationDelegate *delegate) { m_delegate = delegate; }
     void updateMenu(QMenu *menu, const extensions::GenericExtItemPtr &item, Block changeEnabled, Block changeSelection,
@@ -79,7 +79,8 @@ public:
     bool validateMenuItem(QAction *action);
     /// Validates every entry again (an open menu follows its item).
     void update();
-    void startupItemControllerStateDidChange(extensions::StartupItemController &controller) override;
+    /// Hears a startup item's state changes (any thread) and updates the menu on the main queue.
+    [[nodiscard]] std::shared_ptr<extensions::StartupItemControllerListener> stateListener() const;
 
     /// The entry of `kind` ("manage", "select", "enable", "remove", "reveal", "getInfo",
     /// "quickLook", "lookUp", "skip"), or null.
@@ -89,6 +90,7 @@ public:
     [[nodiscard]] static QString menuSafe(const QString &text);
 
 private:
+    class StateRelay;
     /// Empties the menu and has it revalidated whenever it opens; false without menu or item.
     bool beginMenu(QMenu *menu, bool hasItem);
     QAction *addEntry(const QString &kind, int type, const QString &title, std::function<void()> action);
@@ -102,6 +104,7 @@ private:
     Block m_changeSelection;
     Block m_remove;
     Block m_manage;
+    std::shared_ptr<StateRelay> m_stateRelay;
 };
 
 /// Whether an item may be put on the user's skip list from its menu.

@@ -67,22 +67,15 @@ QPixmap startupIconPixmap(const QString &path, int size)
 }
 
 /// Moves the item's notices to the main queue; the cell may be gone by then.
-class StartupItemCell::Listener final : public extensions::StartupItemControllerListener
+class StartupItemCell::Listener final : public extensions::StartupItemControllerListener,
+                                       public screens::MainQueueRelay<StartupItemCell>
 {
 public:
-    explicit Listener(StartupItemCell *cell) : m_cell(cell) {}
+    using MainQueueRelay::MainQueueRelay;
     void startupItemControllerStateDidChange(extensions::StartupItemController &) override
     {
-        const QPointer<StartupItemCell> cell = m_cell;
-        platform::onMain([cell] {
-            if (cell)
-                cell->updateContent();
-        });
+        post([](StartupItemCell &cell) { cell.updateContent(); });
     }
-    void forget() { m_cell = nullptr; }
-
-private:
-    QPointer<StartupItemCell> m_cell;
 };
 
 StartupItemCell::StartupItemCell(QWidget *parent)

@@ -101,7 +101,7 @@ StartupItemsViewController::~StartupItemsViewController()
     if (m_infoForPopover && m_infoForPopover->item)
         m_infoForPopover->item->removeListener(m_itemRelay.get());
     if (m_itemMenuPresentedFor && m_menuController)
-        m_itemMenuPresentedFor->removeListener(m_menuController.get());
+        m_itemMenuPresentedFor->removeListener(m_menuController->stateListener().get());
     if (m_popover)
         m_popover->close();
     delete m_tableMenu;
@@ -700,10 +700,10 @@ const std::shared_ptr<AppDepExtensionsContextualMenuController> &StartupItemsVie
 void StartupItemsViewController::setItemMenuPresentedFor(const extensions::StartupItemControllerPtr &item)
 {
     if (m_itemMenuPresentedFor)
-        m_itemMenuPresentedFor->removeListener(menuController().get());
+        m_itemMenuPresentedFor->removeListener(menuController()->stateListener().get());
     m_itemMenuPresentedFor = item;
     if (m_itemMenuPresentedFor)
-        m_itemMenuPresentedFor->addListener(menuController());
+        m_itemMenuPresentedFor->addListener(menuController()->stateListener());
 }
 
 void StartupItemsViewController::menuNeedsUpdate(int row)
