@@ -447,3 +447,60 @@ TEST_F(ExtensionItemCellTest, SizePollingBadgeAndHoverButtonsPerItem)
 
 } // namespace
 } // namespace purgo::extensions::test
+
+namespace purgo::extensions::test {
+namespace {
+
+/// Counts the focus it is given.
+class FocusTarget final : public MoveResponderProtocol
+{
+public:
+    void makeFirstResponder() override { ++focused; }
+    int focused = 0;
+};
+
+TEST_F(ExtensionsScreenTest, ArrowsAndTabMoveTheFocusBetweenThePanes)
+{
+    add(ExtGroupWidgets, QStringLiteral("Clock"));
+    makeList();
+    const auto left = std::make_shared<FocusTarget>();
+    const auto right = std::make_shared<FocusTarget>();
+    m_list->setLeftNextResponder(left);
+    m_list->setRightNextResponder(right);
+    struct Row
+    {
+        const char *name;
+        int key;
+        int left;
+        int right;
+        bool used;
+    };
+    for (const Row &row : {Row{"left arrow", Qt::Key_Left, 1, 0, true}, Row{"right arrow", Qt::Key_Right, 1, 1, true},
+                           Row{"tab", Qt::Key_Tab, 1, 2, true}, Row{"a letter stays", Qt::Key_A, 1, 2, false}}) {
+        SCOPED_TRACE(row.name);
+        QKeyEvent press(QEvent::KeyPress, row.key, Qt::NoModifier);
+        EXPECT_EQ(m_list->eventHandleViewTranslateEvent(press), row.used);
+        EXPECT_EQ(left->focused, row.left);
+        EXPECT_EQ(right->focused, row.right);
+    }
+
+    // The items pane: Tab to its right neighbour, left arrow to the list.
+    const auto list = std::make_shared<FocusTarget>();
+    const auto beyond = std::make_shared<FocusTarget>();
+    m_pane->setLeftNextResponder(list);
+    m_pane->setRightNextResponder(beyond);
+    m_pane->updateWithGroup(group(ExtGroupWidgets));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_TRUE(m_pane->eventHandleViewTranslateEvent(tab));
+    EXPECT_EQ(beyond->focused, 1);
+    QKeyEvent leftArrow(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_TRUE(m_pane->eventHandleViewTranslateEvent(leftArrow));
+    EXPECT_EQ(list->focused, 1);
+    // An empty pane passes the focus on to its right neighbour.
+    m_pane->updateWithGroup(group(ExtGroupScreenSavers));
+    m_pane->makeFirstResponder();
+    EXPECT_EQ(beyond->focused, 2);
+}
+
+} // namespace
+} // namespace purgo::extensions::test
