@@ -146,6 +146,8 @@ TEST(ExtensionScreensEndToEnd, GroupsBrowserSectionsTicksAndAStartupSwitchThroug
     const auto screen = StartupItemsViewController::make(host, host);
     screen->columnView()->setParent(&window);
     screen->columnView()->setGeometry(0, 0, 400, 700);
+    list->columnView()->hide();
+    screen->columnView()->show();
     screen->applyFilter(true);
     int agentRow = -1;
     std::shared_ptr<extensions::LaunchAgentExtItem> agent;
