@@ -10,7 +10,10 @@
 namespace purgo {
 
 class DefaultApplicationsContainer;
+
+namespace extensions {
 class GenericExtGroup;
+} // namespace extensions
 
 /// The one place where each screen of the main window keeps its selected row, so that a screen
 /// finds its selection again when the user comes back to it. Every reference is weak: an item
@@ -36,8 +39,8 @@ public:
     void setRemains(const AppsContainerPtr &item) { m_remains = item; }
     [[nodiscard]] std::shared_ptr<DefaultApplicationsContainer> defaultApplications() const { return m_defaultApplications.lock(); }
     void setDefaultApplications(const std::shared_ptr<DefaultApplicationsContainer> &item) { m_defaultApplications = item; }
-    [[nodiscard]] std::shared_ptr<GenericExtGroup> extensionsGroup() const { return m_extensionsGroup.lock(); }
-    void setExtensionsGroup(const std::shared_ptr<GenericExtGroup> &group) { m_extensionsGroup = group; }
+    [[nodiscard]] std::shared_ptr<extensions::GenericExtGroup> extensionsGroup() const { return m_extensionsGroup.lock(); }
+    void setExtensionsGroup(const std::shared_ptr<extensions::GenericExtGroup> &group) { m_extensionsGroup = group; }
     [[nodiscard]] std::shared_ptr<void> startupItem() const { return m_startupItem.lock(); }
     void setStartupItem(const std::shared_ptr<void> &item) { m_startupItem = item; }
 
@@ -58,7 +61,7 @@ private:
     std::weak_ptr<AppsContainer> m_application;
     std::weak_ptr<AppsContainer> m_remains;
     std::weak_ptr<DefaultApplicationsContainer> m_defaultApplications;
-    std::weak_ptr<GenericExtGroup> m_extensionsGroup;
+    std::weak_ptr<extensions::GenericExtGroup> m_extensionsGroup;
     std::weak_ptr<void> m_startupItem;
     std::optional<QString> m_appPathToSelect;
 };

@@ -10,6 +10,7 @@
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
+#include "extensions/ui/screens/ExtensionScreens.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
 #include "app/shell/ui/ShellMainWindow.h"
 #include "app/shell/ui/SupportDialogFactory.h"
@@ -162,6 +163,8 @@ void wireMainWindow()
 
     // The service-files pane of an installed application.
     registerQuickRemoveViewController();
+    // The extensions and startup-programs screens.
+    registerExtensionScreens();
 
     ShellResetHooks hooks = ShellResetHooks::current();
     hooks.resetMainWindowFrame = &resetMainWindowFrame;

@@ -213,6 +213,24 @@ void StartupItemRowView::drawBackgroundInRect(QPainter &painter, const QRectF &)
                                                      CellBackgroundType::single);
 }
 
+void StartupItemRowView::drawSelectionInRect(QPainter &painter, const QRectF &)
+{
+    const bool emphasized = isEmphasized();
+    CommonComponentsDrawer::drawCellBackgroundInRect(
+        painter, QRectF(rect()), CommonComponentsDrawer::defaultCellFillColor(), CellBackgroundType::single,
+        EdgeInsets{3.0, CommonComponentsDrawer::tableViewBorderOffset, 3.0, CommonComponentsDrawer::tableViewBorderOffset},
+        color(FigmaColor::stroke_1), color(emphasized ? FigmaColor::bg_4 : FigmaColor::other_5), emphasized);
+}
+
+bool StartupItemRowView::isEmphasized() const
+{
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (qobject_cast<TableView *>(ancestor))
+            return ancestor->hasFocus() && ancestor->isActiveWindow();
+    }
+    return false;
+}
+
 void StartupItemRowView::drawRect(QPainter &painter, const QRectF &dirtyRect)
 {
     drawBackgroundInRect(painter, dirtyRect);

@@ -183,7 +183,9 @@ public:
     explicit MultilineWordWrapTextField(QWidget *parent = nullptr);
 };
 
-/// The row view of the startup-programs list: a single card over its whole bounds.
+/// The row view of the startup-programs list: a single card over its whole bounds; a selected
+/// row's card is outlined (`stroke_1`) and filled with `bg_4` while its table has the keyboard
+/// focus, `other_5` otherwise. It draws no separator.
 class StartupItemRowView : public TableRowView
 {
     Q_OBJECT
@@ -192,7 +194,10 @@ class StartupItemRowView : public TableRowView
 public:
     explicit StartupItemRowView(QWidget *parent = nullptr) : TableRowView(parent) {}
     void drawBackgroundInRect(QPainter &painter, const QRectF &dirtyRect);
+    void drawSelectionInRect(QPainter &painter, const QRectF &dirtyRect) override;
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+    /// The table that holds the row has the focus in the active window.
+    [[nodiscard]] bool isEmphasized() const;
 };
 
 /// The row view of the removal history's dates table.

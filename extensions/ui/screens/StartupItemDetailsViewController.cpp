@@ -1,0 +1,258 @@
+#include "extensions/ui/screens/StartupItemDetailsViewController.h"
+
+#include "app/details/info/InformationTable.h"
+#include "app/main-window/controls/DefaultHeaderController.h"
+#include "app/texts/StartupItemsDetailsViewFieldTitleLocalizable.h"
+#include "app/texts/StartupItemsLocalizable.h"
+#include "app/ui-kit/style/FigmaColor.h"
+#include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "app/ui-kit/views/ViewControllerFactory.h"
+#include "apps/list/AppsListManager.h"
+#include "extensions/ui/screens/ScreenSupport.h"
+#include "extensions/ui/screens/StartupItemCells.h"
+#include "extensions/ui/screens/StartupItemsLogic.h"
+#include "packages/cocoa/Button.h"
+#include "packages/cocoa/ColoredViews.h"
+#include "packages/common-controls/TextField.h"
+#include "packages/foundation/base/PathsManager.h"
+#include "packages/foundation/base/SizeFormatting.h"
+#include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "utilities/SystemUtilities.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+
+namespace purgo {
+
+namespace {
+
+/// The rounded box around icon, name and description.
+class NativeHeader final : public View
+{
+public:
+    explicit NativeHeader(QWidget *parent) : View(parent) {}
+    void drawRect(QPainter &painter, const QRectF &) override
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color(static_cast<FigmaColor>(235)).resolved(), 1.0));
+        painter.setBrush(color(static_cast<FigmaColor>(14)).resolved());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12.0, 12.0);
+    }
+};
+
+} // namespace
+
+class StartupItemDetailsViewController::Listener final : public extensions::StartupItemControllerListener
+{
+public:
+    explicit Listener(std::weak_ptr<StartupItemDetailsViewController> pane) : m_pane(std::move(pane)) {}
+    void startupItemControllerStateDidChange(extensions::StartupItemController &) override
+    {
+        platform::onMain([pane = m_pane] {
+            if (const auto live = pane.lock())
+                live->refresh();
+        });
+    }
+
+private:
+    std::weak_ptr<StartupItemDetailsViewController> m_pane;
+};
+
+std::shared_ptr<StartupItemDetailsViewController>
+StartupItemDetailsViewController::make(std::weak_ptr<StartupItemDetailsViewControllerDelegate> delegate, ControllerMaker maker,
+                                       AppLookup lookup)
+{
+    auto pane = std::make_shared<StartupItemDetailsViewController>();
+    pane->m_self = pane;
+    pane->m_delegate = std::move(delegate);
+    pane->m_maker = std::move(maker);
+    pane->m_lookup = std::move(lookup);
+    pane->m_listener = std::make_shared<Listener>(pane);
+    static_cast<void>(pane->view());
+    return pane;
+}
+
+StartupItemDetailsViewController::StartupItemDetailsViewController(const QString &nibName) : ViewController(nibName) {}
+
+StartupItemDetailsViewController::~StartupItemDetailsViewController()
+{
+    if (m_item && m_listener)
+        m_item->removeListener(m_listener.get());
+}
+
+ViewControllerPtr StartupItemDetailsViewController::viewController()
+{
+    return m_self.lock();
+}
+
+void StartupItemDetailsViewController::loadView()
+{
+    auto *root = new ColoredView;
+    root->setObjectName(QStringLiteral("StartupItemDetailsViewController"));
+    root->setBackgroundColor(color(static_cast<FigmaColor>(13)));
+    m_root = root;
+    m_header = instantiateFromNib<DefaultHeaderController>();
+    m_header->view()->setParent(root);
+    m_nativeHeader = new NativeHeader(root);
+    m_iconImageView = new QLabel(m_nativeHeader);
+    m_itemTitleLabel = new TQTextField(m_nativeHeader);
+    m_itemDescriptionLabel = new TQTextField(m_nativeHeader);
+    m_informationLabel = new TQTextField(root);
+    m_infoTableView = new QWidget(root);
+    m_showAppButton = new Button(root);
+    m_showAppButton->setObjectName(QStringLiteral("showAppButton"));
+    connect(m_showAppButton, &Button::activated, this, &StartupItemDetailsViewController::onShowAppPressed);
+    m_infoTable = instantiateFromNib<InformationTable>();
+    m_infoTable->view()->setParent(m_infoTableView);
+    root->installEventFilter(this);
+    setView(root);
+}
+
+void StartupItemDetailsViewController::viewDidLoad()
+{
+    m_header->configureWithTitle(StartupItemsLocalizable::detailsViewTitle(), StartupItemsLocalizable::detailsViewSubTitle());
+    m_informationLabel->setAttributedStringValue(
+        screens::styledText(StartupItemsLocalizable::detailsViewInformationPanelTitle(), 273, 2));
+    m_showAppButton->setAttributedTitle(
+        screens::styledText(StartupItemsLocalizable::showInApplicationSection(), 49, 78, TextAlignment::center));
+    refresh();
+    layoutContent();
+}
+
+bool StartupItemDetailsViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_root && event->type() == QEvent::Resize)
+        layoutContent();
+    return ViewController::eventFilter(watched, event);
+}
+
+void StartupItemDetailsViewController::layoutContent()
+{
+    if (!m_root)
+        return;
+    const int w = m_root->width();
+    const int margin = 24;
+    m_header->view()->setGeometry(0, 0, w, 96);
+    const int inner = std::max(0, w - 2 * margin);
+    const int textWidth = std::max(0, inner - 16 - 64 - 16 - 16);
+    m_itemTitleLabel->setPreferredMaxLayoutWidth(textWidth);
+    m_itemDescriptionLabel->setPreferredMaxLayoutWidth(textWidth);
+    const int titleHeight = std::max(18, m_itemTitleLabel->sizeHint().height());
+    const int descriptionHeight = std::max(16, m_itemDescriptionLabel->sizeHint().height());
+    const int boxHeight = std::max(96, 16 + titleHeight + 6 + descriptionHeight + 16);
+    m_nativeHeader->setGeometry(margin, 104, inner, boxHeight);
+    m_iconImageView->setGeometry(16, (boxHeight - 64) / 2, 64, 64);
+    const int textTop = (boxHeight - titleHeight - 6 - descriptionHeight) / 2;
+    m_itemTitleLabel->setGeometry(96, textTop, textWidth, titleHeight);
+    m_itemDescriptionLabel->setGeometry(96, textTop + titleHeight + 6, textWidth, descriptionHeight);
+    int y = 104 + boxHeight + 20;
+    m_informationLabel->setGeometry(margin, y, inner, 20);
+    y += 28;
+    const int tableHeight = int(InformationTable::rowHeight * 4);
+    m_infoTableView->setGeometry(margin, y, inner, tableHeight);
+    m_infoTable->view()->setGeometry(0, 0, inner, tableHeight);
+    y += tableHeight + 16;
+    m_showAppButton->setGeometry(margin, y, 160, 30);
+}
+
+void StartupItemDetailsViewController::setItem(const ExtItemPtr &item)
+{
+    if (!item) {
+        setController(nullptr);
+        return;
+    }
+    if (m_item && m_item->innerObject() == item) {
+        setController(m_item);
+        return;
+    }
+    setController(m_maker ? m_maker(item) : extensions::StartupItemControllerImp::make(item));
+}
+
+void StartupItemDetailsViewController::setController(const extensions::StartupItemControllerPtr &controller)
+{
+    if (m_item && m_listener)
+        m_item->removeListener(m_listener.get());
+    m_item = controller;
+    if (m_item && m_listener)
+        m_item->addListener(m_listener);
+    refresh();
+}
+
+AppsContainerPtr StartupItemDetailsViewController::findRelatedApp(const extensions::StartupItemController &item)
+{
+    const auto manager = AppsListManager::sharedManager();
+    const auto list = manager ? manager->getList() : nullptr;
+    const std::optional<QString> candidate = item.mainAppPath() ? item.mainAppPath() : item.path();
+    if (candidate && list) {
+        const QFileInfo info(*candidate);
+        if (info.exists() && info.isDir() && *candidate != TQPathsManager::shared().mobileDataPath()) {
+            if (const auto bundle = platform::Bundle::atPath(*candidate); bundle && !bundle->bundleIdentifier().isEmpty())
+                if (auto app = list->getAppWithBundleID(bundle->bundleIdentifier(), true))
+                    return app;
+        }
+    }
+    if (!manager)
+        return nullptr;
+    if (const auto path = item.path())
+        if (auto app = manager->findAppItemByAppPath(*path))
+            return app;
+    if (const auto path = item.mainAppPath())
+        if (auto app = manager->findAppItemByAppPath(*path))
+            return app;
+    return nullptr;
+}
+
+QString StartupItemDetailsViewController::formatCreationDate(const QDateTime &date, const QDateTime &now)
+{
+    const QLocale locale;
+    const QDateTime local = date.toLocalTime();
+    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+    const qint64 days = local.date().daysTo(now.toLocalTime().date());
+    if (days == 0)
+        return QStringLiteral("Today, %1").arg(time);
+    if (days == 1)
+        return QStringLiteral("Yesterday, %1").arg(time);
+    return locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ") + time;
+}
+
+void StartupItemDetailsViewController::refresh()
+{
+    if (!m_root || !m_item)
+        return;
+    m_relatedApp = m_lookup ? m_lookup(*m_item) : findRelatedApp(*m_item);
+    if (const auto bar = m_bottomBar.lock())
+        bar->update();
+    m_showAppButton->setHidden(!m_relatedApp);
+    m_iconImageView->setPixmap(startupIconPixmap(m_item->largeIcon(), 64));
+    // Broken first, escaped afterwards, so that no zero-width space falls inside an entity.
+    m_itemTitleLabel->setAttributedStringValue(screens::styledMarkup(
+        MarkupStyleBridge::prepareString(makeNameBreakable(m_item->name())), 273, 2, TextAlignment::left, LineBreakMode::byWordWrapping));
+    m_itemDescriptionLabel->setAttributedStringValue(
+        screens::styledMarkup(m_item->itemDescription(), 278, 75, TextAlignment::left, LineBreakMode::byWordWrapping));
+
+    const QString none = QStringLiteral("-");
+    const auto created = m_item->creationDate();
+    const auto path = m_item->path();
+    m_infoTable->setDatas({
+        {StartupItemsDetailsViewFieldTitleLocalizable::parentApplication(), m_item->parentApplicationName().value_or(none)},
+        {StartupItemsDetailsViewFieldTitleLocalizable::agentCreated(),
+         created && created->isValid() ? formatCreationDate(*created, QDateTime::currentDateTime()) : none},
+        {StartupItemsDetailsViewFieldTitleLocalizable::agentSize(),
+         m_item->size() == 0 ? none : ByteCountFormatting::localizedSizeFrom(quint64(std::max<qint64>(m_item->size(), 0)))},
+        {StartupItemsDetailsViewFieldTitleLocalizable::path(), path ? DisplayPathUtility::convertPath(*path) : none},
+    });
+    layoutContent();
+}
+
+void StartupItemDetailsViewController::onShowAppPressed()
+{
+    if (!m_relatedApp)
+        return;
+    if (const auto delegate = m_delegate.lock())
+        delegate->startupItemDetailsViewControllerWantsToSelectApp(m_relatedApp);
+}
+
+} // namespace purgo

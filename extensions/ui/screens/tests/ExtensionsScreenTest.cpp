@@ -1,0 +1,506 @@
+// The extensions screen: the groups column (counts, badges, spinner, search, context menu,
+// bottom bar) and the items pane (select-all, empty view, remembered expansion, keys, the item
+// menu, the disk-access panel), grabbed in their states.
+#include "extensions/ui/screens/AppDepExtensionsVC.h"
+#include "extensions/ui/screens/AppListExtensionsVC.h"
+#include "extensions/ui/screens/ExtensionItemCells.h"
+
+#include "app/main-window/search/SearchBarViewController.h"
+#include "app/texts/AppModelLocalizable.h"
+#include "app/texts/ExtensionsLocalizable.h"
+#include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
+#include "app/ui-kit/views/DrawnViews.h"
+#include "app/ui-kit/views/EventHandleViews.h"
+#include "extensions/manager/ExtManager.h"
+#include "extensions/ui/screens/tests/ScreenTestSupport.h"
+#include "packages/cocoa/Button.h"
+#include "packages/common-controls/TextField.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+
+#include <gtest/gtest.h>
+
+namespace purgo::extensions::test {
+namespace {
+
+using purgo::test::RecordingHost;
+using purgo::test::ScreenFixture;
+
+class ExtensionsScreenTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        m_manager = ExtManager::make();
+        for (const auto &g : m_manager->groups()->allGroupsIncludeHidden()) {
+            g->setHidden(false);
+            g->setSearchQuery(std::make_shared<ExtensionDefaultFilterCondition>());
+        }
+    }
+    void TearDown() override
+    {
+        m_pane.reset();
+        m_list.reset();
+        m_window.reset();
+        ScreenFixture::TearDown();
+    }
+    GenericExtGroupPtr group(ExtGroupType type) const { return m_manager->groups()->findGroupWithType(type, true); }
+    GenericExtItemPtr add(ExtGroupType type, const QString &name, qint64 bytes = 2048)
+    {
+        auto made = item(group(type), name, bytes);
+        group(type)->addItem(made);
+        return made;
+    }
+    void makeList()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(980, 640);
+        m_list = AppListExtensionsVC::make(m_host, [this] { return m_manager->groups(); }, [this] { return m_selectionCount; });
+        m_list->columnView()->setParent(m_window.get());
+        m_list->columnView()->setGeometry(0, 0, 400, 640);
+        m_pane = AppDepExtensionsVC::make(m_host, [this] { return m_granted; });
+        m_pane->view()->setParent(m_window.get());
+        m_pane->view()->setGeometry(400, 0, 580, 640);
+        m_window->show();
+        processEvents();
+    }
+    void typeSearch(const QString &text)
+    {
+        QLineEdit *field = m_list->searchBarPresenter()->searchTextField();
+        field->setText(text);
+        emit field->textEdited(text);
+        processEvents();
+    }
+    QStringList paneRows() const
+    {
+        QStringList out;
+        for (int row = 0; row < m_pane->outlineView()->numberOfRows(); ++row) {
+            const auto node = m_pane->nodeAtRow(row);
+            if (node->kind == ExtOutlineNode::Kind::section)
+                out.append(QStringLiteral("#") + node->title);
+            else if (node->kind == ExtOutlineNode::Kind::item)
+                out.append(node->item->displayName());
+            else
+                out.append(QStringLiteral("  ") + QFileInfo(node->dependency->path()).fileName());
+        }
+        return out;
+    }
+    AppListExtensionsCellView *cellOf(ExtGroupType type)
+    {
+        const qint64 row = m_list->listStructure()->indexOfExtGroup(group(type));
+        return qobject_cast<AppListExtensionsCellView *>(m_list->tableView()->viewAtColumn(0, int(row), true));
+    }
+
+    ExtManagerPtr m_manager;
+    std::shared_ptr<RecordingHost> m_host = std::make_shared<RecordingHost>();
+    std::unique_ptr<QWidget> m_window;
+    std::shared_ptr<AppListExtensionsVC> m_list;
+    std::shared_ptr<AppDepExtensionsVC> m_pane;
+    qint64 m_selectionCount = 0;
+    bool m_granted = true;
+};
+
+TEST_F(ExtensionsScreenTest, TheGroupsListShowsCountsSizesBadgesAndAnswersTheBottomBar)
+{
+    add(ExtGroupWidgets, QStringLiteral("Clock"));
+    add(ExtGroupWidgets, QStringLiteral("Weather"));
+    add(ExtGroupScreenSavers, QStringLiteral("Clouds"));
+    makeList();
+    EXPECT_EQ(m_list->listStructure()->count(), 6) << "every group but the startup programs";
+
+    auto *widgets = cellOf(ExtGroupWidgets);
+    ASSERT_NE(widgets, nullptr);
+    EXPECT_EQ(widgets->nameLabel()->stringValue(), group(ExtGroupWidgets)->localizedName());
+    EXPECT_EQ(widgets->detailLabel()->stringValue(), group(ExtGroupWidgets)->details());
+    EXPECT_NE(widgets->totalSizeLabel()->stringValue(), QStringLiteral("-"));
+    EXPECT_EQ(cellOf(ExtGroupInternetPlugins)->totalSizeLabel()->stringValue(), QStringLiteral("-")) << "size 0";
+
+    // Bottom bar.
+    EXPECT_EQ(m_list->actionTitle(), QStringLiteral("Remove"));
+    EXPECT_FALSE(m_list->isActionEnalbed());
+    m_selectionCount = 2;
+    EXPECT_TRUE(m_list->isActionEnalbed());
+    EXPECT_EQ(m_list->buildRightPanelDescriptionLabel().value_or(QString()), ExtensionsLocalizable::selectExtensionsGroupFromList());
+
+    // Selected count.
+    group(ExtGroupWidgets)->selectAll();
+    widgets->updateContent();
+    EXPECT_FALSE(widgets->selectedCounterLabel()->isHidden());
+    EXPECT_EQ(widgets->sizeStackViewYCenter(), 1.0);
+    grab(m_list->columnView(), QStringLiteral("extensions-groups-filled-light"));
+}
+
+TEST_F(ExtensionsScreenTest, NewestBadgesForSevenAndOneHundredFifty)
+{
+    struct Row
+    {
+        int count;
+        const char *text;
+        const char *image;
+        int x;
+    };
+    for (const Row &row : {Row{7, "7", "ext_badge_1digit", 1}, Row{150, "99+", "ext_badge_3digits", 2}}) {
+        SCOPED_TRACE(row.count);
+        const auto widgets = GenericExtGroup::create(ExtGroupWidgets, std::nullopt);
+        widgets->setSearchQuery(std::make_shared<ExtensionDefaultFilterCondition>());
+        widgets->setHidden(false);
+        for (int i = 0; i < row.count; ++i) {
+            auto made = item(widgets, QStringLiteral("w%1").arg(i));
+            made->setIsNewest(true);
+            widgets->addItem(made);
+        }
+        AppListExtensionsCellView cell;
+        cell.resize(380, 64);
+        cell.updateWithGroup(widgets);
+        EXPECT_FALSE(cell.newestContainer()->isHidden());
+        EXPECT_EQ(cell.newestItemsCounterLabel()->stringValue(), QString::fromUtf8(row.text));
+        EXPECT_EQ(cell.badgeImageName(), QString::fromUtf8(row.image));
+        EXPECT_EQ(cell.newestItemsCounterLabel()->x(), row.x);
+        grab(&cell, QStringLiteral("extensions-group-badge-%1").arg(row.count));
+        cell.newestBadgeClick();
+        EXPECT_TRUE(cell.newestContainer()->isHidden());
+        EXPECT_EQ(widgets->countOfNewestItems(), 0) << "the badge marks the items as seen";
+    }
+}
+
+TEST_F(ExtensionsScreenTest, ASearchThatLeavesNoGroupHandsNoneAndClearingSelectsAgain)
+{
+    add(ExtGroupWidgets, QStringLiteral("Clock"));
+    makeList();
+    m_list->showExtensionGroup(group(ExtGroupWidgets));
+    ASSERT_EQ(m_host->groups.back(), group(ExtGroupWidgets));
+    typeSearch(QStringLiteral("no such thing at all"));
+    EXPECT_EQ(m_list->listStructure()->count(), 0);
+    EXPECT_EQ(m_host->groups.back(), nullptr) << "no group for the right column";
+    EXPECT_TRUE(m_list->hasntResultsForNonEmptySearchQuery());
+    grab(m_list->columnView(), QStringLiteral("extensions-groups-search-no-result"));
+
+    typeSearch(QString());
+    EXPECT_GT(m_list->listStructure()->count(), 0);
+    EXPECT_EQ(m_host->groups.back(), group(ExtGroupWidgets)) << "the group is selected again";
+    EXPECT_EQ(m_list->tableView()->selectedRow(), int(m_list->listStructure()->indexOfExtGroup(group(ExtGroupWidgets))));
+}
+
+TEST_F(ExtensionsScreenTest, GroupMenuHidesWhatCannotApply)
+{
+    add(ExtGroupWidgets, QStringLiteral("Clock"));
+    makeList();
+    const auto entries = [this](ExtGroupType type) {
+        m_list->menuNeedsUpdate(int(m_list->listStructure()->indexOfExtGroup(group(type))));
+        QStringList visible;
+        for (QAction *action : m_list->contextMenu()->actions())
+            if (action->isVisible())
+                visible.append(action->text());
+        return visible;
+    };
+    EXPECT_EQ(entries(ExtGroupWidgets), (QStringList{QStringLiteral("Select All Items"), QStringLiteral("Add All Items to Skip List")}));
+    EXPECT_TRUE(entries(ExtGroupScreenSavers).isEmpty()) << "an empty group has neither entry";
+    group(ExtGroupWidgets)->selectAll();
+    EXPECT_EQ(entries(ExtGroupWidgets).value(0), QStringLiteral("Deselect All Items"));
+}
+
+TEST_F(ExtensionsScreenTest, SelectAllFollowsTheGroupAndDimsWithoutSelectableItems)
+{
+    const auto a = add(ExtGroupWidgets, QStringLiteral("Clock"));
+    add(ExtGroupWidgets, QStringLiteral("Weather"));
+    makeList();
+    m_pane->updateWithGroup(group(ExtGroupWidgets));
+    const auto opacity = [this] {
+        const auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_pane->selectAllCheckbox()->graphicsEffect());
+        return fade ? fade->opacity() : 1.0;
+    };
+    EXPECT_EQ(m_pane->selectAllCheckbox()->savedState(), ControlStateValue::off);
+    a->applySelectionState(true);
+    m_pane->checkAllItemsSelected();
+    EXPECT_EQ(m_pane->selectAllCheckbox()->savedState(), ControlStateValue::mixed);
+    m_pane->selectAllButtonPressed();
+    EXPECT_EQ(m_pane->selectAllCheckbox()->savedState(), ControlStateValue::on);
+    EXPECT_EQ(group(ExtGroupWidgets)->countOfSelectedItems(), 2);
+    EXPECT_EQ(m_pane->selectAllButton()->property("titleText").toString(), QStringLiteral("Deselect All"));
+    EXPECT_EQ(opacity(), 1.0);
+    grab(m_pane->view(), QStringLiteral("extensions-items-all-selected"));
+    m_pane->selectAllButtonPressed();
+    EXPECT_EQ(group(ExtGroupWidgets)->countOfSelectedItems(), 0);
+
+    const auto browsers = group(ExtGroupBrowserPlugins);
+    m_pane->updateWithGroup(group(ExtGroupScreenSavers));
+    EXPECT_FALSE(m_pane->selectAllButton()->isEnabled());
+    EXPECT_EQ(opacity(), 0.5) << "dimmed without selectable items";
+    static_cast<void>(browsers);
+}
+
+TEST_F(ExtensionsScreenTest, AnEmptyGroupShowsTheEmptyViewWithItsIconAndHidesTheSortControls)
+{
+    makeList();
+    m_pane->updateWithGroup(group(ExtGroupScreenSavers));
+    EXPECT_TRUE(m_pane->noExtensionsView()->isVisible());
+    EXPECT_TRUE(m_pane->sortControlContainer()->isHidden());
+    EXPECT_EQ(m_pane->noExtensionText(), AppModelLocalizable::noItemsForType(ExtGroupScreenSavers, false));
+    grab(m_pane->view(), QStringLiteral("extensions-items-empty"));
+
+    add(ExtGroupScreenSavers, QStringLiteral("Clouds"));
+    m_pane->updateWithGroup(group(ExtGroupScreenSavers));
+    EXPECT_FALSE(m_pane->noExtensionsView()->isVisible()) << "items appearing remove it";
+    EXPECT_FALSE(m_pane->sortControlContainer()->isHidden());
+}
+
+TEST_F(ExtensionsScreenTest, ExpansionIsRememberedPerTitleAndGroupTypeAcrossSwitchesAndSorts)
+{
+    add(ExtGroupWidgets, QStringLiteral("Clock"));
+    add(ExtGroupWidgets, QStringLiteral("Globe"))->setIsSystem(true);
+    add(ExtGroupScreenSavers, QStringLiteral("Clouds"));
+    makeList();
+    m_pane->updateWithGroup(group(ExtGroupWidgets));
+    EXPECT_EQ(paneRows(), (QStringList{QStringLiteral("#User Widgets"), QStringLiteral("Clock"), QStringLiteral("#System Widgets"),
+                                       QStringLiteral("Globe")}));
+    m_pane->expandOrCollapse(m_pane->nodeAtRow(0));
+    EXPECT_EQ(paneRows(), (QStringList{QStringLiteral("#User Widgets"), QStringLiteral("#System Widgets"), QStringLiteral("Globe")}));
+
+    m_pane->updateWithGroup(group(ExtGroupScreenSavers));
+    m_pane->updateWithGroup(group(ExtGroupWidgets));
+    m_pane->applySorting();
+    EXPECT_EQ(paneRows(), (QStringList{QStringLiteral("#User Widgets"), QStringLiteral("#System Widgets"), QStringLiteral("Globe")}));
+    EXPECT_TRUE(m_pane->expandStateStorage().expandStateFor(QStringLiteral("User Widgets"), ExtGroupScreenSavers))
+        << "the same title in another group type starts expanded";
+}
+
+TEST_F(ExtensionsScreenTest, KeysAndFileCommandsOfTheSelectedRow)
+{
+    const auto clock = add(ExtGroupWidgets, QStringLiteral("Clock"));
+    makeList();
+    m_pane->updateWithGroup(group(ExtGroupWidgets));
+    const int row = m_pane->rowOfItem(clock);
+    ASSERT_GE(row, 0);
+    m_pane->outlineView()->selectRow(row);
+
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_TRUE(m_pane->eventHandleViewTranslateEvent(space));
+    ASSERT_EQ(looked.size(), 1);
+    EXPECT_EQ(looked[0], QStringList{*clock->executablePath()});
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(m_pane->eventHandleViewTranslateEvent(enter));
+    EXPECT_TRUE(clock->isSelected()) << "Return flips the selection mark";
+
+    EXPECT_FALSE(m_pane->canPerformAppMenuAction(AppMenuGeneralFileMenuDelegate::revealInFinder, nullptr))
+        << "only while the outline has the focus in the key window";
+    m_window->activateWindow();
+    m_pane->outlineView()->setFocus();
+    processEvents();
+    if (m_pane->outlineView()->hasFocus() && QApplication::activeWindow() == m_window.get()) {
+        EXPECT_TRUE(m_pane->canPerformAppMenuAction(AppMenuGeneralFileMenuDelegate::getInfo, nullptr));
+        m_pane->performAppMenuAction(AppMenuGeneralFileMenuDelegate::getInfo);
+        EXPECT_EQ(infos, QStringList{*clock->executablePath()});
+    }
+}
+
+TEST_F(ExtensionsScreenTest, TheItemMenuHidesRowsPerItemAndShowsNamesAsWritten)
+{
+    const auto odd = item(group(ExtGroupWidgets), QStringLiteral("odd"));
+    odd->setName(QStringLiteral("Tom & <a>Jerry</a>"));
+    group(ExtGroupWidgets)->addItem(odd);
+    makeList();
+    m_pane->updateWithGroup(group(ExtGroupWidgets));
+    const int row = m_pane->rowOfItem(odd);
+    m_pane->menuNeedsUpdate(row);
+    auto &menu = m_pane->contextualMenuController();
+    ASSERT_NE(menu.entry(QStringLiteral("select")), nullptr);
+    EXPECT_EQ(menu.entry(QStringLiteral("enable")), nullptr) << "no switching from the items view";
+    EXPECT_EQ(menu.entry(QStringLiteral("remove")), nullptr);
+    EXPECT_TRUE(menu.entry(QStringLiteral("reveal"))->isVisible());
+    EXPECT_EQ(menu.entry(QStringLiteral("lookUp"))->text(), QStringLiteral("Look Up \"Tom && <a>Jerry</a>\""));
+    menu.entry(QStringLiteral("lookUp"))->trigger();
+    EXPECT_EQ(searched, QStringList{QStringLiteral("Tom & <a>Jerry</a>")});
+    menu.entry(QStringLiteral("select"))->trigger();
+    EXPECT_TRUE(odd->isSelected());
+    menu.entry(QStringLiteral("reveal"))->trigger();
+    EXPECT_EQ(revealed, QStringList{*odd->executablePath()});
+
+    auto *cell = qobject_cast<AppDepExtensionsCellView *>(m_pane->outlineView()->viewAtColumn(0, row, true));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->nameLabel()->stringValue(), QStringLiteral("Tom & <a>Jerry</a>")) << "shown as written";
+
+    // An item without a path hides the Finder entries; a validator refusing type 0 disables it.
+    class Refuser final : public AppDepExtensionsContextualMenuControllerValidationDelegate
+    {
+    public:
+        bool isMenuItemValid(AppDepExtensionsContextualMenuController &, int type, const ExtMenuTarget &) override { return type != 0; }
+        void willPerformActionFor(AppDepExtensionsContextualMenuController &, int) override {}
+    } refuser;
+    auto pathless = std::make_shared<GenericExtItem>(group(ExtGroupWidgets));
+    pathless->setName(QStringLiteral("Ghost"));
+    pathless->setCanBeDisabled(true);
+    QMenu plain;
+    AppDepExtensionsContextualMenuController controller;
+    controller.setValidationDelegate(&refuser);
+    controller.updateMenu(&plain, pathless, [] {}, [] {}, [] {}, nullptr);
+    EXPECT_FALSE(controller.entry(QStringLiteral("reveal"))->isVisible());
+    EXPECT_FALSE(controller.entry(QStringLiteral("select"))->isVisible()) << "cannot be selected without a path";
+    controller.update();
+    EXPECT_FALSE(controller.entry(QStringLiteral("enable"))->isEnabled());
+    EXPECT_EQ(controller.entry(QStringLiteral("enable"))->text(), QStringLiteral("Enable")) << "the title keeps the state";
+}
+
+TEST_F(ExtensionsScreenTest, TheDiskAccessPanelShowsForTheBrowserGroupWithoutAccess)
+{
+    makeList();
+    m_granted = false;
+    m_pane->updateWithGroup(group(ExtGroupBrowserPlugins));
+    EXPECT_FALSE(m_pane->fullDiskAccessPanel()->isHidden());
+    grab(m_pane->view(), QStringLiteral("extensions-items-disk-access-panel"));
+    m_pane->updateWithGroup(group(ExtGroupWidgets));
+    EXPECT_TRUE(m_pane->fullDiskAccessPanel()->isHidden()) << "only for a group that needs it";
+    m_granted = true;
+    m_pane->updateWithGroup(group(ExtGroupBrowserPlugins));
+    EXPECT_TRUE(m_pane->fullDiskAccessPanel()->isHidden());
+}
+
+TEST_F(ExtensionsScreenTest, FilledPaneWithSectionsAndFilesInLightAndDark)
+{
+    const auto clock = add(ExtGroupWidgets, QStringLiteral("Clock"), 150'000);
+    ASSERT_TRUE(clock->addDepItem(depFile(QStringLiteral("com.example.clock.plist"))));
+    const auto fresh = item(group(ExtGroupWidgets), QStringLiteral("Fresh"), 3'000'000);
+    fresh->setIsNewest(true);
+    group(ExtGroupWidgets)->addItem(fresh);
+    add(ExtGroupWidgets, QStringLiteral("Globe"), 90'000)->setIsSystem(true);
+    makeList();
+    m_list->showExtensionGroup(group(ExtGroupWidgets));
+    m_pane->updateWithGroup(group(ExtGroupWidgets));
+    m_pane->outlineView()->expandItem(std::static_pointer_cast<void>(m_pane->nodeAtRow(m_pane->rowOfItem(clock))));
+    m_pane->outlineView()->selectRow(m_pane->rowOfItem(clock));
+    grab(m_window.get(), QStringLiteral("extensions-screen-filled-light"));
+    AppAppearance::setCurrent(Appearance::Dark);
+    m_pane->applySorting();
+    grab(m_window.get(), QStringLiteral("extensions-screen-filled-dark"));
+}
+
+} // namespace
+} // namespace purgo::extensions::test
+
+namespace purgo::extensions::test {
+namespace {
+
+class ExtensionItemCellTest : public purgo::test::ScreenFixture
+{
+};
+
+TEST_F(ExtensionItemCellTest, SizePollingBadgeAndHoverButtonsPerItem)
+{
+    const auto widgets = GenericExtGroup::create(ExtGroupWidgets, std::nullopt);
+    const QString path = existingFile(QStringLiteral("Pending"));
+    const auto pending = std::make_shared<GenericExtItem>(widgets);
+    pending->initWithContentPath(true, path); // its measurement waits for the test
+    AppDepExtensionsCellView cell;
+    cell.resize(560, 50);
+    cell.setExtensionItem(pending, false);
+    EXPECT_TRUE(cell.sizeLabel()->isHidden()) << "a spinner while the size is counted";
+    EXPECT_TRUE(cell.sizeCalculationProgressIndicator()->animate());
+    const int polling = cell.updateSizeLabelIndex();
+
+    // Reused for another item: the pending re-check of the first one is dropped.
+    const auto counted = item(widgets, QStringLiteral("Counted"), 4096);
+    ASSERT_TRUE(deliverSize(*counted->executablePath(), 4096));
+    cell.prepareForReuse();
+    cell.setExtensionItem(counted, false);
+    const int afterReuse = cell.updateSizeLabelIndex();
+    EXPECT_GT(afterReuse, polling);
+    QTest::qWait(600);
+    EXPECT_EQ(cell.updateSizeLabelIndex(), afterReuse) << "no polling for the old item";
+    EXPECT_FALSE(cell.sizeLabel()->isHidden());
+
+    // "New" goes with a click, and with the row's selection.
+    counted->setIsNewest(true);
+    cell.setExtensionItem(counted, false);
+    EXPECT_FALSE(cell.newestItemBadge()->isHidden());
+    cell.wasSelected();
+    EXPECT_TRUE(cell.newestItemBadge()->isHidden());
+    EXPECT_FALSE(counted->isNewest());
+
+    // Hover buttons: only the reveal button under the pointer; a pane's settings button always.
+    EXPECT_TRUE(cell.userActionSecondButton()->isHidden());
+    cell.mouseEntered(cell.createEventWithType(8));
+    EXPECT_FALSE(cell.userActionSecondButton()->isHidden());
+    cell.secondUserActionButtonPressed();
+    EXPECT_EQ(revealed, QStringList{*counted->executablePath()});
+    cell.mouseExited(cell.createEventWithType(9));
+    EXPECT_TRUE(cell.userActionSecondButton()->isHidden());
+
+    const auto panes = GenericExtGroup::create(ExtGroupPreferencePanes, std::nullopt);
+    const auto pane = std::make_shared<PreferencePanesExtItem>(panes);
+    pane->initWithContentPath(true, existingFile(QStringLiteral("Pane.prefPane")));
+    cell.setExtensionItem(pane, false);
+    EXPECT_FALSE(cell.userActionSecondButton()->isHidden()) << "the settings button of a pane stays";
+    EXPECT_TRUE(cell.userActionFirstButton()->isHidden());
+
+    // An item that cannot be selected shows the information button instead of a check box.
+    const auto pathless = std::make_shared<GenericExtItem>(widgets);
+    pathless->setName(QStringLiteral("Inside an app"));
+    cell.setExtensionItem(pathless, false);
+    EXPECT_TRUE(cell.checkBoxButton()->isHidden());
+    EXPECT_FALSE(cell.infoButton()->isHidden());
+}
+
+} // namespace
+} // namespace purgo::extensions::test
+
+namespace purgo::extensions::test {
+namespace {
+
+/// Counts the focus it is given.
+class FocusTarget final : public MoveResponderProtocol
+{
+public:
+    void makeFirstResponder() override { ++focused; }
+    int focused = 0;
+};
+
+TEST_F(ExtensionsScreenTest, ArrowsAndTabMoveTheFocusBetweenThePanes)
+{
+    add(ExtGroupWidgets, QStringLiteral("Clock"));
+    makeList();
+    const auto left = std::make_shared<FocusTarget>();
+    const auto right = std::make_shared<FocusTarget>();
+    m_list->setLeftNextResponder(left);
+    m_list->setRightNextResponder(right);
+    struct Row
+    {
+        const char *name;
+        int key;
+        int left;
+        int right;
+        bool used;
+    };
+    for (const Row &row : {Row{"left arrow", Qt::Key_Left, 1, 0, true}, Row{"right arrow", Qt::Key_Right, 1, 1, true},
+                           Row{"tab", Qt::Key_Tab, 1, 2, true}, Row{"a letter stays", Qt::Key_A, 1, 2, false}}) {
+        SCOPED_TRACE(row.name);
+        QKeyEvent press(QEvent::KeyPress, row.key, Qt::NoModifier);
+        EXPECT_EQ(m_list->eventHandleViewTranslateEvent(press), row.used);
+        EXPECT_EQ(left->focused, row.left);
+        EXPECT_EQ(right->focused, row.right);
+    }
+
+    // The items pane: Tab to its right neighbour, left arrow to the list.
+    const auto list = std::make_shared<FocusTarget>();
+    const auto beyond = std::make_shared<FocusTarget>();
+    m_pane->setLeftNextResponder(list);
+    m_pane->setRightNextResponder(beyond);
+    m_pane->updateWithGroup(group(ExtGroupWidgets));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_TRUE(m_pane->eventHandleViewTranslateEvent(tab));
+    EXPECT_EQ(beyond->focused, 1);
+    QKeyEvent leftArrow(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_TRUE(m_pane->eventHandleViewTranslateEvent(leftArrow));
+    EXPECT_EQ(list->focused, 1);
+    // An empty pane passes the focus on to its right neighbour.
+    m_pane->updateWithGroup(group(ExtGroupScreenSavers));
+    m_pane->makeFirstResponder();
+    EXPECT_EQ(beyond->focused, 2);
+}
+
+} // namespace
+} // namespace purgo::extensions::test

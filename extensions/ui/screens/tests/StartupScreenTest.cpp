@@ -1,0 +1,444 @@
+// The startup-programs screen: rows and reloads, search clearing, user against programmatic
+// selection, the bottom bar, the context menu, the login-item popover, the cells and the details
+// pane, grabbed in their states.
+#include "extensions/ui/screens/StartupItemDetailsViewController.h"
+#include "extensions/ui/screens/StartupItemsViewController.h"
+
+#include "app/details/info/InformationTable.h"
+#include "app/main-window/search/SearchBarViewController.h"
+#include "app/texts/StartupItemsLocalizable.h"
+#include "app/ui-kit/controls/Switch.h"
+#include "app/ui-kit/views/DrawnViews.h"
+#include "extensions/ui/LoginItemPopover.h"
+#include "extensions/ui/screens/tests/FakeStartupItemController.h"
+#include "leftovers/engine/tests/ModelTestSupport.h"
+#include "extensions/ui/screens/tests/ScreenTestSupport.h"
+#include "packages/cocoa/Button.h"
+#include "packages/common-controls/TextField.h"
+#include "platform/Clock.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+
+#include <gtest/gtest.h>
+
+namespace purgo::test {
+namespace {
+
+using extensions::StartupItemsExtGroupItemKind;
+
+/// A startup item of a chosen kind with a file of its own.
+class KindItem final : public extensions::GenericExtItem
+{
+public:
+    KindItem(const extensions::GenericExtGroupPtr &group, StartupItemsExtGroupItemKind kind) : GenericExtItem(group), m_kind(kind) {}
+    StartupItemsExtGroupItemKind getGroupKind() const override { return m_kind; }
+
+private:
+    StartupItemsExtGroupItemKind m_kind;
+};
+
+class StartupScreenTest : public ScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        m_group = extensions::GenericExtGroup::create(extensions::ExtGroupStartupItems, std::nullopt);
+        m_group->setSearchQuery(std::make_shared<extensions::ExtensionDefaultFilterCondition>());
+    }
+    void TearDown() override
+    {
+        m_screen.reset();
+        m_window.reset();
+        ScreenFixture::TearDown();
+    }
+
+    std::shared_ptr<FakeStartupItemController> add(const QString &name, StartupItemsExtGroupItemKind kind = StartupItemsExtGroupItemKind::launchAgent)
+    {
+        auto item = std::make_shared<KindItem>(m_group, kind);
+        item->setName(name);
+        item->setExecutablePath(existingFile(name));
+        item->setCanBeDisabled(true);
+        item->setIsEnabled(true);
+        m_group->addItem(item);
+        auto controller = std::make_shared<FakeStartupItemController>(item);
+        controller->kindValue = kind;
+        m_controllers[item.get()] = controller;
+        return controller;
+    }
+
+    void makeScreen()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(420, 640);
+        m_screen = StartupItemsViewController::make(
+            m_host, m_host, [this] { return m_group; },
+            [this](const extensions::GenericExtItemPtr &item) -> extensions::StartupItemControllerPtr {
+                const auto found = m_controllers.find(item.get());
+                return found == m_controllers.end() ? nullptr : found->second;
+            });
+        m_screen->columnView()->setParent(m_window.get());
+        m_screen->columnView()->setGeometry(0, 0, 420, 640);
+        m_window->show();
+        m_screen->applyFilter(true);
+        processEvents();
+    }
+
+    int rowOf(const std::shared_ptr<FakeStartupItemController> &controller) const
+    {
+        const auto &items = m_screen->items();
+        for (size_t row = 0; row < items.size(); ++row)
+            if (!items[row].isHeader() && items[row].controller->innerObject() == controller->innerObject())
+                return int(row);
+        return -1;
+    }
+    QStringList rowTexts() const
+    {
+        QStringList out;
+        for (const auto &row : m_screen->items())
+            out.append(row.isHeader() ? QStringLiteral("#") + *row.header : row.controller->name());
+        return out;
+    }
+    void typeSearch(const QString &text)
+    {
+        QLineEdit *field = m_screen->searchVC()->searchTextField();
+        field->setText(text);
+        emit field->textEdited(text);
+        processEvents();
+    }
+
+    extensions::GenericExtGroupPtr m_group;
+    std::unordered_map<const extensions::GenericExtItem *, std::shared_ptr<FakeStartupItemController>> m_controllers;
+    std::shared_ptr<RecordingHost> m_host = std::make_shared<RecordingHost>();
+    std::unique_ptr<QWidget> m_window;
+    std::shared_ptr<StartupItemsViewController> m_screen;
+};
+
+TEST_F(StartupScreenTest, RowsFollowTheGroupAndAnUnchangedListReloadsNothing)
+{
+    add(QStringLiteral("Agent B"));
+    add(QStringLiteral("Agent A"));
+    add(QStringLiteral("Session"), StartupItemsExtGroupItemKind::userLoginItem);
+    m_group->setSortType(extensions::ExtSortKind);
+    makeScreen();
+    EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("#Launch Agents"), QStringLiteral("Agent A"), QStringLiteral("Agent B"),
+                                       QStringLiteral("#User Login Items"), QStringLiteral("Session")}));
+    EXPECT_EQ(m_screen->tableView()->numberOfRows(), 5);
+    EXPECT_FALSE(m_screen->shouldSelectRow(*m_screen->tableView(), 0)) << "headers cannot be selected";
+    EXPECT_EQ(m_screen->heightOfRow(*m_screen->tableView(), 0), 33.0);
+    EXPECT_EQ(m_screen->heightOfRow(*m_screen->tableView(), 1), 64.0);
+
+    const int reloads = m_screen->reloadCount();
+    const int made = m_screen->controllersMade();
+    for (int i = 0; i < 5; ++i)
+        m_screen->applyFilter(true); // as after group changes that change no visible row
+    EXPECT_EQ(m_screen->reloadCount(), reloads) << "identical rows: no reload";
+    EXPECT_EQ(m_screen->controllersMade(), made) << "and no new controllers";
+
+    add(QStringLiteral("Agent C"));
+    m_screen->applyFilter(true);
+    EXPECT_EQ(m_screen->reloadCount(), reloads + 1);
+    EXPECT_EQ(m_screen->controllersMade(), made + 1) << "only the new program gets a controller";
+    grab(m_screen->columnView(), QStringLiteral("startup-filled-light"));
+    AppAppearance::setCurrent(Appearance::Dark);
+    m_screen->tableView()->reloadData();
+    grab(m_screen->columnView(), QStringLiteral("startup-filled-dark"));
+}
+
+TEST_F(StartupScreenTest, RemovingTheLastMatchOfAnUnchangedSearchClearsTheSearch)
+{
+    const auto keep = add(QStringLiteral("Keeper"));
+    const auto gone = add(QStringLiteral("Zapper"));
+    makeScreen();
+    typeSearch(QStringLiteral("zap"));
+    ASSERT_EQ(rowTexts(), QStringList{QStringLiteral("Zapper")});
+    EXPECT_FALSE(m_screen->hasntResultsForNonEmptySearchQuery());
+
+    typeSearch(QStringLiteral("nothing like it"));
+    EXPECT_TRUE(rowTexts().isEmpty());
+    EXPECT_TRUE(m_screen->hasntResultsForNonEmptySearchQuery()) << "a search with no result";
+    grab(m_screen->columnView(), QStringLiteral("startup-search-no-result"));
+
+    typeSearch(QStringLiteral("zap"));
+    m_group->removeItem(gone->innerObject());
+    m_screen->applyFilter(true);
+    processEvents();
+    EXPECT_TRUE(m_screen->searchVC()->searchQuery().isEmpty()) << "the search is cleared";
+    EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("Keeper")}));
+    static_cast<void>(keep);
+}
+
+TEST_F(StartupScreenTest, AUserSelectionSetsTheActiveItemAndClearsNewAProgrammaticOneDoesNot)
+{
+    const auto first = add(QStringLiteral("Alpha"));
+    const auto second = add(QStringLiteral("Beta"));
+    second->isNewValue = true;
+    makeScreen();
+
+    m_screen->tableView()->selectRow(rowOf(first)); // programmatic
+    EXPECT_EQ(CategoryActiveItemManager::shared().startupItem(), nullptr);
+    ASSERT_FALSE(m_host->selected.empty());
+    EXPECT_EQ(m_host->selected.back(), first->innerObject()) << "the delegate hears it all the same";
+
+    const QRectF rect = m_screen->tableView()->rectOfRow(rowOf(second));
+    QTest::mouseClick(m_screen->tableView(), Qt::LeftButton, {}, rect.center().toPoint());
+    processEvents();
+    EXPECT_EQ(CategoryActiveItemManager::shared().startupItem(), second->innerObject());
+    EXPECT_FALSE(second->isNewValue) << "a user selection clears the New mark";
+    EXPECT_EQ(m_host->selected.back(), second->innerObject());
+
+    // A rebuild keeps the selection by identity.
+    add(QStringLiteral("Aardvark"));
+    m_screen->applyFilter(true);
+    EXPECT_EQ(m_screen->selectedItem()->innerObject(), second->innerObject());
+}
+
+TEST_F(StartupScreenTest, TheBottomBarSwitchesOrAsksForRemoval)
+{
+    const auto agent = add(QStringLiteral("Agent"));
+    const auto fixedItem = add(QStringLiteral("Fixed"));
+    fixedItem->canBeDisabledValue = false;
+    makeScreen();
+    EXPECT_EQ(m_screen->actionTitle(), QStringLiteral("Disable")) << "nothing selected, all programs";
+    EXPECT_FALSE(m_screen->isActionEnalbed());
+
+    m_screen->tableView()->selectRow(rowOf(agent));
+    EXPECT_EQ(m_screen->actionTitle(), QStringLiteral("Disable"));
+    EXPECT_TRUE(m_screen->isActionEnalbed());
+    EXPECT_EQ(m_screen->bottomBarBottomAnalyticsIdentifier(), 3);
+    m_screen->performBottomBarAction();
+    EXPECT_EQ(agent->switchRequests, QList<bool>{false});
+    EXPECT_EQ(m_screen->actionTitle(), QStringLiteral("Enable"));
+
+    agent->broken = true;
+    EXPECT_FALSE(m_screen->isActionEnalbed()) << "a broken item disables the button";
+
+    m_screen->tableView()->selectRow(rowOf(fixedItem));
+    EXPECT_EQ(m_screen->actionTitle(), QStringLiteral("Remove"));
+    m_screen->performBottomBarAction();
+    ASSERT_EQ(m_host->removals.size(), 1u);
+    EXPECT_EQ(m_host->removals[0], fixedItem->innerObject());
+    EXPECT_TRUE(fixedItem->switchRequests.isEmpty());
+    EXPECT_EQ(StartupItemsViewController::possibleActionTitles().size(), 3);
+}
+
+TEST_F(StartupScreenTest, TheContextMenuSelectsItsRowAndTheSkipListMovesTheSelection)
+{
+    add(QStringLiteral("Agent A"));
+    const auto middle = add(QStringLiteral("Agent B"));
+    const auto last = add(QStringLiteral("Agent C"));
+    m_group->setSortType(extensions::ExtSortKind);
+    makeScreen();
+    ASSERT_EQ(m_screen->items().size(), 4u);
+
+    m_screen->menuNeedsUpdate(0);
+    EXPECT_TRUE(m_screen->tableMenu()->actions().isEmpty()) << "no menu on a header";
+
+    const int row = rowOf(middle);
+    m_screen->menuNeedsUpdate(row);
+    EXPECT_EQ(m_screen->tableView()->selectedRow(), row) << "right click selects the row";
+    auto &menu = *m_screen->menuController();
+    ASSERT_NE(menu.entry(QStringLiteral("enable")), nullptr);
+    EXPECT_EQ(menu.entry(QStringLiteral("enable"))->text(), QStringLiteral("Disable"));
+    EXPECT_EQ(menu.entry(QStringLiteral("select")), nullptr) << "no selection entry on this screen";
+    EXPECT_EQ(menu.entry(QStringLiteral("manage")), nullptr);
+    menu.update();
+    EXPECT_TRUE(menu.entry(QStringLiteral("enable"))->isEnabled());
+    middle->loading = true;
+    menu.update();
+    EXPECT_FALSE(menu.entry(QStringLiteral("enable"))->isEnabled()) << "busy: the switching entries are off";
+    EXPECT_TRUE(menu.entry(QStringLiteral("reveal"))->isEnabled());
+    middle->loading = false;
+    grab(m_screen->columnView(), QStringLiteral("startup-context-row-selected"));
+
+    menu.entry(QStringLiteral("skip"))->trigger();
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(m_screen->tableView()->selectedRow(), rowOf(last)) << "the next program below";
+
+    m_screen->menuNeedsUpdate(rowOf(last));
+    m_screen->menuController()->entry(QStringLiteral("skip"))->trigger();
+    EXPECT_EQ(m_screen->tableView()->selectedRow(), row) << "the last one moves up";
+
+    m_screen->menuNeedsUpdate(rowOf(middle));
+    m_screen->menuController()->entry(QStringLiteral("enable"))->trigger();
+    EXPECT_EQ(middle->switchRequests, QList<bool>{false});
+}
+
+TEST_F(StartupScreenTest, ThePopoverFollowsAUserSwitchOfAnApplicationLoginItemOnThirteen)
+{
+    struct Row
+    {
+        const char *name;
+        const char *version;
+        StartupItemsExtGroupItemKind kind;
+        bool takesEffect;
+        bool popover;
+    };
+    const std::vector<Row> rows{
+        {"application login item on 14", "14.2", StartupItemsExtGroupItemKind::applicationLoginItem, true, true},
+        {"on 12 never", "12.7", StartupItemsExtGroupItemKind::applicationLoginItem, true, false},
+        {"a launch agent never", "14.2", StartupItemsExtGroupItemKind::launchAgent, true, false},
+        {"a switch that failed", "14.2", StartupItemsExtGroupItemKind::applicationLoginItem, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        setSystemVersion(QString::fromUtf8(row.version));
+        m_group->clearContent();
+        m_group->setSearchQuery(std::make_shared<extensions::ExtensionDefaultFilterCondition>());
+        const auto item = add(QStringLiteral("Helper"), row.kind);
+        item->deferSwitch = true;
+        makeScreen();
+        m_screen->tableView()->selectRow(rowOf(item));
+        m_screen->performBottomBarAction();
+        if (row.takesEffect) {
+            item->enabledValue = false;
+            item->changedByUser = true;
+        }
+        item->notify();
+        processEvents();
+        EXPECT_EQ(m_screen->popover() != nullptr, row.popover);
+        if (m_screen->popover()) {
+            EXPECT_FALSE(m_screen->popover()->content()->isItemWasEnabled());
+            grab(m_screen->popover().get(), QStringLiteral("startup-login-item-popover"));
+            m_screen->popover()->close();
+        }
+    }
+}
+
+TEST_F(StartupScreenTest, EmptyStatesNameTheFilterAndTheSkipList)
+{
+    makeScreen();
+    EXPECT_TRUE(m_screen->shouldDescribeReasonOfBeingEmpty());
+    EXPECT_EQ(m_screen->buildRightPanelDescriptionLabel().value_or(QString()),
+              StartupItemsLocalizable::emptySelectionText(0, 0, false, false, true));
+    grab(m_screen->columnView(), QStringLiteral("startup-empty"));
+    add(QStringLiteral("Agent"));
+    m_screen->applyFilter(true);
+    EXPECT_EQ(m_screen->buildRightPanelDescriptionLabel().value_or(QString()), StartupItemsLocalizable::selectStarttupItemFromList());
+}
+
+TEST_F(StartupScreenTest, CellsShowSwitchOrManageButtonSpinnersAndTheRemoveButtonRules)
+{
+    auto agent = add(QStringLiteral("Agent"));
+    StartupItemCell cell;
+    cell.resize(400, 64);
+    cell.configure(agent);
+    EXPECT_FALSE(cell.switcher()->isHidden());
+    EXPECT_TRUE(cell.openPreferencesButton()->isHidden());
+
+    agent->canBeDisabledValue = false;
+    agent->manage = true;
+    cell.updateContent();
+    EXPECT_TRUE(cell.switcher()->isHidden());
+    EXPECT_FALSE(cell.openPreferencesButton()->isHidden()) << "manage button instead of a switch";
+    agent->loading = true;
+    cell.updateContent();
+    EXPECT_TRUE(cell.openPreferencesButton()->isHidden());
+    EXPECT_TRUE(cell.openPreferencesProgressIndicator()->animate()) << "a spinner while busy";
+
+    agent->loading = false;
+    agent->canBeDisabledValue = true;
+    agent->broken = true;
+    cell.updateContent();
+    EXPECT_TRUE(cell.switcher()->isHidden()) << "a broken item shows neither";
+    EXPECT_TRUE(cell.openPreferencesButton()->isHidden());
+
+    // The remove button: only over the visible row, for a removable idle item.
+    agent->broken = false;
+    cell.setPointerOverRowForTesting(true);
+    cell.updateRemoveButton();
+    EXPECT_FALSE(cell.removeButton()->isHidden());
+    agent->removable = false;
+    cell.updateRemoveButton();
+    EXPECT_TRUE(cell.removeButton()->isHidden());
+    agent->removable = true;
+    agent->loading = true;
+    cell.updateRemoveButton();
+    EXPECT_TRUE(cell.removeButton()->isHidden());
+    agent->loading = false;
+    cell.setPointerOverRowForTesting(false);
+    cell.updateRemoveButton();
+    EXPECT_TRUE(cell.removeButton()->isHidden());
+
+    // Hovering clears New once.
+    agent->isNewValue = true;
+    cell.updateContent();
+    EXPECT_FALSE(cell.badgeButton()->isHidden());
+    cell.setPointerOverRowForTesting(true);
+    cell.updateRemoveButton();
+    cell.updateRemoveButton();
+    EXPECT_EQ(agent->clearNewCount, 1);
+    EXPECT_TRUE(cell.badgeButton()->isHidden());
+
+    // A switch moved to the state the item has does nothing.
+    agent->enabledValue = true;
+    cell.switcher()->setIsOn(true);
+    cell.switcherStateChanged();
+    EXPECT_TRUE(agent->switchRequests.isEmpty());
+    cell.switcher()->setIsOn(false);
+    cell.switcherStateChanged();
+    EXPECT_EQ(agent->switchRequests, QList<bool>{false});
+
+    // A name that holds markup shows as written.
+    const auto odd = add(QStringLiteral("<a href=\"x\">Tom & Jerry</a>"));
+    cell.configure(odd);
+    EXPECT_EQ(cell.extensionField()->stringValue(), QStringLiteral("<a href=\"x\">Tom & Jerry</a>"));
+
+    StartupItemActivationButton button;
+    const int restyles = button.restyleCount();
+    button.setCustomState(StartupItemActivationButton::CustomState::enable);
+    EXPECT_EQ(button.restyleCount(), restyles) << "the same state does not restyle";
+    button.setCustomState(StartupItemActivationButton::CustomState::disable);
+    EXPECT_EQ(button.restyleCount(), restyles + 1);
+}
+
+TEST_F(StartupScreenTest, HeaderClicksSelectNothing)
+{
+    add(QStringLiteral("Agent"));
+    m_group->setSortType(extensions::ExtSortKind);
+    makeScreen();
+    const QRectF header = m_screen->tableView()->rectOfRow(0);
+    QTest::mouseClick(m_screen->tableView(), Qt::LeftButton, {}, header.center().toPoint());
+    EXPECT_EQ(m_screen->tableView()->selectedRow(), -1);
+}
+
+TEST_F(StartupScreenTest, DetailsShowTheTableDashesAndShowApplication)
+{
+    const auto agent = add(QStringLiteral("com.example.HelperAgent"));
+    agent->description = QStringLiteral("Launch Agent");
+    AppsContainerPtr related;
+    auto pane = StartupItemDetailsViewController::make(
+        m_host, [this](const ExtItemPtr &item) -> extensions::StartupItemControllerPtr { return m_controllers.at(item.get()); },
+        [&related](const extensions::StartupItemController &) { return related; });
+    pane->view()->resize(560, 600);
+    pane->setItem(agent->innerObject());
+    const auto &rows = pane->infoTableController()->datas();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].info, QStringLiteral("-"));
+    EXPECT_EQ(rows[1].info, QStringLiteral("-")) << "no creation date";
+    EXPECT_EQ(rows[2].info, QStringLiteral("-")) << "size 0";
+    EXPECT_TRUE(pane->showAppButton()->isHidden()) << "no application found";
+    grab(pane->view(), QStringLiteral("startup-details-without-show-application"));
+
+    pane->setItem(agent->innerObject());
+    EXPECT_EQ(agent->liveListenerCount(), 1) << "the same item twice keeps one listener";
+
+    agent->bytes = 4096;
+    agent->parentName = QStringLiteral("Helper");
+    agent->created = QDateTime::currentDateTime();
+    related = FakeEntry::make(QStringLiteral("com.example.helper"), true);
+    pane->refresh();
+    EXPECT_TRUE(pane->infoTableController()->datas()[1].info.startsWith(QStringLiteral("Today")));
+    EXPECT_NE(pane->infoTableController()->datas()[2].info, QStringLiteral("-"));
+    EXPECT_EQ(pane->infoTableController()->datas()[0].info, QStringLiteral("Helper"));
+    EXPECT_FALSE(pane->showAppButton()->isHidden());
+    grab(pane->view(), QStringLiteral("startup-details-with-show-application"));
+    pane->onShowAppPressed();
+    ASSERT_EQ(m_host->apps.size(), 1u);
+    EXPECT_TRUE(m_host->apps[0]->isLeftover()) << "a leftover is selected among the remains by the host";
+}
+
+} // namespace
+} // namespace purgo::test
