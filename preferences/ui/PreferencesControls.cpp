@@ -13,6 +13,7 @@
 #include "utilities/FileManagerUtils.h"
 #include "utilities/SystemUtilities.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 
@@ -62,7 +63,9 @@ QImage signImage(const QString &name, bool plus, int state)
     }, 22);
 }
 
-QImage revealImage(int state)
+} // namespace
+
+QImage revealInFinderImage(int state)
 {
     return imageOrDrawn(QStringLiteral("reveal_in_finder"), [state](QPainter &p) {
         p.setPen(Qt::NoPen);
@@ -74,7 +77,6 @@ QImage revealImage(int state)
     });
 }
 
-} // namespace
 
 void revealPathInFinder(const QString &path)
 {
@@ -231,7 +233,7 @@ PrefsTableCellView::PrefsTableCellView(QWidget *parent) : TableCellViewWithTrack
     textField->setToolTip(QString());
     auto *button = new HoverCustomButton(this);
     button->awakeFromNib();
-    button->setWithImage(revealImage(0), revealImage(1), revealImage(2));
+    button->setWithImage(revealInFinderImage(0), revealInFinderImage(1), revealInFinderImage(2));
     button->setFixedSize(16, 16);
     button->setToolTip(PreferencesWCLocalizable::skipListTableRevealInFinderButtonToolTip());
     button->setHidden(true);
@@ -347,6 +349,44 @@ void PrefsTableGroupRowView::drawRect(QPainter &painter, const QRectF &)
     const double side = -(1 + CommonComponentsDrawer::tableViewBorderOffset);
     CommonComponentsDrawer::drawSectionInRect(painter, QRectF(rect()), color(FigmaColor::bg_10), color(FigmaColor::pop_up_bg4),
                                               color(FigmaColor::stroke_1), EdgeInsets{0, side, 0, side}, 0);
+}
+
+void TableRowsSelection::set(QSet<int> rows)
+{
+    m_rows.clear();
+    for (const int row : rows) {
+        if (row >= 0 && m_selectable(row))
+            m_rows.insert(row);
+    }
+}
+
+void TableRowsSelection::tableSelected(int row)
+{
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    const bool extend = modifiers & (Qt::ControlModifier | Qt::MetaModifier | Qt::ShiftModifier);
+    QSet<int> rows = extend ? m_rows : QSet<int>{};
+    if (row >= 0) {
+        if (extend && rows.contains(row))
+            rows.remove(row);
+        else
+            rows.insert(row);
+    }
+    set(rows);
+}
+
+void TableRowsSelection::apply(TableView &table) const
+{
+    for (int row = 0; row < table.numberOfRows(); ++row) {
+        TableRowView *view = table.rowViewAtRow(row, false);
+        if (!view)
+            continue;
+        view->setSelected(m_rows.contains(row));
+        if (auto *plain = qobject_cast<PrefsTableRowView *>(view)) {
+            plain->setPreviousRowSelected(m_rows.contains(row - 1));
+            plain->setNextRowSelected(m_rows.contains(row + 1));
+        }
+        view->update();
+    }
 }
 
 } // namespace purgo

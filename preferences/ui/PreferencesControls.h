@@ -10,6 +10,9 @@
 #include "packages/common-controls/TextField.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -18,6 +21,9 @@ namespace purgo {
 
 /// Shows the item at `path` in the file manager.
 void revealPathInFinder(const QString &path);
+
+/// The reveal button's image in a state (0 normal, 1 hovered, 2 pressed).
+[[nodiscard]] QImage revealInFinderImage(int state);
 
 /// Whether the running system counts as macOS 15 or later (the cells' paddings depend on it).
 [[nodiscard]] bool preferencesSystemIs15OrLater();
@@ -224,6 +230,29 @@ class PrefsTableGroupRowView : public TableRowView
 public:
     using TableRowView::TableRowView;
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+};
+
+/// The selected rows of a preferences list: a click selects its row, a click with Ctrl, Cmd or
+/// Shift adds or drops it; rows the filter refuses are never selected. The table itself keeps only
+/// one row, so the row views are drawn from this set.
+class TableRowsSelection final
+{
+public:
+    using RowFilter = std::function<bool(int row)>;
+
+    explicit TableRowsSelection(RowFilter selectable) : m_selectable(std::move(selectable)) {}
+
+    [[nodiscard]] const QSet<int> &rows() const { return m_rows; }
+    void set(QSet<int> rows);
+    void clear() { m_rows.clear(); }
+    /// The table's selection moved to `row` (−1: none) with the keyboard's modifiers now.
+    void tableSelected(int row);
+    /// Gives the row views of `table` (the made ones) their selected and neighbour flags.
+    void apply(TableView &table) const;
+
+private:
+    RowFilter m_selectable;
+    QSet<int> m_rows;
 };
 
 } // namespace purgo
