@@ -65,8 +65,9 @@ PreferencesServices PreferencesServices::programDefaults()
     };
     s.monitorTrashFolderIsActive = [] { return MonitorTrashFolderSwitch::monitorTrashFolderIsActive(); };
     s.isMonitorActivated = [] { return MonitorTrashActivatorController::shared().isActivated(); };
-    s.setMonitorActivated = [](bool on, QWidget *window, MonitorTrashActivatorController::Completion completion) {
-        MonitorTrashActivatorController::shared().setActivated(on, window, true, std::move(completion));
+    s.setMonitorActivated = [](bool on, QWidget *window, bool showApplicationsAlert,
+                               MonitorTrashActivatorController::Completion completion) {
+        MonitorTrashActivatorController::shared().setActivated(on, window, showApplicationsAlert, std::move(completion));
     };
     s.changeHelperState = [](bool on, QWidget *window) {
         HelperLaunchManager::shared().changeHelperState(on, false, true, window);

@@ -45,7 +45,9 @@ struct PreferencesServices
     std::function<QString()> appName;
     std::function<bool()> monitorTrashFolderIsActive;
     std::function<bool()> isMonitorActivated;
-    std::function<void(bool on, QWidget *window, MonitorTrashActivatorController::Completion completion)> setMonitorActivated;
+    /// Switches the Trash monitor; `showApplicationsAlert` lets it offer the move into Applications.
+    std::function<void(bool on, QWidget *window, bool showApplicationsAlert, MonitorTrashActivatorController::Completion completion)>
+        setMonitorActivated;
     /// Switches the menu-bar helper with the move offer over `window`.
     std::function<void(bool on, QWidget *window)> changeHelperState;
     std::function<void()> removeAllRegisteredNotifications;

@@ -165,7 +165,7 @@ void PreferencesGeneralView::onMonitorTrashFolderButtonPressed()
         m_pMonitorTrashFolder->setOn(false);
     const bool on = m_pMonitorTrashFolder->isOn();
     const QPointer<PreferencesGeneralView> self(this);
-    services.setMonitorActivated(on, window(), [self](ActivationModificationResult result) {
+    services.setMonitorActivated(on, windowOf(this), true, [self](ActivationModificationResult result) {
         platform::onMain([self, result] {
             if (!self)
                 return;
