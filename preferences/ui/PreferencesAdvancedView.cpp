@@ -345,6 +345,7 @@ PreferencesAdvancedView::PreferencesAdvancedView(QWidget *parent) : NSViewWindow
     scrollView->viewport()->setAutoFillBackground(false);
     documentView = new PreferencesAdvancedDocumentView;
     scrollView->setWidget(documentView);
+    documentView->setAutoFillBackground(false);
     // The frame is as tall as the controls.
     scrollView->setMinimumHeight(documentView->sizeHint().height());
     layout->addWidget(scrollView);

@@ -14,6 +14,8 @@
 #include "utilities/SystemUtilities.h"
 
 #include <QtGui/QGuiApplication>
+
+#include <cmath>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 
@@ -133,6 +135,14 @@ void PreferencesCheckbox::setStyledTitle(const QString &title, const std::shared
     setTitle(title);
     setAttributedTitle(style->convertString(title));
     setAttributedAlternateTitle(style->convertString(title));
+}
+
+QSize PreferencesCheckbox::sizeHint() const
+{
+    QSize size = TQCheckboxButton::sizeHint();
+    if (const auto *padded = dynamic_cast<const ButtonCellWithPadding *>(cell()))
+        size.rwidth() += static_cast<int>(std::ceil(std::max(0.0, padded->textPaddingLeft))) + 4;
+    return size;
 }
 
 TQPreferencesRadioButton::TQPreferencesRadioButton(QWidget *parent) : Button(parent)

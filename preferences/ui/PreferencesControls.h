@@ -70,6 +70,9 @@ public:
     explicit PreferencesCheckbox(QWidget *parent = nullptr, std::unique_ptr<ButtonCellWithPadding> cell = {});
     /// The title in the check-box title style (both states).
     void setStyledTitle(const QString &title, const std::shared_ptr<MarkupStyleBridge> &style);
+    /// The base's size with room for the cell's title padding.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 /// A radio button whose title is styled and whose image follows its state ("radiobutton1" on,

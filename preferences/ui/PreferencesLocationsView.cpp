@@ -193,6 +193,7 @@ PreferencesLocationsView::PreferencesLocationsView(QWidget *parent, std::shared_
     outlineView = new LocationsOutlineView;
     outlineView->setIndentationPerLevel(5);
     scrollView->setWidget(outlineView);
+    outlineView->setAutoFillBackground(false); // the box's colour shows through
     boxLayout->addWidget(scrollView);
     column->addWidget(tableBackgroundBoxView);
 
@@ -219,7 +220,7 @@ PreferencesLocationsView::PreferencesLocationsView(QWidget *parent, std::shared_
                                                            FigmaTextStyle::popups_footnote101);
     description->setFont(monospacedFontFor(FigmaTextStyle::popups_footnote101), QStringLiteral("mono"));
     buttonsDescription->setAttributedStringValue(
-        description->convertString(MarkupStyleBridge::prepareString(PreferencesWCLocalizable::locationsButtonsDescriptionText())));
+        description->convertString(PreferencesWCLocalizable::locationsButtonsDescriptionText()));
     const auto title = MarkupStyleBridge::attributedString(FigmaColor::preferences_text_title, TextAlignment::left,
                                                            LineBreakMode::byTruncatingMiddle, std::nullopt, std::nullopt,
                                                            FigmaTextStyle::popups_subtitle102);
@@ -247,8 +248,8 @@ PreferencesLocationsView::PreferencesLocationsView(QWidget *parent, std::shared_
 PreferencesLocationsView::~PreferencesLocationsView()
 {
     manager()->removeListener(m_listener);
-    if (outlineView)
-        outlineView->setDataSource(nullptr);
+    // The outline asks its data source while it goes, so it goes while this view is whole.
+    delete scrollView.data();
 }
 
 std::shared_ptr<ScanLocationManager> PreferencesLocationsView::manager() const
@@ -447,9 +448,9 @@ bool PreferencesLocationsView::isItemExpandable(const OutlineView &, const Outli
 
 QWidget *PreferencesLocationsView::viewForItem(OutlineView &outline, int, const OutlineItem &item)
 {
-    auto *cell = qobject_cast<PreferencesLocationsCellView *>(outline.makeViewWithIdentifier(QStringLiteral("MainCell")));
-    if (!cell)
-        cell = new PreferencesLocationsCellView;
+    // A new cell per row: the lists are short, and cells kept for reuse would outlive a window
+    // that is going away.
+    auto *cell = new PreferencesLocationsCellView;
     const LocationsItemPtr entry = asItem(item);
     if (const auto group = std::dynamic_pointer_cast<LocationsGroup>(entry))
         cell->configure(*group, outline.isItemExpanded(item));

@@ -91,6 +91,7 @@ PreferencesSkipListView::PreferencesSkipListView(QWidget *parent)
     tableViewSkipList = new TableView;
     tableViewSkipList->setDelegate(this);
     m_scrollView->setWidget(tableViewSkipList);
+    tableViewSkipList->setAutoFillBackground(false); // the box's colour shows through
     m_scrollView->setFixedHeight(300);
     boxLayout->addWidget(m_scrollView);
     column->addWidget(box);
@@ -118,7 +119,7 @@ PreferencesSkipListView::PreferencesSkipListView(QWidget *parent)
                                                     FigmaTextStyle::popups_footnote101);
     hint->setFont(monospacedFontFor(FigmaTextStyle::popups_footnote101), QStringLiteral("mono"));
     instructionInTableFooterTextField->setAttributedStringValue(
-        hint->convertString(MarkupStyleBridge::prepareString(PreferencesWCLocalizable::skipListTableFooterHint())));
+        hint->convertString(PreferencesWCLocalizable::skipListTableFooterHint()));
     const auto title = MarkupStyleBridge::attributedString(FigmaColor::preferences_text_title, TextAlignment::left,
                                                            LineBreakMode::byTruncatingMiddle, std::nullopt, std::nullopt,
                                                            FigmaTextStyle::popups_subtitle102);
@@ -139,8 +140,8 @@ PreferencesSkipListView::PreferencesSkipListView(QWidget *parent)
 
 PreferencesSkipListView::~PreferencesSkipListView()
 {
-    if (tableViewSkipList)
-        tableViewSkipList->setDelegate(nullptr);
+    // The table asks its delegate while it goes, so it goes while this view is whole.
+    delete m_scrollView.data();
 }
 
 void PreferencesSkipListView::loadDefaultInformation()
@@ -407,28 +408,27 @@ int PreferencesSkipListView::numberOfRows(const TableView &) const
     return static_cast<int>(m_arrSkipList.size());
 }
 
-QWidget *PreferencesSkipListView::viewForCell(TableView &table, int, int row)
+QWidget *PreferencesSkipListView::viewForCell(TableView &, int, int row)
 {
     if (row < 0 || row >= m_arrSkipList.size())
         return nullptr;
     const SkipListRow &element = m_arrSkipList.at(row);
     if (const auto *title = std::get_if<QString>(&element)) {
-        auto *cell = qobject_cast<PrefsTableGroupCellView *>(table.makeViewWithIdentifier(QStringLiteral("GroupCell")));
-        if (!cell)
-            cell = new PrefsTableGroupCellView;
+        auto *cell = new PrefsTableGroupCellView;
         cell->configureWithString(*title);
         return cell;
     }
-    auto *cell = qobject_cast<PrefsTableCellView *>(table.makeViewWithIdentifier(QStringLiteral("MainCell")));
-    if (!cell)
-        cell = new PrefsTableCellView;
+    // A new cell per row: the lists are short, and cells kept for reuse would outlive a window
+    // that is going away.
+    auto *cell = new PrefsTableCellView;
     if (const auto *extension = std::get_if<std::shared_ptr<extensions::UserExtSkipItem>>(&element)) {
         const auto path = (*extension)->path();
         cell->configureWithWithName((*extension)->displayName(), path ? WorkspaceIcons::iconForFile(*path) : QImage(), path);
     } else if (const auto *remains = std::get_if<std::shared_ptr<const SkipLeftoverItem>>(&element)) {
         cell->configureWithWithName((*remains)->name(), namedImage(QStringLiteral("remains_item_icon")), std::nullopt);
     } else {
-        const QString path = matchablePath(element).value_or(std::get<std::shared_ptr<const UpdaterSkipItem>>(element)->path());
+        const auto listed = matchablePath(element);
+        const QString path = listed ? *listed : std::get<std::shared_ptr<const UpdaterSkipItem>>(element)->path();
         cell->configureWithWithName(path, WorkspaceIcons::iconForFile(path), path);
     }
     return cell;
