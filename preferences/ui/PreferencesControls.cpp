@@ -152,12 +152,19 @@ TQPreferencesRadioButton::TQPreferencesRadioButton(QWidget *parent) : Button(par
                                      MarkupStyleBridge::DefaultTag());
     ParagraphStyle paragraph;
     paragraph.firstLineHeadIndent = 8;
+    paragraph.lineBreakMode = LineBreakMode::byTruncatingTail;
     m_style->setParagraphStyle(paragraph, MarkupStyleBridge::DefaultTag());
     auto cell = std::make_unique<PreferencesRadioButtonCellsWithPaddings>();
     cell->awakeFromNib();
     setCell(std::move(cell));
     setImagePosition(ImagePosition::imageLeft);
     setImage(radioImage(false));
+}
+
+QSize TQPreferencesRadioButton::sizeHint() const
+{
+    // Room for the title's first-line indent.
+    return Button::sizeHint() + QSize(12, 0);
 }
 
 void TQPreferencesRadioButton::setState(int state)
@@ -197,6 +204,8 @@ void SettingsActionButton::awakeFromNib()
     HoverCustomButton::awakeFromNib();
     setImages({namedImage(QStringLiteral("pref_button")), namedImage(QStringLiteral("pref_button_hover")),
                namedImage(QStringLiteral("pref_button_cliked"))});
+    // The images are the button's face, behind its title.
+    setImagePosition(ImagePosition::imageOverlaps);
 }
 
 CustomButtonStyleModifierPtr SettingsActionButton::styleModifier() const

@@ -89,6 +89,8 @@ public:
     /// How often the attributed title was built (tests of the rebuild rules).
     [[nodiscard]] int titleBuilds() const { return m_titleBuilds; }
 
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
     void setState(int state) override;
     void setTitle(const QString &title) override;
     void setEnabled(bool enabled) override;

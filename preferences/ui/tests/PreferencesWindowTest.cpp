@@ -252,6 +252,7 @@ TEST_F(PreferencesWindowTest, EveryTabInLightAndDark)
         [](const QVariantList &) {}));
     m_updates->add(makeApp(QStringLiteral("/Applications/Player.app")));
 
+    presenter().setDiskAccessTabMaker({}); // the program's own Disk Access tab in the pictures
     auto applier = std::make_shared<PaletteAppearanceApplier>();
     AppAppearanceManager::shared().setApplier(applier);
     AppAppearanceManager::shared().setAnnouncer([](const QString &) {});
