@@ -10,6 +10,7 @@
 #include "platform/Bundle.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
+#include "preferences/AppAppearanceManager.h"
 #include "preferences/ApplicationSettings.h"
 #include "preferences/ShellDefaults.h"
 #include "tests/common/TestSupport.h"
@@ -33,6 +34,9 @@ void PreferencesFixture::SetUp()
     platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
     ShellDefaults::resetCachedValuesForTesting();
     UserDefaultsSettings::resetSharedStateForTesting();
+
+    // The appearance choice is kept in the root's application-group suite.
+    AppAppearanceManager::shared().setUserDefaults(UserDefaultsSettings::appGroupDefaults());
 
     auto skipList = SkipListManager::make({platform::UserDefaults::standard(), m_home});
     SkipListManager::setShared(skipList);
@@ -91,6 +95,7 @@ void PreferencesFixture::TearDown()
     }
     m_sheets.clear();
     PreferencesServices::set({});
+    AppAppearanceManager::shared().setUserDefaults(nullptr);
     SkipListManager::setShared(nullptr);
     SkipLeftoversManager::setShared(nullptr);
     extensions::ExtModelServices::setUserSkipList(nullptr);
