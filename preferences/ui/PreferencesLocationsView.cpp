@@ -347,14 +347,15 @@ void PreferencesLocationsView::removeLocation()
 
 void PreferencesLocationsView::removeSelectedLocations()
 {
-    bool removedAny = false;
+    // The manager's change notice reloads the rows, so the folders are taken first.
+    QStringList paths;
     for (const int row : m_selection.rows()) {
-        if (const auto path = std::dynamic_pointer_cast<LocationPath>(itemAtRow(row))) {
-            manager()->removeLocation(path->path());
-            removedAny = true;
-        }
+        if (const auto path = std::dynamic_pointer_cast<LocationPath>(itemAtRow(row)))
+            paths.append(path->path());
     }
-    if (removedAny) {
+    for (const QString &path : std::as_const(paths))
+        manager()->removeLocation(path);
+    if (!paths.isEmpty()) {
         m_selection.clear();
         reloadLocations();
     }

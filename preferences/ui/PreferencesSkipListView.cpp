@@ -320,8 +320,14 @@ void PreferencesSkipListView::onPressRemoveButton()
     const auto updates = services.updatesSkipList();
     QList<int> rows = m_selection.rows().values();
     std::sort(rows.begin(), rows.end());
+    // The stores announce each change at once and the list is rebuilt from them, so the selected
+    // entries are taken before the first change.
+    QList<SkipListRow> selected;
     for (const int row : std::as_const(rows)) {
-        const SkipListRow &element = m_arrSkipList.at(row);
+        if (row < m_arrSkipList.size())
+            selected.append(m_arrSkipList.at(row));
+    }
+    for (const SkipListRow &element : std::as_const(selected)) {
         if (const auto *item = std::get_if<std::shared_ptr<const SkipListItem>>(&element)) {
             if (m_skipListManager && m_skipListManager->contains((*item)->path())) {
                 if (operation)
