@@ -1,6 +1,7 @@
 #include "preferences/ui/PreferencesAdvancedView.h"
 
 #include "app/ui-kit/alerts/ColoredAlert.h"
+#include "app/ui-kit/style/DesignTextStyles.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "packages/cocoa/SystemAlert.h"
@@ -39,12 +40,16 @@ private:
 TQPopupButton *choiceButton(QWidget *parent)
 {
     auto *button = new TQPopupButton(parent);
-    button->setFixedSize(220, 26);
+    button->setFixedSize(250, 26);
     button->awakeFromNib();
     button->setBackgroundColor(color(FigmaColor::preferences_combobox_bg));
     button->setBorderColor(color(FigmaColor::preferences_combobox_stroke));
     button->setBorderWidth(1);
     button->setRadius(6);
+    // The shared pop-up look: the preferences' body text in the title colour.
+    QVariantMap attributes = textAttributes(FigmaTextStyle::preferences_body2);
+    attributes.insert(TextAttribute::foregroundColor, QVariant::fromValue(color(FigmaColor::preferences_text_title).resolved()));
+    button->setTitleAttributes(attributes);
     return button;
 }
 

@@ -202,10 +202,31 @@ void PreferencesTabbarBackgroundView::drawRect(QPainter &painter, const QRectF &
 void SettingsActionButton::awakeFromNib()
 {
     HoverCustomButton::awakeFromNib();
-    setImages({namedImage(QStringLiteral("pref_button")), namedImage(QStringLiteral("pref_button_hover")),
-               namedImage(QStringLiteral("pref_button_cliked"))});
-    // The images are the button's face, behind its title.
-    setImagePosition(ImagePosition::imageOverlaps);
+    m_faces = {namedImage(QStringLiteral("pref_button")), namedImage(QStringLiteral("pref_button_hover")),
+               namedImage(QStringLiteral("pref_button_cliked"))};
+    setImages(m_faces);
+    // The images are the button's face, stretched behind its title (drawn here, not by the cell).
+    setImagePosition(ImagePosition::noImage);
+}
+
+void SettingsActionButton::drawRect(QPainter &painter, const QRectF &dirtyRect)
+{
+    const QImage &face = isPressed() ? m_faces.alternativeImage : isHovered() ? m_faces.hoverImage : m_faces.image;
+    if (!face.isNull()) {
+        // A flat face: its colour in a rounded rectangle of the button's size.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(face.pixelColor(face.width() / 2, face.height() / 2));
+        painter.drawRoundedRect(QRectF(rect()), 7, 7);
+        painter.restore();
+    }
+    HoverCustomButton::drawRect(painter, dirtyRect);
+}
+
+QSize SettingsActionButton::sizeHint() const
+{
+    return HoverCustomButton::sizeHint() + QSize(32, 0);
 }
 
 CustomButtonStyleModifierPtr SettingsActionButton::styleModifier() const

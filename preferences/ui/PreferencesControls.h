@@ -123,6 +123,12 @@ public:
     using HoverCustomButton::HoverCustomButton;
     void awakeFromNib() override;
     [[nodiscard]] CustomButtonStyleModifierPtr styleModifier() const override;
+    /// The state's image stretched over the button as its face, the title over it.
+    void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+    [[nodiscard]] QSize sizeHint() const override;
+
+private:
+    ImagesSet m_faces;
 };
 
 /// A plain preferences button: baseline 2, colour 4F6BB3, indents 20.
