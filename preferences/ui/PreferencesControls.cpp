@@ -1,10 +1,12 @@
 #include "preferences/ui/PreferencesControls.h"
 
 #include "app/ui-kit/controls/ButtonStyleModifiers.h"
+#include "app/ui-kit/style/DesignTextStyles.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "app/ui-kit/views/CommonComponentsDrawer.h"
 #include "app/ui-kit/views/SmallViews.h"
+#include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/CustomButtonStyle.h"
 #include "packages/cocoa/ImageView.h"
 #include "packages/foundation/base/MacOSVersion.h"
@@ -18,6 +20,8 @@
 #include <cmath>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 namespace purgo {
 
@@ -389,6 +393,63 @@ void PrefsTableGroupRowView::drawRect(QPainter &painter, const QRectF &)
     const double side = -(1 + CommonComponentsDrawer::tableViewBorderOffset);
     CommonComponentsDrawer::drawSectionInRect(painter, QRectF(rect()), color(FigmaColor::bg_10), color(FigmaColor::pop_up_bg4),
                                               color(FigmaColor::stroke_1), EdgeInsets{0, side, 0, side}, 0);
+}
+
+PreferencesListFrame buildPreferencesListFrame(QWidget *pane, QWidget *table, const QString &titleText, const QString &hintText)
+{
+    PreferencesListFrame frame;
+    auto *column = new QVBoxLayout(pane);
+    column->setContentsMargins(40, 22, 40, 24);
+    column->setSpacing(10);
+    frame.title = new TQTextField(pane);
+    column->addWidget(frame.title);
+
+    frame.box = new BorderedView(pane);
+    frame.box->setFillColor(color(FigmaColor::bg_10));
+    frame.box->setBorderColor(color(FigmaColor::stroke_1));
+    frame.box->setBorderWidth(1);
+    frame.box->setCornerRadius(8);
+    auto *boxLayout = new QVBoxLayout(frame.box);
+    boxLayout->setContentsMargins(1, 1, 1, 1);
+    frame.scroll = new QScrollArea(frame.box);
+    frame.scroll->setFrameShape(QFrame::NoFrame);
+    frame.scroll->setWidgetResizable(true);
+    frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame.scroll->viewport()->setAutoFillBackground(false);
+    frame.scroll->setWidget(table);
+    table->setAutoFillBackground(false); // the box's colour shows through
+    frame.scroll->setFixedHeight(300);
+    boxLayout->addWidget(frame.scroll);
+    column->addWidget(frame.box);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    frame.plus = new PreferencesPlusCustomButton(pane);
+    frame.plus->awakeFromNib();
+    frame.plus->setFixedSize(22, 22);
+    frame.minus = new PreferencesMinusCustomButton(pane);
+    frame.minus->awakeFromNib();
+    frame.minus->setFixedSize(22, 22);
+    frame.minus->setEnabled(false);
+    frame.hint = new TQTextField(pane);
+    frame.hint->setPreferredMaxLayoutWidth(640);
+    buttons->addWidget(frame.plus, 0, Qt::AlignTop);
+    buttons->addWidget(frame.minus, 0, Qt::AlignTop);
+    buttons->addSpacing(10);
+    buttons->addWidget(frame.hint, 1, Qt::AlignTop);
+    column->addLayout(buttons);
+    column->addStretch(1);
+
+    auto hint = MarkupStyleBridge::attributedString(FigmaColor::preferences_text_category, TextAlignment::left,
+                                                    LineBreakMode::byWordWrapping, std::nullopt, std::nullopt,
+                                                    FigmaTextStyle::popups_footnote101);
+    hint->setFont(monospacedFontFor(FigmaTextStyle::popups_footnote101), QStringLiteral("mono"));
+    frame.hint->setAttributedStringValue(hint->convertString(hintText));
+    const auto title = MarkupStyleBridge::attributedString(FigmaColor::preferences_text_title, TextAlignment::left,
+                                                           LineBreakMode::byTruncatingMiddle, std::nullopt, std::nullopt,
+                                                           FigmaTextStyle::popups_subtitle102);
+    frame.title->setAttributedStringValue(title->convertString(titleText));
+    return frame;
 }
 
 void TableRowsSelection::set(QSet<int> rows)

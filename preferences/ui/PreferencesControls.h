@@ -243,6 +243,22 @@ public:
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 };
 
+/// The parts of a list tab: a title, the framed list in a scroll area, the plus and minus buttons
+/// and the hint beside them.
+struct PreferencesListFrame
+{
+    TQTextField *title = nullptr;
+    class BorderedView *box = nullptr;
+    class QScrollArea *scroll = nullptr;
+    PreferencesPlusCustomButton *plus = nullptr;
+    PreferencesMinusCustomButton *minus = nullptr;
+    TQTextField *hint = nullptr;
+};
+/// Lays a list tab out in `pane` around `table`: the title text in the title style, the hint text
+/// (its `mono` parts in the monospaced font) in the hint style; the minus button starts disabled.
+[[nodiscard]] PreferencesListFrame buildPreferencesListFrame(QWidget *pane, QWidget *table, const QString &titleText,
+                                                             const QString &hintText);
+
 /// The selected rows of a preferences list: a click selects its row, a click with Ctrl, Cmd or
 /// Shift adds or drops it; rows the filter refuses are never selected. The table itself keeps only
 /// one row, so the row views are drawn from this set.

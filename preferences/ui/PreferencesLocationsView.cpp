@@ -1,7 +1,6 @@
 #include "preferences/ui/PreferencesLocationsView.h"
 
 #include "app/ui-kit/alerts/ColoredAlert.h"
-#include "app/ui-kit/style/DesignTextStyles.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "apps/ScanLocationManager.h"
@@ -18,7 +17,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QVBoxLayout>
 
 namespace purgo {
 
@@ -171,60 +169,16 @@ PreferencesLocationsView::PreferencesLocationsView(QWidget *parent, std::shared_
       m_listBuilder(m_manager, std::move(homeDirectory)), m_selection([this](int row) { return itemAtRow(row) != nullptr; })
 {
     setObjectName(QStringLiteral("PreferencesLocationsView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(40, 22, 40, 24);
-    column->setSpacing(10);
-    tableTitle = new TQTextField(this);
-    column->addWidget(tableTitle);
-
-    tableBackgroundBoxView = new BorderedView(this);
-    tableBackgroundBoxView->setFillColor(color(FigmaColor::bg_10));
-    tableBackgroundBoxView->setBorderColor(color(FigmaColor::stroke_1));
-    tableBackgroundBoxView->setBorderWidth(1);
-    tableBackgroundBoxView->setCornerRadius(8);
-    auto *boxLayout = new QVBoxLayout(tableBackgroundBoxView);
-    boxLayout->setContentsMargins(1, 1, 1, 1);
-    scrollView = new QScrollArea(tableBackgroundBoxView);
-    scrollView->setFrameShape(QFrame::NoFrame);
-    scrollView->setWidgetResizable(true);
-    scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollView->viewport()->setAutoFillBackground(false);
-    scrollView->setFixedHeight(300);
     outlineView = new LocationsOutlineView;
     outlineView->setIndentationPerLevel(5);
-    scrollView->setWidget(outlineView);
-    outlineView->setAutoFillBackground(false); // the box's colour shows through
-    boxLayout->addWidget(scrollView);
-    column->addWidget(tableBackgroundBoxView);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    addButton = new PreferencesPlusCustomButton(this);
-    addButton->awakeFromNib();
-    addButton->setFixedSize(22, 22);
-    minusButton = new PreferencesMinusCustomButton(this);
-    minusButton->awakeFromNib();
-    minusButton->setFixedSize(22, 22);
-    buttonsDescription = new TQTextField(this);
-    buttonsDescription->setPreferredMaxLayoutWidth(640);
-    buttons->addWidget(addButton, 0, Qt::AlignTop);
-    buttons->addWidget(minusButton, 0, Qt::AlignTop);
-    buttons->addSpacing(10);
-    buttons->addWidget(buttonsDescription, 1, Qt::AlignTop);
-    column->addLayout(buttons);
-    column->addStretch(1);
-
-    minusButton->setEnabled(false);
-    auto description = MarkupStyleBridge::attributedString(FigmaColor::preferences_text_category, TextAlignment::left,
-                                                           LineBreakMode::byWordWrapping, std::nullopt, std::nullopt,
-                                                           FigmaTextStyle::popups_footnote101);
-    description->setFont(monospacedFontFor(FigmaTextStyle::popups_footnote101), QStringLiteral("mono"));
-    buttonsDescription->setAttributedStringValue(
-        description->convertString(PreferencesWCLocalizable::locationsButtonsDescriptionText()));
-    const auto title = MarkupStyleBridge::attributedString(FigmaColor::preferences_text_title, TextAlignment::left,
-                                                           LineBreakMode::byTruncatingMiddle, std::nullopt, std::nullopt,
-                                                           FigmaTextStyle::popups_subtitle102);
-    tableTitle->setAttributedStringValue(title->convertString(PreferencesWCLocalizable::locationsTableTitle()));
+    const PreferencesListFrame frame = buildPreferencesListFrame(this, outlineView, PreferencesWCLocalizable::locationsTableTitle(),
+                                                                 PreferencesWCLocalizable::locationsButtonsDescriptionText());
+    tableTitle = frame.title;
+    tableBackgroundBoxView = frame.box;
+    scrollView = frame.scroll;
+    addButton = frame.plus;
+    minusButton = frame.minus;
+    buttonsDescription = frame.hint;
     addButton->setAccessibleName(PreferencesWCLocalizable::addLocationAccessibilityLabel());
     minusButton->setAccessibleName(PreferencesWCLocalizable::removeLocationAccessibilityLabel());
 

@@ -1,9 +1,6 @@
 #include "preferences/ui/PreferencesSkipListView.h"
 
 #include "app/texts/AppModelLocalizable.h"
-#include "app/ui-kit/style/DesignTextStyles.h"
-#include "app/ui-kit/style/FigmaColor.h"
-#include "app/ui-kit/style/FigmaTextStyle.h"
 #include "app/ui-kit/views/LayoutHelpers.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/list/AppsSearch.h"
@@ -15,7 +12,6 @@
 #include "kb/domains/SkipLeftovers.h"
 #include "kb/domains/SkipListItem.h"
 #include "kb/domains/SkipListManager.h"
-#include "packages/cocoa/ColoredViews.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 #include "preferences/PreferencesWCLocalizable.h"
@@ -32,10 +28,8 @@
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QVBoxLayout>
 
 namespace purgo {
 
@@ -69,61 +63,15 @@ PreferencesSkipListView::PreferencesSkipListView(QWidget *parent)
     setObjectName(QStringLiteral("PreferencesSkipListView"));
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(40, 22, 40, 24);
-    column->setSpacing(10);
-
-    tableTitle = new TQTextField(this);
-    column->addWidget(tableTitle);
-
-    auto *box = new BorderedView(this);
-    box->setFillColor(color(FigmaColor::bg_10));
-    box->setBorderColor(color(FigmaColor::stroke_1));
-    box->setBorderWidth(1);
-    box->setCornerRadius(8);
-    auto *boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(1, 1, 1, 1);
-    m_scrollView = new QScrollArea(box);
-    m_scrollView->setFrameShape(QFrame::NoFrame);
-    m_scrollView->setWidgetResizable(true);
-    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollView->viewport()->setAutoFillBackground(false);
     tableViewSkipList = new TableView;
     tableViewSkipList->setDelegate(this);
-    m_scrollView->setWidget(tableViewSkipList);
-    tableViewSkipList->setAutoFillBackground(false); // the box's colour shows through
-    m_scrollView->setFixedHeight(300);
-    boxLayout->addWidget(m_scrollView);
-    column->addWidget(box);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    addButton = new PreferencesPlusCustomButton(this);
-    addButton->awakeFromNib();
-    addButton->setFixedSize(22, 22);
-    m_removeButton = new PreferencesMinusCustomButton(this);
-    m_removeButton->awakeFromNib();
-    m_removeButton->setFixedSize(22, 22);
-    instructionInTableFooterTextField = new TQTextField(this);
-    instructionInTableFooterTextField->setPreferredMaxLayoutWidth(640);
-    buttons->addWidget(addButton, 0, Qt::AlignTop);
-    buttons->addWidget(m_removeButton, 0, Qt::AlignTop);
-    buttons->addSpacing(10);
-    buttons->addWidget(instructionInTableFooterTextField, 1, Qt::AlignTop);
-    column->addLayout(buttons);
-    column->addStretch(1);
-
-    // The footer hint: the "+" and "-" signs in the monospaced font.
-    auto hint = MarkupStyleBridge::attributedString(FigmaColor::preferences_text_category, TextAlignment::left,
-                                                    LineBreakMode::byWordWrapping, std::nullopt, std::nullopt,
-                                                    FigmaTextStyle::popups_footnote101);
-    hint->setFont(monospacedFontFor(FigmaTextStyle::popups_footnote101), QStringLiteral("mono"));
-    instructionInTableFooterTextField->setAttributedStringValue(
-        hint->convertString(PreferencesWCLocalizable::skipListTableFooterHint()));
-    const auto title = MarkupStyleBridge::attributedString(FigmaColor::preferences_text_title, TextAlignment::left,
-                                                           LineBreakMode::byTruncatingMiddle, std::nullopt, std::nullopt,
-                                                           FigmaTextStyle::popups_subtitle102);
-    tableTitle->setAttributedStringValue(title->convertString(PreferencesWCLocalizable::skipListTableTitle()));
+    const PreferencesListFrame frame = buildPreferencesListFrame(this, tableViewSkipList, PreferencesWCLocalizable::skipListTableTitle(),
+                                                                 PreferencesWCLocalizable::skipListTableFooterHint());
+    tableTitle = frame.title;
+    m_scrollView = frame.scroll;
+    addButton = frame.plus;
+    m_removeButton = frame.minus;
+    instructionInTableFooterTextField = frame.hint;
     addButton->setAccessibleName(PreferencesWCLocalizable::addToSkipListAccessibilityLabel());
     m_removeButton->setAccessibleName(PreferencesWCLocalizable::removeFromSkipListAccessibilityLabel());
 
@@ -135,7 +83,6 @@ PreferencesSkipListView::PreferencesSkipListView(QWidget *parent)
         updateRemoveButton();
     });
     connect(m_scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { applySelection(); });
-    m_removeButton->setEnabled(false);
 }
 
 PreferencesSkipListView::~PreferencesSkipListView()

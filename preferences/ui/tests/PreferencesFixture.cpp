@@ -85,10 +85,21 @@ void PreferencesFixture::SetUp()
     s.appsListManager = [this] { return m_appsList(); };
     s.removeCachedDependencyItemsUnder = [this](const QString &path) { m_calls.append(QStringLiteral("drop cached ") + path); };
     PreferencesServices::set(std::move(s));
+
+    m_host = std::make_unique<QWidget>();
+    m_host->resize(884, 600);
+    m_host->show();
+    m_observer = platform::NotificationCenter::defaultCenter().addObserver({}, {}, [this](const platform::Notification &n) {
+        m_posted.append(n.name);
+    });
+    AppAppearanceManager::shared().setAnnouncer([this](const QString &name) { m_posted.append(name); });
 }
 
 void PreferencesFixture::TearDown()
 {
+    m_observer.reset();
+    m_host.reset();
+    AppAppearanceManager::shared().setAnnouncer({});
     for (const Sheet &sheet : std::as_const(m_sheets)) {
         if (sheet.alert)
             sheet.alert->hide();

@@ -3,11 +3,13 @@
 #include "preferences/ui/PreferencesServices.h"
 
 #include "packages/cocoa/SystemAlert.h"
+#include "platform/NotificationCenter.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,17 @@ protected:
     [[nodiscard]] std::shared_ptr<extensions::ExtManager> extManager();
     /// Saves `image` as build/artefacts/preferences/<name>.png; its path.
     static QString saveArtefact(const QImage &image, const QString &name);
+    /// `view` placed in the test's shown window.
+    template<typename T>
+    T *hosted(T *view)
+    {
+        view->setParent(m_host.get());
+        view->resize(884, 520);
+        view->show();
+        return view;
+    }
+    /// How often a notification of that name was posted in the process since set-up.
+    [[nodiscard]] qsizetype posted(const QString &name) const { return m_posted.count(name); }
 
     QTemporaryDir m_dir;
     QString m_root;
@@ -75,6 +88,9 @@ protected:
     std::shared_ptr<UpdatesSkipListImpl> m_updates;
     std::shared_ptr<extensions::ExtManager> m_extManager;
     std::function<std::shared_ptr<class AppsListManager>()> m_appsList = [] { return nullptr; };
+    std::unique_ptr<QWidget> m_host;
+    platform::ObserverToken m_observer;
+    QStringList m_posted;
 };
 
 } // namespace test

@@ -28,30 +28,6 @@ namespace {
 class PreferencesListsTest : public test::PreferencesFixture
 {
 protected:
-    void SetUp() override
-    {
-        PreferencesFixture::SetUp();
-        m_host = std::make_unique<QWidget>();
-        m_host->resize(884, 600);
-        m_host->show();
-        m_observer = platform::NotificationCenter::defaultCenter().addObserver({}, {}, [this](const platform::Notification &n) {
-            m_posted.append(n.name);
-        });
-    }
-    void TearDown() override
-    {
-        m_observer.reset();
-        m_host.reset();
-        PreferencesFixture::TearDown();
-    }
-    template<typename T>
-    T *hosted(T *view)
-    {
-        view->setParent(m_host.get());
-        view->resize(884, 520);
-        view->show();
-        return view;
-    }
     PreferencesSkipListView *skipPane()
     {
         auto *pane = hosted(new PreferencesSkipListView);
@@ -102,10 +78,6 @@ protected:
         env.skippedFolders = [] { return QStringList(); };
         return ScanLocationManager::make(env);
     }
-
-    std::unique_ptr<QWidget> m_host;
-    platform::ObserverToken m_observer;
-    QStringList m_posted;
 };
 
 // ---- Skip List

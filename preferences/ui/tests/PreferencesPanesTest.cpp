@@ -27,38 +27,6 @@ namespace {
 
 class PreferencesPanesTest : public test::PreferencesFixture
 {
-protected:
-    void SetUp() override
-    {
-        PreferencesFixture::SetUp();
-        m_host = std::make_unique<QWidget>();
-        m_host->resize(884, 600);
-        m_host->show();
-        m_observer = platform::NotificationCenter::defaultCenter().addObserver({}, {}, [this](const platform::Notification &n) {
-            m_posted.append(n.name);
-        });
-        AppAppearanceManager::shared().setAnnouncer([this](const QString &name) { m_posted.append(name); });
-    }
-    void TearDown() override
-    {
-        m_observer.reset();
-        m_host.reset();
-        AppAppearanceManager::shared().setAnnouncer({});
-        PreferencesFixture::TearDown();
-    }
-    /// `view` placed in a shown window.
-    template<typename T>
-    T *hosted(T *view)
-    {
-        view->setParent(m_host.get());
-        view->show();
-        return view;
-    }
-    [[nodiscard]] qsizetype posted(const QString &name) const { return m_posted.count(name); }
-
-    std::unique_ptr<QWidget> m_host;
-    platform::ObserverToken m_observer;
-    QStringList m_posted;
 };
 
 // ---- General
