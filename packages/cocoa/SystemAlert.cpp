@@ -133,6 +133,16 @@ QPushButton *SystemAlert::addButton(const QString &title, ModalResponse response
     return button;
 }
 
+void SystemAlert::setReturnButtonIndex(std::optional<qsizetype> index)
+{
+    m_returnButtonIndex = index;
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        const bool isReturnButton = index && *index == i;
+        m_buttons[i]->setDefault(isReturnButton);
+        m_buttons[i]->setAutoDefault(isReturnButton);
+    }
+}
+
 void SystemAlert::buttonPressed(qsizetype index)
 {
     done(int(m_responses.value(index, ModalResponseCode::cancel)));
@@ -158,8 +168,8 @@ void SystemAlert::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!m_buttons.isEmpty())
-            buttonPressed(0);
+        if (m_returnButtonIndex && *m_returnButtonIndex >= 0 && *m_returnButtonIndex < m_buttons.size())
+            buttonPressed(*m_returnButtonIndex);
         event->accept();
         return;
     case Qt::Key_Escape:

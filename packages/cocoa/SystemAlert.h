@@ -62,6 +62,9 @@ public:
 
     /// The button Escape presses; none (the default) means the button titled "Cancel", if any.
     void setEscapeButtonIndex(std::optional<qsizetype> index) { m_escapeButtonIndex = index; }
+    /// The button Return presses: the first one unless changed; none leaves Return unanswered
+    /// (a button without a key equivalent).
+    void setReturnButtonIndex(std::optional<qsizetype> index);
 
     /// A view shown between the informative text and the buttons (the alert takes it; none
     /// removes the current one).
@@ -109,6 +112,7 @@ private:
     QList<QPushButton *> m_buttons;
     QList<ModalResponse> m_responses;
     std::optional<qsizetype> m_escapeButtonIndex;
+    std::optional<qsizetype> m_returnButtonIndex = 0;
     bool m_showsSuppressionButton = false;
     bool m_contentLayerBacked = false;
     std::optional<QString> m_appearanceName;

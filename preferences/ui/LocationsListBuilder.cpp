@@ -1,0 +1,67 @@
+#include "preferences/ui/LocationsListBuilder.h"
+
+#include "app/ui-kit/views/SmallViews.h"
+#include "apps/ScanLocationManager.h"
+#include "leftovers/files/PathsGenerator.h"
+#include "preferences/PreferencesWCLocalizable.h"
+#include "utilities/WorkspaceIcons.h"
+
+namespace purgo {
+
+LocationPath::LocationPath(QString path, const QString &homeDirectory)
+    : m_icon(WorkspaceIcons::iconForFile(path)), m_name(abbreviatedName(path, homeDirectory)), m_path(std::move(path))
+{
+}
+
+QString LocationPath::abbreviatedName(const QString &path, const QString &homeDirectory)
+{
+    if (homeDirectory.isEmpty() || homeDirectory == QStringLiteral("/") || !path.startsWith(homeDirectory))
+        return path;
+    if (path.size() == homeDirectory.size())
+        return QStringLiteral("~");
+    if (path.at(homeDirectory.size()) == QLatin1Char('/'))
+        return QLatin1Char('~') + path.mid(homeDirectory.size());
+    return path;
+}
+
+LocationsGroup::LocationsGroup(QString title, QList<LocationsItemPtr> children)
+    : m_icon(namedImage(QStringLiteral("auto_folder"))), m_name(std::move(title)), m_children(std::move(children))
+{
+}
+
+LocationsListBuilder::LocationsListBuilder(std::shared_ptr<ScanLocationManager> manager, std::function<QString()> homeDirectory)
+    : m_manager(std::move(manager)), m_homeDirectory(std::move(homeDirectory)),
+      m_group(std::make_shared<LocationsGroup>(PreferencesWCLocalizable::automaticallyAddedPathsGroupTitle(),
+                                               QList<LocationsItemPtr>{}))
+{
+    if (!m_homeDirectory)
+        m_homeDirectory = [] { return PathsGenerator().getHomeDirectory(); };
+}
+
+QList<LocationsItemPtr> LocationsListBuilder::buildItems() const
+{
+    const auto manager = m_manager ? m_manager : ScanLocationManager::shared();
+    const QString home = m_homeDirectory();
+    QList<LocationsItemPtr> topLevel;
+    QList<LocationsItemPtr> grouped;
+    for (const QString &path : manager->getLocations()) {
+        auto item = std::make_shared<LocationPath>(path, home);
+        switch (manager->sourceForLocation(path)) {
+        case ScanLocationSource::defaultPath:
+        case ScanLocationSource::user:
+            topLevel.append(item);
+            break;
+        case ScanLocationSource::activeApp:
+        case ScanLocationSource::searchInPath:
+            grouped.append(item);
+            break;
+        }
+    }
+    if (!grouped.isEmpty()) {
+        m_group->setChildren(grouped);
+        topLevel.append(m_group);
+    }
+    return topLevel;
+}
+
+} // namespace purgo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/shell/ui/HelperLaunchManager.h"
+#include "app/ui-kit/views/SmallViews.h"
+#include "packages/cocoa/ColoredViews.h"
+#include "packages/common-controls/TextField.h"
+#include "packages/common-controls/windows/IconToolBar.h"
+#include "packages/common-controls/windows/PreferencesWindow.h"
+#include "preferences/ui/PreferencesControls.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+
+namespace purgo {
+
+/// The Helper tab: one check box that switches the menu-bar helper on or off (stored for the next
+/// start and applied at once through the helper-launch manager), with pictures of the helper.
+/// The check box is disabled while the manager starts or stops the helper. GUI thread.
+class PreferencesHelperTabView : public NSViewWindowNotDraggable,
+                                 public PreferencesViewProtocol,
+                                 public HeightRestoreIdentifiable
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PreferencesHelperTabView)
+
+public:
+    explicit PreferencesHelperTabView(QWidget *parent = nullptr);
+    ~PreferencesHelperTabView() override;
+
+    QPointer<PreferencesCheckbox> helperCheckbox;
+    QPointer<TQTextField> helperCheckboxDescription;
+    QPointer<ColoredView> menuBarView;
+    QPointer<QWidget> menuBarItemsImageView;
+    QPointer<QWidget> menuBarHelperImageView;
+    QPointer<QWidget> helperWindowImageView;
+
+    void awakeFromNib() override;
+    void loadDefaultInformation() override { updateHelperCheckbox(); }
+    void updateData() override { updateHelperCheckbox(); }
+    [[nodiscard]] bool isHeightResizable() const override { return false; }
+    [[nodiscard]] QString HeightRestoreIdentifier() const override { return QStringLiteral("PreferencesHelperTabView"); }
+
+    void helperCheckboxPressed();
+    void helperWillStart();
+    void helperWillStop();
+    void helperDidStop(bool success);
+    void helperDidStart(bool success);
+
+    void updateHelperCheckbox();
+    void updateHelperCheckboxImages();
+
+private:
+    class Delegate;
+    std::shared_ptr<Delegate> m_delegate;
+};
+
+} // namespace purgo
