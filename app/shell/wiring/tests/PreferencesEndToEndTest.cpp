@@ -106,7 +106,20 @@ TEST(PreferencesEndToEndTest, SkipListLocationsAndResetOnTheScannedList)
     ASSERT_TRUE(rescanUntilFinished(kScanPatienceMs));
     const QStringList before = listedBundles();
     ASSERT_FALSE(before.isEmpty());
-    const QString skipped = before.first();
+    // An application with a privileged helper: its bundle shares the executables group with the
+    // helper, so the group stays when the bundle leaves it. Chosen by the tree, not by the list's
+    // order, which follows the sizes as they come in.
+    QString skipped;
+    for (const demo::DemoApp &app : tree.apps) {
+        const bool privilegedHelper = std::any_of(app.serviceFiles.cbegin(), app.serviceFiles.cend(), [](const QString &path) {
+            return path.contains(QStringLiteral("/Library/PrivilegedHelperTools/"));
+        });
+        if (app.installed && privilegedHelper && app.suite.isEmpty() && app.knowledgeBaseGroup.isEmpty() && before.contains(app.appPath)) {
+            skipped = app.appPath;
+            break;
+        }
+    }
+    ASSERT_FALSE(skipped.isEmpty()) << "the demo tree has a listed application with a privileged helper";
 
     // Skip List: the application's row goes and comes back.
     TQPreferencesPresenter::shared().showPreferences(2);
@@ -114,7 +127,11 @@ TEST(PreferencesEndToEndTest, SkipListLocationsAndResetOnTheScannedList)
     ASSERT_TRUE(skipList);
     skipList->addPathesArrayToSkipList({skipped});
     EXPECT_TRUE(SkipListManager::shared()->contains(skipped));
-    EXPECT_TRUE(spinUntil([&] { return !listedBundles().contains(skipped); }, 20000)) << "still listed";
+    // The row goes at once; the entry is then taken back without a turn of the event loop, while
+    // the group's release of the bundle still waits on the main queue (as when both changes wait
+    // for a scan to end and then run together).
+    if (listedBundles().contains(skipped))
+        EXPECT_TRUE(spinUntil([&] { return !listedBundles().contains(skipped); }, 20000)) << "still listed";
     const qsizetype row = skipList->pathIndexInList(skipped, false);
     ASSERT_NE(row, PreferencesSkipListView::NotFound);
     skipList->selectRowIndexes({static_cast<int>(row)});
