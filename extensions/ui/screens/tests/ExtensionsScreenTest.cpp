@@ -11,7 +11,9 @@
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/EventHandleViews.h"
+#include "extensions/browsers/BrowserItems.h"
 #include "extensions/manager/ExtManager.h"
+#include "extensions/scanners/StartupItems.h"
 #include "extensions/ui/screens/tests/ScreenTestSupport.h"
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
@@ -443,6 +445,61 @@ TEST_F(ExtensionItemCellTest, SizePollingBadgeAndHoverButtonsPerItem)
     cell.setExtensionItem(pathless, false);
     EXPECT_TRUE(cell.checkBoxButton()->isHidden());
     EXPECT_FALSE(cell.infoButton()->isHidden());
+}
+
+TEST_F(ExtensionItemCellTest, RevealPathsPerKindUncountedSizeAndTheBadgeClick)
+{
+    // A login item inside an application reveals the application, a Safari extension inside one
+    // its application, any other item its own file.
+    const auto startup = GenericExtGroup::create(ExtGroupStartupItems, std::nullopt);
+    const QString application = existingFile(QStringLiteral("Tool.app/Contents/Info.plist")).section(QLatin1Char('/'), 0, -3);
+    const QString helper = existingFile(QStringLiteral("Tool.app/Contents/Library/LoginItems/Tool Helper.app/Contents/Info.plist"))
+                               .section(QLatin1Char('/'), 0, -3);
+    const auto login = std::make_shared<LoginItemExtItem>(startup);
+    login->initSandboxed(true, application, helper, true);
+    const auto browsers = GenericExtGroup::create(ExtGroupBrowserPlugins, std::nullopt);
+    const auto safari = BrowserPluginExtItem::makeItem<SafariAppPluginExtItem>(
+        browsers, helper + QStringLiteral("/Contents/PlugIns/Blocker.appex"), application, QString(), QStringLiteral("Blocker"));
+    browsers->addItem(safari);
+    const auto widget = item(GenericExtGroup::create(ExtGroupWidgets, std::nullopt), QStringLiteral("Clock"));
+    const struct
+    {
+        const char *name;
+        GenericExtItemPtr item;
+        QString revealed;
+    } rows[] = {
+        {"login item inside an application", login, application},
+        {"Safari extension inside an application", safari, application},
+        {"widget", widget, *widget->executablePath()},
+    };
+    AppDepExtensionsCellView cell;
+    cell.resize(560, 50);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        revealed.clear();
+        cell.setExtensionItem(row.item, false);
+        cell.mouseEntered(cell.createEventWithType(8));
+        cell.secondUserActionButtonPressed();
+        EXPECT_EQ(revealed, QStringList{row.revealed});
+        cell.firstUserActionButtonPressed(); // the wheel of an item that is no pane does nothing
+        EXPECT_EQ(revealed.size(), 1);
+    }
+
+    // A size that is not counted: "-".
+    cell.setExtensionItem(safari, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cell.sizeLabel()->isHidden(); }, 5000));
+    EXPECT_EQ(cell.sizeLabel()->stringValue(), QStringLiteral("-"));
+
+    // A click on the "New" badge hides it and clears the mark; a hidden badge changes nothing.
+    widget->setIsNewest(true);
+    cell.setExtensionItem(widget, false);
+    ASSERT_FALSE(cell.newestItemBadge()->isHidden());
+    cell.newestBadgeClick();
+    EXPECT_TRUE(cell.newestItemBadge()->isHidden());
+    EXPECT_FALSE(widget->isNewest());
+    widget->setIsNewest(true);
+    cell.newestBadgeClick();
+    EXPECT_TRUE(widget->isNewest()) << "the badge was not shown";
 }
 
 } // namespace
