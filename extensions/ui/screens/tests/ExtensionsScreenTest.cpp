@@ -11,6 +11,7 @@
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/EventHandleViews.h"
+#include "app/ui-kit/views/LayoutHelpers.h"
 #include "extensions/browsers/BrowserItems.h"
 #include "extensions/manager/ExtManager.h"
 #include "extensions/scanners/StartupItems.h"
@@ -360,6 +361,55 @@ TEST_F(ExtensionsScreenTest, TheDiskAccessPanelShowsForTheBrowserGroupWithoutAcc
     m_granted = true;
     m_pane->updateWithGroup(group(ExtGroupBrowserPlugins));
     EXPECT_TRUE(m_pane->fullDiskAccessPanel()->isHidden());
+
+    // The sheet closed with access granted: Safari's extensions are looked for, and the first one
+    // found is selected.
+    const QString safari = m_home + QStringLiteral("/Library/Safari/Extensions");
+    purgo::test::writeFile(safari + QStringLiteral("/Clip.safariextz"), "xar");
+    ASSERT_TRUE(platform::PropertyList::writeFile(
+                    safari + QStringLiteral("/Extensions.plist"),
+                    QVariantMap{{QStringLiteral("Installed Extensions"),
+                                 QVariantList{QVariantMap{{QStringLiteral("Archive File Name"), QStringLiteral("Clip.safariextz")},
+                                                          {QStringLiteral("Bundle Identifier"), QStringLiteral("com.clip")}}}}},
+                    platform::PropertyList::Format::Binary)
+                    .ok());
+    m_pane->grantAccessWindowClosed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pane->outlineView()->selectedRow() >= 0; }, 10000)) << "nothing selected";
+    const auto selected = m_pane->nodeAtRow(m_pane->outlineView()->selectedRow());
+    ASSERT_TRUE(selected && selected->kind == ExtOutlineNode::Kind::item);
+    EXPECT_EQ(selected->item->name(), QStringLiteral("Clip"));
+}
+
+TEST_F(ExtensionsScreenTest, AReSortKeepsTheSelectionAndScrollsToItOnlyWhenItWasVisible)
+{
+    for (int i = 0; i < 30; ++i)
+        add(ExtGroupWidgets, QStringLiteral("w%1").arg(i, 2, 10, QLatin1Char('0')));
+    makeList();
+    const auto widgets = group(ExtGroupWidgets);
+    widgets->setSortType(ExtSortNameAscending);
+    m_pane->updateWithGroup(widgets);
+    const auto first = m_pane->nodeAtRow(0)->item;
+    const auto rowVisible = [this](int row) { return m_pane->outlineView()->visibleRect().intersects(m_pane->outlineView()->rectOfRow(row)); };
+
+    // Visible before: followed to its new place at the bottom.
+    m_pane->outlineView()->selectRow(0);
+    ASSERT_TRUE(rowVisible(0));
+    widgets->setSortType(ExtSortNameDescending);
+    m_pane->applySorting();
+    const int moved = m_pane->rowOfItem(first);
+    EXPECT_EQ(m_pane->outlineView()->selectedRow(), moved);
+    EXPECT_GT(moved, 20);
+    EXPECT_TRUE(rowVisible(moved)) << "scrolled to the selection";
+
+    // Not visible before: still selected, the scroll position stays.
+    scrollToTopRow(*m_pane->outlineView(), 0);
+    processEvents();
+    ASSERT_FALSE(rowVisible(moved));
+    const QRectF before = m_pane->outlineView()->visibleRect();
+    widgets->setSortType(ExtSortNameAscending);
+    m_pane->applySorting();
+    EXPECT_EQ(m_pane->outlineView()->selectedRow(), m_pane->rowOfItem(first));
+    EXPECT_EQ(m_pane->outlineView()->visibleRect(), before) << "no scrolling";
 }
 
 TEST_F(ExtensionsScreenTest, FilledPaneWithSectionsAndFilesInLightAndDark)
