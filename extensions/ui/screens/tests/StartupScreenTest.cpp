@@ -9,6 +9,9 @@
 #include "app/texts/StartupItemsLocalizable.h"
 #include "app/ui-kit/controls/Switch.h"
 #include "app/ui-kit/views/DrawnViews.h"
+#include "app/main-window/controls/SegmentController.h"
+#include "extensions/model/ExtModelServices.h"
+#include "extensions/model/UserExtSkipList.h"
 #include "extensions/ui/LoginItemPopover.h"
 #include "extensions/ui/screens/tests/FakeStartupItemController.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
@@ -275,12 +278,16 @@ TEST_F(StartupScreenTest, ThePopoverFollowsAUserSwitchOfAnApplicationLoginItemOn
         StartupItemsExtGroupItemKind kind;
         bool takesEffect;
         bool popover;
+        bool byUser = true;
     };
     const std::vector<Row> rows{
         {"application login item on 14", "14.2", StartupItemsExtGroupItemKind::applicationLoginItem, true, true},
+        {"on 13 as well", "13.0", StartupItemsExtGroupItemKind::applicationLoginItem, true, true},
         {"on 12 never", "12.7", StartupItemsExtGroupItemKind::applicationLoginItem, true, false},
         {"a launch agent never", "14.2", StartupItemsExtGroupItemKind::launchAgent, true, false},
+        {"a session login item never", "14.2", StartupItemsExtGroupItemKind::userLoginItem, true, false},
         {"a switch that failed", "14.2", StartupItemsExtGroupItemKind::applicationLoginItem, false, false},
+        {"a change the user did not make here", "14.2", StartupItemsExtGroupItemKind::applicationLoginItem, true, false, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -294,7 +301,7 @@ TEST_F(StartupScreenTest, ThePopoverFollowsAUserSwitchOfAnApplicationLoginItemOn
         m_screen->performBottomBarAction();
         if (row.takesEffect) {
             item->enabledValue = false;
-            item->changedByUser = true;
+            item->changedByUser = row.byUser;
         }
         item->notify();
         processEvents();
@@ -317,6 +324,68 @@ TEST_F(StartupScreenTest, EmptyStatesNameTheFilterAndTheSkipList)
     add(QStringLiteral("Agent"));
     m_screen->applyFilter(true);
     EXPECT_EQ(m_screen->buildRightPanelDescriptionLabel().value_or(QString()), StartupItemsLocalizable::selectStarttupItemFromList());
+}
+
+TEST_F(StartupScreenTest, EmptyStateTextsByFilterSkipListAndSystem)
+{
+    const QString found = QStringLiteral("No startup programs were found.");
+    const QString active = QStringLiteral("No active startup programs");
+    const QString disabled = QStringLiteral("No disabled startup programs");
+    const QString preferences = QStringLiteral(". Check the Skip List in the app preferences to show skipped items.");
+    const QString settings = QStringLiteral(". Check the Skip List in the app settings to show skipped items.");
+    const auto chopped = [](const QString &text) { return text.endsWith(QLatin1Char('.')) ? text.chopped(1) : text; };
+    struct Row
+    {
+        const char *version;
+        int segment;
+        bool skipped;
+        bool listed; // an enabled program is listed as well
+        QString text;
+    };
+    const std::vector<Row> rows{
+        {"12.7", 0, false, false, found},
+        {"12.7", 0, true, false, chopped(found) + preferences},
+        {"13.1", 0, true, false, chopped(found) + settings},
+        {"13.1", 0, false, false, found},
+        {"12.7", 1, false, false, active},
+        {"12.7", 1, true, false, active + preferences},
+        {"13.1", 1, true, false, active + settings},
+        {"13.1", 2, false, true, disabled},
+        {"12.7", 2, true, true, disabled + preferences},
+        {"13.1", 2, true, false, disabled + settings},
+        // Listed programs beside skipped ones still point at the Skip List.
+        {"13.1", 0, true, true, chopped(found) + settings},
+        {"13.1", 0, false, true, QStringLiteral("Select a program on the left to preview and control automatic startup.")},
+    };
+    const auto previous = extensions::ExtModelServices::userSkipList();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 segment %2 skipped %3 listed %4")
+                         .arg(QString::fromUtf8(row.version))
+                         .arg(row.segment)
+                         .arg(row.skipped)
+                         .arg(row.listed)
+                         .toStdString());
+        setSystemVersion(QString::fromUtf8(row.version));
+        const auto list = std::make_shared<extensions::UserExtSkipList>();
+        extensions::ExtModelServices::setUserSkipList(list);
+        m_group->clearContent();
+        m_group->setSearchQuery(std::make_shared<extensions::ExtensionDefaultFilterCondition>());
+        if (row.skipped) {
+            auto skipped = std::make_shared<KindItem>(m_group, StartupItemsExtGroupItemKind::launchAgent);
+            skipped->setName(QStringLiteral("Skipped"));
+            skipped->setExecutablePath(existingFile(QStringLiteral("Skipped")));
+            list->addExtItem(skipped);
+            m_group->addItem(skipped);
+            ASSERT_TRUE(m_group->hasUserSkippedItems());
+        }
+        if (row.listed)
+            add(QStringLiteral("Agent"));
+        makeScreen();
+        m_screen->stateSortController()->selectSegmentWithIndex(row.segment, false);
+        m_screen->applyFilter(true);
+        EXPECT_EQ(m_screen->buildRightPanelDescriptionLabel().value_or(QString()), row.text);
+    }
+    extensions::ExtModelServices::setUserSkipList(previous);
 }
 
 TEST_F(StartupScreenTest, CellsShowSwitchOrManageButtonSpinnersAndTheRemoveButtonRules)
