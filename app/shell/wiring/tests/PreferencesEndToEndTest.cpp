@@ -1,5 +1,6 @@
 // The preferences window on a demo tree the wired list manager scans: skipping an installed
-// application takes its row out of the list and removing the entry brings it back; a folder with
+// application takes its row out of the list and removing the entry brings it back, and so does
+// a skipped application's remains entry for its leftovers; a folder with
 // an application added in the Locations tab and "Rescan" answered makes the application appear
 // once the main window (a recorder here) rescans; "Reset" puts the locations and the appearance
 // back to their defaults.
@@ -11,6 +12,7 @@
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "leftovers/engine/AppDependencyItem.h"
+#include "kb/domains/SkipLeftovers.h"
 #include "kb/domains/SkipListManager.h"
 #include "packages/common-controls/windows/PreferencesWindow.h"
 #include "platform/NotificationCenter.h"
@@ -138,6 +140,29 @@ TEST(PreferencesEndToEndTest, SkipListLocationsAndResetOnTheScannedList)
     skipList->onPressRemoveButton();
     EXPECT_FALSE(SkipListManager::shared()->contains(skipped));
     EXPECT_TRUE(spinUntil([&] { return listedBundles().contains(skipped); }, 60000)) << "not listed again";
+
+    // A remains entry, skipped as the list's context menu does it, goes back to the remains list.
+    const auto manager = AppsListManager::sharedManager();
+    // The application is listed again before the search for it ends; the remains come with its end.
+    ASSERT_TRUE(spinUntil([&] { return !manager->isScanning(); }, kScanPatienceMs));
+    const auto leftovers = manager->getLeftovers()->getAppsWithSort(-1);
+    ASSERT_FALSE(leftovers.isEmpty()) << "the demo tree has remains of removed applications";
+    const AppsContainerPtr remains = leftovers.first();
+    SkipLeftoversManager::shared()->addDomainIdentifier(remains->domainIdentifier(), remains->displayName());
+    SkipLeftoversManager::shared()->synchronize();
+    manager->removeFromModelAppItem(remains);
+    ASSERT_EQ(remains->getList(), manager->getSkipLeftoversList());
+    int remainsRow = -1;
+    for (int i = 0; i < int(skipList->rows().size()); ++i) {
+        const auto *entry = std::get_if<std::shared_ptr<const SkipLeftoverItem>>(&skipList->rows().at(i));
+        if (entry && (*entry)->name() == remains->displayName())
+            remainsRow = i;
+    }
+    ASSERT_GE(remainsRow, 0) << "the Remaining Files section lists it";
+    skipList->selectRowIndexes({remainsRow});
+    skipList->onPressRemoveButton();
+    EXPECT_TRUE(SkipLeftoversManager::shared()->skipItems().isEmpty());
+    EXPECT_TRUE(spinUntil([&] { return remains->getList() == manager->getLeftovers(); }, 20000)) << "not in the remains again";
 
     // Locations: a folder holding an application, added and rescanned.
     const QString tools = tree.root + QStringLiteral("/Opt/Tools");
