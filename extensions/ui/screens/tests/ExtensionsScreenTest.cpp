@@ -9,6 +9,7 @@
 #include "app/texts/AppModelLocalizable.h"
 #include "app/texts/ExtensionsLocalizable.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
+#include "app/ui-kit/style/ColorCatalog.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/EventHandleViews.h"
 #include "app/ui-kit/views/LayoutHelpers.h"
@@ -18,6 +19,7 @@
 #include "extensions/ui/screens/tests/ScreenTestSupport.h"
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
+#include "tests/common/DarkPictureColors.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
@@ -27,6 +29,8 @@
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace purgo::extensions::test {
 namespace {
@@ -166,6 +170,18 @@ TEST_F(ExtensionsScreenTest, NewestBadgesForSevenAndOneHundredFifty)
         EXPECT_EQ(cell.badgeImageName(), QString::fromUtf8(row.image));
         EXPECT_EQ(cell.newestItemsCounterLabel()->x(), row.x);
         grab(&cell, QStringLiteral("extensions-group-badge-%1").arg(row.count));
+        // The count is drawn in the middle of the badge: its light pixels on the badge's ground,
+        // looked for between the rounded ends.
+        const QImage badge = cell.newestContainer()->grab().toImage();
+        int left = badge.width(), right = -1;
+        for (int x = 2; x < badge.width() - 2; ++x)
+            for (int y = 5; y < badge.height() - 5; ++y)
+                if (badge.pixelColor(x, y).lightness() > 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LE(left, right) << "no text drawn";
+        EXPECT_NEAR((left + right) / 2.0, badge.width() / 2.0 + row.x, 2.5) << left << ".." << right << " of " << badge.width();
         cell.newestBadgeClick();
         EXPECT_TRUE(cell.newestContainer()->isHidden());
         EXPECT_EQ(widgets->countOfNewestItems(), 0) << "the badge marks the items as seen";
@@ -420,15 +436,18 @@ TEST_F(ExtensionsScreenTest, FilledPaneWithSectionsAndFilesInLightAndDark)
     fresh->setIsNewest(true);
     group(ExtGroupWidgets)->addItem(fresh);
     add(ExtGroupWidgets, QStringLiteral("Globe"), 90'000)->setIsSystem(true);
-    makeList();
-    m_list->showExtensionGroup(group(ExtGroupWidgets));
-    m_pane->updateWithGroup(group(ExtGroupWidgets));
-    m_pane->outlineView()->expandItem(std::static_pointer_cast<void>(m_pane->nodeAtRow(m_pane->rowOfItem(clock))));
-    m_pane->outlineView()->selectRow(m_pane->rowOfItem(clock));
-    grab(m_window.get(), QStringLiteral("extensions-screen-filled-light"));
-    AppAppearance::setCurrent(Appearance::Dark);
-    m_pane->applySorting();
-    grab(m_window.get(), QStringLiteral("extensions-screen-filled-dark"));
+    for (const bool dark : {false, true}) {
+        // Each appearance gets screens built in it, with palette colours for both.
+        AppAppearance::setCurrent(dark ? std::optional(Appearance::Dark) : std::nullopt);
+        ColorCatalog::setShared(dark ? purgo::test::darkPictureCatalog() : nullptr);
+        makeList();
+        m_list->showExtensionGroup(group(ExtGroupWidgets));
+        m_pane->updateWithGroup(group(ExtGroupWidgets));
+        m_pane->outlineView()->expandItem(std::static_pointer_cast<void>(m_pane->nodeAtRow(m_pane->rowOfItem(clock))));
+        m_pane->outlineView()->selectRow(m_pane->rowOfItem(clock));
+        grab(m_window.get(), dark ? QStringLiteral("extensions-screen-filled-dark") : QStringLiteral("extensions-screen-filled-light"));
+    }
+    ColorCatalog::setShared(nullptr);
 }
 
 } // namespace

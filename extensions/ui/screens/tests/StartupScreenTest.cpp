@@ -8,6 +8,7 @@
 #include "app/main-window/search/SearchBarViewController.h"
 #include "app/texts/StartupItemsLocalizable.h"
 #include "app/ui-kit/controls/Switch.h"
+#include "app/ui-kit/style/ColorCatalog.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/main-window/controls/SegmentController.h"
 #include "extensions/model/ExtModelServices.h"
@@ -18,6 +19,7 @@
 #include "extensions/ui/screens/tests/ScreenTestSupport.h"
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
+#include "tests/common/DarkPictureColors.h"
 #include "platform/Clock.h"
 
 #include <QtTest/QTest>
@@ -145,9 +147,12 @@ TEST_F(StartupScreenTest, RowsFollowTheGroupAndAnUnchangedListReloadsNothing)
     EXPECT_EQ(m_screen->reloadCount(), reloads + 1);
     EXPECT_EQ(m_screen->controllersMade(), made + 1) << "only the new program gets a controller";
     grab(m_screen->columnView(), QStringLiteral("startup-filled-light"));
+    // The dark picture: a screen built in that appearance, with palette colours for both.
     AppAppearance::setCurrent(Appearance::Dark);
-    m_screen->tableView()->reloadData();
+    ColorCatalog::setShared(purgo::test::darkPictureCatalog());
+    makeScreen();
     grab(m_screen->columnView(), QStringLiteral("startup-filled-dark"));
+    ColorCatalog::setShared(nullptr);
 }
 
 TEST_F(StartupScreenTest, RemovingTheLastMatchOfAnUnchangedSearchClearsTheSearch)
