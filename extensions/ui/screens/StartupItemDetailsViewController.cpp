@@ -1,6 +1,7 @@
 #include "extensions/ui/screens/StartupItemDetailsViewController.h"
 
 #include "app/details/info/InformationTable.h"
+#include "app/ui-kit/views/LayoutHelpers.h"
 #include "app/main-window/controls/DefaultHeaderController.h"
 #include "app/texts/StartupItemsDetailsViewFieldTitleLocalizable.h"
 #include "app/texts/StartupItemsLocalizable.h"
@@ -106,6 +107,8 @@ void StartupItemDetailsViewController::loadView()
     m_showAppButton->setObjectName(QStringLiteral("showAppButton"));
     connect(m_showAppButton, &Button::activated, this, &StartupItemDetailsViewController::onShowAppPressed);
     m_infoTable = instantiateFromNib<InformationTable>();
+    // The titles take the width of the widest one, so that none wraps inside its row.
+    m_infoTable->setWidthController(std::make_shared<EqualWidthController>());
     m_infoTable->view()->setParent(m_infoTableView);
     root->installEventFilter(this);
     setView(root);
