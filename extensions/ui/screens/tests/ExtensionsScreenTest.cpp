@@ -140,7 +140,6 @@ TEST_F(ExtensionsScreenTest, TheGroupsListShowsCountsSizesBadgesAndAnswersTheBot
     widgets->updateContent();
     EXPECT_FALSE(widgets->selectedCounterLabel()->isHidden());
     EXPECT_EQ(widgets->sizeStackViewYCenter(), 1.0);
-    grab(m_list->columnView(), QStringLiteral("extensions-groups-filled-light"));
 }
 
 TEST_F(ExtensionsScreenTest, NewestBadgesForSevenAndOneHundredFifty)
@@ -198,7 +197,6 @@ TEST_F(ExtensionsScreenTest, ASearchThatLeavesNoGroupHandsNoneAndClearingSelects
     EXPECT_EQ(m_list->listStructure()->count(), 0);
     EXPECT_EQ(m_host->groups.back(), nullptr) << "no group for the right column";
     EXPECT_TRUE(m_list->hasntResultsForNonEmptySearchQuery());
-    grab(m_list->columnView(), QStringLiteral("extensions-groups-search-no-result"));
 
     typeSearch(QString());
     EXPECT_GT(m_list->listStructure()->count(), 0);
@@ -261,7 +259,6 @@ TEST_F(ExtensionsScreenTest, AnEmptyGroupShowsTheEmptyViewWithItsIconAndHidesThe
     EXPECT_TRUE(m_pane->noExtensionsView()->isVisible());
     EXPECT_TRUE(m_pane->sortControlContainer()->isHidden());
     EXPECT_EQ(m_pane->noExtensionText(), AppModelLocalizable::noItemsForType(ExtGroupScreenSavers, false));
-    grab(m_pane->view(), QStringLiteral("extensions-items-empty"));
 
     add(ExtGroupScreenSavers, QStringLiteral("Clouds"));
     m_pane->updateWithGroup(group(ExtGroupScreenSavers));
@@ -371,7 +368,6 @@ TEST_F(ExtensionsScreenTest, TheDiskAccessPanelShowsForTheBrowserGroupWithoutAcc
     m_granted = false;
     m_pane->updateWithGroup(group(ExtGroupBrowserPlugins));
     EXPECT_FALSE(m_pane->fullDiskAccessPanel()->isHidden());
-    grab(m_pane->view(), QStringLiteral("extensions-items-disk-access-panel"));
     m_pane->updateWithGroup(group(ExtGroupWidgets));
     EXPECT_TRUE(m_pane->fullDiskAccessPanel()->isHidden()) << "only for a group that needs it";
     m_granted = true;
@@ -428,26 +424,79 @@ TEST_F(ExtensionsScreenTest, AReSortKeepsTheSelectionAndScrollsToItOnlyWhenItWas
     EXPECT_EQ(m_pane->outlineView()->visibleRect(), before) << "no scrolling";
 }
 
-TEST_F(ExtensionsScreenTest, FilledPaneWithSectionsAndFilesInLightAndDark)
+TEST_F(ExtensionsScreenTest, EveryStateInLightAndDark)
 {
-    const auto clock = add(ExtGroupWidgets, QStringLiteral("Clock"), 150'000);
-    ASSERT_TRUE(clock->addDepItem(depFile(QStringLiteral("com.example.clock.plist"))));
-    const auto fresh = item(group(ExtGroupWidgets), QStringLiteral("Fresh"), 3'000'000);
-    fresh->setIsNewest(true);
-    group(ExtGroupWidgets)->addItem(fresh);
-    add(ExtGroupWidgets, QStringLiteral("Globe"), 90'000)->setIsSystem(true);
-    for (const bool dark : {false, true}) {
-        // Each appearance gets screens built in it, with palette colours for both.
-        AppAppearance::setCurrent(dark ? std::optional(Appearance::Dark) : std::nullopt);
-        ColorCatalog::setShared(dark ? purgo::test::darkPictureCatalog() : nullptr);
+    inBothAppearances([this](const QString &suffix) {
+        // Loading: the groups and items whose sizes are still counted show spinners.
+        for (const auto &g : m_manager->groups()->allGroupsIncludeHidden())
+            g->clearContent();
+        const auto widgets = group(ExtGroupWidgets);
+        for (const QString &name : {QStringLiteral("Clock"), QStringLiteral("Weather")}) {
+            auto pending = std::make_shared<GenericExtItem>(widgets);
+            pending->initWithContentPath(true, existingFile(name)); // measured only when the test says so
+            widgets->addItem(pending);
+        }
         makeList();
-        m_list->showExtensionGroup(group(ExtGroupWidgets));
-        m_pane->updateWithGroup(group(ExtGroupWidgets));
+        m_list->showExtensionGroup(widgets);
+        m_pane->updateWithGroup(widgets);
+        ASSERT_FALSE(widgets->totalSizeCalculated());
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-loading") + suffix);
+
+        // Filled: sections, a new item, an expanded item with its file, the selected row.
+        for (const auto &g : m_manager->groups()->allGroupsIncludeHidden())
+            g->clearContent();
+        const auto clock = add(ExtGroupWidgets, QStringLiteral("Clock"), 150'000);
+        ASSERT_TRUE(clock->addDepItem(depFile(QStringLiteral("com.example.clock.plist"))));
+        deliverSize(m_dir.filePath(QStringLiteral("deps/com.example.clock.plist")), 4096);
+        const auto fresh = item(widgets, QStringLiteral("Fresh"), 3'000'000);
+        fresh->setIsNewest(true);
+        widgets->addItem(fresh);
+        add(ExtGroupWidgets, QStringLiteral("Globe"), 90'000)->setIsSystem(true);
+        add(ExtGroupScreenSavers, QStringLiteral("Clouds"), 2'000'000);
+        makeList();
+        m_window->resize(1180, 640); // room for the menus beside the pane
+        m_list->showExtensionGroup(widgets);
+        m_pane->updateWithGroup(widgets);
         m_pane->outlineView()->expandItem(std::static_pointer_cast<void>(m_pane->nodeAtRow(m_pane->rowOfItem(clock))));
         m_pane->outlineView()->selectRow(m_pane->rowOfItem(clock));
-        grab(m_window.get(), dark ? QStringLiteral("extensions-screen-filled-dark") : QStringLiteral("extensions-screen-filled-light"));
-    }
-    ColorCatalog::setShared(nullptr);
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-filled") + suffix);
+
+        // The item's and the group's context menus.
+        const int row = m_pane->rowOfItem(fresh);
+        m_pane->menuNeedsUpdate(row);
+        m_pane->contextMenu()->popup(m_pane->outlineView()->mapToGlobal(m_pane->outlineView()->rectOfRow(row).center().toPoint()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_pane->contextMenu()->isVisible(); }, 2000));
+        save(withPopup(m_window.get(), m_pane->contextMenu()), QStringLiteral("extensions-item-context-menu") + suffix);
+        m_pane->contextMenu()->close();
+        const int groupRow = int(m_list->listStructure()->indexOfExtGroup(widgets));
+        m_list->menuNeedsUpdate(groupRow);
+        m_list->contextMenu()->popup(
+            m_list->tableView()->mapToGlobal(m_list->tableView()->rectOfRow(groupRow).center().toPoint()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_list->contextMenu()->isVisible(); }, 2000));
+        save(withPopup(m_window.get(), m_list->contextMenu()), QStringLiteral("extensions-group-context-menu") + suffix);
+        m_list->contextMenu()->close();
+
+        // A search that leaves no group.
+        typeSearch(QStringLiteral("no such thing at all"));
+        ASSERT_TRUE(m_list->hasntResultsForNonEmptySearchQuery());
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-search-no-result") + suffix);
+        typeSearch(QString());
+
+        // An empty group, and the browser group without full disk access.
+        m_list->showExtensionGroup(group(ExtGroupInternetPlugins));
+        m_pane->updateWithGroup(group(ExtGroupInternetPlugins));
+        ASSERT_TRUE(m_pane->noExtensionsView()->isVisible());
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-empty") + suffix);
+        m_granted = false;
+        m_list->showExtensionGroup(group(ExtGroupBrowserPlugins));
+        m_pane->updateWithGroup(group(ExtGroupBrowserPlugins));
+        ASSERT_FALSE(m_pane->fullDiskAccessPanel()->isHidden());
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-disk-access-panel") + suffix);
+        m_granted = true;
+        m_pane.reset();
+        m_list.reset();
+        m_window.reset();
+    });
 }
 
 } // namespace
