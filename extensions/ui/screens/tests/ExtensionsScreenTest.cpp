@@ -440,6 +440,8 @@ TEST_F(ExtensionsScreenTest, EveryStateInLightAndDark)
         m_list->showExtensionGroup(widgets);
         m_pane->updateWithGroup(widgets);
         ASSERT_FALSE(widgets->totalSizeCalculated());
+        EXPECT_TRUE(cellOf(ExtGroupWidgets)->progressIndicator()->animate()) << "a spinner while the size is counted";
+        EXPECT_TRUE(cellOf(ExtGroupWidgets)->totalSizeLabel()->isHidden());
         save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-loading") + suffix);
 
         // Filled: sections, a new item, an expanded item with its file, the selected row.
