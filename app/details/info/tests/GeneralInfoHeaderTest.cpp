@@ -11,6 +11,7 @@
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 #include "packages/common-controls/TextField.h"
 #include "permissions/privacy/AppPermissionsInfo.h"
+#include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/animation/Animation.h"
 
@@ -70,6 +71,8 @@ class GeneralInfoHeaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The program's own images: the rows' spinners and warning images.
+        platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
         header = std::make_unique<AppGeneralInfoViewContoller>();
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(12, 12, 12, 12);
@@ -83,6 +86,11 @@ protected:
         ASSERT_FALSE(pending.states.isEmpty());
         pending.names.last()(name);
         pending.states.last()(state ? std::make_shared<NotarizationStateWrapper>(*state) : nullptr);
+    }
+    void TearDown() override
+    {
+        header.reset();
+        platform::Bundle::setMainBundlePath({});
     }
     QString text(TQTextField *field) const { return field->attributedStringValue().string; }
 
@@ -267,6 +275,10 @@ TEST_F(GeneralInfoHeaderTest, Pictures)
     };
     header->setConfig(makeConfig(pending, false, somePermissions()));
     grab("loading");
+    for (PGProgressIndicator *spinner : {header->developerProgressIndicator.data(), header->securityStateProgressIndicator.data()}) {
+        EXPECT_FALSE(spinner->isHidden());
+        EXPECT_FALSE(spinner->imageLayer()->value(QStringLiteral("contents")).value<QImage>().isNull()) << "the spinner has its image";
+    }
     answer(QStringLiteral("Example Labs Ltd."), NotarizationState::notarizedDeveloperID);
     grab("secure");
     header->setConfig(makeConfig(pending, false, somePermissions()));
