@@ -205,6 +205,24 @@ TEST_F(GeneralInfoHeaderTest, PopoversBySourceAndState)
     EXPECT_FALSE(header->securityPopover());
 }
 
+TEST_F(GeneralInfoHeaderTest, LongTextsStayOnTheirOwnRows)
+{
+    window.resize(520, 420);
+    window.show();
+    const auto heights = [&](const QString &name, const QString &developer) {
+        header->setConfig(makeConfig(pending, false, nullptr, name));
+        answer(developer, NotarizationState::notarizedDeveloperID);
+        processEvents(5);
+        EXPECT_FALSE(header->titleLabel->geometry().intersects(header->descriptionLabel->geometry())) << name.toStdString();
+        return QList<int>{header->titleLabel->height(), header->descriptionLabel->height(), header->developerDescription->height()};
+    };
+    const QList<int> shortTexts = heights(QStringLiteral("Notes"), QStringLiteral("Acme"));
+    const QString name = QStringLiteral("bi:com.example.notes.with.a.very.long.identifier.and.more words after it");
+    EXPECT_EQ(heights(name, QStringLiteral("Example Laboratories of Very Long Names Incorporated Worldwide")), shortTexts)
+        << "one line each, cut at the end";
+    EXPECT_EQ(header->titleLabel->toolTip(), name);
+}
+
 TEST_F(GeneralInfoHeaderTest, ExpertLayoutWithoutAnimation)
 {
     header->setConfig(makeConfig(pending, false, somePermissions()));
