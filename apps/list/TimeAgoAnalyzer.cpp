@@ -24,9 +24,9 @@ QString capitalised(QString name)
 } // namespace
 
 TimeAgoAnalyzer::TimeAgoAnalyzer(platform::ClockPtr clock)
-    : m_clock(clock ? std::move(clock) : platform::Clock::system())
+    : m_now((clock ? clock : platform::Clock::system())->now())
 {
-    const QDateTime now = m_clock->now().toLocalTime();
+    const QDateTime now = m_now.toLocalTime();
     const QTime time = now.time();
     m_secondsSinceMidnight = double((time.hour() * 60 + time.minute()) * 60);
     const QDate today = now.date();
@@ -78,7 +78,7 @@ std::optional<std::pair<int, int>> TimeAgoAnalyzer::yearAndMonthFromStarts(qint6
 TimeAgoAnalyzerResult TimeAgoAnalyzer::resultForDate(const QDateTime &date) const
 {
     using Case = TimeAgoAnalyzerResult::Case;
-    const double elapsed = double(date.secsTo(m_clock->now()));
+    const double elapsed = double(date.secsTo(m_now));
     const double s = m_secondsSinceMidnight;
     if (elapsed < s)
         return TimeAgoAnalyzerResult::of(Case::today);
@@ -123,7 +123,7 @@ QList<TimeAgoAnalyzer::Section> TimeAgoAnalyzer::sectionList() const
         {TimeAgoAnalyzerResult::of(Case::previous7Days), AppsListLocalizable::sectionSevenDays()},
         {TimeAgoAnalyzerResult::of(Case::previous30Days), AppsListLocalizable::sectionThirtyDays()},
     };
-    const QDate today = m_clock->now().toLocalTime().date();
+    const QDate today = m_now.toLocalTime().date();
     if (today.isValid()) {
         const QCalendar gregorian(QCalendar::System::Gregorian);
         const QLocale locale = QLocale::system();

@@ -37,7 +37,8 @@ struct TimeAgoAnalyzerResult
 
 /// Puts dates into time-ago buckets measured from the midnight before its creation, and gives the
 /// ordered buckets with their section titles. Local time of the system time zone, Gregorian
-/// calendar; "now" comes from the clock, read afresh for every date.
+/// calendar; "now" is the clock's time at the creation, so every date of one list build is
+/// measured from the same moment as the midnight is.
 ///
 ///     const TimeAgoAnalyzer analyzer;
 ///     for (const auto &[bucket, title] : analyzer.sectionList()) …
@@ -73,7 +74,7 @@ private:
     /// none when `date` lies outside them (the caller then asks the calendar).
     [[nodiscard]] std::optional<std::pair<int, int>> yearAndMonthFromStarts(qint64 msecs) const;
 
-    platform::ClockPtr m_clock;
+    QDateTime m_now;
     double m_secondsSinceMidnight = 0;
     std::optional<int> m_currentYear;
     int m_currentMonth = 0;
