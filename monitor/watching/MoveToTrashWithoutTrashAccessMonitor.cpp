@@ -1,13 +1,13 @@
 #include "monitor/watching/MoveToTrashWithoutTrashAccessMonitor.h"
 
 #include "leftovers/files/PathsGenerator.h"
+#include "monitor/watching/FolderEntries.h"
 #include "platform/FileSystem.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -20,27 +20,21 @@ Q_LOGGING_CATEGORY(lcAppsFolders, "purgo.monitor.appsfolders")
 
 using SingleDirectory = MoveToTrashWithoutTrashAccessMonitorSingleDirectory;
 
-/// One entry of a folder listing: its name and what the listing says of its kind.
+/// One entry of a folder listing: its name and whether it is a folder that is not a link.
 struct FolderEntry
 {
     QString name;
-    unsigned char type; // DT_DIR, DT_LNK, ... ; DT_UNKNOWN when the file system does not say
+    bool isRealFolder;
 };
 
 /// The entries of a folder, in listing order; nothing when it cannot be listed.
 std::optional<QList<FolderEntry>> listFolderEntries(const QString &path)
 {
-    DIR *dir = ::opendir(QFile::encodeName(path).constData());
-    if (!dir)
-        return std::nullopt;
     QList<FolderEntry> entries;
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        entries.append({QFile::decodeName(name), entry->d_type});
-    }
-    ::closedir(dir);
+    if (!forEachFolderEntry(path, [&entries](const char *name, bool isRealFolder) {
+            entries.append({QFile::decodeName(name), isRealFolder});
+        }))
+        return std::nullopt;
     return entries;
 }
 
@@ -109,17 +103,10 @@ void SingleDirectory::reloadContent()
     QSet<QString> seen;
     for (const FolderEntry &entry : *entries) {
         // Only real folders count: a link is never entered, whatever it points at, and files are
-        // no bundles. The listing's kind spares a look at each entry where the file system gives it.
-        if (entry.type != DT_DIR && entry.type != DT_UNKNOWN)
+        // no bundles. The listing's kind spares a look at each entry.
+        if (!entry.isRealFolder)
             continue;
         const QString full = m_path + QLatin1Char('/') + entry.name;
-        platform::FileIdentity identity;
-        if (entry.type == DT_UNKNOWN) {
-            struct stat own {};
-            if (::lstat(QFile::encodeName(full).constData(), &own) != 0 || !S_ISDIR(own.st_mode))
-                continue; // gone, a link, or not a folder
-            identity = {quint64(own.st_dev), quint64(own.st_ino)};
-        }
         if (PathsGenerator::isBackupDirectoryOrInBackupDirectory(full))
             continue;
         const qsizetype dot = entry.name.lastIndexOf(QLatin1Char('.'));
@@ -135,8 +122,7 @@ void SingleDirectory::reloadContent()
         seen.insert(full);
         if (m_applications.contains(full))
             continue; // a known bundle keeps its first reference
-        if (!identity.isValid())
-            identity = identityOf(full);
+        const platform::FileIdentity identity = identityOf(full);
         if (!identity.isValid()) {
             seen.remove(full); // gone meanwhile
             continue;
