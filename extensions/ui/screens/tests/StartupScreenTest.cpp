@@ -4,7 +4,9 @@
 #include "extensions/ui/screens/StartupItemDetailsViewController.h"
 #include "extensions/ui/screens/StartupItemsViewController.h"
 
+#include "app/details/AppsServiceFilesController.h"
 #include "app/details/rightpane/DependenciesEmptySelectionStateViewController.h"
+#include "app/ui-kit/views/ViewControllerFactory.h"
 
 #include "app/details/info/InformationTable.h"
 #include "app/main-window/search/SearchBarViewController.h"
@@ -584,6 +586,39 @@ TEST_F(StartupScreenTest, HeaderClicksSelectNothing)
     const QRectF header = m_screen->tableView()->rectOfRow(0);
     QTest::mouseClick(m_screen->tableView(), Qt::LeftButton, {}, header.center().toPoint());
     EXPECT_EQ(m_screen->tableView()->selectedRow(), -1);
+}
+
+TEST_F(StartupScreenTest, TheDetailsHeaderIsTheCommonHeaderMadeByName)
+{
+    class Header final : public ViewController, public HeaderWithContactUsAndNews
+    {
+    public:
+        using ViewController::ViewController;
+        void configureHeader(const QString &title, const QString &description) override
+        {
+            this->title = title;
+            this->description = description;
+        }
+        QString title;
+        QString description;
+    };
+    const QString name = QStringLiteral("DefaultHeaderControllerWithContactUsAndNews");
+    std::shared_ptr<Header> made;
+    ViewControllerFactory::registerClass(name, [&made](const QString &nibName) -> ViewControllerPtr {
+        made = std::make_shared<Header>(nibName);
+        return made;
+    });
+    auto pane = StartupItemDetailsViewController::make(m_host);
+    pane->view()->resize(560, 480);
+    ViewControllerFactory::unregisterClass(name);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->title, QStringLiteral("Startup Programs"));
+    EXPECT_EQ(made->description, QStringLiteral("Programs and processes that automatically run when you boot your Mac"));
+    EXPECT_EQ(made->view()->parentWidget(), pane->view());
+
+    // Without its maker: an empty view stands in.
+    auto plain = StartupItemDetailsViewController::make(m_host);
+    EXPECT_NE(plain->view(), nullptr);
 }
 
 TEST_F(StartupScreenTest, DetailsShowTheTableDashesAndShowApplication)
