@@ -123,28 +123,13 @@ TEST(PreferencesEndToEndTest, SkipListLocationsAndResetOnTheScannedList)
     }
     ASSERT_FALSE(skipped.isEmpty()) << "the demo tree has a listed application with a privileged helper";
 
-    // Skip List: the application's row goes and comes back.
     TQPreferencesPresenter::shared().showPreferences(2);
     auto *skipList = tabOfItem<PreferencesSkipListView>(2);
     ASSERT_TRUE(skipList);
-    skipList->addPathesArrayToSkipList({skipped});
-    EXPECT_TRUE(SkipListManager::shared()->contains(skipped));
-    // The row goes at once; the entry is then taken back without a turn of the event loop, while
-    // the group's release of the bundle still waits on the main queue (as when both changes wait
-    // for a scan to end and then run together).
-    if (listedBundles().contains(skipped))
-        EXPECT_TRUE(spinUntil([&] { return !listedBundles().contains(skipped); }, 20000)) << "still listed";
-    const qsizetype row = skipList->pathIndexInList(skipped, false);
-    ASSERT_NE(row, PreferencesSkipListView::NotFound);
-    skipList->selectRowIndexes({static_cast<int>(row)});
-    skipList->onPressRemoveButton();
-    EXPECT_FALSE(SkipListManager::shared()->contains(skipped));
-    EXPECT_TRUE(spinUntil([&] { return listedBundles().contains(skipped); }, 60000)) << "not listed again";
 
-    // A remains entry, skipped as the list's context menu does it, goes back to the remains list.
+    // Skip List: a remains entry, skipped as the list's context menu does it, goes back to the
+    // remains list.
     const auto manager = AppsListManager::sharedManager();
-    // The application is listed again before the search for it ends; the remains come with its end.
-    ASSERT_TRUE(spinUntil([&] { return !manager->isScanning(); }, kScanPatienceMs));
     const auto leftovers = manager->getLeftovers()->getAppsWithSort(-1);
     ASSERT_FALSE(leftovers.isEmpty()) << "the demo tree has remains of removed applications";
     const AppsContainerPtr remains = leftovers.first();
@@ -163,6 +148,21 @@ TEST(PreferencesEndToEndTest, SkipListLocationsAndResetOnTheScannedList)
     skipList->onPressRemoveButton();
     EXPECT_TRUE(SkipLeftoversManager::shared()->skipItems().isEmpty());
     EXPECT_TRUE(spinUntil([&] { return remains->getList() == manager->getLeftovers(); }, 20000)) << "not in the remains again";
+
+    // An application's row goes and comes back.
+    skipList->addPathesArrayToSkipList({skipped});
+    EXPECT_TRUE(SkipListManager::shared()->contains(skipped));
+    // The row goes at once; the entry is then taken back without a turn of the event loop, while
+    // the group's release of the bundle still waits on the main queue (as when both changes wait
+    // for a scan to end and then run together).
+    if (listedBundles().contains(skipped))
+        EXPECT_TRUE(spinUntil([&] { return !listedBundles().contains(skipped); }, 20000)) << "still listed";
+    const qsizetype row = skipList->pathIndexInList(skipped, false);
+    ASSERT_NE(row, PreferencesSkipListView::NotFound);
+    skipList->selectRowIndexes({static_cast<int>(row)});
+    skipList->onPressRemoveButton();
+    EXPECT_FALSE(SkipListManager::shared()->contains(skipped));
+    EXPECT_TRUE(spinUntil([&] { return listedBundles().contains(skipped); }, 60000)) << "not listed again";
 
     // Locations: a folder holding an application, added and rescanned.
     const QString tools = tree.root + QStringLiteral("/Opt/Tools");
