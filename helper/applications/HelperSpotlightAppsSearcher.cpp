@@ -103,6 +103,9 @@ void startSpotlightEasySearch(const QString &predicate, const QStringList &scope
                               std::function<void(HelperSpotlightAppsSearcher::SpotlightResults)> resultBlock)
 {
     const SpotlightEasySearchPtr search = SpotlightEasySearch::make();
+    // The walk adds up each found bundle's size from what it read instead of reading the bundle
+    // again; what it kept for that is dropped once the search delivered.
+    search->setKeepsFolderListings(true);
     search->setResultBlock([resultBlock = std::move(resultBlock)](SpotlightEasySearch &, MetadataQuery &query) {
         HelperSpotlightAppsSearcher::SpotlightResults results;
         for (const MetadataItemPtr &item : query.results()) {
@@ -230,6 +233,7 @@ void HelperSpotlightAppsSearcher::deliver()
         delegate = m_delegate.lock();
         items = m_arrApps.value_or(std::vector<SpotlightAppItemPtr>());
     }
+    FolderSizeWalk::releaseKeptFolders();
     if (!delegate)
         return;
     delegate->onSpotlightAppsSearcherDoneWithItems(items);
