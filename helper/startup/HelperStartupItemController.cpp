@@ -8,8 +8,8 @@ HelperStartupItemController::make(const extensions::GenericExtItemPtr &item, con
 {
     if (!item)
         return nullptr;
-    if (const std::optional<QString> identifier = item->bundleID()) {
-        if (identifier->toLower() == monitorBundleIdentifier.toLower())
+    if (const std::optional<QString> identifier = item->bundleID(); identifier && !identifier->isEmpty()) {
+        if (identifier->compare(monitorBundleIdentifier, Qt::CaseInsensitive) == 0)
             return nullptr;
         if (*identifier == helperBundleIdentifier)
             return nullptr;

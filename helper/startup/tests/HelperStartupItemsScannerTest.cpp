@@ -123,6 +123,19 @@ TEST_F(HelperStartupItemsScannerTest, TheSuitesOwnProgramsAndItemsThatCannotBeSw
     auto plain = makeAgent(QStringLiteral("plain"), true);
     scanOver({monitor, helperOtherCase, helper, fixed, plain});
     EXPECT_EQ(names(), (QStringList{"com.quillory.purgo-tri-uihelper", "plain"}));
+
+    // An item without an identifier is no program of the suite, also where the helper's own
+    // identifier is unknown (no main bundle).
+    auto nameless = makeAgent(QString(), true, {}, QStringLiteral("nameless"));
+    ASSERT_EQ(nameless->bundleID().value_or(QStringLiteral("?")), QString());
+    HelperStartupItemsScanner::Environment environment;
+    environment.group = m_group;
+    const auto scanner = HelperStartupItemsScanner::make(environment);
+    m_group->setItems({nameless, plain});
+    bool done = false;
+    scanner->scan(false, [&] { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(scanner->info()->items().size(), 2u);
 }
 
 TEST_F(HelperStartupItemsScannerTest, TheActiveCountIsRecountedOnTheMainThreadWhenASwitchEnds)
