@@ -5,6 +5,7 @@
 //
 //   purgo_bench_helper [--rounds N]
 
+#include "BenchTiming.h"
 #include "apps/ApplicationDirectoryHooks.h"
 #include "helper/applications/HelperApplicationsScanner.h"
 #include "platform/SystemRoot.h"
@@ -20,20 +21,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double millis(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
+using purgo::bench::median;
+using purgo::bench::millis;
 
 int main(int argc, char *argv[])
 {

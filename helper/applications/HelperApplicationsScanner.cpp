@@ -91,31 +91,11 @@ HelperSystemBundlesList::HelperSystemBundlesList()
 
 // --- HelperApplicationsInfo ---
 
-bool HelperApplicationsInfo::beginScan(bool silent)
-{
-    ScanningState expected = ScanningState::none;
-    if (!m_scanningState.compare_exchange_strong(expected, silent ? ScanningState::silentScaning : ScanningState::scanning))
-        return false;
-    notifyListeners();
-    return true;
-}
-
 void HelperApplicationsInfo::setResult(TotalApplicationsInfo total, UnusedAppsInfo unused)
 {
     m_totalInfo = total;
     m_unusedInfo = std::move(unused);
-    m_scanningState = ScanningState::none;
-}
-
-void HelperApplicationsInfo::notifyListeners()
-{
-    std::weak_ptr<HelperApplicationsInfo> weak = weak_from_this();
-    platform::onMain([weak] {
-        const auto self = weak.lock();
-        if (!self)
-            return;
-        self->m_listeners.invoke([&](HelperAppModelCategoryInfoListener &listener) { listener.categoryInfoDidChange(*self); });
-    });
+    endScanState();
 }
 
 // --- HelperApplicationsScanner ---

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "helper/applications/HelperSpotlightAppsSearcher.h"
-#include "helper/model/HelperModel.h"
+#include "helper/model/HelperCategoryInfoBase.h"
 #include "leftovers/engine/BundleExcludeList.h"
 #include "platform/Clock.h"
 
@@ -70,14 +70,11 @@ private:
 
 /// The unused-applications feature's category info: the totals of the installed applications and
 /// the unused ones. Its results are written and read on the main thread.
-class HelperApplicationsInfo final : public HelperAppModelCategoryInfo,
-                                     public std::enable_shared_from_this<HelperApplicationsInfo>
+class HelperApplicationsInfo final : public HelperCategoryInfoBase
 {
 public:
-    [[nodiscard]] WeakDelegates<HelperAppModelCategoryInfoListener> &listeners() override { return m_listeners; }
     /// Always empty: the unused applications are in `unusedInfo`.
     [[nodiscard]] std::vector<HelperListItemPtr> items() const override { return {}; }
-    [[nodiscard]] ScanningState scanningState() const override { return m_scanningState.load(); }
     [[nodiscard]] std::shared_ptr<NewStateStorage> newLabelsStorage() const override { return nullptr; }
     /// Nothing to sort again.
     void resort() override {}
@@ -86,18 +83,12 @@ public:
     [[nodiscard]] const TotalApplicationsInfo &totalInfo() const { return m_totalInfo; }
     [[nodiscard]] const UnusedAppsInfo &unusedInfo() const { return m_unusedInfo; }
 
-    /// From `none` to the state of a new scan; false (nothing changed) while one runs.
-    [[nodiscard]] bool beginScan(bool silent);
     /// Stores a result, back to `none`. Main thread.
     void setResult(TotalApplicationsInfo total, UnusedAppsInfo unused);
-    /// Tells every listener, on the main thread.
-    void notifyListeners();
 
 private:
-    WeakDelegates<HelperAppModelCategoryInfoListener> m_listeners;
     TotalApplicationsInfo m_totalInfo;
     UnusedAppsInfo m_unusedInfo;
-    std::atomic<ScanningState> m_scanningState{ScanningState::none};
 };
 using HelperApplicationsInfoPtr = std::shared_ptr<HelperApplicationsInfo>;
 

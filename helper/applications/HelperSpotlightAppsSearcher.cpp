@@ -5,6 +5,7 @@
 #include "leftovers/files/SpotlightEasySearch.h"
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "utilities/ApplicationDirectoryUtils.h"
 #include "utilities/UrlExtensions.h"
@@ -117,21 +118,6 @@ void startSpotlightEasySearch(const QString &predicate, const QStringList &scope
     search->startQuery(predicate, scopes);
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 std::shared_ptr<HelperSpotlightAppsSearcher> HelperSpotlightAppsSearcher::make(Environment environment)
@@ -189,7 +175,7 @@ void HelperSpotlightAppsSearcher::processResults(const SpotlightResults &results
             || numberOccurencesSubstring(path.toString(), QStringLiteral(".app")) > 1)
             continue;
         const QVariant size = result(MetadataAttribute::FSSize);
-        if (!isNumber(size) || !(size.toDouble() > 2000.0))
+        if (!platform::PropertyList::isNumber(size) || !(size.toDouble() > 2000.0))
             continue;
         std::optional<QString> bundleID;
         if (identifier.typeId() == QMetaType::QString)

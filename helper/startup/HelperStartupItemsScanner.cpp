@@ -43,15 +43,6 @@ qint64 HelperStartupItemsInfo::countofActive() const
     return m_countofActive;
 }
 
-bool HelperStartupItemsInfo::beginScan(bool silent)
-{
-    ScanningState expected = ScanningState::none;
-    if (!m_scanningState.compare_exchange_strong(expected, silent ? ScanningState::silentScaning : ScanningState::scanning))
-        return false;
-    notifyListeners();
-    return true;
-}
-
 void HelperStartupItemsInfo::trackItems(const std::vector<HelperStartupItemControllerPtr> &controllers)
 {
     for (const auto &controller : controllers)
@@ -71,7 +62,7 @@ void HelperStartupItemsInfo::updateItems(std::vector<HelperStartupItemController
 
 void HelperStartupItemsInfo::endScan()
 {
-    m_scanningState = ScanningState::none;
+    endScanState();
     notifyListeners();
 }
 
@@ -118,7 +109,7 @@ void HelperStartupItemsInfo::replaceItems(std::vector<HelperStartupItemControlle
         controller->removeListener(this);
     m_items = std::move(controllers);
     const std::weak_ptr<extensions::StartupItemControllerListener> self =
-        std::static_pointer_cast<extensions::StartupItemControllerListener>(shared_from_this());
+        std::static_pointer_cast<HelperStartupItemsInfo>(shared_from_this());
     for (const auto &controller : m_items)
         controller->addListener(self);
 }
@@ -141,21 +132,10 @@ void HelperStartupItemsInfo::startupItemControllerStateDidChange(extensions::Sta
 {
     if (controller.isLoading())
         return;
-    std::weak_ptr<HelperStartupItemsInfo> weak = weak_from_this();
+    std::weak_ptr<HelperStartupItemsInfo> weak = std::static_pointer_cast<HelperStartupItemsInfo>(shared_from_this());
     platform::onMain([weak] {
         if (const auto self = weak.lock())
             self->recountActive();
-    });
-}
-
-void HelperStartupItemsInfo::notifyListeners()
-{
-    std::weak_ptr<HelperStartupItemsInfo> weak = weak_from_this();
-    platform::onMain([weak] {
-        const auto self = weak.lock();
-        if (!self)
-            return;
-        self->m_listeners.invoke([&](HelperAppModelCategoryInfoListener &listener) { listener.categoryInfoDidChange(*self); });
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helper/model/HelperModel.h"
+#include "helper/model/HelperCategoryInfoBase.h"
 #include "helper/startup/HelperGenericExtGroup.h"
 #include "helper/startup/HelperStartupItemController.h"
 
@@ -18,9 +18,7 @@ namespace purgo::helper {
 ///
 /// Threads: the list and the count are stored and read on the main thread, where every listener
 /// call runs too (always queued, never direct); the scan state may be read anywhere.
-class HelperStartupItemsInfo final : public HelperAppModelCategoryInfo,
-                                     public extensions::StartupItemControllerListener,
-                                     public std::enable_shared_from_this<HelperStartupItemsInfo>
+class HelperStartupItemsInfo final : public HelperCategoryInfoBase, public extensions::StartupItemControllerListener
 {
     struct Private
     {
@@ -34,9 +32,7 @@ public:
     HelperStartupItemsInfo(Private, platform::UserDefaultsPtr suite);
     ~HelperStartupItemsInfo() override;
 
-    [[nodiscard]] WeakDelegates<HelperAppModelCategoryInfoListener> &listeners() override { return m_listeners; }
     [[nodiscard]] std::vector<HelperListItemPtr> items() const override;
-    [[nodiscard]] ScanningState scanningState() const override { return m_scanningState.load(); }
     [[nodiscard]] std::shared_ptr<NewStateStorage> newLabelsStorage() const override { return m_state; }
     void resort() override;
 
@@ -46,8 +42,6 @@ public:
     /// Main thread.
     [[nodiscard]] qint64 countofActive() const;
 
-    /// Moves from `none` to the state of a new scan; false (nothing changed) while one runs.
-    [[nodiscard]] bool beginScan(bool silent);
     /// Hands the tracker the keys of a freshly scanned list and gives the controllers the
     /// tracker. Any thread (the scan's).
     void trackItems(const std::vector<HelperStartupItemControllerPtr> &controllers);
@@ -66,13 +60,10 @@ private:
     void replaceItems(std::vector<HelperStartupItemControllerPtr> controllers);
     void storeCountOfActive(qint64 count);
     void recountActive();
-    void notifyListeners();
 
     const NewItemsCountInfoPtr m_state;
-    WeakDelegates<HelperAppModelCategoryInfoListener> m_listeners;
     std::vector<HelperStartupItemControllerPtr> m_items; // main thread
     qint64 m_countofActive = 0;                          // main thread
-    std::atomic<ScanningState> m_scanningState{ScanningState::none};
 };
 using HelperStartupItemsInfoPtr = std::shared_ptr<HelperStartupItemsInfo>;
 

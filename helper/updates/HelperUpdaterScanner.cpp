@@ -73,15 +73,6 @@ void HelperUpdaterInfo::resort()
         notifyListeners();
 }
 
-bool HelperUpdaterInfo::beginScan(bool silent)
-{
-    ScanningState expected = ScanningState::none;
-    if (!m_scanningState.compare_exchange_strong(expected, silent ? ScanningState::silentScaning : ScanningState::scanning))
-        return false;
-    notifyListeners();
-    return true;
-}
-
 std::vector<HelperUpdateItemPtr> HelperUpdaterInfo::wrapUpdates(const HelperUpdatesManager::Updates &updates) const
 {
     std::vector<HelperUpdateItemPtr> items;
@@ -98,7 +89,7 @@ void HelperUpdaterInfo::finishScan(std::vector<HelperUpdateItemPtr> items)
 {
     sortForDisplay(items);
     m_items = std::move(items);
-    m_scanningState = ScanningState::none;
+    endScanState();
     notifyListeners();
 }
 
@@ -124,17 +115,6 @@ void HelperUpdaterInfo::sortForDisplay(std::vector<HelperUpdateItemPtr> &items)
     items.clear();
     for (auto &key : keys)
         items.push_back(std::move(std::get<2>(key)));
-}
-
-void HelperUpdaterInfo::notifyListeners()
-{
-    std::weak_ptr<HelperUpdaterInfo> weak = weak_from_this();
-    platform::onMain([weak] {
-        const auto self = weak.lock();
-        if (!self)
-            return;
-        self->m_listeners.invoke([&](HelperAppModelCategoryInfoListener &listener) { listener.categoryInfoDidChange(*self); });
-    });
 }
 
 // --- HelperUpdaterScanner ---

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helper/model/HelperModel.h"
+#include "helper/model/HelperCategoryInfoBase.h"
 #include "helper/updates/HelperUpdatesManager.h"
 
 #include <atomic>
@@ -35,7 +35,7 @@ using HelperUpdateItemPtr = std::shared_ptr<HelperUpdateItem>;
 /// group by display name without letter case), the scan state and the feature's new-items
 /// tracker ("updater", every update of the first check new). The list is stored and read on the
 /// main thread; listeners are told there.
-class HelperUpdaterInfo final : public HelperAppModelCategoryInfo, public std::enable_shared_from_this<HelperUpdaterInfo>
+class HelperUpdaterInfo final : public HelperCategoryInfoBase
 {
     struct Private
     {
@@ -48,9 +48,7 @@ public:
     [[nodiscard]] static std::shared_ptr<HelperUpdaterInfo> make(platform::UserDefaultsPtr suite = {});
     HelperUpdaterInfo(Private, platform::UserDefaultsPtr suite);
 
-    [[nodiscard]] WeakDelegates<HelperAppModelCategoryInfoListener> &listeners() override { return m_listeners; }
     [[nodiscard]] std::vector<HelperListItemPtr> items() const override;
-    [[nodiscard]] ScanningState scanningState() const override { return m_scanningState.load(); }
     [[nodiscard]] std::shared_ptr<NewStateStorage> newLabelsStorage() const override { return m_state; }
     void resort() override;
 
@@ -60,8 +58,6 @@ public:
     /// Stores a list; tells the listeners when no scan runs. Main thread.
     void setItems(std::vector<HelperUpdateItemPtr> items);
 
-    /// From `none` to the state of a new scan (listeners told); false while one runs.
-    [[nodiscard]] bool beginScan(bool silent);
     /// Wraps a check's result and hands its keys to the tracker. Any thread (the check's).
     [[nodiscard]] std::vector<HelperUpdateItemPtr> wrapUpdates(const HelperUpdatesManager::Updates &updates) const;
     /// Orders and stores wrapped items, then back to `none` with the listeners told. Main thread.
@@ -73,13 +69,9 @@ public:
     /// sorting; stable.
     static void sortForDisplay(std::vector<HelperUpdateItemPtr> &items);
 
-    void notifyListeners();
-
 private:
     const NewItemsCountInfoPtr m_state;
-    WeakDelegates<HelperAppModelCategoryInfoListener> m_listeners;
     std::vector<HelperUpdateItemPtr> m_items; // main thread
-    std::atomic<ScanningState> m_scanningState{ScanningState::none};
 };
 using HelperUpdaterInfoPtr = std::shared_ptr<HelperUpdaterInfo>;
 

@@ -4,11 +4,8 @@
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,27 +60,6 @@ void HelperFixture::setAccessTime(const QString &path, const QDateTime &when)
     const qint64 ms = when.toMSecsSinceEpoch();
     const struct timespec times[2] = {{time_t(ms / 1000), long((ms % 1000) * 1000000)}, {0, UTIME_OMIT}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
-}
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void processEventsFor(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
 }
 
 } // namespace purgo::helper::test

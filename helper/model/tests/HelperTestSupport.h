@@ -3,6 +3,8 @@
 // Shared by the helper's tests: a macOS-like root with the helper's own standard suite, the
 // main thread's event loop, and application bundles.
 
+#include "updates/core/tests/UpdatesTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
@@ -39,8 +41,11 @@ protected:
 };
 
 /// Runs the main thread's events until `condition` holds; false when `timeoutMs` passed first.
-[[nodiscard]] bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+[[nodiscard]] inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    return ::purgo::test::waitUntil(condition, timeoutMs);
+}
 /// Runs the main thread's events for `ms` milliseconds (to show that nothing more arrives).
-void processEventsFor(int ms);
+using ::purgo::test::processEventsFor;
 
 } // namespace purgo::helper::test
