@@ -23,8 +23,9 @@ public:
     }
 };
 
-HelperApplicationsScanner::Environment completed(HelperApplicationsScanner::Environment env)
+HelperApplicationsScanner::Environment completed(HelperApplicationsScanner::Environment env, bool *usesHelperKnowledgeBase)
 {
+    *usesHelperKnowledgeBase = !env.excludeList || !env.isSystemIdentifier;
     if (!env.clock)
         env.clock = platform::Clock::defaultClock();
     if (!env.unusedMinDateInterval)
@@ -102,7 +103,11 @@ void HelperApplicationsInfo::setResult(TotalApplicationsInfo total, UnusedAppsIn
 
 std::shared_ptr<HelperApplicationsScanner> HelperApplicationsScanner::make(Environment environment)
 {
-    return std::make_shared<HelperApplicationsScanner>(Private{}, completed(std::move(environment)));
+    bool usesHelperKnowledgeBase = false;
+    auto env = completed(std::move(environment), &usesHelperKnowledgeBase);
+    auto scanner = std::make_shared<HelperApplicationsScanner>(Private{}, std::move(env));
+    scanner->m_usesHelperKnowledgeBase = usesHelperKnowledgeBase;
+    return scanner;
 }
 
 HelperApplicationsScanner::HelperApplicationsScanner(Private, Environment environment)
@@ -119,6 +124,10 @@ void HelperApplicationsScanner::scan(bool silent, Completion completion)
             completion();
         return;
     }
+    // The knowledge base is loaded (once) on the search's queue, ahead of its results, so that
+    // the classification on the main thread does not parse the rule file.
+    if (m_usesHelperKnowledgeBase)
+        m_queue.async([] { (void)HelperKnowledgeBase::shared(); });
     const auto searcher = HelperSpotlightAppsSearcher::make(m_env.searcher);
     {
         std::lock_guard guard(m_lock);

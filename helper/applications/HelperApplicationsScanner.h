@@ -140,6 +140,7 @@ public:
 
 private:
     Environment m_env;
+    bool m_usesHelperKnowledgeBase = false;
     platform::SerialQueue m_queue;
     const HelperApplicationsInfoPtr m_applicationsInfo;
     Completion m_scanComplition;                         // main thread and the scan request
