@@ -218,6 +218,21 @@ TEST_F(HelperUpdatesManagerTest, AnUpdateThatProvedWrongIsSuppressedWithItsLineA
     EXPECT_TRUE(m_readers->reads().contains(wrong));
 }
 
+TEST_F(HelperUpdatesManagerTest, TheSuppressionLineGoesToStandardOutput)
+{
+    app(QStringLiteral("Wrong"), QStringLiteral("com.vendor.wrong"), Kind::found, QStringLiteral("3.0"), QStringLiteral("301"));
+    m_mainSuite->set(QStringLiteral("WrongRemoteVersion.com.vendor.wrong"), QStringLiteral("3.0"));
+    auto env = environment();
+    env.writeLine = {};
+    m_manager = HelperUpdatesManager::make(env);
+    ::testing::internal::CaptureStdout();
+    const QStringList found = check();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(found.isEmpty());
+    EXPECT_EQ(out, "HelperUpdater: Suppressing previously recorded wrong-remote update for Wrong [com.vendor.wrong]. "
+                   "Declared update: 3.0 (301).\n");
+}
+
 TEST_F(HelperUpdatesManagerTest, AnApplicationWithoutUpdateIsReadAgainOnlyAfterTheInterval)
 {
     const QString current = app(QStringLiteral("Current"), QStringLiteral("com.vendor.current"), Kind::noUpdates);
