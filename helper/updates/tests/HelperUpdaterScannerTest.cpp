@@ -4,7 +4,11 @@
 #include "helper/updates/HelperUpdaterScanner.h"
 #include "helper/updates/tests/UpdatesTestSupport.h"
 
+#include <QtCore/QThread>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace purgo::helper {
 namespace {
