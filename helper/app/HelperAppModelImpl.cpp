@@ -147,9 +147,4 @@ void HelperAppModelImpl::runRequest(const QList<HelperFeature> &features, bool s
     }
 }
 
-void HelperAppModelImpl::syncOnWaitingQueue(const std::function<void()> &fn) const
-{
-    m_scanWaitingQueue.sync(fn);
-}
-
 } // namespace purgo::helper

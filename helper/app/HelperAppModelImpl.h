@@ -55,9 +55,6 @@ public:
     void scanFeatures(const QList<HelperFeature> &features, bool silent) override;
     [[nodiscard]] const Scanners &scanners() const override { return m_scanners; }
 
-    /// Runs `fn` on the waiting queue after the requests queued before it (tests).
-    void syncOnWaitingQueue(const std::function<void()> &fn) const;
-
 private:
     struct Request;
     /// Starts the scanners of `features` and waits for them within the limit; `onFinished` is told

@@ -72,8 +72,6 @@ public:
 protected:
     /// The scanner of a new refresh; none in the base class.
     [[nodiscard]] virtual std::shared_ptr<extensions::ExtScanner> buildScanner() { return nullptr; }
-    /// What the scanners are given as their delegate, and the items as their group.
-    [[nodiscard]] const std::shared_ptr<extensions::GenericExtGroup> &scannerDelegate() const { return m_delegate; }
 
 private:
     void attachDelegate();

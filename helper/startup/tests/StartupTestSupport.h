@@ -66,7 +66,6 @@ public:
         std::lock_guard guard(m_lock);
         return m_scanners;
     }
-    using HelperGenericExtGroup::scannerDelegate;
 
 protected:
     std::shared_ptr<extensions::ExtScanner> buildScanner() override
