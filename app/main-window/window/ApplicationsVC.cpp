@@ -8,6 +8,8 @@
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/main-window/selection/RemainsEmptyViewSelectionManger.h"
 #include "app/main-window/window/ToolBarVC.h"
+#include "app/main-window/window/ToolsOffer.h"
+#include "app/shell/links/PGLink.h"
 #include "app/texts/AppModelLocalizable.h"
 #include "app/texts/DependenciesEmptySelectionStateViewControllerLocalizable.h"
 #include "app/texts/MainMenuLocalizable.h"
@@ -16,6 +18,7 @@
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
 #include "apps/list/AppsListManager.h"
+#include "promotion/KovalaAutoshowManager.h"
 #include "removal/review/RemoveRequests.h"
 #include "removal/review/TrashManager.h"
 #include "utilities/AppNotification.h"
@@ -114,6 +117,11 @@ std::shared_ptr<ApplicationsVC> ApplicationsVC::make(Hooks hooks)
 void ApplicationsVC::setUp()
 {
     m_view = new QWidget;
+    // The cross-promotion's "Offer2" (link 22, choice 2) comes up with the review panel.
+    m_offer = std::make_unique<ToolsOffer>(QStringLiteral("Offer2"), int(PGLink::showSettingsFile), 2,
+                                           [view = QPointer<QWidget>(m_view)]() -> QWidget * {
+                                               return view ? view->window() : nullptr;
+                                           });
     m_view->setObjectName(QStringLiteral("ApplicationsVC"));
     m_view->setAutoFillBackground(true);
     // The left menu spans the window's height (the window's buttons sit over it); the toolbar,
@@ -248,6 +256,8 @@ void ApplicationsVC::viewDidAppear()
     if (m_appeared)
         return;
     m_appeared = true;
+    // The promotion's set-up of the screen: the rating's contact-us block and launch count.
+    ApplicationsScreenPromotion::runLaunchStep();
     m_leftMenu->viewDidAppear();
     if (m_hooks.acceptOutsideRequests)
         m_hooks.acceptOutsideRequests();
@@ -465,6 +475,7 @@ void ApplicationsVC::onScanStarted()
 void ApplicationsVC::onScanFinished()
 {
     m_container->setShouldShowScanningState(false);
+    KovalaAutoshowManager::shared()->onScanFinished();
 }
 
 void ApplicationsVC::updateRemainsCheckbox()
