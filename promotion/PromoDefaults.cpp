@@ -23,6 +23,7 @@ struct RandomSource
 {
     QMutex mutex;
     std::function<quint32(quint32)> source;
+    std::function<bool()> gate;
 };
 
 RandomSource &randomSource()
@@ -122,16 +123,28 @@ qint64 PromoDefaults::isKovalaCanBeShown_Automatically() const
 void PromoDefaults::setIsKovalaCanBeShown_Automatically(bool allow)
 {
     const QMutexLocker lock(&variantLock());
+    // A stored override decides in place of the caller: only the text "y" allows.
     const QVariant override = m_defaults->value(kovalaCanAutoShowOverrideKey);
-    if (override.typeId() == QMetaType::QString)
-        allow = override.toString() == QLatin1String("y");
+    if (override.isValid())
+        allow = override.typeId() == QMetaType::QString && override.toString() == QLatin1String("y");
     const qint64 variant = allow ? qint64(randomBelow(3)) + 1 : 0;
     write(kovalaCanAutoShowKey, variant);
 }
 
 bool PromoDefaults::isCanShowKovalaDialogAutomatically() const
 {
-    return KovalaAutoshowManager::shared()->shouldAutoshow();
+    std::function<bool()> gate;
+    {
+        const QMutexLocker lock(&randomSource().mutex);
+        gate = randomSource().gate;
+    }
+    return gate ? gate() : KovalaAutoshowManager::shared()->shouldAutoshow();
+}
+
+void PromoDefaults::setAutoshowGateForTesting(std::function<bool()> gate)
+{
+    const QMutexLocker lock(&randomSource().mutex);
+    randomSource().gate = std::move(gate);
 }
 
 bool PromoDefaults::isNeedShowKovalaDialogAutomaticallyWithVersion(qint64 version) const

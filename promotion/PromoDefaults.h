@@ -55,7 +55,8 @@ public:
     /// 0 (no automatic showing) or the variant 1 to 3.
     [[nodiscard]] qint64 isKovalaCanBeShown_Automatically() const;
     /// Draws and stores the variant: a stored "KovalaCanBeShown_Automatically" decides in place of
-    /// `allow` ("y" allows, any other text forbids); allowed gives 1, 2 or 3 at random, else 0.
+    /// `allow` (the text "y" allows, any other value forbids); allowed gives 1, 2 or 3 at random,
+    /// else 0.
     void setIsKovalaCanBeShown_Automatically(bool allow);
     /// The autoshow gate of the run (a scan had finished in an earlier run).
     [[nodiscard]] bool isCanShowKovalaDialogAutomatically() const;
@@ -112,6 +113,8 @@ public:
     [[nodiscard]] const platform::UserDefaultsPtr &defaults() const { return m_defaults; }
     /// The random source of the variant (tests give their own): a number below `bound`.
     static void setRandomSource(std::function<quint32(quint32 bound)> source);
+    /// Replaces the autoshow gate of the run (tests); empty restores it.
+    static void setAutoshowGateForTesting(std::function<bool()> gate);
 
 private:
     void write(const QString &key, const QVariant &value);
