@@ -39,6 +39,7 @@
 #include "removal/engine/PipelineServices.h"
 #include "removal/protocols/RemovedItemDataCollected.h"
 
+#include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 
 namespace purgo {
@@ -117,11 +118,14 @@ void wirePromotion(const PromotionWiringOptions &options)
         const auto lookup = TQWorkspace::applicationLookup();
         return lookup ? lookup->urlForApplicationWithBundleIdentifier(bundleIdentifier) : std::nullopt;
     });
-    // The promotion pages load from their cache folders only.
+    // The promotion pages load from their cache folders only (made now: the bridge keeps the
+    // folders' real paths, which only existing folders have).
     QStringList pageFolders;
     for (const bool testMode : {false, true}) {
-        if (const std::optional<QString> folder = PromoModeManager::promoCacheFolderPathWithTestMode(testMode))
+        if (const std::optional<QString> folder = PromoModeManager::promoCacheFolderPathWithTestMode(testMode)) {
+            QDir().mkpath(*folder);
             pageFolders.append(*folder);
+        }
     }
     VOVevezEreziviHTMLControllerHandlerImp::setLocalPageFolders(pageFolders);
 
