@@ -72,7 +72,7 @@ class KovalaDialogWCDelegate
 public:
     virtual ~KovalaDialogWCDelegate() = default;
     /// The page downloader of the tools window.
-    [[nodiscard]] virtual std::shared_ptr<HTMLDownloader> toolsDialogWCDownloader() = 0;
+    [[nodiscard]] virtual std::shared_ptr<HTMLContentSource> toolsDialogWCDownloader() = 0;
     virtual void toolsDialogWCWasPreseted() {}
     virtual void toolsDialogWCWillClose() {}
 };
@@ -226,7 +226,7 @@ public:
     [[nodiscard]] bool canNewsBeAutoShown(AbstractNewsManager &) override { return isAutoShowOptionAllowToShow(); }
     void newsWereShown(AbstractNewsManager &) override {}
     // KovalaDialogWCDelegate
-    [[nodiscard]] std::shared_ptr<HTMLDownloader> toolsDialogWCDownloader() override { return getKovalaDownloader(); }
+    [[nodiscard]] std::shared_ptr<HTMLContentSource> toolsDialogWCDownloader() override { return getKovalaDownloader(); }
 
     [[nodiscard]] const std::shared_ptr<AppRemoteSettings> &remoteSettings() const { return m_remoteSettings; }
 

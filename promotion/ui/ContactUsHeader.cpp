@@ -5,8 +5,17 @@
 #include "packages/cocoa/ViewExtensions.h"
 
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
 
 namespace purgo {
+
+namespace {
+
+/// Where the button panel stands: from the top, and from the trailing edge.
+constexpr int kPanelTop = 20;
+constexpr int kPanelTrailing = 30;
+
+} // namespace
 
 DefaultHeaderControllerWithContactUsAndNews::DefaultHeaderControllerWithContactUsAndNews(const QString &nibName,
                                                                                        QObject *parent)
@@ -29,14 +38,19 @@ void DefaultHeaderControllerWithContactUsAndNews::registerNib()
             return false;
         auto *view = new QWidget;
         auto *row = new QHBoxLayout(view);
-        row->setContentsMargins(0, 0, 0, 0);
+        row->setContentsMargins(0, 0, kPanelTrailing, 0);
         row->setSpacing(0);
         auto *header = new QWidget(view);
-        auto *panel = new QWidget(view);
         header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         row->addWidget(header, 1);
-        row->addWidget(panel, 0, Qt::AlignTop | Qt::AlignRight);
+        // The buttons stand level with the header's title, at the trailing side.
+        auto *column = new QVBoxLayout;
+        column->setContentsMargins(0, kPanelTop, 0, 0);
+        auto *panel = new QWidget(view);
+        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        column->addWidget(panel);
+        column->addStretch(1);
+        row->addLayout(column);
         controller->setView(view);
         controller->headerView = header;
         controller->newsAndToolsView = panel;
@@ -56,7 +70,7 @@ void DefaultHeaderControllerWithContactUsAndNews::viewDidLoad()
     if (m_contactUsAndNewsPanelPresenter) {
         m_newsAndToolsContainer->setPresenter(m_contactUsAndNewsPanelPresenter);
         if (QWidget *panel = m_contactUsAndNewsPanelPresenter->view())
-            newsAndToolsView->setFixedWidth(panel->sizeHint().width());
+            newsAndToolsView->setFixedSize(panel->sizeHint());
     }
 }
 

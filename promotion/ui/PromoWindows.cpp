@@ -75,8 +75,9 @@ void PromoPageWindowController::loadWindow()
     if (window())
         return;
     auto *promoWindow = new PromoPageWindow(QRect(QPoint(0, 0), m_defaultSize));
-    promoWindow->setTitlebarAppearsTransparent(true);
-    promoWindow->setTitleVisibility(WindowTitleVisibility::hidden);
+    // A frame of the window system, so the window can always be closed (the page may offer no
+    // close link of its own).
+    promoWindow->setWindowTitle(PromoManager::getAppName().value_or(QString()));
     WebPageView *view = makeDraggableWKWebView();
     view->setFrameShape(QFrame::NoFrame);
     promoWindow->setContentView(view);
@@ -87,9 +88,11 @@ void PromoPageWindowController::loadWindow()
         if (guarded)
             guarded->close();
     });
-    promoWindow->onClose = [this] {
-        rememberPosition();
-        emit windowWillClose();
+    promoWindow->onClose = [self = QPointer<PromoPageWindowController>(this)] {
+        if (!self)
+            return;
+        self->rememberPosition();
+        emit self->windowWillClose();
     };
     setWindow(promoWindow);
 }
@@ -184,7 +187,7 @@ void KovalaDialogWC::resetPositionToDefault()
 void KovalaDialogWC::reload()
 {
     const auto delegate = m_delegate.lock();
-    const std::shared_ptr<HTMLDownloader> downloader = delegate ? delegate->toolsDialogWCDownloader() : nullptr;
+    const std::shared_ptr<HTMLContentSource> downloader = delegate ? delegate->toolsDialogWCDownloader() : nullptr;
     reloadPage(downloader ? downloader->buildContentData() : std::nullopt);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QMutex>
+#include <QtGui/QPalette>
 #include <QtWidgets/QVBoxLayout>
 
 namespace purgo {
@@ -90,8 +91,10 @@ const QList<PromotedProduct> &VornixAdvertisementVC::products()
 
 std::optional<PromotedProduct> VornixAdvertisementVC::productForAction(const QString &action)
 {
+    // The page asks through an "app://" address, whose host part reaches us in lower case.
     for (const PromotedProduct &product : products()) {
-        if (action == QStringLiteral("open") + product.key + QStringLiteral("AppOrPage"))
+        const QString name = QStringLiteral("open") + product.key + QStringLiteral("AppOrPage");
+        if (action.compare(name, Qt::CaseInsensitive) == 0)
             return product;
     }
     return std::nullopt;
@@ -132,6 +135,15 @@ void VornixAdvertisementVC::viewDidLoad()
         return;
     WebPageView *webView = makeDraggableWKWebView(m_webViewContainer);
     webView->setFrameShape(QFrame::NoFrame);
+    // The view paints its whole rectangle: where a page leaves its background open (the error
+    // page's style is beyond the rich-text view), the palette's background shows.
+    for (QWidget *widget : {static_cast<QWidget *>(webView), webView->viewport()})
+        widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    QPalette palette = webView->palette();
+    const QColor background = AppAppearance::withAppAppearance([] { return color(FigmaColor::bg_10).resolved(); });
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Window, background);
+    webView->setPalette(palette);
     auto *layout = new QVBoxLayout(m_webViewContainer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(webView);

@@ -152,7 +152,7 @@ TEST_F(OfferSheetTest, APageThatDoesNotLoadShowsNoSheetThatCouldNotClose)
     m_presenter->present();
     EXPECT_FALSE(m_presenter->presented());
     EXPECT_EQ(topSheet(), nullptr);
-    writePage(QStringLiteral("ExtraTools_offer2_v3/missing.html"), "<p>arrived</p>");
+    static_cast<void>(writePage(QStringLiteral("ExtraTools_offer2_v3/missing.html"), "<p>arrived</p>"));
     m_presenter->present();
     EXPECT_TRUE(m_presenter->presented());
     ASSERT_TRUE(test::waitFor([&] { return topSheet() == m_presenter->windowController()->window(); }));

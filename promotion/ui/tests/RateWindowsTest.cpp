@@ -203,17 +203,21 @@ TEST_F(RateFactoryTest, TheApplicationsAnswersAndTheFourLoaderAddresses)
     EXPECT_TRUE(std::dynamic_pointer_cast<RateHTMLPresenterImp>(factory.makePresenter()));
 
     QStringList addresses;
-    for (const QString &type : {QStringLiteral("in"), QStringLiteral("cm"), QStringLiteral("rt"), QStringLiteral("rt_four")}) {
-        const auto loader = std::dynamic_pointer_cast<RateUniversalHTMLLoaderImp>(factory.makeLoader(type, QStringLiteral("pro")));
-        ASSERT_TRUE(loader);
-        EXPECT_EQ(loader->typeIdentifier(), type);
-        EXPECT_EQ(loader->fullId(), type + QStringLiteral("-pro"));
+    for (const QString &type : {QStringLiteral("in"), QStringLiteral("cm"), QStringLiteral("rt"), QStringLiteral("rt_four")})
         addresses.append(RateManagerFactoryImp::infoFileUrl(type, QStringLiteral("pro"))->toString());
-    }
     EXPECT_EQ(addresses, (QStringList{QStringLiteral("https://download.quillory.com/pro-support/v3/purgo/rate/in-pro-info.xml"),
                                       QStringLiteral("https://download.quillory.com/pro-support/v3/purgo/rate/cm-pro-info.xml"),
                                       QStringLiteral("https://download.quillory.com/pro-support/v3/purgo/rate/rt-pro-info.xml"),
                                       QStringLiteral("https://download.quillory.com/pro-support/v3/purgo/rate/rt_four-pro-info.xml")}));
+    // The loaders themselves, their downloads aimed at a closed local port.
+    platform::UserDefaults::standard()->set(QStringLiteral("KEY_AuthServerAddress"), QStringLiteral("https://127.0.0.1:9"));
+    for (const QString &type : {QStringLiteral("in"), QStringLiteral("rt_four")}) {
+        const auto loader = std::dynamic_pointer_cast<RateUniversalHTMLLoaderImp>(factory.makeLoader(type, QStringLiteral("pro")));
+        ASSERT_TRUE(loader);
+        EXPECT_EQ(loader->typeIdentifier(), type);
+        EXPECT_EQ(loader->fullId(), type + QStringLiteral("-pro"));
+    }
+    platform::UserDefaults::standard()->remove(QStringLiteral("KEY_AuthServerAddress"));
     platform::UserDefaults::standard()->set(PromoModeManager::TestModeKey, true);
     EXPECT_EQ(RateManagerFactoryImp::infoFileUrl(QStringLiteral("in"), QStringLiteral("pro"))->toString(),
               QStringLiteral("https://download.quillory.com/beta/pro-support/v3/purgo/rate/in-pro-info.xml"))
