@@ -4,9 +4,16 @@
 // posted, the marker moving only when the server took it. Also the hooks the wiring installs.
 #include "app/shell/wiring/PromotionWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
+#include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"
 
 #include "app/details/SelectionCounters.h"
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/details/review/SelectedFilesVCPresenterFromApp.h"
+#include "kb/store/DataDecompressor.h"
+#include "packages/cocoa/Sheets.h"
+#include "promotion/tests/PromotionTestSupport.h"
+#include "promotion/ui/rating/RateWindows.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/main-window/window/ToolsOffer.h"
 #include "app/shell/ui/SupportDialogFactory.h"
@@ -38,6 +45,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +116,12 @@ public:
 
         wireOfflineScan();
         wireRemoval();
+        wireReview();
         wirePromotion({[] { return true; }});
+        // This test program does not run from an Applications folder of the tree.
+        SelectedFilesVC::Environment panels = SelectedFilesVC::defaultEnvironment();
+        panels.tryToMoveToApplications = [](QWidget *, std::function<void(bool)> completion) { completion(true); };
+        SelectedFilesVC::setDefaultEnvironment(panels);
         PromoManager::Environment promo;
         promo.allowLoopbackHttp = true;
         PromoManager::setSharedEnvironment(promo);
@@ -226,6 +240,133 @@ TEST(PromotionEndToEndTest, TheProgramsNewCrashReportIsPostedAndTheMarkerMovesOn
     EXPECT_EQ(parameters.value(QStringLiteral("clientAppName")).toString(), QStringLiteral("Purgo"));
     EXPECT_EQ(suite->real(CrashReportsManager::latestCrashReportDateKey),
               double(QDateTime::fromString(QStringLiteral("2024-05-02T10:11:12.345Z"), Qt::ISODate).toMSecsSinceEpoch()) / 1000.0);
+}
+
+/// The installed applications of the scan that are still there.
+QList<AppsContainerPtr> installedApplications()
+{
+    QList<AppsContainerPtr> apps;
+    for (const AppsContainerPtr &entry : AppsListManager::sharedManager()->getList()->getAppsWithSort(-1)) {
+        if (!entry->isGroupContainer() && !entry->isLeftover() && entry->getInteractiveURL().isLocalFile()
+            && entry->getInteractiveURL().toLocalFile().startsWith(g_tree->tree.root + QStringLiteral("/Applications/"))
+            && QFileInfo::exists(entry->getInteractiveURL().toLocalFile()))
+            apps.append(entry);
+    }
+    return apps;
+}
+
+/// The rating's configuration of this test: its pages in the promotion cache, its display script
+/// signed with the test's key, the application's presenter.
+class RatingOfTheTest final : public RateManagerFactory
+{
+public:
+    explicit RatingOfTheTest(QString folder) : m_folder(std::move(folder)) {}
+    WindowIdentifier initialWindowIdentifier() const override { return WindowIdentifier::likeDislike; }
+    QList<WindowIdentifier> windowIdentifiers() const override { return allWindowIdentifiers(); }
+    std::shared_ptr<RateDataDecompressor> dataDecompressor() const override { return std::make_shared<RateDataDecompressorImp>(); }
+    QUrl analyticsDirectory() const override { return QUrl::fromLocalFile(m_folder + QStringLiteral("/Usage")); }
+    RateHTMLPresenterPtr makePresenter() override { return std::make_shared<RateHTMLPresenterImp>(); }
+    RateUniversalHTMLLoaderPtr makeLoader(const QString &type, const QString &) override
+    {
+        class Loader final : public RateUniversalHTMLLoader
+        {
+        public:
+            Loader(QString type, QString folder) : m_type(std::move(type)), m_folder(std::move(folder)) {}
+            std::optional<QString> pathToHTML() override { return m_folder + QStringLiteral("/Rate_") + m_type + QStringLiteral("/rate.html"); }
+            QSizeF htmlSize() override { return {520, 300}; }
+            std::optional<QString> pathToJS() override { return m_folder + QStringLiteral("/rate.cer"); }
+            QString typeIdentifier() const override { return m_type; }
+            void setTypeIdentifier(const QString &type) override { m_type = type; }
+            bool isActive() override { return true; }
+
+        private:
+            QString m_type;
+            QString m_folder;
+        };
+        return std::make_shared<Loader>(type, m_folder);
+    }
+
+private:
+    QString m_folder;
+};
+
+TEST(PromotionEndToEndTest, AFinishedRemovalInTheReviewPanelOpensTheRatingSheetOnItsWindow)
+{
+    QTemporaryDir keys;
+    const SigningKey key = makeSigningKey(keys.path());
+    const QString cache = PromoManager::promoCacheFolderPath().value_or(QString());
+    writeFile(cache + QStringLiteral("/Rate_in/rate.html"),
+              "<html><body style=\"background:#FFFFFF\"><h2>Do you like Purgo?</h2>"
+              "<p><a href=\"app://action_in_like\">Yes</a> <a href=\"app://action_in_dislike\">No</a></p></body></html>");
+    const std::optional<QByteArray> script = DataCompressor::compressData("function shouldDisplay(s) { return s.remove.count >= 1; }");
+    ASSERT_TRUE(script);
+    writeFile(cache + QStringLiteral("/rate.cer"), *script);
+    writeFile(cache + QStringLiteral("/rate.cer.sig"), key.sign(*script));
+    const auto rating = RateManager::make(std::make_shared<RatingOfTheTest>(cache));
+    rating->setDisplayScriptPublicKeyPath(key.publicKeyPath);
+    SharedServices::shared().setRate(rating);
+    RateHTMLPresenterImp::setSheetDelayForTesting(10);
+
+    const QList<AppsContainerPtr> apps = installedApplications();
+    ASSERT_FALSE(apps.isEmpty());
+    writeFile(g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist"),
+              platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList()}},
+                                            platform::PropertyList::Format::Binary)
+                  .valueOr(QByteArray()));
+    auto request = std::make_shared<SpecificRemoveInfo>();
+    request->ignoringSelection = true;
+    SpecificRemoveInfoCustomSelectionDefinition definition(apps.first());
+    definition.withoutCommonFiles = true;
+    request->addCustomSelectionsThatRepresentDefinitions({definition});
+
+    // The main window's screen with the panel slid in over its columns.
+    class Host final : public SelectedFilesVCHostScreen
+    {
+    public:
+        ScreenState screenState() const override { return ScreenStateApplications; }
+        QObject *bottomBarVC() const override { return nullptr; }
+        void hideAndRemoveSelectedViewForced(bool) override {}
+    };
+    const auto host = std::make_shared<Host>();
+    QWidget window;
+    window.resize(900, 620);
+    auto *panel = new SelectedFilesVC(&window);
+    panel->setGeometry(window.rect());
+    panel->configWithData(std::make_shared<SelectedFilesInAppRemoveDataManager>(request));
+    const auto presenter = std::make_shared<SelectedFilesVCPresenterFromApp>();
+    presenter->setController(host.get());
+    presenter->setSelectedFilesVC(panel);
+    presenter->setHideAnimationBlock([] {});
+    panel->setPresenterController(presenter);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(spinUntil([&] { return panel->state() == ReviewPanelState::ready && panel->isMainButtonEnabled(); }, 60000));
+    QWidget *button = panel->mainButtonView();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return panel->state() == ReviewPanelState::succeeded; }, 120000));
+
+    ASSERT_TRUE(spinUntil([&] { return tq_topSheet(&window) == RateHTMLPresenterImp::dialogue().dialogueWindow(); }, 20000))
+        << "the rating sheet comes up on the panel's window";
+    EXPECT_EQ(rating->analyticsManager().removeActionsDictionary().value(QStringLiteral("count")).toLongLong(), 1);
+    spinUntil([] { return false; }, 1200);
+    QImage picture = window.grab().toImage();
+    QWidget *sheet = RateHTMLPresenterImp::dialogue().dialogueWindow();
+    QPainter painter(&picture);
+    painter.drawPixmap(sheet->geometry().topLeft() - window.geometry().topLeft(), sheet->grab());
+    painter.end();
+    QDir().mkpath(binaryDir() + QStringLiteral("/artefacts"));
+    EXPECT_TRUE(picture.save(binaryDir() + QStringLiteral("/artefacts/rating-after-review-panel.png")));
+
+    // The like answer closes the first sheet and opens the rate page on the same window.
+    writeFile(cache + QStringLiteral("/Rate_rt/rate.html"), "<p>Rate us</p>");
+    RateHTMLPresenterImp::dialogue().webView()->load(QUrl(QStringLiteral("app://action_in_like")));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto loader = RateHTMLPresenterImp::dialogue().loader();
+        return loader && loader->typeIdentifier() == QStringLiteral("rt") && tq_topSheet(&window) == sheet;
+    }, 20000));
+    RateHTMLPresenterImp::dialogue().webView()->load(QUrl(QStringLiteral("app://action_rt_close")));
+    EXPECT_TRUE(spinUntil([&] { return tq_topSheet(&window) == nullptr; }, 20000));
+    RateHTMLPresenterImp::setSheetDelayForTesting(1000);
 }
 
 TEST(PromotionWiringTest, TheHooksLeftForThePromotionAreSet)
