@@ -42,8 +42,9 @@ struct Shared
 
 Shared &shared()
 {
-    static Shared state;
-    return state;
+    // Never released: the manager holds windows, which must not outlive the application object.
+    static Shared *const state = new Shared;
+    return *state;
 }
 
 std::optional<QString> infoString(const QString &key)

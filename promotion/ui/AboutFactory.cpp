@@ -31,8 +31,9 @@ MarkupStyleBridgePtr centredStyle(FigmaTextStyle style, FigmaColor colour)
 /// The About window shown last.
 std::unique_ptr<TQAboutWC> &shownAbout()
 {
-    static std::unique_ptr<TQAboutWC> about;
-    return about;
+    // Never released: the window must not outlive the application object at exit.
+    static auto *const about = new std::unique_ptr<TQAboutWC>;
+    return *about;
 }
 
 } // namespace

@@ -175,8 +175,9 @@ KovalaDialogWC::~KovalaDialogWC() = default;
 
 const std::shared_ptr<KovalaDialogWC> &KovalaDialogWC::sharedController()
 {
-    static const std::shared_ptr<KovalaDialogWC> controller = std::make_shared<KovalaDialogWC>();
-    return controller;
+    // Never released: a window must not outlive the application object at exit.
+    static const auto *const controller = new std::shared_ptr<KovalaDialogWC>(std::make_shared<KovalaDialogWC>());
+    return *controller;
 }
 
 void KovalaDialogWC::resetPositionToDefault()
