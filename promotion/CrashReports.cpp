@@ -4,6 +4,7 @@
 #include "platform/HardwareId.h"
 #include "platform/SystemRoot.h"
 #include "promotion/PostRequest.h"
+#include "promotion/PromoDefaults.h"
 #include "promotion/PromoManager.h"
 #include "promotion/PromoSettings.h"
 #include "promotion/core/AnalyticsHash.h"
@@ -134,21 +135,8 @@ void CrashReportsManager::sendAllLatestReports()
             return;
         }
         const QVariant stored = self->m_userDefaults->value(latestCrashReportDateKey);
-        double marker = 0;
-        bool isNumber = false;
-        switch (stored.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-            marker = stored.toDouble();
-            isNumber = true;
-            break;
-        default:
-            break;
-        }
+        const bool isNumber = isPlistNumber(stored) && stored.typeId() != QMetaType::Bool;
+        double marker = isNumber ? stored.toDouble() : 0;
         if (!isNumber) {
             // Only crashes after the first launch are ever sent.
             marker = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;

@@ -230,12 +230,7 @@ HTMLDownloaderInitData PromoManager::downloaderData() const
     HTMLDownloaderInitData data;
     data.version().setEmbeddedIntValue(0);
     data.majorVersion().setEmbeddedIntValue(0);
-    data.version().setXmlTag(QStringLiteral("version"));
-    data.majorVersion().setXmlTag(QStringLiteral("majorVersion"));
-    data.setXml_content_url_tag(QStringLiteral("url"));
-    data.width().setXmlTag(QStringLiteral("width"));
-    data.height().setXmlTag(QStringLiteral("height"));
-    data.customData().setXmlTag(QStringLiteral("data"));
+    data.useStandardXmlTags();
     data.setCache_folder_path(promoCacheFolderPath().value_or(QString()));
     return data;
 }

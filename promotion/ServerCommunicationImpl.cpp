@@ -4,6 +4,7 @@
 #include "apps/report/InstalledAppsCollector.h"
 #include "preferences/AppRemoteSettings.h"
 #include "promotion/PostRequest.h"
+#include "promotion/PromoDefaults.h"
 #include "promotion/PromoManager.h"
 #include "promotion/PromoSettings.h"
 
@@ -28,17 +29,7 @@ SharedInstance &sharedInstance()
 /// A remote switch allows only as a true boolean or a non-zero number.
 bool isTrueNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return value.toBool();
-    default:
-        return false;
-    }
+    return isPlistNumber(value) && value.toBool();
 }
 
 } // namespace

@@ -169,12 +169,7 @@ HTMLDownloaderInitData SelectionPresenterImp::downloaderSettings(const QUrl &url
     data.setSeconds_between_update(1);
     data.setXml_url(url);
     data.setXml_root_tag(QStringLiteral("extra_tools"));
-    data.version().setXmlTag(QStringLiteral("version"));
-    data.majorVersion().setXmlTag(QStringLiteral("majorVersion"));
-    data.setXml_content_url_tag(QStringLiteral("url"));
-    data.width().setXmlTag(QStringLiteral("width"));
-    data.height().setXmlTag(QStringLiteral("height"));
-    data.customData().setXmlTag(QStringLiteral("data"));
+    data.useStandardXmlTags();
     data.setFile_name_to_load(QStringLiteral("extraTools.html"));
     data.setCache_folder_path(PromoManager::promoCacheFolderPath().value_or(QString()));
     data.setHtml_folder_prefix(QStringLiteral("ExtraTools_") + lower + QStringLiteral("_v"));

@@ -224,12 +224,7 @@ HTMLDownloaderInitData TQNewsManager::downloaderSettings(const NewsManagerSettin
     data.configureKeysWithPrefix(settings.keysPrefix);
     data.setEndOfInitNotificationName(PromoManager::newsHtmlChangedNotification);
     data.setHtmlChangedNotificationName(PromoManager::newsHtmlChangedNotification);
-    data.version().setXmlTag(QStringLiteral("version"));
-    data.majorVersion().setXmlTag(QStringLiteral("majorVersion"));
-    data.setXml_content_url_tag(QStringLiteral("url"));
-    data.width().setXmlTag(QStringLiteral("width"));
-    data.height().setXmlTag(QStringLiteral("height"));
-    data.customData().setXmlTag(QStringLiteral("data"));
+    data.useStandardXmlTags();
     data.width().setEmbeddedIntValue(760);
     data.height().setEmbeddedIntValue(540);
     data.setSeconds_between_update(PromoDefaults::notificationsUpdateSeconds);
