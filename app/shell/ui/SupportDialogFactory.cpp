@@ -11,6 +11,7 @@
 #include "packages/cocoa/WindowPlacement.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
+#include "promotion/PromoDefaults.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
@@ -74,14 +75,12 @@ void composeEmail(const std::optional<QString> &type, const std::optional<QStrin
 
 bool ProfileReportAttachmentSetting::isNeedToAttachProfileReport() const
 {
-    return platform::UserDefaults::standard()->boolean(key, true);
+    return PromoDefaults().isNeedToAttachProfileReport();
 }
 
 void ProfileReportAttachmentSetting::setIsNeedToAttachProfileReport(bool attach)
 {
-    const platform::UserDefaultsPtr defaults = platform::UserDefaults::standard();
-    defaults->set(key, attach);
-    defaults->synchronize();
+    PromoDefaults().setIsNeedToAttachProfileReport(attach);
 }
 
 void TQSupportDialogFactory::setEmailComposer(EmailComposer composer)

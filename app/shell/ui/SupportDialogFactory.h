@@ -12,8 +12,9 @@
 
 namespace purgo {
 
-/// Whether the profile report goes with a support message: "PROMO_MANAGER:send_profile_report"
-/// of the standard user defaults, true when absent.
+/// Whether the profile report goes with a support message: the promotion's
+/// "PROMO_MANAGER:send_profile_report" of the standard user defaults, true when absent or not a
+/// number.
 class ProfileReportAttachmentSetting final : public NeedToAttachProfileDataSource
 {
 public:
