@@ -1,5 +1,6 @@
 #include "promotion/PostRequest.h"
 
+#include "platform/Dispatch.h"
 #include "platform/TempDir.h"
 
 #include <QtCore/QFile>

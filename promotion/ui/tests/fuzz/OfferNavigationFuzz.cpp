@@ -58,6 +58,11 @@ struct Scene
         bridge = std::make_shared<purgo::VOVevezEreziviHTMLControllerHandlerImp>();
         bridge->setIdentifier(QStringLiteral("rate"));
     }
+    ~Scene()
+    {
+        for (const char *scheme : {"http", "https", "mailto", "macappstore", "macappstores"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
 };
 
 Scene &scene()
