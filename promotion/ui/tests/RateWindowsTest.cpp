@@ -216,6 +216,9 @@ TEST_F(RateFactoryTest, TheApplicationsAnswersAndTheFourLoaderAddresses)
         ASSERT_TRUE(loader);
         EXPECT_EQ(loader->typeIdentifier(), type);
         EXPECT_EQ(loader->fullId(), type + QStringLiteral("-pro"));
+        const auto downloader = std::dynamic_pointer_cast<HTMLDownloader>(loader->downloader());
+        ASSERT_TRUE(downloader);
+        EXPECT_TRUE(downloader->waitForChecks(20000)) << "its first check ends before the test";
     }
     platform::UserDefaults::standard()->remove(QStringLiteral("KEY_AuthServerAddress"));
     platform::UserDefaults::standard()->set(PromoModeManager::TestModeKey, true);

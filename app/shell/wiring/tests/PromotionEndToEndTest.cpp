@@ -76,6 +76,9 @@ QString bundleAimedAt(const QString &folder, const UploadServer &server)
     QVariantMap table = links ? links->value(QStringLiteral("Links")).toMap() : QVariantMap();
     table.insert(QStringLiteral("8"), server.url(kSara).toString());
     table.insert(QStringLiteral("9"), server.url(kSia).toString());
+    // The offers' descriptions: a closed local port, so no test reaches out.
+    for (const char *offer : {"21", "22", "23"})
+        table.insert(QString::fromLatin1(offer), QStringLiteral("https://127.0.0.1:9/settings/offer.xml"));
     QVariantMap productLinks = links ? *links : QVariantMap();
     productLinks.insert(QStringLiteral("Links"), table);
     QFile::remove(resources + QStringLiteral("ProductLinks.plist"));
@@ -412,6 +415,10 @@ TEST(PromotionWiringTest, WithChoiceTwoOnlyTheApplicationsScreensOfferIsMade)
     const auto *offer = dynamic_cast<const SelectionPresenterImp *>(second.selectionPresenter().get());
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->identifier(), QStringLiteral("Offer2"));
+    const auto downloader = std::dynamic_pointer_cast<HTMLDownloader>(offer->downloader());
+    ASSERT_TRUE(downloader);
+    EXPECT_EQ(downloader->data().xmlUrl(), QUrl(QStringLiteral("https://127.0.0.1:9/settings/offer.xml")));
+    EXPECT_TRUE(downloader->waitForChecks(20000)) << "the offer's first check ends before the test";
     platform::UserDefaults::standard()->remove(SelectionManager::AutoShowGroupKey);
 }
 
