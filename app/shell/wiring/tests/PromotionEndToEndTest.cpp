@@ -203,10 +203,12 @@ TEST(PromotionEndToEndTest, ARemovalThroughThePipelineSendsOneReportOfWhatItRemo
     for (const QJsonValue &record : records) {
         EXPECT_FALSE(record.toObject().value(QStringLiteral("type")).toString().isEmpty());
         EXPECT_FALSE(record.toObject().value(QStringLiteral("region")).toString().isEmpty());
-        if (record.toObject().value(QStringLiteral("bundleId")).toString() == bundleId)
+        // The list keeps identifiers in lower case; the report names the bundle as it is.
+        if (record.toObject().value(QStringLiteral("bundleId")).toString().compare(bundleId, Qt::CaseInsensitive) == 0)
             found = true;
     }
-    EXPECT_TRUE(found) << "the report names the removed application";
+    EXPECT_TRUE(found) << "the report names the removed application " << bundleId.toStdString() << ": "
+                       << received.at(0).field(QStringLiteral("data")).toStdString();
     EXPECT_FALSE(ServerCommunicationImpl::shared()->removeDataCollector()->hasData());
 }
 
