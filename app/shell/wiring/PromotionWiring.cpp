@@ -41,6 +41,7 @@
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 
 namespace purgo {
 
