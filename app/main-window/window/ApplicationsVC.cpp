@@ -13,6 +13,7 @@
 #include "app/texts/MainMenuLocalizable.h"
 #include "app/texts/UpdaterLocalizable.h"
 #include "extensions/model/ExtGroup.h"
+#include "packages/animations/EmptyViewGenerator.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
 #include "apps/list/AppsListManager.h"
@@ -197,6 +198,7 @@ void ApplicationsVC::setUp()
     m_bottomBar = BottomBarVC::make();
     m_bottomBar->setDelegate(self);
     m_appsBarState = std::make_shared<AppsBottomBarState>(m_appsListVC);
+    m_updaterDetails->setUninstallPerformer(m_appsBarState);
     fill(m_bottombarContainer, m_bottomBar->view());
 
     // Leaving expert mode deselects every application (on the next turn of the main queue).
@@ -365,6 +367,14 @@ void ApplicationsVC::screenStateDidChange()
 bool ApplicationsVC::isScanning() const
 {
     return m_container->shouldShowScanningState();
+}
+
+QWidget *ApplicationsVC::rightPanelEmptyView()
+{
+    // The updates screen's scene; the other screens' illustrations are not shown here yet.
+    if (m_screenState != ScreenStateUpdater)
+        return nullptr;
+    return animations::EmptyViewGenerator::generateViewForState(quint32(m_screenState)).release();
 }
 
 void ApplicationsVC::updateShouldShowEmptySelectionState()
