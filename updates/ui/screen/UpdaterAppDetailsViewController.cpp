@@ -145,8 +145,9 @@ QWidget *UpdaterAppDetailsViewController::headerView() const
 
 void UpdaterAppDetailsViewController::loadView()
 {
-    auto *root = new QWidget;
+    auto *root = new ColoredView;
     root->setObjectName(QStringLiteral("UpdaterAppDetailsViewController"));
+    root->setBackgroundColor(color(FigmaColor::bg_10));
     m_root = root;
     if (QWidget *header = headerView())
         header->setParent(root);
@@ -173,8 +174,14 @@ void UpdaterAppDetailsViewController::loadView()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_descriptionTextView);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The pane's colour shows through the notes.
+    for (QWidget *layer : {static_cast<QWidget *>(scroll), scroll->viewport(), static_cast<QWidget *>(m_descriptionTextView)}) {
+        layer->setAutoFillBackground(false);
+        QPalette palette = layer->palette();
+        palette.setColor(QPalette::Window, Qt::transparent);
+        palette.setColor(QPalette::Base, Qt::transparent);
+        layer->setPalette(palette);
+    }
     m_notesScroll = scroll;
     m_uninstallBtn = new UpdaterUninstallBtn(root);
     m_uninstallBtn->setObjectName(QStringLiteral("uninstallBtn"));

@@ -9,6 +9,7 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/EventHandleViews.h"
 #include "app/ui-kit/views/LayoutHelpers.h"
+#include "packages/common-controls/TextField.h"
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/HoverableViews.h"
 #include "permissions/onboarding/BouncingArrow.h"
@@ -24,6 +25,7 @@
 #include <QtWidgets/QScrollArea>
 
 #include <algorithm>
+#include <cmath>
 
 namespace purgo {
 
@@ -32,6 +34,8 @@ namespace {
 constexpr int kSearchRowTop = 8;
 constexpr int kSearchRowHeight = 52;
 constexpr int kSearchFieldHeight = 34;
+constexpr int kSortButtonHeight = 32;
+constexpr int kSortButtonChrome = 12 + 11 + 10 + 14; // leading, gap, arrow, trailing
 
 bool isStoreType(UpdaterItemType type)
 {
@@ -237,8 +241,14 @@ void UpdaterAppListViewController::layoutContent()
         return;
     const int width = m_root->width();
     const int height = m_root->height();
-    m_sortByButton->adjustSize();
-    m_sortByButton->move(18, kSearchRowTop + (kSearchRowHeight - m_sortByButton->height()) / 2);
+    // The sort button as wide as its title and arrow.
+    const TQTextField *title = m_sortByButton->titleLabel();
+    const double titleWidth =
+        title ? std::max(double(title->sizeHint().width()), Button::attributedStringSize(title->attributedStringValue(), title->font()).width())
+              : 40.0;
+    // At most what leaves the search button its room.
+    const int buttonWidth = std::max(0, std::min(width - 18 - 24 - kSearchFieldHeight - 18, int(std::ceil(titleWidth)) + kSortButtonChrome + 4));
+    m_sortByButton->setGeometry(18, kSearchRowTop + (kSearchRowHeight - kSortButtonHeight) / 2, buttonWidth, kSortButtonHeight);
     const int searchLeft = m_sortByButton->geometry().right() + 24;
     m_searchBarContainer->setGeometry(searchLeft, kSearchRowTop + (kSearchRowHeight - kSearchFieldHeight) / 2,
                                       std::max(kSearchFieldHeight, width - 18 - searchLeft), kSearchFieldHeight);
@@ -258,6 +268,10 @@ void UpdaterAppListViewController::applySearchAndSort()
 
 void UpdaterAppListViewController::onListStructureChanged(UpdaterListStructure &structure)
 {
+    // The found updates may have changed without a selection notice (installed, skipped, a new
+    // search for updates): the summary of the ticked ones is counted again; the main window
+    // reads it when it hears of the selection below.
+    TrashManager::sharedInstance()->markAsChanged();
     const qint64 count = qint64(structure.displayItems().size());
     const QString query = structure.searchQuery();
     // The search found something before and what it found has gone (updated or skipped):
@@ -343,6 +357,7 @@ void UpdaterAppListViewController::toggleExpansion(const UpdatesSectionPtr &sect
 void UpdaterAppListViewController::onSortTypeChanged(UpdaterSortType)
 {
     applySearchAndSort();
+    layoutContent(); // the button's title changed
 }
 
 void UpdaterAppListViewController::onItemCheckboxClicked(const UpdaterItemPtr &item)

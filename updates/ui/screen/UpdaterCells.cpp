@@ -366,7 +366,7 @@ void UpdaterSectionCellView::layoutView()
         const double left = kCheckboxX + kCheckboxSide + 12.0;
         const double titleWidth = std::max(0.0, width - kTrailing - 16 - 8 - left);
         m_titleLabel->setPreferredMaxLayoutWidth(titleWidth);
-        m_titleLabel->setGeometry(QRectF(left, middle - 8, titleWidth, 16).toRect());
+        m_titleLabel->setGeometry(QRectF(left, middle - 10, titleWidth, 20).toRect());
     }
 }
 

@@ -32,8 +32,12 @@ constexpr int kInfoY = 454;
 constexpr double kArrowTimeOffset = 7.0;
 constexpr double kHorizontalArrowYOffset = -497.0;
 constexpr double kArrowScale = 5.0 / 7.0;
-constexpr int kArrowContainerHeight = 60;
-constexpr int kArrowRestY = 39; // the horizontal timeline's end: yOffset + 536
+constexpr int kArrowRestY = 39; // where the arrow rests: the generator's line, yOffset + 536
+constexpr double kArrowRestX = 165.0;
+constexpr int kHorizontalArrowWidth = 41; // the arrow's box, its origin at its top left
+constexpr int kHorizontalArrowHeight = 24;
+constexpr int kArrowContainerHeight = kArrowRestY + kHorizontalArrowHeight + 4;
+constexpr int kArrowGap = 10; // from the arrow's right end to the hint's first letter
 
 bool g_introductionPlayed = false; // main thread
 
@@ -268,17 +272,25 @@ void UpdaterEmptyViewController::layoutContent()
     m_checkBoxTitle->setGeometry(rowLeft + 24, kCheckboxRowY, titleWidth, 20);
     m_checkboxDescriptionLabel->setPreferredMaxLayoutWidth(width - 40);
     m_checkboxDescriptionLabel->setGeometry(20, kHintY, width - 40, 20);
-    m_arrowContainer->setGeometry(0, kHintY + 10 - kArrowRestY, width, kArrowContainerHeight);
-    m_emptyStateInfoContainer->setGeometry(20, kInfoY, width - 40, 90);
+    // The horizontal arrow stands at (165, 39) in its container: just left of the hint's text,
+    // level with it, pointing at the list.
+    const QSizeF hintSize =
+        Button::attributedStringSize(m_checkboxDescriptionLabel->attributedStringValue(), m_checkboxDescriptionLabel->font());
+    const int hintLeft = centre - int(std::ceil(hintSize.width())) / 2;
+    m_arrowContainer->setGeometry(hintLeft - kArrowGap - int(kArrowRestX) - kHorizontalArrowWidth, kHintY + 10 - kHorizontalArrowHeight / 2 - kArrowRestY,
+                                  int(kArrowRestX) + kHorizontalArrowWidth + 4, kArrowContainerHeight);
+    m_arrowContainer->raise();
+    m_emptyStateInfoContainer->setGeometry(20, kInfoY, width - 40, 130);
     m_emptyStateTitleLabel->setPreferredMaxLayoutWidth(width - 40);
     m_emptyStateTitleLabel->setGeometry(0, 0, width - 40, 26);
     m_emptyStateDescriptionLabel->setPreferredMaxLayoutWidth(width - 40);
-    m_emptyStateDescriptionLabel->setGeometry(0, 32, width - 40, 48);
+    m_emptyStateDescriptionLabel->setGeometry(0, 32, width - 40, 96);
 }
 
 void UpdaterEmptyViewController::setHint(const QString &text)
 {
     m_checkboxDescriptionLabel->setAttributedStringValue(updaterStyledText(text, FigmaColor::text_8, FigmaTextStyle::body_302, TextAlignment::center));
+    layoutContent();
 }
 
 void UpdaterEmptyViewController::refreshState()
@@ -359,7 +371,7 @@ void UpdaterEmptyViewController::redrawArrow()
         if (m_selectionState != SelectionState::all) {
             m_arrowManagerHorizontal = generator;
             m_arrow = generator->generateHorizontalArrow(m_arrowContainer->layer(), kArrowTimeOffset, kHorizontalArrowYOffset, kArrowScale);
-            m_arrow->setPosition(QPointF(165.0, -447.0));
+            m_arrow->setPosition(QPointF(kArrowRestX, m_arrow->position().y()));
             m_arrowContainer->layer()->addSublayer(m_arrow);
             m_arrowContainer->layerHost()->animationsDidChange();
         } else {

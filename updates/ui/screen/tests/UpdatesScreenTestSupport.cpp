@@ -27,6 +27,19 @@ public:
     void stop() override {}
 };
 
+bool copyTree(const QString &from, const QString &to)
+{
+    QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 AppUpdateReaderBuilder::Response ScriptedUpdateReaders::readUpdate(const platform::BundlePtr &bundle)
@@ -48,6 +61,9 @@ void UpdatesScreenFixture::SetUp()
                                 QStringLiteral("updater_empty_checkmarks_dark.json")}) {
         ASSERT_TRUE(QFile::copy(shipped + file, m_bundle + QStringLiteral("/Contents/Resources/") + file)) << file.toStdString();
     }
+    // The arrows' pictures, in the animations package's bundle.
+    const QString package = QStringLiteral("PurgoAnimations_PurgoAnimations.bundle");
+    ASSERT_TRUE(copyTree(shipped + package, m_bundle + QStringLiteral("/Contents/Resources/") + package));
     UpdatesSection::forgetExpandedStates();
     UpdaterEmptyView::setIntroductionPlayedForTesting(false);
     TrashManager::setShared(nullptr);
