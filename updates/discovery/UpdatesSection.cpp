@@ -78,6 +78,13 @@ void UpdatesSection::updateState()
         setState(mixed);
 }
 
+void UpdatesSection::stopListening()
+{
+    const std::shared_ptr<UpdaterItemListener> self = shared_from_this();
+    for (const UpdaterItemPtr &item : m_items)
+        item->removeWithListener(self);
+}
+
 void UpdatesSection::onSelectionStateChangedWithItem(const UpdaterItemPtr &)
 {
     if (!m_isSelectionChanging)

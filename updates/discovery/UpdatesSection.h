@@ -75,6 +75,10 @@ public:
     /// The same, for callers inside the updates screen.
     void selectionChanged() { updateState(); }
 
+    /// Stops listening to the items (a section the list dropped), so that their listener lists
+    /// do not fill with dead entries rebuild after rebuild.
+    void stopListening();
+
     // UpdaterItemListener: recomputes the state unless the section itself is selecting.
     void onSelectionStateChangedWithItem(const UpdaterItemPtr &item) override;
 

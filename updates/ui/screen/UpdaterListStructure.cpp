@@ -29,28 +29,6 @@ QCollator finderCollator()
     return collator;
 }
 
-std::vector<UpdaterItemPtr> sortedByName(std::vector<UpdaterItemPtr> items, bool ascending)
-{
-    const QCollator collator = finderCollator();
-    struct Keyed
-    {
-        QCollatorSortKey key;
-        UpdaterItemPtr item;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(items.size());
-    for (UpdaterItemPtr &item : items)
-        keyed.push_back({collator.sortKey(item->name()), std::move(item)});
-    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed &a, const Keyed &b) {
-        return ascending ? a.key.compare(b.key) < 0 : b.key.compare(a.key) < 0;
-    });
-    std::vector<UpdaterItemPtr> out;
-    out.reserve(keyed.size());
-    for (Keyed &entry : keyed)
-        out.push_back(std::move(entry.item));
-    return out;
-}
-
 template<typename Items>
 std::vector<UpdaterDisplayItemPtr> asDisplayItems(const Items &entries)
 {
@@ -69,8 +47,40 @@ std::shared_ptr<UpdaterListStructure> UpdaterListStructure::make(platform::Clock
 }
 
 UpdaterListStructure::UpdaterListStructure(Private, platform::ClockPtr clock)
-    : m_clock(clock ? std::move(clock) : platform::Clock::defaultClock())
+    : m_clock(clock ? std::move(clock) : platform::Clock::defaultClock()), m_collator(finderCollator())
 {
+}
+
+const QCollatorSortKey &UpdaterListStructure::nameKey(const UpdaterItemPtr &item)
+{
+    const QString name = item->name();
+    auto found = m_nameKeys.find(item.get());
+    if (found == m_nameKeys.end() || found->name != name)
+        found = m_nameKeys.insert(item.get(), NameKey{name, m_collator.sortKey(name)});
+    return found->key;
+}
+
+std::vector<UpdaterItemPtr> UpdaterListStructure::sortedByName(std::vector<UpdaterItemPtr> items, bool ascending)
+{
+    struct Keyed
+    {
+        QCollatorSortKey key;
+        UpdaterItemPtr item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (UpdaterItemPtr &item : items) {
+        QCollatorSortKey key = nameKey(item);
+        keyed.push_back({std::move(key), std::move(item)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed &a, const Keyed &b) {
+        return ascending ? a.key.compare(b.key) < 0 : b.key.compare(a.key) < 0;
+    });
+    std::vector<UpdaterItemPtr> out;
+    out.reserve(keyed.size());
+    for (Keyed &entry : keyed)
+        out.push_back(std::move(entry.item));
+    return out;
 }
 
 bool UpdaterListStructure::ensureMainThread(const char *setter, std::function<void(UpdaterListStructure &)> retry)
@@ -87,6 +97,12 @@ bool UpdaterListStructure::ensureMainThread(const char *setter, std::function<vo
 
 void UpdaterListStructure::setDisplayItems(std::vector<UpdaterDisplayItemPtr> displayItems)
 {
+    // The dropped sections leave their items' listener lists: a search rebuilds on every key.
+    for (const UpdaterDisplayItemPtr &entry : m_displayItems) {
+        const auto section = std::dynamic_pointer_cast<UpdatesSection>(entry);
+        if (section && std::find(displayItems.begin(), displayItems.end(), entry) == displayItems.end())
+            section->stopListening();
+    }
     m_displayItems = std::move(displayItems);
     notifyListener();
 }
@@ -95,8 +111,21 @@ void UpdaterListStructure::setItems(const std::vector<UpdaterItemPtr> &items)
 {
     if (!ensureMainThread("setItems", [items](UpdaterListStructure &self) { self.setItems(items); }))
         return;
+    const bool same = items == m_items;
     m_items = items;
     std::erase(m_items, nullptr);
+    if (same) {
+        rebuild();
+        return;
+    }
+    // Keys of items no longer listed go (an address may be taken again by a new item).
+    QHash<const UpdaterItem *, NameKey> kept;
+    kept.reserve(qsizetype(m_items.size()));
+    for (const UpdaterItemPtr &item : m_items) {
+        if (const auto found = m_nameKeys.constFind(item.get()); found != m_nameKeys.cend())
+            kept.insert(item.get(), *found);
+    }
+    m_nameKeys = std::move(kept);
     rebuild();
 }
 
@@ -200,9 +229,13 @@ void UpdaterListStructure::rebuild()
     const QString query = searchQuery().toLower();
     std::vector<UpdaterItemPtr> matching;
     matching.reserve(m_items.size());
-    for (const UpdaterItemPtr &item : m_items) {
-        if (nameMatches(item->name(), query))
-            matching.push_back(item);
+    if (query.isEmpty()) {
+        matching = m_items;
+    } else {
+        for (const UpdaterItemPtr &item : m_items) {
+            if (nameMatches(item->name(), query))
+                matching.push_back(item);
+        }
     }
     const UpdaterSortType sort = m_sortType.value_or(UpdaterSortType::applicationsSource);
     m_filteredItems = sortedItems(std::move(matching), sort);

@@ -7,6 +7,8 @@
 
 #include "platform/Clock.h"
 
+#include <QtCore/QCollator>
+#include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 
@@ -84,7 +86,7 @@ public:
     /// `ascending`; empty ranges give none.
     [[nodiscard]] static std::vector<UpdatesSectionPtr> sectionsBySize(const std::vector<UpdaterItemPtr> &items, bool ascending);
     /// The order `items` are shown in under `sortType` (a stable sort).
-    [[nodiscard]] static std::vector<UpdaterItemPtr> sortedItems(std::vector<UpdaterItemPtr> items, UpdaterSortType sortType);
+    [[nodiscard]] std::vector<UpdaterItemPtr> sortedItems(std::vector<UpdaterItemPtr> items, UpdaterSortType sortType);
     /// Whether `name` holds `loweredQuery` (already lower-cased; empty matches every name).
     [[nodiscard]] static bool nameMatches(const QString &name, const QString &loweredQuery);
 
@@ -95,6 +97,9 @@ private:
     /// True on the main thread; elsewhere logs, posts `retry` to the main queue and answers false.
     bool ensureMainThread(const char *setter, std::function<void(UpdaterListStructure &)> retry);
     void notifyListener();
+    [[nodiscard]] std::vector<UpdaterItemPtr> sortedByName(std::vector<UpdaterItemPtr> items, bool ascending);
+    /// The collation key of an item's name, kept while the item is listed and its name stays.
+    [[nodiscard]] const QCollatorSortKey &nameKey(const UpdaterItemPtr &item);
 
     std::weak_ptr<UpdaterListStructureListener> m_listener;
     std::vector<UpdaterDisplayItemPtr> m_displayItems;
@@ -104,6 +109,13 @@ private:
     mutable QMutex m_queryLock; // the query, read by the scan's threads
     QString m_searchQuery;
     platform::ClockPtr m_clock;
+    QCollator m_collator;
+    struct NameKey
+    {
+        QString name;
+        QCollatorSortKey key;
+    };
+    QHash<const UpdaterItem *, NameKey> m_nameKeys; // of the listed items
     int m_rebuildCount = 0;
 };
 

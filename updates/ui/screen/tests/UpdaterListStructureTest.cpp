@@ -303,3 +303,79 @@ TEST_F(UpdaterListStructureTest, ASetterOffTheMainThreadIsCarriedOver)
 
 } // namespace
 } // namespace purgo::test
+
+namespace purgo::test {
+namespace {
+
+/// An update that counts the listeners registered with it and passes everything else on.
+class ListenerCountingUpdate final : public UpdaterItem
+{
+public:
+    explicit ListenerCountingUpdate(std::shared_ptr<ApplicationUpdate> inner) : m_inner(std::move(inner)) {}
+    QString icon() const override { return m_inner->icon(); }
+    QString path() const override { return m_inner->path(); }
+    UpdaterItemType type() const override { return m_inner->type(); }
+    QString name() const override { return m_inner->name(); }
+    QString bundleID() const override { return m_inner->bundleID(); }
+    QString currentVersion() const override { return m_inner->currentVersion(); }
+    QString currentBuild() const override { return m_inner->currentBuild(); }
+    bool useBuildNumberInUI() const override { return m_inner->useBuildNumberInUI(); }
+    QString updateVersion() const override { return m_inner->updateVersion(); }
+    std::optional<QString> updateBuild() const override { return m_inner->updateBuild(); }
+    quint64 updateSize() const override { return m_inner->updateSize(); }
+    std::optional<QDateTime> updateDate() const override { return m_inner->updateDate(); }
+    std::optional<QString> updateDateString() const override { return m_inner->updateDateString(); }
+    std::optional<QString> description() const override { return m_inner->description(); }
+    void setWithSelected(bool selected) override { m_inner->setWithSelected(selected); }
+    bool isSelected() const override { return m_inner->isSelected(); }
+    bool canBeUpdated() const override { return m_inner->canBeUpdated(); }
+    void addWithListener(const std::shared_ptr<UpdaterItemListener> &listener) override
+    {
+        ++m_registered;
+        m_inner->addWithListener(listener);
+    }
+    void removeWithListener(const std::shared_ptr<UpdaterItemListener> &listener) override
+    {
+        --m_registered;
+        m_inner->removeWithListener(listener);
+    }
+    SparkleSUFeedURLResolverPtr sparklerSUFeedURLResolver() const override { return m_inner->sparklerSUFeedURLResolver(); }
+    quint64 trackId() const override { return m_inner->trackId(); }
+    std::optional<QUrl> trackViewUrl() const override { return m_inner->trackViewUrl(); }
+    std::optional<QUrl> updateDownloadURL() const override { return m_inner->updateDownloadURL(); }
+    void addRepresentationItemTo(RemoveDisplayItemSink &container) override { m_inner->addRepresentationItemTo(container); }
+    void doManualUpdate() override { m_inner->doManualUpdate(); }
+
+    [[nodiscard]] int registered() const { return m_registered; }
+
+private:
+    std::shared_ptr<ApplicationUpdate> m_inner;
+    int m_registered = 0;
+};
+
+TEST_F(UpdaterListStructureTest, DroppedSectionsStopListeningToTheirItems)
+{
+    std::vector<std::shared_ptr<ListenerCountingUpdate>> counted;
+    std::vector<UpdaterItemPtr> items;
+    for (const char *name : {"Sketch", "Skype", "Slack"}) {
+        counted.push_back(std::make_shared<ListenerCountingUpdate>(update({.name = QString::fromUtf8(name)})));
+        items.push_back(counted.back());
+    }
+    m_structure->setItems(items);
+    // Twenty keys of a search, each a rebuild with new sections.
+    const QString typed = QStringLiteral("sksksksksksksksksksk");
+    for (qsizetype length = 1; length <= typed.size(); ++length)
+        m_structure->setSearchQuery(length % 2 ? QStringLiteral("s") : QStringLiteral("sk"));
+    EXPECT_EQ(m_structure->rebuildCount(), 1 + int(typed.size()));
+    for (const auto &item : counted)
+        EXPECT_LE(item->registered(), 1) << item->name().toStdString() << ": only the section that shows it listens";
+    // The section shown still follows its items.
+    const auto section = std::dynamic_pointer_cast<UpdatesSection>(m_structure->displayItems().front());
+    ASSERT_TRUE(section);
+    counted.front()->setWithSelected(true);
+    drain();
+    EXPECT_NE(section->state(), UpdatesSection::off);
+}
+
+} // namespace
+} // namespace purgo::test
