@@ -235,8 +235,13 @@ TEST_F(UpdatesScreenEndToEndTest, ScanTickUpdateThroughTheReviewPanelAndNoConnec
     // A scan fills the list in source sections.
     scanUpdates();
     ASSERT_EQ(UpdatesManager::shared()->items().size(), 3u);
-    EXPECT_EQ(rows(), (QStringList{"# Updates from the App Store", "Store Thing", "# Updates from developer sites", "Notebook",
-                                   "Sketchpad"}));
+    // The two appcast updates come in the order the scan found them (it reads side by side).
+    QStringList shown = rows();
+    ASSERT_EQ(shown.size(), 5);
+    QStringList appcasts = shown.mid(3);
+    appcasts.sort();
+    EXPECT_EQ(shown.mid(0, 3), (QStringList{"# Updates from the App Store", "Store Thing", "# Updates from developer sites"}));
+    EXPECT_EQ(appcasts, (QStringList{"Notebook", "Sketchpad"}));
     EXPECT_EQ(m_screen->bottomBar()->removeButtonTitle(), QStringLiteral("Update"));
     EXPECT_FALSE(m_screen->bottomBar()->removeButtonEnabled()) << "nothing is ticked";
     QTest::qWait(kSceneSettlesMs);
