@@ -353,10 +353,10 @@ void UpdaterAppDetailsViewController::configureButton()
                                                                                      : UpdaterLocalizable::deleteWithAppName(name);
         m_uninstallBtn->setTitle(title);
         m_uninstallBtn->setEnabled(true);
-        layoutContent();
+        layoutContent(); // the button as wide as its new title allows
         const bool cut = m_uninstallBtn->width() < m_uninstallBtn->intrinsicContentSize().width();
         m_uninstallBtn->setToolTip(cut ? plainToolTip(title) : QString());
-        break;
+        return;
     }
     }
     layoutContent();

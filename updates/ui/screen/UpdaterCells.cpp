@@ -188,11 +188,6 @@ void UpdaterAppItemCell::layoutView()
     }
 }
 
-void UpdaterAppItemCell::prepareForReuse()
-{
-    TableCellView::prepareForReuse();
-}
-
 void UpdaterAppItemCell::setItem(const UpdaterItemPtr &item)
 {
     if (m_item == item)

@@ -80,7 +80,6 @@ public:
 
     void awakeFromNib() override;
     void layoutView() override;
-    void prepareForReuse() override;
 
 private:
     class ItemListener;

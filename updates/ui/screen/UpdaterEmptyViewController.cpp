@@ -398,10 +398,10 @@ void UpdaterEmptyViewController::onCheckBoxPressed()
 
 void UpdaterEmptyViewController::viewDidAppear()
 {
-    refreshState();
     QWidget *parent = m_emptyView ? m_emptyView->parentWidget() : nullptr;
     selectedArrowContainerManager()->registerSuperView(parent ? parent->parentWidget() : nullptr);
     redrawArrow();
+    // After the arrow: the state also decides whether the arrow's containers show.
     refreshState();
 }
 
