@@ -13,6 +13,7 @@
 #include "app/texts/MainMenuLocalizable.h"
 #include "app/texts/UpdaterLocalizable.h"
 #include "extensions/model/ExtGroup.h"
+#include "app/main-window/search/NoAppsFoundInfo.h"
 #include "packages/animations/EmptyViewGenerator.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
@@ -329,6 +330,14 @@ void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
         m_appsListVC->didShow();
         break;
     }
+    // The right pane's page for a search without results describes the updates list's search
+    // on its screen, the applications list's elsewhere.
+    const auto updatesSearch = item == LeftMenuItemUpdater ? std::dynamic_pointer_cast<NoAppsFoundForSearchQueryVCDataSource>(m_updaterList)
+                                                           : nullptr;
+    if (updatesSearch)
+        m_container->setEmptySearchQueryDataSource(updatesSearch);
+    else
+        m_container->setEmptySearchQueryDataSource(m_appsListVC);
     updateRemoveStatus();
     updateShouldShowEmptySelectionState();
 }
@@ -579,6 +588,9 @@ bool ApplicationsVC::hasntResultsForNonEmptySearchQuery() const
 {
     if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
         return m_appsListVC->hasntResultsForNonEmptySearchQuery();
+    // The updates list answers for its own search.
+    if (m_screenState == ScreenStateUpdater)
+        return m_updaterList && m_updaterList->hasntResultsForNonEmptySearchQuery();
     return false;
 }
 

@@ -241,7 +241,10 @@ void UpdaterAppListViewController::layoutContent()
         return;
     const int width = m_root->width();
     const int height = m_root->height();
-    // The sort button as wide as its title and arrow.
+    const int rowTop = kSearchRowTop + (kSearchRowHeight - kSearchFieldHeight) / 2;
+    // The search bar spans the row: collapsed, its button stands after the sort button; expanded,
+    // its field takes the whole row and the sort button steps aside.
+    const bool searching = m_searchVC && (m_searchVC->isActive() || !m_searchVC->searchQuery().isEmpty());
     const TQTextField *title = m_sortByButton->titleLabel();
     const double titleWidth =
         title ? std::max(double(title->sizeHint().width()), Button::attributedStringSize(title->attributedStringValue(), title->font()).width())
@@ -249,11 +252,15 @@ void UpdaterAppListViewController::layoutContent()
     // At most what leaves the search button its room.
     const int buttonWidth = std::max(0, std::min(width - 18 - 24 - kSearchFieldHeight - 18, int(std::ceil(titleWidth)) + kSortButtonChrome + 4));
     m_sortByButton->setGeometry(18, kSearchRowTop + (kSearchRowHeight - kSortButtonHeight) / 2, buttonWidth, kSortButtonHeight);
-    const int searchLeft = m_sortByButton->geometry().right() + 24;
-    m_searchBarContainer->setGeometry(searchLeft, kSearchRowTop + (kSearchRowHeight - kSearchFieldHeight) / 2,
-                                      std::max(kSearchFieldHeight, width - 18 - searchLeft), kSearchFieldHeight);
-    if (m_searchVC && m_searchVC->view())
+    m_sortByButton->setHidden(searching);
+    m_searchBarContainer->setGeometry(18, rowTop, std::max(kSearchFieldHeight, width - 36), kSearchFieldHeight);
+    if (m_searchVC && m_searchVC->view()) {
         m_searchVC->view()->setGeometry(0, 0, m_searchBarContainer->width(), m_searchBarContainer->height());
+        const double buttonX = std::min(double(buttonWidth + 24), double(std::max(0, m_searchBarContainer->width() - kSearchFieldHeight)));
+        if (!qFuzzyCompare(m_searchVC->buttonXPosition() + 1.0, buttonX + 1.0))
+            m_searchVC->setButtonXPosition(buttonX, false);
+    }
+    m_sortByButton->raise(); // over the bar's empty part, where it takes the clicks
     const int top = kSearchRowTop + kSearchRowHeight;
     m_scrollArea->setGeometry(0, top, width, std::max(0, height - top));
 }
@@ -487,6 +494,7 @@ void UpdaterAppListViewController::selectionDidChange(int row)
 
 void UpdaterAppListViewController::onSearhQueryDidChanged()
 {
+    layoutContent();
     if (m_noResultInfo) {
         m_noResultInfo->searchQueryString = m_searchVC ? m_searchVC->searchQuery() : QString();
         m_noResultInfo->noAppsFoundSource = NoAppsFoundSource::updates;
@@ -496,6 +504,7 @@ void UpdaterAppListViewController::onSearhQueryDidChanged()
 
 void UpdaterAppListViewController::searchBarIsActiveStateChanged(SearchBarPresenter &, bool active)
 {
+    layoutContent();
     if (!active && m_outlineView && m_outlineView->selectedRow() >= 0)
         scrollRowToVisibleIfNeed(*m_outlineView, m_outlineView->selectedRow());
 }

@@ -33,12 +33,15 @@
 #include "updates/ui/screen/UpdaterAppListViewController.h"
 #include "updates/ui/screen/UpdaterEmptyViewController.h"
 #include "updates/ui/screen/UpdaterViewBase.h"
+#include "app/main-window/search/NoAppsFoundInfo.h"
+#include "app/main-window/search/SearchBarViewController.h"
 #include "platform/PropertyList.h"
 #include "utilities/NetworkMonitor.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,7 @@ protected:
         wireRemoval();
         wireRightPane();
         wireMainWindowControls();
+        registerNoAppsFoundForSearchQueryVC(); // as the applications list's wiring does
         wireReview();
         UpdatesWiringOptions updates;
         updates.adjustEnvironment = [this](UpdatesManager::Environment &environment) {
@@ -247,8 +251,23 @@ TEST_F(UpdatesScreenEndToEndTest, ScanTickUpdateThroughTheReviewPanelAndNoConnec
     QTest::qWait(kSceneSettlesMs);
     saveArtefact(m_window->window(), QStringLiteral("updates-screen-scanned"));
 
-    // The store update's row: the details pane, and the bottom bar's way to the store.
+    // A search without a result: the right pane says so for updates.
     const auto list = column();
+    QLineEdit *field = list->searchVC()->searchTextField();
+    list->searchVC()->makeSearchFieldActive();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("nothing like it"));
+    drainEvents();
+    ASSERT_TRUE(spinUntil([&] { return m_screen->dependenciesContainerController()->emptySelectionStateVisible(); }, 5000));
+    EXPECT_TRUE(list->hasntResultsForNonEmptySearchQuery());
+    EXPECT_EQ(list->getNoAppsFoundInfo()->noAppsFoundSource, NoAppsFoundSource::updates);
+    QTest::qWait(300);
+    saveArtefact(m_window->window(), QStringLiteral("updates-screen-search-no-result"));
+    list->searchVC()->clearSearchField();
+    drainEvents();
+    ASSERT_EQ(rows().size(), 5);
+
+    // The store update's row: the details pane, and the bottom bar's way to the store.
     list->outlineView()->selectRow(int(rows().indexOf(QStringLiteral("Store Thing"))));
     drainEvents();
     EXPECT_EQ(m_screen->bottomBar()->removeButtonTitle(), QStringLiteral("Open App Store"));

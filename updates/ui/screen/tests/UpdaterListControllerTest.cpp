@@ -136,6 +136,12 @@ TEST_F(UpdaterListControllerTest, TheOutlineShowsTheSectionsWithTheirHeights)
     EXPECT_EQ(m_column->child(outline, -1, nullptr), nullptr);
     EXPECT_NE(qobject_cast<UpdaterAppItemCell *>(m_column->outlineView()->viewAtColumn(0, 1, true)), nullptr);
     EXPECT_NE(qobject_cast<UpdaterSectionCellView *>(m_column->outlineView()->viewAtColumn(0, 0, true)), nullptr);
+
+    // The search bar spans the row under the sort button, which still takes its clicks.
+    SortByButton *sort = m_column->sortByButton();
+    QWidget *hit = m_window->childAt(sort->mapTo(m_window.get(), sort->rect().center()));
+    EXPECT_TRUE(hit == sort || sort->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "nothing");
+    EXPECT_GE(m_column->searchVC()->buttonXPosition(), sort->width()) << "the magnifier stands after the sort button";
 }
 
 TEST_F(UpdaterListControllerTest, TheBottomBarByWhatIsSelected)
