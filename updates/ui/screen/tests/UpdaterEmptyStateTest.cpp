@@ -76,11 +76,17 @@ protected:
         m_host->show();
         drain();
     }
-    void waitForSelectionNotice()
+    /// Lets the manager's selection notice reach the state (it comes a moment after the last
+    /// change) until the state shows `expected`.
+    void waitForSelection(UpdatesManager::SelectionState expected)
     {
-        // The manager posts the notice a moment after the last change (on the test's clock).
+        EXPECT_TRUE(spinUntil([&] {
+            m_clock->advance(50);
+            QTest::qWait(5);
+            return m_state->selectionState() == expected;
+        }, 10000)) << "still " << int(m_state->selectionState());
+        // Nothing more is on its way.
         for (int round = 0; round < 3; ++round) {
-            drain();
             m_clock->advance(200);
             QTest::qWait(20);
         }
@@ -153,20 +159,18 @@ TEST_F(UpdaterEmptyStateTest, TheCheckBoxAndArrowFollowTheSelection)
 
     const auto items = m_manager->items();
     items.at(0)->setWithSelected(true);
-    waitForSelectionNotice();
-    EXPECT_EQ(m_state->selectionState(), UpdatesManager::SelectionState::some);
+    waitForSelection(UpdatesManager::SelectionState::some);
     EXPECT_EQ(m_state->checkBox()->savedState(), ControlStateValue::mixed);
     EXPECT_EQ(m_state->arrowsMade(), arrows + 1);
 
     // Another change that keeps the state "some" draws no new arrow.
     items.at(1)->setWithSelected(true);
-    waitForSelectionNotice();
+    waitForSelection(UpdatesManager::SelectionState::some);
     EXPECT_EQ(m_state->arrowsMade(), arrows + 1);
 
     // Everything updatable ticked: on, the vertical arrow over the host's bottom right.
     m_state->onCheckBoxPressed();
-    waitForSelectionNotice();
-    EXPECT_EQ(m_state->selectionState(), UpdatesManager::SelectionState::all);
+    waitForSelection(UpdatesManager::SelectionState::all);
     EXPECT_EQ(m_state->checkBox()->savedState(), ControlStateValue::on);
     EXPECT_EQ(hint(), QStringLiteral("Click the Update button"));
     auto *container = m_state->selectedArrowContainerManager()->container();
@@ -178,8 +182,7 @@ TEST_F(UpdaterEmptyStateTest, TheCheckBoxAndArrowFollowTheSelection)
 
     // The check box toggles: all → none.
     m_state->onCheckBoxPressed();
-    waitForSelectionNotice();
-    EXPECT_EQ(m_state->selectionState(), UpdatesManager::SelectionState::none);
+    waitForSelection(UpdatesManager::SelectionState::none);
     for (const auto &item : items)
         EXPECT_FALSE(item->isSelected()) << item->name().toStdString();
 }

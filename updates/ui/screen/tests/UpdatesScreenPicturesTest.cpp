@@ -12,6 +12,7 @@
 #include "packages/animations/EmptyViewGenerator.h"
 #include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "platform/Clock.h"
+#include "platform/tests/EventLoopWait.h"
 
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -188,6 +189,15 @@ TEST_F(UpdatesScreenPicturesTest, TheEmptySceneInEachStateAndSelection)
             }
             drain();
         };
+        // The manager's selection notice comes a moment after the last change.
+        const auto settleOn = [&](UpdatesManager::SelectionState expected) {
+            EXPECT_TRUE(spinUntil([&] {
+                m_clock->advance(50);
+                QTest::qWait(5);
+                return state->selectionState() == expected;
+            }, 10000)) << "still " << int(state->selectionState());
+            settle();
+        };
         const auto setState = [&](UpdatesScanState::State value) {
             m_manager->scanState()->setState(value);
             state->updatesManagerStateDidChange();
@@ -197,18 +207,15 @@ TEST_F(UpdatesScreenPicturesTest, TheEmptySceneInEachStateAndSelection)
         setState(UpdatesScanState::State::foundResults);
         for (const auto &item : m_updates)
             item->setWithSelected(false);
-        settle();
-        EXPECT_EQ(state->selectionState(), UpdatesManager::SelectionState::none);
+        settleOn(UpdatesManager::SelectionState::none);
         saveArtefact(&window, QStringLiteral("updates-empty-none-selected") + suffix(dark));
 
         m_updates[1]->setWithSelected(true);
-        settle();
-        EXPECT_EQ(state->selectionState(), UpdatesManager::SelectionState::some);
+        settleOn(UpdatesManager::SelectionState::some);
         saveArtefact(&window, QStringLiteral("updates-empty-some-selected") + suffix(dark));
 
         m_manager->selectAll();
-        settle();
-        EXPECT_EQ(state->selectionState(), UpdatesManager::SelectionState::all);
+        settleOn(UpdatesManager::SelectionState::all);
         ASSERT_NE(state->selectedArrowContainerManager()->container(), nullptr);
         saveArtefact(&window, QStringLiteral("updates-empty-all-selected") + suffix(dark));
 
@@ -221,7 +228,7 @@ TEST_F(UpdatesScreenPicturesTest, TheEmptySceneInEachStateAndSelection)
         saveArtefact(&window, QStringLiteral("updates-empty-no-connection") + suffix(dark));
         setState(UpdatesScanState::State::foundResults);
         m_manager->deselectAll();
-        settle();
+        settleOn(UpdatesManager::SelectionState::none);
         scene.reset();
     }
 }
