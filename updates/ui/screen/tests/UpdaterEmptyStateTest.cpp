@@ -157,7 +157,12 @@ TEST_F(UpdaterEmptyStateTest, TheCheckBoxAndArrowFollowTheSelection)
     EXPECT_TRUE(m_state->checkBox()->isEnabled());
     const int arrows = m_state->arrowsMade();
 
-    const auto items = m_manager->items();
+    // The scan lists its finds in the order it read them: pick the updatable ones by name.
+    std::vector<UpdaterItemPtr> items;
+    for (const auto &item : m_manager->items())
+        if (item->canBeUpdated())
+            items.push_back(item);
+    ASSERT_EQ(items.size(), 3u);
     items.at(0)->setWithSelected(true);
     waitForSelection(UpdatesManager::SelectionState::some);
     EXPECT_EQ(m_state->checkBox()->savedState(), ControlStateValue::mixed);

@@ -7,6 +7,7 @@
 #include "updates/ui/screen/tests/UpdatesScreenTestSupport.h"
 
 #include "app/main-window/search/SearchBarViewController.h"
+#include "platform/tests/EventLoopWait.h"
 #include "removal/review/TrashManager.h"
 
 #include <QtGui/QAction>
@@ -16,6 +17,8 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace purgo::test {
 namespace {
@@ -39,7 +42,11 @@ protected:
                                                          m_opened.append(url);
                                                          return false;
                                                      },
-                                                     .launchApplication = [this](const QUrl &url) { m_launched.append(url); }});
+                                                     .launchApplication = [this](const QUrl &url) {
+                                                         // Launches come from a worker thread.
+                                                         std::lock_guard guard(m_launchedLock);
+                                                         m_launched.append(url);
+                                                     }});
         UpdaterScreenActions::shared() = {.revealUrl = [this](const QUrl &url) { m_revealed.append(url); },
                                           .showInfo = [this](const QString &path) { m_infos.append(path); }};
     }
@@ -113,6 +120,7 @@ protected:
     std::shared_ptr<UpdaterAppListViewController> m_column;
     std::unique_ptr<QWidget> m_window;
     QList<QUrl> m_opened, m_launched, m_revealed;
+    std::mutex m_launchedLock; // m_launched
     QStringList m_infos;
 };
 
@@ -192,8 +200,12 @@ TEST_F(UpdaterListControllerTest, TheBottomBarByWhatIsSelected)
     EXPECT_TRUE(m_listener->requests.isEmpty());
     m_column->outlineView()->selectRow(rowNamed(QStringLiteral("SelfUpdater")));
     m_column->performBottomBarAction();
-    EXPECT_TRUE(spinUntil([&] { return m_launched.size() == 1; }, 5000)) << "launched off the main thread";
-    EXPECT_EQ(m_launched.value(0), QUrl::fromLocalFile(self->path()));
+    const auto launched = [&] {
+        std::lock_guard guard(m_launchedLock);
+        return m_launched;
+    };
+    EXPECT_TRUE(spinUntil([&] { return launched().size() == 1; }, 5000)) << "launched off the main thread";
+    EXPECT_EQ(launched().value(0), QUrl::fromLocalFile(self->path()));
 
     // With an updatable row selected the ticked updates go to the main window.
     editor->setWithSelected(true);
