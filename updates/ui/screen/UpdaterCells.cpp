@@ -47,6 +47,36 @@ double fittingWidth(const TQTextField *label, double limit)
     return std::min(limit, std::ceil(natural.width()) + 2.0);
 }
 
+/// Registers (once) the form `name` of a cell type: for a table's loader it makes a new cell,
+/// otherwise it fills the cell it is loaded for; `fill` adds the outlets.
+template<typename Cell>
+void registerCellForm(const QString &name, void (*fill)(Cell &))
+{
+    if (NibRegistry::hasNib(name))
+        return;
+    NibRegistry::registerNib(name, [name, fill](QObject *owner) {
+        auto *loader = qobject_cast<NibCellOwner *>(owner);
+        Cell *cell = loader ? new Cell : qobject_cast<Cell *>(owner);
+        if (!cell)
+            return false;
+        cell->setObjectName(name);
+        fill(*cell);
+        if (loader)
+            loader->setTopLevelView(cell);
+        return true;
+    });
+}
+
+/// A new cell made from its form.
+template<typename Cell>
+Cell *makeFromForm(const QString &name, QWidget *parent)
+{
+    Cell::registerNib();
+    auto *cell = new Cell(parent);
+    NibRegistry::loadNib(name, cell);
+    return cell;
+}
+
 } // namespace
 
 QImage updaterIconImage(const UpdaterItem &item)
@@ -84,43 +114,31 @@ private:
 
 void UpdaterAppItemCell::registerNib()
 {
-    if (!NibRegistry::hasNib(NibName))
-        NibRegistry::registerNib(NibName, &UpdaterAppItemCell::buildForm);
+    registerCellForm<UpdaterAppItemCell>(NibName, &UpdaterAppItemCell::fillForm);
 }
 
 UpdaterAppItemCell *UpdaterAppItemCell::make(QWidget *parent)
 {
-    registerNib();
-    auto *cell = new UpdaterAppItemCell(parent);
-    NibRegistry::loadNib(NibName, cell);
-    return cell;
+    return makeFromForm<UpdaterAppItemCell>(NibName, parent);
 }
 
-bool UpdaterAppItemCell::buildForm(QObject *owner)
+void UpdaterAppItemCell::fillForm(UpdaterAppItemCell &cell)
 {
-    auto *loader = qobject_cast<NibCellOwner *>(owner);
-    auto *cell = loader ? new UpdaterAppItemCell : qobject_cast<UpdaterAppItemCell *>(owner);
-    if (!cell)
-        return false;
-    cell->setObjectName(NibName);
-    cell->resize(420, int(RowHeight));
-    cell->m_checkBoxBtn = new CheckboxWithAccentBackground(cell);
-    cell->m_checkBoxBtn->setObjectName(QStringLiteral("checkBoxBtn"));
-    cell->m_iconImgView = new SelfDrawImgView(cell);
-    cell->m_iconImgView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cell->m_nameLabel = makeLabel(cell);
-    cell->m_versionLabel = makeLabel(cell);
-    cell->m_availableVersionLabel = makeLabel(cell);
-    cell->m_arrowImageView = new ImageView(cell);
-    cell->m_arrowImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cell->m_badgeView = new ColoredView(cell);
-    cell->m_badgeLabel = makeLabel(cell->m_badgeView);
-    connect(cell->m_checkBoxBtn, &Button::activated, cell, &UpdaterAppItemCell::onCheckBoxButton);
-    cell->m_checkBoxBtn->awakeFromNib();
-    cell->awakeFromNib();
-    if (loader)
-        loader->setTopLevelView(cell);
-    return true;
+    cell.resize(420, int(RowHeight));
+    cell.m_checkBoxBtn = new CheckboxWithAccentBackground(&cell);
+    cell.m_checkBoxBtn->setObjectName(QStringLiteral("checkBoxBtn"));
+    cell.m_iconImgView = new SelfDrawImgView(&cell);
+    cell.m_iconImgView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cell.m_nameLabel = makeLabel(&cell);
+    cell.m_versionLabel = makeLabel(&cell);
+    cell.m_availableVersionLabel = makeLabel(&cell);
+    cell.m_arrowImageView = new ImageView(&cell);
+    cell.m_arrowImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cell.m_badgeView = new ColoredView(&cell);
+    cell.m_badgeLabel = makeLabel(cell.m_badgeView);
+    connect(cell.m_checkBoxBtn, &Button::activated, &cell, &UpdaterAppItemCell::onCheckBoxButton);
+    cell.m_checkBoxBtn->awakeFromNib();
+    cell.awakeFromNib();
 }
 
 UpdaterAppItemCell::UpdaterAppItemCell(QWidget *parent)
@@ -301,36 +319,24 @@ private:
 
 void UpdaterSectionCellView::registerNib()
 {
-    if (!NibRegistry::hasNib(NibName))
-        NibRegistry::registerNib(NibName, &UpdaterSectionCellView::buildForm);
+    registerCellForm<UpdaterSectionCellView>(NibName, &UpdaterSectionCellView::fillForm);
 }
 
 UpdaterSectionCellView *UpdaterSectionCellView::make(QWidget *parent)
 {
-    registerNib();
-    auto *cell = new UpdaterSectionCellView(parent);
-    NibRegistry::loadNib(NibName, cell);
-    return cell;
+    return makeFromForm<UpdaterSectionCellView>(NibName, parent);
 }
 
-bool UpdaterSectionCellView::buildForm(QObject *owner)
+void UpdaterSectionCellView::fillForm(UpdaterSectionCellView &cell)
 {
-    auto *loader = qobject_cast<NibCellOwner *>(owner);
-    auto *cell = loader ? new UpdaterSectionCellView : qobject_cast<UpdaterSectionCellView *>(owner);
-    if (!cell)
-        return false;
-    cell->setObjectName(NibName);
-    cell->resize(420, int(RowHeight));
-    cell->m_checkBoxBtn = new CheckboxWithAccentBackground(cell);
-    cell->m_checkBoxBtn->setObjectName(QStringLiteral("checkBoxBtn"));
-    cell->m_titleLabel = makeLabel(cell);
-    cell->m_triangleBtn = makeRemainsDisclosureButton(cell);
-    connect(cell->m_checkBoxBtn, &Button::activated, cell, &UpdaterSectionCellView::onCheckBoxPressed);
-    cell->m_checkBoxBtn->awakeFromNib();
-    cell->awakeFromNib();
-    if (loader)
-        loader->setTopLevelView(cell);
-    return true;
+    cell.resize(420, int(RowHeight));
+    cell.m_checkBoxBtn = new CheckboxWithAccentBackground(&cell);
+    cell.m_checkBoxBtn->setObjectName(QStringLiteral("checkBoxBtn"));
+    cell.m_titleLabel = makeLabel(&cell);
+    cell.m_triangleBtn = makeRemainsDisclosureButton(&cell);
+    connect(cell.m_checkBoxBtn, &Button::activated, &cell, &UpdaterSectionCellView::onCheckBoxPressed);
+    cell.m_checkBoxBtn->awakeFromNib();
+    cell.awakeFromNib();
 }
 
 UpdaterSectionCellView::UpdaterSectionCellView(QWidget *parent)

@@ -83,7 +83,7 @@ public:
 
 private:
     class ItemListener;
-    static bool buildForm(QObject *owner);
+    static void fillForm(UpdaterAppItemCell &cell);
     void configureBadge(UpdaterItemType type);
 
     std::weak_ptr<UpdaterAppItemCellDelegate> m_delegate;
@@ -153,7 +153,7 @@ public:
 
 private:
     class SectionListener;
-    static bool buildForm(QObject *owner);
+    static void fillForm(UpdaterSectionCellView &cell);
 
     std::weak_ptr<UpdaterSectionCellViewListener> m_listener;
     QPointer<CheckboxWithAccentBackground> m_checkBoxBtn;

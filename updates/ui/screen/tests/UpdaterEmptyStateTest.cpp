@@ -76,22 +76,7 @@ protected:
         m_host->show();
         drain();
     }
-    /// Lets the manager's selection notice reach the state (it comes a moment after the last
-    /// change) until the state shows `expected`.
-    void waitForSelection(UpdatesManager::SelectionState expected)
-    {
-        EXPECT_TRUE(spinUntil([&] {
-            m_clock->advance(50);
-            QTest::qWait(5);
-            return m_state->selectionState() == expected;
-        }, 10000)) << "still " << int(m_state->selectionState());
-        // Nothing more is on its way.
-        for (int round = 0; round < 3; ++round) {
-            m_clock->advance(200);
-            QTest::qWait(20);
-        }
-        drain();
-    }
+    void waitForSelection(UpdatesManager::SelectionState expected) { UpdatesScreenFixture::waitForSelection(*m_state, expected, *m_clock); }
     [[nodiscard]] QString hint() const { return m_state->checkboxDescriptionLabel()->stringValue(); }
 
     std::shared_ptr<platform::ManualClock> m_clock;

@@ -189,15 +189,7 @@ TEST_F(UpdatesScreenPicturesTest, TheEmptySceneInEachStateAndSelection)
             }
             drain();
         };
-        // The manager's selection notice comes a moment after the last change.
-        const auto settleOn = [&](UpdatesManager::SelectionState expected) {
-            EXPECT_TRUE(spinUntil([&] {
-                m_clock->advance(50);
-                QTest::qWait(5);
-                return state->selectionState() == expected;
-            }, 10000)) << "still " << int(state->selectionState());
-            settle();
-        };
+        const auto settleOn = [&](UpdatesManager::SelectionState expected) { waitForSelection(*state, expected, *m_clock); };
         const auto setState = [&](UpdatesScanState::State value) {
             m_manager->scanState()->setState(value);
             state->updatesManagerStateDidChange();

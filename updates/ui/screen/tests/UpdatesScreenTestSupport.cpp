@@ -4,6 +4,7 @@
 #include "updates/discovery/UpdatesSection.h"
 #include "updates/ui/screen/UpdaterEmptyViewController.h"
 
+#include "platform/Clock.h"
 #include "platform/PropertyList.h"
 #include "platform/tests/EventLoopWait.h"
 #include "removal/review/ReviewServices.h"
@@ -12,6 +13,7 @@
 #include "utilities/NetworkMonitor.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QWidget>
@@ -146,6 +148,22 @@ void UpdatesScreenFixture::scan()
                                        && m_manager->scanState()->state() != UpdatesScanState::State::isScanning; },
                           20000));
     m_manager->waitUntilIdle();
+    drain();
+}
+
+void UpdatesScreenFixture::waitForSelection(const UpdaterEmptyViewController &state, UpdatesManager::SelectionState expected,
+                                            platform::ManualClock &clock)
+{
+    EXPECT_TRUE(spinUntil([&] {
+        clock.advance(50);
+        QTest::qWait(5);
+        return state.selectionState() == expected;
+    }, 10000)) << "still " << int(state.selectionState());
+    for (int round = 0; round < 3; ++round) {
+        drain();
+        clock.advance(400);
+        QTest::qWait(20);
+    }
     drain();
 }
 

@@ -19,6 +19,13 @@
 
 class QWidget;
 
+namespace purgo {
+class UpdaterEmptyViewController;
+namespace platform {
+class ManualClock;
+}
+} // namespace purgo
+
 namespace purgo::test {
 
 /// What a made update looks like.
@@ -58,6 +65,10 @@ protected:
     void scan();
     /// Lets queued main-queue work run.
     static void drain();
+    /// Lets the manager's selection notice (it comes a moment after the last change, on
+    /// `clock`) reach `state` until it shows `expected`, then whatever else is on its way.
+    static void waitForSelection(const UpdaterEmptyViewController &state, UpdatesManager::SelectionState expected,
+                                 platform::ManualClock &clock);
     /// Grabs `view` to "artefacts/<name>.png" in the build folder.
     static void saveArtefact(QWidget *view, const QString &name);
 
