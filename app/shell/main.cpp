@@ -22,6 +22,7 @@
 #include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/UpdateJobWiring.h"
+#include "app/shell/wiring/UpdatesScreenWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "app/main-window/core/LaunchArgumentsStorage.h"
 #include "app/main-window/list/AppsListVC.h"
@@ -109,6 +110,7 @@ int main(int argc, char *argv[])
     purgo::wireUpdates();
     purgo::wireInstall();
     purgo::wireUpdateJob();
+    purgo::wireUpdatesScreen();
     purgo::wireMainWindowControls();
     purgo::wireAppsList();
     purgo::wireReview();

@@ -15,6 +15,8 @@
 #include "app/texts/MainMenuLocalizable.h"
 #include "app/texts/UpdaterLocalizable.h"
 #include "extensions/model/ExtGroup.h"
+#include "app/main-window/search/NoAppsFoundInfo.h"
+#include "packages/animations/EmptyViewGenerator.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
 #include "apps/list/AppsListManager.h"
@@ -24,6 +26,7 @@
 #include "utilities/AppNotification.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
@@ -205,6 +208,7 @@ void ApplicationsVC::setUp()
     m_bottomBar = BottomBarVC::make();
     m_bottomBar->setDelegate(self);
     m_appsBarState = std::make_shared<AppsBottomBarState>(m_appsListVC);
+    m_updaterDetails->setUninstallPerformer(m_appsBarState);
     fill(m_bottombarContainer, m_bottomBar->view());
 
     // Leaving expert mode deselects every application (on the next turn of the main queue).
@@ -337,6 +341,14 @@ void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
         m_appsListVC->didShow();
         break;
     }
+    // The right pane's page for a search without results describes the updates list's search
+    // on its screen, the applications list's elsewhere.
+    const auto updatesSearch = item == LeftMenuItemUpdater ? std::dynamic_pointer_cast<NoAppsFoundForSearchQueryVCDataSource>(m_updaterList)
+                                                           : nullptr;
+    if (updatesSearch)
+        m_container->setEmptySearchQueryDataSource(updatesSearch);
+    else
+        m_container->setEmptySearchQueryDataSource(m_appsListVC);
     updateRemoveStatus();
     updateShouldShowEmptySelectionState();
 }
@@ -375,6 +387,14 @@ void ApplicationsVC::screenStateDidChange()
 bool ApplicationsVC::isScanning() const
 {
     return m_container->shouldShowScanningState();
+}
+
+QWidget *ApplicationsVC::rightPanelEmptyView()
+{
+    // The updates screen's scene; the other screens' illustrations are not shown here yet.
+    if (m_screenState != ScreenStateUpdater)
+        return nullptr;
+    return animations::EmptyViewGenerator::generateViewForState(quint32(m_screenState)).release();
 }
 
 void ApplicationsVC::updateShouldShowEmptySelectionState()
@@ -580,6 +600,9 @@ bool ApplicationsVC::hasntResultsForNonEmptySearchQuery() const
 {
     if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
         return m_appsListVC->hasntResultsForNonEmptySearchQuery();
+    // The updates list answers for its own search.
+    if (m_screenState == ScreenStateUpdater)
+        return m_updaterList && m_updaterList->hasntResultsForNonEmptySearchQuery();
     return false;
 }
 

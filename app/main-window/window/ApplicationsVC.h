@@ -210,7 +210,8 @@ public:
     [[nodiscard]] std::int64_t stateID() const override { return m_screenState; }
     [[nodiscard]] bool shouldDescribeReasonOfBeingEmpty() const override;
     [[nodiscard]] bool shouldShowDnDHint() const override { return m_screenState == ScreenStateApplications; }
-    [[nodiscard]] QWidget *rightPanelEmptyView() override { return nullptr; }
+    /// The empty-view factory's illustration of the updates screen (the caller places it).
+    [[nodiscard]] QWidget *rightPanelEmptyView() override;
     [[nodiscard]] RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return m_remainsSelection.get(); }
     [[nodiscard]] std::optional<QString> buildRightPanelDescriptionLabel() const override;
     [[nodiscard]] std::optional<QImage> buildRightPanelIcon() const override;
