@@ -40,7 +40,7 @@ namespace {
 /// How long the screenshot waits for the scan before it saves what shows.
 constexpr qint64 kScreenshotScanPatienceMs = 180 * 1000;
 
-/// Waits for the scan to finish and the list to fill, selects the first installed application,
+/// Waits for the scan to finish and the list to fill, selects the first entry of the screen on show,
 /// then saves the window to `file` and quits.
 void saveScreenshotWhenScanned(purgo::main_window::WindowController &controller, const QString &file)
 {
@@ -57,8 +57,10 @@ void saveScreenshotWhenScanned(purgo::main_window::WindowController &controller,
             return;
         if (*selectedAt < 0) {
             *selectedAt = clock->elapsed();
+            // The first entry of the screen on show: an installed application, or a remains entry.
+            const bool remains = list->isLeftoversOnScreen();
             for (const purgo::AppsContainerPtr &item : list->contentPresenter().appsAfterFilter()) {
-                if (!item->isLeftover() && !item->isTheAppItself()) {
+                if (item->isLeftover() == remains && !item->isTheAppItself()) {
                     list->updateContentWithSelectItem(item);
                     break;
                 }

@@ -13,6 +13,7 @@
 #include "app/texts/MainMenuLocalizable.h"
 #include "app/texts/UpdaterLocalizable.h"
 #include "extensions/model/ExtGroup.h"
+#include "packages/animations/EmptyViewGenerator.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
 #include "apps/list/AppsListManager.h"
@@ -558,6 +559,11 @@ std::optional<QString> ApplicationsVC::buildRightPanelTitle() const
     default:
         return std::nullopt;
     }
+}
+
+QWidget *ApplicationsVC::rightPanelEmptyView()
+{
+    return animations::EmptyViewGenerator::generateViewForState(quint32(m_screenState)).release();
 }
 
 bool ApplicationsVC::isLeftoversOnScreen() const
