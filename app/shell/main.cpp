@@ -23,6 +23,7 @@
 #include "app/shell/wiring/UpdateJobWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "app/main-window/core/LaunchArgumentsStorage.h"
+#include "app/main-window/core/OpenURLHandler.h"
 #include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
@@ -31,6 +32,7 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtGui/QScreen>
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
@@ -129,6 +131,16 @@ int main(int argc, char *argv[])
 
     const auto window = purgo::createMainWindow();
     window->showWindow();
+
+    // URLs on the command line (a scheme and a host) are served as if the system handed them over.
+    QStringList urls;
+    for (const QString &argument : parser.positionalArguments()) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty())
+            urls.append(argument);
+    }
+    if (!urls.isEmpty())
+        purgo::OpenURLHandler::shared()->handleOpenWithURLs(urls);
 
     if (parser.isSet(screenshot))
         saveScreenshotWhenScanned(*window, parser.value(screenshot));

@@ -3,6 +3,7 @@
 #include "app/details/AppsServiceFilesController.h"
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
+#include "app/main-window/core/LaunchArgumentsStorage.h"
 #include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/navigation/LeftMenuController.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
@@ -17,6 +18,11 @@
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
 #include "apps/list/AppsListManager.h"
+#include "apps/list/ContentTracking.h"
+#include "permissions/ui/PGInitialAlertsManager.h"
+#include "promotion/KovalaAutoshowManager.h"
+#include "app/ui-kit/views/FocusMovement.h"
+#include "platform/Bundle.h"
 #include "removal/review/RemoveRequests.h"
 #include "removal/review/TrashManager.h"
 #include "utilities/AppNotification.h"
@@ -61,6 +67,16 @@ private:
     std::function<void(bool)> m_changed;
 };
 
+/// The suite's programs in the running bundle: the only senders whose section requests count.
+QStringList suiteProgramsInRunningBundle()
+{
+    const auto bundle = platform::Bundle::mainBundle();
+    const QString contents = (bundle ? bundle->bundlePath() : QString()) + QStringLiteral("/Contents");
+    return {contents + QStringLiteral("/MacOS/Purgo"),
+            contents + QStringLiteral("/Library/LoginItems/PurgoHelper.app/Contents/MacOS/PurgoHelper"),
+            contents + QStringLiteral("/Library/LoginItems/PurgoMonitor.app/Contents/MacOS/PurgoMonitor")};
+}
+
 QWidget *container(QWidget *parent, const char *name)
 {
     auto *widget = new QWidget(parent);
@@ -96,6 +112,23 @@ ApplicationsVC::ApplicationsVC(Private, Hooks hooks) : m_hooks(std::move(hooks))
         m_hooks.rescanForced = [] { AppsListManager::sharedManager()->rescanForced(); };
     if (!m_hooks.isExpertMode)
         m_hooks.isExpertMode = [] { return AppsRemoveModeManager::shared()->isExpertModeTurnOn(); };
+    if (!m_hooks.setExpertMode)
+        m_hooks.setExpertMode = [](bool expert) { AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(expert); };
+    if (!m_hooks.showDiskAccessWarning)
+        m_hooks.showDiskAccessWarning = [](QWidget *window, std::function<void()> completion) {
+            auto alerts = std::make_shared<PGInitialAlertsManager>();
+            alerts->showDiskAccessWarningWindowIn(window, [alerts, completion = std::move(completion)]() mutable {
+                if (completion)
+                    completion();
+            });
+        };
+    if (!m_hooks.scanFinished)
+        m_hooks.scanFinished = [] {
+            if (const auto autoshow = KovalaAutoshowManager::shared())
+                autoshow->onScanFinished();
+        };
+    if (!m_hooks.acceptedSenderPrograms)
+        m_hooks.acceptedSenderPrograms = &suiteProgramsInRunningBundle;
 }
 
 ApplicationsVC::~ApplicationsVC()
@@ -174,6 +207,7 @@ void ApplicationsVC::setUp()
     // The right pane.
     m_serviceFiles = std::make_shared<AppsServiceFilesController>();
     m_serviceFiles->setApplicationVC(this);
+    m_serviceFiles->setRightNextResponder(m_leftMenu);
     m_container = std::make_unique<AppDependenciesContainerController>(m_appsDependeciesContainer);
     m_container->setController(self);
     m_container->setDelegate(self);
@@ -218,8 +252,32 @@ void ApplicationsVC::setUp()
         });
     updateRequestAccessUserFolderView();
 
+    // The receiver of drags over the columns; it follows the columns' place.
+    m_wrapper = new DropAppToUninstallView(QRect(), m_view, this);
+    m_view->installEventFilter(this);
+    m_splitView->installEventFilter(this);
+    updateDropFrame();
+
+    observe();
+    // The launch arguments may group the applications by use.
+    if (LaunchArgumentsStorage::shared()->shouldUseUnusedAppsGrouping())
+        m_appsListVC->groupByUnusedApps();
+
     screenStateDidChange();
     updateRemoveStatus();
+}
+
+bool ApplicationsVC::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_view || watched == m_splitView) && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        updateDropFrame();
+    return QObject::eventFilter(watched, event);
+}
+
+void ApplicationsVC::updateDropFrame()
+{
+    if (m_wrapper && m_splitView && m_view)
+        m_wrapper->setFrame(QRect(m_splitView->mapTo(m_view, QPoint(0, 0)), m_splitView->size()));
 }
 
 void ApplicationsVC::updateRequestAccessUserFolderView()
@@ -250,6 +308,32 @@ void ApplicationsVC::viewDidAppear()
         return;
     m_appeared = true;
     m_leftMenu->viewDidAppear();
+    if (!PGInitialAlertsManager::needToShowWarningAlert()) {
+        // Once per launch: a second window (or screen) finds the flag set and starts nothing.
+        if (PGInitialAlertsManager::markAlertsWereShown())
+            performIfAccepted();
+        return;
+    }
+    // The first run's disk-access warning over a placeholder list; the steps follow it.
+    m_appsListVC->setForcedShowFakeList(true);
+    m_appsListVC->updateTableViewAndSendNotification(false);
+    const std::weak_ptr<ApplicationsVC> self = shared_from_this();
+    m_hooks.showDiskAccessWarning(m_view ? m_view->window() : nullptr, [self] {
+        PGInitialAlertsManager::setNeedToShowWarningAlert(false);
+        const auto screen = self.lock();
+        if (!screen)
+            return;
+        screen->m_appsListVC->setForcedShowFakeList(false);
+        QTimer::singleShot(100, screen->m_view, [self] {
+            const auto later = self.lock();
+            if (later && PGInitialAlertsManager::markAlertsWereShown())
+                later->performIfAccepted();
+        });
+    });
+}
+
+void ApplicationsVC::performIfAccepted()
+{
     if (m_hooks.acceptOutsideRequests)
         m_hooks.acceptOutsideRequests();
     m_hooks.startScan();
@@ -286,6 +370,9 @@ std::shared_ptr<CenterColumnController> ApplicationsVC::currentCenterColumn() co
 
 void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
 {
+    // The host's own view may be going (a late slide completion).
+    if (!m_view)
+        return;
     const ScreenState state = convertToScreenStateFromSwitcherElementType(item);
     if (state != m_screenState && (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains))
         m_appsListVC->willHide();
@@ -328,8 +415,33 @@ void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
         m_appsListVC->didShow();
         break;
     }
+    linkKeyboardNeighbours();
     updateRemoveStatus();
     updateShouldShowEmptySelectionState();
+    updateNewestInfo();
+}
+
+void ApplicationsVC::linkKeyboardNeighbours()
+{
+    // Left menu → central column → right pane, by screen.
+    const auto menu = std::static_pointer_cast<MoveResponderSupportProtocol>(m_leftMenu);
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains) {
+        ResponderAssigner::linkRespondersWithLeft(menu, m_appsListVC);
+        if (m_screenState == ScreenStateApplications) {
+            m_appsListVC->setRightNextResponder(m_serviceFiles);
+            m_serviceFiles->setLeftNextResponder(m_appsListVC);
+        } else if (AppDependenciesVC *remains = m_serviceFiles->appDepencenciesVC()) {
+            // The remains view, not the controller, is the list's right neighbour.
+            const std::shared_ptr<MoveResponderProtocol> view(m_serviceFiles, remains);
+            m_appsListVC->setRightNextResponder(view);
+            remains->setLeftNextResponder(m_appsListVC);
+        }
+        return;
+    }
+    if (const auto column = std::dynamic_pointer_cast<MoveResponderSupportProtocol>(currentCenterColumn()))
+        ResponderAssigner::linkRespondersWithLeft(menu, column);
+    else
+        menu->setRightNextResponder(nullptr);
 }
 
 void ApplicationsVC::placeCentralColumn(QWidget *column)
@@ -466,6 +578,30 @@ void ApplicationsVC::onScanStarted()
 void ApplicationsVC::onScanFinished()
 {
     m_container->setShouldShowScanningState(false);
+    updateNewestInfo();
+    if (m_hooks.scanFinished)
+        m_hooks.scanFinished();
+}
+
+void ApplicationsVC::updateNewestInfo()
+{
+    switch (m_screenState) {
+    case ScreenStateRemains:
+        if (const auto tracker = ContentTrackerManager::sharedInstance(); tracker && tracker->remainsContentInfo())
+            tracker->remainsContentInfo()->saveContent();
+        if (const AppsListPtr leftovers = AppsListManager::sharedManager()->getLeftovers())
+            leftovers->resetCountOfNewestItems();
+        break;
+    case ScreenStateExtensions:
+    case ScreenStateStartupItems:
+        if (const auto tracker = ContentTrackerManager::sharedInstance(); tracker && tracker->extensionsContentInfo())
+            tracker->extensionsContentInfo()->saveContent();
+        if (const auto &reset = ExtensionsNewestCounts::resetCountOfNewestItems())
+            reset();
+        break;
+    default:
+        break;
+    }
 }
 
 void ApplicationsVC::updateRemainsCheckbox()
@@ -510,9 +646,25 @@ std::shared_ptr<BottomBarStateConfigurator> ApplicationsVC::bottomBarGetStateCon
 
 // The right pane's questions --------------------------------------------------------------------
 
-void ApplicationsVC::appDepenciesContainerChangedOnContoller(const ViewControllerPtr &)
+void ApplicationsVC::appDepenciesContainerChangedOnContoller(const ViewControllerPtr &visibleViewController)
 {
-    // The keyboard neighbours are linked by the left menu once it lands.
+    const auto menu = std::static_pointer_cast<MoveResponderSupportProtocol>(m_leftMenu);
+    std::shared_ptr<MoveResponderSupportProtocol> centre;
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        centre = m_appsListVC;
+    else
+        centre = std::dynamic_pointer_cast<MoveResponderSupportProtocol>(currentCenterColumn());
+    if (!centre) {
+        menu->setLeftNextResponder(nullptr);
+        menu->setRightNextResponder(nullptr);
+        return;
+    }
+    if (const auto pane = std::dynamic_pointer_cast<MoveResponderSupportProtocol>(visibleViewController)) {
+        ResponderAssigner::linkRespondersWithLeft(centre, pane);
+        pane->setRightNextResponder(menu);
+    } else {
+        ResponderAssigner::linkRespondersWithLeft(menu, centre);
+    }
 }
 
 bool ApplicationsVC::shouldDescribeReasonOfBeingEmpty() const

@@ -19,9 +19,24 @@
 #include "removal/review/TrashManager.h"
 #include "tests/common/TestSupport.h"
 #include "utilities/AppNotification.h"
+#include "app/main-window/controls/ScreenControllerFactory.h"
+#include "app/main-window/core/DragAndDropManager.h"
+#include "app/main-window/dnd/DropAppViews.h"
+#include "app/ui-kit/alerts/StandardAlertBuilder.h"
+#include "packages/cocoa/Sheets.h"
+#include "packages/cocoa/SystemAlert.h"
+#include "permissions/ui/PGInitialAlertsManager.h"
+#include "platform/Bundle.h"
+#include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QMimeData>
+#include <QtGui/QDragEnterEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QPushButton>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +86,9 @@ protected:
     void SetUp() override
     {
         ListFixture::SetUp();
+        // The built bundle's pictures and texts, so that the pictures show what a user sees.
+        platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
+        PGInitialAlertsManager::resetFlags();
         AppsListHooks::shared() = {};
         manager->setCanPerformActions(true);
         TrashManager::setShared(nullptr);
@@ -90,6 +108,8 @@ protected:
         drainMainQueue();
         TrashManager::setShared(nullptr);
         AppsListHooks::shared() = {};
+        PGInitialAlertsManager::resetFlags();
+        platform::Bundle::setMainBundlePath({});
         ListFixture::TearDown();
     }
 
@@ -352,6 +372,369 @@ TEST_F(MainWindowTest, OneForcedRescanOnceTheHomeFolderIsReadableAgain)
     EXPECT_EQ(forced, 1);
     EXPECT_FALSE(screen->isAccessUserFolderViewVisible());
     EXPECT_FALSE(screen->dependenciesContainerController()->shouldShowGrantAccess());
+}
+
+TEST_F(MainWindowTest, StartUpStepsRunOncePerLaunchAfterTheWarning)
+{
+    struct Row
+    {
+        const char *name;
+        bool warningDue;
+    };
+    const Row rows[] = {{"no warning due", false}, {"the first run's warning", true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PGInitialAlertsManager::resetFlags();
+        PGInitialAlertsManager::setNeedToShowWarningAlert(row.warningDue);
+        int accepted = 0;
+        std::function<void()> closeWarning;
+        hooks.acceptOutsideRequests = [&accepted] { ++accepted; };
+        hooks.showDiskAccessWarning = [&closeWarning](QWidget *window, std::function<void()> completion) {
+            EXPECT_NE(window, nullptr);
+            closeWarning = std::move(completion);
+        };
+        scans = 0;
+        makeWindow();
+        controller->showWindow();
+        if (row.warningDue) {
+            // The warning holds the steps back; the list shows its placeholder meanwhile.
+            ASSERT_TRUE(closeWarning);
+            EXPECT_EQ(accepted, 0);
+            EXPECT_EQ(scans, 0);
+            closeWarning();
+            EXPECT_FALSE(PGInitialAlertsManager::needToShowWarningAlert());
+            EXPECT_TRUE(spinUntil([&] { return accepted == 1; }, 3000));
+        } else {
+            EXPECT_FALSE(closeWarning);
+        }
+        EXPECT_EQ(accepted, 1);
+        EXPECT_EQ(scans, 1);
+        EXPECT_TRUE(PGInitialAlertsManager::alertsWereShown());
+
+        // A second screen of the same launch runs nothing again.
+        controller.reset();
+        screen.reset();
+        makeWindow();
+        controller->showWindow();
+        drainMainQueue();
+        EXPECT_EQ(accepted, 1);
+        EXPECT_EQ(scans, 1);
+        controller.reset();
+        screen.reset();
+    }
+}
+
+TEST_F(MainWindowTest, SectionRequestsFromTheSuiteOnly)
+{
+    const auto app = entry(QStringLiteral("Budget"));
+    add({app});
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    hooks.acceptedSenderPrograms = [self] { return QStringList{self}; };
+    makeWindow();
+    const platform::NotificationSender suite{qint64(::getpid()), qint64(::getuid()), QString()};
+    const platform::NotificationSender otherUser{qint64(::getpid()), qint64(::getuid()) + 1, QString()};
+    const platform::NotificationSender unknown{-1, qint64(::getuid()), QString()};
+    const platform::NotificationSender otherProgram{qint64(::getppid()), qint64(::getuid()), QString()};
+    const QString section = QStringLiteral("customSelection");
+    const QString grouping = QStringLiteral("useUnusedGrouping");
+    struct Row
+    {
+        const char *name;
+        QVariantMap userInfo;
+        platform::NotificationSender sender;
+        ScreenState expected;
+        bool sortedByUnused;
+    };
+    const Row rows[] = {
+        {"extensions with grouping", {{section, QStringLiteral("initialSection:2")}, {grouping, grouping}}, suite, ScreenStateExtensions, true},
+        {"remains", {{section, QStringLiteral("initialSection:1")}}, suite, ScreenStateRemains, false},
+        {"an unknown number", {{section, QStringLiteral("initialSection:9")}}, suite, ScreenStateApplications, false},
+        {"the advertisement", {{section, QStringLiteral("initialSection:5")}}, suite, ScreenStateAdvertisement, false},
+        {"not a number", {{section, QStringLiteral("initialSection:x2")}}, suite, ScreenStateApplications, false},
+        {"another user", {{section, QStringLiteral("initialSection:4")}, {grouping, grouping}}, otherUser, ScreenStateApplications, false},
+        {"an unknown sender", {{section, QStringLiteral("initialSection:4")}}, unknown, ScreenStateApplications, false},
+        {"another program", {{section, QStringLiteral("initialSection:4")}}, otherProgram, ScreenStateApplications, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        apps()->setSortByUnused(false);
+        select(LeftMenuItemApplications);
+        screen->showSectionBasedOnExternalRequest(row.userInfo, row.sender);
+        EXPECT_TRUE(spinUntil([&] { return screen->screenState() == row.expected; }, 3000));
+        // Let a slide that should not have started show itself.
+        QTest::qWait(300);
+        EXPECT_EQ(screen->screenState(), row.expected);
+        EXPECT_EQ(apps()->sortByUnused(), row.sortedByUnused);
+    }
+}
+
+TEST_F(MainWindowTest, SelectingByBundleIdentifierTurnsExpertModeOn)
+{
+    const auto app = entryWithId(QStringLiteral("com.acme.budget"), QStringLiteral("Budget"));
+    add({app, entry(QStringLiteral("Atlas"))});
+    bool switchedTo = false;
+    int switches = 0;
+    hooks.setExpertMode = [&](bool on) {
+        switchedTo = on;
+        ++switches;
+        expert = on;
+    };
+    makeWindow();
+    screen->appsListVC()->updateSortingWithCurrentFilters(false);
+    select(LeftMenuItemRemains);
+    screen->tryToSelectAppWithBundleID(QStringLiteral("com.acme.budget"));
+    EXPECT_TRUE(spinUntil([&] { return screen->screenState() == ScreenStateApplications; }, 3000));
+    EXPECT_EQ(screen->appsListVC()->getSelectedAppItem(), app);
+    EXPECT_EQ(switches, 1);
+    EXPECT_TRUE(switchedTo);
+    // Already in expert mode: no switch; an unknown identifier selects nothing.
+    screen->tryToSelectAppWithBundleID(QStringLiteral("com.acme.none"));
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(screen->appsListVC()->getSelectedAppItem(), nullptr);
+    EXPECT_EQ(screen->screenState(), ScreenStateApplications);
+}
+
+/// The Open With window of a test: a plain window that records the menu's calls.
+class RecordingOpenWith final : public OpenWithWindow
+{
+public:
+    void setListener(std::weak_ptr<OpenWithWindowControllerListener> listener) override { this->listener = std::move(listener); }
+    QWidget *window() override { return &sheet; }
+    void makeSearchFieldActive() override { calls.append(QStringLiteral("search")); }
+    bool canPerformAppMenuAction(qint64 action, QAction *) override
+    {
+        calls.append(QStringLiteral("can %1").arg(action));
+        return true;
+    }
+    void performAppMenuAction(qint64 action) override { calls.append(QStringLiteral("perform %1").arg(action)); }
+
+    QWidget sheet;
+    QStringList calls;
+    std::weak_ptr<OpenWithWindowControllerListener> listener;
+};
+
+TEST_F(MainWindowTest, TheOpenWithSheetTakesTheMenuWhileItShows)
+{
+    const auto app = entry(QStringLiteral("Budget"));
+    add({app});
+    std::shared_ptr<RecordingOpenWith> openWith;
+    ScreenControllerFactory::shared().makeOpenWithWindow = [&openWith](std::weak_ptr<OpenWithWindowControllerListener> listener) {
+        openWith = std::make_shared<RecordingOpenWith>();
+        openWith->setListener(std::move(listener));
+        openWith->sheet.resize(600, 400);
+        return openWith;
+    };
+    makeWindow();
+    screen->appsListVC()->updateSortingWithCurrentFilters(false);
+    screen->appsListVC()->updateContentWithSelectItem(app);
+    drainMainQueue();
+    ASSERT_TRUE(screen->appsListVC()->hasActiveApplication());
+
+    controller->showDefaultApplications();
+    ASSERT_TRUE(openWith);
+    EXPECT_TRUE(spinUntil([&] { return controller->isOpenWithVisible(); }, 3000));
+    controller->showDefaultApplications(); // nothing while it shows
+    controller->performAppMenuAction(ApplicationsVC::deselectAllAction);
+    controller->makeSearchFieldActive();
+    EXPECT_TRUE(controller->canPerformAppMenuAction(0, nullptr));
+    EXPECT_EQ(openWith->calls, (QStringList{QStringLiteral("perform 2"), QStringLiteral("search"), QStringLiteral("can 0")}));
+    EXPECT_TRUE(screen->appsListVC()->hasActiveApplication()) << "the list heard nothing";
+
+    // The window asks for an application, then closes: it is let go, the screen takes the menu.
+    const std::weak_ptr<RecordingOpenWith> weak = openWith;
+    ASSERT_TRUE(openWith->listener.lock());
+    openWith->listener.lock()->onTryToSelectAppWithBundleID(app->getBundleID());
+    EXPECT_EQ(screen->appsListVC()->getSelectedAppItem(), app);
+    tq_endSheet(&openWith->sheet);
+    openWith.reset();
+    EXPECT_TRUE(spinUntil([&] { return weak.expired(); }, 3000));
+    EXPECT_FALSE(controller->isOpenWithVisible());
+    app->container->setSelection(true);
+    controller->performAppMenuAction(ApplicationsVC::deselectAllAction);
+    drainMainQueue();
+    EXPECT_EQ(app->container->removeState, 0) << "the list unticked its applications";
+    ScreenControllerFactory::shared().makeOpenWithWindow = {};
+
+    // Without a registered window the placeholder still makes a sheet that can be shown.
+    controller->showDefaultApplications();
+    EXPECT_TRUE(spinUntil([&] { return controller->isOpenWithVisible(); }, 3000));
+    tq_endSheet(controller->openWithWindowController()->window());
+    EXPECT_TRUE(spinUntil([&] { return !controller->openWithWindowController(); }, 3000));
+}
+
+TEST_F(MainWindowTest, ARestoreThatChangedSomethingAsksToRescan)
+{
+    makeWindow();
+    controller->fileRestorationWindowWantsToBeClosed(false);
+    drainMainQueue();
+    EXPECT_FALSE(controller->standardAlertBuilder()->currentAlert());
+    controller->fileRestorationWindowWantsToBeClosed(true);
+    ASSERT_TRUE(spinUntil([&] { return controller->standardAlertBuilder()->currentAlert() != nullptr; }, 3000));
+    const SystemAlertPtr question = controller->standardAlertBuilder()->currentAlert();
+    ASSERT_FALSE(question->buttons().isEmpty());
+    question->buttons().first()->click();
+    EXPECT_TRUE(spinUntil([&] { return rescans == 1; }, 3000));
+}
+
+/// An applications list that only records what is asked of it.
+class RecordingAppsList final : public DragAndDropAppsList
+{
+public:
+    AppsContainerPtr findAppByTaskID(const AddAppTaskID &) const override { return nullptr; }
+    AppsContainerPtr findAppItemByAppPath(const QString &) const override { return nullptr; }
+    AppsContainerPtr appByIdentifier(const DomainIdentifierPtr &) const override { return nullptr; }
+    bool isScanning() const override { return false; }
+    void addTask(const AddAppTaskID &, std::function<void(bool)>) override {}
+    void performAddAppsOperation(std::function<void()>) override {}
+};
+
+TEST_F(MainWindowTest, TheOpenPanelHandsChosenBundlesOver)
+{
+    const QString applications = platform::SystemRoot::resolve(QStringLiteral("/Applications"));
+    const QString tool = applications + QStringLiteral("/Tool.app");
+    QDir().mkpath(tool + QStringLiteral("/Contents/MacOS"));
+    QDir().mkpath(applications + QStringLiteral("/Plain folder"));
+    makeWindow();
+    struct Row
+    {
+        const char *name;
+        bool uninstall;
+        QString chosen;
+        QStringList handedOver;
+        AppRemoveRequestType type;
+    };
+    const Row rows[] = {
+        {"uninstall a bundle", true, tool, {tool}, AppRemoveRequestType::uninstall},
+        {"reset a bundle", false, tool, {tool}, AppRemoveRequestType::reset},
+        {"a folder that is no bundle", true, applications + QStringLiteral("/Plain folder"), {}, AppRemoveRequestType::uninstall},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto manager = DragAndDropManager::make(std::make_shared<RecordingAppsList>());
+        DragAndDropManager::setShared(manager);
+        row.uninstall ? controller->uninstallApplicationPressed() : controller->resetApplicationPressed();
+        QFileDialog *panel = controller->applicationPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(applications).canonicalPath());
+        panel->selectFile(row.chosen);
+        QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+        drainMainQueue();
+        QStringList handedOver;
+        for (const AppRemoveRequest &request : manager->sessionState()->selectedRequests()) {
+            handedOver.append(request.url() ? request.url()->toLocalFile() : QString());
+            EXPECT_EQ(request.type(), row.type);
+        }
+        EXPECT_EQ(handedOver, row.handedOver);
+        EXPECT_FALSE(controller->applicationPanel());
+    }
+    DragAndDropManager::setShared(nullptr);
+}
+
+TEST_F(MainWindowTest, DropViewsByScreenAndDrag)
+{
+    const QString tool = bundle(QStringLiteral("Applications/Tool.app"), QStringLiteral("com.example.tool"));
+    const auto manager = DragAndDropManager::make(std::make_shared<RecordingAppsList>());
+    DragAndDropManager::setShared(manager);
+    makeWindow();
+    QWidget *view = screen->view();
+    const auto enter = [view](const QMimeData &data) {
+        const QPoint at = view->rect().center();
+        QDragEnterEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+        return event.isAccepted();
+    };
+    const auto leave = [view] {
+        QDragLeaveEvent event;
+        QCoreApplication::sendEvent(view, &event);
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(tool)});
+    QMimeData row;
+    row.setText(QStringLiteral("bi:com.example.tool|") + tool);
+    struct Row
+    {
+        const char *name;
+        LeftMenuItem item;
+        const QMimeData *data;
+        const char *viewClass;
+        bool stripOnly; // drops count only on the right pane's strip
+    };
+    const Row rows[] = {
+        {"files on the applications screen", LeftMenuItemApplications, &files, "", false},
+        {"a row on the applications screen", LeftMenuItemApplications, &row, "", false},
+        {"a row on the remains screen", LeftMenuItemRemains, &row, "purgo::DropAppTransparentView", true},
+        {"files on the remains screen", LeftMenuItemRemains, &files, "purgo::DropAppToUninstallViewInner", false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        select(r.item);
+        ASSERT_TRUE(enter(*r.data));
+        DropAppView *dropView = screen->dropWrapper()->dragView();
+        ASSERT_NE(dropView, nullptr);
+        // The drop view lies over the columns, raised above them.
+        const QRect columns(screen->splitView()->mapTo(view, QPoint()), screen->splitView()->size());
+        EXPECT_EQ(dropView->geometry(), columns);
+        if (*r.viewClass)
+            EXPECT_STREQ(dropView->metaObject()->className(), r.viewClass);
+        else
+            EXPECT_TRUE(qobject_cast<DropAppToUninstallViewInner *>(dropView) || qobject_cast<DropAppInSmallAreaView *>(dropView));
+        if (r.stripOnly) {
+            const int pane = screen->appsDependeciesContainer()->width();
+            EXPECT_EQ(dropView->dropRect(), QRectF(columns.width() - pane, 0, pane, columns.height()));
+        }
+        if (r.item == LeftMenuItemApplications && r.data == &files) {
+            QTest::qWait(400); // the drop view's appearance
+            saveArtefact(QStringLiteral("main-window-drop-view-%1.png").arg(QString::fromLatin1(dropView->metaObject()->className()).section(QStringLiteral("::"), -1)));
+        }
+        leave();
+        EXPECT_EQ(screen->dropWrapper()->dragView(), nullptr);
+    }
+    DragAndDropManager::setShared(nullptr);
+}
+
+TEST_F(MainWindowTest, TheEditMenusDeselectAllAndTheOverlayGate)
+{
+    const auto app = entry(QStringLiteral("Budget"));
+    add({app});
+    makeWindow();
+    screen->appsListVC()->updateSortingWithCurrentFilters(false);
+    screen->appsListVC()->updateContentWithSelectItem(app);
+    drainMainQueue();
+    ASSERT_TRUE(screen->appsListVC()->hasActiveApplication());
+    // Deselect-all unticks the entries of the list on show, on the applications and remains
+    // screens only.
+    const auto left = entry(QStringLiteral("Gone"), 500, true);
+    add({left}, true);
+    struct Row
+    {
+        LeftMenuItem item;
+        bool applicationUnticked, remainsUnticked;
+    };
+    const Row rows[] = {{LeftMenuItemStartupPrograms, false, false},
+                        {LeftMenuItemAdvertisement, false, false},
+                        {LeftMenuItemRemains, false, true},
+                        {LeftMenuItemApplications, true, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.item));
+        app->container->setSelection(true);
+        left->container->setSelection(true);
+        select(row.item);
+        screen->performAppMenuAction(ApplicationsVC::deselectAllAction);
+        drainMainQueue();
+        EXPECT_EQ(app->container->removeState == 0, row.applicationUnticked);
+        EXPECT_EQ(left->container->removeState == 0, row.remainsUnticked);
+    }
+
+    // An onboarding overlay blocks the drop views and the cursor rectangles while it shows.
+    EXPECT_FALSE(screen->isOverlayVisible());
+    const auto overlay = std::make_shared<OverlayVC>();
+    screen->setOverlayVC(overlay);
+    EXPECT_EQ(overlay->delegate(), screen.get());
+    screen->overlayVCWillBeShown(*overlay);
+    EXPECT_FALSE(screen->cursorRectsEnabled());
+    screen->overlayVCWasClosed(*overlay);
+    EXPECT_TRUE(screen->cursorRectsEnabled());
+    EXPECT_EQ(overlay->delegate(), nullptr);
 }
 
 } // namespace
