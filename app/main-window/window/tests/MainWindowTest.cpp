@@ -32,6 +32,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
@@ -555,10 +556,24 @@ TEST_F(MainWindowTest, TheOpenWithSheetTakesTheMenuWhileItShows)
     EXPECT_EQ(app->container->removeState, 0) << "the list unticked its applications";
     ScreenControllerFactory::shared().makeOpenWithWindow = {};
 
-    // Without a registered window the placeholder still makes a sheet that can be shown.
+    // Without a registered window the placeholder makes a sheet that its button closes.
     controller->showDefaultApplications();
     EXPECT_TRUE(spinUntil([&] { return controller->isOpenWithVisible(); }, 3000));
-    tq_endSheet(controller->openWithWindowController()->window());
+    {
+        // The sheet is a window of its own over the blurred window: both in one picture.
+        drainMainQueue();
+        QWidget *sheet = controller->openWithWindowController()->window();
+        QPixmap picture = controller->window()->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(sheet->mapToGlobal(QPoint()) - controller->window()->mapToGlobal(QPoint()), sheet->grab());
+        painter.end();
+        const QString folder = binaryDir() + QStringLiteral("/artefacts");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/main-window-open-with-placeholder.png")));
+    }
+    auto *close = controller->openWithWindowController()->window()->findChild<QPushButton *>(QStringLiteral("closeButton"));
+    ASSERT_NE(close, nullptr);
+    close->click();
     EXPECT_TRUE(spinUntil([&] { return !controller->openWithWindowController(); }, 3000));
 }
 
