@@ -471,6 +471,11 @@ void ApplicationsVC::screenStateDidChange()
         m_bottomBar->setScreenState(m_screenState);
     const bool advertisement = m_screenState == ScreenStateAdvertisement;
     m_bottombarContainer->setVisible(!advertisement);
+    // While the review panel hides the columns they keep their place, so the toolbar stays put;
+    // the advertisement page takes their place instead.
+    QSizePolicy columns = m_splitView->sizePolicy();
+    columns.setRetainSizeWhenHidden(!advertisement);
+    m_splitView->setSizePolicy(columns);
     m_splitView->setVisible(!advertisement);
     m_activeMenuItemContentContainer->setVisible(advertisement);
 }
