@@ -55,6 +55,22 @@ private:
     std::weak_ptr<ApplicationsVC> m_screen;
 };
 
+/// The remains view the service-files pane shows now, as a focus neighbour.
+class RemainsViewResponder final : public MoveResponderProtocol
+{
+public:
+    explicit RemainsViewResponder(std::weak_ptr<AppsServiceFilesController> pane) : m_pane(std::move(pane)) {}
+    void makeFirstResponder() override
+    {
+        const auto pane = m_pane.lock();
+        if (AppDependenciesVC *remains = pane ? pane->appDepencenciesVC() : nullptr)
+            remains->makeFirstResponder();
+    }
+
+private:
+    std::weak_ptr<AppsServiceFilesController> m_pane;
+};
+
 /// Hears the remove mode for the screen (held by the manager weakly; the screen holds it).
 class RemoveModeRelay final : public AppsRemoveModeManagerListener
 {
@@ -208,6 +224,7 @@ void ApplicationsVC::setUp()
     m_serviceFiles = std::make_shared<AppsServiceFilesController>();
     m_serviceFiles->setApplicationVC(this);
     m_serviceFiles->setRightNextResponder(m_leftMenu);
+    m_remainsViewResponder = std::make_shared<RemainsViewResponder>(m_serviceFiles);
     m_container = std::make_unique<AppDependenciesContainerController>(m_appsDependeciesContainer);
     m_container->setController(self);
     m_container->setDelegate(self);
@@ -430,11 +447,12 @@ void ApplicationsVC::linkKeyboardNeighbours()
         if (m_screenState == ScreenStateApplications) {
             m_appsListVC->setRightNextResponder(m_serviceFiles);
             m_serviceFiles->setLeftNextResponder(m_appsListVC);
-        } else if (AppDependenciesVC *remains = m_serviceFiles->appDepencenciesVC()) {
-            // The remains view, not the controller, is the list's right neighbour.
-            const std::shared_ptr<MoveResponderProtocol> view(m_serviceFiles, remains);
-            m_appsListVC->setRightNextResponder(view);
-            remains->setLeftNextResponder(m_appsListVC);
+        } else {
+            // The remains view, not the controller, is the list's right neighbour: whichever
+            // remains view the pane shows when the focus moves.
+            m_appsListVC->setRightNextResponder(m_remainsViewResponder);
+            if (AppDependenciesVC *remains = m_serviceFiles->appDepencenciesVC())
+                remains->setLeftNextResponder(m_appsListVC);
         }
         return;
     }

@@ -207,6 +207,8 @@ public:
     [[nodiscard]] bool isOverlayVisible() const override;
     /// The receiver of drags over the columns.
     [[nodiscard]] DropAppToUninstallView *dropWrapper() const { return m_wrapper; }
+    /// The list's right neighbour on the remains screen: the pane's remains view of the moment.
+    [[nodiscard]] const std::shared_ptr<MoveResponderProtocol> &remainsViewResponder() const { return m_remainsViewResponder; }
 
     // OverlayVCDelegate
     /// An onboarding overlay over the screen (none: no overlay); the screen is its delegate.
@@ -344,6 +346,7 @@ private:
     AppWindowAlertsController m_alertsController;
     bool m_appeared = false;
     std::shared_ptr<AppsRemoveModeManagerListener> m_modeRelay;
+    std::shared_ptr<MoveResponderProtocol> m_remainsViewResponder;
     QPointer<DropAppToUninstallView> m_wrapper;
     std::weak_ptr<OverlayVC> m_overlay;
     bool m_cursorRectsEnabled = true;

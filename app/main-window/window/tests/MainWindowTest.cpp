@@ -3,6 +3,7 @@
 // its column and bar visibility; the right pane's empty-state answers per screen; the Remove
 // button by screen and remove mode, the program itself refused, a second panel refused, and
 // quitting with a panel open.
+#include "app/details/AppsServiceFilesController.h"
 #include "app/details/review/SelectedFilesVC.h"
 #include "packages/cocoa/core/tests/CoreTestBundle.h"
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
@@ -35,6 +36,7 @@
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <unistd.h>
@@ -750,6 +752,50 @@ TEST_F(MainWindowTest, TheEditMenusDeselectAllAndTheOverlayGate)
     screen->overlayVCWasClosed(*overlay);
     EXPECT_TRUE(screen->cursorRectsEnabled());
     EXPECT_EQ(overlay->delegate(), nullptr);
+}
+
+TEST_F(MainWindowTest, SwitchingKeepsEachListsQueryAndLinksTheNeighbours)
+{
+    add({entry(QStringLiteral("Budget"))});
+    add({entry(QStringLiteral("Gone"), 500, true)}, true);
+    makeWindow();
+    auto *field = screen->appsListVC()->searchBarPresenter()->view()->findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    const auto menu = std::static_pointer_cast<MoveResponderSupportProtocol>(screen->leftMenuController());
+    struct Row
+    {
+        LeftMenuItem item;
+        QString query;     // what the list's field shows after the switch
+        QString typed;     // typed on that screen afterwards
+        bool listIsCentre; // the left menu's right neighbour is the applications list
+    };
+    const Row rows[] = {
+        {LeftMenuItemApplications, QString(), QStringLiteral("bud"), true},
+        // A real change saves the query of the screen left; the remains have their own.
+        {LeftMenuItemRemains, QString(), QStringLiteral("go"), true},
+        {LeftMenuItemApplications, QStringLiteral("bud"), QString(), true},
+        {LeftMenuItemExtensions, QString(), QString(), false},
+        {LeftMenuItemRemains, QStringLiteral("go"), QString(), true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.item));
+        select(row.item);
+        if (row.item == LeftMenuItemApplications || row.item == LeftMenuItemRemains) {
+            EXPECT_EQ(screen->appsListVC()->searchQuery(), row.query);
+            if (!row.typed.isEmpty()) {
+                field->setText(row.typed);
+                drainMainQueue();
+            }
+        }
+        EXPECT_EQ(menu->rightNextResponder() == std::static_pointer_cast<MoveResponderProtocol>(screen->appsListVC()), row.listIsCentre);
+        if (row.item == LeftMenuItemApplications) {
+            EXPECT_EQ(screen->appsListVC()->rightNextResponder(), std::static_pointer_cast<MoveResponderProtocol>(screen->appsServiceFilesController()));
+            EXPECT_EQ(screen->appsListVC()->leftNextResponder(), std::static_pointer_cast<MoveResponderProtocol>(menu));
+        } else if (row.item == LeftMenuItemRemains) {
+            // The remains view, not the pane's controller.
+            EXPECT_EQ(screen->appsListVC()->rightNextResponder(), screen->remainsViewResponder());
+        }
+    }
 }
 
 } // namespace
