@@ -10,7 +10,7 @@
 //
 // Without --root a demo tree is written to a temporary folder first and removed at the end.
 
-#include "app/details/review/SelectedFilesVC.h"
+#include "bench/ChildProcess.h"
 #include "app/main-window/list/AppsListContentPresenter.h"
 #include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/window/ApplicationsVC.h"
@@ -44,13 +44,17 @@
 #include <cstdio>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
-
 namespace {
+
+using purgo::bench::median;
+
+/// Runs `argv` as a child process; false when it failed.
+bool runChild(const QStringList &argv, double *wallMs)
+{
+    const purgo::bench::ChildRun run = purgo::bench::runChild(argv);
+    *wallMs = run.wallMs;
+    return run.ok;
+}
 
 constexpr qint64 kPatienceMs = 10 * 60 * 1000;
 
@@ -60,48 +64,12 @@ QString argument(const QStringList &args, const QString &name, const QString &fa
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
 }
 
-/// Runs `argv` with its output to /dev/null and waits; false when it failed.
-bool runChild(const QStringList &argv, double *wallMs)
-{
-    std::vector<QByteArray> storage;
-    for (const QString &arg : argv)
-        storage.push_back(QFile::encodeName(arg));
-    std::vector<char *> args;
-    for (QByteArray &arg : storage)
-        args.push_back(arg.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, args.front(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
-        return false;
-    *wallMs = double(timer.nsecsElapsed()) / 1e6;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 QJsonObject readJson(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 bool allSized(const purgo::AppsListPtr &list)

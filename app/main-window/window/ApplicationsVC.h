@@ -308,6 +308,13 @@ private:
     void observe();
     void updateDropFrame();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /// One controller of the File menu's actions.
+    struct MenuActionPerformer
+    {
+        std::function<bool(qint64 action, QAction *menuItem)> can;
+        std::function<void(qint64 action)> perform;
+    };
+    [[nodiscard]] std::vector<MenuActionPerformer> menuActionPerformers() const;
 
     Hooks m_hooks;
     QPointer<QWidget> m_view;

@@ -149,19 +149,33 @@ void ApplicationsVC::makeSearchFieldActive()
 
 // The main menu's file actions --------------------------------------------------------------------
 
+std::vector<ApplicationsVC::MenuActionPerformer> ApplicationsVC::menuActionPerformers() const
+{
+    // In the order they are asked: the list, the service-files view, the review panel, the
+    // extensions pane, the startup list, the updater list.
+    std::vector<MenuActionPerformer> performers;
+    performers.push_back({[this](qint64 a, QAction *item) { return m_appsListVC->canPerformAppMenuAction(a, item); },
+                          [this](qint64 a) { m_appsListVC->performAppMenuAction(a); }});
+    if (AppDependenciesVC *files = m_serviceFiles->appDepencenciesVC())
+        performers.push_back({[files](qint64 a, QAction *) { return files->canPerformAppMenuAction(int(a)); },
+                              [files](qint64 a) { files->performAppMenuAction(int(a)); }});
+    if (SelectedFilesVC *panel = selectedFilesVC())
+        performers.push_back({[panel](qint64 a, QAction *item) { return panel->canPerformAppMenuAction(int(a), item); },
+                              [panel](qint64 a) { panel->performAppMenuAction(int(a)); }});
+    for (AppMenuGeneralFileMenuDelegate *screen : {static_cast<AppMenuGeneralFileMenuDelegate *>(m_extensionsPane.get()),
+                                                   static_cast<AppMenuGeneralFileMenuDelegate *>(m_startupList.get()),
+                                                   static_cast<AppMenuGeneralFileMenuDelegate *>(m_updaterList.get())}) {
+        if (screen)
+            performers.push_back({[screen](qint64 a, QAction *item) { return screen->canPerformAppMenuAction(a, item); },
+                                  [screen](qint64 a) { screen->performAppMenuAction(a); }});
+    }
+    return performers;
+}
+
 bool ApplicationsVC::canPerformAppMenuAction(qint64 action, QAction *menuItem)
 {
-    if (m_appsListVC->canPerformAppMenuAction(action, menuItem))
-        return true;
-    if (AppDependenciesVC *files = m_serviceFiles->appDepencenciesVC(); files && files->canPerformAppMenuAction(int(action)))
-        return true;
-    if (SelectedFilesVC *panel = selectedFilesVC(); panel && panel->canPerformAppMenuAction(int(action), menuItem))
-        return true;
-    if (m_extensionsPane && m_extensionsPane->canPerformAppMenuAction(action, menuItem))
-        return true;
-    if (m_startupList && m_startupList->canPerformAppMenuAction(action, menuItem))
-        return true;
-    return m_updaterList && m_updaterList->canPerformAppMenuAction(action, menuItem);
+    const std::vector<MenuActionPerformer> performers = menuActionPerformers();
+    return std::any_of(performers.cbegin(), performers.cend(), [&](const MenuActionPerformer &p) { return p.can(action, menuItem); });
 }
 
 void ApplicationsVC::performAppMenuAction(qint64 action)
@@ -181,19 +195,11 @@ void ApplicationsVC::performAppMenuAction(qint64 action)
             return;
         }
     }
-    // Every controller that can perform it does, in the order they are asked.
-    if (m_appsListVC->canPerformAppMenuAction(action, nullptr))
-        m_appsListVC->performAppMenuAction(action);
-    if (AppDependenciesVC *files = m_serviceFiles->appDepencenciesVC(); files && files->canPerformAppMenuAction(int(action)))
-        files->performAppMenuAction(int(action));
-    if (SelectedFilesVC *panel = selectedFilesVC(); panel && panel->canPerformAppMenuAction(int(action), nullptr))
-        panel->performAppMenuAction(int(action));
-    if (m_extensionsPane && m_extensionsPane->canPerformAppMenuAction(action, nullptr))
-        m_extensionsPane->performAppMenuAction(action);
-    if (m_startupList && m_startupList->canPerformAppMenuAction(action, nullptr))
-        m_startupList->performAppMenuAction(action);
-    if (m_updaterList && m_updaterList->canPerformAppMenuAction(action, nullptr))
-        m_updaterList->performAppMenuAction(action);
+    // Every controller that can perform it does.
+    for (const MenuActionPerformer &performer : menuActionPerformers()) {
+        if (performer.can(action, nullptr))
+            performer.perform(action);
+    }
 }
 
 // Drags over the columns ------------------------------------------------------------------------

@@ -34,6 +34,7 @@
 #include "leftovers/engine/AppDependencyItem.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/AdminRunner.h"
+#include "platform/ProcessRunner.h"
 #include "removal/review/RemoveRequests.h"
 #include "removal/review/TrashManager.h"
 
@@ -45,10 +46,6 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace purgo::test {
 namespace {
@@ -91,20 +88,12 @@ public:
         const auto manager = AppsListManager::sharedManager();
         ASSERT_TRUE(spinUntil([&] { return manager->getList()->countOfApps() > 0 && !manager->isScanning(); }, kScanPatienceMs))
             << "the scan did not finish";
-        ASSERT_TRUE(spinUntil([&] { return allSized(manager->getList()); }, kScanPatienceMs)) << "the sizes were not known";
+        ASSERT_TRUE(spinUntil([&] { return allSizesKnown(manager->getList()); }, kScanPatienceMs)) << "the sizes were not known";
     }
     void TearDown() override
     {
         window.reset();
         drainEvents();
-    }
-
-    static bool allSized(const AppsListPtr &list)
-    {
-        for (const AppsContainerPtr &entry : list->getAppsWithSort(-1))
-            if (entry->dependenciesContainer() && !entry->dependenciesContainer()->isSizeCalculated())
-                return false;
-        return true;
     }
 
     demo::DemoTree tree;
@@ -313,20 +302,12 @@ SelectedFilesVC *removeThroughTheWindow()
     return panel;
 }
 
-/// Sets or clears the immutable flag; false where the file system keeps none or we may not.
+/// Sets or clears the immutable flag with chattr; false where the file system keeps none or we
+/// may not set it.
 bool setImmutable(const QString &path, bool on)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
+    return platform::ProcessRunner::run(QStringLiteral("/usr/bin/chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), QStringLiteral("--"), path})
+        .succeeded();
 }
 
 TEST(MainWindowEndToEndTest, AnApplicationGoesToTheTrashThroughTheWindow)
