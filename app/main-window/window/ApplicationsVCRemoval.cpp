@@ -298,6 +298,13 @@ void ApplicationsVC::showSelectedFilesVCWithDragAndDropInfo(const DragAndDropRem
     }
     const SpecificRemoveInfoPtr info = request->buildSpecificRemoveInfoWithOnlyNewApps(false);
     const QStringList paths = request->appPathsToFastRemove();
+    if (!info && paths.isEmpty()) {
+        // Nothing to review: no empty panel. A request that held only the program itself says so.
+        if (!request->ownPaths().isEmpty())
+            AppNotification::createCantDeleteApplicationNotificationWithPath(mainBundlePath(), true);
+        refuse();
+        return;
+    }
     if (info) {
         const SpecificRemoveDependenciesInfo dependencies = info->calculateDependencyInfo();
         if (dependencies.count == 0 && !info->triedToAddItself) {

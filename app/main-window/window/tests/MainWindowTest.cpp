@@ -22,6 +22,10 @@
 #include "utilities/AppNotification.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/main-window/core/DragAndDropManager.h"
+#include "leftovers/engine/AppsGroupInfo.h"
+#include "platform/PropertyList.h"
+#include "app/shell/alerts/AlertWindow.h"
+#include "app/main-window/core/DragAndDropRemoveDialogInfo.h"
 #include "app/main-window/dnd/DropAppViews.h"
 #include "app/ui-kit/alerts/StandardAlertBuilder.h"
 #include "packages/cocoa/Sheets.h"
@@ -795,6 +799,122 @@ TEST_F(MainWindowTest, SwitchingKeepsEachListsQueryAndLinksTheNeighbours)
             // The remains view, not the pane's controller.
             EXPECT_EQ(screen->appsListVC()->rightNextResponder(), screen->remainsViewResponder());
         }
+    }
+}
+
+/// An applications list that is scanning and knows nothing: requests become search paths.
+class ScanningAppsList final : public DragAndDropAppsList
+{
+public:
+    AppsContainerPtr findAppByTaskID(const AddAppTaskID &) const override { return nullptr; }
+    AppsContainerPtr findAppItemByAppPath(const QString &) const override { return nullptr; }
+    AppsContainerPtr appByIdentifier(const DomainIdentifierPtr &) const override { return nullptr; }
+    bool isScanning() const override { return true; }
+    void addTask(const AddAppTaskID &, std::function<void(bool)>) override {}
+    void performAddAppsOperation(std::function<void()>) override {}
+};
+
+TEST_F(MainWindowTest, OutsideRequestsRefuseTheProgramItselfByPath)
+{
+    const QString applications = platform::SystemRoot::resolve(QStringLiteral("/Applications"));
+    const auto writeBundle = [](const QString &path, const QString &identifier) {
+        EXPECT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"),
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), identifier}},
+                                                      platform::PropertyList::Format::Xml)
+                        .ok());
+    };
+    // The running program lies inside another bundle of the root.
+    const QString wrapper = applications + QStringLiteral("/Wrapper.app");
+    const QString running = wrapper + QStringLiteral("/Contents/Helpers/Purgo.app");
+    writeBundle(running, QStringLiteral("com.quillory.purgo-test"));
+    platform::Bundle::setMainBundlePath(running);
+    const QString tool = applications + QStringLiteral("/Tool.app");
+    writeBundle(tool, QStringLiteral("com.example.tool"));
+    const QString copy = applications + QStringLiteral("/Purgo copy.app");
+    writeBundle(copy, QStringLiteral("com.quillory.purgo-test"));
+    makeWindow();
+    struct Row
+    {
+        const char *name;
+        QStringList paths;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"an application found during a scan", {tool}, true},
+        {"a copy of the program among other paths", {tool, copy}, false},
+        {"a bundle that holds the running program", {wrapper}, false},
+        {"the running program's bundle itself", {running}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        cantDeletePaths.clear();
+        const auto info = std::make_shared<DragAndDropRemoveDialogInfo>(std::make_shared<ScanningAppsList>());
+        for (const QString &path : row.paths)
+            info->addRequest(AppRemoveRequest(QUrl::fromLocalFile(path), AppRemoveRequestType::uninstall));
+        ASSERT_EQ(info->appPathsToFastRemove().size() + info->ownPaths().size(), row.paths.size());
+        std::optional<bool> shown;
+        screen->showSelectedFilesVCWithDragAndDropInfo(info, true, [&shown](bool result) { shown = result; });
+        ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }, 5000));
+        EXPECT_EQ(*shown, row.shown);
+        EXPECT_EQ(screen->isRemoveSelectedFilesViewVisible(), row.shown);
+        EXPECT_EQ(cantDeletePaths, row.shown ? QStringList() : QStringList{running});
+        if (row.shown) {
+            // The panel's counters start 141 points right of the central column and the divider.
+            const QWidget *column = screen->splitView()->widget(0);
+            EXPECT_EQ(screen->selectedFilesVC()->countersXPosition(),
+                      std::optional<double>(column->geometry().right() + 1 + screen->splitView()->handleWidth() + 141));
+            EXPECT_TRUE(screen->hideAndRemoveSelectedView(true));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, AGroupsFolderThatStaysIsSaidBeforeItsReview)
+{
+    const QString applications = platform::SystemRoot::resolve(QStringLiteral("/Applications"));
+    const QString suite = applications + QStringLiteral("/Suite");
+    QDir().mkpath(suite);
+    const QString running = suite + QStringLiteral("/Purgo.app");
+    EXPECT_TRUE(platform::PropertyList::writeFile(running + QStringLiteral("/Contents/Info.plist"),
+                                                  QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quillory.purgo-test")}},
+                                                  platform::PropertyList::Format::Xml)
+                    .ok());
+    makeWindow();
+    struct Row
+    {
+        const char *name;
+        QString folder;
+        bool skipped;
+        bool warned;
+    };
+    const Row rows[] = {
+        {"a folder that holds the program", suite, false, true},
+        {"a folder with skipped bundles", applications + QStringLiteral("/Tools"), true, true},
+        {"a folder that goes", applications + QStringLiteral("/Plain"), false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // The program's bundle is the main bundle only for the first row.
+        platform::Bundle::setMainBundlePath(row.folder == suite ? running : binaryDir() + QStringLiteral("/Purgo.app"));
+        QDir().mkpath(row.folder);
+        const AppsGroupInfoPtr groupInfo = AppsGroupInfo::make(row.folder, QFileInfo(row.folder).fileName());
+        if (row.skipped)
+            groupInfo->setSkipBundles({row.folder + QStringLiteral("/Skipped.app")});
+        const AppsGroupItemPtr groupItem = AppsGroupItem::make(groupInfo, manager);
+        groupItem->setCommonPath(row.folder);
+        groupItem->add(entry(QStringLiteral("Member")));
+        ASSERT_EQ(groupItem->canRemoveCombinedPath(), !row.warned);
+        const qsizetype alertsBefore = screen->alertsController().controller()->alerts().size();
+        screen->showSelectedFilesVCForAppsContainer(groupItem, false, QString());
+        drainMainQueue();
+        const auto &alerts = screen->alertsController().controller()->alerts();
+        EXPECT_EQ(alerts.size() > alertsBefore, row.warned);
+        EXPECT_EQ(screen->isRemoveSelectedFilesViewVisible(), !row.warned) << "the review waits for the warning";
+        if (row.warned) {
+            alerts.last()->okButtonPressed();
+            drainMainQueue();
+            EXPECT_TRUE(screen->isRemoveSelectedFilesViewVisible()) << "going on opens the review";
+        }
+        EXPECT_TRUE(screen->hideAndRemoveSelectedView(true));
     }
 }
 
