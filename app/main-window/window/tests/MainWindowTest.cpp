@@ -5,6 +5,7 @@
 // quitting with a panel open.
 #include "app/details/AppsServiceFilesController.h"
 #include "app/details/review/SelectedFilesVC.h"
+#include "app/details/review/tests/ReviewPanelFakes.h"
 #include "packages/cocoa/core/tests/CoreTestBundle.h"
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
 #include "platform/tests/EventLoopWait.h"
@@ -916,6 +917,42 @@ TEST_F(MainWindowTest, AGroupsFolderThatStaysIsSaidBeforeItsReview)
         }
         EXPECT_TRUE(screen->hideAndRemoveSelectedView(true));
     }
+}
+
+TEST_F(MainWindowTest, APanelThatIsRemovingStaysForAnOutsideRequest)
+{
+    const auto app = entry(QStringLiteral("Budget"));
+    add({app});
+    // The panel's run as a script: ready at once, running until the test ends it.
+    PanelWorld world;
+    const SelectedFilesVC::Environment saved = SelectedFilesVC::defaultEnvironment();
+    SelectedFilesVC::setDefaultEnvironment(world.environment());
+    makeWindow();
+    screen->showSelectedFilesVCWithSpecificRemoveInfo(SpecificRemoveInfo::buildFor(app, false), {});
+    SelectedFilesVC *panel = screen->selectedFilesVC();
+    ASSERT_NE(panel, nullptr);
+    const auto operation = std::make_shared<ScriptedOperation>();
+    panel->configWithData(std::make_shared<ScriptedDataManager>(operation));
+    operation->completeCheck(true);
+    ASSERT_EQ(panel->state(), ReviewPanelState::ready);
+    panel->pressMainButton();
+    ASSERT_EQ(panel->state(), ReviewPanelState::running);
+    ASSERT_FALSE(panel->isPossibleToClose());
+
+    // A drop meanwhile leaves the panel in place and hears no.
+    const QString applications = platform::SystemRoot::resolve(QStringLiteral("/Applications"));
+    const QString tool = applications + QStringLiteral("/Tool.app");
+    QDir().mkpath(tool + QStringLiteral("/Contents"));
+    const auto info = std::make_shared<DragAndDropRemoveDialogInfo>(std::make_shared<ScanningAppsList>());
+    info->addRequest(AppRemoveRequest(QUrl::fromLocalFile(tool), AppRemoveRequestType::uninstall));
+    std::optional<bool> shown;
+    screen->showSelectedFilesVCWithDragAndDropInfo(info, false, [&shown](bool result) { shown = result; });
+    EXPECT_EQ(shown, std::optional<bool>(false));
+    EXPECT_EQ(screen->selectedFilesVC(), panel);
+    EXPECT_FALSE(screen->hideAndRemoveSelectedView(false));
+    operation->finish(true);
+    EXPECT_TRUE(screen->hideAndRemoveSelectedView(true));
+    SelectedFilesVC::setDefaultEnvironment(saved);
 }
 
 } // namespace
