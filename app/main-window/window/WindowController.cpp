@@ -120,6 +120,12 @@ bool MainDraggableWindow::event(QEvent *event)
         update();
         setHasShadow(false);
         setHasShadow(true);
+    } else if (event->type() == QEvent::WindowStateChange) {
+        // The main menu follows the window into and out of the Dock.
+        const bool wasMinimized = static_cast<QWindowStateChangeEvent *>(event)->oldState().testFlag(Qt::WindowMinimized);
+        if (isMinimized() != wasMinimized)
+            platform::NotificationCenter::defaultCenter().post(isMinimized() ? QStringLiteral("windowDidMiniaturizeNotification")
+                                                                             : QStringLiteral("windowDidDeminiaturizeNotification"));
     }
     return DraggableWindow::event(event);
 }

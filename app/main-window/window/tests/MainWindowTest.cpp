@@ -181,6 +181,21 @@ TEST_F(MainWindowTest, FirstRunFrameThenOnlyTheMinimum)
     EXPECT_EQ(controller->window()->geometry(), QRect(origin, QSize(1152, 712)));
 }
 
+TEST_F(MainWindowTest, MinimisingAndRestoringAreAnnounced)
+{
+    makeWindow();
+    QStringList heard;
+    std::vector<platform::ObserverToken> tokens;
+    for (const QString &name : {QStringLiteral("windowDidMiniaturizeNotification"), QStringLiteral("windowDidDeminiaturizeNotification")})
+        tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            name, QVariant(), [&heard, name](const platform::Notification &) { heard.append(name); }));
+    controller->minimizerButtonHandler();
+    drainMainQueue();
+    controller->window()->showNormal();
+    drainMainQueue();
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("windowDidMiniaturizeNotification"), QStringLiteral("windowDidDeminiaturizeNotification")}));
+}
+
 TEST_F(MainWindowTest, OptionChangesTheGreenButtonsHoveredImage)
 {
     makeWindow();
@@ -262,9 +277,11 @@ TEST_F(MainWindowTest, RemoveByScreenAndRemoveMode)
     ASSERT_TRUE(spinUntil([&] { return !screen->splitView()->isVisible() && !screen->removeDialogVCPresenter()->isAnimating(); }, 5000));
     saveArtefact(QStringLiteral("main-window-review-panel.png"));
 
-    // A rescan request waits for no panel: it is ignored while one is open.
+    // A rescan request waits for no panel: it is ignored while one is open, and the list
+    // manager hears that no scan may start.
     AppNotification::CreateStartRescanNotification();
     EXPECT_EQ(rescans, 0);
+    EXPECT_FALSE(controller->isPossibleToStartScan());
 
     // A second request while the panel is open is refused.
     screen->showSelectedFilesVCWithSpecificRemoveInfo(SpecificRemoveInfo::buildFor(app, false), [&](bool shown) { shownAgain = shown; });
