@@ -1,6 +1,7 @@
 #include "monitor/watching/AppsInTrashWatcher.h"
 
 #include "leftovers/engine/BundleExcludeList.h"
+#include "monitor/watching/FolderEntries.h"
 #include "leftovers/files/PathsGenerator.h"
 #include "platform/FileSystem.h"
 #include "utilities/ApplicationDirectoryUtils.h"
@@ -8,10 +9,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <deque>
@@ -33,23 +30,10 @@ bool isPackageName(const QString &name)
 /// decodes only what was added.
 std::optional<QHash<QByteArray, bool>> listRawEntries(const QString &path, qsizetype expected = 0)
 {
-    DIR *dir = ::opendir(QFile::encodeName(path).constData());
-    if (!dir)
-        return std::nullopt;
     QHash<QByteArray, bool> entries;
     entries.reserve(expected);
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        bool isDir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            isDir = ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-        }
-        entries.insert(QByteArray(name), isDir);
-    }
-    ::closedir(dir);
+    if (!forEachFolderEntry(path, [&entries](const char *name, bool isRealFolder) { entries.insert(QByteArray(name), isRealFolder); }))
+        return std::nullopt;
     return entries;
 }
 

@@ -1,14 +1,13 @@
 #include "monitor/watching/MoveToTrashWithoutTrashAccessMonitor.h"
 
 #include "leftovers/files/PathsGenerator.h"
+#include "monitor/watching/FolderEntries.h"
 #include "platform/FileSystem.h"
-#include "utilities/ApplicationDirectoryUtils.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -21,21 +20,31 @@ Q_LOGGING_CATEGORY(lcAppsFolders, "purgo.monitor.appsfolders")
 
 using SingleDirectory = MoveToTrashWithoutTrashAccessMonitorSingleDirectory;
 
-/// The names in a folder, in listing order; nothing when it cannot be listed.
-std::optional<QStringList> listNames(const QString &path)
+/// One entry of a folder listing: its name and whether it is a folder that is not a link.
+struct FolderEntry
 {
-    DIR *dir = ::opendir(QFile::encodeName(path).constData());
-    if (!dir)
+    QString name;
+    bool isRealFolder;
+};
+
+/// The entries of a folder, in listing order; nothing when it cannot be listed.
+std::optional<QList<FolderEntry>> listFolderEntries(const QString &path)
+{
+    QList<FolderEntry> entries;
+    if (!forEachFolderEntry(path, [&entries](const char *name, bool isRealFolder) {
+            entries.append({QFile::decodeName(name), isRealFolder});
+        }))
         return std::nullopt;
-    QStringList names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        names.append(QFile::decodeName(name));
-    }
-    ::closedir(dir);
-    return names;
+    return entries;
+}
+
+/// The identity of the item at `path` itself (a link is not followed); invalid when it is gone.
+platform::FileIdentity identityOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 bool isStrictlyInside(const QString &path, const QString &folder)
@@ -49,7 +58,7 @@ bool isStrictlyInside(const QString &path, const QString &folder)
 
 SingleDirectory::MoveToTrashWithoutTrashAccessMonitorSingleDirectory(MoveToTrashWithoutTrashAccessMonitor &monitor,
                                                                      QString path, int level)
-    : m_monitor(monitor), m_path(std::move(path)), m_level(level), m_reference(FileReference::forPath(m_path))
+    : m_monitor(monitor), m_path(std::move(path)), m_level(level), m_reference{identityOf(m_path)}
 {
     ++m_monitor.m_folderObjects;
     reloadContent();
@@ -87,37 +96,38 @@ void SingleDirectory::startObservingIfNeeded()
 
 void SingleDirectory::reloadContent()
 {
-    const std::optional<QStringList> names = listNames(m_path);
-    if (!names)
+    const std::optional<QList<FolderEntry>> entries = listFolderEntries(m_path);
+    if (!entries)
         return; // nothing changes and nothing is reported
     ++m_monitor.m_listings;
     QSet<QString> seen;
-    for (const QString &name : *names) {
-        const QString full = m_path + QLatin1Char('/') + name;
-        struct stat target {};
-        if (::stat(QFile::encodeName(full).constData(), &target) != 0 || !S_ISDIR(target.st_mode))
+    for (const FolderEntry &entry : *entries) {
+        // Only real folders count: a link is never entered, whatever it points at, and files are
+        // no bundles. The listing's kind spares a look at each entry.
+        if (!entry.isRealFolder)
             continue;
-        struct stat own {};
-        if (::lstat(QFile::encodeName(full).constData(), &own) != 0)
-            continue; // its kind cannot be read
+        const QString full = m_path + QLatin1Char('/') + entry.name;
         if (PathsGenerator::isBackupDirectoryOrInBackupDirectory(full))
             continue;
-        if (S_ISLNK(own.st_mode))
-            continue;
-        if (!platform::FileSystem::isPackage(full)) {
+        const qsizetype dot = entry.name.lastIndexOf(QLatin1Char('.'));
+        const bool package = dot > 0 && platform::FileSystem::isPackageExtension(entry.name.mid(dot + 1));
+        if (!package) {
             seen.insert(full);
             if (m_subdirectories.find(full) == m_subdirectories.end() && m_monitor.admitFolderObject(m_level + 1, full))
                 m_subdirectories.emplace(full, std::make_unique<SingleDirectory>(m_monitor, full, m_level + 1));
             continue;
         }
-        if (!ApplicationDirectoryUtils::isApplicationAtPath(full))
-            continue;
-        const FileReference reference = FileReference::forPath(full);
-        if (!reference.identity.isValid())
-            continue;
+        if (!entry.name.endsWith(QLatin1String(".app"), Qt::CaseInsensitive))
+            continue; // another kind of package
         seen.insert(full);
-        if (!m_applications.contains(full))
-            m_applications.insert(full, reference);
+        if (m_applications.contains(full))
+            continue; // a known bundle keeps its first reference
+        const platform::FileIdentity identity = identityOf(full);
+        if (!identity.isValid()) {
+            seen.remove(full); // gone meanwhile
+            continue;
+        }
+        m_applications.insert(full, FileReference{identity});
     }
 
     for (auto it = m_subdirectories.begin(); it != m_subdirectories.end();) {

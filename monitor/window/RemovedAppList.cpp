@@ -9,6 +9,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionSlider>
 #include <QtWidgets/QVBoxLayout>
 
 namespace purgo::monitor {
@@ -31,6 +33,38 @@ std::shared_ptr<MarkupStyleBridge> cellBridge()
     return MarkupStyleBridge::attributedString(FigmaColor::text_7, TextAlignment::left, LineBreakMode::byWordWrapping,
                                                std::nullopt, std::nullopt, FigmaTextStyle::footnote_2);
 }
+
+/// The list's scroller: a thin rounded knob over no track or arrows, drawn only while there is
+/// something to scroll, so the window's rim shows beside it.
+class KnobScroller final : public QScrollBar
+{
+public:
+    static constexpr int Breadth = 8;
+
+    KnobScroller() : QScrollBar(Qt::Vertical) { setAttribute(Qt::WA_TranslucentBackground); }
+    [[nodiscard]] QSize sizeHint() const override { return {Breadth, QScrollBar::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (maximum() <= minimum())
+            return;
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        // Where the style puts the handle, so the knob is where a press finds it.
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        if (handle.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF knob = QRectF(handle).adjusted(2, 1, -2, -1);
+        QColor colour = color(FigmaColor::text_7).resolved();
+        colour.setAlphaF(0.45);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRoundedRect(knob, knob.width() / 2, knob.width() / 2);
+    }
+};
 
 } // namespace
 
@@ -144,6 +178,7 @@ RemovedAppList::RemovedAppList(QWidget *parent)
 {
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBar(new KnobScroller);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);

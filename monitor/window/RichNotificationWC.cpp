@@ -21,6 +21,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
+
 namespace purgo::monitor {
 
 namespace {
@@ -448,8 +450,9 @@ void RichNotificationWC::relayout()
     m_appsContainer->setGeometry(0, listTop, width, int(c.applistHeight));
     m_appsContainer->setVisible(c.applistHeight > 0);
     const int buttonsRight = width - int(c.rightButtonRight);
-    // The accent button takes three fifths of the buttons' width.
-    const int closeWidth = (int(c.buttonsWidth) - kButtonSpacing) * 2 / 5;
+    // "Ignore" takes what its title needs (at most half), the accent button the rest.
+    const int shared = int(c.buttonsWidth) - kButtonSpacing;
+    const int closeWidth = std::clamp(m_closeButton->sizeHint().width(), shared / 4, shared / 2);
     const int uninstallWidth = int(c.buttonsWidth) - kButtonSpacing - closeWidth;
     m_completeUninstallButton->setGeometry(buttonsRight - uninstallWidth, buttonsTop, uninstallWidth, kButtonHeight);
     m_closeButton->setGeometry(buttonsRight - int(c.buttonsWidth), buttonsTop, closeWidth, kButtonHeight);

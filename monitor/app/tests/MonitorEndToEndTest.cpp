@@ -1,6 +1,7 @@
 #include "monitor/app/MonitorStartup.h"
 
 #include "app/shell/core/WatcherMessage.h"
+#include "kb/core/KnowledgeBaseSimpleSearchInfo.h"
 #include "platform/Clock.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/SystemRoot.h"
@@ -183,6 +184,12 @@ TEST_F(MonitorEndToEndTest, ATrashedDemoApplicationIsOfferedAndHandedToTheMainPr
         (item->type() == 0 ? bundles : leftovers).append(item->path());
     EXPECT_EQ(bundles, QStringList{inTrash});
     ASSERT_FALSE(leftovers.isEmpty());
+    // Every path the rule base ties to the application is handed over too.
+    const auto knowledgeBase = KnowledgeBaseSimpleSearchInfo::generateForBundle(platform::Bundle::atPath(inTrash));
+    ASSERT_TRUE(knowledgeBase);
+    ASSERT_FALSE(knowledgeBase->relatedDepItems().isEmpty());
+    for (const DepFileItemPtr &item : knowledgeBase->relatedDepItems())
+        EXPECT_TRUE(leftovers.contains(item->getPath())) << item->getPath().toStdString();
     for (const QString &path : std::as_const(leftovers)) {
         const bool ofTheApp = std::any_of(app->serviceFiles.begin(), app->serviceFiles.end(), [&](const QString &own) {
             return path == own || own.startsWith(path + QLatin1Char('/')) || path.startsWith(own + QLatin1Char('/'));

@@ -223,6 +223,10 @@ TEST_F(RichNotificationWCTest, SeveralApplicationsAreListedAndCopiesShareARow)
         const QColor under = picture.pixelColor(200, listTop + int(RemovedAppList::RowHeight) * (row + 1) - 1);
         EXPECT_EQ(under == stroke, row < 2) << "row " << row;
     }
+    // The list scrolls (three rows of 41 points in 107), and its scroller leaves the window's
+    // rim showing at the right edge, as above the list.
+    const int right = picture.width() - 1;
+    EXPECT_EQ(picture.pixelColor(right, listTop + 50), picture.pixelColor(right, 60));
 
     // The uninstall button hands over every bundle and the notice goes.
     m_wc->completeUninstallButton()->performClick();

@@ -9,7 +9,10 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+
+#include <unistd.h>
 
 namespace purgo {
 namespace {
@@ -93,6 +96,45 @@ TEST_F(NotificationsManagerTest, OutsideAnyMainProgramTheRegisteredCopyIsOpened)
     const QString monitorId = WatcherSettings::GetInstance().getMonitorAppBundleID();
     NotificationsManager(monitorId, m_dir.filePath(QStringLiteral("Elsewhere/PurgoMonitor.app"))).performActionRemove(oneItem(), {});
     EXPECT_TRUE(openedWith(registered).endsWith(QStringLiteral(".trfortd")));
+}
+
+TEST_F(NotificationsManagerTest, ARunningCopyComesAfterTheEnclosingOneAndBeforeTheRegisteredOne)
+{
+    const QString enclosing = makeMainProgram(QStringLiteral("Copies/Purgo.app"));
+    const QString running = makeMainProgram(QStringLiteral("Running/Purgo.app"));
+    const QString registered = makeMainProgram(QStringLiteral("Applications/Purgo.app"));
+    ASSERT_TRUE(platform::LaunchServices::registerApplication(registered));
+    platform::LaunchServices::invalidate();
+    // The process table lists one program of this user: the running copy's executable.
+    QTemporaryDir proc;
+    ASSERT_TRUE(proc.isValid());
+    const QString entry = proc.filePath(QStringLiteral("4242"));
+    ASSERT_TRUE(writeFile(entry + QStringLiteral("/comm"), "Purgo\n"));
+    ASSERT_TRUE(writeFile(entry + QStringLiteral("/status"), "Name:\tPurgo\nUid:\t" + QByteArray::number(::getuid()) + "\t0\t0\t0\n"));
+    ASSERT_TRUE(QFile::link(running + QStringLiteral("/Contents/MacOS/Purgo"), entry + QStringLiteral("/exe")));
+    platform::ProcessTable::setProcFolderForTesting(proc.path());
+    const auto restore = qScopeGuard([] { platform::ProcessTable::setProcFolderForTesting({}); });
+    const QString monitorId = WatcherSettings::GetInstance().getMonitorAppBundleID();
+
+    const struct
+    {
+        const char *senderBundle; // relative to the root
+        QString opened;
+    } rows[] = {
+        {"Copies/Purgo.app/Contents/Library/LoginItems/PurgoMonitor.app", enclosing},
+        {"Elsewhere/PurgoMonitor.app", running},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.senderBundle);
+        NotificationsManager(monitorId, m_dir.filePath(QString::fromUtf8(row.senderBundle))).performActionRemove(oneItem(), {});
+        EXPECT_TRUE(openedWith(row.opened).endsWith(QStringLiteral(".trfortd")));
+        for (const QString &other : {enclosing, running, registered}) {
+            if (other != row.opened)
+                EXPECT_TRUE(openedWith(other, 300).isEmpty()) << other.toStdString();
+        }
+        for (const QString &copy : {enclosing, running, registered})
+            QFile::remove(openedMarker(copy));
+    }
 }
 
 TEST_F(NotificationsManagerTest, NothingToHandOverOrNoMainProgramSendsNothing)
