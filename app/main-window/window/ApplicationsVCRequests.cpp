@@ -9,6 +9,7 @@
 #include "app/main-window/core/AppGroupCommandsStrings.h"
 #include "app/main-window/core/LaunchArgumentsStorage.h"
 #include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/navigation/LeftMenuController.h"
 #include "app/main-window/dnd/DropAppViews.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
