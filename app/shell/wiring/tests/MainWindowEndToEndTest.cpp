@@ -200,15 +200,18 @@ struct Entry
 };
 
 /// Every entry of the tree, links not followed, minus the Trash, the removal logs, the Dock's
-/// files and the program's own settings.
+/// files and the program's own settings and messages.
 QHash<QString, Entry> snapshot()
 {
     const QString home = g_tree->tree.home;
     const QString library = home + QStringLiteral("/Library/");
     const std::optional<QString> logs = QOLog::shared()->logFolderPath();
+    // The suite's private message folder (where no runtime folder is set) holds the command files
+    // the removal leaves for the Trash monitor.
     const QStringList ignored = {home + QStringLiteral("/.Trash"), logs.value_or(QStringLiteral("/nonexistent")),
                                  library + QStringLiteral("Preferences/com.apple.dock.plist"),
-                                 library + QStringLiteral("Preferences/.com.apple.dock.plist")};
+                                 library + QStringLiteral("Preferences/.com.apple.dock.plist"),
+                                 library + QStringLiteral("Caches/TemporaryItems")};
     // The program's own settings and folders carry its identifier's domain.
     const auto isOwn = [&library](const QString &path) {
         return path.startsWith(library) && path.mid(library.size()).contains(QStringLiteral("com.quillory."));
