@@ -21,6 +21,7 @@
 #include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/UpdateJobWiring.h"
+#include "app/shell/wiring/UpdatesScreenWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "app/main-window/core/LaunchArgumentsStorage.h"
 #include "app/main-window/core/OpenURLHandler.h"
@@ -112,6 +113,7 @@ int main(int argc, char *argv[])
     purgo::wireUpdates();
     purgo::wireInstall();
     purgo::wireUpdateJob();
+    purgo::wireUpdatesScreen();
     purgo::wireMainWindowControls();
     purgo::wireAppsList();
     purgo::wireReview();

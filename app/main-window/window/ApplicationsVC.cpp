@@ -14,6 +14,7 @@
 #include "app/texts/MainMenuLocalizable.h"
 #include "app/texts/UpdaterLocalizable.h"
 #include "extensions/model/ExtGroup.h"
+#include "app/main-window/search/NoAppsFoundInfo.h"
 #include "packages/animations/EmptyViewGenerator.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
@@ -250,6 +251,7 @@ void ApplicationsVC::setUp()
     m_bottomBar = BottomBarVC::make();
     m_bottomBar->setDelegate(self);
     m_appsBarState = std::make_shared<AppsBottomBarState>(m_appsListVC);
+    m_updaterDetails->setUninstallPerformer(m_appsBarState);
     fill(m_bottombarContainer, m_bottomBar->view());
 
     // Leaving expert mode deselects every application (on the next turn of the main queue).
@@ -434,6 +436,14 @@ void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
         break;
     }
     linkKeyboardNeighbours();
+    // The right pane's page for a search without results describes the updates list's search
+    // on its screen, the applications list's elsewhere.
+    const auto updatesSearch = item == LeftMenuItemUpdater ? std::dynamic_pointer_cast<NoAppsFoundForSearchQueryVCDataSource>(m_updaterList)
+                                                           : nullptr;
+    if (updatesSearch)
+        m_container->setEmptySearchQueryDataSource(updatesSearch);
+    else
+        m_container->setEmptySearchQueryDataSource(m_appsListVC);
     updateRemoveStatus();
     updateShouldShowEmptySelectionState();
     updateNewestInfo();
@@ -751,6 +761,9 @@ bool ApplicationsVC::hasntResultsForNonEmptySearchQuery() const
 {
     if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
         return m_appsListVC->hasntResultsForNonEmptySearchQuery();
+    // The extensions, startup and updates lists answer for their own search.
+    if (const auto column = currentCenterColumn())
+        return column->hasntResultsForNonEmptySearchQuery();
     return false;
 }
 

@@ -267,7 +267,8 @@ public:
     [[nodiscard]] std::int64_t stateID() const override { return m_screenState; }
     [[nodiscard]] bool shouldDescribeReasonOfBeingEmpty() const override;
     [[nodiscard]] bool shouldShowDnDHint() const override { return m_screenState == ScreenStateApplications; }
-    /// The empty screen's illustration for the current screen; the right pane places and owns it.
+    /// The empty-view factory's illustration of the current screen; the right pane places and
+    /// owns it.
     [[nodiscard]] QWidget *rightPanelEmptyView() override;
     [[nodiscard]] RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return m_remainsSelection.get(); }
     [[nodiscard]] std::optional<QString> buildRightPanelDescriptionLabel() const override;
