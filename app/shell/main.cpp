@@ -14,6 +14,7 @@
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/MainWindowWiring.h"
 #include "app/shell/wiring/PreferencesWiring.h"
+#include "app/shell/wiring/PromotionWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
@@ -125,6 +126,7 @@ int main(int argc, char *argv[])
     purgo::wireAccessStart();
     purgo::wireMainWindow();
     purgo::wirePreferences();
+    purgo::wirePromotion();
 
     // A screenshot run asks nothing: no offer to move the program into the Applications folder
     // covers the window.

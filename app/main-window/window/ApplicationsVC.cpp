@@ -9,6 +9,8 @@
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/main-window/selection/RemainsEmptyViewSelectionManger.h"
 #include "app/main-window/window/ToolBarVC.h"
+#include "app/main-window/window/ToolsOffer.h"
+#include "app/shell/links/PGLink.h"
 #include "app/texts/AppModelLocalizable.h"
 #include "app/texts/DependenciesEmptySelectionStateViewControllerLocalizable.h"
 #include "app/texts/MainMenuLocalizable.h"
@@ -166,6 +168,11 @@ std::shared_ptr<ApplicationsVC> ApplicationsVC::make(Hooks hooks)
 void ApplicationsVC::setUp()
 {
     m_view = new QWidget;
+    // The cross-promotion's "Offer2" (link 22, choice 2) comes up with the review panel.
+    m_offer = std::make_unique<ToolsOffer>(QStringLiteral("Offer2"), int(PGLink::showSettingsFile), 2,
+                                           [view = QPointer<QWidget>(m_view)]() -> QWidget * {
+                                               return view ? view->window() : nullptr;
+                                           });
     m_view->setObjectName(QStringLiteral("ApplicationsVC"));
     m_view->setAutoFillBackground(true);
     // The left menu spans the window's height (the window's buttons sit over it); the toolbar,
@@ -354,6 +361,8 @@ void ApplicationsVC::viewDidAppear()
 
 void ApplicationsVC::performIfAccepted()
 {
+    // The promotion's set-up of the screen: the rating's contact-us block and launch count.
+    ApplicationsScreenPromotion::runLaunchStep();
     if (m_hooks.acceptOutsideRequests)
         m_hooks.acceptOutsideRequests();
     m_hooks.startScan();

@@ -39,6 +39,7 @@ class ConcurrentSelectionAlertManager;
 class RemainsEmptyViewSelectionManger;
 class SelectedFilesVCPresenterFromApp;
 class ToolBarVC;
+class ToolsOffer;
 
 /// The applications screen, which fills the main window: the left menu, the central column (the
 /// applications list on the applications and remains screens), the right pane over
@@ -232,6 +233,9 @@ public:
         bool enabled = false;
         bool hidden = false;
     };
+    /// The cross-promotion offer "Offer2".
+    [[nodiscard]] ToolsOffer *toolsOffer() const { return m_offer.get(); }
+
     /// The Edit menu's select-all item on the current screen; disabled while a review panel is open.
     [[nodiscard]] MenuItemState validateSelectAllMenuItem() const;
     /// The select-all-service-files item: only on the applications screen, in expert mode.
@@ -341,6 +345,8 @@ private:
     std::shared_ptr<UpdaterDetailsPane> m_updaterDetails;
     std::shared_ptr<AdvertisementPage> m_advertisement;
     std::shared_ptr<AccessUserFolderPane> m_accessPane;
+    /// The cross-promotion's "Offer2", shown when the review panel opens.
+    std::unique_ptr<ToolsOffer> m_offer;
     bool m_needRescanAfterGrantAccessToHomeFolder = false;
     platform::ObserverToken m_diskAccessToken;
     std::shared_ptr<AppsServiceFilesController> m_serviceFiles;

@@ -24,6 +24,7 @@ namespace purgo {
 class ApplicationsVC;
 class OpenWithWindow;
 class StandardAlertBuilder;
+class ToolsOffer;
 
 /// The main window: frameless, movable by its background, clear; it draws its own buttons.
 class MainDraggableWindow final : public DraggableWindow
@@ -173,6 +174,9 @@ public:
     void setControllButtonsImages();
     void makeControllButtonsForemost();
 
+    /// The cross-promotion offer "Offer1", shown after a finished scan.
+    [[nodiscard]] ToolsOffer &toolsOffer() const { return *m_offer; }
+
 private:
     void setUpButtons();
     void setSizeLimits();
@@ -188,6 +192,7 @@ private:
     std::shared_ptr<OpenWithWindow> m_openWith;
     std::shared_ptr<StandardAlertBuilder> m_alertBuilder;
     QPointer<QFileDialog> m_panel;
+    std::unique_ptr<ToolsOffer> m_offer;
 };
 
 } // namespace main_window
