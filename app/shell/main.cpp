@@ -39,12 +39,15 @@
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
+
 namespace {
 
 /// How long the screenshot waits for the scan before it saves what shows.
 constexpr qint64 kScreenshotScanPatienceMs = 180 * 1000;
 
-/// Waits for the scan to finish and the list to fill, selects the first entry of the screen on show,
+/// Waits for the scan to finish, the list to fill and the sizes to be known, selects the first entry
+/// of the screen on show,
 /// then saves the window to `file` and quits.
 void saveScreenshotWhenScanned(purgo::main_window::WindowController &controller, const QString &file)
 {
@@ -55,7 +58,15 @@ void saveScreenshotWhenScanned(purgo::main_window::WindowController &controller,
     QObject::connect(timer, &QTimer::timeout, controller.window(), [&controller, file, timer, clock, selectedAt] {
         const auto manager = purgo::AppsListManager::sharedManager();
         const auto &list = controller.getApplicationsVC()->appsListVC();
-        const bool scanned = !manager->isScanning() && manager->getList() && manager->getList()->countOfApps() > 0;
+        // The scan is over and every entry of the list knows its size.
+        const auto sized = [](const purgo::AppsListPtr &entries) {
+            const QList<purgo::AppsContainerPtr> all = entries->getAppsWithSort(-1);
+            return std::all_of(all.cbegin(), all.cend(), [](const purgo::AppsContainerPtr &entry) {
+                return !entry->dependenciesContainer() || entry->dependenciesContainer()->isSizeCalculated();
+            });
+        };
+        const bool scanned = !manager->isScanning() && manager->getList() && manager->getList()->countOfApps() > 0
+                             && sized(manager->getList()) && sized(manager->getLeftovers());
         const bool late = clock->elapsed() > kScreenshotScanPatienceMs;
         if (!scanned && !late)
             return;
