@@ -110,6 +110,22 @@ struct SyncCallRelease
 
 } // namespace
 
+bool waitUntilQueuesAreIdle(qint64 timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        const internal::WorkerPool::Stats stats = internal::WorkerPool::instance().stats();
+        if (stats.pending == 0 && stats.idle == stats.threads)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        // Work of the pool may be waiting for the main thread.
+        if (QCoreApplication::instance() && isMainThread())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
 bool syncOnMain(Task fn)
 {
     if (isMainThread()) {

@@ -57,6 +57,12 @@ void onMain(Task fn);
 /// `fn` ran.
 bool syncOnMain(Task fn);
 
+/// Waits, serving the main thread's events meanwhile, until no task is queued or running on the
+/// pool, at most `timeoutMs`. Call on the main thread at the end of the program, before the
+/// process-wide objects go, so that no pool thread still works with them. True when the pool
+/// fell idle; tasks scheduled for later (`asyncAfter`) are not waited for.
+bool waitUntilQueuesAreIdle(qint64 timeoutMs);
+
 // ---------------------------------------------------------------------------------------------
 // Delayed tasks
 

@@ -237,6 +237,9 @@ void ShellDefaults::setShowRevealInFinderHiddensAlert(bool show) { writeBool(sho
 bool ShellDefaults::isFirstWindowLoading() { return readBool(isFirstWindowLoadingKey, true); }
 void ShellDefaults::setIsFirstWindowLoading(bool first) { writeBool(isFirstWindowLoadingKey, first); }
 
+bool ShellDefaults::isUserAcceptedPrivacyPolicy() { return readBool(isUserAcceptedPrivacyPolicyKey, false); }
+void ShellDefaults::setUserAcceptedPrivacyPolicy(bool accepted) { writeBool(isUserAcceptedPrivacyPolicyKey, accepted); }
+
 bool ShellDefaults::removeFilesPermanently()
 {
     return cachedValue(&CachedValues::removeFilesPermanently, removeFilesPermanentlyKey, false)->getBoolValue();

@@ -109,6 +109,7 @@ public:
     static inline const QString isFirstWindowLoadingKey = QStringLiteral("isFirstWindowLoadingKey");
     static inline const QString removeFilesPermanentlyKey = QStringLiteral("KEY_removeFilesPermanently");
     static inline const QString showSuccessfulRemoveWindowKey = QStringLiteral("showSuccessfullRemoveWindow");
+    static inline const QString isUserAcceptedPrivacyPolicyKey = QStringLiteral("isUserAcceptedPrivacyPolicy");
 
     /// "KEY_monitorTrashFolder", default false: the user chose the Trash monitor.
     [[nodiscard]] static bool isUserSelectedToMonitorTrash();
@@ -155,6 +156,11 @@ public:
     /// Default true.
     [[nodiscard]] static bool isFirstWindowLoading();
     static void setIsFirstWindowLoading(bool first);
+
+    /// "isUserAcceptedPrivacyPolicy", default false: the user accepted the privacy policy on a
+    /// launch (read afresh at every call).
+    [[nodiscard]] static bool isUserAcceptedPrivacyPolicy();
+    static void setUserAcceptedPrivacyPolicy(bool accepted);
 
     /// Cached; default false. The setter posts "RemoveFilesPermanentlyDidChangeNotification".
     [[nodiscard]] static bool removeFilesPermanently();

@@ -83,7 +83,60 @@ qint64 DocumentOpenServer::peerUserId(qintptr socketDescriptor)
     return qint64(credentials.uid);
 }
 
+namespace {
+
+constexpr char kURLMark = '\x01';
+constexpr char kActivateMark = '\x02';
+
+} // namespace
+
+QByteArray DocumentOpenRequest::encode(const DocumentOpenRequest &request)
+{
+    switch (request.kind) {
+    case Kind::openFile: {
+        const QByteArray bytes = request.value.toUtf8();
+        if (bytes.isEmpty() || bytes.front() == kURLMark || bytes.front() == kActivateMark)
+            return {};
+        return bytes;
+    }
+    case Kind::openURL:
+        if (request.value.isEmpty())
+            return {};
+        return kURLMark + request.value.toUtf8();
+    case Kind::activate:
+        return QByteArray(1, kActivateMark);
+    }
+    return {};
+}
+
+std::optional<DocumentOpenRequest> DocumentOpenRequest::decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    if (bytes.front() == kActivateMark)
+        return DocumentOpenRequest{Kind::activate, {}};
+    if (bytes.front() == kURLMark) {
+        if (bytes.size() == 1)
+            return std::nullopt;
+        return DocumentOpenRequest{Kind::openURL, QString::fromUtf8(bytes.mid(1))};
+    }
+    return DocumentOpenRequest{Kind::openFile, QString::fromUtf8(bytes)};
+}
+
 Result<std::unique_ptr<DocumentOpenServer>> DocumentOpenServer::listen(const QString &bundleIdentifier, Handler handler)
+{
+    return listenForRequests(bundleIdentifier, [handler = std::move(handler)](const DocumentOpenRequest &request) {
+        if (request.kind != DocumentOpenRequest::Kind::openFile) {
+            qCInfo(lcDocumentOpen) << "took and dropped a request that is not a file";
+            return;
+        }
+        if (handler)
+            handler(request.value);
+    });
+}
+
+Result<std::unique_ptr<DocumentOpenServer>> DocumentOpenServer::listenForRequests(const QString &bundleIdentifier,
+                                                                                 RequestHandler handler)
 {
     const Result<QString> path = PrivateMessageFolder::socketPathFor(bundleIdentifier);
     if (!path)
@@ -103,7 +156,7 @@ Result<std::unique_ptr<DocumentOpenServer>> DocumentOpenServer::listen(const QSt
     return std::unique_ptr<DocumentOpenServer>(new DocumentOpenServer(std::move(server), std::move(handler)));
 }
 
-DocumentOpenServer::DocumentOpenServer(std::unique_ptr<QLocalServer> server, Handler handler)
+DocumentOpenServer::DocumentOpenServer(std::unique_ptr<QLocalServer> server, RequestHandler handler)
     : m_server(std::move(server))
     , m_handler(std::move(handler))
 {
@@ -154,12 +207,39 @@ void DocumentOpenServer::readRequest(QLocalSocket *socket)
     if (socket->bytesAvailable() < 4 + length)
         return;
     socket->read(4);
-    const QString path = QString::fromUtf8(socket->read(length));
+    const std::optional<DocumentOpenRequest> request = DocumentOpenRequest::decode(socket->read(length));
     socket->write("k", 1);
     socket->flush();
     socket->disconnectFromServer();
-    if (m_handler && !path.isEmpty())
-        m_handler(path);
+    if (m_handler && request)
+        m_handler(*request);
+}
+
+bool DocumentOpenServer::send(const QString &bundleIdentifier, const DocumentOpenRequest &request)
+{
+    const QByteArray bytes = DocumentOpenRequest::encode(request);
+    if (bytes.isEmpty() || bytes.size() > MaxPathBytes)
+        return false;
+    const Result<QString> socketPath = PrivateMessageFolder::socketPathFor(bundleIdentifier);
+    if (!socketPath)
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(*socketPath);
+    if (!socket.waitForConnected(500))
+        return false;
+    if (peerUserId(socket.socketDescriptor()) != qint64(::geteuid())) {
+        qCWarning(lcDocumentOpen) << "the listener of" << bundleIdentifier << "is not ours";
+        socket.abort();
+        return false;
+    }
+    char header[4];
+    qToBigEndian<qint32>(qint32(bytes.size()), header);
+    socket.write(header, 4);
+    socket.write(bytes);
+    if (!socket.waitForBytesWritten(2000))
+        return false;
+    // The listener answers once it has taken the request.
+    return socket.waitForReadyRead(2000) && socket.read(1) == "k";
 }
 
 } // namespace purgo::platform

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class QLocalServer;
@@ -34,9 +35,28 @@ public:
     [[nodiscard]] static Result<QString> socketPathFor(const QString &bundleIdentifier);
 };
 
+/// One request to a running program: open a file, open a URL of the program's scheme, or come
+/// to the front (a second start without documents).
+struct DocumentOpenRequest
+{
+    enum class Kind { openFile, openURL, activate };
+    Kind kind = Kind::openFile;
+    /// The path or the URL; empty for `activate`.
+    QString value;
+
+    friend bool operator==(const DocumentOpenRequest &, const DocumentOpenRequest &) = default;
+
+    /// The bytes on the wire: a path as UTF-8 (as the channel always carried it), a URL as the
+    /// byte 0x01 followed by its UTF-8 text, an activation as the one byte 0x02. Empty for a
+    /// request that cannot travel: an empty path or URL, or a path that begins with 0x01 or 0x02.
+    [[nodiscard]] static QByteArray encode(const DocumentOpenRequest &request);
+    /// The request of `bytes`; none for empty bytes or a URL without text.
+    [[nodiscard]] static std::optional<DocumentOpenRequest> decode(const QByteArray &bytes);
+};
+
 /// The receiving half of `Workspace::openFile`: listens on "<base>/<identifier>.open" and hands
-/// every path a program of the same user sends to the handler, on the thread the server lives
-/// on (the GUI thread). Peers of another user are dropped unread (SO_PEERCRED).
+/// every request a program of the same user sends to the handler, on the thread the server
+/// lives on (the GUI thread). Peers of another user are dropped unread (SO_PEERCRED).
 ///
 ///     m_server = DocumentOpenServer::listen(ownIdentifier, [this](const QString &path) { open(path); });
 class DocumentOpenServer final : public QObject
@@ -46,10 +66,15 @@ class DocumentOpenServer final : public QObject
 
 public:
     using Handler = std::function<void(const QString &path)>;
+    using RequestHandler = std::function<void(const DocumentOpenRequest &request)>;
 
     /// A listening server, or the reason it cannot listen (another instance already listens,
     /// the folder is not private).
+    /// `handler` hears the paths; URL and activation requests are answered and dropped.
     [[nodiscard]] static Result<std::unique_ptr<DocumentOpenServer>> listen(const QString &bundleIdentifier, Handler handler);
+    /// `handler` hears every kind of request.
+    [[nodiscard]] static Result<std::unique_ptr<DocumentOpenServer>> listenForRequests(const QString &bundleIdentifier,
+                                                                                      RequestHandler handler);
     ~DocumentOpenServer() override;
 
     [[nodiscard]] QString socketPath() const;
@@ -60,13 +85,18 @@ public:
     /// The user id of the process at the other end of a connected local socket, or -1.
     [[nodiscard]] static qint64 peerUserId(qintptr socketDescriptor);
 
+    /// Hands `request` to the program listening for `bundleIdentifier`; false when none listens,
+    /// the listener is not a process of this user, or it did not take the request. Blocks for at
+    /// most a few seconds; any thread.
+    static bool send(const QString &bundleIdentifier, const DocumentOpenRequest &request);
+
 private:
-    DocumentOpenServer(std::unique_ptr<QLocalServer> server, Handler handler);
+    DocumentOpenServer(std::unique_ptr<QLocalServer> server, RequestHandler handler);
     void acceptConnections();
     void readRequest(QLocalSocket *socket);
 
     std::unique_ptr<QLocalServer> m_server;
-    Handler m_handler;
+    RequestHandler m_handler;
 };
 
 } // namespace purgo::platform

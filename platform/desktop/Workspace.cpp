@@ -9,10 +9,7 @@
 #include <QtCore/QUrl>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
-#include <QtCore/QtEndian>
-#include <QtNetwork/QLocalSocket>
 
-#include <unistd.h>
 #include <QtGui/QDesktopServices>
 
 Q_LOGGING_CATEGORY(lcWorkspace, "purgo.platform.workspace")
@@ -73,35 +70,6 @@ Result<qint64> launchBundle(const QString &bundlePath, const QStringList &argume
     return pid;
 }
 
-/// Hands `path` to the program listening for `identifier`; false when none listens or the
-/// listener is not a process of this user.
-bool sendToRunningProgram(const QString &identifier, const QString &path)
-{
-    const Result<QString> socketPath = PrivateMessageFolder::socketPathFor(identifier);
-    if (!socketPath)
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(*socketPath);
-    if (!socket.waitForConnected(500))
-        return false;
-    if (DocumentOpenServer::peerUserId(socket.socketDescriptor()) != qint64(::geteuid())) {
-        qCWarning(lcWorkspace) << "the listener of" << identifier << "is not ours";
-        socket.abort();
-        return false;
-    }
-    const QByteArray bytes = path.toUtf8();
-    if (bytes.size() > DocumentOpenServer::MaxPathBytes)
-        return false;
-    char header[4];
-    qToBigEndian<qint32>(qint32(bytes.size()), header);
-    socket.write(header, 4);
-    socket.write(bytes);
-    if (!socket.waitForBytesWritten(2000))
-        return false;
-    // The listener answers once it has taken the path.
-    return socket.waitForReadyRead(2000) && socket.read(1) == "k";
-}
-
 } // namespace
 
 Result<qint64> Workspace::launchApplication(const QUrl &bundleUrl)
@@ -117,7 +85,7 @@ bool Workspace::openFile(const QString &path, const QString &bundlePath, bool ac
     const BundlePtr bundle = Bundle::atPath(bundlePath);
     if (path.isEmpty() || !bundle)
         return false;
-    if (!bundle->bundleIdentifier().isEmpty() && sendToRunningProgram(bundle->bundleIdentifier(), path))
+    if (!bundle->bundleIdentifier().isEmpty() && DocumentOpenServer::send(bundle->bundleIdentifier(), {DocumentOpenRequest::Kind::openFile, path}))
         return true;
     return bool(launchBundle(bundle->bundlePath(), {path}));
 }

@@ -790,3 +790,34 @@ TEST(DelayedTaskTest, MainQueueUsesTheEventLoopWithTheRealClock)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QueuesAtExitTest, WaitingForIdleLetsRunningWorkFinishAndServesItsMainThreadCalls)
+{
+    // Work that is still running, one task that asks the main thread, and one queued behind it.
+    SerialQueue queue(QStringLiteral("QueuesAtExitTest"));
+    Gate started;
+    std::atomic<int> finished{0};
+    std::atomic<bool> servedOnMain{false};
+    queue.async([&] {
+        started.open();
+        QThread::msleep(150);
+        syncOnMain([&] { servedOnMain = true; });
+        ++finished;
+    });
+    queue.async([&] { ++finished; });
+    ASSERT_TRUE(started.waitOpen());
+    EXPECT_TRUE(waitUntilQueuesAreIdle(kPatience));
+    EXPECT_EQ(finished.load(), 2);
+    EXPECT_TRUE(servedOnMain.load());
+
+    // Work that does not end in time: the wait gives up.
+    Gate release;
+    queue.async([&] { release.waitOpen(); });
+    EXPECT_FALSE(waitUntilQueuesAreIdle(100));
+    release.open();
+    EXPECT_TRUE(waitUntilQueuesAreIdle(kPatience));
+}
+
+} // namespace

@@ -102,6 +102,8 @@ public:
     [[nodiscard]] virtual ExtGroupPtr currentGroup() const = 0;
     virtual void updateWithGroup(const ExtGroupPtr &group) = 0;
     virtual void scrollToMakeVisibleAndSelectItem(const ExtItemPtr &item) = 0;
+    /// Selects every selectable item of the shown group (the Select menu's select command).
+    virtual void doSelectAll() {}
 };
 
 /// The startup-programs list of the central column.

@@ -65,19 +65,23 @@ void OpenURLHandler::onAppDidFinishLaunching()
     m_launchDate = clock()->now();
 }
 
-OpenURLHandler::TabRequest OpenURLHandler::parseURL(QStringView url)
+namespace {
+
+/// The host of a URL text: a scheme, "//", then the authority up to the path, query or fragment,
+/// without user information and port. None when the text has no such parts.
+std::optional<QStringView> hostOfURL(QStringView url, QStringView *tail)
 {
     // scheme ":" "//" [userinfo "@"] host [":" port] [path] ["?" query] ["#" fragment]
     const qsizetype colon = url.indexOf(u':');
     if (colon <= 0)
-        return {};
+        return std::nullopt;
     for (qsizetype i = 0; i < colon; ++i) {
         if (!isSchemeCharacter(url[i], i == 0))
-            return {};
+            return std::nullopt;
     }
     QStringView rest = url.mid(colon + 1);
     if (!rest.startsWith(u"//"))
-        return {};
+        return std::nullopt;
     rest = rest.mid(2);
     qsizetype authorityEnd = 0;
     while (authorityEnd < rest.size() && rest[authorityEnd] != u'/' && rest[authorityEnd] != u'?'
@@ -88,11 +92,26 @@ OpenURLHandler::TabRequest OpenURLHandler::parseURL(QStringView url)
         host = host.mid(at + 1);
     if (const qsizetype port = host.indexOf(u':'); port >= 0)
         host = host.left(port);
-    if (host != u"openTab")
+    if (tail)
+        *tail = rest.mid(authorityEnd);
+    return host;
+}
+
+} // namespace
+
+bool OpenURLHandler::isUpgradeURL(QStringView url)
+{
+    return hostOfURL(url, nullptr) == QStringView(u"showUpgradeWindowIfHasOne");
+}
+
+OpenURLHandler::TabRequest OpenURLHandler::parseURL(QStringView url)
+{
+    QStringView rest;
+    if (hostOfURL(url, &rest) != QStringView(u"openTab"))
         return {};
 
     TabRequest request{.isOpenTab = true, .tab = std::nullopt};
-    QStringView tail = rest.mid(authorityEnd);
+    QStringView tail = rest;
     if (const qsizetype hash = tail.indexOf(u'#'); hash >= 0)
         tail = tail.left(hash);
     const qsizetype question = tail.indexOf(u'?');
@@ -127,6 +146,18 @@ std::optional<ScreenState> OpenURLHandler::screenStateForTab(const QString &tab)
 void OpenURLHandler::handleOpenWithURLs(const QStringList &urls)
 {
     for (const QString &url : urls) {
+        if (isUpgradeURL(url)) {
+            // The requested update check runs a moment later, on the main queue.
+            const std::weak_ptr<OpenURLHandler> weak = weak_from_this();
+            clock()->scheduleTimer(UpgradeDelayMs, [weak] {
+                platform::DispatchQueue::main().async([weak] {
+                    const auto handler = weak.lock();
+                    if (handler && handler->m_performUpgradeIfExists)
+                        handler->m_performUpgradeIfExists();
+                });
+            });
+            continue;
+        }
         TabRequest request = parseURL(url);
         if (!request.isOpenTab)
             continue;

@@ -16,7 +16,8 @@ namespace purgo {
 
 /// Opens a screen of the main window for a URL such as "purgo://openTab?tab=extensions". Only
 /// the host "openTab" (exactly so: the host is read as written) is served; the first query item
-/// named "tab" names the screen, or "openWith" for the default-applications window.
+/// named "tab" names the screen, or "openWith" for the default-applications window. A URL whose
+/// host is "showUpgradeWindowIfHasOne" runs the upgrade block instead.
 ///
 ///     OpenURLHandler::shared()->onAppDidFinishLaunching();
 ///     OpenURLHandler::shared()->setOpenScreenStateBlock([](ScreenState s) { show(s); return true; });
@@ -41,6 +42,8 @@ public:
 
     static constexpr qint64 LaunchWindowMs = 5000;
     static constexpr qint64 DeferralMs = 1000;
+    /// How long after a "showUpgradeWindowIfHasOne" URL the upgrade block runs.
+    static constexpr qint64 UpgradeDelayMs = 300;
 
     /// `clock` gives the launch date and drives the deferral; null uses the default clock.
     explicit OpenURLHandler(Private, platform::ClockPtr clock);
@@ -59,6 +62,10 @@ public:
     void setOpenScreenStateBlock(std::function<bool(ScreenState)> block) { m_openScreenStateBlock = std::move(block); }
     /// Shows the default-applications window (the answer is ignored).
     void setOpenDefaultApps(std::function<bool()> block) { m_openDefaultApps = std::move(block); }
+    /// Checks for a newer version of the program and offers it; run on the main queue
+    /// `UpgradeDelayMs` after a URL whose host is "showUpgradeWindowIfHasOne" [nothing].
+    void setPerformUpgradeIfExists(std::function<void()> block) { m_performUpgradeIfExists = std::move(block); }
+    [[nodiscard]] const std::function<void()> &performUpgradeIfExists() const { return m_performUpgradeIfExists; }
     /// Where the line "tab = <value>" of each served URL goes [standard output].
     void setDiagnosticWriter(std::function<void(const QString &line)> writer) { m_diagnostic = std::move(writer); }
 
@@ -67,6 +74,8 @@ public:
     /// Performs one tab value; none, an unset block or an unknown value does nothing.
     void openTab(const std::optional<QString> &tab) const;
 
+    /// Whether a URL text's host is exactly "showUpgradeWindowIfHasOne".
+    [[nodiscard]] static bool isUpgradeURL(QStringView url);
     /// Reads a URL text: a scheme, "//", a host exactly "openTab", then an optional path and query.
     [[nodiscard]] static TabRequest parseURL(QStringView url);
     /// The screen of a tab value (compared exactly); none for "openWith" and unknown values.
@@ -79,6 +88,7 @@ private:
     std::optional<QDateTime> m_launchDate;
     std::function<bool(ScreenState)> m_openScreenStateBlock;
     std::function<bool()> m_openDefaultApps;
+    std::function<void()> m_performUpgradeIfExists;
     std::function<void(const QString &)> m_diagnostic;
 };
 

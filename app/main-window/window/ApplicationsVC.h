@@ -118,6 +118,9 @@ public:
 
     [[nodiscard]] QWidget *view() const { return m_view; }
     [[nodiscard]] const std::shared_ptr<AppsListVC> &appsListVC() const { return m_appsListVC; }
+    /// The right pane of the extensions screen and the updates list; null until made.
+    [[nodiscard]] ExtensionsPane *extensionsPane() const { return m_extensionsPane.get(); }
+    [[nodiscard]] UpdaterListColumn *updaterList() const { return m_updaterList.get(); }
     [[nodiscard]] AppDependenciesContainerController *dependenciesContainerController() const { return m_container.get(); }
     [[nodiscard]] const std::shared_ptr<AppsServiceFilesController> &appsServiceFilesController() const { return m_serviceFiles; }
     [[nodiscard]] QSplitter *splitView() const { return m_splitView; }

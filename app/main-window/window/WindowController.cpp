@@ -389,15 +389,23 @@ void WindowController::openApplicationDialogAndSelectApplications(bool uninstall
 {
     if (uninstall == reset || m_panel)
         return;
-    auto *panel = new QFileDialog(m_window, DialogsLocalizable::appUninstallDialogTitle());
+    QFileDialog *panel = nullptr;
+    if (const ApplicationPanelFactory &factory = applicationPanelFactory()) {
+        panel = factory(m_window);
+    } else {
+        panel = new QFileDialog(m_window);
+        panel->setOption(QFileDialog::DontUseNativeDialog);
+        // Bundles are folders: the panel chooses folders, several at once.
+        panel->setFileMode(QFileDialog::Directory);
+        for (auto *view : panel->findChildren<QAbstractItemView *>())
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    if (!panel)
+        return;
     m_panel = panel;
-    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setWindowTitle(DialogsLocalizable::appUninstallDialogTitle());
     panel->setLabelText(QFileDialog::Accept, DialogsLocalizable::appUninstallDialogPromt());
-    // Bundles are folders: the panel chooses folders, several at once.
-    panel->setFileMode(QFileDialog::Directory);
     panel->setDirectory(platform::SystemRoot::resolve(QStringLiteral("/Applications")));
-    for (auto *view : panel->findChildren<QAbstractItemView *>())
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     panel->setWindowModality(Qt::WindowModal);
     QObject::connect(panel, &QFileDialog::finished, this, [this, panel, uninstall](int result) {
         m_panel = nullptr;
@@ -418,6 +426,26 @@ void WindowController::openApplicationDialogAndSelectApplications(bool uninstall
             manager->resetPaths(bundles, false);
     });
     panel->open();
+}
+
+namespace {
+
+WindowController::ApplicationPanelFactory &panelFactory()
+{
+    static WindowController::ApplicationPanelFactory factory;
+    return factory;
+}
+
+} // namespace
+
+const WindowController::ApplicationPanelFactory &WindowController::applicationPanelFactory()
+{
+    return panelFactory();
+}
+
+void WindowController::setApplicationPanelFactory(ApplicationPanelFactory factory)
+{
+    panelFactory() = std::move(factory);
 }
 
 void WindowController::allApplicationsPressed()

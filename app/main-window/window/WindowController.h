@@ -135,6 +135,12 @@ public:
     void resetApplicationPressed() { openApplicationDialogAndSelectApplications(false, true); }
     /// The open panel while it shows.
     [[nodiscard]] QFileDialog *applicationPanel() const { return m_panel; }
+    /// Makes the open panel of the uninstall and reset commands as a child of `parent`; the
+    /// controller gives it its title, button, folder and modality. Set by the start-up wiring
+    /// (the program's panel of application bundles); unset, a plain dialog that chooses folders.
+    using ApplicationPanelFactory = std::function<QFileDialog *(QWidget *parent)>;
+    static void setApplicationPanelFactory(ApplicationPanelFactory factory);
+    [[nodiscard]] static const ApplicationPanelFactory &applicationPanelFactory();
 
     // The Edit and View menus' list commands.
     void allApplicationsPressed();

@@ -146,7 +146,7 @@ void connectOpenURLHandler(const std::weak_ptr<ApplicationsVC> &screen, const QP
 
 } // namespace
 
-std::unique_ptr<main_window::WindowController> createMainWindow()
+std::unique_ptr<main_window::WindowController> createMainWindow(std::function<void()> outsideRequestsAccepted)
 {
     // Requests from outside the list reach the applications screen's review panel; the list's
     // reset command goes through the same manager. They are taken once the start-up alerts are
@@ -157,7 +157,11 @@ std::unique_ptr<main_window::WindowController> createMainWindow()
     dragAndDrop->disable();
     connectReviewPanelToDragAndDrop(dragAndDrop);
     ApplicationsVC::Hooks hooks;
-    hooks.acceptOutsideRequests = [dragAndDrop] { runStartUpStepsAfterTheAlerts(dragAndDrop); };
+    hooks.acceptOutsideRequests = [dragAndDrop, accepted = std::move(outsideRequestsAccepted)] {
+        runStartUpStepsAfterTheAlerts(dragAndDrop);
+        if (accepted)
+            accepted();
+    };
     const std::shared_ptr<ApplicationsVC> screen = ApplicationsVC::make(std::move(hooks));
     const std::weak_ptr<ApplicationsVC> weakScreen = screen;
     dragAndDrop->setHostProvider([weakScreen]() -> DragAndDropHost * { return weakScreen.lock().get(); });

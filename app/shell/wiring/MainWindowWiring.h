@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace purgo {
@@ -28,7 +29,9 @@ void connectReviewPanelToDragAndDrop(const std::shared_ptr<DragAndDropManager> &
 
 /// Creates the main window with its applications screen and makes it the window the program's
 /// alerts, the settings reset, the selection questions and the automatic selection reach. Call
-/// once after `wireMainWindow()`; the caller keeps the window for the program's life.
-[[nodiscard]] std::unique_ptr<main_window::WindowController> createMainWindow();
+/// once after `wireMainWindow()`; the caller keeps the window for the program's life. Outside
+/// requests go through the shared `DragAndDropManager` (made here when none is shared) and are
+/// taken once the start-up alerts are over; `outsideRequestsAccepted` runs then.
+[[nodiscard]] std::unique_ptr<main_window::WindowController> createMainWindow(std::function<void()> outsideRequestsAccepted = {});
 
 } // namespace purgo

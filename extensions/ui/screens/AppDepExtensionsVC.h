@@ -97,7 +97,7 @@ public:
 
     void selectItem(const ExtItemPtr &item);
     void prepareForRescan() { m_wereNewest.clear(); }
-    void doSelectAll();
+    void doSelectAll() override;
     void selectAllButtonPressed();
     void checkAllItemsSelected();
     void applySorting();

@@ -238,6 +238,44 @@ TEST(OpenURLHandlerTest, TwoUrlsRunInOrderEachWithItsOwnDeferral)
     EXPECT_EQ(f.lines, (QStringList{QStringLiteral("tab = updater"), QStringLiteral("tab = openWith")}));
 }
 
+TEST(OpenURLHandlerTest, UpgradeUrlRunsTheUpgradeBlockAfterThreeTenthsOfASecond)
+{
+    const struct
+    {
+        const char *url;
+        bool upgrade;
+    } rows[] = {
+        {"purgo://showUpgradeWindowIfHasOne", true},
+        {"purgo://showUpgradeWindowIfHasOne?x=1#y", true},
+        {"other://user@showUpgradeWindowIfHasOne:80/path", true},
+        {"purgo://showupgradewindowifhasone", false},
+        {"purgo:showUpgradeWindowIfHasOne", false},
+        {"purgo://openTab?tab=showUpgradeWindowIfHasOne", false},
+    };
+    for (const auto &row : rows) {
+        UrlFixture f;
+        int checks = 0;
+        f.handler->setPerformUpgradeIfExists([&checks] { ++checks; });
+        f.handler->onAppDidFinishLaunching();
+        f.advance(10'000);
+        f.handler->handleOpenWithURLs({QString::fromUtf8(row.url)});
+        f.advance(299);
+        EXPECT_EQ(checks, 0) << row.url;
+        f.advance(1);
+        EXPECT_EQ(checks, row.upgrade ? 1 : 0) << row.url;
+        // An upgrade URL opens no tab and writes no diagnostic line.
+        if (row.upgrade) {
+            EXPECT_TRUE(f.opened.isEmpty()) << row.url;
+            EXPECT_TRUE(f.lines.isEmpty()) << row.url;
+        }
+    }
+    // Without a block the URL does nothing.
+    UrlFixture bare;
+    bare.handler->handleOpenWithURLs({QStringLiteral("purgo://showUpgradeWindowIfHasOne")});
+    bare.advance(300);
+    EXPECT_TRUE(bare.opened.isEmpty());
+}
+
 TEST(OpenURLHandlerTest, DeferredUrlIsDroppedWithItsHandlerAndUnsetBlocksDoNothing)
 {
     UrlFixture f;
