@@ -10,8 +10,10 @@ demo="$PWD/demo-root"
 user=demo
 if [ ! -d "$demo" ]; then
   echo "run.sh: writing the demo tree to $demo"
-  build/tools/demo-root/purgo-demo-root --user "$user" --apps 24 --files 2000 --seed 1 "$demo"
 fi
+# The demo user accepted the privacy policy on an earlier start, so the main window opens at once
+# (on an existing tree only that is recorded).
+build/tools/demo-root/purgo-demo-root --user "$user" --apps 24 --files 2000 --seed 1 --first-start-done "$demo"
 
 export PURGO_ROOT="$demo"
 export HOME="$demo/Users/$user"

@@ -1,5 +1,7 @@
 #include "tools/demo-root/DemoTree.h"
 
+#include "platform/UserDefaults.h"
+
 #include "apps/AppSecurityInfoManager.h"
 #include "platform/CodeSigning.h"
 #include "platform/LaunchServices.h"
@@ -1206,6 +1208,26 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
     tree.home = home;
     tree.filesWritten = w.files();
     return tree;
+}
+
+bool recordFirstStartDone(const QString &root, const QString &userName, QString *error)
+{
+    const QString preferences = QDir::cleanPath(QFileInfo(root).absoluteFilePath()) + QStringLiteral("/Users/") + userName
+                                + QStringLiteral("/Library/Preferences");
+    if (!QDir().mkpath(preferences)) {
+        if (error)
+            *error = QStringLiteral("cannot make ") + preferences;
+        return false;
+    }
+    const platform::UserDefaultsPtr standard =
+        platform::UserDefaults::atPath(preferences + QStringLiteral("/com.quillory.Purgo-Tri.plist"));
+    standard->set(QStringLiteral("isUserAcceptedPrivacyPolicy"), true);
+    if (!standard->synchronize()) {
+        if (error)
+            *error = QStringLiteral("cannot write the preferences in ") + preferences;
+        return false;
+    }
+    return true;
 }
 
 } // namespace purgo::demo

@@ -109,4 +109,9 @@ struct DemoTree
 /// Returns the tree, or an empty `root` on an I/O failure (with `error` set).
 DemoTree writeDemoTree(const QString &root, const DemoOptions &options, QString *error = nullptr);
 
+/// Records in the tree's home of `userName` that its user accepted the privacy policy on an
+/// earlier start ("isUserAcceptedPrivacyPolicy" in the main program's standard suite), so that
+/// the program opens its main window at once. False (with `error`) when it cannot be written.
+bool recordFirstStartDone(const QString &root, const QString &userName, QString *error = nullptr);
+
 } // namespace purgo::demo

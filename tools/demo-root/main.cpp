@@ -3,6 +3,7 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 
 #include <cstdio>
@@ -18,7 +19,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption apps(QStringLiteral("apps"), QStringLiteral("Installed applications."), QStringLiteral("n"), QStringLiteral("12"));
     const QCommandLineOption files(QStringLiteral("files"), QStringLiteral("About how many files in all."), QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator."), QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({user, apps, files, seed});
+    const QCommandLineOption firstStartDone(QStringLiteral("first-start-done"),
+                                            QStringLiteral("Record that the user accepted the privacy policy on an earlier start "
+                                                           "(on an existing tree, only that)."));
+    parser.addOptions({user, apps, files, seed, firstStartDone});
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Where to write the tree."));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -34,11 +38,22 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    QString error;
+    const QString folder = parser.positionalArguments().first();
+    if (parser.isSet(firstStartDone) && QDir(folder + QStringLiteral("/Users/") + options.userName).exists()) {
+        // An existing tree keeps its files; only the first start is recorded.
+        if (!purgo::demo::recordFirstStartDone(folder, options.userName, &error)) {
+            std::fprintf(stderr, "purgo-demo-root: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("purgo-demo-root: recorded the first start in %s\n", qPrintable(folder));
+        return 0;
+    }
+
     QElapsedTimer timer;
     timer.start();
-    QString error;
-    const purgo::demo::DemoTree tree = purgo::demo::writeDemoTree(parser.positionalArguments().first(), options, &error);
-    if (tree.root.isEmpty()) {
+    const purgo::demo::DemoTree tree = purgo::demo::writeDemoTree(folder, options, &error);
+    if (tree.root.isEmpty() || (parser.isSet(firstStartDone) && !purgo::demo::recordFirstStartDone(folder, options.userName, &error))) {
         std::fprintf(stderr, "purgo-demo-root: %s\n", qPrintable(error));
         return 1;
     }

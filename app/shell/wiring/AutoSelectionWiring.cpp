@@ -5,7 +5,6 @@
 #include "apps/list/ContentTracking.h"
 #include "platform/DistributedNotificationCenter.h"
 
-#include <QtCore/QCoreApplication>
 
 namespace purgo {
 
@@ -28,11 +27,6 @@ void installContentTrackingAndAutoSelection(AppsListManager::Environment &enviro
     if (adjust)
         adjust(settings);
     installAutoSelection(environment, std::move(settings));
-
-    if (QCoreApplication::instance()) {
-        for (const QString &path : AutoSelectByDmgManager::appPathsFromLaunchArguments(QCoreApplication::arguments()))
-            AutoSelectByDmgManager::shared()->selectItemWithPath(path);
-    }
 }
 
 } // namespace purgo

@@ -13,8 +13,8 @@ namespace purgo {
 /// selection manager reads the remote configuration at the product link "Autoselect config"
 /// (else the bundle's "displayinfo.config"), selects through the main window's interactor
 /// (which only logs until the main window sets its side), listens for
-/// "PurgoProSelectAppNotification" of the suite's own programs, and takes the launch
-/// arguments "appToBeRemovedPath:".
+/// "PurgoProSelectAppNotification" of the suite's own programs. The launch arguments
+/// "appToBeRemovedPath:" reach it through the program's entry.
 ///
 /// `adjust` may change the selection's settings before the manager is made (tests).
 void installContentTrackingAndAutoSelection(AppsListManager::Environment &environment,

@@ -1,0 +1,18 @@
+#include "app/shell/delegate/LaunchArguments.h"
+
+#include "app/main-window/core/LaunchArgumentsStorage.h"
+#include "apps/list/AutoSelectByDmgManager.h"
+
+namespace purgo {
+
+void readLaunchArguments(const QStringList &arguments, const std::function<void(const QString &path)> &selectItemWithPath,
+                         LaunchArgumentsStorage &storage)
+{
+    for (const QString &path : AutoSelectByDmgManager::appPathsFromLaunchArguments(arguments)) {
+        if (selectItemWithPath)
+            selectItemWithPath(path);
+    }
+    storage.readArguments(arguments);
+}
+
+} // namespace purgo
