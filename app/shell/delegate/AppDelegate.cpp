@@ -161,6 +161,7 @@ AppDelegate::Environment AppDelegate::Environment::program()
         handler->setOpenScreenStateBlock(std::move(openScreen));
     };
 
+    environment.handleOpenWithURLs = [](const QStringList &urls) { OpenURLHandler::shared()->handleOpenWithURLs(urls); };
     environment.recordLaunch = [] { LaunchedVersionsStore::shared().onAppDidFinishLaunching(); };
     environment.startUserNotifications = [] {
         UserNotificationsManager::shared()->initNotificationsWithShowAdviceToCleanNotification(
@@ -180,6 +181,9 @@ AppDelegate::Environment AppDelegate::Environment::program()
     };
 
     environment.isApplicationAtPath = &ApplicationDirectoryUtils::isApplicationAtPath;
+    environment.uninstallPaths = [](const std::shared_ptr<DragAndDropManager> &manager, const QStringList &bundles) {
+        manager->uninstallPaths(bundles);
+    };
     environment.loadWatcherMessage = [](const QString &path) -> std::optional<WatcherMessage> {
         WatcherMessage message;
         if (!message.loadFromPath(path))
@@ -230,6 +234,7 @@ AppDelegate::AppDelegate(Environment environment)
     fill(m_environment.makeServicesHandler, program.makeServicesHandler);
     fill(m_environment.observeTrashedApplications, program.observeTrashedApplications);
     fill(m_environment.urlHandlerDidFinishLaunching, program.urlHandlerDidFinishLaunching);
+    fill(m_environment.handleOpenWithURLs, program.handleOpenWithURLs);
     fill(m_environment.recordLaunch, program.recordLaunch);
     fill(m_environment.startUserNotifications, program.startUserNotifications);
     fill(m_environment.homeFolder, program.homeFolder);
@@ -238,6 +243,7 @@ AppDelegate::AppDelegate(Environment environment)
     fill(m_environment.createMainWindow, program.createMainWindow);
     fill(m_environment.announceLaunch, program.announceLaunch);
     fill(m_environment.isApplicationAtPath, program.isApplicationAtPath);
+    fill(m_environment.uninstallPaths, program.uninstallPaths);
     fill(m_environment.loadWatcherMessage, program.loadWatcherMessage);
     fill(m_environment.acceptedMonitorPrograms, program.acceptedMonitorPrograms);
     fill(m_environment.forgetRemovedItemsOfApplication, program.forgetRemovedItemsOfApplication);
@@ -468,17 +474,17 @@ void AppDelegate::outsideRequestsAccepted()
     m_outsideRequestsAccepted = true;
     const QStringList bundles = std::exchange(m_pendingBundles, {});
     if (!bundles.isEmpty())
-        m_dragAndDropManager->uninstallPaths(bundles);
+        m_environment.uninstallPaths(m_dragAndDropManager, bundles);
 }
 
 void AppDelegate::uninstallPaths(const QStringList &bundles)
 {
     // Until the main window takes outside requests they wait, instead of being dropped.
-    if (!m_outsideRequestsAccepted || !m_dragAndDropManager->isEnabled()) {
+    if (!m_outsideRequestsAccepted) {
         m_pendingBundles += bundles;
         return;
     }
-    m_dragAndDropManager->uninstallPaths(bundles);
+    m_environment.uninstallPaths(m_dragAndDropManager, bundles);
 }
 
 // Documents -----------------------------------------------------------------------------------
@@ -494,15 +500,12 @@ void AppDelegate::openFiles(const QStringList &paths)
     processOpenPaths(paths);
 }
 
-void AppDelegate::openURLs(const QList<QUrl> &urls)
+void AppDelegate::openURLs(const QStringList &urls)
 {
-    QStringList texts;
     QStringList paths;
-    for (const QUrl &url : urls) {
-        texts.append(url.toString(QUrl::FullyEncoded));
-        paths.append(url.path());
-    }
-    OpenURLHandler::shared()->handleOpenWithURLs(texts);
+    for (const QString &url : urls)
+        paths.append(QUrl(url).path());
+    m_environment.handleOpenWithURLs(urls);
     processOpenPaths(paths);
 }
 

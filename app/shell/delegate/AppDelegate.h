@@ -77,6 +77,8 @@ public:
             observeTrashedApplications;
         /// The URL handler's launch and its blocks.
         std::function<void(std::function<bool()> openDefaultApps, std::function<bool(ScreenState)> openScreen)> urlHandlerDidFinishLaunching;
+        /// The URL handler serves the program's URL commands.
+        std::function<void(const QStringList &urls)> handleOpenWithURLs;
 
         // Loading after the alerts.
         std::function<void()> recordLaunch;
@@ -91,6 +93,8 @@ public:
 
         // Documents and requests.
         std::function<bool(const QString &path)> isApplicationAtPath;
+        /// Selects application bundles for removal (the drag-and-drop manager's `uninstallPaths`).
+        std::function<void(const std::shared_ptr<DragAndDropManager> &manager, const QStringList &bundles)> uninstallPaths;
         /// The message of a watcher message file; none when it does not load.
         std::function<std::optional<WatcherMessage>(const QString &path)> loadWatcherMessage;
         FastRemoveWindowFactory makeFastRemoveWindow;
@@ -128,7 +132,9 @@ public:
     // Documents opened with the program.
     bool openFile(const QString &path);
     void openFiles(const QStringList &paths);
-    void openURLs(const QList<QUrl> &urls);
+    /// The URLs as written (their hosts are read exactly): the URL handler serves them, then
+    /// their paths go the way of opened files.
+    void openURLs(const QStringList &urls);
     void processOpenPaths(const QStringList &paths);
     void processWatcherMessageWithPath(const QString &path);
     void removePaths(const QList<PathForRemovePtr> &paths, bool fromHelper);

@@ -119,8 +119,8 @@ bool handOver(const QString &identifier, const LaunchDocuments &documents)
     bool all = true;
     for (const QString &path : documents.paths)
         all = platform::DocumentOpenServer::send(identifier, {Kind::openFile, path}) && all;
-    for (const QUrl &url : documents.urls)
-        all = platform::DocumentOpenServer::send(identifier, {Kind::openURL, url.toString(QUrl::FullyEncoded)}) && all;
+    for (const QString &url : documents.urls)
+        all = platform::DocumentOpenServer::send(identifier, {Kind::openURL, url}) && all;
     return all;
 }
 
@@ -137,7 +137,7 @@ void serveRequest(AppDelegate &delegate, const platform::DocumentOpenRequest &re
             delegate.openFile(request.value);
         return;
     case Kind::openURL:
-        delegate.openURLs({QUrl(request.value)});
+        delegate.openURLs({request.value});
         return;
     case Kind::activate:
         delegate.applicationDidBecomeActive();
@@ -159,7 +159,7 @@ LaunchDocuments LaunchDocuments::fromArguments(const QStringList &arguments, con
             return scheme.compare(url.scheme(), Qt::CaseInsensitive) == 0;
         });
         if (url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty() && declared) {
-            documents.urls.append(url);
+            documents.urls.append(argument);
             continue;
         }
         if (QFileInfo::exists(argument))

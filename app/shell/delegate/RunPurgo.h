@@ -11,7 +11,8 @@ namespace purgo {
 struct LaunchDocuments
 {
     QStringList paths;
-    QList<QUrl> urls;
+    /// As written: the URL handler reads the host exactly.
+    QStringList urls;
 
     [[nodiscard]] bool isEmpty() const { return paths.isEmpty() && urls.isEmpty(); }
 
