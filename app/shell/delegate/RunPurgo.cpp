@@ -181,7 +181,7 @@ QStringList LaunchDocuments::bundleURLSchemes()
     return schemes;
 }
 
-int runPurgo(int argc, char *argv[])
+int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Purgo"));
@@ -213,6 +213,8 @@ int runPurgo(int argc, char *argv[])
         ApplicationWiringOptions options;
         options.delegate = &delegate;
         options.applicationPanel = [](QWidget *parent) { return (new OpenAppPanel(parent))->getOpenPanel(); };
+        if (observer.adjustWiring)
+            observer.adjustWiring(options);
         const ApplicationWiring wiring = wireApplication(options);
         // A screenshot run asks nothing: no offer to move the program covers the window.
         if (!screenshot.isEmpty())
@@ -228,6 +230,8 @@ int runPurgo(int argc, char *argv[])
             },
             *LaunchArgumentsStorage::shared());
 
+        if (observer.started)
+            observer.started(delegate, wiring.mainMenu.get());
         served = &delegate;
         delegate.applicationWillFinishLaunching();
         if (!documents.paths.isEmpty())
@@ -242,6 +246,8 @@ int runPurgo(int argc, char *argv[])
         if (!screenshot.isEmpty())
             saveScreenshotWhenIdle(delegate, screenshot);
         status = QApplication::exec();
+        if (observer.finished)
+            observer.finished(delegate, status);
 
         delegate.applicationWillTerminate();
         served = nullptr;

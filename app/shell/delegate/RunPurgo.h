@@ -3,7 +3,13 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
+#include <functional>
+
 namespace purgo {
+
+class AppDelegate;
+class MainMenuDelegate;
+struct ApplicationWiringOptions;
 
 /// The documents a start of the program names: the arguments (after the program's path) that
 /// are existing paths, and those that read as URLs with a host and a scheme the bundle declares
@@ -34,6 +40,17 @@ struct LaunchDocuments
 /// scan has finished (at most 120 s) and ends: 0 when that window is the main window.
 ///
 ///     int main(int argc, char *argv[]) { return purgo::runPurgo(argc, argv); }
-int runPurgo(int argc, char *argv[]);
+///
+/// `observer` lets a test program change the wiring and drive the program it runs.
+struct RunPurgoObserver
+{
+    /// Changes the wiring's options before the wiring runs.
+    std::function<void(ApplicationWiringOptions &options)> adjustWiring;
+    /// The wiring ran and the delegate and the menu exist; the start-up sequence has not begun.
+    std::function<void(AppDelegate &delegate, MainMenuDelegate *menu)> started;
+    /// The event loop returned with `status`; the delegate still exists.
+    std::function<void(AppDelegate &delegate, int status)> finished;
+};
+int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer = {});
 
 } // namespace purgo

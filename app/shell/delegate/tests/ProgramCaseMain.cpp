@@ -1,0 +1,458 @@
+// The program `Purgo` run through `runPurgo` on a demo tree, driven as a user drives it, one case
+// per process: `purgo-test-program <case> <folder>` writes the tree under <folder>, runs the
+// program with a driver that takes the case's steps in turn, and ends with the program's status,
+// or 3 when a step failed (the reason on the standard error). Every step waits for what it needs
+// (a window, a finished scan) without a time of its own; the whole case has a generous limit.
+#include "app/main-window/list/AppsListInterfaces.h"
+#include "app/main-window/window/WindowController.h"
+#include "app/shell/delegate/AppDelegate.h"
+#include "app/shell/delegate/RunPurgo.h"
+#include "app/shell/menu/MainMenuDelegate.h"
+#include "apps/list/AppsList.h"
+#include "apps/list/AppsListManager.h"
+#include "history/ui/HRRestorationManager.h"
+#include "packages/cocoa/Button.h"
+#include "packages/cocoa/Sheets.h"
+#include "packages/common-controls/windows/PreferencesWindow.h"
+#include "permissions/ui/PGInitialAlertsManager.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemRoot.h"
+#include "preferences/ShellDefaults.h"
+#include "preferences/ui/TQPreferencesPresenter.h"
+#include "removal/review/RemoveRequests.h"
+#include "tools/demo-root/DemoTree.h"
+#include "utilities/AppNotification.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace purgo {
+namespace {
+
+/// The most a whole case may take on a loaded machine.
+constexpr qint64 kCasePatienceMs = 4 * 60 * 1000;
+
+/// One step: `act` runs once, then the next step begins when `done` holds. `act` answers false
+/// (with a reason) when the step cannot be taken.
+struct Step
+{
+    QString name;
+    std::function<bool(QString *why)> act;
+    std::function<bool()> done;
+};
+
+/// Takes the steps in turn on the GUI thread; a failure ends the program with 3.
+class Driver final : public QObject
+{
+public:
+    explicit Driver(std::vector<Step> steps)
+        : m_steps(std::move(steps))
+    {
+        m_clock.start();
+        m_timer.setInterval(50);
+        connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
+        m_timer.start();
+    }
+
+    [[nodiscard]] bool failed() const { return m_failed; }
+    [[nodiscard]] bool allTaken() const { return m_next >= m_steps.size() && !m_waiting; }
+
+    void fail(const QString &why)
+    {
+        if (m_failed)
+            return;
+        m_failed = true;
+        m_timer.stop();
+        std::fprintf(stderr, "purgo-test-program: FAILED: %s\n", qPrintable(why));
+        std::fflush(stderr);
+        QCoreApplication::exit(3);
+    }
+
+private:
+    void tick()
+    {
+        if (m_clock.elapsed() > kCasePatienceMs) {
+            fail(QStringLiteral("the case took too long; waiting at step \"%1\"")
+                     .arg(m_next < m_steps.size() ? m_steps[m_next].name : QStringLiteral("the end")));
+            return;
+        }
+        while (!m_failed) {
+            if (m_waiting) {
+                if (!m_steps[m_next].done || m_steps[m_next].done()) {
+                    std::fprintf(stdout, "purgo-test-program: step \"%s\" done\n", qPrintable(m_steps[m_next].name));
+                    std::fflush(stdout);
+                    m_waiting = false;
+                    ++m_next;
+                }
+                return;
+            }
+            if (m_next >= m_steps.size()) {
+                m_timer.stop();
+                return;
+            }
+            QString why;
+            if (m_steps[m_next].act && !m_steps[m_next].act(&why)) {
+                fail(QStringLiteral("step \"%1\": %2").arg(m_steps[m_next].name, why));
+                return;
+            }
+            // A step without a condition is done once taken (the last one may end the program).
+            m_waiting = true;
+            if (!m_steps[m_next].done)
+                continue;
+            return;
+        }
+    }
+
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    bool m_waiting = false;
+    bool m_failed = false;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+/// A visible widget of that object name, anywhere.
+QWidget *visibleButton(const QString &objectName)
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == objectName && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+/// Clicks the visible button of that object name; false when none shows.
+bool click(const QString &objectName)
+{
+    QWidget *widget = visibleButton(objectName);
+    if (auto *button = dynamic_cast<Button *>(widget)) {
+        button->performClick();
+        return true;
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        button->click();
+        return true;
+    }
+    return false;
+}
+
+/// The main window shows and its first scan filled the list.
+bool mainWindowScanned(AppDelegate &delegate)
+{
+    const main_window::WindowController *controller = delegate.getMainWindowCtrl();
+    const auto manager = AppsListManager::sharedManager();
+    return controller && controller->window() && controller->window()->isVisible() && !manager->isScanning()
+           && manager->getList() && manager->getList()->countOfApps() > 0;
+}
+
+/// The entries that are enabled after a validation pass.
+QStringList enabledEntries(MainMenuDelegate &menu)
+{
+    menu.validateAll();
+    QStringList enabled;
+    for (int entry = int(MainMenuEntry::about); entry <= int(MainMenuEntry::shareEmail); ++entry) {
+        if (QAction *action = menu.action(MainMenuEntry(entry)); action && action->isEnabled())
+            enabled << QString::number(entry);
+    }
+    return enabled;
+}
+
+/// The facts of the menu's validation that decide most entries, for a failure's message.
+QString describe(const MainMenuState &state)
+{
+    return QStringLiteral("alerts over %1, preferences %2, controller %3, screen controller %4, review panel %5, screen %6, "
+                          "sheet %7, scanning %8, expert %9, all selected %10, none selected %11")
+        .arg(state.alertsWereShown)
+        .arg(state.preferencesOpen)
+        .arg(state.hasMainWindowController)
+        .arg(state.hasViewController)
+        .arg(state.reviewPanelOpen)
+        .arg(state.screen)
+        .arg(state.hasSheet)
+        .arg(state.isScanning)
+        .arg(state.expertMode)
+        .arg(state.listAllSelected)
+        .arg(state.listAllDeselected);
+}
+
+/// The sheet on `window`: its class, name and texts.
+QString describeSheet(QWidget *window)
+{
+    QWidget *sheet = window ? tq_topSheet(window) : nullptr;
+    if (!sheet)
+        return QStringLiteral("no sheet");
+    QStringList texts;
+    for (const QLabel *label : sheet->findChildren<QLabel *>())
+        texts << label->text().left(80);
+    return QStringLiteral("%1 \"%2\": %3").arg(QString::fromLatin1(sheet->metaObject()->className()), sheet->objectName(), texts.join(u'|'));
+}
+
+/// Performs `entry` from the menu, refusing a disabled one.
+Step menuStep(MainMenuDelegate *menu, const QString &name, MainMenuEntry entry, std::function<bool()> done)
+{
+    return {name,
+            [menu, entry](QString *why) {
+                if (!menu->validateEntry(entry)) {
+                    *why = QStringLiteral("the entry is disabled (%1; %2)")
+                               .arg(describe(menu->readState()),
+                                    describeSheet(AppDelegate::shared() ? AppDelegate::shared()->delegateWindow() : nullptr));
+                    return false;
+                }
+                menu->perform(entry);
+                return true;
+            },
+            std::move(done)};
+}
+
+/// What the program did, read after its event loop returned.
+struct Outcome
+{
+    bool mainWindowExisted = false;
+    bool failed = false;
+    bool allTaken = false;
+};
+
+/// The steps of a case, given the delegate and the menu.
+std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDelegate *menu)
+{
+    const QString quitList = QString::number(int(MainMenuEntry::quit));
+    const auto onlyQuitEnabled = [menu, quitList](QString *why) {
+        const QStringList enabled = enabledEntries(*menu);
+        if (enabled != QStringList{quitList}) {
+            *why = QStringLiteral("before the start-up alerts are over only Quit is enabled; enabled: %1").arg(enabled.join(u','));
+            return false;
+        }
+        return true;
+    };
+    const auto policyShown = [] { return visibleButton(QStringLiteral("LegalWindow.AcceptButton")) != nullptr; };
+
+    if (name == QLatin1String("decline")) {
+        return {
+            {QStringLiteral("the privacy policy shows"), {}, policyShown},
+            {QStringLiteral("only Quit is enabled, and no main window exists"),
+             [&delegate, onlyQuitEnabled](QString *why) {
+                 if (delegate.getMainWindowCtrl()) {
+                     *why = QStringLiteral("the main window exists before the policy was accepted");
+                     return false;
+                 }
+                 return onlyQuitEnabled(why);
+             },
+             {}},
+            {QStringLiteral("decline"),
+             [](QString *why) {
+                 *why = QStringLiteral("no Quit button shows");
+                 return click(QStringLiteral("LegalWindow.QuitButton"));
+             },
+             {}},
+        };
+    }
+    if (name == QLatin1String("accept")) {
+        return {
+            {QStringLiteral("the privacy policy shows"), {}, policyShown},
+            {QStringLiteral("only Quit is enabled"), onlyQuitEnabled, {}},
+            {QStringLiteral("accept"),
+             [](QString *why) {
+                 *why = QStringLiteral("no Accept button shows");
+                 return click(QStringLiteral("LegalWindow.AcceptButton"));
+             },
+             [&delegate] { return mainWindowScanned(delegate) && PGInitialAlertsManager::alertsWereShown(); }},
+            {QStringLiteral("the acceptance is kept and the menu opens up"),
+             [menu](QString *why) {
+                 if (!ShellDefaults::isUserAcceptedPrivacyPolicy()) {
+                     *why = QStringLiteral("the acceptance was not stored");
+                     return false;
+                 }
+                 if (!menu->validateEntry(MainMenuEntry::preferences) || !menu->validateEntry(MainMenuEntry::refresh)) {
+                     *why = QStringLiteral("Preferences and Rescan stay disabled after the start-up alerts");
+                     return false;
+                 }
+                 return true;
+             },
+             {}},
+            menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}),
+        };
+    }
+    if (name == QLatin1String("menu")) {
+        std::vector<Step> steps;
+        steps.push_back({QStringLiteral("the main window shows the scanned list at once"),
+                         [policyShown](QString *why) {
+                             if (policyShown()) {
+                                 *why = QStringLiteral("the privacy policy shows though it was accepted");
+                                 return false;
+                             }
+                             return true;
+                         },
+                         [&delegate] { return mainWindowScanned(delegate) && PGInitialAlertsManager::alertsWereShown(); }});
+        // Each screen of the View menu, its check mark following.
+        struct Screen
+        {
+            const char *name;
+            MainMenuEntry entry;
+        };
+        for (const Screen &screen : {Screen{"Remaining Files", MainMenuEntry::showLeftovers}, Screen{"Extensions", MainMenuEntry::showExtensions},
+                                     Screen{"Startup Programs", MainMenuEntry::showStartupItems}, Screen{"Updates", MainMenuEntry::showUpdater},
+                                     Screen{"Applications", MainMenuEntry::showApplications}}) {
+            steps.push_back(menuStep(menu, QStringLiteral("View, %1").arg(QLatin1String(screen.name)), screen.entry, [menu, entry = screen.entry] {
+                menu->validateAll();
+                return menu->action(entry)->isChecked();
+            }));
+        }
+        auto expertBefore = std::make_shared<bool>(false);
+        steps.push_back({QStringLiteral("Expert Mode"),
+                         [menu, expertBefore](QString *why) {
+                             *expertBefore = AppsRemoveModeManager::shared()->isExpertModeTurnOn();
+                             if (!menu->validateEntry(MainMenuEntry::expertMode)) {
+                                 *why = QStringLiteral("the entry is disabled (%1)").arg(describe(menu->readState()));
+                                 return false;
+                             }
+                             menu->perform(MainMenuEntry::expertMode);
+                             return true;
+                         },
+                         [menu, expertBefore] {
+                             menu->validateAll();
+                             // The switch's animation is over once the mode may change again.
+                             return AppsRemoveModeManager::shared()->isExpertModeTurnOn() != *expertBefore
+                                    && menu->action(MainMenuEntry::expertMode)->isChecked() != *expertBefore
+                                    && menu->readState().possibleToChangeMode;
+                         }});
+        // Select All and Deselect All act on the applications list in expert mode.
+        // On the applications screen the entry selects the application on show ("Select Application").
+        steps.push_back(menuStep(menu, QStringLiteral("Select All"), MainMenuEntry::selectAll, [menu] { return !menu->readState().listAllDeselected; }));
+        steps.push_back(
+            menuStep(menu, QStringLiteral("Deselect All"), MainMenuEntry::deselectAll, [menu] { return menu->readState().listAllDeselected; }));
+        steps.push_back(menuStep(menu, QStringLiteral("Expert Mode again"), MainMenuEntry::expertMode,
+                                 [menu, expertBefore] {
+                                     return AppsRemoveModeManager::shared()->isExpertModeTurnOn() == *expertBefore
+                                            && menu->readState().possibleToChangeMode;
+                                 }));
+        // Rescan: a scan that finishes after the command.
+        auto scans = std::make_shared<int>(0);
+        auto token = std::make_shared<platform::ObserverToken>(platform::NotificationCenter::defaultCenter().addObserver(
+            AppNotification::ScanFinishedNotificationName(), QVariant(), [scans](const platform::Notification &) { ++*scans; }));
+        auto scansBefore = std::make_shared<int>(0);
+        steps.push_back({QStringLiteral("Rescan"),
+                         [menu, scans, scansBefore](QString *why) {
+                             *scansBefore = *scans;
+                             if (!menu->validateEntry(MainMenuEntry::refresh)) {
+                                 *why = QStringLiteral("the entry is disabled (%1)").arg(describe(menu->readState()));
+                                 return false;
+                             }
+                             menu->perform(MainMenuEntry::refresh);
+                             return true;
+                         },
+                         [&delegate, scans, scansBefore, token] { return *scans > *scansBefore && mainWindowScanned(delegate); }});
+        steps.push_back(menuStep(menu, QStringLiteral("Preferences"), MainMenuEntry::preferences, [menu] { return menu->readState().preferencesOpen; }));
+        steps.push_back({QStringLiteral("the View menu is locked while the preferences show"),
+                         [menu](QString *why) {
+                             if (menu->validateEntry(MainMenuEntry::showLeftovers)) {
+                                 *why = QStringLiteral("a View entry is enabled while the preferences show");
+                                 return false;
+                             }
+                             const TQPreferencesWC *preferences = TQPreferencesPresenter::shared().preferencesWC();
+                             preferences->window()->close();
+                             return true;
+                         },
+                         [menu] { return !menu->readState().preferencesOpen; }});
+        steps.push_back(menuStep(menu, QStringLiteral("Removal History"), MainMenuEntry::showRemovalHistory,
+                                 [&delegate] {
+                                     QWidget *window = delegate.getMainWindowCtrl()->window();
+                                     return HRRestorationManager::shared().presenter() && tq_hasAnySheet(window);
+                                 }));
+        steps.push_back({QStringLiteral("the history sheet closes"),
+                         [&delegate](QString *) {
+                             tq_endSheet(tq_topSheet(delegate.getMainWindowCtrl()->window()));
+                             return true;
+                         },
+                         [&delegate] { return !tq_hasAnySheet(delegate.getMainWindowCtrl()->window()); }});
+        steps.push_back(menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}));
+        return steps;
+    }
+    return {};
+}
+
+} // namespace
+} // namespace purgo
+
+int main(int argc, char *argv[])
+{
+    using namespace purgo;
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|menu> <folder>\n");
+        return 2;
+    }
+    const QString name = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const bool freshHome = name == QLatin1String("decline") || name == QLatin1String("accept");
+
+    QString error;
+    const demo::DemoTree tree = demo::writeDemoTree(folder, demo::DemoOptions{QStringLiteral("demo"), 6, 300, 1}, &error);
+    if (tree.root.isEmpty() || (!freshHome && !demo::recordFirstStartDone(folder, QStringLiteral("demo"), &error))) {
+        std::fprintf(stderr, "purgo-test-program: %s\n", qPrintable(error));
+        return 2;
+    }
+    qputenv("HOME", QFile::encodeName(tree.home));
+    qputenv("PURGO_ROOT", QFile::encodeName(tree.root));
+    platform::SystemRoot::set(tree.root, tree.home);
+    platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
+
+    auto outcome = std::make_shared<Outcome>();
+    std::unique_ptr<Driver> driver;
+    RunPurgoObserver observer;
+    observer.adjustWiring = [](ApplicationWiringOptions &options) {
+        // Offline: no rule-base update check and no promotion.
+        options.scan.adjustEnvironment = [](AppsListManager::Environment &environment) {
+            environment.checkKnowledgeBaseForUpdates = [] {};
+            environment.requestPromotionAutoShow = [] {};
+        };
+    };
+    observer.started = [&](AppDelegate &delegate, MainMenuDelegate *menu) {
+        if (!menu) {
+            std::fprintf(stderr, "purgo-test-program: the program has no main menu\n");
+            QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
+            return;
+        }
+        // This program does not live in the tree's Applications folder: no offer to move it.
+        AppsListHooks::shared().offerMoveToApplications = {};
+        std::vector<Step> steps = stepsOf(name, delegate, menu);
+        if (steps.empty()) {
+            std::fprintf(stderr, "purgo-test-program: no case \"%s\"\n", qPrintable(name));
+            QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
+            return;
+        }
+        driver = std::make_unique<Driver>(std::move(steps));
+    };
+    observer.finished = [&](AppDelegate &delegate, int) {
+        outcome->mainWindowExisted = delegate.getMainWindowCtrl() != nullptr;
+        outcome->failed = driver && driver->failed();
+        outcome->allTaken = driver && driver->allTaken();
+        driver.reset();
+    };
+
+    // The program's own arguments: its path only.
+    int programArgc = 1;
+    char *programArgv[] = {argv[0], nullptr};
+    const int status = runPurgo(programArgc, programArgv, observer);
+    const bool failed = outcome->failed;
+    const bool allTaken = outcome->allTaken;
+    std::fprintf(stdout, "purgo-test-program: status %d, main window %s, %s\n", status, outcome->mainWindowExisted ? "made" : "never made",
+                 allTaken ? "every step taken" : "steps left");
+    std::fflush(stdout);
+    if (failed)
+        return 3;
+    if (!allTaken)
+        return 4;
+    if (name == QLatin1String("decline") && outcome->mainWindowExisted)
+        return 5;
+    return status;
+}

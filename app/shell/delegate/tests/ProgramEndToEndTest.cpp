@@ -1,0 +1,60 @@
+// The program as a user meets it, end to end: each case runs `runPurgo` on a demo tree of its own
+// in a process of its own (`purgo-test-program`), driven through its windows and its main menu.
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace purgo {
+namespace {
+
+struct ProgramCase
+{
+    const char *name;
+    /// What the case's program writes when it ends as it should.
+    const char *ending;
+
+    friend void PrintTo(const ProgramCase &programCase, std::ostream *out) { *out << programCase.name; }
+};
+
+class ProgramEndToEndTest : public ::testing::TestWithParam<ProgramCase>
+{
+};
+
+// decline: a fresh home shows the privacy policy with only Quit enabled and no main window;
+// declining ends the program with 0 before any main window exists.
+// accept: accepting stores the acceptance, the main window shows the scanned list and the menu
+// opens up once the start-up alerts are over; Quit ends with 0.
+// menu: with the policy accepted earlier the main window opens at once; the menu drives each
+// screen of the View menu (its check mark following), Expert Mode there and back, Select All and
+// Deselect All, Rescan, Preferences (which lock the View menu), Removal History, then Quit.
+TEST_P(ProgramEndToEndTest, RunsTheCaseToItsEnd)
+{
+    const ProgramCase &programCase = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess program;
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QStringLiteral(PURGO_TEST_PROGRAM),
+                  {QString::fromLatin1(programCase.name), folder.filePath(QStringLiteral("demo-root"))});
+    ASSERT_TRUE(program.waitForStarted());
+    // The program has a limit of its own for the whole case; this only stops a hung process.
+    ASSERT_TRUE(program.waitForFinished(290 * 1000)) << "the program did not end";
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    const QString both = out + QStringLiteral("\n--- standard error ---\n") + err.right(20000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << both.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << both.toStdString();
+    EXPECT_TRUE(out.contains(QString::fromLatin1(programCase.ending))) << both.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramEndToEndTest,
+                         ::testing::Values(ProgramCase{"decline", "status 0, main window never made, every step taken"},
+                                           ProgramCase{"accept", "status 0, main window made, every step taken"},
+                                           ProgramCase{"menu", "status 0, main window made, every step taken"}),
+                         [](const ::testing::TestParamInfo<ProgramCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace purgo
