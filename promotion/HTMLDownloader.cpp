@@ -103,6 +103,18 @@ void HTMLDownloader::setLocaleIdentifiersProvider(std::function<QStringList()> p
     localeProvider() = std::move(provider);
 }
 
+QStringList HTMLDownloader::localeIdentifiers()
+{
+    QMutexLocker lock(&localeProviderMutex());
+    return localeProvider() ? localeProvider()() : QStringList();
+}
+
+bool HTMLDownloader::hasLocaleIdentifiersProvider()
+{
+    QMutexLocker lock(&localeProviderMutex());
+    return bool(localeProvider());
+}
+
 platform::UserDefaultsPtr HTMLDownloader::defaults() const
 {
     return m_data.userDefaults() ? m_data.userDefaults() : platform::UserDefaults::standard();
@@ -265,12 +277,7 @@ void HTMLDownloader::runCheck()
         return;
     }
 
-    QStringList locales;
-    {
-        QMutexLocker lock(&localeProviderMutex());
-        if (localeProvider())
-            locales = localeProvider()();
-    }
+    const QStringList locales = localeIdentifiers();
     const QUrl contentUrl = m_data.xmlUrl().resolved(QUrl(internal::chooseHTMLContentUrl(*description, locales)));
     const std::optional<QByteArray> content = fetch(contentUrl, m_data.contentTimeout(), MaxContentBytes);
     const std::optional<QByteArray> signature =

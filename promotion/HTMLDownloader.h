@@ -196,6 +196,9 @@ public:
     /// The list of locale identifiers the downloader tries, in order, when the description offers
     /// localised content; set by the start-up wiring. None: the content without a locale.
     static void setLocaleIdentifiersProvider(std::function<QStringList()> provider);
+    /// The provider's identifiers now; none without a provider.
+    [[nodiscard]] static QStringList localeIdentifiers();
+    [[nodiscard]] static bool hasLocaleIdentifiersProvider();
 
     [[nodiscard]] const HTMLDownloaderInitData &data() const { return m_data; }
 

@@ -136,6 +136,12 @@ void PreOperationsCloseAlertManager::setAccessoryFactory(std::function<std::shar
     closeAlertFactories().accessory = std::move(factory);
 }
 
+bool PreOperationsCloseAlertManager::hasAccessoryFactory()
+{
+    std::lock_guard guard(closeAlertFactories().lock);
+    return bool(closeAlertFactories().accessory);
+}
+
 void PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory(
     std::function<std::shared_ptr<BrowserExtensionsRemoveAlert>()> factory)
 {

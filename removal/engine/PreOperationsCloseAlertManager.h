@@ -131,6 +131,7 @@ public:
 
     /// The user-interface layer's accessory (none: the alert shows no list).
     static void setAccessoryFactory(std::function<std::shared_ptr<PreremovalCloseAlertAccessory>()> factory);
+    [[nodiscard]] static bool hasAccessoryFactory();
     /// The extensions layer's browser warning (none: nothing is shown, the answer is 0).
     static void setBrowserExtensionsAlertFactory(std::function<std::shared_ptr<BrowserExtensionsRemoveAlert>()> factory);
 

@@ -97,6 +97,12 @@ void AppleScriptsManager2::setDataDecoder(IDataDecoderPtr decoder)
     m_decoder = std::move(decoder);
 }
 
+IDataDecoderPtr AppleScriptsManager2::dataDecoder() const
+{
+    std::lock_guard guard(m_lock);
+    return m_decoder;
+}
+
 void AppleScriptsManager2::setExecutor(UserAppleScriptExecutorPtr executor)
 {
     std::lock_guard guard(m_lock);

@@ -86,6 +86,7 @@ public:
     [[nodiscard]] static QString applicationScriptsFolder();
 
     void setDataDecoder(IDataDecoderPtr decoder);
+    [[nodiscard]] IDataDecoderPtr dataDecoder() const;
     void setExecutor(UserAppleScriptExecutorPtr executor);
     [[nodiscard]] UserAppleScriptExecutorPtr executor() const;
     /// The executor that knows only the launch script (the default one).

@@ -28,6 +28,12 @@ void DisplayNameCacher::setBoundedRunner(BoundedRunner runner)
     m_runner = std::move(runner);
 }
 
+bool DisplayNameCacher::hasBoundedRunner() const
+{
+    std::lock_guard guard(m_lock);
+    return bool(m_runner);
+}
+
 bool DisplayNameCacher::isCached(const QString &path) const
 {
     std::lock_guard guard(m_lock);

@@ -52,6 +52,8 @@ public:
     [[nodiscard]] QString displayNameAtPath(const QString &path);
 
     void setBoundedRunner(BoundedRunner runner);
+    /// Whether lookups run under a runner's time limit (else inline).
+    [[nodiscard]] bool hasBoundedRunner() const;
     /// True when a name is cached for `path` (tests and diagnostics).
     [[nodiscard]] bool isCached(const QString &path) const;
 

@@ -115,6 +115,12 @@ void SecurityAndPrivacyAccessManager::setScriptRunner(ScriptRunner runner)
     installedRunner() = std::move(runner);
 }
 
+bool SecurityAndPrivacyAccessManager::hasScriptRunner()
+{
+    std::lock_guard guard(runnerLock());
+    return bool(installedRunner());
+}
+
 bool SecurityAndPrivacyAccessManager::isAutomationAccessGranted()
 {
     ScriptRunner runner;

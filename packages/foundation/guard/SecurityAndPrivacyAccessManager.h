@@ -55,6 +55,7 @@ public:
     /// Installs the script runner of the program (the AppleScript stand-in). Without one, the
     /// script cannot be made and Automation counts as granted.
     static void setScriptRunner(ScriptRunner runner);
+    [[nodiscard]] static bool hasScriptRunner();
     /// The Automation probe with a given runner.
     [[nodiscard]] static bool isAutomationAccessGranted(const ScriptRunner &runner);
 };

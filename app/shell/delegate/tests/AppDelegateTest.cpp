@@ -1,6 +1,7 @@
 #include "app/shell/delegate/AppDelegate.h"
 
 #include "app/details/QuickLookController.h"
+#include "app/main-window/core/DragAndDropManager.h"
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
 #include "app/shell/delegate/CocoaServicesActionHandler.h"
@@ -281,6 +282,13 @@ TEST_F(AppDelegateTest, DocumentsChooseTheRequestWindowTheRemovalOrTheMainWindow
 TEST_F(AppDelegateTest, BundlesWaitUntilTheMainWindowTakesOutsideRequests)
 {
     accepted = true;
+    {
+        // The delegate's manager is the process's while the delegate lives.
+        AppDelegate gone(recording());
+        ASSERT_TRUE(gone.dragAndDropManager());
+        EXPECT_EQ(DragAndDropManager::shared(), gone.dragAndDropManager());
+    }
+    EXPECT_FALSE(DragAndDropManager::shared());
     AppDelegate delegate(recording());
     delegate.openFiles({QStringLiteral("/Applications/Notes.app"), QStringLiteral("/Applications/Chat.app")});
     EXPECT_TRUE(delegate.needCreateWindowController());

@@ -46,6 +46,12 @@ LimitedTimePerformerControllerObjcCover::LimitedTimePerformerControllerObjcCover
 {
 }
 
+bool LimitedTimePerformerControllerObjcCover::hasEmailComposer()
+{
+    std::lock_guard guard(composerLock());
+    return bool(installedComposer());
+}
+
 void LimitedTimePerformerControllerObjcCover::setEmailComposer(EmailComposer composer)
 {
     std::lock_guard guard(composerLock());

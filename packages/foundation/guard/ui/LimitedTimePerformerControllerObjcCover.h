@@ -34,9 +34,12 @@ public:
 
     /// Installs the program's support e-mail composer (the application shell does at start).
     static void setEmailComposer(EmailComposer composer);
+    [[nodiscard]] static bool hasEmailComposer();
 
     /// Stores the window callback, replacing the previous one.
     void setWindowWithBlock(std::function<QWidget *()> block) { m_getWindowBlock = std::move(block); }
+    /// The window the block gives; null without a block.
+    [[nodiscard]] QWidget *windowFromBlock() const { return m_getWindowBlock ? m_getWindowBlock() : nullptr; }
     void onScanStarted() { m_controller->onScanStarted(); }
     /// Switches persistent safe mode on unless it is on already.
     void setSafeScan();
