@@ -12,6 +12,7 @@
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "apps/model/BaseAppItem.h"
 #include "extensions/manager/ExtManager.h"
+#include "extensions/model/ExtModelServices.h"
 #include "extensions/startup/SuiteLoginItemSwitches.h"
 #include "history/model/HRStartupItems.h"
 #include "history/restore/HRCustomActionPerformers.h"
@@ -28,6 +29,7 @@
 #include "packages/foundation/guard/ui/LimitedTimePerformerControllerObjcCover.h"
 #include "platform/quicklook/PreviewPanel.h"
 #include "promotion/HTMLDownloader.h"
+#include "promotion/PGLinks.h"
 #include "promotion/rating/RateLoaders.h"
 #include "promotion/ServerCommunicationImpl.h"
 #include "removal/engine/PipelineServices.h"
@@ -35,6 +37,8 @@
 #include "removal/engine/RemovalServices.h"
 #include "removal/engine/StartupPreUninstallDisabler.h"
 #include "removal/protocols/RemovedItemDataCollected.h"
+#include "removal/protocols/UnifiedRemoveWorkers.h"
+#include "removal/review/ReviewServices.h"
 #include "removal/tasks/AppleScriptsManager2.h"
 #include "updates/discovery/UpdatesManager.h"
 
@@ -191,6 +195,12 @@ const QList<HookRow> &hookRows()
          }},
         {"WebPageBridge::setLocalPageFolders", "promotion",
          [] { return expect(!VOVevezEreziviHTMLControllerHandlerImp::localPageFolders().isEmpty(), "no promotion page folder may be shown"); }},
+        {"PGLinks::setProviders", "application shell",
+         [] {
+             const QString links = PGLinksFacade::generate();
+             return expect(links.contains(QLatin1String("General")) && links.contains(QLatin1String("Common controls")),
+                           "the link tree lacks the program's collections");
+         }},
         {"main menu", "application shell", [] { return expect(wired().wiring.mainMenu != nullptr, "no main menu was made"); }},
 
         // The scan and the file layer.
@@ -236,6 +246,15 @@ const QList<HookRow> &hookRows()
         {"RemoveDataCollector::setShared", "promotion", [] { return expect(RemoveDataCollector::shared() != nullptr, "removals are not counted"); }},
         {"ServerCommunication::setShared", "promotion", [] { return expect(ServerCommunication::shared() != nullptr, "the removal reports to no server"); }},
         {"ServerCommunicationImpl::setShared", "promotion", [] { return expect(ServerCommunicationImpl::shared() != nullptr, "no crash reports can be sent"); }},
+        {"RemovalServices::setDockBackupPathBuilder", "removal",
+         [] { return expect(RemovalServices::buildDockBackupPlistFilePath().has_value(), "the Dock is not backed up before icons go"); }},
+        {"UnifiedFileRemover::setShared", "removal", [] { return expect(UnifiedFileRemover::GetInstance() != nullptr, "no file remover"); }},
+        {"UnifiedLoginItemRemover::setShared", "removal",
+         [] { return expect(UnifiedLoginItemRemover::GetInstance() != nullptr, "no login-item remover"); }},
+        {"ReviewServices::setApplicationsUpdaterFactory", "review panel",
+         [] { return expect(ReviewServices::makeApplicationsUpdater({}) != nullptr, "the review panel cannot run updates"); }},
+        {"ExtModelServices::setCountOfExtensionsSource", "extensions",
+         [] { return expect(extensions::ExtModelServices::countOfExtensions().has_value(), "the extensions are not counted"); }},
         {"UpdatesManager::setShared", "updates", [] { return expect(UpdatesManager::shared() != nullptr, "no updates manager"); }},
     };
     return rows;
