@@ -158,14 +158,14 @@ void DefaultApplicationCell::layoutContent()
     m_iconImgView->setGeometry(30, cy - 16, 32, 32);
     const int rightEdge = w - 30;
     const int appWidth = std::min(150, std::max(60, w / 4));
-    m_selectedAppNameLabel->setGeometry(rightEdge - appWidth, cy - 18, appWidth, 18);
-    m_applicationsCountLabel->setGeometry(rightEdge - appWidth, cy + 2, appWidth, 16);
+    m_selectedAppNameLabel->setGeometry(rightEdge - appWidth, cy - 20, appWidth, 20);
+    m_applicationsCountLabel->setGeometry(rightEdge - appWidth, cy + 1, appWidth, 19);
     const int buttonLeft = rightEdge - appWidth - 30;
     m_showInFinderButton->setGeometry(buttonLeft, cy - 10, 20, 20);
     const int textLeft = 74;
     const int textWidth = std::max(0, buttonLeft - 8 - textLeft);
-    m_extensionField->setGeometry(textLeft, cy - 18, textWidth, 18);
-    m_descriptionField->setGeometry(textLeft, cy + 2, textWidth, 16);
+    m_extensionField->setGeometry(textLeft, cy - 20, textWidth, 20);
+    m_descriptionField->setGeometry(textLeft, cy + 1, textWidth, 19);
 }
 
 } // namespace purgo

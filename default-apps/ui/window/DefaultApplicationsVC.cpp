@@ -238,7 +238,8 @@ void DefaultApplicationsVC::layoutContent()
         return;
     const int w = m_root->width();
     const int h = m_root->height();
-    m_sortByButton->adjustSize();
+    const int titleWidth = m_sortByButton->titleLabel()->sizeHint().width();
+    m_sortByButton->resize(titleWidth + int(m_sortByButton->imageSize().width()) + 36, 28);
     m_sortByButton->move(18, (kSearchRowHeight - m_sortByButton->height()) / 2);
     const int searchLeft = m_sortByButton->geometry().right() + 24;
     m_searchBarContainer->setGeometry(searchLeft, (kSearchRowHeight - 34) / 2, std::max(34, w - 18 - searchLeft), 34);

@@ -45,6 +45,28 @@ std::shared_ptr<Pane> makePane(const QString &className)
     return std::make_shared<Pane>(className);
 }
 
+/// The bar's button picture widened to `width`: its rounded ends kept, its middle stretched.
+QImage widenedButtonImage(const QString &name, int width)
+{
+    const QImage image = namedImage(name);
+    const double ratio = image.devicePixelRatio();
+    const int target = int(std::lround(width * ratio)); // in the image's pixels
+    if (image.isNull() || image.width() >= target)
+        return image;
+    const int h = image.height();
+    const int end = std::min(image.width() / 2, int(std::lround(16 * ratio)));
+    QImage wide(target, h, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::transparent);
+    {
+        QPainter painter(&wide);
+        painter.drawImage(QRect(0, 0, end, h), image, QRect(0, 0, end, h));
+        painter.drawImage(QRect(end, 0, target - 2 * end, h), image, QRect(end, 0, image.width() - 2 * end, h));
+        painter.drawImage(QRect(target - end, 0, end, h), image, QRect(image.width() - end, 0, end, h));
+    }
+    wide.setDevicePixelRatio(ratio);
+    return wide;
+}
+
 MarkupStyleBridgePtr actionButtonStyle(int colour)
 {
     MarkupStyleBridgePtr style = MarkupStyleBridge::attributedString(static_cast<FigmaColor>(colour), TextAlignment::center,
@@ -97,6 +119,7 @@ void OpenWithCloseButton::awakeFromNib()
 {
     HoverCustomButton::awakeFromNib();
     setImagesNamed(QStringLiteral("secondary_btn"));
+    setImagePosition(ImagePosition::imageOverlaps);
 }
 
 CustomButtonStyleModifierPtr OpenWithCloseButton::styleModifier() const
@@ -173,7 +196,7 @@ void OpenWithWindowController::loadWindow()
     m_bottomBarCloseBtn->setObjectName(QStringLiteral("bottomBarCloseBtn"));
     m_actionBtn = new TwoStyledButtonWithTrackingArea(m_bottomBarContainer);
     m_actionBtn->setObjectName(QStringLiteral("actionBtn"));
-    m_actionBtn->setFixedSize(160, 40);
+    m_actionBtn->setFixedSize(220, 40);
     m_actionBtn->setImagePosition(ImagePosition::imageOverlaps);
 
     content->installEventFilter(this);
@@ -234,7 +257,7 @@ void OpenWithWindowController::layoutContent()
         return;
     const int w = content->width();
     const int h = content->height();
-    m_titleLabel->setGeometry(24, 14, std::max(0, w - 90), 22);
+    m_titleLabel->setGeometry(24, 9, std::max(0, w - 90), 30);
     m_closeBtn->move(w - 32, 17);
     const int splitTop = int(kHeaderBand);
     const int splitBottom = h - kBottomBarHeight;
@@ -243,7 +266,7 @@ void OpenWithWindowController::layoutContent()
     m_bottomBarContainer->setGeometry(0, splitBottom + 1, w, kBottomBarHeight - 1);
     const int barHeight = m_bottomBarContainer->height();
     m_actionBtn->move(w - 24 - m_actionBtn->width(), (barHeight - m_actionBtn->height()) / 2);
-    const QSize closeSize(std::max(96, m_bottomBarCloseBtn->sizeHint().width()), 32);
+    const QSize closeSize(std::max(110, m_bottomBarCloseBtn->sizeHint().width()), 32);
     m_bottomBarCloseBtn->setGeometry(m_actionBtn->x() - 12 - closeSize.width(), (barHeight - closeSize.height()) / 2,
                                      closeSize.width(), closeSize.height());
 }
@@ -251,9 +274,10 @@ void OpenWithWindowController::layoutContent()
 void OpenWithWindowController::configureActionButton()
 {
     m_actionBtn->setTrackingEnabled(true);
-    m_actionBtn->configure(namedImage(QStringLiteral("bottom_bar_uninstall_btn")),
-                           namedImage(QStringLiteral("bottom_bar_uninstall_btn_alternate")), actionButtonStyle(67),
-                           actionButtonStyle(70), false, namedImage(QStringLiteral("bottom_bar_uninstall_btn_hover")));
+    const int width = m_actionBtn->width();
+    m_actionBtn->configure(widenedButtonImage(QStringLiteral("bottom_bar_uninstall_btn"), width),
+                           widenedButtonImage(QStringLiteral("bottom_bar_uninstall_btn_alternate"), width), actionButtonStyle(67),
+                           actionButtonStyle(70), false, widenedButtonImage(QStringLiteral("bottom_bar_uninstall_btn_hover"), width));
 }
 
 void OpenWithWindowController::updateBottomBar()

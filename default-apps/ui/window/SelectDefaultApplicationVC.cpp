@@ -27,8 +27,8 @@ Q_LOGGING_CATEGORY(lcChooser, "purgo.default-apps.chooser")
 
 constexpr int kMargin = 24;
 constexpr int kHeaderDescriptionTop = 16;
-constexpr int kBoxTop = 60;
-constexpr int kBoxHeight = 132;
+constexpr int kBoxTop = 68;
+constexpr int kBoxHeight = 166;
 constexpr int kListHeaderHeight = 44;
 
 QString extensionText(const DefaultApplicationsContainer &type)
@@ -166,7 +166,7 @@ void SelectDefaultApplicationVC::layoutContent()
     const int h = m_root->height();
     const int inner = std::max(0, w - 2 * kMargin);
     m_headerDescriptionLabel->setPreferredMaxLayoutWidth(inner);
-    m_headerDescriptionLabel->setGeometry(kMargin, kHeaderDescriptionTop, inner, 36);
+    m_headerDescriptionLabel->setGeometry(kMargin, kHeaderDescriptionTop, inner, 46);
 
     m_nativeHeaderBG->setGeometry(kMargin, kBoxTop, inner, kBoxHeight);
     const int iconTop = kBoxTop + 20;
@@ -176,12 +176,12 @@ void SelectDefaultApplicationVC::layoutContent()
     const int textLeft = kMargin + 156;
     const int textWidth = std::max(0, kMargin + inner - 18 - textLeft);
     m_nativeHeaderTitle->setPreferredMaxLayoutWidth(textWidth);
-    m_nativeHeaderTitle->setGeometry(textLeft, kBoxTop + 16, textWidth, 40);
+    m_nativeHeaderTitle->setGeometry(textLeft, kBoxTop + 14, textWidth, std::max(48, m_nativeHeaderTitle->sizeHint().height()));
     const int formatsWidth = std::min(textWidth, m_nativeHeaderFileFormats->sizeHint().width() + 12);
-    m_nativeHeaderFileFormatsBG->setGeometry(textLeft, kBoxTop + 60, formatsWidth, 22);
-    m_nativeHeaderFileFormats->setGeometry(textLeft + 6, kBoxTop + 62, std::max(0, formatsWidth - 12), 18);
+    m_nativeHeaderFileFormatsBG->setGeometry(textLeft, kBoxTop + 66, formatsWidth, 24);
+    m_nativeHeaderFileFormats->setGeometry(textLeft + 6, kBoxTop + 68, std::max(0, formatsWidth - 12), 20);
     m_nativeHeaderDescription->setPreferredMaxLayoutWidth(textWidth);
-    m_nativeHeaderDescription->setGeometry(textLeft, kBoxTop + 90, textWidth, 36);
+    m_nativeHeaderDescription->setGeometry(textLeft, kBoxTop + 98, textWidth, std::max(56, m_nativeHeaderDescription->sizeHint().height()));
 
     const int listHeaderTop = kBoxTop + kBoxHeight + 16;
     m_applicationsListHeader->setGeometry(kMargin - 18, listHeaderTop, inner + 36, kListHeaderHeight);
@@ -367,14 +367,14 @@ QSet<QString> SelectDefaultApplicationVC::possibleActionTitles()
 
 bool SelectDefaultApplicationVC::isActionEnalbed()
 {
-    const int row = m_tableView ? m_tableView->selectedRow() : -1;
-    if (row < 0)
+    // Only a row of the list shown can be made the default.
+    const DefaultApplicationItemPtr item = itemAt(m_tableView ? m_tableView->selectedRow() : -1);
+    if (!item)
         return false;
     const auto type = typeItem();
     if (!type || !type->defaultItem())
         return true;
-    const DefaultApplicationItemPtr item = itemAt(row);
-    return item && !isDefaultItem(item);
+    return !isDefaultItem(item);
 }
 
 // ---- main menu
