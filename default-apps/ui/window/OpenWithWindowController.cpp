@@ -309,8 +309,11 @@ void OpenWithWindowController::closeOpenWithWindow()
     QWidget *sheet = WindowController::window();
     if (!sheet)
         return;
+    // The host may drop this controller when the sheet ends.
+    const std::shared_ptr<OpenWithWindowController> keep = shared_from_this();
+    const std::weak_ptr<OpenWithWindowControllerListener> listener = m_listener;
     tq_endSheet(sheet);
-    platform::onMain([listener = m_listener] {
+    platform::onMain([listener] {
         if (const auto alive = listener.lock())
             alive->onOpenWithWindowClosed();
     });

@@ -349,7 +349,9 @@ void SelectDefaultApplicationVC::showDefaultApplicationChangedAlert()
     const auto type = typeItem();
     if (!type || !type->defaultItem())
         return;
-    m_alertBuilder->setWindow(isViewLoaded() ? view()->window() : nullptr);
+    // A pane in no shown window tells nobody.
+    QWidget *window = isViewLoaded() ? view()->window() : nullptr;
+    m_alertBuilder->setWindow(window && window->isVisible() ? window : nullptr);
     m_alertBuilder->showDefaultApplicationChangedNotice(type->defaultItem()->appName(), extensionText(*type), type->extensionsCount());
 }
 
