@@ -18,7 +18,6 @@
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QRegularExpression>
-#include <QtWidgets/QScrollArea>
 
 #include <mutex>
 
@@ -165,16 +164,7 @@ void DefaultApplicationsVC::loadView()
     m_sortByButton->awakeFromNib();
     m_tableView = new EventHandleTableView;
     m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setFocusPolicy(Qt::StrongFocus);
-    auto *scroll = new QScrollArea(root);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_tableView);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_tableView->setAutoFillBackground(false);
-    m_scrollArea = scroll;
+    m_scrollArea = openwith::makeTableScrollArea(root, m_tableView);
     root->installEventFilter(this);
     setView(root);
 }

@@ -5,6 +5,7 @@
 
 #include <QtGui/QHelpEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QWidget>
 
@@ -25,6 +26,20 @@ MarkupStyleBridgePtr boldTagBridge(int style, int colour, int boldStyle, int bol
     bridge->objcApplyWithFigmaStyle(static_cast<FigmaTextStyle>(boldStyle), static_cast<FigmaColor>(boldColour), alignment, mode,
                                     QStringLiteral("b"));
     return bridge;
+}
+
+QScrollArea *makeTableScrollArea(QWidget *parent, QWidget *table)
+{
+    table->setFocusPolicy(Qt::StrongFocus);
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(table);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    table->setAutoFillBackground(false);
+    return scroll;
 }
 
 bool hasKeyWindowFocus(const QWidget *table)

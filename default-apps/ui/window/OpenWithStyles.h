@@ -6,6 +6,7 @@
 
 #include <QtCore/QString>
 
+class QScrollArea;
 class QWidget;
 
 /// The text styles and small views the Open With window's panes share.
@@ -20,6 +21,9 @@ namespace purgo::openwith {
 /// `boldColour`), both with the alignment and line breaks given.
 [[nodiscard]] MarkupStyleBridgePtr boldTagBridge(int style, int colour, int boldStyle, int boldColour,
                                                  TextAlignment alignment, LineBreakMode mode);
+/// A frameless scroll area in `parent` around `table` (which takes the focus), scrolling only
+/// up and down, with no background of its own so that the pane's colour shows through.
+[[nodiscard]] QScrollArea *makeTableScrollArea(QWidget *parent, QWidget *table);
 /// The table's window is the active window and the table has its keyboard focus.
 [[nodiscard]] bool hasKeyWindowFocus(const QWidget *table);
 

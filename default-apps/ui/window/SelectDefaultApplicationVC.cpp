@@ -17,7 +17,6 @@
 #include <QtCore/QLoggingCategory>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QScrollArea>
 
 namespace purgo {
 
@@ -98,16 +97,7 @@ void SelectDefaultApplicationVC::loadView()
     m_headerLabel->setObjectName(QStringLiteral("headerLabel"));
     m_tableView = new IgnoreEmptyAreaEventsTableView;
     m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setFocusPolicy(Qt::StrongFocus);
-    auto *scroll = new QScrollArea(root);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_tableView);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_tableView->setAutoFillBackground(false);
-    m_scrollArea = scroll;
+    m_scrollArea = openwith::makeTableScrollArea(root, m_tableView);
     m_singleAppLabel = new openwith::ExpansionTextField(root);
     m_singleAppLabel->setObjectName(QStringLiteral("singleAppLabel"));
     m_singleAppLabel->hide();

@@ -1,12 +1,13 @@
 #pragma once
 
-// The Open With window's tests: a temporary root and home with the handler store, document types
-// built from items, a collector of our own, the panes shown in a window, and helpers that find
+// The Open With window's tests: the document-type tests' root and home with the handler store,
+// types whose first application is their default, a collector of our own, and helpers that find
 // the shown system alert and save pictures.
 
 #include "app/main-window/core/CategoryActiveItemManager.h"
 #include "default-apps/DefaultApplicationsCollector.h"
 #include "default-apps/DefaultApplicationsContainer.h"
+#include "default-apps/tests/DefaultAppsFixture.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/SystemAlert.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
@@ -27,16 +28,14 @@
 
 namespace purgo::test {
 
-class OpenWithFixture : public ::testing::Test
+class OpenWithFixture : public DefaultAppsFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = m_dir.path() + QStringLiteral("/root");
+        DefaultAppsFixture::SetUp();
         m_home = m_root + QStringLiteral("/Users/tester");
         QDir().mkpath(m_home);
-        platform::SystemRoot::set(m_root, m_home);
         platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
         AlertPreferences::dontShowAlertForChangeDefaultApplication()->setValue(false);
         CategoryActiveItemManager::shared().setDefaultApplications(nullptr);
@@ -47,31 +46,14 @@ protected:
         closeAlerts();
         AppAppearance::setCurrent(std::nullopt);
         CategoryActiveItemManager::shared().setDefaultApplications(nullptr);
-        platform::UniformTypes::resetRegistrations();
-        platform::SystemRoot::reset();
-    }
-
-    static void setHandler(const QString &type, const QString &bundleID)
-    {
-        ASSERT_TRUE(platform::LaunchServices::setDefaultRoleHandlerForContentType(type, bundleID).ok());
-    }
-
-    static DefaultApplicationItemPtr item(const QString &bundleID, const QString &appName, const QString &type,
-                                          const QStringList &extensions, const QString &description = {})
-    {
-        return DefaultApplicationItem::make(bundleID, appName, type,
-                                            description.isEmpty() ? std::optional<QString>() : description, std::nullopt,
-                                            extensions);
+        DefaultAppsFixture::TearDown();
     }
 
     /// A type whose default handler is the first item's application, holding the items.
     static DefaultApplicationsContainerPtr type(const QList<DefaultApplicationItemPtr> &items)
     {
         setHandler(items.first()->utiType(), items.first()->bundleID());
-        const auto made = DefaultApplicationsContainer::make(items.first());
-        for (const auto &each : items)
-            made->addApplicationItem(each);
-        return made;
+        return container(items);
     }
 
     /// `count` applications "App 01"… of one type with `extensions`, the first the default.
@@ -132,8 +114,6 @@ protected:
         return folder + QLatin1Char('/') + name + QStringLiteral(".png");
     }
 
-    QTemporaryDir m_dir;
-    QString m_root;
     QString m_home;
 };
 
