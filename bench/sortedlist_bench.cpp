@@ -4,9 +4,9 @@
 // entries, in order, in a hash map by a section title computed beforehand, then walking the titles
 // in the divider's order (and, with separation by selection, sorting each group the same way);
 // without a divider, the entries as rows.
-// Goal: at most 3x the baseline over all configurations. The date sorts alone run far above it:
-// their divider classifies every entry's date of last use on each build, which the baseline has
-// precomputed.
+// Goal: at most 3x the baseline over all configurations. The date and unused groupings run above
+// it on their own: their dividers classify every entry's date of last use on each build, which the
+// baseline has precomputed.
 //
 //   purgo_bench_sortedlist [--apps N] [--rebuilds N]     (PURGO_BENCH_VERBOSE=1: every configuration)
 

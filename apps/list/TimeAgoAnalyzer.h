@@ -37,7 +37,8 @@ struct TimeAgoAnalyzerResult
 
 /// Puts dates into time-ago buckets measured from the midnight before its creation, and gives the
 /// ordered buckets with their section titles. Local time of the system time zone, Gregorian
-/// calendar; "now" comes from the clock, read afresh for every date.
+/// calendar; "now" is the clock's time at the creation, so every date of one list build is
+/// measured from the same moment as the midnight is.
 ///
 ///     const TimeAgoAnalyzer analyzer;
 ///     for (const auto &[bucket, title] : analyzer.sectionList()) …
@@ -69,10 +70,19 @@ public:
     [[nodiscard]] static QString eldestTitle() { return QStringLiteral("Over a Year Ago"); }
 
 private:
-    platform::ClockPtr m_clock;
+    /// Year and month of `date` in local time, by the month and year starts found at creation;
+    /// none when `date` lies outside them (the caller then asks the calendar).
+    [[nodiscard]] std::optional<std::pair<int, int>> yearAndMonthFromStarts(qint64 msecs) const;
+
+    QDateTime m_now;
     double m_secondsSinceMidnight = 0;
     std::optional<int> m_currentYear;
     int m_currentMonth = 0;
+    /// The first local moments (milliseconds since the epoch) of the years Y − 11 to Y + 1, and of
+    /// the months of the current year Y with that of the next year last: a date's year and month
+    /// without a time-zone conversion per date. Empty when a start cannot be made.
+    QList<qint64> m_yearStarts;
+    QList<qint64> m_monthStarts;
 };
 
 } // namespace purgo

@@ -258,6 +258,11 @@ void AppPermissionCardsContainer::rebuild()
             QWidget *cardView = m_cardVCs.at(i)->view();
             cardView->setFixedSize(int(card.width), int(card.height));
             row->addArrangedSubview(cardView);
+            // Added to a shown container, a row and its cards would be shown only at the next
+            // turn of the event loop, and until then they measure as empty: the container's
+            // height below would leave them out.
+            cardView->show();
+            row->show();
         }
     }
     m_rootStack->move(m_contentInsets.left(), m_contentInsets.top());

@@ -14,6 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace purgo {
@@ -142,12 +143,18 @@ void DnDHintViewController::placeContent()
     if (!m_stackView || !isViewLoaded())
         return;
     QWidget *root = m_stackView->parentWidget();
-    // The content spans the panel's width and is centred vertically, moved by the constant; the
-    // label lays its centred text out over that width.
-    m_hintLabel->setPreferredMaxLayoutWidth(std::max(0, root->width() - 2 * kSidePadding));
-    const int contentHeight = m_stackView->sizeHint().expandedTo(m_stackView->minimumSizeHint()).height();
+    // The content spans the panel's width inside its side paddings and is centred vertically,
+    // moved by the constant; the label lays its centred text out over that same width.
+    const int width = std::max(0, root->width() - 2 * kSidePadding);
+    m_hintLabel->setPreferredMaxLayoutWidth(width);
+    // The label takes that whole width, so the icon above it is centred on the same line.
+    m_hintLabel->setMinimumWidth(width);
+    // The content's height from its parts as they are now: the stack's own layout measures a
+    // member only once it is shown, and the label's line count follows the width just given.
+    const int contentHeight = m_imageView->sizeHint().height() + int(std::lround(m_stackView->spacing()))
+                              + m_hintLabel->sizeHint().height();
     const double y = (root->height() - contentHeight) / 2.0 + m_centerYConstant;
-    m_stackView->setGeometry(QRectF(0, y, root->width(), contentHeight).toRect());
+    m_stackView->setGeometry(QRectF(kSidePadding, y, width, contentHeight).toRect());
 }
 
 } // namespace purgo

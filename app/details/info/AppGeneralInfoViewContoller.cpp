@@ -207,11 +207,14 @@ void AppGeneralInfoViewContoller::updateTexts()
 {
     const AppGeneralInfoPresenterConfig &c = *m_config;
     const auto wrap = LineBreakMode::byWordWrapping;
+    // The card's rows have one line each: a name or description too long for its row ends in
+    // "…" (the whole text is the tool tip) instead of running into the row below.
+    const auto oneLine = LineBreakMode::byTruncatingTail;
     titleLabel->setAttributedStringValue(
-        styled(MarkupStyleBridge::prepareString(c.title), FigmaTextStyle::body_104, FigmaColor::text_3, TextAlignment::left, wrap));
+        styled(MarkupStyleBridge::prepareString(c.title), FigmaTextStyle::body_104, FigmaColor::text_3, TextAlignment::left, oneLine));
     titleLabel->setToolTip(c.title);
     descriptionLabel->setAttributedStringValue(styled(MarkupStyleBridge::prepareString(c.description), FigmaTextStyle::footnote_2,
-                                                      FigmaColor::text_8, TextAlignment::left, wrap));
+                                                      FigmaColor::text_8, TextAlignment::left, oneLine));
     descriptionLabel->setToolTip(c.description);
     sizeLabel->setAttributedStringValue(
         styled(MarkupStyleBridge::prepareString(c.size), FigmaTextStyle::body_104, FigmaColor::text_3, TextAlignment::right, wrap));
@@ -291,7 +294,7 @@ void AppGeneralInfoViewContoller::updateSecurityInfo()
     const QString developer = m_developerName && !m_developerName->isEmpty() ? MarkupStyleBridge::prepareString(*m_developerName)
                                                                               : AppDependenciesLocalizable::unsignedDeveloper();
     developerDescription->setAttributedStringValue(
-        styled(developer, FigmaTextStyle::footnote_2, FigmaColor::text_3, TextAlignment::right, LineBreakMode::byWordWrapping));
+        styled(developer, FigmaTextStyle::footnote_2, FigmaColor::text_3, TextAlignment::right, LineBreakMode::byTruncatingTail));
     developerDescription->setToolTip(m_developerName.value_or(QString()));
     relayout();
 }

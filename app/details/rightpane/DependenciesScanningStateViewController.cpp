@@ -284,16 +284,18 @@ void DependenciesScanningStateViewController::relayout()
     const int top = qMax(0, (bounds.height() - contentHeight) / 2);
     scanningAnimationContainer->setGeometry((bounds.width() - animation.width()) / 2, top, animation.width(), animation.height());
     const int textTop = top + animation.height();
-    m_lineRect = QRect(24, textTop, qMax(0, bounds.width() - 48), ScanningLineHeight);
+    // The line is as tall as its font needs, so no descender is cut off.
+    const int lineHeight = qMax(ScanningLineHeight, textLabel->sizeHint().height());
+    m_lineRect = QRect(24, textTop, qMax(0, bounds.width() - 48), lineHeight);
     textLabel->setGeometry(m_lineRect);
     showTitle();
     descriptionLabel->setPreferredMaxLayoutWidth(qMax(0, bounds.width() - 48));
     const int descriptionHeight = qMax(ScanningLineHeight, descriptionLabel->sizeHint().height());
-    descriptionLabel->setGeometry(24, textTop + ScanningLineHeight + 4, qMax(0, bounds.width() - 48), descriptionHeight);
+    descriptionLabel->setGeometry(24, textTop + lineHeight + 4, qMax(0, bounds.width() - 48), descriptionHeight);
     // The hint goes below the texts; in a pane too short for it, it is left out rather than laid
     // over the scanning line.
     const int hintWidth = qMin(bounds.width() - 48, 420);
-    const int hintTop = textTop + ScanningLineHeight + 4 + descriptionHeight + 16;
+    const int hintTop = textTop + lineHeight + 4 + descriptionHeight + 16;
     m_dndHintContainer->setGeometry((bounds.width() - hintWidth) / 2, hintTop, hintWidth, ScanningHintHeight);
     m_dndHintContainer->setVisible(hintTop + ScanningHintHeight + 16 <= bounds.height());
 }

@@ -81,7 +81,7 @@ UnusedDateSectionDivider::UnusedDateSectionDivider(platform::ClockPtr clock)
 UnusedDateSectionDivider::UnusedDateSectionDivider(std::uint64_t unusedMinDateInterval, platform::ClockPtr clock)
     : BaseSectionsDivider(unusedTitles()),
       m_interval(unusedMinDateInterval),
-      m_clock(clock ? std::move(clock) : platform::Clock::system())
+      m_now((clock ? clock : platform::Clock::system())->now())
 {
 }
 
@@ -92,7 +92,7 @@ std::optional<bool> UnusedDateSectionDivider::sectionKey(const AppsContainerPtr 
     const std::optional<QDateTime> lastUse = item->getLastAccessDate();
     if (!lastUse || !lastUse->isValid())
         return true;
-    const qint64 elapsed = lastUse->secsTo(m_clock->now());
+    const qint64 elapsed = lastUse->secsTo(m_now);
     // A date in the future is a recent use.
     return elapsed < 0 || std::uint64_t(elapsed) < m_interval;
 }

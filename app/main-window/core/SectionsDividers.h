@@ -47,7 +47,8 @@ public:
 };
 
 /// "Unused" (last used at least the unused interval ago) and "Other" (used since, or never).
-/// The interval is read from the settings when the divider is made.
+/// The interval is read from the settings, and "now" from the clock, when the divider is made
+/// (one divider serves one build of the list).
 class UnusedDateSectionDivider final : public BaseSectionsDivider<bool, AppsContainerPtr>
 {
 public:
@@ -60,7 +61,7 @@ public:
 
 private:
     std::uint64_t m_interval;
-    platform::ClockPtr m_clock;
+    QDateTime m_now;
 };
 
 /// Sections by the date of last use in time-ago buckets: today at the top, or at the bottom when

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <ctime>
 
 namespace purgo {
@@ -78,6 +80,13 @@ TEST(TimeAgoAnalyzerTest, BucketsOfDatesSeenAtHalfPastTen)
             {"Y - 10", local(2016, 6, 1), TimeAgoAnalyzerResult::year(2016)},
             {"Y - 11", local(2015, 12, 31), TimeAgoAnalyzerResult::of(Case::eldest)},
             {"long ago", local(1990, 1, 1), TimeAgoAnalyzerResult::of(Case::eldest)},
+            {"the last second of September", local(2026, 10, 1).addSecs(-1), TimeAgoAnalyzerResult::mounth(9)},
+            {"October 1st at midnight", local(2026, 10, 1), TimeAgoAnalyzerResult::mounth(10)},
+            {"the first second of Y - 10", local(2016, 1, 1), TimeAgoAnalyzerResult::year(2016)},
+            {"the last second of Y - 11", local(2016, 1, 1).addSecs(-1), TimeAgoAnalyzerResult::of(Case::eldest)},
+            // The month of a date given in UTC is its month in local time.
+            {"30 September 20:00 UTC", QDateTime(QDate(2026, 9, 30), QTime(20, 0), Qt::UTC),
+             TimeAgoAnalyzerResult::mounth(std::string_view(zone) == "UTC0" ? 9 : 10)},
         };
         for (const Row &row : rows)
             EXPECT_EQ(analyzer.resultForDate(row.date), row.expected) << zone << ": " << row.what;

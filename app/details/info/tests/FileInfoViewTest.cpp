@@ -242,6 +242,13 @@ TEST_F(FileInfoViewTest, Pictures)
                          std::make_shared<AppPermissionsInfo>(AppPermissionTypeSet{AppPermissionType::camera, AppPermissionType::microphone},
                                                               AppPermissionTypeSet{AppPermissionType::documents})));
     grab("cached-summary");
+    // Cards made while the view is on screen are measured at once, not left out of their rows.
+    for (AppPermissionCardsContainer *cards : {vc->appPermissionsVC()->generalAccessCardsContainer(),
+                                               vc->appPermissionsVC()->foldersAccessCardsContainer()}) {
+        EXPECT_GT(cards->height(), 20);
+        for (QWidget *card : cards->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_FALSE(card->isHidden());
+    }
     model->setAvailability(LanguageModelAvailability::appleIntelligenceNotEnabled);
     vc->setConfig(config(std::nullopt, 0, true, cameraOnly()));
     grab("model-unavailable");

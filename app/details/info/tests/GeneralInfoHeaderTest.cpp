@@ -11,6 +11,7 @@
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 #include "packages/common-controls/TextField.h"
 #include "permissions/privacy/AppPermissionsInfo.h"
+#include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/animation/Animation.h"
 
@@ -70,6 +71,8 @@ class GeneralInfoHeaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The program's own images: the rows' spinners and warning images.
+        platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
         header = std::make_unique<AppGeneralInfoViewContoller>();
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(12, 12, 12, 12);
@@ -83,6 +86,11 @@ protected:
         ASSERT_FALSE(pending.states.isEmpty());
         pending.names.last()(name);
         pending.states.last()(state ? std::make_shared<NotarizationStateWrapper>(*state) : nullptr);
+    }
+    void TearDown() override
+    {
+        header.reset();
+        platform::Bundle::setMainBundlePath({});
     }
     QString text(TQTextField *field) const { return field->attributedStringValue().string; }
 
@@ -197,6 +205,24 @@ TEST_F(GeneralInfoHeaderTest, PopoversBySourceAndState)
     EXPECT_FALSE(header->securityPopover());
 }
 
+TEST_F(GeneralInfoHeaderTest, LongTextsStayOnTheirOwnRows)
+{
+    window.resize(520, 420);
+    window.show();
+    const auto heights = [&](const QString &name, const QString &developer) {
+        header->setConfig(makeConfig(pending, false, nullptr, name));
+        answer(developer, NotarizationState::notarizedDeveloperID);
+        processEvents(5);
+        EXPECT_FALSE(header->titleLabel->geometry().intersects(header->descriptionLabel->geometry())) << name.toStdString();
+        return QList<int>{header->titleLabel->height(), header->descriptionLabel->height(), header->developerDescription->height()};
+    };
+    const QList<int> shortTexts = heights(QStringLiteral("Notes"), QStringLiteral("Acme"));
+    const QString name = QStringLiteral("bi:com.example.notes.with.a.very.long.identifier.and.more words after it");
+    EXPECT_EQ(heights(name, QStringLiteral("Example Laboratories of Very Long Names Incorporated Worldwide")), shortTexts)
+        << "one line each, cut at the end";
+    EXPECT_EQ(header->titleLabel->toolTip(), name);
+}
+
 TEST_F(GeneralInfoHeaderTest, ExpertLayoutWithoutAnimation)
 {
     header->setConfig(makeConfig(pending, false, somePermissions()));
@@ -267,6 +293,10 @@ TEST_F(GeneralInfoHeaderTest, Pictures)
     };
     header->setConfig(makeConfig(pending, false, somePermissions()));
     grab("loading");
+    for (PGProgressIndicator *spinner : {header->developerProgressIndicator.data(), header->securityStateProgressIndicator.data()}) {
+        EXPECT_FALSE(spinner->isHidden());
+        EXPECT_FALSE(spinner->imageLayer()->value(QStringLiteral("contents")).value<QImage>().isNull()) << "the spinner has its image";
+    }
     answer(QStringLiteral("Example Labs Ltd."), NotarizationState::notarizedDeveloperID);
     grab("secure");
     header->setConfig(makeConfig(pending, false, somePermissions()));

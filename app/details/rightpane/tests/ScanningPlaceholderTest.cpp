@@ -6,9 +6,11 @@
 
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "leftovers/separation/ScanningDirectoryNameListener.h"
+#include "packages/animations/AnimationsBundle.h"
 #include "packages/animations/ScanningAnimationView.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 #include "packages/common-controls/TextField.h"
+#include "platform/Bundle.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -186,6 +188,10 @@ TEST_F(ScanningPlaceholderTest, TheHintNeverCoversTheTexts)
 
 TEST_F(ScanningPlaceholderTest, Picture)
 {
+    // The program's own images: the animation's folder and circles, the hint's icon.
+    platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
+    animations::PurgoAnimationsBundle::setResourceBundleForTesting(
+        animations::PurgoAnimationsBundle::findResourceBundle({binaryDir() + QStringLiteral("/Purgo.app/Contents/Resources")}));
     usableApps = 3;
     paths = {QStringLiteral("/Applications/Notes.app")};
     DependenciesScanningStateViewController vc;
@@ -200,6 +206,9 @@ TEST_F(ScanningPlaceholderTest, Picture)
     const QString folder = binaryDir() + QStringLiteral("/artefacts");
     QDir().mkpath(folder);
     EXPECT_TRUE(view->grab().save(folder + QStringLiteral("/right-pane-scanning-placeholder.png")));
+    EXPECT_GE(vc.textLabel->height(), vc.textLabel->sizeHint().height()) << "the scanning line is not cut";
+    animations::PurgoAnimationsBundle::setResourceBundleForTesting(std::nullopt);
+    platform::Bundle::setMainBundlePath({});
 }
 
 } // namespace
