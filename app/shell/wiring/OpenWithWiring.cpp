@@ -1,6 +1,6 @@
 #include "app/shell/wiring/OpenWithWiring.h"
 
-#include "app/main-window/controls/SpotlightWC.h"
+#include "app/details/AppDependenciesVC.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "default-apps/DefaultApplicationItem.h"
@@ -43,8 +43,10 @@ void wireDefaultApplications()
     DefaultApplicationsCollector::installBundleExtensionsHook();
     DefaultApplicationsAppLocator::setShared(std::make_shared<ListedAppLocator>());
     FinderAutomationCheck::setShared(std::make_shared<AppleScriptFinderCheck>());
+    // The documents-by-type window the remains view's document-type rows open too.
     FileSearchWindow::setShared(std::make_shared<DocumentsByTypeFileSearch>([](const QPoint &position, const QStringList &extensions) {
-        SpotlightWC::sharedController().showControllerAtPosition(position, extensions);
+        if (const auto &present = AppDependenciesVC::defaultFileActions().showDocumentsByType)
+            present(position, extensions);
     }));
 }
 

@@ -9,6 +9,7 @@
 #include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"
 
+#include "app/details/AppDependenciesVC.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "apps/list/AppsListManager.h"
 #include "default-apps/DefaultApplicationsCollector.h"
@@ -193,6 +194,22 @@ TEST(OpenWithEndToEnd, ASecondEditorBecomesTheDefaultThroughTheWindow)
     }
     notice->buttons().front()->click();
     drainEvents();
+
+    // The type's documents, from the row's menu and from its button (the wired check allows it),
+    // reach the documents-by-type window with the type's extension.
+    QStringList shownExtensions;
+    int shown = 0;
+    AppDependenciesVC::defaultFileActions().showDocumentsByType = [&](const QPoint &, const QStringList &extensions) {
+        shownExtensions = extensions;
+        ++shown;
+    };
+    list.setClickedRow(row);
+    list.menuWillOpen();
+    list.findFilesAction();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shownExtensions, QStringList{type.extension});
+    typeRow->didPressOnShowInFinderButton();
+    EXPECT_TRUE(spinUntil([&] { return shown == 2; }, 5000));
 
     // Closed and opened again: the same type is selected.
     window->onCloseButton();
