@@ -309,8 +309,8 @@ void OpenWithWindowController::closeOpenWithWindow()
     QWidget *sheet = WindowController::window();
     if (!sheet)
         return;
-    // The host may drop this controller when the sheet ends.
-    const std::shared_ptr<OpenWithWindowController> keep = shared_from_this();
+    // The host may drop this controller when the sheet ends, before `tq_endSheet` returns:
+    // nothing of it is read afterwards.
     const std::weak_ptr<OpenWithWindowControllerListener> listener = m_listener;
     tq_endSheet(sheet);
     platform::onMain([listener] {
@@ -351,10 +351,11 @@ bool OpenWithWindowController::selectDefaultApplicationsControllerCanShowInAppli
 void OpenWithWindowController::selectDefaultApplicationsControllerTryToSelectAppWithBundleID(SelectDefaultApplicationVC &,
                                                                                               const QString &bundleID)
 {
+    // The main window drops this controller when the sheet ends, which may be at once: this
+    // reference and then the queued block keep it until the second message is out.
+    const std::shared_ptr<OpenWithWindowController> self = shared_from_this();
     closeOpenWithWindow();
-    // The main window drops this controller when it hears of the close; the queued block keeps
-    // it until the second message is out.
-    platform::onMain([self = shared_from_this(), bundleID] {
+    platform::onMain([self, bundleID] {
         if (const auto listener = self->m_listener.lock())
             listener->onTryToSelectAppWithBundleID(bundleID);
     });

@@ -98,7 +98,12 @@ protected:
         m_host->window = ScreenControllerFactory::shared().openWithWindow(m_host);
         auto *controller = dynamic_cast<OpenWithWindowController *>(m_host->window.get());
         EXPECT_NE(controller, nullptr);
-        tq_beginSheet(m_main.get(), controller->window());
+        // As the main window does, the controller goes when the sheet ends.
+        const std::weak_ptr<RecordingHost> host = m_host;
+        tq_beginSheet(m_main.get(), controller->window(), [host] {
+            if (const auto alive = host.lock())
+                alive->window.reset();
+        });
         EXPECT_TRUE(waitFor([&] { return controller->window()->isVisible(); }));
         settle();
         return *controller;
