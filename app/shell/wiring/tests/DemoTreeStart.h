@@ -19,6 +19,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,9 @@ inline void useRemovalStandIns(const QString &helpersFolder)
 inline bool rescanUntilFinished(qint64 patienceMs)
 {
     const auto manager = AppsListManager::sharedManager();
+    // A scan that still runs (a partial one after a change, say) would swallow the request.
+    if (!spinUntil([&] { return !manager->isScanning(); }, patienceMs))
+        return false;
     bool finished = false;
     const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
         AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
@@ -80,9 +84,9 @@ inline void drainEvents()
 inline void saveArtefact(QWidget *view, const QString &name)
 {
     drainEvents();
-    const QString folder = binaryDir() + QStringLiteral("/artefacts");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(view->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    const QString file = binaryDir() + QStringLiteral("/artefacts/") + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    EXPECT_TRUE(view->grab().toImage().save(file));
 }
 
 } // namespace purgo::test
