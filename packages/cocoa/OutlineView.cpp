@@ -76,11 +76,7 @@ OutlineView::OutlineView(QWidget *parent) : TableView(parent), m_tableDelegate(s
 
 OutlineView::~OutlineView()
 {
-    // The rows go with the outline: dropping them first leaves nothing for the reload below to
-    // put on the reuse shelf, which would mean making a widget inside one that is going (and,
-    // with the focus in a cell, crashing in the window's focus chain).
-    qDeleteAll(findChildren<TableRowView *>(Qt::FindDirectChildrenOnly));
-    setDelegate(nullptr);
+    forgetDelegate();
 }
 
 void OutlineView::setDataSource(OutlineViewDataSource *dataSource)

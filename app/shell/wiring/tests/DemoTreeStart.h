@@ -4,6 +4,7 @@
 // folder, system root and main bundle pointed at it, and the scan wired without the network.
 
 #include "app/shell/wiring/ScanWiring.h"
+#include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
@@ -23,6 +24,8 @@
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace purgo::test {
 
@@ -71,6 +74,15 @@ inline bool rescanUntilFinished(qint64 patienceMs)
         AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
     manager->rescan();
     return spinUntil([&] { return finished && !manager->isScanning(); }, patienceMs);
+}
+
+/// Every entry of `list` knows its size.
+inline bool allSizesKnown(const AppsListPtr &list)
+{
+    const QList<AppsContainerPtr> entries = list->getAppsWithSort(-1);
+    return std::all_of(entries.cbegin(), entries.cend(), [](const AppsContainerPtr &entry) {
+        return !entry->dependenciesContainer() || entry->dependenciesContainer()->isSizeCalculated();
+    });
 }
 
 /// A few turns of the event loop, for queued blocks and layouts.
