@@ -1,16 +1,21 @@
 // The Open With window as a user meets it on a demo tree the wired list manager scans, with the
 // tree's default handlers and a second editor of one of its document types: after the wiring the
-// scan fills the type list, the window opens as the main window opens it, a type is selected and
-// the second editor made its default with Return. The handler store names it for the type, the
-// chooser and the type's row follow, the notice appears, and a reopened window shows the type
-// selected again.
+// scan fills the type list, the main window opens the sheet (once, however often it is asked), a
+// type is selected and the second editor made its default with Return. The handler store names it
+// for the type, the chooser and the type's row follow, the notice appears, the type's documents
+// reach the documents-by-type window, and a reopened window shows the type selected again. The
+// address "purgo://openTab?tab=openWith" opens it too, and Show Supported Document Types closes it
+// before the applications screen is asked.
 #include "app/shell/wiring/AppsListWiring.h"
+#include "app/shell/wiring/MainWindowWiring.h"
 #include "app/shell/wiring/OpenWithWiring.h"
 #include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"
 
 #include "app/details/AppDependenciesVC.h"
-#include "app/main-window/controls/ScreenControllerFactory.h"
+#include "app/main-window/core/OpenURLHandler.h"
+#include "app/main-window/window/WindowController.h"
+#include "platform/Clock.h"
 #include "apps/list/AppsListManager.h"
 #include "default-apps/DefaultApplicationsCollector.h"
 #include "default-apps/ui/window/OpenWithWindowController.h"
@@ -31,14 +36,6 @@ namespace {
 
 constexpr qint64 kPatienceMs = 5 * 60 * 1000;
 
-/// The main window's side of the sheet: it drops its controller when the window closes.
-class Host final : public OpenWithWindowControllerListener
-{
-public:
-    void onTryToSelectAppWithBundleID(const QString &) override {}
-    void onOpenWithWindowClosed() override { window.reset(); }
-    std::shared_ptr<OpenWithWindow> window;
-};
 
 /// The first content type of the first installed application whose type has a stored handler.
 struct ChosenType
@@ -131,22 +128,28 @@ TEST(OpenWithEndToEnd, ASecondEditorBecomesTheDefaultThroughTheWindow)
     ASSERT_TRUE(container->defaultItem());
     EXPECT_EQ(container->defaultItem()->bundleID(), type.handler);
 
-    // The window, as the main window opens it.
-    QWidget main;
-    main.resize(1152, 760);
-    main.setAutoFillBackground(true);
-    main.show();
+    // The window, through the main window.
+    wireMainWindow();
+    const auto clock = std::make_shared<platform::ManualClock>();
+    OpenURLHandler::setShared(OpenURLHandler::make(clock));
+    const auto mainWindow = createMainWindow();
+    ASSERT_TRUE(mainWindow);
+    mainWindow->window()->resize(1152, 760);
+    mainWindow->window()->show();
     drainEvents();
-    const auto host = std::make_shared<Host>();
+    QWidget &main = *mainWindow->window();
+    // The test holds the shown controller while it uses it; the main window drops its own
+    // reference when the sheet ends.
+    std::shared_ptr<OpenWithWindow> held;
     const auto open = [&]() -> OpenWithWindowController * {
-        host->window = ScreenControllerFactory::shared().openWithWindow(host);
-        auto *controller = dynamic_cast<OpenWithWindowController *>(host->window.get());
-        if (!controller)
-            return nullptr;
-        tq_beginSheet(&main, controller->window());
-        EXPECT_TRUE(spinUntil([&] { return controller->window()->isVisible(); }, 5000));
+        mainWindow->showDefaultApplications();
+        EXPECT_TRUE(spinUntil([&] { return mainWindow->isOpenWithVisible(); }, 5000));
+        const auto first = mainWindow->openWithWindowController();
+        mainWindow->showDefaultApplications(); // one at a time
+        EXPECT_EQ(mainWindow->openWithWindowController(), first);
         drainEvents();
-        return controller;
+        held = first;
+        return dynamic_cast<OpenWithWindowController *>(first.get());
     };
     OpenWithWindowController *window = open();
     ASSERT_NE(window, nullptr) << "the factory made no Open With window";
@@ -212,15 +215,28 @@ TEST(OpenWithEndToEnd, ASecondEditorBecomesTheDefaultThroughTheWindow)
     EXPECT_TRUE(spinUntil([&] { return shown == 2; }, 5000));
 
     // Closed and opened again: the same type is selected.
+    held.reset();
     window->onCloseButton();
-    ASSERT_TRUE(spinUntil([&] { return !host->window; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !mainWindow->openWithWindowController(); }, 5000));
     drainEvents();
     window = open();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->defaultApplicationsVC()->selectedType(), container);
     EXPECT_EQ(window->selectedDefaultTypeVC()->typeItem(), container);
+    held.reset();
     window->onCloseButton();
-    ASSERT_TRUE(spinUntil([&] { return !host->window; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !mainWindow->openWithWindowController(); }, 5000));
+    // The URL command opens it too.
+    OpenURLHandler::shared()->handleOpenWithURLs({QStringLiteral("purgo://openTab?tab=openWith")});
+    clock->advance(1000);
+    ASSERT_TRUE(spinUntil([&] { return mainWindow->isOpenWithVisible(); }, 5000));
+    EXPECT_TRUE(dynamic_cast<OpenWithWindowController *>(mainWindow->openWithWindowController().get()));
+    // Show Supported Document Types: the sheet closes, then the applications screen is asked.
+    auto *again = dynamic_cast<OpenWithWindowController *>(mainWindow->openWithWindowController().get());
+    again->selectDefaultApplicationsControllerTryToSelectAppWithBundleID(*again->selectedDefaultTypeVC(), QStringLiteral("org.example.second-editor"));
+    ASSERT_TRUE(spinUntil([&] { return !mainWindow->isOpenWithVisible() && !mainWindow->openWithWindowController(); }, 5000));
+    drainEvents();
+    OpenURLHandler::setShared(nullptr);
 }
 
 } // namespace
