@@ -86,6 +86,8 @@ qint64 DocumentOpenServer::peerUserId(qintptr socketDescriptor)
 namespace {
 
 constexpr char kURLMark = '\x01';
+/// How long a sender waits for the listener to take its request.
+constexpr int kAnswerWaitMs = 10000;
 constexpr char kActivateMark = '\x02';
 
 } // namespace
@@ -215,31 +217,40 @@ void DocumentOpenServer::readRequest(QLocalSocket *socket)
         m_handler(*request);
 }
 
-bool DocumentOpenServer::send(const QString &bundleIdentifier, const DocumentOpenRequest &request)
+DocumentOpenServer::Delivery DocumentOpenServer::deliver(const QString &bundleIdentifier, const DocumentOpenRequest &request)
 {
     const QByteArray bytes = DocumentOpenRequest::encode(request);
     if (bytes.isEmpty() || bytes.size() > MaxPathBytes)
-        return false;
+        return Delivery::noListener;
     const Result<QString> socketPath = PrivateMessageFolder::socketPathFor(bundleIdentifier);
     if (!socketPath)
-        return false;
+        return Delivery::noListener;
     QLocalSocket socket;
     socket.connectToServer(*socketPath);
     if (!socket.waitForConnected(500))
-        return false;
+        return Delivery::noListener;
     if (peerUserId(socket.socketDescriptor()) != qint64(::geteuid())) {
         qCWarning(lcDocumentOpen) << "the listener of" << bundleIdentifier << "is not ours";
         socket.abort();
-        return false;
+        return Delivery::noListener;
     }
     char header[4];
     qToBigEndian<qint32>(qint32(bytes.size()), header);
     socket.write(header, 4);
     socket.write(bytes);
-    if (!socket.waitForBytesWritten(2000))
-        return false;
-    // The listener answers once it has taken the request.
-    return socket.waitForReadyRead(2000) && socket.read(1) == "k";
+    // The listener answers once it has taken the request; a busy or starved program may take a while.
+    if (socket.waitForBytesWritten(kAnswerWaitMs) && socket.waitForReadyRead(kAnswerWaitMs) && socket.read(1) == "k")
+        return Delivery::taken;
+    // A listener that went away without an answer has ended; one still connected runs.
+    if (socket.state() != QLocalSocket::ConnectedState)
+        return Delivery::noListener;
+    qCWarning(lcDocumentOpen) << "the running" << bundleIdentifier << "did not confirm a request";
+    return Delivery::unconfirmed;
+}
+
+bool DocumentOpenServer::send(const QString &bundleIdentifier, const DocumentOpenRequest &request)
+{
+    return deliver(bundleIdentifier, request) == Delivery::taken;
 }
 
 } // namespace purgo::platform

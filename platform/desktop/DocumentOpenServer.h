@@ -85,9 +85,14 @@ public:
     /// The user id of the process at the other end of a connected local socket, or -1.
     [[nodiscard]] static qint64 peerUserId(qintptr socketDescriptor);
 
-    /// Hands `request` to the program listening for `bundleIdentifier`; false when none listens,
-    /// the listener is not a process of this user, or it did not take the request. Blocks for at
-    /// most a few seconds; any thread.
+    /// How a hand-over went: the listener took the request; none listens (or it is not a process
+    /// of this user, or it went away without an answer); or a listener of ours holds the
+    /// connection but did not answer in time (it runs: no other copy may start beside it).
+    enum class Delivery { taken, noListener, unconfirmed };
+    /// Hands `request` to the program listening for `bundleIdentifier`. Blocks for at most
+    /// about ten seconds; any thread.
+    static Delivery deliver(const QString &bundleIdentifier, const DocumentOpenRequest &request);
+    /// `deliver` answered `taken`.
     static bool send(const QString &bundleIdentifier, const DocumentOpenRequest &request);
 
 private:

@@ -85,8 +85,13 @@ bool Workspace::openFile(const QString &path, const QString &bundlePath, bool ac
     const BundlePtr bundle = Bundle::atPath(bundlePath);
     if (path.isEmpty() || !bundle)
         return false;
-    if (!bundle->bundleIdentifier().isEmpty() && DocumentOpenServer::send(bundle->bundleIdentifier(), {DocumentOpenRequest::Kind::openFile, path}))
-        return true;
+    if (!bundle->bundleIdentifier().isEmpty()) {
+        switch (DocumentOpenServer::deliver(bundle->bundleIdentifier(), {DocumentOpenRequest::Kind::openFile, path})) {
+        case DocumentOpenServer::Delivery::taken: return true;
+        case DocumentOpenServer::Delivery::unconfirmed: return false;
+        case DocumentOpenServer::Delivery::noListener: break;
+        }
+    }
     return bool(launchBundle(bundle->bundlePath(), {path}));
 }
 

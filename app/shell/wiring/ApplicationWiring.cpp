@@ -16,6 +16,7 @@
 #include "app/shell/wiring/InstallWiring.h"
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/MainWindowWiring.h"
+#include "app/shell/wiring/OpenWithWiring.h"
 #include "app/shell/wiring/PreferencesWiring.h"
 #include "app/shell/wiring/PromotionWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
@@ -199,6 +200,7 @@ ApplicationWiring wireApplication(const ApplicationWiringOptions &options)
     wireShellUi();
     wireAccess();
     wireAccessStart();
+    wireDefaultApplications();
     wirePreferences();
     PromotionWiringOptions promotion;
     promotion.isUserAcceptedPrivacyPolicy =
