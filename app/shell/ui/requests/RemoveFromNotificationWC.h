@@ -1,0 +1,161 @@
+#pragma once
+
+#include "app/details/review/SelectedFilesVCPresenterController.h"
+#include "apps/protocols/AppsContainer.h"
+#include "packages/cocoa/WindowController.h"
+#include "platform/NotificationCenter.h"
+#include "removal/review/RemoveRequests.h"
+#include "updates/core/UpdaterTypes.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace purgo {
+
+class ButtonWithTrackingArea;
+class CloseAlertForRemoveFromNotificationWC;
+class RemoveFromNotificationInfoData;
+class RemoveFromNotificationWindow;
+class RequestWindowHost;
+class SelectedFilesVC;
+
+/// The window in which the removals and updates that the menu-bar helper and the Trash monitor
+/// hand over are reviewed and run: the review panel fills it, its own close, minimise and
+/// full-screen buttons sit in its top left corner. Closing it returns to the main window (with
+/// the applications or updates screen selected), or quits when the program was started only for
+/// the request; a request of the monitor may first ask whether all applications should be
+/// scanned. A request that arrives while another is shown waits, and is shown in the same window
+/// when the first one closes; each request keeps its own origin.
+///
+///     m_fastRemove = RemoveFromNotificationWC::createWithisOpenedFromHelper(fromHelper, *this);
+///     m_fastRemove->showRemoveWindowWithPaths(message.getPathsForRemove(), fromHelper);
+///     …
+///     void AppDelegate::closeFastRemoveCtrl() { m_fastRemove.reset(); }
+///
+/// The host outlives the controller; the controller calls `closeFastRemoveCtrl` last, after it
+/// closed its window. GUI thread.
+class RemoveFromNotificationWC final : public WindowController,
+                                       public SelectedFilesVCPresenterController,
+                                       public std::enable_shared_from_this<RemoveFromNotificationWC>
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RemoveFromNotificationWC)
+
+    struct Private
+    {
+    };
+
+public:
+    /// What the window does outside itself; an empty member takes the default.
+    struct Environment
+    {
+        /// Makes a review panel. Default: a `SelectedFilesVC` with the panels' default environment.
+        std::function<SelectedFilesVC *(QWidget *parent)> makePanel;
+        /// Whether the Option (Alt) key is held. Default: the keyboard's state now.
+        std::function<bool()> isOptionHeld;
+    };
+
+    /// The window's size when it first shows, and its least size.
+    static constexpr int initialWidth = 760;
+    static constexpr int initialHeight = 600;
+    static constexpr int minimumWidth = 640;
+    static constexpr int minimumHeight = 480;
+
+    /// A new controller whose request comes from the menu-bar helper (true) or the Trash monitor.
+    [[nodiscard]] static std::shared_ptr<RemoveFromNotificationWC> createWithisOpenedFromHelper(bool isOpenedFromHelper,
+                                                                                               RequestWindowHost &host,
+                                                                                               Environment environment = {});
+    RemoveFromNotificationWC(Private, std::shared_ptr<RemoveFromNotificationInfoData> data, RequestWindowHost &host,
+                             Environment environment);
+    ~RemoveFromNotificationWC() override;
+
+    // ---- requests. `isOpenedFromHelper` is the request's origin; none: the controller's first.
+    /// The offered paths, with the related files of the applications whose bundles they name.
+    void showRemoveWindowWithPaths(const QList<PathForRemovePtr> &paths, std::optional<bool> isOpenedFromHelper = {});
+    /// The related files of the applications the user has not removed yet (also when none).
+    void showRemoveWindowWithAppItems(const QList<AppsContainerPtr> &items, std::optional<bool> isOpenedFromHelper = {});
+    /// The updates; nothing is shown for an empty list.
+    void showUpdateWindowWithItems(const QList<UpdaterItemPtr> &items, std::optional<bool> isOpenedFromHelper = {});
+
+    /// Shows the window in front as key window (a fresh panel when it was visible already).
+    void makeKeyAndShow();
+    /// A fresh review panel for the current request.
+    void replaceRemoveDialogVC();
+
+    // ---- closing
+    void closeWindow() { closeWindowAndMakeMainAppActiveWithSelectingApproprieteTab(false); }
+    /// Goes back to the main window, or quits, as the request's origin and the settings say;
+    /// `select` asks for the screen that matches the request. A waiting request is shown instead
+    /// of the return or the quit.
+    void closeWindowAndMakeMainAppActiveWithSelectingApproprieteTab(bool select);
+    /// The panel closes with its hide animation (the close button, the menu's close and quit).
+    void closeWithOkBlock(const std::function<void()> &ignored = {});
+
+    // SelectedFilesVCPresenterController
+    [[nodiscard]] bool isReadyToWork() const override { return true; }
+    [[nodiscard]] SelectedFilesVCHostScreen *controller() const override { return nullptr; }
+    void processCloseActionWithCompletion(std::function<void()> completion, bool mainButtonAction) override;
+
+    /// The main menu's file actions: false without panel, else the panel's answer.
+    [[nodiscard]] bool isFirstResponderAndHasSelectedItem() const;
+
+    // ---- the title buttons (the main menu's minimise and full-screen items call the last two
+    // while this window is key)
+    void quitButtonHandler() { closeWithOkBlock(); }
+    void minimizerButtonHandler();
+    void fullScreenButtonHandler();
+    /// The three buttons above everything else of the content.
+    void makeControllButtonsForemost();
+    /// Images for the pointer, the Option key and full screen now.
+    void setControllButtonsImages();
+
+    // ---- what is shown, for the delegate and tests
+    [[nodiscard]] RemoveFromNotificationWindow *requestWindow() const { return m_window; }
+    [[nodiscard]] const std::shared_ptr<RemoveFromNotificationInfoData> &removeData() const { return m_removeData; }
+    [[nodiscard]] SelectedFilesVC *removeDialogVC() const { return m_removeDialogVC; }
+    [[nodiscard]] QWidget *selectedViewContainer() const { return m_selectedViewContainer; }
+    [[nodiscard]] CloseAlertForRemoveFromNotificationWC *closeAlert() const { return m_pCloseAlertWC.get(); }
+    [[nodiscard]] ButtonWithTrackingArea *quitButton() const { return m_quitButton; }
+    [[nodiscard]] ButtonWithTrackingArea *minimizeButton() const { return m_minimizeButton; }
+    [[nodiscard]] ButtonWithTrackingArea *fullScreenButton() const { return m_fullScreenButton; }
+    /// Requests waiting for the one shown to close.
+    [[nodiscard]] int waitingRequestCount() const { return int(m_waiting.size()); }
+
+private:
+    void windowDidLoad();
+    void awakeFromNib();
+    /// The data of a new request of that origin (none: the current one's).
+    [[nodiscard]] std::shared_ptr<RemoveFromNotificationInfoData> newRequest(std::optional<bool> isOpenedFromHelper) const;
+    void fillFromAppItems(const std::shared_ptr<RemoveFromNotificationInfoData> &data, const QList<AppsContainerPtr> &items) const;
+    /// Shows `data` now, or lets it wait while another request is on screen.
+    void present(std::shared_ptr<RemoveFromNotificationInfoData> data);
+    /// Shows the next waiting request; false when none waits.
+    bool showNextWaitingRequest();
+    /// Closes the window and lets the host forget the controller, unless a request waits.
+    void closeAndForget();
+    void selectScreen(bool select);
+    void quitUnlessRequestWaits();
+
+    RequestWindowHost &m_host;
+    Environment m_env;
+    std::unique_ptr<CloseAlertForRemoveFromNotificationWC> m_pCloseAlertWC;
+    QPointer<ButtonWithTrackingArea> m_quitButton;
+    QPointer<ButtonWithTrackingArea> m_minimizeButton;
+    QPointer<ButtonWithTrackingArea> m_fullScreenButton;
+    bool m_awakeFromNibInitially = true;
+    QPointer<QWidget> m_selectedViewContainer;
+    std::shared_ptr<RemoveFromNotificationInfoData> m_removeData;
+    QPointer<SelectedFilesVC> m_removeDialogVC;
+    QPointer<RemoveFromNotificationWindow> m_window;
+    std::deque<std::shared_ptr<RemoveFromNotificationInfoData>> m_waiting;
+    bool m_closing = false;
+    std::vector<platform::ObserverToken> m_observers;
+};
+
+} // namespace purgo
