@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace purgo::test {
@@ -144,6 +145,9 @@ public:
 
     bool canChangeSelection = true;
     bool sizeFromList = false;
+    bool allBinariesInTrash = false;
+    /// Answered by `getTotalSize` in place of the list's sum when set.
+    std::optional<std::int64_t> totalSize;
     int listChanges = 0;
     int removeListChanges = 0;
     QStringList events;
@@ -165,7 +169,7 @@ public:
     void addAppDependencyItem(const std::shared_ptr<AppDependencyItem> &item) override { m_list->addDependencyItem(item); }
     void removeAllItemsFrom(const std::shared_ptr<DependenciesContainerProtocol> &) override {}
     void removeAllItemsRemovedByUser() override { m_list->removeAllItemsRemovedByUser(); }
-    bool isAllBinariesInTrash() const override { return false; }
+    bool isAllBinariesInTrash() const override { return allBinariesInTrash; }
     int getRemoveState() const override { return m_list->getRemoveState(); }
     void setSelection(bool selected) override { m_list->setSelection(selected); }
     void selectWithKeepCommonServiceFiles() override {}
@@ -177,7 +181,7 @@ public:
     bool isCanChangeSelection() const override { return canChangeSelection; }
     /// True unless `sizeFromList` is set; then whether the list's sizes are all known.
     bool isSizeCalculated() const override { return !sizeFromList || m_list->isAllDependenciesCalculated(); }
-    std::int64_t getTotalSize() const override { return m_list->getTotalSize(); }
+    std::int64_t getTotalSize() const override { return totalSize.value_or(m_list->getTotalSize()); }
     std::uint64_t getSizeOfDependenciesInRemoveList() const override { return m_list->getSizeOfDependenciesInRemoveList(); }
 
     void onDepencyItemAdded(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group) override;
