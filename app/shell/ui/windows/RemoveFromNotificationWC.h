@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/SelectedFilesVCPresenterController.h"
+#include "app/ui-kit/controls/ButtonWithTrackingArea.h"
+#include "app/ui-kit/views/KeyWindows.h"
 #include "apps/protocols/AppsContainer.h"
 #include "packages/cocoa/WindowController.h"
-#include "platform/NotificationCenter.h"
 #include "removal/review/RemoveRequests.h"
 #include "updates/core/UpdaterTypes.h"
 
@@ -14,16 +16,36 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace purgo {
 
-class ButtonWithTrackingArea;
 class CloseAlertForRemoveFromNotificationWC;
 class RemoveFromNotificationInfoData;
-class RemoveFromNotificationWindow;
 class RequestWindowHost;
-class SelectedFilesVC;
+
+/// The request window: movable by its background, clear, with its own buttons. A close asked by
+/// the window system (its standard close button, a keyboard shortcut) goes to the controller
+/// instead of closing; the controller's own closing closes it.
+class RemoveFromNotificationWindow final : public DraggableWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RemoveFromNotificationWindow)
+
+public:
+    RemoveFromNotificationWindow();
+
+    std::function<void()> onCloseRequested;
+    std::function<void()> onFlags;
+    std::function<void()> onFullScreenChanged;
+    std::function<void()> onResized;
+    std::function<void()> onBackingChanged;
+
+protected:
+    void flagsChanged(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+};
 
 /// The window in which the removals and updates that the menu-bar helper and the Trash monitor
 /// hand over are reviewed and run: the review panel fills it, its own close, minimise and
@@ -39,7 +61,8 @@ class SelectedFilesVC;
 ///     void AppDelegate::closeFastRemoveCtrl() { m_fastRemove.reset(); }
 ///
 /// The host outlives the controller; the controller calls `closeFastRemoveCtrl` last, after it
-/// closed its window. GUI thread.
+/// closed its window and asked for the screen to select. The title buttons' images are those of
+/// the main window's buttons without its name prefix ("btn_red" …). GUI thread.
 class RemoveFromNotificationWC final : public WindowController,
                                        public SelectedFilesVCPresenterController,
                                        public std::enable_shared_from_this<RemoveFromNotificationWC>
@@ -57,8 +80,6 @@ public:
     {
         /// Makes a review panel. Default: a `SelectedFilesVC` with the panels' default environment.
         std::function<SelectedFilesVC *(QWidget *parent)> makePanel;
-        /// Whether the Option (Alt) key is held. Default: the keyboard's state now.
-        std::function<bool()> isOptionHeld;
     };
 
     /// The window's size when it first shows, and its least size.
@@ -71,8 +92,7 @@ public:
     [[nodiscard]] static std::shared_ptr<RemoveFromNotificationWC> createWithisOpenedFromHelper(bool isOpenedFromHelper,
                                                                                                RequestWindowHost &host,
                                                                                                Environment environment = {});
-    RemoveFromNotificationWC(Private, std::shared_ptr<RemoveFromNotificationInfoData> data, RequestWindowHost &host,
-                             Environment environment);
+    RemoveFromNotificationWC(Private, bool isOpenedFromHelper, RequestWindowHost &host, Environment environment);
     ~RemoveFromNotificationWC() override;
 
     // ---- requests. `isOpenedFromHelper` is the request's origin; none: the controller's first.
@@ -130,6 +150,8 @@ public:
 private:
     void windowDidLoad();
     void awakeFromNib();
+    void setUpButtons();
+    void layoutContent();
     /// The data of a new request of that origin (none: the current one's).
     [[nodiscard]] std::shared_ptr<RemoveFromNotificationInfoData> newRequest(std::optional<bool> isOpenedFromHelper) const;
     void fillFromAppItems(const std::shared_ptr<RemoveFromNotificationInfoData> &data, const QList<AppsContainerPtr> &items) const;
@@ -138,12 +160,12 @@ private:
     /// Shows the next waiting request; false when none waits.
     bool showNextWaitingRequest();
     /// Closes the window and lets the host forget the controller, unless a request waits.
-    void closeAndForget();
-    void selectScreen(bool select);
+    void closeAndForget(bool select);
     void quitUnlessRequestWaits();
 
     RequestWindowHost &m_host;
     Environment m_env;
+    const bool m_isOpenedFromHelper;
     std::unique_ptr<CloseAlertForRemoveFromNotificationWC> m_pCloseAlertWC;
     QPointer<ButtonWithTrackingArea> m_quitButton;
     QPointer<ButtonWithTrackingArea> m_minimizeButton;
@@ -154,8 +176,6 @@ private:
     QPointer<SelectedFilesVC> m_removeDialogVC;
     QPointer<RemoveFromNotificationWindow> m_window;
     std::deque<std::shared_ptr<RemoveFromNotificationInfoData>> m_waiting;
-    bool m_closing = false;
-    std::vector<platform::ObserverToken> m_observers;
 };
 
 } // namespace purgo
