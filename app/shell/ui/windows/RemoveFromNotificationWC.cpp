@@ -166,7 +166,7 @@ RemoveFromNotificationWC::RemoveFromNotificationWC(Private, bool isOpenedFromHel
     m_selectedViewContainer->setObjectName(QStringLiteral("selectedViewContainer"));
     auto *layout = new QVBoxLayout(m_selectedViewContainer);
     layout->setContentsMargins(0, 0, 0, 0);
-    new CornerMask(content);
+    m_cornerMask = new CornerMask(content);
     setUpButtons();
     m_window->setMinimumSize(minimumWidth, minimumHeight);
     m_window->resize(initialWidth, initialHeight);
@@ -253,9 +253,9 @@ void RemoveFromNotificationWC::layoutContent()
     if (!content)
         return;
     m_selectedViewContainer->setGeometry(0, kTitleStripHeight, content->width(), std::max(content->height() - kTitleStripHeight, 0));
-    if (auto *mask = content->findChild<CornerMask *>(QString(), Qt::FindDirectChildrenOnly)) {
-        mask->setGeometry(content->rect());
-        mask->raise();
+    if (m_cornerMask) {
+        m_cornerMask->setGeometry(content->rect());
+        m_cornerMask->raise();
     }
     makeControllButtonsForemost();
 }

@@ -172,6 +172,7 @@ private:
     QPointer<ButtonWithTrackingArea> m_fullScreenButton;
     bool m_awakeFromNibInitially = true;
     QPointer<QWidget> m_selectedViewContainer;
+    QPointer<QWidget> m_cornerMask; // clears what lies outside the rounded corners
     std::shared_ptr<RemoveFromNotificationInfoData> m_removeData;
     QPointer<SelectedFilesVC> m_removeDialogVC;
     QPointer<RemoveFromNotificationWindow> m_window;
