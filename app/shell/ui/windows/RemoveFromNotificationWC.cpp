@@ -392,12 +392,18 @@ void RemoveFromNotificationWC::replaceRemoveDialogVC()
 
 // ---- closing ----------------------------------------------------------------------------------
 
-void RemoveFromNotificationWC::closeWithOkBlock(const std::function<void()> &)
+void RemoveFromNotificationWC::closeWithOkBlock(std::function<void()> okBlock)
 {
-    if (m_removeDialogVC)
-        m_removeDialogVC->hideAnimationWithCompletion({});
-    else
+    if (!m_removeDialogVC) {
         closeWindow();
+        if (okBlock)
+            okBlock();
+        return;
+    }
+    m_removeDialogVC->hideAnimationWithCompletion([okBlock = std::move(okBlock)](bool closed) {
+        if (closed && okBlock)
+            okBlock();
+    });
 }
 
 void RemoveFromNotificationWC::processCloseActionWithCompletion(std::function<void()> completion, bool mainButtonAction)

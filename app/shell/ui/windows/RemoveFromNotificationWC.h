@@ -114,8 +114,10 @@ public:
     /// `select` asks for the screen that matches the request. A waiting request is shown instead
     /// of the return or the quit.
     void closeWindowAndMakeMainAppActiveWithSelectingApproprieteTab(bool select);
-    /// The panel closes with its hide animation (the close button, the menu's close and quit).
-    void closeWithOkBlock(const std::function<void()> &ignored = {});
+    /// The panel closes with its hide animation (the close button, the menu's close and quit);
+    /// `okBlock`, when given, runs once the panel reports that it closed (the menu's quit ends
+    /// the program then).
+    void closeWithOkBlock(std::function<void()> okBlock = {});
 
     // SelectedFilesVCPresenterController
     [[nodiscard]] bool isReadyToWork() const override { return true; }

@@ -250,10 +250,12 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     ASSERT_TRUE(spinUntil([&] { return next->state() == ReviewPanelState::ready; }, 60000)) << "state " << int(next->state());
     saveArtefact(window, QStringLiteral("request-window-waiting-request"));
 
-    // Closed with the main window now open: back to it, and the controller is forgotten.
+    // Closed (as by the menu's quit) with the main window now open: back to it, the controller is
+    // forgotten, and the block runs once the panel has closed.
     host.calls.clear();
-    controller->closeWithOkBlock();
-    ASSERT_TRUE(spinUntil([&] { return !controller; }, 10000));
+    bool closed = false;
+    controller->closeWithOkBlock([&closed] { closed = true; });
+    ASSERT_TRUE(spinUntil([&] { return !controller && closed; }, 10000));
     EXPECT_EQ(host.calls, (QStringList{QStringLiteral("makeMainWindowActive"), QStringLiteral("closeFastRemoveCtrl")}));
     for (const QString &path : second)
         EXPECT_TRUE(QFileInfo::exists(path)) << "not removed without Remove: " << path.toStdString();
