@@ -54,6 +54,8 @@ public:
     bool leftover = false;
     bool single = true;
     bool theAppItself = false;
+    /// Shown in place of the identifier when set.
+    QString name;
     std::shared_ptr<class FakeContainer> container;
     /// The document types; none unless a test gives some.
     std::shared_ptr<SupportedFileTypesGroup> supportedTypes;
@@ -81,7 +83,7 @@ public:
     std::shared_ptr<DependenciesContainerProtocol> dependenciesContainer() const override;
     DataListeners &listeners() override { return m_listeners; }
     std::shared_ptr<BaseAppDisplayInfo> displayInfo() const override { return nullptr; }
-    QString displayName() const override { return m_identifier->uniqueIdentifier(); }
+    QString displayName() const override { return name.isEmpty() ? m_identifier->uniqueIdentifier() : name; }
     void getCompanyNameWithCompletion(NameCompletion completion) override { completion(std::nullopt); }
     void getNotarizationStateWithCompletion(NotarizationCompletion completion) override { completion(nullptr); }
     void getAppAIDescriptionWithCompletion(DescriptionCompletion completion) override

@@ -66,6 +66,7 @@ protected:
     AppsContainerPtr applicationWithBundles(const QString &name, int bundles)
     {
         auto entry = FakeEntry::make(QStringLiteral("com.example.") + name);
+        entry->name = name;
         for (int i = 0; i < bundles; ++i)
             entry->container->addAppDependencyItem(item(this->bundle(QStringLiteral("%1/%2-%3.app").arg(name).arg(name).arg(i),
                                                                      QStringLiteral("com.example.%1.%2").arg(name).arg(i)),
@@ -261,13 +262,13 @@ TEST_F(WatcherOfferWCTest, AnUnansweredOfferIsDismissedByTheNextOne)
 
 TEST_F(WatcherOfferWCTest, NamesAndSizesAreShownAsTextNotMarkup)
 {
-    auto odd = FakeEntry::make(QStringLiteral("A&B <i>x</i>"));
+    auto odd = FakeEntry::make(QStringLiteral("com.example.odd"));
+    odd->name = QStringLiteral("A&B <i>x</i> &amp;");
     odd->container->addAppDependencyItem(item(bundle(QStringLiteral("Odd.app"), QStringLiteral("com.example.odd")), kExecutables, 10));
     offer->showControllerAtPosition(QPoint(300, 400), 1,
                                     {{RecommendationsManager::appItemsInTrashKey, QVariant::fromValue(QList<AppsContainerPtr>{odd})},
                                      {RecommendationsManager::totalSizeKey, qulonglong(1000)}});
-    EXPECT_EQ(text(offer->titleLabel()), odd->displayName() + QStringLiteral(" and 0 other app(s) have been moved to Bin."));
-    EXPECT_TRUE(odd->displayName().contains(QStringLiteral("&b <i>x</i>")));
+    EXPECT_EQ(text(offer->titleLabel()), QStringLiteral("A&B <i>x</i> &amp; and 0 other app(s) have been moved to Bin."));
     offer->closeButtonPressed();
 }
 

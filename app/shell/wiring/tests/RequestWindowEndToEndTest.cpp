@@ -7,6 +7,7 @@
 // Pictures of each state go to build/artefacts.
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/details/review/SelectedFilesVC.h"
+#include "app/main-window/animations/AnimateRemoveButton.h"
 #include "app/shell/core/WatcherMessage.h"
 #include "app/shell/ui/windows/CloseAlertForRemoveFromNotificationWC.h"
 #include "app/shell/ui/windows/RemoveFromNotificationWC.h"
@@ -15,6 +16,7 @@
 #include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"
 
+#include "packages/common-controls/TextField.h"
 #include "platform/PropertyList.h"
 #include "preferences/ShellDefaults.h"
 #include "removal/review/RemoveFromNotification.h"
@@ -205,6 +207,11 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     ASSERT_TRUE(spinUntil([&] { return panel->mainButtonView() != nullptr; }, 5000));
     spinUntil([] { return false; }, 1500); // the success screen plays
     saveArtefact(window, QStringLiteral("request-window-succeeded"));
+    // The main button's long title fits inside it.
+    const AnimateRemoveButton *done = panel->mainButtonView();
+    EXPECT_EQ(done->titleView()->titleLabel()->stringValue(), QStringLiteral("Show All Applications"));
+    EXPECT_GE(done->titleView()->x(), 0);
+    EXPECT_GE(done->titleView()->width(), int(done->titleView()->intrinsicWidth()));
 
     // Exactly the offered paths went to the home's Trash; every other path of the tree stayed.
     const QSet<QString> after = everyPath(g_tree->tree.root);
