@@ -15,6 +15,12 @@
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"
+#include "apps/list/AppsList.h"
+#include "apps/list/AppsListManager.h"
+#include "kb/domains/DomainIdentifier.h"
+#include "leftovers/engine/AppDependenciesList.h"
+#include "leftovers/engine/AppDependencyGroup.h"
+#include "leftovers/engine/AppDependencyItem.h"
 
 #include "packages/common-controls/TextField.h"
 #include "platform/PropertyList.h"
@@ -267,6 +273,56 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     for (const QString &path : second)
         EXPECT_TRUE(QFileInfo::exists(path)) << "not removed without Remove: " << path.toStdString();
     services.reset();
+}
+
+TEST(RequestWindowEndToEndTest, ABundleInAMessageBringsTheFilesOfItsApplication)
+{
+    const demo::DemoApp *chosen = nullptr;
+    for (const demo::DemoApp &app : g_tree->tree.apps) {
+        if (app.installed && app.suite.isEmpty() && !app.appPath.isEmpty() && !app.serviceFiles.isEmpty()) {
+            chosen = &app;
+            break;
+        }
+    }
+    ASSERT_NE(chosen, nullptr) << "the tree has an installed application with service files";
+    // What the applications list shows for it: every file of its entry.
+    const DomainIdentifierPtr identifier = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(chosen->appPath);
+    ASSERT_TRUE(identifier);
+    const AppsContainerPtr entry = AppsListManager::sharedManager()->getList()->getAppWithIdentifier(identifier);
+    ASSERT_TRUE(entry && entry->getDependencies());
+    QStringList listed;
+    for (const QString &name : entry->getDependencies()->getFastNamesOfGroups()) {
+        const AppDependencyGroupPtr group = entry->getDependencies()->getGroupWithName(name);
+        for (std::int64_t index = 0; group && index < group->getCountOfItems(); ++index)
+            listed.append(group->getItemWithIndex(index)->getPath());
+    }
+    ASSERT_TRUE(listed.contains(chosen->appPath));
+    ASSERT_GT(listed.size(), 1) << "the entry has service files";
+    // A file of no application beside the bundle: it comes alone.
+    const QString stray = g_tree->tree.home + QStringLiteral("/Library/Caches/stray-download.part");
+    writeFile(stray, "part");
+    ShellDefaults::setDontShowAlertForRemoveFromNotification(true);
+
+    const QList<PathForRemovePtr> received = sendAsTheMonitor({chosen->appPath, stray});
+    ASSERT_EQ(received.size(), 2);
+    RecordingRequestWindowHost host;
+    std::shared_ptr<RemoveFromNotificationWC> controller = RemoveFromNotificationWC::createWithisOpenedFromHelper(false, host);
+    controller->showRemoveWindowWithPaths(received, false);
+    ASSERT_TRUE(controller->requestWindow()->isVisible());
+    QStringList offered = controller->removeData()->itemsCollector()->itemsForRemove().keys();
+    offered.sort();
+    QStringList expected = listed;
+    expected.append(stray);
+    expected.removeDuplicates();
+    expected.sort();
+    EXPECT_EQ(offered, expected);
+
+    // Closed without Remove, by a program started for the monitor's request alone: it quits, and
+    // every file stays.
+    controller->closeWindow();
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("terminate")});
+    EXPECT_TRUE(QFileInfo::exists(chosen->appPath));
+    EXPECT_TRUE(QFileInfo::exists(stray));
 }
 
 } // namespace
