@@ -1,6 +1,30 @@
 #include "app/main-window/window/WindowButtonImages.h"
 
+#include "app/ui-kit/controls/ButtonWithTrackingArea.h"
+
 namespace purgo {
+
+namespace {
+
+constexpr int kButtonSize = 12;
+constexpr int kButtonLeft = 14;
+constexpr int kButtonTop = 14;
+constexpr int kButtonGap = 8;
+
+} // namespace
+
+WindowTitleButtons WindowTitleButtons::makeIn(QWidget *content)
+{
+    const auto make = [content](const char *name, int index) {
+        auto *button = new ButtonWithTrackingArea(content);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(kButtonLeft + index * (kButtonSize + kButtonGap), kButtonTop, kButtonSize, kButtonSize);
+        button->setTrackingEnabled(true);
+        button->createTrackingArea();
+        return button;
+    };
+    return {make("quitButton", 0), make("minimizeButton", 1), make("fullScreenButton", 2)};
+}
 
 QString WindowButtonImages::fullScreenHoveredImage(bool alt, bool fullScreen, const QString &prefix)
 {

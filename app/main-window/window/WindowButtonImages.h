@@ -2,7 +2,11 @@
 
 #include <QtCore/QString>
 
+class QWidget;
+
 namespace purgo {
+
+class ButtonWithTrackingArea;
 
 /// The image names of the main window's own close, minimise and full-screen buttons, for one
 /// state of the pointer, the Option (Alt) key and the window. Every window that draws these
@@ -26,6 +30,18 @@ struct WindowButtonImages
     [[nodiscard]] static QString mainWindowPrefix() { return QStringLiteral("main_window_"); }
     /// What a press of the full-screen button does: zoom (true) or toggle full screen (false).
     [[nodiscard]] static bool fullScreenButtonZooms(bool alt, bool fullScreen) { return alt && !fullScreen; }
+};
+
+/// The close, minimise and full-screen buttons a window draws itself, in a row in the top left
+/// corner of its content: named "quitButton", "minimizeButton" and "fullScreenButton", tracking
+/// the pointer, without images or actions (the window sets those).
+struct WindowTitleButtons
+{
+    ButtonWithTrackingArea *close = nullptr;
+    ButtonWithTrackingArea *minimize = nullptr;
+    ButtonWithTrackingArea *fullScreen = nullptr;
+
+    [[nodiscard]] static WindowTitleButtons makeIn(QWidget *content);
 };
 
 } // namespace purgo

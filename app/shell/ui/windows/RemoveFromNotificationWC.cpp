@@ -34,10 +34,6 @@ namespace purgo {
 
 namespace {
 
-constexpr int kButtonSize = 12;
-constexpr int kButtonLeft = 14;
-constexpr int kButtonTop = 14;
-constexpr int kButtonGap = 8;
 /// The strip above the panel that holds the title buttons.
 constexpr int kTitleStripHeight = 40;
 /// Titled, closable, miniaturisable, full-size content view; the window adds resizable itself.
@@ -181,22 +177,13 @@ RemoveFromNotificationWC::~RemoveFromNotificationWC() = default;
 
 void RemoveFromNotificationWC::setUpButtons()
 {
-    QWidget *content = m_window->contentView();
-    const auto make = [content](const char *name, int index) {
-        auto *button = new ButtonWithTrackingArea(content);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setGeometry(kButtonLeft + index * (kButtonSize + kButtonGap), kButtonTop, kButtonSize, kButtonSize);
-        button->setTrackingEnabled(true);
-        return button;
-    };
-    m_quitButton = make("quitButton", 0);
-    m_minimizeButton = make("minimizeButton", 1);
-    m_fullScreenButton = make("fullScreenButton", 2);
+    const WindowTitleButtons buttons = WindowTitleButtons::makeIn(m_window->contentView());
+    m_quitButton = buttons.close;
+    m_minimizeButton = buttons.minimize;
+    m_fullScreenButton = buttons.fullScreen;
     QObject::connect(m_quitButton, &Button::activated, this, [this] { quitButtonHandler(); });
     QObject::connect(m_minimizeButton, &Button::activated, this, [this] { minimizerButtonHandler(); });
     QObject::connect(m_fullScreenButton, &Button::activated, this, [this] { fullScreenButtonHandler(); });
-    for (ButtonWithTrackingArea *button : {m_quitButton.data(), m_minimizeButton.data(), m_fullScreenButton.data()})
-        button->createTrackingArea();
 }
 
 void RemoveFromNotificationWC::windowDidLoad()
