@@ -19,11 +19,13 @@
 #include "app/shell/wiring/OpenWithWiring.h"
 #include "app/shell/wiring/PreferencesWiring.h"
 #include "app/shell/wiring/PromotionWiring.h"
+#include "app/shell/wiring/RecommendationsWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/ShellUiWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
+#include "app/shell/wiring/ShellWindowsWiring.h"
 #include "app/shell/wiring/UpdateJobWiring.h"
 #include "app/shell/wiring/UpdatesScreenWiring.h"
 #include "app/ui-kit/alerts/AlertStyle.h"
@@ -206,6 +208,8 @@ ApplicationWiring wireApplication(const ApplicationWiringOptions &options)
     promotion.isUserAcceptedPrivacyPolicy =
         options.isUserAcceptedPrivacyPolicy ? options.isUserAcceptedPrivacyPolicy : std::function<bool()>(&ShellDefaults::isUserAcceptedPrivacyPolicy);
     wirePromotion(promotion);
+    wireRecommendations();
+    wireShellWindows();
 
     // The application shell's own hooks, and the main menu.
     wireShellHooks(options);
