@@ -12,6 +12,7 @@
 #include "app/shell/core/UserNotificationsManager.h"
 #include "app/shell/delegate/AppTerminate.h"
 #include "app/shell/delegate/CocoaServicesActionHandler.h"
+#include "app/shell/delegate/RequestWindow.h"
 #include "app/shell/ui/MonitorTrashActivatorController.h"
 #include "app/shell/wiring/MainWindowWiring.h"
 #include "app/texts/DialogsLocalizable.h"
@@ -204,6 +205,9 @@ AppDelegate::Environment AppDelegate::Environment::program()
     environment.activateWatcher = [](QWidget *window) {
         MonitorTrashActivatorController::shared().setActivated(true, window, false, [](auto &&...) {});
     };
+    environment.makeFastRemoveWindow = [](bool fromHelper, RequestWindowHost &host) -> std::unique_ptr<FastRemoveWindow> {
+        return std::make_unique<RequestWindow>(fromHelper, host);
+    };
     environment.terminate = [] { QCoreApplication::quit(); };
     return environment;
 }
@@ -248,6 +252,7 @@ AppDelegate::AppDelegate(Environment environment)
     fill(m_environment.acceptedMonitorPrograms, program.acceptedMonitorPrograms);
     fill(m_environment.forgetRemovedItemsOfApplication, program.forgetRemovedItemsOfApplication);
     fill(m_environment.activateWatcher, program.activateWatcher);
+    fill(m_environment.makeFastRemoveWindow, program.makeFastRemoveWindow);
     fill(m_environment.terminate, program.terminate);
 
     // Construction: the drag-and-drop manager that takes application paths to uninstall or reset.
@@ -560,7 +565,7 @@ void AppDelegate::removePaths(const QList<PathForRemovePtr> &paths, bool fromHel
         if (!self || paths.isEmpty())
             return;
         if (FastRemoveWindow *window = self->fastRemoveWindowFor(fromHelper))
-            window->showRemoveWindowWithPaths(paths);
+            window->showRemoveWindowWithPaths(paths, fromHelper);
     });
 }
 
@@ -571,7 +576,7 @@ void AppDelegate::updateItems(const QList<UpdaterItemPtr> &items)
         if (!self || items.isEmpty())
             return;
         if (FastRemoveWindow *window = self->fastRemoveWindowFor(true))
-            window->showUpdateWindowWithItems(items);
+            window->showUpdateWindowWithItems(items, true);
     });
 }
 
@@ -582,7 +587,7 @@ void AppDelegate::removeAppItem(const QList<AppsContainerPtr> &items)
         if (!self || items.isEmpty())
             return;
         if (FastRemoveWindow *window = self->fastRemoveWindowFor(false))
-            window->showRemoveWindowWithAppItems(items);
+            window->showRemoveWindowWithAppItems(items, false);
     });
 }
 

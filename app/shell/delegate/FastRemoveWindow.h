@@ -23,9 +23,10 @@ class FastRemoveWindow
 public:
     virtual ~FastRemoveWindow() = default;
 
-    virtual void showRemoveWindowWithPaths(const QList<PathForRemovePtr> &paths) = 0;
-    virtual void showUpdateWindowWithItems(const QList<UpdaterItemPtr> &items) = 0;
-    virtual void showRemoveWindowWithAppItems(const QList<AppsContainerPtr> &items) = 0;
+    /// Each request keeps its own origin (true: the menu-bar helper, else the Trash monitor).
+    virtual void showRemoveWindowWithPaths(const QList<PathForRemovePtr> &paths, bool fromHelper) = 0;
+    virtual void showUpdateWindowWithItems(const QList<UpdaterItemPtr> &items, bool fromHelper) = 0;
+    virtual void showRemoveWindowWithAppItems(const QList<AppsContainerPtr> &items, bool fromHelper) = 0;
     /// The window, owned by the controller.
     [[nodiscard]] virtual QWidget *window() const = 0;
     /// Closes the window's review panel (as its close button does); `okBlock` runs once the

@@ -38,15 +38,15 @@ public:
     {
         m_log << QStringLiteral("request window made, from helper %1").arg(fromHelper);
     }
-    void showRemoveWindowWithPaths(const QList<PathForRemovePtr> &paths) override
+    void showRemoveWindowWithPaths(const QList<PathForRemovePtr> &paths, bool) override
     {
         m_log << QStringLiteral("request window: %1 paths").arg(paths.size());
     }
-    void showUpdateWindowWithItems(const QList<UpdaterItemPtr> &items) override
+    void showUpdateWindowWithItems(const QList<UpdaterItemPtr> &items, bool) override
     {
         m_log << QStringLiteral("request window: %1 updates").arg(items.size());
     }
-    void showRemoveWindowWithAppItems(const QList<AppsContainerPtr> &items) override
+    void showRemoveWindowWithAppItems(const QList<AppsContainerPtr> &items, bool) override
     {
         m_log << QStringLiteral("request window: %1 applications").arg(items.size());
     }
@@ -128,7 +128,7 @@ protected:
         e.uninstallPaths = [this](const std::shared_ptr<DragAndDropManager> &, const QStringList &bundles) {
             log << QStringLiteral("uninstall ") + bundles.join(QLatin1Char(' '));
         };
-        e.loadWatcherMessage = [this](const QString &path) -> std::optional<WatcherMessage> {
+        e.loadWatcherMessage = [](const QString &path) -> std::optional<WatcherMessage> {
             if (!path.endsWith(QLatin1String(".trfortd")) || path.contains(QLatin1String("invalid")))
                 return std::nullopt;
             WatcherMessage message;
