@@ -3,11 +3,17 @@
 // program with a driver that takes the case's steps in turn, and ends with the program's status,
 // or 3 when a step failed (the reason on the standard error). Every step waits for what it needs
 // (a window, a finished scan) without a time of its own; the whole case has a generous limit.
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/main-window/animations/AnimateRemoveButton.h"
 #include "app/main-window/list/AppsListInterfaces.h"
 #include "app/main-window/window/WindowController.h"
 #include "app/shell/delegate/AppDelegate.h"
+#include "app/shell/core/WatcherMessage.h"
+#include "app/shell/delegate/RequestWindow.h"
 #include "app/shell/delegate/RunPurgo.h"
 #include "app/shell/menu/MainMenuDelegate.h"
+#include "app/shell/ui/windows/CloseAlertForRemoveFromNotificationWC.h"
+#include "app/shell/ui/windows/RemoveFromNotificationWC.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "history/ui/HRRestorationManager.h"
@@ -15,26 +21,38 @@
 #include "packages/cocoa/Sheets.h"
 #include "packages/common-controls/windows/PreferencesWindow.h"
 #include "permissions/ui/PGInitialAlertsManager.h"
+#include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
+#include "platform/ScriptLauncher.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
 #include "preferences/ShellDefaults.h"
 #include "preferences/ui/TQPreferencesPresenter.h"
+#include "removal/dock/DockChanger.h"
+#include "removal/review/RemoveFromNotification.h"
 #include "removal/review/RemoveRequests.h"
+#include "removal/review/RemoverDisplayInfo.h"
 #include "tools/demo-root/DemoTree.h"
 #include "utilities/AppNotification.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace purgo {
@@ -223,6 +241,80 @@ struct Outcome
     bool allTaken = false;
 };
 
+/// The monitor's request of a case: the remains of two removed demo applications, each written
+/// into a watcher message as the monitor writes it.
+struct MonitorRequests
+{
+    QStringList first;
+    QStringList second;
+    QString firstMessage;
+    QString secondMessage;
+    QString home;
+};
+
+MonitorRequests &monitorRequests()
+{
+    static MonitorRequests requests;
+    return requests;
+}
+
+/// The top-level service files and folders of the `index`-th removed application of `tree`.
+QStringList remainsOfRemovedApplication(const demo::DemoTree &tree, int index)
+{
+    int seen = 0;
+    for (const demo::DemoApp &app : tree.apps) {
+        if (app.installed || seen++ != index)
+            continue;
+        QStringList top;
+        for (const QString &path : app.serviceFiles) {
+            if (path.endsWith(QStringLiteral("/.DS_Store")) || path.startsWith(tree.home + QStringLiteral("/Desktop/")))
+                continue;
+            const bool inside = std::any_of(app.serviceFiles.cbegin(), app.serviceFiles.cend(), [&](const QString &other) {
+                return other != path && path.startsWith(other + QLatin1Char('/'));
+            });
+            if (!inside && QFileInfo::exists(path))
+                top.append(path);
+        }
+        top.sort();
+        return top;
+    }
+    return {};
+}
+
+/// Writes a message of the monitor offering `paths`; its file, or empty.
+QString writeMonitorMessage(const QStringList &paths, QString *error)
+{
+    QList<PathForRemovePtr> offered;
+    for (const QString &path : paths)
+        offered.append(PathForRemove::make(path, path.contains(QStringLiteral("/Preferences/")) ? 10 : 3, QStringLiteral("com.example.removed")));
+    WatcherMessage message;
+    message.setPathsForRemove(offered);
+    const auto file = message.saveForTransmit(WatcherSettings::GetInstance().getMonitorAppBundleID());
+    if (!file.ok()) {
+        *error = file.error().message();
+        return {};
+    }
+    return *file;
+}
+
+/// The request window's controller, when it shows.
+RemoveFromNotificationWC *requestController(AppDelegate &delegate)
+{
+    auto *window = dynamic_cast<RequestWindow *>(delegate.getFastRemoveCtrl());
+    return window ? window->controller().get() : nullptr;
+}
+
+/// The paths the request window offers now, sorted.
+QStringList offeredPaths(AppDelegate &delegate)
+{
+    RemoveFromNotificationWC *controller = requestController(delegate);
+    if (!controller || !controller->removeData())
+        return {};
+    QStringList offered = controller->removeData()->itemsCollector()->itemsForRemove().keys();
+    offered.sort();
+    return offered;
+}
+
 /// The steps of a case, given the delegate and the menu.
 std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDelegate *menu)
 {
@@ -283,6 +375,95 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
             menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}),
         };
     }
+    if (name == QLatin1String("watcher")) {
+        MonitorRequests &requests = monitorRequests();
+        auto handOver = std::make_shared<std::thread>();
+        auto handedOver = std::make_shared<std::atomic_bool>(false);
+        return {
+            {QStringLiteral("only the request window shows, with the message's paths"), {},
+             [&delegate, &requests] {
+                 RemoveFromNotificationWC *controller = requestController(delegate);
+                 return controller && controller->requestWindow() && controller->requestWindow()->isVisible()
+                        && offeredPaths(delegate) == requests.first && controller->removeDialogVC()
+                        && controller->removeDialogVC()->state() == ReviewPanelState::ready;
+             }},
+            {QStringLiteral("no main window"),
+             [&delegate](QString *why) {
+                 *why = QStringLiteral("the main window was made for a monitor's request");
+                 return delegate.getMainWindowCtrl() == nullptr;
+             },
+             {}},
+            {QStringLiteral("a second message, opened through the channel, waits"),
+             [&requests, handOver, handedOver](QString *) {
+                 // As the monitor opens it: the running program takes it over its channel.
+                 *handOver = std::thread([message = requests.secondMessage, handedOver] {
+                     *handedOver = platform::Workspace::openFile(message, QStringLiteral(PURGO_BUNDLE_DIR), true);
+                 });
+                 return true;
+             },
+             [&delegate, handOver, handedOver] {
+                 RemoveFromNotificationWC *controller = requestController(delegate);
+                 if (!*handedOver || !controller || controller->waitingRequestCount() != 1)
+                     return false;
+                 handOver->join();
+                 return true;
+             }},
+            {QStringLiteral("Remove moves the offered files to the home's Trash"),
+             [&delegate](QString *why) {
+                 SelectedFilesVC *panel = requestController(delegate)->removeDialogVC();
+                 if (!panel->isMainButtonEnabled()) {
+                     *why = QStringLiteral("the Remove button is disabled");
+                     return false;
+                 }
+                 QTest::mouseClick(panel->mainButtonView(), Qt::LeftButton, {}, panel->mainButtonView()->rect().center());
+                 return true;
+             },
+             [&delegate] {
+                 const SelectedFilesVC *panel = requestController(delegate)->removeDialogVC();
+                 return panel && panel->state() == ReviewPanelState::succeeded;
+             }},
+            {QStringLiteral("the files are in the Trash, the waiting request's files stay"),
+             [&requests](QString *why) {
+                 const QStringList trash = QDir(requests.home + QStringLiteral("/.Trash")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+                 for (const QString &path : requests.first) {
+                     if (QFileInfo::exists(path) || !trash.contains(QFileInfo(path).fileName())) {
+                         *why = QStringLiteral("%1 did not go to the Trash").arg(path);
+                         return false;
+                     }
+                 }
+                 for (const QString &path : requests.second) {
+                     if (!QFileInfo::exists(path)) {
+                         *why = QStringLiteral("%1 of the waiting request went too").arg(path);
+                         return false;
+                     }
+                 }
+                 return true;
+             },
+             {}},
+            {QStringLiteral("the close button asks the scan question"),
+             [&delegate](QString *) {
+                 QWidget *red = requestController(delegate)->quitButton();
+                 QTest::mouseClick(red, Qt::LeftButton, {}, red->rect().center());
+                 return true;
+             },
+             [&delegate] {
+                 const CloseAlertForRemoveFromNotificationWC *question = requestController(delegate)->closeAlert();
+                 return question && question->closeAlert() && question->closeAlert()->isVisible();
+             }},
+            {QStringLiteral("Yes opens the main window and the waiting request follows"),
+             [&delegate](QString *) {
+                 QWidget *yes = requestController(delegate)->closeAlert()->alertDefaultButton();
+                 QTest::mouseClick(yes, Qt::LeftButton, {}, yes->rect().center());
+                 return true;
+             },
+             [&delegate, &requests] {
+                 RemoveFromNotificationWC *controller = requestController(delegate);
+                 return delegate.getMainWindowCtrl() && delegate.isMainWindowOpened() && controller
+                        && controller->waitingRequestCount() == 0 && offeredPaths(delegate) == requests.second;
+             }},
+            menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}),
+        };
+    }
     if (name == QLatin1String("menu")) {
         std::vector<Step> steps;
         steps.push_back({QStringLiteral("the main window shows the scanned list at once"),
@@ -308,6 +489,17 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
                 return menu->action(entry)->isChecked();
             }));
         }
+        // The Open With window, as a sheet of the main window, and closed again.
+        steps.push_back(menuStep(menu, QStringLiteral("View, Open With"), MainMenuEntry::showDefaultApp, [menu] {
+            const MainMenuState state = menu->readState();
+            return state.openWithShown && state.hasSheet;
+        }));
+        steps.push_back({QStringLiteral("the Open With sheet closes"),
+                         [&delegate](QString *) {
+                             tq_endSheet(tq_topSheet(delegate.getMainWindowCtrl()->window()));
+                             return true;
+                         },
+                         [menu] { return !menu->readState().hasSheet; }});
         auto expertBefore = std::make_shared<bool>(false);
         steps.push_back({QStringLiteral("Expert Mode"),
                          [menu, expertBefore](QString *why) {
@@ -388,7 +580,7 @@ int main(int argc, char *argv[])
 {
     using namespace purgo;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|menu> <folder>\n");
+        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|menu|watcher> <folder>\n");
         return 2;
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
@@ -405,6 +597,31 @@ int main(int argc, char *argv[])
     qputenv("PURGO_ROOT", QFile::encodeName(tree.root));
     platform::SystemRoot::set(tree.root, tree.home);
     platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
+    // The removal's scripts run the stand-ins beside the program; no Dock runs.
+    const QString helpers = QStringLiteral(PURGO_BUNDLE_DIR "/Contents/MacOS");
+    platform::ScriptLauncher::setAppleScriptStandInPath(helpers + QStringLiteral("/purgo-osascript"));
+    platform::ScriptLauncher::setDefaultsStandInPath(helpers + QStringLiteral("/purgo-defaults"));
+    platform::AdminRunner::setRunnerPath(helpers + QStringLiteral("/purgo-root-runner"));
+    DockChanger::setRunningDocksSource([] { return QList<RunningDock>{}; });
+
+    QStringList documents;
+    if (name == QLatin1String("watcher")) {
+        MonitorRequests &requests = monitorRequests();
+        requests.home = tree.home;
+        requests.first = remainsOfRemovedApplication(tree, 0);
+        requests.second = remainsOfRemovedApplication(tree, 1);
+        if (requests.first.isEmpty() || requests.second.isEmpty()) {
+            std::fprintf(stderr, "purgo-test-program: the tree has no two removed applications with files\n");
+            return 2;
+        }
+        requests.firstMessage = writeMonitorMessage(requests.first, &error);
+        requests.secondMessage = requests.firstMessage.isEmpty() ? QString() : writeMonitorMessage(requests.second, &error);
+        if (requests.secondMessage.isEmpty()) {
+            std::fprintf(stderr, "purgo-test-program: %s\n", qPrintable(error));
+            return 2;
+        }
+        documents << requests.firstMessage;
+    }
 
     auto outcome = std::make_shared<Outcome>();
     std::unique_ptr<Driver> driver;
@@ -424,6 +641,9 @@ int main(int argc, char *argv[])
         }
         // This program does not live in the tree's Applications folder: no offer to move it.
         AppsListHooks::shared().offerMoveToApplications = {};
+        SelectedFilesVC::Environment panels = SelectedFilesVC::defaultEnvironment();
+        panels.tryToMoveToApplications = [](QWidget *, std::function<void(bool)> completion) { completion(true); };
+        SelectedFilesVC::setDefaultEnvironment(panels);
         std::vector<Step> steps = stepsOf(name, delegate, menu);
         if (steps.empty()) {
             std::fprintf(stderr, "purgo-test-program: no case \"%s\"\n", qPrintable(name));
@@ -439,10 +659,16 @@ int main(int argc, char *argv[])
         driver.reset();
     };
 
-    // The program's own arguments: its path only.
-    int programArgc = 1;
-    char *programArgv[] = {argv[0], nullptr};
-    const int status = runPurgo(programArgc, programArgv, observer);
+    // The program's own arguments: its path and the case's documents.
+    std::vector<QByteArray> arguments{QByteArray(argv[0])};
+    for (const QString &document : documents)
+        arguments.push_back(QFile::encodeName(document));
+    std::vector<char *> programArgv;
+    for (QByteArray &argument : arguments)
+        programArgv.push_back(argument.data());
+    programArgv.push_back(nullptr);
+    int programArgc = int(arguments.size());
+    const int status = runPurgo(programArgc, programArgv.data(), observer);
     const bool failed = outcome->failed;
     const bool allTaken = outcome->allTaken;
     std::fprintf(stdout, "purgo-test-program: status %d, main window %s, %s\n", status, outcome->mainWindowExisted ? "made" : "never made",

@@ -28,8 +28,12 @@ class ProgramEndToEndTest : public ::testing::TestWithParam<ProgramCase>
 // accept: accepting stores the acceptance, the main window shows the scanned list and the menu
 // opens up once the start-up alerts are over; Quit ends with 0.
 // menu: with the policy accepted earlier the main window opens at once; the menu drives each
-// screen of the View menu (its check mark following), Expert Mode there and back, Select All and
+// screen of the View menu (its check mark following), Open With, Expert Mode there and back, Select All and
 // Deselect All, Rescan, Preferences (which lock the View menu), Removal History, then Quit.
+// watcher: a start whose only document is a message of the Trash monitor shows only the request
+// window with the message's paths; a second message opened through the channel waits; Remove
+// moves the offered files to the home's Trash and leaves the waiting ones; the close button asks the scan
+// question, whose Yes opens the main window with the waiting request shown; Quit ends with 0.
 TEST_P(ProgramEndToEndTest, RunsTheCaseToItsEnd)
 {
     const ProgramCase &programCase = GetParam();
@@ -53,7 +57,8 @@ TEST_P(ProgramEndToEndTest, RunsTheCaseToItsEnd)
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramEndToEndTest,
                          ::testing::Values(ProgramCase{"decline", "status 0, main window never made, every step taken"},
                                            ProgramCase{"accept", "status 0, main window made, every step taken"},
-                                           ProgramCase{"menu", "status 0, main window made, every step taken"}),
+                                           ProgramCase{"menu", "status 0, main window made, every step taken"},
+                                           ProgramCase{"watcher", "status 0, main window made, every step taken"}),
                          [](const ::testing::TestParamInfo<ProgramCase> &info) { return std::string(info.param.name); });
 
 } // namespace
