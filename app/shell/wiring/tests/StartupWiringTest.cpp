@@ -6,7 +6,9 @@
 #include "app/details/AppFileInfoPresenter.h"
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/main-window/core/OpenURLHandler.h"
 #include "app/shell/core/LaunchdJobUnloader.h"
+#include "app/shell/menu/MainMenuDelegate.h"
 #include "app/shell/ui/ShellMainWindow.h"
 #include "app/shell/wiring/ApplicationWiring.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
@@ -26,6 +28,7 @@
 #include "packages/common-controls/PackageLinks.h"
 #include "packages/foundation/base/DisplayNameCacher.h"
 #include "packages/foundation/guard/SecurityAndPrivacyAccessManager.h"
+#include "packages/foundation/selfupdate/SparkleManager.h"
 #include "packages/foundation/guard/ui/LimitedTimePerformerControllerObjcCover.h"
 #include "platform/quicklook/PreviewPanel.h"
 #include "promotion/HTMLDownloader.h"
@@ -44,6 +47,8 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -202,6 +207,23 @@ const QList<HookRow> &hookRows()
                            "the link tree lacks the program's collections");
          }},
         {"main menu", "application shell", [] { return expect(wired().wiring.mainMenu != nullptr, "no main menu was made"); }},
+        {"SparkleManager::registerCheckForUpdate and setProxyCheckFoUpdatesBlock", "application shell",
+         [] {
+             return expect(wired().wiring.mainMenu && wired().wiring.mainMenu->checkForUpdatesAction()
+                               && bool(SparkleManager::shared().proxyCheckFoUpdatesBlock()),
+                           "Check for Updates is not the self-updater's");
+         }},
+        {"OpenURLHandler::setPerformUpgradeIfExists", "application shell",
+         [] { return expect(bool(OpenURLHandler::shared()->performUpgradeIfExists()), "the upgrade address asks for no update check"); }},
+        {"PromoTestModeUi::addShortcutsTo", "application shell",
+         [] {
+             bool found = false;
+             for (QMenu *menu : wired().wiring.mainMenu->menus()) {
+                 for (const QAction *action : menu->actions())
+                     found = found || action->text() == QLatin1String("Test Mode");
+             }
+             return expect(found, "the test mode's hidden items are missing from the menu");
+         }},
 
         // The scan and the file layer.
         {"FileLayerServices::setBundleIdentifierNormaliser", "main window",
