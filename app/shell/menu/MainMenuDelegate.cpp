@@ -793,14 +793,8 @@ void MainMenuDelegate::perform(MainMenuEntry entry)
     case MainMenuEntry::showStartupItems:
     case MainMenuEntry::showUpdater:
     case MainMenuEntry::showLeftMenuAdvertisementSection: {
-        static const std::pair<MainMenuEntry, int> screens[] = {
-            {MainMenuEntry::showApplications, 0}, {MainMenuEntry::showLeftovers, 1}, {MainMenuEntry::showExtensions, 2},
-            {MainMenuEntry::showStartupItems, 3}, {MainMenuEntry::showUpdater, 4},   {MainMenuEntry::showLeftMenuAdvertisementSection, 5},
-        };
-        for (const auto &[shown, screen] : screens) {
-            if (shown == entry)
-                onMain([screen = screen](MainMenuWindow &window) { window.showScreen(screen); });
-        }
+        if (const std::optional<int> screen = screenOfEntry(entry))
+            onMain([screen = *screen](MainMenuWindow &window) { window.showScreen(screen); });
         break;
     }
     case MainMenuEntry::showDefaultApp:

@@ -25,20 +25,6 @@ bool servesTheOpenWithSheet(MainMenuEntry entry)
            || entry == MainMenuEntry::revealInFinder;
 }
 
-/// The screen an entry of the View menu shows, if it is one of those.
-std::optional<int> screenOfEntry(MainMenuEntry entry)
-{
-    static constexpr std::pair<MainMenuEntry, int> screens[] = {
-        {MainMenuEntry::showApplications, kApplications}, {MainMenuEntry::showLeftovers, kRemains},
-        {MainMenuEntry::showExtensions, kExtensions},     {MainMenuEntry::showStartupItems, kStartupItems},
-        {MainMenuEntry::showUpdater, kUpdates},           {MainMenuEntry::showLeftMenuAdvertisementSection, kAdvertisement},
-    };
-    for (const auto &[shown, screen] : screens) {
-        if (shown == entry)
-            return screen;
-    }
-    return std::nullopt;
-}
 
 MainMenuEntryLook entryRow(MainMenuEntry entry, const MainMenuState &state, MainMenuEntryLook look)
 {
@@ -185,6 +171,20 @@ MainMenuEntryLook entryRow(MainMenuEntry entry, const MainMenuState &state, Main
 }
 
 } // namespace
+
+std::optional<int> screenOfEntry(MainMenuEntry entry)
+{
+    static constexpr std::pair<MainMenuEntry, int> screens[] = {
+        {MainMenuEntry::showApplications, kApplications}, {MainMenuEntry::showLeftovers, kRemains},
+        {MainMenuEntry::showExtensions, kExtensions},     {MainMenuEntry::showStartupItems, kStartupItems},
+        {MainMenuEntry::showUpdater, kUpdates},           {MainMenuEntry::showLeftMenuAdvertisementSection, kAdvertisement},
+    };
+    for (const auto &[shown, screen] : screens) {
+        if (shown == entry)
+            return screen;
+    }
+    return std::nullopt;
+}
 
 bool isViewMenuEntry(MainMenuEntry entry)
 {

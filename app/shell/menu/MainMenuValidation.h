@@ -62,6 +62,10 @@ enum class MainMenuEntry {
     shareEmail,
 };
 
+/// The screen an entry of the View menu shows (0 applications, 1 remaining files, 2 extensions,
+/// 3 startup programs, 4 updates, 5 the advertisement section); none for other entries.
+[[nodiscard]] std::optional<int> screenOfEntry(MainMenuEntry entry);
+
 /// Whether the entry belongs to the View menu (such entries are locked while the preferences
 /// window shows).
 [[nodiscard]] bool isViewMenuEntry(MainMenuEntry entry);
