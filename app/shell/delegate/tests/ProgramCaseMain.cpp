@@ -595,6 +595,9 @@ int main(int argc, char *argv[])
     }
     qputenv("HOME", QFile::encodeName(tree.home));
     qputenv("PURGO_ROOT", QFile::encodeName(tree.root));
+    // The program's channel for documents lives in the tree's home, so that cases running side
+    // by side are separate programs rather than copies handing over to each other.
+    qunsetenv("XDG_RUNTIME_DIR");
     platform::SystemRoot::set(tree.root, tree.home);
     platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
     // The removal's scripts run the stand-ins beside the program; no Dock runs.
