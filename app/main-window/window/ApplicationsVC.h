@@ -105,6 +105,8 @@ public:
     [[nodiscard]] QSplitter *splitView() const { return m_splitView; }
     [[nodiscard]] QWidget *appsListContainer() const { return m_appsListContainer; }
     [[nodiscard]] QWidget *appsDependeciesContainer() const { return m_appsDependeciesContainer; }
+    /// The right panel (the details container), for onboarding pages.
+    [[nodiscard]] QWidget *getRightPanelForOverlay() const { return m_appsDependeciesContainer; }
     [[nodiscard]] QWidget *leftMenuContainer() const { return m_leftMenuContainer; }
     [[nodiscard]] QWidget *bottombarContainer() const { return m_bottombarContainer; }
     [[nodiscard]] QWidget *activeMenuItemContentContainer() const { return m_activeMenuItemContentContainer; }
