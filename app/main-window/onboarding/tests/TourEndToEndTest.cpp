@@ -23,6 +23,7 @@
 #include "app/shell/wiring/ShellUiWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
 #include "apps/list/AppsList.h"
+#include "apps/protocols/DependenciesContainerProtocol.h"
 #include "packages/cocoa/Sheets.h"
 #include "permissions/onboarding/TourPages.h"
 
@@ -31,12 +32,22 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
 
+#include <algorithm>
 #include <array>
 
 namespace purgo::test {
 namespace {
 
 constexpr qint64 kScanPatienceMs = 5 * 60 * 1000;
+
+/// Whether every entry of `list` knows its size.
+bool everySizeKnown(const AppsListPtr &list)
+{
+    const QList<AppsContainerPtr> entries = list->getAppsWithSort(-1);
+    return std::all_of(entries.cbegin(), entries.cend(), [](const AppsContainerPtr &entry) {
+        return !entry->dependenciesContainer() || entry->dependenciesContainer()->isSizeCalculated();
+    });
+}
 
 /// The demo tree, the program wired as `main` wires it (offline), and its window, scanned.
 class TourTree final : public ::testing::Environment
@@ -65,6 +76,8 @@ public:
         const auto manager = AppsListManager::sharedManager();
         ASSERT_TRUE(spinUntil([&] { return manager->getList()->countOfApps() > 0 && !manager->isScanning(); }, kScanPatienceMs))
             << "the scan did not finish";
+        // The list's controls settle once every size is known.
+        ASSERT_TRUE(spinUntil([&] { return everySizeKnown(manager->getList()); }, kScanPatienceMs)) << "the sizes were not known";
         drainEvents();
     }
     void TearDown() override
@@ -206,14 +219,14 @@ TEST(TourEndToEndTest, EightPagesOverTheLiveWindowInOrder)
 
     // Every page, grabbed over the real window after a resize, each hole on its live control.
     QWidget *window = g_tree->window->window();
-    window->resize(1240, 760);
-    spin(100);
     const QStringList names = {QStringLiteral("applications"), QStringLiteral("extensions"), QStringLiteral("remains"),
                                QStringLiteral("summary"),      QStringLiteral("list-controls"), QStringLiteral("select-application"),
                                QStringLiteral("search-result"), QStringLiteral("drag-and-drop")};
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(names[i].toStdString());
         clickDot(tour, i);
+        // A resize lays the page out again: its holes follow the controls' new frames.
+        window->resize(1240 + i % 2, 760);
         spin(60);
         ASSERT_EQ(shownPage(tour), i);
         OverlayVC *page = pages[i];

@@ -234,6 +234,9 @@ protected:
         menu->showMenu(owner, false, false, screenPoint(owner->mapToGlobal(QPoint(0, owner->height()))));
         spin();
         ASSERT_TRUE(menu->isMenuVisible());
+        // A window system that activates the menu's window anyway gets the keys handed back to the
+        // owner's window; the keys of the test go there.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
     TableView *table() const { return menu->contextMenu()->tableView(); }
     /// A press of `key` with `modifiers` arriving at the owner's window.
