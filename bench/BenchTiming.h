@@ -2,9 +2,12 @@
 
 // Timing shared by the benchmarks that print ratios measured in one run.
 
+#include <QtCore/QElapsedTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace purgo::bench {
 
@@ -18,6 +21,19 @@ namespace purgo::bench {
         best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
+}
+
+/// The middle value of the timings (the upper one of the two middle values for an even count).
+[[nodiscard]] inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+/// The milliseconds a running timer has measured.
+[[nodiscard]] inline double millis(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace purgo::bench

@@ -18,10 +18,17 @@ void WrongRemoteVersionChecker::recordWrongVersion(const QString &bundleIdentifi
 bool WrongRemoteVersionChecker::isAllowedVersion(const std::optional<QString> &bundleIdentifier,
                                                  const QString &version)
 {
-    if (!bundleIdentifier)
+    return isAllowedVersion(platform::UserDefaults::standard(), bundleIdentifier, version);
+}
+
+bool WrongRemoteVersionChecker::isAllowedVersion(const std::shared_ptr<platform::UserDefaults> &suite,
+                                                 const std::optional<QString> &bundleIdentifier,
+                                                 const QString &version)
+{
+    if (!bundleIdentifier || !suite)
         return true;
     const std::optional<QString> recorded = PlistSavable<QString>::fromPlistObject(
-        platform::UserDefaults::standard()->value(keyForBundleIdentifier(*bundleIdentifier)));
+        suite->value(keyForBundleIdentifier(*bundleIdentifier)));
     if (!recorded)
         return true;
     return recorded->normalized(QString::NormalizationForm_D)

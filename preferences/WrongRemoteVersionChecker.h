@@ -2,7 +2,12 @@
 
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
+
+namespace purgo::platform {
+class UserDefaults;
+}
 
 namespace purgo {
 
@@ -26,6 +31,11 @@ public:
     /// False only when the application's record equals `version` (case-sensitive, under Unicode
     /// canonical equivalence); true without an identifier or a record.
     [[nodiscard]] static bool isAllowedVersion(const std::optional<QString> &bundleIdentifier,
+                                               const QString &version);
+    /// The same check against the records of `suite`, which another program of the suite reads
+    /// as the main application's standard suite.
+    [[nodiscard]] static bool isAllowedVersion(const std::shared_ptr<platform::UserDefaults> &suite,
+                                               const std::optional<QString> &bundleIdentifier,
                                                const QString &version);
 };
 

@@ -308,9 +308,14 @@ void MinOsVersionChecker::recordUnmetVersion(const QString &bundleIdentifier, co
 
 bool MinOsVersionChecker::isRequirementSatisfied(const std::optional<QString> &forBundleIdentifier)
 {
-    if (!forBundleIdentifier)
+    return isRequirementSatisfied(forBundleIdentifier, platform::UserDefaults::standard());
+}
+
+bool MinOsVersionChecker::isRequirementSatisfied(const std::optional<QString> &forBundleIdentifier,
+                                                 const std::shared_ptr<platform::UserDefaults> &defaults)
+{
+    if (!forBundleIdentifier || !defaults)
         return true;
-    auto defaults = platform::UserDefaults::standard();
     QVariantMap unmet = defaults->dictionary(storeKey).value_or(QVariantMap());
     const QVariant stored = unmet.value(*forBundleIdentifier);
     if (stored.metaType().id() != QMetaType::QString)

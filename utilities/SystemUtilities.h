@@ -7,7 +7,12 @@
 #include <QtCore/QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace purgo::platform {
+class UserDefaults;
+}
 
 namespace purgo {
 
@@ -77,6 +82,10 @@ public:
     /// True when no unmet version is remembered for the identifier, or the system now meets it
     /// (the entry is then forgotten).
     [[nodiscard]] static bool isRequirementSatisfied(const std::optional<QString> &forBundleIdentifier);
+    /// The same over the dictionary of `suite` (another program reads the main application's
+    /// standard suite); a satisfied entry is forgotten there.
+    [[nodiscard]] static bool isRequirementSatisfied(const std::optional<QString> &forBundleIdentifier,
+                                                     const std::shared_ptr<platform::UserDefaults> &suite);
 };
 
 /// The running system's version and its comparisons with version texts from update feeds.

@@ -14,6 +14,7 @@
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/MainWindowWiring.h"
 #include "app/shell/wiring/PreferencesWiring.h"
+#include "app/shell/wiring/PromotionWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
@@ -21,6 +22,7 @@
 #include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/UpdateJobWiring.h"
+#include "app/shell/wiring/UpdatesScreenWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "app/main-window/core/LaunchArgumentsStorage.h"
 #include "app/main-window/list/AppsListVC.h"
@@ -108,6 +110,7 @@ int main(int argc, char *argv[])
     purgo::wireUpdates();
     purgo::wireInstall();
     purgo::wireUpdateJob();
+    purgo::wireUpdatesScreen();
     purgo::wireMainWindowControls();
     purgo::wireAppsList();
     purgo::wireReview();
@@ -119,6 +122,7 @@ int main(int argc, char *argv[])
     purgo::wireAccessStart();
     purgo::wireMainWindow();
     purgo::wirePreferences();
+    purgo::wirePromotion();
 
     // A screenshot run asks nothing: no offer to move the program into the Applications folder
     // covers the window.

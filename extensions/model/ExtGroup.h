@@ -117,8 +117,9 @@ public:
     /// shown (once).
     void addItem(const GenericExtItemPtr &item);
     /// `addItem` for an item of the group's current scanner; results of an older scanner (one
-    /// from before the last clearing) are dropped.
-    void addItemFromScanner(const GenericExtItemPtr &item, const ExtScanner *scanner);
+    /// from before the last clearing) are dropped. Overridable by a delegate that collects the
+    /// scanners' items its own way.
+    virtual void addItemFromScanner(const GenericExtItemPtr &item, const ExtScanner *scanner);
     [[nodiscard]] std::shared_ptr<ExtScanner> scanner() const;
     void removeItem(const GenericExtItemPtr &item);
     /// Re-evaluates the skip state of an item after the user's list or the skip tree changed.

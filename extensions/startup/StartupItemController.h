@@ -80,7 +80,7 @@ using StartupItemControllerPtr = std::shared_ptr<StartupItemController>;
 ///     auto controller = StartupItemControllerImp::make(item);
 ///     controller->addListener(view);
 ///     controller->switchEnabledWithWindow(window);
-class StartupItemControllerImp final : public StartupItemController,
+class StartupItemControllerImp : public StartupItemController,
                                        public PreUninstallStartupItemSwitch,
                                        public GenericExtItemListener,
                                        public SuiteLoginItemSwitches::HelperListener,

@@ -8,19 +8,25 @@
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/main-window/selection/RemainsEmptyViewSelectionManger.h"
 #include "app/main-window/window/ToolBarVC.h"
+#include "app/main-window/window/ToolsOffer.h"
+#include "app/shell/links/PGLink.h"
 #include "app/texts/AppModelLocalizable.h"
 #include "app/texts/DependenciesEmptySelectionStateViewControllerLocalizable.h"
 #include "app/texts/MainMenuLocalizable.h"
 #include "app/texts/UpdaterLocalizable.h"
 #include "extensions/model/ExtGroup.h"
+#include "app/main-window/search/NoAppsFoundInfo.h"
+#include "packages/animations/EmptyViewGenerator.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
 #include "apps/list/AppsListManager.h"
+#include "promotion/KovalaAutoshowManager.h"
 #include "removal/review/RemoveRequests.h"
 #include "removal/review/TrashManager.h"
 #include "utilities/AppNotification.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
@@ -114,6 +120,11 @@ std::shared_ptr<ApplicationsVC> ApplicationsVC::make(Hooks hooks)
 void ApplicationsVC::setUp()
 {
     m_view = new QWidget;
+    // The cross-promotion's "Offer2" (link 22, choice 2) comes up with the review panel.
+    m_offer = std::make_unique<ToolsOffer>(QStringLiteral("Offer2"), int(PGLink::showSettingsFile), 2,
+                                           [view = QPointer<QWidget>(m_view)]() -> QWidget * {
+                                               return view ? view->window() : nullptr;
+                                           });
     m_view->setObjectName(QStringLiteral("ApplicationsVC"));
     m_view->setAutoFillBackground(true);
     // The left menu spans the window's height (the window's buttons sit over it); the toolbar,
@@ -197,6 +208,7 @@ void ApplicationsVC::setUp()
     m_bottomBar = BottomBarVC::make();
     m_bottomBar->setDelegate(self);
     m_appsBarState = std::make_shared<AppsBottomBarState>(m_appsListVC);
+    m_updaterDetails->setUninstallPerformer(m_appsBarState);
     fill(m_bottombarContainer, m_bottomBar->view());
 
     // Leaving expert mode deselects every application (on the next turn of the main queue).
@@ -248,6 +260,8 @@ void ApplicationsVC::viewDidAppear()
     if (m_appeared)
         return;
     m_appeared = true;
+    // The promotion's set-up of the screen: the rating's contact-us block and launch count.
+    ApplicationsScreenPromotion::runLaunchStep();
     m_leftMenu->viewDidAppear();
     if (m_hooks.acceptOutsideRequests)
         m_hooks.acceptOutsideRequests();
@@ -327,6 +341,14 @@ void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
         m_appsListVC->didShow();
         break;
     }
+    // The right pane's page for a search without results describes the updates list's search
+    // on its screen, the applications list's elsewhere.
+    const auto updatesSearch = item == LeftMenuItemUpdater ? std::dynamic_pointer_cast<NoAppsFoundForSearchQueryVCDataSource>(m_updaterList)
+                                                           : nullptr;
+    if (updatesSearch)
+        m_container->setEmptySearchQueryDataSource(updatesSearch);
+    else
+        m_container->setEmptySearchQueryDataSource(m_appsListVC);
     updateRemoveStatus();
     updateShouldShowEmptySelectionState();
 }
@@ -365,6 +387,14 @@ void ApplicationsVC::screenStateDidChange()
 bool ApplicationsVC::isScanning() const
 {
     return m_container->shouldShowScanningState();
+}
+
+QWidget *ApplicationsVC::rightPanelEmptyView()
+{
+    // The updates screen's scene; the other screens' illustrations are not shown here yet.
+    if (m_screenState != ScreenStateUpdater)
+        return nullptr;
+    return animations::EmptyViewGenerator::generateViewForState(quint32(m_screenState)).release();
 }
 
 void ApplicationsVC::updateShouldShowEmptySelectionState()
@@ -465,6 +495,7 @@ void ApplicationsVC::onScanStarted()
 void ApplicationsVC::onScanFinished()
 {
     m_container->setShouldShowScanningState(false);
+    KovalaAutoshowManager::shared()->onScanFinished();
 }
 
 void ApplicationsVC::updateRemainsCheckbox()
@@ -569,6 +600,9 @@ bool ApplicationsVC::hasntResultsForNonEmptySearchQuery() const
 {
     if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
         return m_appsListVC->hasntResultsForNonEmptySearchQuery();
+    // The updates list answers for its own search.
+    if (m_screenState == ScreenStateUpdater)
+        return m_updaterList && m_updaterList->hasntResultsForNonEmptySearchQuery();
     return false;
 }
 

@@ -35,6 +35,7 @@ class ConcurrentSelectionAlertManager;
 class RemainsEmptyViewSelectionManger;
 class SelectedFilesVCPresenterFromApp;
 class ToolBarVC;
+class ToolsOffer;
 
 /// The applications screen, which fills the main window: the left menu, the central column (the
 /// applications list on the applications and remains screens), the right pane over
@@ -173,6 +174,9 @@ public:
         bool enabled = false;
         bool hidden = false;
     };
+    /// The cross-promotion offer "Offer2".
+    [[nodiscard]] ToolsOffer *toolsOffer() const { return m_offer.get(); }
+
     /// The Edit menu's select-all item on the current screen; disabled while a review panel is open.
     [[nodiscard]] MenuItemState validateSelectAllMenuItem() const;
     /// The select-all-service-files item: only on the applications screen, in expert mode.
@@ -208,7 +212,8 @@ public:
     [[nodiscard]] std::int64_t stateID() const override { return m_screenState; }
     [[nodiscard]] bool shouldDescribeReasonOfBeingEmpty() const override;
     [[nodiscard]] bool shouldShowDnDHint() const override { return m_screenState == ScreenStateApplications; }
-    [[nodiscard]] QWidget *rightPanelEmptyView() override { return nullptr; }
+    /// The empty-view factory's illustration of the updates screen (the caller places it).
+    [[nodiscard]] QWidget *rightPanelEmptyView() override;
     [[nodiscard]] RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return m_remainsSelection.get(); }
     [[nodiscard]] std::optional<QString> buildRightPanelDescriptionLabel() const override;
     [[nodiscard]] std::optional<QImage> buildRightPanelIcon() const override;
@@ -269,6 +274,8 @@ private:
     std::shared_ptr<UpdaterDetailsPane> m_updaterDetails;
     std::shared_ptr<AdvertisementPage> m_advertisement;
     std::shared_ptr<AccessUserFolderPane> m_accessPane;
+    /// The cross-promotion's "Offer2", shown when the review panel opens.
+    std::unique_ptr<ToolsOffer> m_offer;
     bool m_needRescanAfterGrantAccessToHomeFolder = false;
     platform::ObserverToken m_diskAccessToken;
     std::shared_ptr<AppsServiceFilesController> m_serviceFiles;

@@ -8,6 +8,7 @@
 #include "app/main-window/core/DragAndDropRemoveDialogInfo.h"
 #include "app/main-window/core/SelectedFilesNotScannedAppDataManager.h"
 #include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/window/ToolsOffer.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "apps/list/AppsGroupItem.h"
 #include "extensions/model/ExtItem.h"
@@ -256,6 +257,10 @@ void ApplicationsVC::forcedShowSelectedFilesVCWithSpecificRemoveInfo(const Speci
         const QWidget *first = m_splitView->widget(0);
         panel->setCountersXPosition(first->geometry().right() + 1 + m_splitView->handleWidth() + kCountersOffset);
     }
+
+    // The cross-promotion's "Offer2" shows (once) when the panel opens.
+    if (m_offer)
+        m_offer->present();
 
     const bool animated = (info && info->displayRemoveDialogAnimated) || !appPathsToFastRemove.isEmpty();
     const std::weak_ptr<SelectedFilesVCPresenterFromApp> presenter = m_presenter;

@@ -2,6 +2,8 @@
 
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/main-window/window/ApplicationsVC.h"
+#include "app/main-window/window/ToolsOffer.h"
+#include "app/shell/links/PGLink.h"
 #include "app/ui-kit/controls/ButtonWithTrackingArea.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/list/AppsListManager.h"
@@ -9,6 +11,7 @@
 #include "preferences/ShellDefaults.h"
 #include "utilities/AppNotification.h"
 
+#include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -108,6 +111,13 @@ WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
     setUpButtons();
 
     auto &center = platform::NotificationCenter::defaultCenter();
+    // The cross-promotion's "Offer1" (link 21, choice 1) comes up once a scan has finished.
+    m_offer = std::make_unique<ToolsOffer>(QStringLiteral("Offer1"), int(PGLink::customSettingsFile), 1,
+                                           [guarded = QPointer<MainDraggableWindow>(m_window)]() -> QWidget * { return guarded; });
+    m_tokens.push_back(center.addObserver(AppNotification::ScanFinishedNotificationName(), QVariant(),
+                                          [this](const platform::Notification &) {
+                                              QTimer::singleShot(0, this, [this] { m_offer->present(); });
+                                          }));
     m_tokens.push_back(center.addObserver(AppNotification::MakeWindowControlButtonsForemostNotificationName(), QVariant(),
                                           [this](const platform::Notification &) { makeControllButtonsForemost(); }));
     m_tokens.push_back(center.addObserver(AppNotification::StartRescanNotificationName(), QVariant(),

@@ -19,6 +19,7 @@
 namespace purgo {
 
 class ApplicationsVC;
+class ToolsOffer;
 
 /// The main window: frameless, movable by its background, clear; it draws its own buttons.
 class MainDraggableWindow final : public DraggableWindow
@@ -116,6 +117,9 @@ public:
     void setControllButtonsImages();
     void makeControllButtonsForemost();
 
+    /// The cross-promotion offer "Offer1", shown after a finished scan.
+    [[nodiscard]] ToolsOffer &toolsOffer() const { return *m_offer; }
+
 private:
     void setUpButtons();
     void setSizeLimits();
@@ -127,6 +131,7 @@ private:
     QPointer<ButtonWithTrackingArea> m_fullScreenButton;
     QPointer<QVariantAnimation> m_resetAnimation;
     std::vector<platform::ObserverToken> m_tokens;
+    std::unique_ptr<ToolsOffer> m_offer;
 };
 
 } // namespace main_window

@@ -98,16 +98,31 @@ std::uint64_t Directory::openedFolders()
     return g_openedFolders.load(std::memory_order_relaxed);
 }
 
+namespace {
+
+/// Reading a folder leaves its access time alone, which stands in for an application's last
+/// use: without O_NOATIME a listing would move it to now. The flag is allowed to the folder's
+/// owner and to root; others read the folder without it.
+int openFolderAt(int parent, const char *path)
+{
+    const int fd = ::openat(parent, path, kOpenFlags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM)
+        return fd;
+    return ::openat(parent, path, kOpenFlags);
+}
+
+} // namespace
+
 Directory Directory::openPath(const QByteArray &path)
 {
-    return Directory(::open(path.constData(), kOpenFlags));
+    return Directory(openFolderAt(AT_FDCWD, path.constData()));
 }
 
 Directory Directory::openChild(const QByteArray &name, const QByteArray &fullPath) const
 {
-    int fd = m_fd >= 0 ? ::openat(m_fd, name.constData(), kOpenFlags) : -1;
+    int fd = m_fd >= 0 ? openFolderAt(m_fd, name.constData()) : -1;
     if (fd < 0 && (m_fd < 0 || errno == EMFILE || errno == ENFILE))
-        fd = ::open(fullPath.constData(), kOpenFlags);
+        fd = openFolderAt(AT_FDCWD, fullPath.constData());
     return Directory(fd);
 }
 

@@ -62,8 +62,20 @@ public:
 };
 
 /// A button as the form sets it up: the title font, a centred title, the place of its image,
-/// and loaded (its style is taken from these).
+/// and loaded (its style is taken from these). A picture behind the title stretches with the
+/// button (`CappedImageDrawer`), so a long title never runs past it.
 void prepareFormButton(HoverCustomButton &button, ImagePosition position);
+
+/// Draws a button's picture wide enough for its title: when the title and an end's room on
+/// either side need more than the picture's width, the picture's two ends (as wide as half its
+/// height, the rounding of a pill) keep their size and its middle stretches between them, up to
+/// the button's width, centred, at the picture's own height. Otherwise the cell draws it.
+class CappedImageDrawer final : public HoverCustomButton::ImageDrawer
+{
+public:
+    bool drawImage(QPainter *painter, const QImage &image, const QRectF &frame, QWidget *view, bool isPressed,
+                   HoverCustomButton::State state) override;
+};
 
 /// The window of a guidance form once loaded: a clear, not opaque background and a transparent
 /// title bar, so that the form's rounded background is the window's shape.

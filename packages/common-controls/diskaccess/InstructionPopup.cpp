@@ -364,9 +364,11 @@ void TQDiskAccessInstructionPopupWC::relayout()
     y += PopupFooterTop;
     if (helpButton)
         helpButton->setGeometry(int(x), int(y), int(PopupFooterHeight), int(PopupFooterHeight));
+    // "Use with Limited Access" stands at the foot of the icon's side, whose background its
+    // light title colours are made for.
     if (continueButton) {
-        const double width = std::ceil(continueButton->intrinsicContentSize().width()) + 8;
-        continueButton->setGeometry(int(x + PopupColumnWidth - width), int(y), int(width), int(PopupFooterHeight));
+        const double width = std::min(PopupLeftWidth - 16, std::ceil(continueButton->intrinsicContentSize().width()) + 8);
+        continueButton->setGeometry(int((PopupLeftWidth - width) / 2), int(y), int(width), int(PopupFooterHeight));
     }
     y += PopupFooterHeight + PopupBottomMargin;
     const int width = int(PopupLeftWidth + 2 * PopupColumnInset + PopupColumnWidth);

@@ -11,7 +11,12 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/GradientDrawer.h"
 #include "packages/foundation/guard/SecurityAndPrivacyAccessManager.h"
+#include "leftovers/files/SharedServices.h"
 #include "promotion/analytics/AnalyticsEvents.h"
+#include "promotion/analytics/TQAnalyticsCenter.h"
+#include "promotion/analytics/TQAnalyticsDataSource.h"
+#include "promotion/analytics/TQGoogleAnalyticsSender.h"
+#include "promotion/core/AnalyticsDefaults.h"
 
 #include "utilities/BundleExtensions.h"
 
@@ -19,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
 
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 #include "tests/common/TestSupport.h"
@@ -26,6 +32,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
@@ -239,6 +248,48 @@ TEST_F(InitialAlertsTest, FirstLaunchEndToEnd)
 
     EXPECT_EQ(describe(events), (QStringList{"AcceptPrivacyPolicy/-/-", "InstructionPopupFDA/Shown/-",
                                              "InstructionPopupFDA/CloseWithFDA/-"}));
+}
+
+// Without a sink of the test's own, the events go to the shared analytics centre as service 0:
+// one request each, named by the category, with the action and no label.
+TEST_F(InitialAlertsTest, EventsGoToTheSharedCentreAsServiceZero)
+{
+    QTemporaryDir root;
+    platform::SystemRoot::set(root.path(), root.filePath(QStringLiteral("Users/ann")));
+    platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.quillory.Purgo-Tri"));
+    AnalyticsDefaults().setSendAnonymousData(true);
+    QList<platform::HttpRequest> requests;
+    TQGooglePayload::setTransport([&](const platform::HttpRequest &request) { requests.append(request); });
+    SharedServices::setFactories({}, [] {
+        TQAnalyticsDataSource::Values values;
+        values.googleTrackingID = QStringLiteral("G-ABCDEF1234");
+        values.googleAPIKey = QStringLiteral("key-of-the-test");
+        values.appName = QStringLiteral("Purgo");
+        return std::make_shared<TQAnalyticsCenter>(std::make_shared<TQAnalyticsDataSource>(values, std::nullopt));
+    });
+    ASSERT_TRUE(SharedServices::shared().analyticsService()) << "the first use of the shared services in this process";
+    PGInitialAlertsManager::setEventSink({});
+
+    PGInitialAlertsManager alerts(environment(QStringLiteral("13.0")));
+    alerts.showPrivacyPolicyWindowWithCompletion([](bool) {});
+    auto &policy = alerts.alertsManager()->privacyPolicyPopup()->privacyPolicyWC();
+    ASSERT_TRUE(policy.acceptButton);
+    policy.acceptButton->performClick();
+    alerts.showDiskAccessInstructionWindowWithCompletion([] {});
+
+    QStringList seen;
+    for (const auto &request : requests) {
+        const QJsonObject event =
+            QJsonDocument::fromJson(request.body).object().value(QStringLiteral("events")).toArray().first().toObject();
+        const QJsonObject params = event.value(QStringLiteral("params")).toObject();
+        seen << event.value(QStringLiteral("name")).toString() + u'/' + params.value(QStringLiteral("event_action")).toString()
+                    + u'/' + params.value(QStringLiteral("el")).toString();
+    }
+    EXPECT_EQ(seen, (QStringList{"AcceptPrivacyPolicy/-/-", "InstructionPopupFDA/Shown/-"}));
+
+    TQGooglePayload::setTransport({});
+    platform::UserDefaults::setStandardSuiteName({});
+    platform::SystemRoot::reset();
 }
 
 namespace {

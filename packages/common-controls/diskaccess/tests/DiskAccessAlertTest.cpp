@@ -101,6 +101,35 @@ TEST_F(DiskAccessAlertTest, TextsAndLengthsBySystemGeneration)
     }
 }
 
+// A picture narrower than the open-settings title stretches with the button: its rounded ends
+// sit at the button's ends and its fill runs under the whole title.
+TEST_F(DiskAccessAlertTest, ALongTitleStretchesTheButtonsPictureToItsEnds)
+{
+    const QColor fill(0x2D, 0x8F, 0xFF);
+    m_environment.systemVersion = test::systemVersion(QStringLiteral("12.6"));
+    auto wc = TQDiskAccessAlertWC::create(m_environment);
+    auto configurator = test::alertConfigurator();
+    const QImage narrow = test::drawnImage(QSize(120, 36), fill);
+    configurator.grantAccessButtonImageSet = {narrow, narrow, narrow};
+    wc->setConfigurator(configurator);
+    wc->window()->show();
+    test::runMain();
+    HoverCustomButton *button = wc->grantAccessButton;
+    ASSERT_GT(button->width(), 200) << "the title decides the width";
+    const QImage shot = button->grab().toImage();
+    const int band = shot.height() / 5; // above the title's letters
+    const double ratio = shot.devicePixelRatio();
+    for (const double x : {4.0, 60.0, button->width() / 2.0, button->width() - 60.0, button->width() - 4.0}) {
+        SCOPED_TRACE(x);
+        const QColor seen = shot.pixelColor(int(x * ratio), band);
+        EXPECT_LE(std::abs(seen.blue() - fill.blue()) + std::abs(seen.red() - fill.red()), 40)
+            << "the fill reaches under every part of the title";
+    }
+    // The corners stay the picture's rounded ones: what lies behind shows there.
+    for (const int x : {0, shot.width() - 1})
+        EXPECT_NE(shot.pixelColor(x, 0).rgb(), fill.rgb()) << x;
+}
+
 TEST_F(DiskAccessAlertTest, TheTableOffersAllSevenTexts)
 {
     test::expectRows(TQDiskAccessAlertLocalizable::rows(),

@@ -266,14 +266,24 @@ TEST_F(SquirrelReaderTest, ReadsTheOfferWithItsSizeFromTheServer)
     m_server.put(QStringLiteral("/feed"), QStringLiteral(R"({"version":"2.1.0","url":"%1","notes":"Fixes","pub_date":"2024-05-01T10:00:00Z"})").arg(download).toUtf8(),
                  200, "application/json");
     m_server.put(QStringLiteral("/Chat-2.1.0-mac.zip"), QByteArray(1234, 'z'));
-    const auto result = read();
-    ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
-    const auto update = std::dynamic_pointer_cast<ApplicationUpdate>(result.value());
-    ASSERT_TRUE(update);
-    EXPECT_EQ(update->updateVersion(), QStringLiteral("2.1.0"));
-    EXPECT_EQ(update->updateSize(), 1234u);
-    EXPECT_EQ(update->type(), UpdaterItemType::custom);
-    EXPECT_EQ(update->description(), QStringLiteral("Fixes"));
+    // The first read asks the server; the second takes the cached document with its size, with
+    // no request, and gives the same offer.
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "fetched");
+        const int feedRequests = m_server.requests(QStringLiteral("/feed"));
+        const int fileRequests = m_server.requests(QStringLiteral("/Chat-2.1.0-mac.zip"));
+        const auto result = read();
+        ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
+        const auto update = std::dynamic_pointer_cast<ApplicationUpdate>(result.value());
+        ASSERT_TRUE(update);
+        EXPECT_EQ(update->updateVersion(), QStringLiteral("2.1.0"));
+        EXPECT_EQ(update->updateSize(), 1234u);
+        EXPECT_EQ(update->updateDownloadURL(), QUrl(download));
+        EXPECT_EQ(update->type(), UpdaterItemType::custom);
+        EXPECT_EQ(update->description(), QStringLiteral("Fixes"));
+        EXPECT_EQ(m_server.requests(QStringLiteral("/feed")), feedRequests + (cached ? 0 : 1));
+        EXPECT_EQ(m_server.requests(QStringLiteral("/Chat-2.1.0-mac.zip")) > fileRequests, !cached);
+    }
     EXPECT_EQ(m_server.lastRequest(QStringLiteral("/feed"))->rawQuery, QStringLiteral("v=1.0.0"));
 }
 

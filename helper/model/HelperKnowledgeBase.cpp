@@ -1,0 +1,34 @@
+#include "helper/model/HelperKnowledgeBase.h"
+
+#include "kb/core/KnowledgeBase.h"
+
+#include <mutex>
+
+namespace purgo::helper {
+
+namespace {
+
+std::mutex g_lock;
+std::shared_ptr<KnowledgeBase> g_shared; // guarded by g_lock
+
+} // namespace
+
+std::shared_ptr<KnowledgeBase> HelperKnowledgeBase::shared()
+{
+    std::lock_guard guard(g_lock);
+    if (!g_shared) {
+        KnowledgeBaseOptions options;
+        options.withUpdater = false;
+        options.usePathSearcher = true;
+        g_shared = KnowledgeBase::make(options);
+    }
+    return g_shared;
+}
+
+void HelperKnowledgeBase::setShared(std::shared_ptr<KnowledgeBase> knowledgeBase)
+{
+    std::lock_guard guard(g_lock);
+    g_shared = std::move(knowledgeBase);
+}
+
+} // namespace purgo::helper
