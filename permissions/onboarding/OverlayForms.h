@@ -1,12 +1,14 @@
 #pragma once
 
 #include "packages/cocoa/LayoutConstraint.h"
+#include "packages/cocoa/Nib.h"
 #include "packages/foundation/base/SmallUtilities.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtCore/QRectF>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtCore/QObject>
 
 #include <optional>
 
@@ -22,6 +24,18 @@ class TQTextField;
 /// form, the boxes in the shape `FrameSettableOverlayView` finds, white labels, and the paragraph
 /// styles the pages put on their texts.
 namespace overlay_forms {
+
+/// Registers the form `name` of the page type `Page` once; `builder` fills the page.
+template<typename Page>
+void registerPageForm(const QString &name, bool (*builder)(Page &))
+{
+    if (NibRegistry::hasNib(name))
+        return;
+    NibRegistry::registerNib(name, [builder](QObject *owner) {
+        auto *page = qobject_cast<Page *>(owner);
+        return page && builder(*page);
+    });
+}
 
 /// `item.attribute = other.otherAttribute + constant` (or the given relation), activated.
 LayoutConstraintPtr pin(QWidget *item, LayoutAttribute attribute, QWidget *other, LayoutAttribute otherAttribute,

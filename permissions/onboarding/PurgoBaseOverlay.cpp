@@ -119,6 +119,14 @@ void PurgoBaseOverlayVC::loadNib(const std::optional<QString> &name)
     }
 }
 
+OverlayView *PurgoBaseOverlayVC::viewFactoryMethod()
+{
+    if (m_overlayView)
+        return m_overlayView;
+    qWarning("An onboarding page's form did not give it an overlay view.");
+    return new PurgoBaseOverlayView;
+}
+
 void PurgoBaseOverlayVC::resetOverlayKeyFrames()
 {
     OverlayVC::resetOverlayKeyFrames();

@@ -73,7 +73,8 @@ private:
 };
 
 /// The controller of every onboarding page. A concrete page ends its constructor with
-/// `loadNib()`, which builds the form named like its class with the page as owner; its
+/// `loadNib()`, which builds the form named like its class with the page as owner (the form
+/// gives the page its `overlayView`); its
 /// `resetOverlayKeyFrames` runs this base first, which records `appsListView` (the main window's
 /// applications list) under the list's key, then places its own boxes and texts.
 ///
@@ -92,6 +93,8 @@ public:
     void setAppsListView(QWidget *view) { m_appsListView = view; }
     /// Whether the form was found and built.
     [[nodiscard]] bool isLoaded() const { return m_isLoaded; }
+    /// The page's view, as its form made it.
+    [[nodiscard]] PurgoBaseOverlayView *overlayView() const { return m_overlayView; }
 
     /// Builds the form `name`, or the one named like the object's class without namespaces; a
     /// form that does not exist builds nothing and says nothing.
@@ -101,9 +104,17 @@ public:
     /// Runs when the page is shown and when its window resizes; callable at any time.
     void resetOverlayKeyFrames() override;
 
+protected:
+    /// Set by the page's form.
+    void setOverlayView(PurgoBaseOverlayView *view) { m_overlayView = view; }
+    /// The form's overlay view (a form that gave none is a mistake: the page then shows a bare
+    /// dimming).
+    [[nodiscard]] OverlayView *viewFactoryMethod() override;
+
 private:
     QPointer<QWidget> m_appsListView;
     bool m_isLoaded = false;
+    QPointer<PurgoBaseOverlayView> m_overlayView;
 };
 
 } // namespace purgo

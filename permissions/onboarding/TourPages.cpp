@@ -24,18 +24,6 @@ namespace {
 /// size); the pages move them onto the live controls.
 constexpr double formHeight = 712;
 
-/// Registers `builder` under `name` once.
-template<typename Page>
-void registerOnce(const QString &name, bool (*builder)(Page &))
-{
-    if (NibRegistry::hasNib(name))
-        return;
-    NibRegistry::registerNib(name, [builder](QObject *owner) {
-        auto *page = qobject_cast<Page *>(owner);
-        return page && builder(*page);
-    });
-}
-
 /// The overlay view a page's form makes: the owner's root view, its shortcut hint built.
 template<typename OverlayViewType>
 OverlayViewType *makeOverlayView()
@@ -45,52 +33,48 @@ OverlayViewType *makeOverlayView()
     return view;
 }
 
-/// An absent outlet is a mistake of the form; the page then shows a bare dimming.
-OverlayView *outletOrBare(PurgoBaseOverlayView *view)
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// MenuRowTabOverlayVC
+
+void MenuRowTabOverlayVC::buildMenuRowForm(const QRectF &boxFrame)
 {
-    if (view)
-        return view;
-    qWarning("An onboarding page's form did not give it an overlay view.");
-    return new PurgoBaseOverlayView;
+    auto *view = makeOverlayView<PurgoBaseOverlayView>();
+    const forms::MenuRowPageForm form = forms::buildMenuRowPageForm(view, boxFrame);
+    setOverlayView(view);
+    m_areaView = form.box;
+    m_title = form.title;
+    m_description = form.description;
 }
 
-} // namespace
+void MenuRowTabOverlayVC::layOutRow(const QString &title, const QString &description, std::optional<double> lineSpacing)
+{
+    PurgoBaseOverlayVC::resetOverlayKeyFrames();
+    m_areaView->setOverlayFrameFromView(m_tabHeaderView);
+    forms::setText(m_title, title);
+    forms::setText(m_description, description);
+    if (lineSpacing)
+        forms::setLineSpacing(m_description, *lineSpacing);
+    forms::relayout(overlayView());
+}
 
 // ---------------------------------------------------------------------------------------------
 // ApplicationsTabOverlayVC
 
 ApplicationsTabOverlayVC::ApplicationsTabOverlayVC()
 {
-    registerForm();
-    loadNib();
-}
-
-void ApplicationsTabOverlayVC::registerForm()
-{
-    registerOnce<ApplicationsTabOverlayVC>(QStringLiteral("ApplicationsTabOverlayVC"), [](ApplicationsTabOverlayVC &page) {
-        auto *view = makeOverlayView<PurgoBaseOverlayView>();
-        const forms::MenuRowPageForm form = forms::buildMenuRowPageForm(view, QRectF(18, formHeight - 97, 96, 77));
-        page.m_overlayView = view;
-        page.m_applicationsTabAreaView = form.box;
-        page.m_titleTextFiled = form.title;
-        page.m_descriptionTextField = form.description;
-        view->awakeFromNib();
+    forms::registerPageForm<ApplicationsTabOverlayVC>(QStringLiteral("ApplicationsTabOverlayVC"), [](ApplicationsTabOverlayVC &page) {
+        page.buildMenuRowForm(QRectF(18, formHeight - 97, 96, 77));
+        page.overlayView()->awakeFromNib();
         return true;
     });
-}
-
-OverlayView *ApplicationsTabOverlayVC::viewFactoryMethod()
-{
-    return outletOrBare(m_overlayView);
+    loadNib();
 }
 
 void ApplicationsTabOverlayVC::resetOverlayKeyFrames()
 {
-    PurgoBaseOverlayVC::resetOverlayKeyFrames();
-    m_applicationsTabAreaView->setOverlayFrameFromView(m_tabHeaderView);
-    forms::setText(m_titleTextFiled, OverlayLocalizable::applicationsTabTitle());
-    forms::setText(m_descriptionTextField, OverlayLocalizable::applicationsTabDescription());
-    forms::relayout(m_overlayView);
+    layOutRow(OverlayLocalizable::applicationsTabTitle(), OverlayLocalizable::applicationsTabDescription());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -98,42 +82,24 @@ void ApplicationsTabOverlayVC::resetOverlayKeyFrames()
 
 RemainsTabOverlayVC::RemainsTabOverlayVC()
 {
-    registerForm();
-    loadNib();
-}
-
-void RemainsTabOverlayVC::registerForm()
-{
-    registerOnce<RemainsTabOverlayVC>(QStringLiteral("RemainsTabOverlayVC"), [](RemainsTabOverlayVC &page) {
-        auto *view = makeOverlayView<PurgoBaseOverlayView>();
-        const forms::MenuRowPageForm form = forms::buildMenuRowPageForm(view, QRectF(18, formHeight - 365, 96, 77));
-        auto *second = forms::addLabel(view, forms::descriptionFont(), QColor(255, 255, 255, 210));
-        forms::pin(second, A::leading, form.description, A::leading);
-        forms::pin(second, A::top, form.description, A::bottom, 18);
-        page.m_overlayView = view;
-        page.m_remainsTabAreaView = form.box;
-        page.m_titleTextField = form.title;
-        page.m_description1TextField = form.description;
+    forms::registerPageForm<RemainsTabOverlayVC>(QStringLiteral("RemainsTabOverlayVC"), [](RemainsTabOverlayVC &page) {
+        page.buildMenuRowForm(QRectF(18, formHeight - 365, 96, 77));
+        auto *second = forms::addLabel(page.overlayView(), forms::descriptionFont(), QColor(255, 255, 255, 210));
+        forms::pin(second, A::leading, page.m_description, A::leading);
+        forms::pin(second, A::top, page.m_description, A::bottom, 18);
         page.m_description2Label = second;
-        view->awakeFromNib();
+        page.overlayView()->awakeFromNib();
         return true;
     });
-}
-
-OverlayView *RemainsTabOverlayVC::viewFactoryMethod()
-{
-    return outletOrBare(m_overlayView);
+    loadNib();
 }
 
 void RemainsTabOverlayVC::resetOverlayKeyFrames()
 {
-    PurgoBaseOverlayVC::resetOverlayKeyFrames();
-    m_remainsTabAreaView->setOverlayFrameFromView(m_tabHeaderView);
-    forms::setText(m_titleTextField, OverlayLocalizable::remainsTabTitle());
-    forms::setText(m_description1TextField, OverlayLocalizable::remainsTabDescription1());
+    layOutRow(OverlayLocalizable::remainsTabTitle(), OverlayLocalizable::remainsTabDescription1());
     forms::setText(m_description2Label, OverlayLocalizable::remainsTabDescription2());
     forms::setLineSpacing(m_description2Label, 10);
-    forms::relayout(m_overlayView);
+    forms::relayout(overlayView());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,7 +113,7 @@ ShowApplicationsListControlsTabOverlayVC::ShowApplicationsListControlsTabOverlay
 
 void ShowApplicationsListControlsTabOverlayVC::registerForm()
 {
-    registerOnce<ShowApplicationsListControlsTabOverlayVC>(
+    forms::registerPageForm<ShowApplicationsListControlsTabOverlayVC>(
         QStringLiteral("ShowApplicationsListControlsTabOverlayVC"), [](ShowApplicationsListControlsTabOverlayVC &page) {
             auto *view = makeOverlayView<PurgoBaseOverlayView>();
             // The sort box with an arrow up to it from its hint below.
@@ -172,7 +138,7 @@ void ShowApplicationsListControlsTabOverlayVC::registerForm()
             auto *searchLabel = forms::addLabel(view, forms::descriptionFont());
             forms::pin(searchLabel, A::leading, searchArrow, A::trailing, 6);
             forms::pin(searchLabel, A::top, searchArrow, A::bottom, -12);
-            page.m_overlayView = view;
+            page.setOverlayView(view);
             page.m_highlightAreaSort = sort;
             page.m_highlightAreaSearch = search;
             page.m_sortApplicationsTextField = sortLabel;
@@ -182,11 +148,6 @@ void ShowApplicationsListControlsTabOverlayVC::registerForm()
         });
 }
 
-OverlayView *ShowApplicationsListControlsTabOverlayVC::viewFactoryMethod()
-{
-    return outletOrBare(m_overlayView);
-}
-
 void ShowApplicationsListControlsTabOverlayVC::resetOverlayKeyFrames()
 {
     PurgoBaseOverlayVC::resetOverlayKeyFrames();
@@ -194,7 +155,7 @@ void ShowApplicationsListControlsTabOverlayVC::resetOverlayKeyFrames()
     m_highlightAreaSearch->setOverlayFrameFromView(m_searchFieldView);
     forms::setText(m_sortApplicationsTextField, OverlayLocalizable::applicationsListControllsSortApplications());
     forms::setText(m_searchApplicationsTextField, OverlayLocalizable::applicationsListControllsSearchApplications());
-    forms::relayout(m_overlayView);
+    forms::relayout(overlayView());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -208,7 +169,7 @@ SelectApplicationTabOverlayVC::SelectApplicationTabOverlayVC()
 
 void SelectApplicationTabOverlayVC::registerForm()
 {
-    registerOnce<SelectApplicationTabOverlayVC>(QStringLiteral("SelectApplicationTabOverlayVC"), [](SelectApplicationTabOverlayVC &page) {
+    forms::registerPageForm<SelectApplicationTabOverlayVC>(QStringLiteral("SelectApplicationTabOverlayVC"), [](SelectApplicationTabOverlayVC &page) {
         auto *view = makeOverlayView<PurgoBaseOverlayView>();
         auto *box = forms::addBox<HightlightRectangleOverlayView>(view, QRectF(138, 64, 370, 540));
         auto *arrow = new ArrowLeftView(view);
@@ -220,17 +181,12 @@ void SelectApplicationTabOverlayVC::registerForm()
         auto *label = forms::addLabel(view, forms::titleFont());
         forms::pin(label, A::leading, arrow, A::trailing, 10);
         forms::pin(label, A::centerY, arrow, A::centerY);
-        page.m_overlayView = view;
+        page.setOverlayView(view);
         page.m_tableHighlightAreaView = box;
         page.m_selectApplicationTextField = label;
         view->awakeFromNib();
         return true;
     });
-}
-
-OverlayView *SelectApplicationTabOverlayVC::viewFactoryMethod()
-{
-    return outletOrBare(m_overlayView);
 }
 
 void SelectApplicationTabOverlayVC::resetOverlayKeyFrames()
@@ -241,7 +197,7 @@ void SelectApplicationTabOverlayVC::resetOverlayKeyFrames()
         scroll = qobject_cast<QAbstractScrollArea *>(w);
     if (!scroll)
         return;
-    PurgoBaseOverlayView *view = m_overlayView;
+    PurgoBaseOverlayView *view = overlayView();
     const QRectF bounds = bottomUpBoundsOf(scroll, view);
     m_tableHighlightAreaView->setOverlayFrame(
         OverlayView::safeRectWithRect(bounds, QSizeF(view->size()), minOffsetFromBorders));
@@ -261,7 +217,7 @@ PreviewSummaryScanResultsTabOverlayVC::PreviewSummaryScanResultsTabOverlayVC()
 
 void PreviewSummaryScanResultsTabOverlayVC::registerForm()
 {
-    registerOnce<PreviewSummaryScanResultsTabOverlayVC>(
+    forms::registerPageForm<PreviewSummaryScanResultsTabOverlayVC>(
         QStringLiteral("PreviewSummaryScanResultsTabOverlayVC"), [](PreviewSummaryScanResultsTabOverlayVC &page) {
             auto *view = makeOverlayView<PurgoBaseOverlayView>();
             auto *box = forms::addBox<HightlightRectangleOverlayView>(view, QRectF(521, 64, 631, 636));
@@ -297,7 +253,7 @@ void PreviewSummaryScanResultsTabOverlayVC::registerForm()
             auto *results = forms::addLabel(view, forms::descriptionFont());
             forms::pin(results, A::top, summary, A::bottom, 6);
             forms::pin(results, A::centerX, summary, A::centerX);
-            page.m_overlayView = view;
+            page.setOverlayView(view);
             page.m_baseRectangleView = box;
             page.m_internalScanResultsBg = fake;
             page.m_scanBGView = picture;
@@ -307,11 +263,6 @@ void PreviewSummaryScanResultsTabOverlayVC::registerForm()
             page.awakeFromNib();
             return true;
         });
-}
-
-OverlayView *PreviewSummaryScanResultsTabOverlayVC::viewFactoryMethod()
-{
-    return outletOrBare(m_overlayView);
 }
 
 void PreviewSummaryScanResultsTabOverlayVC::awakeFromNib()
@@ -334,7 +285,7 @@ void PreviewSummaryScanResultsTabOverlayVC::resetOverlayKeyFrames()
 {
     PurgoBaseOverlayVC::resetOverlayKeyFrames();
     QWidget *results = showResultsViewGettingBlock ? showResultsViewGettingBlock() : nullptr;
-    PurgoBaseOverlayView *view = m_overlayView;
+    PurgoBaseOverlayView *view = overlayView();
     if (results) {
         m_baseRectangleView->setOverlayFrameFromView(results);
         setArrowRealMode(true);
@@ -368,8 +319,8 @@ void PreviewSummaryScanResultsTabOverlayVC::setArrowRealMode(bool real)
     constant(m_arrowTrailingConstraintToTheFakeView, -4);
     constant(m_arrowConstraintToTheView, -30);
     constant(m_arrowToFakeViewVerticalConstraint, 0);
-    forms::relayout(m_overlayView);
-    m_overlayView->update();
+    forms::relayout(overlayView());
+    overlayView()->update();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,7 +334,7 @@ DragAndDropToUninstallOverlayVC::DragAndDropToUninstallOverlayVC()
 
 void DragAndDropToUninstallOverlayVC::registerForm()
 {
-    registerOnce<DragAndDropToUninstallOverlayVC>(
+    forms::registerPageForm<DragAndDropToUninstallOverlayVC>(
         QStringLiteral("DragAndDropToUninstallOverlayVC"), [](DragAndDropToUninstallOverlayVC &page) {
             auto *view = makeOverlayView<DragAndDropToUninstallOverlayView>();
             // The dashed drop area in the middle, as large as its caption and a margin.
@@ -395,20 +346,13 @@ void DragAndDropToUninstallOverlayVC::registerForm()
             forms::pin(dashed, A::centerY, view, A::centerY);
             forms::pin(label, A::centerX, dashed, A::centerX);
             forms::pin(label, A::centerY, dashed, A::centerY);
-            page.m_overlayView = view;
+            page.setOverlayView(view);
             page.m_dashedBorderedView = dashed;
             page.m_descriptionLabel = label;
             view->awakeFromNib();
             page.awakeFromNib();
             return true;
         });
-}
-
-OverlayView *DragAndDropToUninstallOverlayVC::viewFactoryMethod()
-{
-    if (m_overlayView)
-        return m_overlayView;
-    return outletOrBare(nullptr);
 }
 
 void DragAndDropToUninstallOverlayVC::awakeFromNib()
@@ -418,7 +362,7 @@ void DragAndDropToUninstallOverlayVC::awakeFromNib()
     m_dashedBorderedView->update();
     forms::setText(m_descriptionLabel, DragAndDropLocalizable::overlayTextWithAppName(ConstStrings::appShortName(), true));
     forms::setLineSpacing(m_descriptionLabel, 6, TextAlignment::center);
-    forms::relayout(m_overlayView);
+    forms::relayout(overlayView());
 }
 
 } // namespace purgo

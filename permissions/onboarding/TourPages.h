@@ -15,8 +15,36 @@ class QObject;
 namespace purgo {
 
 
+/// The base of the tour's pages about one row of the left menu: a box over the row (held weakly
+/// in `tabHeaderView`), an arrow from it to a title and a description below the title. Without a
+/// row the box stays where the form put it.
+class MenuRowTabOverlayVC : public PurgoBaseOverlayVC
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MenuRowTabOverlayVC)
+
+public:
+    [[nodiscard]] QWidget *tabHeaderView() const { return m_tabHeaderView; }
+    /// The menu row to keep visible; held weakly.
+    void setTabHeaderView(QWidget *view) { m_tabHeaderView = view; }
+
+protected:
+    MenuRowTabOverlayVC() = default;
+
+    /// The form: a new overlay view with the box first at `boxFrame` (bottom-up).
+    void buildMenuRowForm(const QRectF &boxFrame);
+    /// The base behaviour, the box over the row and the two texts (the description with
+    /// `lineSpacing` when given).
+    void layOutRow(const QString &title, const QString &description, std::optional<double> lineSpacing = std::nullopt);
+
+    QPointer<QWidget> m_tabHeaderView;
+    QPointer<HightlightRectangleOverlayView> m_areaView;
+    QPointer<TQTextField> m_title;
+    QPointer<TQTextField> m_description;
+};
+
 /// The tour's page about the Applications row of the left menu.
-class ApplicationsTabOverlayVC final : public PurgoBaseOverlayVC
+class ApplicationsTabOverlayVC final : public MenuRowTabOverlayVC
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ApplicationsTabOverlayVC)
@@ -24,31 +52,15 @@ class ApplicationsTabOverlayVC final : public PurgoBaseOverlayVC
 public:
     ApplicationsTabOverlayVC();
 
-    [[nodiscard]] HightlightRectangleOverlayView *applicationsTabAreaView() const { return m_applicationsTabAreaView; }
-    [[nodiscard]] QWidget *tabHeaderView() const { return m_tabHeaderView; }
-    /// The menu row to keep visible; held weakly.
-    void setTabHeaderView(QWidget *view) { m_tabHeaderView = view; }
-    [[nodiscard]] TQTextField *titleTextFiled() const { return m_titleTextFiled; }
-    [[nodiscard]] TQTextField *descriptionTextField() const { return m_descriptionTextField; }
-    [[nodiscard]] PurgoBaseOverlayView *overlayView() const { return m_overlayView; }
+    [[nodiscard]] HightlightRectangleOverlayView *applicationsTabAreaView() const { return m_areaView; }
+    [[nodiscard]] TQTextField *titleTextFiled() const { return m_title; }
+    [[nodiscard]] TQTextField *descriptionTextField() const { return m_description; }
 
     void resetOverlayKeyFrames() override;
-
-protected:
-    [[nodiscard]] OverlayView *viewFactoryMethod() override;
-
-private:
-    static void registerForm();
-
-    QPointer<HightlightRectangleOverlayView> m_applicationsTabAreaView;
-    QPointer<QWidget> m_tabHeaderView;
-    QPointer<TQTextField> m_titleTextFiled;
-    QPointer<TQTextField> m_descriptionTextField;
-    QPointer<PurgoBaseOverlayView> m_overlayView;
 };
 
-/// The tour's page about the Remaining Files row of the left menu.
-class RemainsTabOverlayVC final : public PurgoBaseOverlayVC
+/// The tour's page about the Remaining Files row of the left menu, with a second description.
+class RemainsTabOverlayVC final : public MenuRowTabOverlayVC
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RemainsTabOverlayVC)
@@ -56,28 +68,15 @@ class RemainsTabOverlayVC final : public PurgoBaseOverlayVC
 public:
     RemainsTabOverlayVC();
 
-    [[nodiscard]] QWidget *tabHeaderView() const { return m_tabHeaderView; }
-    void setTabHeaderView(QWidget *view) { m_tabHeaderView = view; }
-    [[nodiscard]] TQTextField *titleTextField() const { return m_titleTextField; }
-    [[nodiscard]] TQTextField *description1TextField() const { return m_description1TextField; }
+    [[nodiscard]] TQTextField *titleTextField() const { return m_title; }
+    [[nodiscard]] TQTextField *description1TextField() const { return m_description; }
     [[nodiscard]] TQTextField *description2Label() const { return m_description2Label; }
-    [[nodiscard]] HightlightRectangleOverlayView *remainsTabAreaView() const { return m_remainsTabAreaView; }
-    [[nodiscard]] PurgoBaseOverlayView *overlayView() const { return m_overlayView; }
+    [[nodiscard]] HightlightRectangleOverlayView *remainsTabAreaView() const { return m_areaView; }
 
     void resetOverlayKeyFrames() override;
 
-protected:
-    [[nodiscard]] OverlayView *viewFactoryMethod() override;
-
 private:
-    static void registerForm();
-
-    QPointer<QWidget> m_tabHeaderView;
-    QPointer<TQTextField> m_titleTextField;
-    QPointer<TQTextField> m_description1TextField;
     QPointer<TQTextField> m_description2Label;
-    QPointer<HightlightRectangleOverlayView> m_remainsTabAreaView;
-    QPointer<PurgoBaseOverlayView> m_overlayView;
 };
 
 /// The tour's page about the sort button and the search field above the applications list.
@@ -97,12 +96,8 @@ public:
     [[nodiscard]] TQTextField *searchApplicationsTextField() const { return m_searchApplicationsTextField; }
     [[nodiscard]] HightlightRectangleOverlayView *highlightAreaSearch() const { return m_highlightAreaSearch; }
     [[nodiscard]] HightlightRectangleOverlayView *highlightAreaSort() const { return m_highlightAreaSort; }
-    [[nodiscard]] PurgoBaseOverlayView *overlayView() const { return m_overlayView; }
 
     void resetOverlayKeyFrames() override;
-
-protected:
-    [[nodiscard]] OverlayView *viewFactoryMethod() override;
 
 private:
     static void registerForm();
@@ -114,7 +109,6 @@ private:
     QPointer<TQTextField> m_searchApplicationsTextField;
     QPointer<HightlightRectangleOverlayView> m_highlightAreaSearch;
     QPointer<HightlightRectangleOverlayView> m_highlightAreaSort;
-    QPointer<PurgoBaseOverlayView> m_overlayView;
 };
 
 /// The tour's page about the applications list itself.
@@ -134,12 +128,8 @@ public:
     void setAppsListTable(QWidget *table) { m_appsListTable = table; }
     [[nodiscard]] HightlightRectangleOverlayView *tableHighlightAreaView() const { return m_tableHighlightAreaView; }
     [[nodiscard]] TQTextField *selectApplicationTextField() const { return m_selectApplicationTextField; }
-    [[nodiscard]] PurgoBaseOverlayView *overlayView() const { return m_overlayView; }
 
     void resetOverlayKeyFrames() override;
-
-protected:
-    [[nodiscard]] OverlayView *viewFactoryMethod() override;
 
 private:
     static void registerForm();
@@ -147,7 +137,6 @@ private:
     QPointer<QWidget> m_appsListTable;
     QPointer<HightlightRectangleOverlayView> m_tableHighlightAreaView;
     QPointer<TQTextField> m_selectApplicationTextField;
-    QPointer<PurgoBaseOverlayView> m_overlayView;
 };
 
 /// The tour's page about the summary to the right of the applications list. With a results view
@@ -184,15 +173,11 @@ public:
     [[nodiscard]] const LayoutConstraintPtr &arrowConstraintToTheView() const { return m_arrowConstraintToTheView; }
     [[nodiscard]] const LayoutConstraintPtr &arrowTrailingConstraintToTheFakeView() const { return m_arrowTrailingConstraintToTheFakeView; }
     [[nodiscard]] const LayoutConstraintPtr &arrowToFakeViewVerticalConstraint() const { return m_arrowToFakeViewVerticalConstraint; }
-    [[nodiscard]] PurgoBaseOverlayView *overlayView() const { return m_overlayView; }
 
     /// Run by the form: watches the details pane, sets the texts, lays the page out.
     void awakeFromNib();
     void resetOverlayKeyFrames() override;
     void scanResultsViewDidAppear() { resetOverlayKeyFrames(); }
-
-protected:
-    [[nodiscard]] OverlayView *viewFactoryMethod() override;
 
 private:
     static void registerForm();
@@ -208,7 +193,6 @@ private:
     LayoutConstraintPtr m_arrowConstraintToTheView;
     LayoutConstraintPtr m_arrowTrailingConstraintToTheFakeView;
     LayoutConstraintPtr m_arrowToFakeViewVerticalConstraint;
-    QPointer<PurgoBaseOverlayView> m_overlayView;
     platform::ObserverToken m_resultsObserver;
 };
 
@@ -231,20 +215,19 @@ class DragAndDropToUninstallOverlayVC final : public PurgoBaseOverlayVC
 public:
     DragAndDropToUninstallOverlayVC();
 
-    [[nodiscard]] DragAndDropToUninstallOverlayView *overlayView() const { return m_overlayView; }
+    [[nodiscard]] DragAndDropToUninstallOverlayView *overlayView() const
+    {
+        return qobject_cast<DragAndDropToUninstallOverlayView *>(PurgoBaseOverlayVC::overlayView());
+    }
     [[nodiscard]] DashedBorderedView *dashedBorderedView() const { return m_dashedBorderedView; }
     [[nodiscard]] TQTextField *descriptionLabel() const { return m_descriptionLabel; }
 
     /// Run by the form: the dashed box's look and the caption.
     void awakeFromNib();
 
-protected:
-    [[nodiscard]] OverlayView *viewFactoryMethod() override;
-
 private:
     static void registerForm();
 
-    QPointer<DragAndDropToUninstallOverlayView> m_overlayView;
     QPointer<DashedBorderedView> m_dashedBorderedView;
     QPointer<TQTextField> m_descriptionLabel;
 };

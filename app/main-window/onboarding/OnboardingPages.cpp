@@ -19,14 +19,6 @@ namespace {
 constexpr double formWidth = 1152;
 constexpr double formHeight = 712;
 
-OverlayView *outletOrBare(PurgoBaseOverlayView *view)
-{
-    if (view)
-        return view;
-    qWarning("An onboarding page's form did not give it an overlay view.");
-    return new PurgoBaseOverlayView;
-}
-
 /// The sample service-file list the search-result page lays over the right panel: a card with a
 /// few rows, some of them ticked.
 class SampleServiceFilesView final : public View
@@ -85,44 +77,17 @@ public:
 
 ExtensionsTabOverlayVC::ExtensionsTabOverlayVC()
 {
-    registerForm();
-    loadNib();
-}
-
-void ExtensionsTabOverlayVC::registerForm()
-{
-    const QString name = QStringLiteral("ExtensionsTabOverlayVC");
-    if (NibRegistry::hasNib(name))
-        return;
-    NibRegistry::registerNib(name, [](QObject *owner) {
-        auto *page = qobject_cast<ExtensionsTabOverlayVC *>(owner);
-        if (!page)
-            return false;
-        auto *view = new PurgoBaseOverlayView;
-        view->resize(int(formWidth), int(formHeight));
-        const forms::MenuRowPageForm form = forms::buildMenuRowPageForm(view, QRectF(18, formHeight - 270, 96, 60));
-        page->m_overlayView = view;
-        page->m_extensionsTabAreaView = form.box;
-        page->m_titleTextField = form.title;
-        page->m_descriptionLabel = form.description;
-        view->awakeFromNib();
+    forms::registerPageForm<ExtensionsTabOverlayVC>(QStringLiteral("ExtensionsTabOverlayVC"), [](ExtensionsTabOverlayVC &page) {
+        page.buildMenuRowForm(QRectF(18, formHeight - 270, 96, 60));
+        page.overlayView()->awakeFromNib();
         return true;
     });
-}
-
-OverlayView *ExtensionsTabOverlayVC::viewFactoryMethod()
-{
-    return outletOrBare(m_overlayView);
+    loadNib();
 }
 
 void ExtensionsTabOverlayVC::resetOverlayKeyFrames()
 {
-    PurgoBaseOverlayVC::resetOverlayKeyFrames();
-    m_extensionsTabAreaView->setOverlayFrameFromView(m_tabHeaderView);
-    forms::setText(m_titleTextField, OverlayLocalizable::extensionsTabTitle());
-    forms::setText(m_descriptionLabel, OverlayLocalizable::extensionsTabDescription());
-    forms::setLineSpacing(m_descriptionLabel, 10);
-    forms::relayout(m_overlayView);
+    layOutRow(OverlayLocalizable::extensionsTabTitle(), OverlayLocalizable::extensionsTabDescription(), 10);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -136,13 +101,8 @@ AppSearchResultTabOverlayVC::AppSearchResultTabOverlayVC()
 
 void AppSearchResultTabOverlayVC::registerForm()
 {
-    const QString name = QStringLiteral("AppSearchResultTabOverlayVC");
-    if (NibRegistry::hasNib(name))
-        return;
-    NibRegistry::registerNib(name, [](QObject *owner) {
-        auto *page = qobject_cast<AppSearchResultTabOverlayVC *>(owner);
-        return page && buildForm(*page, true);
-    });
+    forms::registerPageForm<AppSearchResultTabOverlayVC>(QStringLiteral("AppSearchResultTabOverlayVC"),
+                                                         [](AppSearchResultTabOverlayVC &page) { return buildForm(page, true); });
 }
 
 bool AppSearchResultTabOverlayVC::buildForm(AppSearchResultTabOverlayVC &page, bool withRemoveCaption)
@@ -167,7 +127,7 @@ bool AppSearchResultTabOverlayVC::buildForm(AppSearchResultTabOverlayVC &page, b
     forms::pin(select, A::centerX, list, A::centerX);
     forms::pin(select, A::bottom, list, A::top, -22);
 
-    page.m_overlayView = view;
+    page.setOverlayView(view);
     page.m_removeButtonHightlightArea = remove;
     page.m_rightPanelArea = panel;
     page.m_serviceFilesListTitle = title;
@@ -196,18 +156,13 @@ bool AppSearchResultTabOverlayVC::buildForm(AppSearchResultTabOverlayVC &page, b
     return true;
 }
 
-OverlayView *AppSearchResultTabOverlayVC::viewFactoryMethod()
-{
-    return outletOrBare(m_overlayView);
-}
-
 void AppSearchResultTabOverlayVC::awakeFromNib()
 {
     if (m_removeTitleLabel)
         forms::setText(m_removeTitleLabel, OverlayLocalizable::appSearchResultRemoveFiles());
     forms::setText(m_selectUnneededField, OverlayLocalizable::appSearchResultSelectUnneeded());
     forms::setText(m_serviceFilesListTitle, OverlayLocalizable::appSearchResultServiceFilesListTitle());
-    forms::relayout(m_overlayView);
+    forms::relayout(overlayView());
 }
 
 void AppSearchResultTabOverlayVC::resetOverlayKeyFrames()
@@ -215,7 +170,7 @@ void AppSearchResultTabOverlayVC::resetOverlayKeyFrames()
     PurgoBaseOverlayVC::resetOverlayKeyFrames();
     m_removeButtonHightlightArea->setOverlayFrameFromView(m_removeButton);
     m_rightPanelArea->setOverlayFrameFromView(m_rightPanelView);
-    forms::relayout(m_overlayView);
+    forms::relayout(overlayView());
 }
 
 } // namespace purgo

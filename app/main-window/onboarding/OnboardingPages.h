@@ -4,13 +4,14 @@
 #include "app/main-window/controls/FrameSettableOverlayView.h"
 #include "packages/common-controls/TextField.h"
 #include "permissions/onboarding/PurgoBaseOverlay.h"
+#include "permissions/onboarding/TourPages.h"
 
 #include <QtCore/QPointer>
 
 namespace purgo {
 
 /// The tour's page about the Extensions row of the left menu.
-class ExtensionsTabOverlayVC final : public PurgoBaseOverlayVC
+class ExtensionsTabOverlayVC final : public MenuRowTabOverlayVC
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ExtensionsTabOverlayVC)
@@ -18,27 +19,11 @@ class ExtensionsTabOverlayVC final : public PurgoBaseOverlayVC
 public:
     ExtensionsTabOverlayVC();
 
-    [[nodiscard]] QWidget *tabHeaderView() const { return m_tabHeaderView; }
-    /// The menu row to keep visible; held weakly.
-    void setTabHeaderView(QWidget *view) { m_tabHeaderView = view; }
-    [[nodiscard]] HightlightRectangleOverlayView *extensionsTabAreaView() const { return m_extensionsTabAreaView; }
-    [[nodiscard]] TQTextField *titleTextField() const { return m_titleTextField; }
-    [[nodiscard]] TQTextField *descriptionLabel() const { return m_descriptionLabel; }
-    [[nodiscard]] PurgoBaseOverlayView *overlayView() const { return m_overlayView; }
+    [[nodiscard]] HightlightRectangleOverlayView *extensionsTabAreaView() const { return m_areaView; }
+    [[nodiscard]] TQTextField *titleTextField() const { return m_title; }
+    [[nodiscard]] TQTextField *descriptionLabel() const { return m_description; }
 
     void resetOverlayKeyFrames() override;
-
-protected:
-    [[nodiscard]] OverlayView *viewFactoryMethod() override;
-
-private:
-    static void registerForm();
-
-    QPointer<QWidget> m_tabHeaderView;
-    QPointer<HightlightRectangleOverlayView> m_extensionsTabAreaView;
-    QPointer<TQTextField> m_titleTextField;
-    QPointer<TQTextField> m_descriptionLabel;
-    QPointer<PurgoBaseOverlayView> m_overlayView;
 };
 
 /// The tour's page about an application's service files: a hole over the bottom bar's Remove
@@ -64,7 +49,6 @@ public:
     [[nodiscard]] HightlightRectangleOverlayView *removeButtonHightlightArea() const { return m_removeButtonHightlightArea; }
     [[nodiscard]] FrameSettableOverlayView *rightPanelArea() const { return m_rightPanelArea; }
     [[nodiscard]] ArrowContainerView *removeArrow() const { return m_removeArrow; }
-    [[nodiscard]] PurgoBaseOverlayView *overlayView() const { return m_overlayView; }
 
     /// Run by the form: the captions (the remove caption only when the form has one).
     void awakeFromNib();
@@ -73,9 +57,6 @@ public:
     /// The builder of the page's form "AppSearchResultTabOverlayVC"; a form may come without the
     /// remove caption.
     static bool buildForm(AppSearchResultTabOverlayVC &page, bool withRemoveCaption);
-
-protected:
-    [[nodiscard]] OverlayView *viewFactoryMethod() override;
 
 private:
     static void registerForm();
@@ -88,7 +69,6 @@ private:
     QPointer<HightlightRectangleOverlayView> m_removeButtonHightlightArea;
     QPointer<FrameSettableOverlayView> m_rightPanelArea;
     QPointer<ArrowContainerView> m_removeArrow;
-    QPointer<PurgoBaseOverlayView> m_overlayView;
 };
 
 } // namespace purgo

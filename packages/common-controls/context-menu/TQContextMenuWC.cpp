@@ -4,6 +4,7 @@
 #include "packages/cocoa/CustomControlsWindow.h"
 #include "packages/cocoa/Nib.h"
 #include "packages/cocoa/Screens.h"
+#include "packages/cocoa/ViewExtensions.h"
 #include "packages/cocoa/WindowPlacement.h"
 
 #include <QtCore/QMetaObject>
@@ -145,22 +146,16 @@ struct TQContextMenuForm
             scroll->setWidget(table);
             setTranslatesAutoresizingMaskIntoConstraints(scroll, false);
             using A = LayoutAttribute;
-            const auto edge = [&](A attribute, double constant) {
-                return LayoutConstraint::make(scroll, attribute, LayoutRelation::equal, background, attribute, 1.0, constant);
-            };
-            const auto leading = edge(A::leading, 0);
-            const auto trailing = edge(A::trailing, 0);
-            const auto top = edge(A::top, 0);
-            const auto bottom = edge(A::bottom, 0);
-            LayoutConstraint::activate({leading, trailing, top, bottom});
+            const QList<LayoutConstraintPtr> edges =
+                activateEqualConstraints(scroll, {A::leading, A::trailing, A::top, A::bottom}, background);
             controller->m_window = window;
             controller->m_backgroundView = background;
             controller->m_scrollView = scroll;
             controller->m_tableView = table;
-            controller->m_menuLeadingConstraint = leading;
-            controller->m_menuTrailingConstraint = trailing;
-            controller->m_menuTopConstraint = top;
-            controller->m_menuBottomConstraint = bottom;
+            controller->m_menuLeadingConstraint = edges[0];
+            controller->m_menuTrailingConstraint = edges[1];
+            controller->m_menuTopConstraint = edges[2];
+            controller->m_menuBottomConstraint = edges[3];
             scroll->awakeFromNib();
             controller->awakeFromNib();
             return true;

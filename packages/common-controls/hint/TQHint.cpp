@@ -1,6 +1,7 @@
 #include "packages/common-controls/hint/TQHint.h"
 
 #include "packages/cocoa/Nib.h"
+#include "packages/cocoa/ViewExtensions.h"
 #include "packages/cocoa/Window.h"
 #include "packages/common-controls/LinkButton.h"
 
@@ -288,25 +289,18 @@ struct TQHintForm
             auto *container = new QWidget(view);
             container->setAttribute(Qt::WA_TranslucentBackground);
             using A = LayoutAttribute;
-            const auto pinEdge = [&](QWidget *item, A attribute, double constant) {
-                return LayoutConstraint::make(item, attribute, LayoutRelation::equal, view, attribute, 1.0, constant);
-            };
             setTranslatesAutoresizingMaskIntoConstraints(bubble, false);
             setTranslatesAutoresizingMaskIntoConstraints(container, false);
-            const auto leading = pinEdge(container, A::leading, 0);
-            const auto trailing = pinEdge(container, A::trailing, 0);
-            const auto top = pinEdge(container, A::top, 0);
-            const auto bottom = pinEdge(container, A::bottom, 0);
-            LayoutConstraint::activate({pinEdge(bubble, A::leading, 0), pinEdge(bubble, A::trailing, 0),
-                                        pinEdge(bubble, A::top, 0), pinEdge(bubble, A::bottom, 0), leading, trailing,
-                                        top, bottom});
+            const QList<A> edgesOf = {A::leading, A::trailing, A::top, A::bottom};
+            activateEqualConstraints(bubble, edgesOf, view);
+            const QList<LayoutConstraintPtr> edges = activateEqualConstraints(container, edgesOf, view);
             controller->m_view = view;
             controller->m_hintContentView = bubble;
             controller->m_contentContainerView = container;
-            controller->m_containerLeadingConstraint = leading;
-            controller->m_containerTrailingConstraint = trailing;
-            controller->m_containerTopConstraint = top;
-            controller->m_containerBottomConstraint = bottom;
+            controller->m_containerLeadingConstraint = edges[0];
+            controller->m_containerTrailingConstraint = edges[1];
+            controller->m_containerTopConstraint = edges[2];
+            controller->m_containerBottomConstraint = edges[3];
             view->installEventFilter(controller);
             view->setGraphicsEffect(new TQHintEffect);
             controller->awakeFromNib();

@@ -1,63 +1,22 @@
 #include "packages/common-controls/hint/TQHintContentView.h"
 
+#include "packages/cocoa/BezierPath.h"
+
 #include <QtGui/QPainter>
 
-#include <algorithm>
-#include <cmath>
 
 namespace purgo {
 
 namespace {
 
-constexpr double degrees = 180.0 / M_PI;
-
-/// An arc around `center` from `startDeg` to `endDeg`, counter-clockwise in bottom-up numbers;
-/// a line joins it to the path's current point.
+/// An arc around `center` from `startDeg` to `endDeg`, counter-clockwise in bottom-up numbers,
+/// joined to the current point by a line; a corner without radius is the corner point.
 void appendArc(QPainterPath &path, const QPointF &center, double radius, double startDeg, double endDeg)
 {
-    if (radius <= 0) {
+    if (radius <= 0)
         path.lineTo(center);
-        return;
-    }
-    // QPainterPath measures angles for a y-down plane: the same numbers bottom-up run mirrored.
-    path.arcTo(QRectF(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius), -startDeg, -(endDeg - startDeg));
-}
-
-/// The platform's tangent arc: tangent to the line from the current point to `from` and to the
-/// line from `from` to `to`, of `radius`; a plain line to `from` where there is no corner to round.
-void appendArcFromPoint(QPainterPath &path, const QPointF &from, const QPointF &to, double radius)
-{
-    const QPointF current = path.currentPosition();
-    const QPointF a = current - from;
-    const QPointF b = to - from;
-    const double la = std::hypot(a.x(), a.y());
-    const double lb = std::hypot(b.x(), b.y());
-    if (radius <= 0 || la == 0 || lb == 0) {
-        path.lineTo(from);
-        return;
-    }
-    const QPointF ua = a / la;
-    const QPointF ub = b / lb;
-    const double cosine = std::clamp(ua.x() * ub.x() + ua.y() * ub.y(), -1.0, 1.0);
-    const double angle = std::acos(cosine);
-    if (angle < 1e-9 || std::abs(angle - M_PI) < 1e-9) {
-        path.lineTo(from);
-        return;
-    }
-    const double distance = radius / std::tan(angle / 2);
-    const QPointF t1 = from + ua * distance;
-    const QPointF t2 = from + ub * distance;
-    QPointF bisector = ua + ub;
-    bisector /= std::hypot(bisector.x(), bisector.y());
-    const QPointF center = from + bisector * (radius / std::sin(angle / 2));
-    path.lineTo(t1);
-    const double a1 = std::atan2(t1.y() - center.y(), t1.x() - center.x());
-    double sweep = std::atan2(t2.y() - center.y(), t2.x() - center.x()) - a1;
-    while (sweep > M_PI)
-        sweep -= 2 * M_PI;
-    while (sweep < -M_PI)
-        sweep += 2 * M_PI;
-    appendArc(path, center, radius, a1 * degrees, (a1 + sweep) * degrees);
+    else
+        appendArcWithCenter(path, center, radius, startDeg, endDeg, false);
 }
 
 } // namespace
