@@ -208,7 +208,14 @@ OverlayVC::~OverlayVC()
         m_host->removeEventFilter(this);
     if (m_window)
         m_window->removeEventFilter(this);
-    delete m_view;
+    // Later: the overlay may go from inside its own view's key or click (a delegate that drops it
+    // once it closed).
+    if (m_view) {
+        m_view->setDelegate(nullptr);
+        m_view->hide();
+        m_view->setParent(nullptr);
+        m_view->deleteLater();
+    }
 }
 
 void OverlayVC::postCloseOverlayNotification()

@@ -214,8 +214,13 @@ TQContextMenuWC::~TQContextMenuWC()
         m_parentWindow->removeEventFilter(this);
     if (m_tableView)
         m_tableView->setDelegate(nullptr);
-    delete m_childWindow;
-    delete m_window;
+    // Later: a row's action may drop the menu from inside the table's own click.
+    for (QWidget *window : {static_cast<QWidget *>(m_childWindow.data()), static_cast<QWidget *>(m_window.data())}) {
+        if (window) {
+            window->hide();
+            window->deleteLater();
+        }
+    }
 }
 
 void TQContextMenuWC::awakeFromNib()

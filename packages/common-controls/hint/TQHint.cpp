@@ -331,7 +331,11 @@ TQHintVC::~TQHintVC()
     setParentScrollView(nullptr);
     if (m_keyWindow)
         m_keyWindow->removeEventFilter(this);
-    delete m_view;
+    if (m_view) {
+        m_view->hide();
+        m_view->setParent(nullptr);
+        m_view->deleteLater();
+    }
 }
 
 void TQHintVC::awakeFromNib()
@@ -580,8 +584,9 @@ void TQHintVC::finishRemoval()
         m_view->setParent(nullptr);
         viewDidDisappear();
     }
-    if (actionOnClose)
-        actionOnClose();
+    // A copy: the action may drop the hint and this controller with it.
+    if (const std::function<void()> action = actionOnClose)
+        action();
 }
 
 void TQHintVC::startTrackingWindow(QWidget *window)

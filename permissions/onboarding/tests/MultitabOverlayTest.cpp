@@ -262,6 +262,34 @@ TEST_F(MultitabOverlayTest, WithoutPagesNextOnlyEndsAndLeftDoesNothing)
     tour.setDelegate(nullptr);
 }
 
+TEST_F(MultitabOverlayTest, AHostThatDropsTheTourWhenItClosesEndsCleanly)
+{
+    /// Lets the tour go as soon as it hears it closed.
+    class DroppingDelegate final : public OverlayVCDelegate
+    {
+    public:
+        std::unique_ptr<MultitabOverlayVC> tour;
+        void overlayVCWillBeShown(OverlayVC &) override {}
+        void overlayVCWasClosed(OverlayVC &) override { tour.reset(); }
+    };
+    for (const char *how : {"Escape", "the close button", "a click past the last page"}) {
+        SCOPED_TRACE(how);
+        DroppingDelegate host;
+        host.tour = std::make_unique<MultitabOverlayVC>(pages(1));
+        host.tour->setDelegate(&host);
+        host.tour->showOverlayOnView(&window);
+        DotsSwitcherControl *dots = host.tour->multitabView()->dotsSwitcher();
+        if (QLatin1String(how) == QLatin1String("Escape"))
+            key(*host.tour, Qt::Key_Escape);
+        else if (QLatin1String(how) == QLatin1String("the close button"))
+            QTest::mouseClick(dots->closeButton(), Qt::LeftButton, {}, dots->closeButton()->rect().center());
+        else
+            QTest::mouseClick(dots, Qt::LeftButton, {}, QPoint(100, 100));
+        EXPECT_FALSE(host.tour);
+        test::spin();
+    }
+}
+
 TEST_F(MultitabOverlayTest, TheCloseNotificationClosesTheTour)
 {
     MultitabOverlayVC tour(pages(2));

@@ -442,6 +442,24 @@ TEST_F(ContextMenuTest, ASubMenuOpensBesideItsRowTopAlignedAndOnlyOnce)
     }
 }
 
+TEST_F(ContextMenuTest, ARowWhoseActionDropsTheMenuEndsCleanly)
+{
+    open->action = [this] {
+        actions.append(QStringLiteral("open"));
+        menu.reset(); // the host lets the menu go from inside the click
+    };
+    openMenu();
+    QWidget *menuWindow = menu->menuWindow();
+    const QRect first = table()->rectOfRow(0).toRect();
+    const QPoint inRow = table()->mapTo(menuWindow, first.center());
+    QCursor::setPos(menuWindow->mapToGlobal(inRow));
+    QTest::mouseClick(menuWindow->windowHandle(), Qt::LeftButton, {}, inRow);
+    spin();
+    EXPECT_EQ(actions, QStringList{QStringLiteral("open")});
+    EXPECT_FALSE(menu);
+    menu = std::make_shared<TQContextMenuPresenterImpl>(); // for the tear-down
+}
+
 TEST_F(ContextMenuTest, TheFirstOwnerStaysWhileItLives)
 {
     openMenu();

@@ -277,7 +277,9 @@ TEST_F(HintTest, DestructionRemovesItWithoutTheCloseAction)
         bubble = hint.vc()->view();
         ASSERT_EQ(bubble->parentWidget(), &window);
     }
-    EXPECT_FALSE(bubble) << "taken away";
+    EXPECT_TRUE(!bubble || !bubble->parentWidget()) << "taken away";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(bubble) << "and deleted";
     EXPECT_EQ(closed, 0);
 }
 
