@@ -139,6 +139,10 @@ public:
     }
     void TearDown() override
     {
+        // The scan of the set-up reports the installed applications from a worker queue; a process
+        // that ended while that report was still being built would pull the statics from under it.
+        EXPECT_TRUE(spinUntil([this] { return !server->received(kSia).isEmpty(); }, 30000))
+            << "the installed-applications report of the set-up's scan did not end";
         PostRequest::setAllowLoopbackHttpForTesting(false);
         server.reset();
     }
