@@ -66,6 +66,9 @@ ApplicationsTabOverlayVC::ApplicationsTabOverlayVC()
 {
     forms::registerPageForm<ApplicationsTabOverlayVC>(QStringLiteral("ApplicationsTabOverlayVC"), [](ApplicationsTabOverlayVC &page) {
         page.buildMenuRowForm(QRectF(18, formHeight - 97, 96, 77));
+        // The top row's texts share their height with the shortcut hint right of the list:
+        // the description wraps before it reaches the hint.
+        page.m_description->setPreferredMaxLayoutWidth(320);
         page.overlayView()->awakeFromNib();
         return true;
     });
@@ -226,7 +229,7 @@ void PreviewSummaryScanResultsTabOverlayVC::registerForm()
             forms::fix(fake, A::width, 480);
             forms::fix(fake, A::height, 300);
             forms::pin(fake, A::centerX, box, A::centerX);
-            forms::pin(fake, A::top, box, A::top, 56);
+            forms::pin(fake, A::top, box, A::top, 76); // below the shortcut hint
             auto *picture = new ImageView(fake);
             picture->setImage(namedImage(QStringLiteral("overlay_scan_results_bg")));
             forms::pin(picture, A::leading, fake, A::leading);

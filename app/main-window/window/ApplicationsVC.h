@@ -170,6 +170,8 @@ public:
     void makeSearchFieldActive();
     /// The help overlay of the menu does nothing here.
     void showHowToUseAppOverlay() {}
+    /// Nor does its first-run variant: no start-up step brings the overlay up.
+    void showHowToUseAppOverlayIfItHasNeverBeenShownWithDelay(bool /*withDelay*/, bool /*andTimeCheck*/) {}
 
     // ExtensionsScreenHost
     void updateAppDepExtensionsVCWithCategory(const ExtGroupPtr &group) override;

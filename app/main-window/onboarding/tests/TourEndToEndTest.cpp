@@ -322,5 +322,17 @@ TEST(TourEndToEndTest, ASheetKeepsTheTourAwayButTheFlagIsStored)
     spin(20);
 }
 
+TEST(TourEndToEndTest, TheScreensOwnEntriesShowNoTour)
+{
+    HowToUseAppOverlayVC::setHasEverBeenShown(false);
+    const auto applications = screen();
+    applications->showHowToUseAppOverlay();
+    applications->showHowToUseAppOverlayIfItHasNeverBeenShownWithDelay(false, false);
+    applications->showHowToUseAppOverlayIfItHasNeverBeenShownWithDelay(true, true);
+    spin(20);
+    EXPECT_TRUE(applications->view()->findChildren<OverlayView *>().isEmpty()) << "no overlay over the screen";
+    EXPECT_FALSE(HowToUseAppOverlayVC::hasEverBeenShown());
+}
+
 } // namespace
 } // namespace purgo::test
