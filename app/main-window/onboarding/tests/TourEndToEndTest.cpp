@@ -40,15 +40,6 @@ namespace {
 
 constexpr qint64 kScanPatienceMs = 5 * 60 * 1000;
 
-/// Whether every entry of `list` knows its size.
-bool everySizeKnown(const AppsListPtr &list)
-{
-    const QList<AppsContainerPtr> entries = list->getAppsWithSort(-1);
-    return std::all_of(entries.cbegin(), entries.cend(), [](const AppsContainerPtr &entry) {
-        return !entry->dependenciesContainer() || entry->dependenciesContainer()->isSizeCalculated();
-    });
-}
-
 /// The demo tree, the program wired as `main` wires it (offline), and its window, scanned.
 class TourTree final : public ::testing::Environment
 {
@@ -77,7 +68,7 @@ public:
         ASSERT_TRUE(spinUntil([&] { return manager->getList()->countOfApps() > 0 && !manager->isScanning(); }, kScanPatienceMs))
             << "the scan did not finish";
         // The list's controls settle once every size is known.
-        ASSERT_TRUE(spinUntil([&] { return everySizeKnown(manager->getList()); }, kScanPatienceMs)) << "the sizes were not known";
+        ASSERT_TRUE(spinUntil([&] { return allSizesKnown(manager->getList()); }, kScanPatienceMs)) << "the sizes were not known";
         drainEvents();
     }
     void TearDown() override
