@@ -160,7 +160,8 @@ void CellViewWithActionButton::layoutView()
     m_actionButton->setGeometry(width() - kCellTrailing - kCellButtonWidth, (h - kCellButtonHeight) / 2, kCellButtonWidth, kCellButtonHeight);
     m_progressIndicator->setGeometry(width() - kCellTrailing - kCellIndicatorSize - 2, (h - kCellIndicatorSize) / 2, kCellIndicatorSize,
                                      kCellIndicatorSize);
-    m_newBadgeView->setGeometry(width() - kCellTrailing - kCellDotSize - 6, (h - kCellDotSize) / 2, kCellDotSize, kCellDotSize);
+    // The dot stands just before the indicator, so both show while a new row's action runs.
+    m_newBadgeView->setGeometry(m_progressIndicator->x() - 6 - kCellDotSize, (h - kCellDotSize) / 2, kCellDotSize, kCellDotSize);
     // While the button's box shows, the name ends before it; otherwise before the icon alone.
     const int nameRight = m_appNameLeadingConstraintActive ? m_actionButton->x() - 4 : width() - kCellTrailing - kCellButtonHeight - 6;
     const int nameHeight = m_appNameLabel->sizeHint().height();

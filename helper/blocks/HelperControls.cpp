@@ -78,12 +78,13 @@ void HelperActionButton::layoutView()
     const int h = height();
     m_backgroundView->setGeometry(rect());
     // The icon is a square of the button's height at its right end, 3 points in; the title ends
-    // 3 points before the icon, 8 points from the left, 3 points above the icon's centre.
+    // 3 points before the icon, 8 points from the left. (Its centre is 3 points above the icon's
+    // where the line's extra height lies above the glyphs; here the glyphs are centred.)
     m_imageView->setGeometry(width() - 3 - h, 0, h, h);
     const int titleHeight = m_titleLabel->sizeHint().height();
     const int titleLeft = 8;
     const int titleRight = m_imageView->x() - 3;
-    m_titleLabel->setGeometry(titleLeft, h / 2 - 3 - titleHeight / 2, std::max(0, titleRight - titleLeft), titleHeight);
+    m_titleLabel->setGeometry(titleLeft, (h - titleHeight) / 2, std::max(0, titleRight - titleLeft), titleHeight);
 }
 
 void HelperActionButton::setIsEnabled(bool enabled)

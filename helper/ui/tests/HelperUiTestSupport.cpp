@@ -64,7 +64,12 @@ void UiFixture::SetUp()
     platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_HELPER_BUNDLE));
     m_clock = std::make_shared<platform::ManualClock>(QDateTime::currentDateTimeUtc());
     platform::Clock::setDefaultClock(m_clock);
+    // The main application encloses the helper and does not run.
     m_desktop = std::make_shared<FakeMainAppEnvironment>();
+    const QString main = makeBundle(m_root + QStringLiteral("/Applications/Purgo.app"),
+                                    {{QStringLiteral("CFBundleIdentifier"), PGLauncher::mainAppBundleIdentifier}});
+    m_desktop->ownBundle = main + QStringLiteral("/Contents/Library/LoginItems/PurgoHelper.app");
+    m_desktop->bundles.insert(main, platform::Bundle::atPath(main));
     PGLauncher::setEnvironment(m_desktop);
 }
 

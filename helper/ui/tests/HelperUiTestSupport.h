@@ -112,7 +112,8 @@ public:
 };
 
 /// A root with the helper's suite, the built helper as the main bundle (its images and texts), a
-/// manual default clock and a launcher that records.
+/// manual default clock and a launcher that records, with the main application in the root's
+/// "/Applications" enclosing the helper and not running.
 class UiFixture : public StartupFixture
 {
 protected:
