@@ -53,26 +53,18 @@ void useMainProgramStandIns()
         const QFileInfo tool(folder + QLatin1Char('/') + name);
         return tool.isFile() && tool.isExecutable() ? tool.absoluteFilePath() : QString();
     };
-    if (platform::ScriptLauncher::launchctlToolPath().isEmpty())
-        if (const QString tool = beside(QStringLiteral("purgo-launchctl")); !tool.isEmpty())
-            platform::ScriptLauncher::setLaunchctlToolPath(tool);
-    if (platform::ScriptLauncher::appleScriptStandInPath().isEmpty())
-        if (const QString tool = beside(QStringLiteral("purgo-osascript")); !tool.isEmpty())
-            platform::ScriptLauncher::setAppleScriptStandInPath(tool);
-    if (platform::ScriptLauncher::defaultsStandInPath().isEmpty())
-        if (const QString tool = beside(QStringLiteral("purgo-defaults")); !tool.isEmpty())
-            platform::ScriptLauncher::setDefaultsStandInPath(tool);
+    if (const QString tool = beside(QStringLiteral("purgo-launchctl")); !tool.isEmpty())
+        platform::ScriptLauncher::setLaunchctlToolPath(tool);
+    if (const QString tool = beside(QStringLiteral("purgo-osascript")); !tool.isEmpty())
+        platform::ScriptLauncher::setAppleScriptStandInPath(tool);
+    if (const QString tool = beside(QStringLiteral("purgo-defaults")); !tool.isEmpty())
+        platform::ScriptLauncher::setDefaultsStandInPath(tool);
 }
 
 } // namespace
 
 void wireHelper()
 {
-    static bool wired = false;
-    if (wired)
-        return;
-    wired = true;
-
     installApplicationDirectoryUtils();
 
     // Which bundles are the system's, by the main application's rule file (loaded on a worker).

@@ -12,8 +12,8 @@ namespace purgo::helper {
 /// on a worker), the update readers, the switching of startup programs (the shared switch
 /// manager, the application login-item switch, the session login-item remover), the palette
 /// applier of the appearance, the activation notice and the network watch, and the launchd and
-/// script stand-ins of the enclosing main application. Called once, after the application
-/// object exists.
+/// script stand-ins of the enclosing main application. Called after the application object
+/// exists; a second call sets the same again.
 void wireHelper();
 
 /// The running helper: its delegate and the server that keeps it single.
