@@ -430,20 +430,24 @@ TEST_F(HelperWindowEndToEndTest, TheHelperScansShowsHandsOverAndSwitches)
     const HelperStartupItemControllerPtr switched = *agent;
     startup->setExpanded(true, false);
     settle();
-    QTableView *startupTable = startup->vc()->tableView();
-    StartupProgramCellView *switchRow = nullptr;
-    for (int r = 0; r < startupTable->model()->rowCount(); ++r) {
-        auto *cell = qobject_cast<StartupProgramCellView *>(startupTable->indexWidget(startupTable->model()->index(r, 0)));
-        if (cell && cell->item() == switched)
-            switchRow = cell;
-    }
-    ASSERT_NE(switchRow, nullptr);
+    // Every change of the info makes the rows anew: the row is looked up at each step.
+    const auto switchRow = [&]() -> StartupProgramCellView * {
+        QTableView *table = startup->vc()->tableView();
+        for (int r = 0; r < table->model()->rowCount(); ++r) {
+            auto *cell = qobject_cast<StartupProgramCellView *>(table->indexWidget(table->model()->index(r, 0)));
+            if (cell && cell->item() == switched)
+                return cell;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(switchRow(), nullptr);
     const QVariantList before = platform::LaunchdJobs::jobDictionaries(platform::LaunchdJobs::Domain::user);
-    switchRow->onStateChanged();
+    switchRow()->onStateChanged();
     ASSERT_TRUE(waitFor([&] { return !switched->isLoading(); }, 20, 30000));
     settle();
     EXPECT_FALSE(switched->enabled());
-    EXPECT_FALSE(switchRow->switcher()->isOn());
+    ASSERT_NE(switchRow(), nullptr);
+    EXPECT_FALSE(switchRow()->switcher()->isOn());
     const QVariantList after = platform::LaunchdJobs::jobDictionaries(platform::LaunchdJobs::Domain::user);
     EXPECT_LT(after.size(), before.size()) << "the job was unloaded in the stand-in's store";
     grab(wc->window(), QStringLiteral("startup-switched"));

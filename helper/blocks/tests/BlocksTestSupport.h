@@ -13,6 +13,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 
 #include <atomic>
 #include <memory>
@@ -186,6 +189,9 @@ protected:
     {
         HelperFixture::SetUp();
         platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_HELPER_BUNDLE));
+        // The pointer away from the test's windows, which open at the top left.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            QCursor::setPos(screen->geometry().bottomRight());
     }
     void TearDown() override
     {

@@ -188,7 +188,6 @@ TEST_F(HelperCellsTest, HoveringANewRowTakesItsMarkOff)
         EXPECT_TRUE(cell(row)->actionButton()->isVisibleTo(cell(row)));
     }
     EXPECT_EQ(m_info->state()->labelsCount(), 1) << "only the new row lost its mark";
-    QCursor::setPos(0, 0);
 }
 
 TEST_F(HelperCellsTest, ARowShowsItsProgressOnlyWhenTheActionStarted)

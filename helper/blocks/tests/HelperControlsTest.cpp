@@ -48,7 +48,7 @@ protected:
         BlocksFixture::TearDown();
     }
     void pointAtButton() { QCursor::setPos(m_button->mapToGlobal(m_button->rect().center())); }
-    static void pointAway() { QCursor::setPos(0, 0); }
+    static void pointAway() { QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight()); }
     /// Moves the clock by `ms` in steps of `step`, running what falls due.
     void advance(qint64 ms, qint64 step = 10)
     {
@@ -173,7 +173,7 @@ TEST_F(HelperControlsTest, AfterTheFadeOutThePointerBackOverTheButtonHoversItAga
     EXPECT_EQ(m_button->currentState(), State::hover);
     advance(200, 40);
     EXPECT_DOUBLE_EQ(m_button->boxAlpha(), 1.0);
-    QCursor::setPos(0, 0);
+    pointAway();
 }
 
 TEST_F(HelperControlsTest, TheHoverButtonsCarryTheHelpersLooks)

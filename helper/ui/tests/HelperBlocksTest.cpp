@@ -342,24 +342,28 @@ TEST_F(StartupBlockTest, AnApplicationLoginItemSwitchedOnMacOS13ShowsThePopover)
         fillStartup(m_model->startup(), {controller});
         m_block->setExpanded(true, false);
         settle();
-        StartupProgramCellView *cell = rowCell<StartupProgramCellView>(*m_block, 0);
-        ASSERT_NE(cell, nullptr);
-        EXPECT_FALSE(cell->switcher()->isOn());
+        // Every change of the info makes the rows anew: each step looks its row up again.
+        auto cell = [this] { return rowCell<StartupProgramCellView>(*m_block, 0); };
+        ASSERT_NE(cell(), nullptr);
+        EXPECT_FALSE(cell()->switcher()->isOn());
 
-        cell->onStateChanged();
+        cell()->onStateChanged();
         settle();
         EXPECT_TRUE(controller->isLoading());
-        EXPECT_TRUE(cell->progressIndicator()->animate());
-        EXPECT_FALSE(cell->switcher()->isControlEnabled());
+        EXPECT_TRUE(cell()->progressIndicator()->animate());
+        EXPECT_FALSE(cell()->switcher()->isControlEnabled());
         if (row.kindThree && row.system == QStringLiteral("13.0"))
             grab(&m_window, QStringLiteral("startup-switching"));
         ASSERT_FALSE(m_switches->calls.empty());
         EXPECT_TRUE(m_switches->calls.back().wanted);
+        const size_t calls = m_switches->calls.size();
+        cell()->onStateChanged();
+        EXPECT_EQ(m_switches->calls.size(), calls) << "a switch flipped while loading changes nothing";
 
         m_switches->finishLast(row.succeeds);
         settle();
-        EXPECT_FALSE(cell->progressIndicator()->animate());
-        EXPECT_EQ(cell->switcher()->isOn(), row.succeeds) << "the switch shows the item's real state";
+        EXPECT_FALSE(cell()->progressIndicator()->animate());
+        EXPECT_EQ(cell()->switcher()->isOn(), row.succeeds) << "the switch shows the item's real state";
         ASSERT_EQ(m_popovers.size(), row.popover ? 1 : 0);
         if (row.popover) {
             EXPECT_TRUE(m_popovers.constFirst().wasEnabled);
@@ -382,11 +386,12 @@ TEST_F(StartupBlockTest, HoveringANewRowTakesItsMarkOffButNotTheBadge)
     m_block->setExpanded(true, false);
     settle();
     grab(&m_window, QStringLiteral("startup-new-row"));
-    StartupProgramCellView *newRow = rowCell<StartupProgramCellView>(*m_block, 0);
+    QPointer<StartupProgramCellView> newRow = rowCell<StartupProgramCellView>(*m_block, 0);
     ASSERT_TRUE(newRow->item()->isNew()) << "new rows come first";
     EXPECT_TRUE(newRow->newBadgeView()->isVisibleTo(newRow));
     newRow->setIsMouseOverCell(true);
     settle();
+    ASSERT_TRUE(newRow) << "a mark taken off does not make the rows anew";
     EXPECT_FALSE(newRow->newBadgeView()->isVisibleTo(newRow));
     EXPECT_EQ(m_block->vc()->newCount(), 0);
     EXPECT_EQ(m_block->badgeCount(), 1) << "the status item's count is not the marks'";

@@ -6,6 +6,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 
 namespace purgo::helper::test {
 
@@ -62,6 +65,9 @@ void UiFixture::SetUp()
     if (HasFatalFailure())
         return;
     platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_HELPER_BUNDLE));
+    // The pointer away from the test's windows: a row under it counts as seen.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        QCursor::setPos(screen->geometry().bottomRight());
     m_clock = std::make_shared<platform::ManualClock>(QDateTime::currentDateTimeUtc());
     platform::Clock::setDefaultClock(m_clock);
     // The main application encloses the helper and does not run.
