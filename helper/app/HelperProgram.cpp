@@ -4,6 +4,7 @@
 #include "apps/ApplicationDirectoryHooks.h"
 #include "extensions/startup/EnableItemManagerImp.h"
 #include "helper/model/HelperKnowledgeBase.h"
+#include "helper/ui/PGLauncher.h"
 #include "leftovers/engine/BundleExcludeList.h"
 #include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "platform/Bundle.h"
@@ -22,6 +23,9 @@
 #include <QtCore/QLoggingCategory>
 #include <QtWidgets/QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace purgo::helper {
 
 namespace {
@@ -33,12 +37,10 @@ Q_LOGGING_CATEGORY(lcHelperStartup, "purgo.helper.startup")
 QString enclosingMainProgramFolder()
 {
     const platform::BundlePtr own = platform::Bundle::mainBundle();
-    if (!own)
+    const QString main = own ? PGLauncher::enclosingMainAppPath(own->bundlePath()) : QString();
+    if (main.isEmpty())
         return {};
-    QString path = QDir::cleanPath(own->bundlePath());
-    for (int level = 0; level < 4; ++level)
-        path = QFileInfo(path).path();
-    const QString folder = path + QStringLiteral("/Contents/MacOS");
+    const QString folder = main + QStringLiteral("/Contents/MacOS");
     return QFileInfo(folder).isDir() ? folder : QString();
 }
 
@@ -93,10 +95,8 @@ void wireHelper()
     NetworkMonitor::shared()->startMonitoring();
 }
 
-std::unique_ptr<RunningHelper> startHelper(HelperDelegateEnvironment environment)
+std::unique_ptr<platform::DocumentOpenServer> listenAsHelper()
 {
-    auto running = std::make_unique<RunningHelper>();
-    // One copy per user, as launchd runs one copy of a login item; it is handed no documents.
     auto server = platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().helperAppBundleID(), [](const QString &path) {
         qCInfo(lcHelperStartup) << "the helper opens no documents:" << path;
     });
@@ -104,7 +104,13 @@ std::unique_ptr<RunningHelper> startHelper(HelperDelegateEnvironment environment
         qCInfo(lcHelperStartup) << "not starting:" << server.error().message();
         return nullptr;
     }
-    running->server = std::move(*server);
+    return std::move(*server);
+}
+
+std::unique_ptr<RunningHelper> startHelper(std::unique_ptr<platform::DocumentOpenServer> server, HelperDelegateEnvironment environment)
+{
+    auto running = std::make_unique<RunningHelper>();
+    running->server = std::move(server);
     running->delegate = AppDelegate::make(std::move(environment));
     running->delegate->applicationWillFinishLaunching();
     running->delegate->applicationDidFinishLaunching();
@@ -116,13 +122,16 @@ int runHelperProgram(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PurgoHelper"));
     QApplication::setQuitOnLastWindowClosed(false);
-    wireHelper();
-    const std::unique_ptr<RunningHelper> helper = startHelper();
-    if (!helper)
+    std::unique_ptr<platform::DocumentOpenServer> server = listenAsHelper();
+    if (!server)
         return 0;
+    wireHelper();
+    const std::unique_ptr<RunningHelper> helper = startHelper(std::move(server));
     const int status = QApplication::exec();
     helper->delegate->applicationWillTerminate();
-    return status;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::quick_exit(status);
 }
 
 } // namespace purgo::helper

@@ -23,12 +23,20 @@ struct RunningHelper
     std::unique_ptr<platform::DocumentOpenServer> server;
 };
 
-/// Listens as the helper (one copy per user) and runs the delegate's set-up. Null when another
-/// copy already listens or the private folder is unusable: the caller exits with 0.
-[[nodiscard]] std::unique_ptr<RunningHelper> startHelper(HelperDelegateEnvironment environment = {});
+/// Listens as the helper, one copy per user, as launchd runs one copy of a login item; it is
+/// handed no documents. Null when another copy already listens or the private folder is
+/// unusable: the caller exits with 0.
+[[nodiscard]] std::unique_ptr<platform::DocumentOpenServer> listenAsHelper();
 
-/// The program: the application object, the wiring, the set-up and the event loop. There are no
-/// command-line options.
+/// Runs the delegate's set-up; the running helper keeps `server`.
+[[nodiscard]] std::unique_ptr<RunningHelper> startHelper(std::unique_ptr<platform::DocumentOpenServer> server,
+                                                         HelperDelegateEnvironment environment = {});
+
+/// The program: the application object, the single-copy check, the wiring, the set-up and the
+/// event loop. There are no command-line options. A second copy exits before it starts any work.
+/// At the end the program does not wait for work still running on the queues (a scan, the rule
+/// file's loading) and does not tear the libraries down under it: it saves nothing on the way
+/// out, and ends the process at once.
 int runHelperProgram(int argc, char *argv[]);
 
 } // namespace purgo::helper

@@ -1,29 +1,19 @@
 #include "helper/app/HelperUpdateRestarter.h"
 
+#include "helper/ui/PGLauncher.h"
 #include "leftovers/files/PathsGenerator.h"
 #include "platform/Bundle.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <sys/stat.h>
 
 namespace purgo::helper {
 
 namespace {
-
-/// `path` without its last `count` components; empty when it has fewer.
-QString aboveBy(QString path, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            return {};
-        path.truncate(slash);
-    }
-    return path;
-}
 
 bool somethingAt(const QString &path)
 {
@@ -52,7 +42,10 @@ HelperUpdateRestarter::HelperUpdateRestarter(const QString &bundlePath, const QS
     m_queue = std::make_unique<platform::FolderWatcher>(
         [this](platform::FolderWatcher *, platform::FolderWatcher::Change, const QString &) { checkBundle(); });
     // A path that cannot be opened (an unknown Trash gives an empty one) is not watched.
-    for (const QString &path : {m_bundlePath, aboveBy(m_bundlePath, 5), trashDirectory})
+    // The folder five levels up holds the main application that encloses the helper.
+    const QString main = PGLauncher::enclosingMainAppPath(m_bundlePath);
+    const QString mainsFolder = main.isEmpty() ? QString() : QFileInfo(main).path();
+    for (const QString &path : {m_bundlePath, mainsFolder, trashDirectory})
         if (!path.isEmpty())
             m_queue->addPath(path);
 }

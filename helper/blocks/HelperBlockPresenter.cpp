@@ -117,6 +117,14 @@ void HelperDefaultBlockPresenterImpl::resubscribe(const HelperAppModelCategoryIn
     infoDidChange();
 }
 
+void HelperDefaultBlockPresenterImpl::takeScanningState(ScanningState state)
+{
+    const bool scanning = state == ScanningState::scanning;
+    m_isScanning = scanning;
+    m_vc->setIsScanning(scanning);
+    m_vc->updateScanningState(scanning);
+}
+
 void HelperDefaultBlockPresenterImpl::setExpanded(bool expanded, bool animated)
 {
     m_vc->setExpanded(expanded, animated);

@@ -114,6 +114,19 @@ protected:
     void attach();
     /// Sets the view's launch action (holding the presenter weakly).
     virtual void installLaunchAction() {}
+    /// The view's launch action runs `action` of this presenter while it exists.
+    template<typename Presenter>
+    void setLaunchActionTo(void (Presenter::*action)())
+    {
+        std::weak_ptr<HelperDefaultBlockPresenterImpl> weak = weak_from_this();
+        vc()->setLaunchAction([weak, action] {
+            if (const auto self = std::static_pointer_cast<Presenter>(weak.lock()))
+                (self.get()->*action)();
+        });
+    }
+    /// The info's state as the block shows it: scanning only for a visible scan (a silent one
+    /// shows nothing), stored here and in the view, which shows or hides its scanning state.
+    void takeScanningState(ScanningState state);
 
     template<typename Presenter, typename... Args>
     [[nodiscard]] static std::shared_ptr<Presenter> makeAttached(Args &&...args)

@@ -168,6 +168,15 @@ void CellViewWithActionButton::layoutView()
     m_appNameLabel->setGeometry(kCellNameLeft, (h - nameHeight) / 2, std::max(0, nameRight - kCellNameLeft), nameHeight);
 }
 
+int rowOfCell(const QTableView &table, const QWidget &cell)
+{
+    const QAbstractItemModel *model = table.model();
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        if (table.indexWidget(model->index(row, 0)) == &cell)
+            return row;
+    return -1;
+}
+
 // --- ScrolledRowsTracker -------------------------------------------------------------------------
 
 ScrolledRowsTracker::ScrolledRowsTracker(QTableView *tableView, QObject *delegate)

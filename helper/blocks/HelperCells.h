@@ -115,6 +115,9 @@ private:
     bool m_awoken = false;
 };
 
+/// The row of a block list whose cell is `cell`, or -1.
+[[nodiscard]] int rowOfCell(const QTableView &table, const QWidget &cell);
+
 /// Told which rows were visible and have been scrolled out of view.
 class ScrolledRowsTrackerDelegate
 {

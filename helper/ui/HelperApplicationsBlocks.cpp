@@ -177,20 +177,6 @@ QWidget *UnusedAppsListConfigurator::viewForRow(QTableView *, int row)
     return cell;
 }
 
-namespace {
-
-/// The row whose cell is `cell`, or -1.
-int rowOfCell(const QTableView &table, const QWidget &cell)
-{
-    const QAbstractItemModel *model = table.model();
-    for (int row = 0; model && row < model->rowCount(); ++row)
-        if (table.indexWidget(model->index(row, 0)) == &cell)
-            return row;
-    return -1;
-}
-
-} // namespace
-
 bool UnusedAppsListConfigurator::cellDidRequestAction(CellViewWithActionButton &cell)
 {
     if (m_removingItemPath)
@@ -259,12 +245,7 @@ HelperUnusedAppsBlockPresenter::HelperUnusedAppsBlockPresenter(std::shared_ptr<U
 
 void HelperUnusedAppsBlockPresenter::installLaunchAction()
 {
-    std::weak_ptr<HelperUnusedAppsBlockPresenter> weak =
-        std::static_pointer_cast<HelperUnusedAppsBlockPresenter>(shared_from_this());
-    vc()->setLaunchAction([weak] {
-        if (const auto self = weak.lock())
-            self->launchAction();
-    });
+    setLaunchActionTo(&HelperUnusedAppsBlockPresenter::launchAction);
 }
 
 void HelperUnusedAppsBlockPresenter::launchAction()
@@ -280,10 +261,7 @@ void HelperUnusedAppsBlockPresenter::infoDidChange()
     const auto applications = std::dynamic_pointer_cast<HelperApplicationsInfo>(info());
     if (!applications)
         return;
-    const bool scanning = applications->scanningState() == ScanningState::scanning;
-    setIsScanning(scanning);
-    vc()->setIsScanning(scanning);
-    vc()->updateScanningState(scanning);
+    takeScanningState(applications->scanningState());
     const UnusedAppsInfo &unused = applications->unusedInfo();
     m_configurator->setItems(unused.items);
     const QString text = unused.count > 0 ? StringFileSize::convertToStringFromFileSize(unused.totalSize)

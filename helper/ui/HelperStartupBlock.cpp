@@ -285,12 +285,7 @@ HelperStartupItemsBlockPresenter::HelperStartupItemsBlockPresenter(std::shared_p
 
 void HelperStartupItemsBlockPresenter::installLaunchAction()
 {
-    std::weak_ptr<HelperStartupItemsBlockPresenter> weak =
-        std::static_pointer_cast<HelperStartupItemsBlockPresenter>(shared_from_this());
-    vc()->setLaunchAction([weak] {
-        if (const auto self = weak.lock())
-            self->launchAction();
-    });
+    setLaunchActionTo(&HelperStartupItemsBlockPresenter::launchAction);
 }
 
 void HelperStartupItemsBlockPresenter::launchAction()
@@ -313,10 +308,7 @@ void HelperStartupItemsBlockPresenter::infoDidChange()
     const auto startup = std::dynamic_pointer_cast<HelperStartupItemsInfo>(info());
     if (!startup)
         return;
-    const bool scanning = startup->scanningState() == ScanningState::scanning;
-    setIsScanning(scanning);
-    vc()->setIsScanning(scanning);
-    vc()->updateScanningState(scanning);
+    takeScanningState(startup->scanningState());
     const std::vector<HelperStartupItemControllerPtr> controllers = startup->controllers();
     vc()->setFeatureInfo(activeText(startup->countofActive()), controllers.empty());
     m_configurator->setItems(controllers);

@@ -23,15 +23,6 @@ HelperUpdatesBlockServices completed(HelperUpdatesBlockServices services)
     return services;
 }
 
-/// The row whose cell is `cell`, or -1.
-int rowOfUpdateCell(const QTableView &table, const QWidget &cell)
-{
-    const QAbstractItemModel *model = table.model();
-    for (int row = 0; model && row < model->rowCount(); ++row)
-        if (table.indexWidget(model->index(row, 0)) == &cell)
-            return row;
-    return -1;
-}
 
 } // namespace
 
@@ -60,7 +51,7 @@ QWidget *UpdaterListConfigurator::viewForRow(QTableView *, int row)
 bool UpdaterListConfigurator::cellDidRequestAction(CellViewWithActionButton &cell)
 {
     QTableView *table = tableView();
-    const int row = table ? rowOfUpdateCell(*table, cell) : -1;
+    const int row = table ? rowOfCell(*table, cell) : -1;
     if (row < 0 || size_t(row) >= items().size())
         return false;
     const HelperUpdateItemPtr item = items()[size_t(row)];
@@ -110,11 +101,7 @@ HelperUpdaterBlockPresenter::HelperUpdaterBlockPresenter(std::shared_ptr<Updater
 
 void HelperUpdaterBlockPresenter::installLaunchAction()
 {
-    std::weak_ptr<HelperUpdaterBlockPresenter> weak = std::static_pointer_cast<HelperUpdaterBlockPresenter>(shared_from_this());
-    vc()->setLaunchAction([weak] {
-        if (const auto self = weak.lock())
-            self->launchAction();
-    });
+    setLaunchActionTo(&HelperUpdaterBlockPresenter::launchAction);
 }
 
 void HelperUpdaterBlockPresenter::launchAction()
@@ -132,10 +119,7 @@ void HelperUpdaterBlockPresenter::infoDidChange()
     const auto updates = std::dynamic_pointer_cast<HelperUpdaterInfo>(info());
     if (!updates)
         return;
-    const bool scanning = updates->scanningState() == ScanningState::scanning;
-    setIsScanning(scanning);
-    vc()->setIsScanning(scanning);
-    vc()->updateScanningState(scanning);
+    takeScanningState(updates->scanningState());
     m_configurator->setItems(updates->updateItems());
     const qsizetype n = m_configurator->numberOfItems();
     QString text;

@@ -90,6 +90,18 @@ void PGLauncher::setEnvironment(std::shared_ptr<MainAppEnvironment> environment)
     g_environment = std::move(environment);
 }
 
+QString PGLauncher::enclosingMainAppPath(const QString &helperBundlePath)
+{
+    QString path = QDir::cleanPath(helperBundlePath);
+    for (int level = 0; level < 4; ++level) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return {};
+        path.truncate(slash);
+    }
+    return path;
+}
+
 QString PGLauncher::sectionCommand(quint64 section)
 {
     return AppGroupCommandsStrings::initialSectionCommand() + QString::number(section);
@@ -124,14 +136,9 @@ std::optional<QUrl> PGLauncher::mainAppURL(const std::optional<MainAppEnvironmen
         return QUrl::fromLocalFile(runningApp->bundlePath);
     }
     // The helper lives in "Contents/Library/LoginItems" of the main application.
-    const QString own = env->ownBundlePath();
-    if (!own.isEmpty()) {
-        QString above = QDir::cleanPath(own);
-        for (int level = 0; level < 4; ++level)
-            above = QFileInfo(above).path();
+    if (const QString above = enclosingMainAppPath(env->ownBundlePath()); !above.isEmpty())
         if (const platform::BundlePtr bundle = env->bundleAtPath(above); bundle && bundle->bundleIdentifier() == mainAppBundleIdentifier)
             return QUrl::fromLocalFile(bundle->bundlePath());
-    }
     if (const std::optional<QString> registered = env->registeredPath(mainAppBundleIdentifier);
         registered && env->fileExists(*registered))
         return QUrl::fromLocalFile(*registered);

@@ -75,6 +75,9 @@ public:
     /// the bundle four folders above the helper's when it is the main application, else the
     /// registry's path for the identifier when a file exists there.
     [[nodiscard]] static std::optional<QUrl> mainAppURL(const std::optional<MainAppEnvironment::RunningApp> &runningApp);
+    /// The bundle four folders above a helper's bundle: "<main>.app" of
+    /// "<main>.app/Contents/Library/LoginItems/<helper>.app"; empty for a shorter path.
+    [[nodiscard]] static QString enclosingMainAppPath(const QString &helperBundlePath);
     /// The section command ("initialSection:3").
     [[nodiscard]] static QString sectionCommand(quint64 section);
     /// The user info of the section request; empty without a section.

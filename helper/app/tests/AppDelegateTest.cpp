@@ -70,7 +70,6 @@ protected:
 
     QHash<QString, QImage> m_images{{AppDelegate::statusIconName, filled(QSize(18, 18), Qt::black)},
                                     {AppDelegate::statusNotificationIconName, filled(QSize(18, 18), Qt::darkGray)}};
-    std::shared_ptr<FakeModel> m_model;
     std::shared_ptr<AppDelegate> m_delegate;
 };
 

@@ -170,7 +170,8 @@ TEST_F(HelperProgramTest, ItStaysSingleAndEndsWhenItsMainApplicationGoesToTheTra
     ASSERT_GT(helper, 0);
     EXPECT_TRUE(QFileInfo::exists(platform::LoginItemService::autostartEntryPath(kHelperIdentifier)));
     QThread::msleep(500);
-    EXPECT_EQ(helperProcesses(), QList<qint32>{helper}) << "it keeps running";
+    reap(0);
+    EXPECT_EQ(helperProcesses(), QList<qint32>{helper}) << "it keeps running; ended: " << m_exits.value(helper, -1);
 
     // Registering again leaves the one copy.
     ASSERT_TRUE(platform::LoginItemService::loginItemServiceWithIdentifier(kHelperIdentifier)->registerAndReturnError().ok());

@@ -331,7 +331,9 @@ TEST_F(HelperWindowEndToEndTest, TheHelperScansShowsHandsOverAndSwitches)
         item = made.get();
         return std::unique_ptr<StatusItem>(std::move(made));
     };
-    m_helper = startHelper(env);
+    auto server = listenAsHelper();
+    ASSERT_TRUE(server);
+    m_helper = startHelper(std::move(server), env);
     ASSERT_TRUE(m_helper);
     ASSERT_NE(item, nullptr);
     AppDelegate &delegate = *m_helper->delegate;

@@ -8,6 +8,7 @@
 #include "helper/model/HelperCategoryInfoBase.h"
 #include "helper/model/tests/HelperTestSupport.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
 
@@ -181,7 +182,8 @@ public:
     int badgeRequests = 0;
 };
 
-/// A root with the helper's suite and the built helper as the main bundle (its images).
+/// A root with the helper's suite, the built helper as the main bundle (its images) and a manual
+/// default clock.
 class BlocksFixture : public HelperFixture
 {
 protected:
@@ -192,9 +194,13 @@ protected:
         // The pointer away from the test's windows, which open at the top left.
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             QCursor::setPos(screen->geometry().bottomRight());
+        m_clock = std::make_shared<platform::ManualClock>();
+        platform::Clock::setDefaultClock(m_clock);
     }
     void TearDown() override
     {
+        m_clock->cancelAllTimers();
+        platform::Clock::setDefaultClock(nullptr);
         platform::Bundle::setMainBundlePath({});
         HelperFixture::TearDown();
     }
@@ -212,6 +218,8 @@ protected:
         EXPECT_TRUE(image.save(folder + QStringLiteral("/helper-") + name + QStringLiteral(".png")));
         return image;
     }
+
+    std::shared_ptr<platform::ManualClock> m_clock;
 };
 
 } // namespace purgo::helper::test

@@ -29,8 +29,6 @@ protected:
     void SetUp() override
     {
         BlocksFixture::SetUp();
-        m_clock = std::make_shared<platform::ManualClock>();
-        platform::Clock::setDefaultClock(m_clock);
         m_info = std::make_shared<FakeInfo>();
         m_list = std::make_shared<TrackedListConfigurator>();
         m_table = new QTableView(&m_window);
@@ -44,12 +42,6 @@ protected:
         m_window.resize(300, 104);
         m_window.show();
         settle();
-    }
-    void TearDown() override
-    {
-        m_clock->cancelAllTimers();
-        platform::Clock::setDefaultClock(nullptr);
-        BlocksFixture::TearDown();
     }
     void rows(int count)
     {
@@ -70,7 +62,6 @@ protected:
         settle();
     }
 
-    std::shared_ptr<platform::ManualClock> m_clock;
     QWidget m_window;
     QTableView *m_table = nullptr;
     std::shared_ptr<FakeInfo> m_info;

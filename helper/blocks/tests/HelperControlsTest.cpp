@@ -28,8 +28,6 @@ protected:
     void SetUp() override
     {
         BlocksFixture::SetUp();
-        m_clock = std::make_shared<platform::ManualClock>();
-        platform::Clock::setDefaultClock(m_clock);
         m_window.resize(200, 60);
         m_button = new HelperActionButton(&m_window);
         m_button->setGeometry(40, 20, 110, 20);
@@ -40,12 +38,6 @@ protected:
         m_button->updateAppearance();
         m_window.show();
         settle();
-    }
-    void TearDown() override
-    {
-        m_clock->cancelAllTimers();
-        platform::Clock::setDefaultClock(nullptr);
-        BlocksFixture::TearDown();
     }
     void pointAtButton() { QCursor::setPos(m_button->mapToGlobal(m_button->rect().center())); }
     static void pointAway() { QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight()); }
@@ -58,7 +50,6 @@ protected:
         }
     }
 
-    std::shared_ptr<platform::ManualClock> m_clock;
     QWidget m_window;
     HelperActionButton *m_button = nullptr;
     StateRecorder m_recorder;

@@ -29,9 +29,6 @@ protected:
     void SetUp() override
     {
         UiFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_model = std::make_shared<FakeModel>();
         m_window.resize(366, 600);
     }
     void place(HelperDefaultBlockPresenterImpl &presenter)
@@ -50,7 +47,6 @@ protected:
         return qobject_cast<Cell *>(table->indexWidget(table->model()->index(index, 0)));
     }
 
-    std::shared_ptr<FakeModel> m_model;
     QWidget m_window;
 };
 

@@ -70,7 +70,6 @@ protected:
         UiFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_model = std::make_shared<FakeModel>();
         m_presenter = std::make_shared<HelperPresenterImpl>();
         m_handler = std::make_shared<RecordingHandler>();
         m_factory = std::make_shared<FakeBlocksFactory>();
@@ -95,7 +94,6 @@ protected:
     static void closed() { platform::NotificationCenter::defaultCenter().post(HelperNotificationsNames::windowWasClosed); }
     FakeBlock &block(HelperFeature feature) { return *m_factory->blocks.at(feature); }
 
-    std::shared_ptr<FakeModel> m_model;
     std::shared_ptr<HelperPresenterImpl> m_presenter;
     std::shared_ptr<RecordingHandler> m_handler;
     std::shared_ptr<FakeBlocksFactory> m_factory;

@@ -77,10 +77,12 @@ void UiFixture::SetUp()
     m_desktop->ownBundle = main + QStringLiteral("/Contents/Library/LoginItems/PurgoHelper.app");
     m_desktop->bundles.insert(main, platform::Bundle::atPath(main));
     PGLauncher::setEnvironment(m_desktop);
+    m_model = std::make_shared<FakeModel>();
 }
 
 void UiFixture::TearDown()
 {
+    m_model.reset();
     PGLauncher::setEnvironment(nullptr);
     if (m_clock)
         m_clock->cancelAllTimers();

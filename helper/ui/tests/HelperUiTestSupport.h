@@ -143,6 +143,8 @@ protected:
 
     std::shared_ptr<platform::ManualClock> m_clock;
     std::shared_ptr<FakeMainAppEnvironment> m_desktop;
+    /// A model over the features' real infos, in the root's suite.
+    std::shared_ptr<FakeModel> m_model;
 };
 
 } // namespace purgo::helper::test

@@ -12,13 +12,6 @@
 namespace purgo::helper::test {
 namespace {
 
-class RecordingStatusItemHandler final : public StatusItemHandler
-{
-public:
-    void updateStatusItem(qint64 badgeCount, const std::optional<QString> &toolTip) override { calls.append({badgeCount, toolTip}); }
-    QList<std::pair<qint64, std::optional<QString>>> calls;
-};
-
 class HelperWindowPicturesTest : public UiFixture
 {
 protected:
@@ -27,12 +20,10 @@ protected:
         UiFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_model = std::make_shared<FakeModel>();
         m_presenter = std::make_shared<HelperPresenterImpl>();
-        m_handler = std::make_shared<RecordingStatusItemHandler>();
         HelperFeaturesManager::Environment env;
         env.observeAppearance = false;
-        m_manager = HelperFeaturesManager::make(m_model, allHelperFeatures(), m_presenter, m_handler, env);
+        m_manager = HelperFeaturesManager::make(m_model, allHelperFeatures(), m_presenter, {}, env);
         m_presenter->helperWC()->setDelegate(m_manager);
     }
     void TearDown() override
@@ -54,9 +45,7 @@ protected:
         return wc->window();
     }
 
-    std::shared_ptr<FakeModel> m_model;
     std::shared_ptr<HelperPresenterImpl> m_presenter;
-    std::shared_ptr<RecordingStatusItemHandler> m_handler;
     HelperFeaturesManagerPtr m_manager;
 };
 
