@@ -34,7 +34,7 @@ std::optional<UpdateSourceType> updateSourceTypeFor(UpdaterItemType type)
     return std::nullopt;
 }
 
-std::vector<UpdatesSection> groupUpdatesBySource(const std::vector<UpdaterItemPtr> &items)
+std::vector<UpdatesSectionPtr> groupUpdatesBySource(const std::vector<UpdaterItemPtr> &items)
 {
     constexpr std::array order{UpdateSourceType::appStore, UpdateSourceType::internet, UpdateSourceType::manualyInternet};
     std::map<UpdateSourceType, std::vector<UpdaterItemPtr>> buckets;
@@ -42,12 +42,12 @@ std::vector<UpdatesSection> groupUpdatesBySource(const std::vector<UpdaterItemPt
         if (const auto source = updateSourceTypeFor(item->type()))
             buckets[*source].push_back(item);
     }
-    std::vector<UpdatesSection> sections;
+    std::vector<UpdatesSectionPtr> sections;
     for (const auto source : order) {
         const auto it = buckets.find(source);
         if (it == buckets.end() || it->second.empty())
             continue;
-        sections.push_back({updateSourceTypeTitle(source), it->second, source != UpdateSourceType::manualyInternet});
+        sections.push_back(UpdatesSection::make(updateSourceTypeTitle(source), it->second, source != UpdateSourceType::manualyInternet));
     }
     return sections;
 }
@@ -88,7 +88,7 @@ void bucketUpdatesBySize(const std::vector<UpdaterItemPtr> &items, qint64 kilo, 
     }
 }
 
-std::vector<UpdatesSection> groupUpdatesByDate(const std::vector<UpdaterItemPtr> &items, const platform::ClockPtr &clock)
+std::vector<UpdatesSectionPtr> groupUpdatesByDate(const std::vector<UpdaterItemPtr> &items, const platform::ClockPtr &clock)
 {
     const TimeAgoAnalyzer analyzer(clock);
     const QList<TimeAgoAnalyzer::Section> periods = analyzer.sectionList();
@@ -108,11 +108,11 @@ std::vector<UpdatesSection> groupUpdatesByDate(const std::vector<UpdaterItemPtr>
         buckets[std::size_t(index)].push_back(item);
     }
 
-    std::vector<UpdatesSection> sections;
+    std::vector<UpdatesSectionPtr> sections;
     for (qsizetype i = 0; i < periods.size(); ++i) {
         if (buckets[std::size_t(i)].empty())
             continue;
-        sections.push_back(UpdatesSection{periods[i].second, std::move(buckets[std::size_t(i)]), true});
+        sections.push_back(UpdatesSection::make(periods[i].second, std::move(buckets[std::size_t(i)]), true));
     }
     return sections;
 }

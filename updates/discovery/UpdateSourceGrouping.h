@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "updates/core/UpdaterTypes.h"
+#include "updates/discovery/UpdatesSection.h"
 
 #include <QtCore/QString>
 
@@ -19,17 +20,9 @@ enum class UpdateSourceType { appStore, internet, manualyInternet };
 /// The class an item type is listed under; TestFlight builds are listed under none.
 [[nodiscard]] std::optional<UpdateSourceType> updateSourceTypeFor(UpdaterItemType type);
 
-/// One section of the updates list: its title, its items in list order, whether its items can
-/// be selected.
-struct UpdatesSection
-{
-    QString title;
-    std::vector<UpdaterItemPtr> items;
-    bool selectable = true;
-};
-
 /// The updates in sections by source class, in class order; empty classes give no section.
-[[nodiscard]] std::vector<UpdatesSection> groupUpdatesBySource(const std::vector<UpdaterItemPtr> &items);
+/// Main thread (sections listen to their items).
+[[nodiscard]] std::vector<UpdatesSectionPtr> groupUpdatesBySource(const std::vector<UpdaterItemPtr> &items);
 
 /// The size classes of the updates list, smallest first.
 enum class SortBySizeRange { less100KB, less1MB, less10MB, less100MB, less1GB, more1GB };
@@ -43,8 +36,8 @@ void bucketUpdatesBySize(const std::vector<UpdaterItemPtr> &items, qint64 kilo, 
 
 /// The updates in sections by how long ago they were released, in the time-ago order of the
 /// applications list ("Today" first, "Over a Year Ago" last); an item without a date counts as
-/// released now; empty periods give no section; items keep their list order.
-[[nodiscard]] std::vector<UpdatesSection> groupUpdatesByDate(const std::vector<UpdaterItemPtr> &items,
+/// released now; empty periods give no section; items keep their list order. Main thread.
+[[nodiscard]] std::vector<UpdatesSectionPtr> groupUpdatesByDate(const std::vector<UpdaterItemPtr> &items,
                                                              const platform::ClockPtr &clock = platform::Clock::defaultClock());
 
 } // namespace purgo

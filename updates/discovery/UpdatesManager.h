@@ -124,6 +124,8 @@ public:
     [[nodiscard]] const std::shared_ptr<UpdatesLogger> &logger() const { return m_logger; }
     [[nodiscard]] const std::shared_ptr<UpdatesScanState> &scanState() const { return m_stateItem; }
     [[nodiscard]] WeakDelegates<UpdatesManagerListener> &listeners() { return m_listeners; }
+    /// The list the updates screen shows, given in the environment (null without one).
+    [[nodiscard]] const std::shared_ptr<UpdatesDisplayList> &displayList() const { return m_env.displayList; }
 
     void selectAll();
     void deselectAll();

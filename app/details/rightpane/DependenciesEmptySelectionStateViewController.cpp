@@ -200,6 +200,9 @@ void DependenciesEmptySelectionStateViewController::relayout()
     const QRect bounds = root->rect();
     myBackgroundView->setGeometry(bounds);
     myBackgroundView->lower();
+    // The illustration fills the pane as it was placed, also after the pane changed its size.
+    if (m_currentAnimatedView && m_currentAnimatedView->parentWidget() == root)
+        m_currentAnimatedView->setGeometry(bounds);
     const int width = qMin(PlaceholderTextWidth, qMax(0, bounds.width() - 48));
     const int left = (bounds.width() - width) / 2;
     rightPanelTitle->setPreferredMaxLayoutWidth(width);

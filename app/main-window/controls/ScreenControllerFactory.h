@@ -126,6 +126,8 @@ class UpdaterListColumn : public CenterColumnController
 public:
     /// Whether the focused row is not ticked (the Edit menu's select command).
     [[nodiscard]] virtual bool hasFocusedUnselectedItem() const = 0;
+    /// Ticks the focused row (the Edit menu's select command).
+    virtual void selectFocusedItem() {}
 };
 
 /// The right pane of the updates screen.

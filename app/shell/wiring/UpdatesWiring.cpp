@@ -1,5 +1,7 @@
 #include "app/shell/wiring/UpdatesWiring.h"
 
+#include "app/shell/wiring/UpdatesScreenWiring.h"
+
 #include "apps/list/AppsListManager.h"
 #include "apps/list/BundleChangeRefresh.h"
 #include "kb/domains/SkipListManager.h"
@@ -42,6 +44,7 @@ void wireUpdates(const UpdatesWiringOptions &options)
 {
     wireFeedReaders();
     UpdatesManager::Environment environment;
+    environment.displayList = makeUpdatesDisplayList();
     environment.refreshApplicationAfterBundleChange = [](const QString &path) { refreshApplicationAfterBundleChange(path); };
     environment.postItemSelectionChanged = [] { AppNotification::CreateItemSelectionChangedNotification(); };
     if (options.adjustEnvironment)

@@ -18,6 +18,7 @@ struct UpdatesWiringOptions
 /// Call after `wireScan` (it adds to the applications list's environment and to the support
 /// report's sources). A later call replaces the manager.
 ///
+/// - The updates screen's list is the manager's display list (`makeUpdatesDisplayList`).
 /// - Every full rescan of the applications list starts an update scan.
 /// - Resetting the general skip list resets the updates skip list.
 /// - Each activation of the application validates the found updates (at most every 5 s).

@@ -35,11 +35,11 @@ TEST(SourceGroupingTest, SectionsFollowTheSourceClassOrderAndKeepListOrder)
                                                 item(QStringLiteral("ios"), UpdaterItemType::iOS),
                                                 item(QStringLiteral("e"), UpdaterItemType::electron)});
     ASSERT_EQ(sections.size(), 2u);
-    EXPECT_EQ(sections[0].title, QStringLiteral("Updates from the App Store"));
-    EXPECT_EQ(paths(sections[0].items), (QStringList{QStringLiteral("mas.app"), QStringLiteral("ios.app")}));
-    EXPECT_TRUE(sections[0].selectable);
-    EXPECT_EQ(sections[1].title, QStringLiteral("Updates from developer sites"));
-    EXPECT_EQ(paths(sections[1].items),
+    EXPECT_EQ(sections[0]->title(), QStringLiteral("Updates from the App Store"));
+    EXPECT_EQ(paths(sections[0]->items()), (QStringList{QStringLiteral("mas.app"), QStringLiteral("ios.app")}));
+    EXPECT_TRUE(sections[0]->selectable());
+    EXPECT_EQ(sections[1]->title(), QStringLiteral("Updates from developer sites"));
+    EXPECT_EQ(paths(sections[1]->items()),
               (QStringList{QStringLiteral("s.app"), QStringLiteral("brew.app"), QStringLiteral("e.app")}));
 
     EXPECT_TRUE(groupUpdatesBySource({item(QStringLiteral("tf"), UpdaterItemType::testFlight)}).empty());
@@ -101,16 +101,16 @@ TEST(SourceGroupingTest, DateSectionsWalkTheTimeAgoPeriods)
                                              clock);
     QStringList titles;
     for (const auto &section : sections) {
-        titles.append(section.title);
-        EXPECT_TRUE(section.selectable);
+        titles.append(section->title());
+        EXPECT_TRUE(section->selectable());
     }
     const QString march = TimeAgoAnalyzer(clock).sectionList().at(4 + 7).second; // October … March
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Today"), QStringLiteral("Previous 7 Days"), march,
                                    QStringLiteral("2020"), QStringLiteral("Over a Year Ago")}));
     ASSERT_EQ(sections.size(), 5u);
-    EXPECT_EQ(paths(sections[0].items), (QStringList{QStringLiteral("undated.app"), QStringLiteral("now.app")}))
+    EXPECT_EQ(paths(sections[0]->items()), (QStringList{QStringLiteral("undated.app"), QStringLiteral("now.app")}))
         << "an undated update counts as released now; list order is kept";
-    EXPECT_EQ(paths(sections[4].items), (QStringList{QStringLiteral("old.app"), QStringLiteral("ancient.app")}));
+    EXPECT_EQ(paths(sections[4]->items()), (QStringList{QStringLiteral("old.app"), QStringLiteral("ancient.app")}));
     EXPECT_TRUE(groupUpdatesByDate({}, clock).empty());
 }
 

@@ -22,6 +22,9 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QResizeEvent>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -122,6 +125,21 @@ TEST_F(EmptySelectionPlaceholderTest, TheIllustrationIsRebuiltOnlyForANewStateOr
     ASSERT_TRUE(remains);
     EXPECT_EQ(screen->manager->remainsView(), remains) << "the remains illustration is handed to the selection manager";
     EXPECT_TRUE(vc.dndHintView()->isHidden());
+}
+
+TEST_F(EmptySelectionPlaceholderTest, TheIllustrationFollowsThePanesSize)
+{
+    QWidget *illustration = vc.currentAnimatedView();
+    ASSERT_NE(illustration, nullptr);
+    EXPECT_EQ(illustration->geometry(), vc.view()->rect());
+    for (const QSize size : {QSize(500, 560), QSize(900, 1000)}) {
+        // Not shown (showing records the hint arrows): the resize is delivered as a shown pane's.
+        const QSize previous = vc.view()->size();
+        vc.view()->resize(size);
+        QResizeEvent resized(size, previous);
+        QCoreApplication::sendEvent(vc.view(), &resized);
+        EXPECT_EQ(illustration->geometry(), QRect(QPoint(0, 0), size)) << "a scene centres its parts in what it is given";
+    }
 }
 
 TEST_F(EmptySelectionPlaceholderTest, TheExplanationFaceRebuildsOnEveryRefresh)

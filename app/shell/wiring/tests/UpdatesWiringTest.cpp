@@ -2,6 +2,7 @@
 // hook starts the wired manager's scan (fake readers), the found update reaches the removal
 // review and the support report, and the skip-list reset and activation reach the manager.
 #include "app/shell/wiring/UpdatesWiring.h"
+#include "updates/ui/screen/UpdaterListStructure.h"
 
 #include "apps/list/AppsListManager.h"
 #include "kb/domains/SkipListManager.h"
@@ -111,6 +112,12 @@ TEST(UpdatesWiringTest, TheRescanHookFindsTheUpdateForTheReviewAndTheSupportRepo
     AppsListManager::sharedManager()->environment().updateUpdates();
     ASSERT_TRUE(test::waitUntil([&] { return manager->scanState()->state() == UpdatesScanState::State::foundResults; }, 20000));
     manager->waitUntilIdle();
+
+    // The updates screen's list is the manager's and shows what the scan found.
+    const auto shown = std::dynamic_pointer_cast<UpdaterListStructure>(manager->displayList());
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(test::waitUntil([&] { return shown->items().size() == 1; }, 5000));
+    EXPECT_EQ(shown->items().front()->path(), oldApp);
 
     const auto reviewItems = ReviewServices::updateItems();
     ASSERT_EQ(reviewItems.size(), 1);
