@@ -71,6 +71,16 @@ AttributedString styled(const QString &text, FigmaTextStyle style, FigmaColor co
     return bridge->convertString(MarkupStyleBridge::prepareString(text));
 }
 
+/// How far a line that ends `fromBottom` points above a rounded panel's bottom edge stays inside
+/// each side, so that it ends on the corner's curve (the panel clips what it holds to its shape).
+int separatorInsetInRoundedPanel(double radius, double fromBottom)
+{
+    if (radius <= 0 || fromBottom >= radius)
+        return 0;
+    const double rise = radius - std::max(0.0, fromBottom);
+    return int(std::ceil(radius - std::sqrt(std::max(0.0, radius * radius - rise * rise))));
+}
+
 /// The block's root: a coloured panel that tells its controller when it shows, hides, lays out
 /// and changes screens.
 class BlockRootView final : public ColoredView
@@ -516,12 +526,20 @@ void HelperDefaultBlockVC::layoutHeader()
                                     kBlockActionHeight);
         descriptionRight = actionLeft - 6;
     }
+    // The description ends with "…" where the space before the action button or the edge ends.
+    const int descriptionWidth = std::max(1, descriptionRight - kBlockTitleLeft);
+    if (m_descriptionWidth != descriptionWidth) {
+        m_descriptionWidth = descriptionWidth;
+        m_descriptionLabel->setPreferredMaxLayoutWidth(descriptionWidth);
+    }
     const int descriptionHeight = m_descriptionLabel->sizeHint().height();
     m_descriptionLabel->setGeometry(kBlockTitleLeft, kBlockDescriptionTop + (kBlockDescriptionHeight - descriptionHeight) / 2,
-                                    std::max(0, descriptionRight - kBlockTitleLeft), descriptionHeight);
+                                    descriptionWidth, descriptionHeight);
 
     const int separatorTop = int(separatorTopConstant);
-    m_separator->setGeometry(0, separatorTop, w, std::max(1, int(std::ceil(m_separatorHeight))));
+    const int separatorThickness = std::max(1, int(std::ceil(m_separatorHeight)));
+    const int separatorInset = separatorInsetInRoundedPanel(m_root->cornerRadius(), m_root->height() - separatorTop - separatorThickness);
+    m_separator->setGeometry(separatorInset, separatorTop, std::max(0, w - 2 * separatorInset), separatorThickness);
     const int listTop = int(scrollViewTopConstant);
     const int listHeight = std::max(0, int(std::lround(blockHeight(true) - scrollViewTopConstant - listBottomInset)));
     m_tableView->setGeometry(0, listTop, w, listHeight);

@@ -157,6 +157,7 @@ private:
     bool m_titleToBadgeHorizontalConstraintActive = false;
     double m_heightConstant = 0.0;
     double m_separatorHeight = 1.0;
+    int m_descriptionWidth = 0;
     QString m_arrowImageName;
     QString m_featureInfoText;
     bool m_featureInfoEmpty = true;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "helper/blocks/HelperControls.h"
 #include "helper/model/HelperFeature.h"
+#include "helper/ui/StatusItem.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/HoverCustomButton.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -16,14 +19,8 @@
 
 class QVBoxLayout;
 
-namespace purgo {
-class HoverCustomButton;
-}
-
 namespace purgo::helper {
 
-class LaunchMainAppButton;
-class StatusItem;
 
 /// The helper window's in-process notifications (default centre, no object, no user info).
 namespace HelperNotificationsNames {

@@ -130,6 +130,39 @@ TEST_F(HelperBlockTest, TheStatesOfABlock)
     EXPECT_EQ(vc->expandCollapseIconName(), QStringLiteral("collapsed_icon_disabled"));
 }
 
+TEST_F(HelperBlockTest, TheHeaderStaysInsideTheRoundedPanel)
+{
+    const auto presenter = block(HelperFeature::update, {QStringLiteral("a"), QStringLiteral("b")});
+    HelperDefaultBlockVC *vc = presenter->vc();
+    presenter->list->setItems({std::make_shared<TrackedItem>(QStringLiteral("a"), std::weak_ptr<NewStateStorage>())});
+    vc->setFeatureInfo(QStringLiteral("1 App"), false);
+    const int width = vc->rootView()->width();
+    const int radius = int(vc->rootView()->cornerRadius());
+    ASSERT_GT(radius, 0);
+
+    // Collapsed, the separator is the panel's last line: it ends where the bottom corners curve.
+    vc->setExpanded(false, false);
+    settle();
+    EXPECT_EQ(vc->separator()->geometry().bottom(), vc->rootView()->height() - 1);
+    EXPECT_EQ(vc->separator()->x(), radius);
+    EXPECT_EQ(vc->separator()->geometry().right(), width - 1 - radius);
+    // Expanded, it runs across the whole panel above the list.
+    vc->setExpanded(true, false);
+    settle();
+    EXPECT_EQ(vc->separator()->x(), 0);
+    EXPECT_EQ(vc->separator()->width(), width);
+
+    // A description longer than the room before the action button ends there, shortened.
+    const QSize natural = vc->descriptionLabel()->sizeHint();
+    vc->showActionButton(QStringLiteral("Update All"), [] {});
+    settle();
+    const QRect description = vc->descriptionLabel()->geometry();
+    EXPECT_LT(description.right(), vc->actionButton()->x());
+    EXPECT_LE(vc->descriptionLabel()->sizeHint().width(), description.width()) << "the text fits its label";
+    EXPECT_LT(vc->descriptionLabel()->sizeHint().width(), natural.width()) << "shortened, not cut";
+    grab(vc->rootView(), QStringLiteral("block-description-before-action"));
+}
+
 TEST_F(HelperBlockTest, TheBadgeAndItsRowTracker)
 {
     const auto presenter = block(HelperFeature::update, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});

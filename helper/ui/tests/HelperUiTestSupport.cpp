@@ -1,5 +1,6 @@
 #include "helper/ui/tests/HelperUiTestSupport.h"
 
+#include "packages/cocoa/Sheets.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
@@ -7,6 +8,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtGui/QCursor>
+#include <QtGui/QPainter>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
@@ -113,7 +115,24 @@ QImage UiFixture::grab(QWidget *widget, const QString &name)
     // The blocks' expanding and collapsing take 0.2 s of real time.
     processEventsFor(260);
     settle();
-    const QImage image = widget->grab().toImage();
+    QImage image = widget->grab().toImage();
+    // A sheet shows in a window of its own over this one: the picture holds both, as seen.
+    QWidget *sheet = widget->isWindow() ? tq_topSheet(widget) : nullptr;
+    if (sheet && sheet != widget && sheet->isVisible()) {
+        const QImage over = sheet->grab().toImage();
+        const double ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+        const QRect own(QPoint(0, 0), widget->size());
+        const QRect shown(widget->mapFromGlobal(sheet->mapToGlobal(QPoint(0, 0))), sheet->size());
+        const QRect both = own.united(shown);
+        QImage canvas(both.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        painter.drawImage(QRectF(own.translated(-both.topLeft())), image);
+        painter.drawImage(QRectF(shown.translated(-both.topLeft())), over);
+        painter.end();
+        image = canvas;
+    }
     const QString folder = purgo::test::binaryDir() + QStringLiteral("/artefacts");
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + QStringLiteral("/helper-") + name + QStringLiteral(".png")));

@@ -222,13 +222,32 @@ TEST_F(HelperWindowTest, TheMenuItems)
     EXPECT_EQ(m_quits, 1);
 }
 
-TEST_F(HelperWindowTest, TheVersionItemStaysHiddenWithoutAVersion)
+TEST_F(HelperWindowTest, TheVersionItemByTheBundlesVersions)
 {
-    const QString bundle = makeBundle(m_root + QStringLiteral("/NoVersion.app"), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("x")}});
-    platform::Bundle::setMainBundlePath(bundle);
-    EXPECT_EQ(PromoManager::versionText(), std::nullopt);
-    HelperPresenterImpl presenter;
-    EXPECT_FALSE(presenter.helperWC()->versionMenuItem()->isVisible());
+    struct Row
+    {
+        const char *what;
+        QVariantMap info;
+        std::optional<QString> item;
+    };
+    const Row rows[] = {
+        {"both versions", {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.2")}, {QStringLiteral("CFBundleVersion"), QStringLiteral("345")}},
+         QStringLiteral("Purgo Helper v. 1.2 (345)")},
+        {"no build", {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.2")}}, std::nullopt},
+        {"a build that is no text", {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.2")}, {QStringLiteral("CFBundleVersion"), 345}},
+         std::nullopt},
+    };
+    int made = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        platform::Bundle::setMainBundlePath(makeBundle(m_root + QStringLiteral("/Version%1.app").arg(++made), row.info));
+        HelperPresenterImpl presenter;
+        QAction *item = presenter.helperWC()->versionMenuItem();
+        EXPECT_EQ(item->isVisible(), row.item.has_value());
+        if (row.item)
+            EXPECT_EQ(item->text(), *row.item);
+        EXPECT_FALSE(presenter.helperWC()->validateMenuItem(item)) << "never enabled";
+    }
 }
 
 TEST_F(HelperWindowTest, TheNotFoundAlertKeepsTheWindowOpenTheLoginItemPopoverDoesNot)

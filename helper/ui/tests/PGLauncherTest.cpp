@@ -124,7 +124,7 @@ TEST_F(PGLauncherTest, TheNotFoundAlertOffersTheDownloadPage)
         EXPECT_EQ(alert->messageText(), QStringLiteral("Purgo Helper can not launch the missing application Purgo & Rudivavevor"));
         EXPECT_EQ(alert->informativeText(), QStringLiteral("Please download and reinstall Purgo & Rudivavevor to launch it."));
         ASSERT_EQ(alert->buttons().size(), 2);
-        EXPECT_EQ(alert->buttons()[0]->text(), QStringLiteral("Download & Install"));
+        EXPECT_EQ(alert->buttons()[0]->text(), QStringLiteral("Download && Install")) << "shown as it stands, no shortcut";
         EXPECT_EQ(alert->buttons()[1]->text(), QStringLiteral("Cancel"));
         EXPECT_FALSE(alert->showsSuppressionButton());
         if (!download) {
