@@ -81,12 +81,7 @@ void wireHelper()
 
     // Switching startup programs; without these a switch does nothing.
     EnableItemManager::setSharedManager(std::make_shared<extensions::EnableItemManagerImp>());
-    SandboxedLoginItemsSwitch::setHandler([](const QString &bundleId, std::function<void(bool)> completion) {
-        if (const auto manager = extensions::EnableItemManagerImp::sharedManager())
-            manager->disableSandboxedLoginItemWithBundleID(bundleId, std::move(completion));
-        else if (completion)
-            platform::onMain([completion] { completion(false); });
-    });
+    SandboxedLoginItemsSwitch::setHandler(&extensions::EnableItemManagerImp::disableSandboxedLoginItemThroughSharedManager);
     UnifiedLoginItemRemover::setShared(UnifiedLoginItemRemoverWorker::shared());
     useMainProgramStandIns();
 

@@ -15,6 +15,7 @@
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
+#include "updates/core/tests/UpdatesTestSupport.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>

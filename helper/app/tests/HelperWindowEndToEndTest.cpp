@@ -12,6 +12,7 @@
 #include "helper/app/tests/HelperTreeSupport.h"
 
 #include "app/shell/core/WatcherMessage.h"
+#include "app/shell/core/tests/MainProgramStandIn.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "extensions/startup/EnableItemManagerImp.h"
 #include "history/restore/HRCustomActionPerformers.h"
@@ -49,55 +50,12 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
 #include <QtTest/QTest>
-
-#include <condition_variable>
-#include <mutex>
 
 #include <gtest/gtest.h>
 
 namespace purgo::helper::test {
 namespace {
-
-/// What the thread standing for the main application shares with the test.
-struct StandInSide
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    bool started = false; // guarded by lock
-    QString failure;      // guarded by lock
-    QStringList received; // guarded by lock
-};
-
-/// The main application as another process would be: a document server on a thread of its own.
-class MainProgramStandIn final : public QThread
-{
-public:
-    explicit MainProgramStandIn(std::shared_ptr<StandInSide> side) : m_side(std::move(side)) {}
-
-protected:
-    void run() override
-    {
-        const std::shared_ptr<StandInSide> side = m_side;
-        auto server = platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().getMainAppBundleID(), [side](const QString &path) {
-            std::lock_guard guard(side->lock);
-            side->received.append(path);
-        });
-        {
-            std::lock_guard guard(side->lock);
-            side->started = true;
-            if (!server)
-                side->failure = server.error().message();
-        }
-        side->changed.notify_all();
-        if (server)
-            exec();
-    }
-
-private:
-    const std::shared_ptr<StandInSide> m_side;
-};
 
 const QByteArray kAppcast = R"(<?xml version="1.0" encoding="utf-8"?>
 <rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle">
@@ -205,17 +163,13 @@ protected:
         m_clock = std::make_shared<platform::ManualClock>(QDateTime::currentDateTimeUtc());
         platform::Clock::setDefaultClock(m_clock);
 
-        m_mainProgram.start();
-        std::unique_lock lock(m_side->lock);
-        m_side->changed.wait(lock, [this] { return m_side->started; });
-        ASSERT_TRUE(m_side->failure.isEmpty()) << m_side->failure.toStdString();
+        const QString failure = m_mainProgram.listen();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
     void TearDown() override
     {
         m_helper.reset();
-        do
-            m_mainProgram.quit();
-        while (!m_mainProgram.wait(50));
+        m_mainProgram.stop();
         if (m_clock)
             m_clock->cancelAllTimers();
         platform::Clock::setDefaultClock(nullptr);
@@ -259,11 +213,7 @@ protected:
         EXPECT_TRUE(image.save(folder + QStringLiteral("/helper-e2e-") + name + QStringLiteral(".png")));
         return image;
     }
-    QStringList received()
-    {
-        std::lock_guard guard(m_side->lock);
-        return m_side->received;
-    }
+    QStringList received() const { return m_mainProgram.received(); }
     template<typename Presenter>
     std::shared_ptr<Presenter> block(HelperFeature feature) const
     {
@@ -275,8 +225,7 @@ protected:
     QString m_main, m_helperBundle, m_runtime, m_feedy;
     std::vector<std::pair<const char *, QByteArray>> m_saved;
     std::shared_ptr<platform::ManualClock> m_clock;
-    std::shared_ptr<StandInSide> m_side = std::make_shared<StandInSide>();
-    MainProgramStandIn m_mainProgram{m_side};
+    purgo::test::MainProgramStandIn m_mainProgram;
     std::unique_ptr<RunningHelper> m_helper;
 };
 
