@@ -14,6 +14,8 @@
 #include "utilities/SystemUtilities.h"
 #include "utilities/WorkspaceIcons.h"
 
+#include <QtCore/QFileInfo>
+
 namespace purgo::helper {
 
 namespace {
@@ -162,7 +164,7 @@ UnusedAppsListConfigurator::UnusedAppsListConfigurator(UnusedAppsUninstallServic
 
 CellViewWithActionButton::Content UnusedAppsListConfigurator::contentFor(const HelperAppItem &item)
 {
-    return {WorkspaceIcons::iconForFile(item.path()), tq_displayNameAtPath(item.path()), HelperLocalizable::removeButtonTitle(),
+    return {helperItemIcon(item.path()), tq_displayNameAtPath(item.path()), HelperLocalizable::removeButtonTitle(),
             namedImage(QStringLiteral("remove_action_icon"))};
 }
 
@@ -228,6 +230,18 @@ void UnusedAppsListConfigurator::finish()
             cell->configure(items()[row], contentFor(*items()[row]), false);
         break;
     }
+}
+
+QImage helperItemIcon(const QString &path)
+{
+    if (!path.isEmpty()) {
+        QImage image(path);
+        if (!image.isNull())
+            return image;
+        if (QFileInfo(path).isDir())
+            return WorkspaceIcons::iconForFile(path);
+    }
+    return WorkspaceIcons::genericApplicationIcon();
 }
 
 // --- the block -----------------------------------------------------------------------------------

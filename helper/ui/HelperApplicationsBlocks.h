@@ -9,6 +9,7 @@
 #include "platform/Dispatch.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,10 @@ class TQTextField;
 } // namespace purgo
 
 namespace purgo::helper {
+
+/// The icon of a block row's item at `path`: an image file as it is, a bundle's or folder's
+/// icon, else (nothing there, as for a bundle gone since the scan) the generic application icon.
+[[nodiscard]] QImage helperItemIcon(const QString &path);
 
 /// The header of the helper window: the suite's name and a summary of the installed
 /// applications.

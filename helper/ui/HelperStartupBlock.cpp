@@ -6,13 +6,11 @@
 #include "extensions/ui/LoginItemPopover.h"
 #include "helper/startup/HelperStartupItemsScanner.h"
 #include "helper/texts/HelperLocalizable.h"
+#include "helper/ui/HelperApplicationsBlocks.h"
 #include "helper/ui/PGLauncher.h"
 #include "packages/cocoa/FontsManager.h"
 #include "platform/Dispatch.h"
 #include "utilities/SystemUtilities.h"
-#include "utilities/WorkspaceIcons.h"
-
-#include <QtCore/QFileInfo>
 
 #include <algorithm>
 
@@ -37,18 +35,6 @@ HelperStartupListServices completed(HelperStartupListServices services)
             return LoginItemPopover::showLoginItemPopover(view, hideAnchor, wasEnabled, rect);
         };
     return services;
-}
-
-QImage startupIcon(const QString &path)
-{
-    if (!path.isEmpty()) {
-        QImage image(path);
-        if (!image.isNull())
-            return image;
-        if (QFileInfo(path).isDir())
-            return WorkspaceIcons::iconForFile(path);
-    }
-    return WorkspaceIcons::genericApplicationIcon();
 }
 
 AttributedString rowTitle(const QString &text)
@@ -141,7 +127,7 @@ void StartupProgramCellView::configure(const HelperStartupItemControllerPtr &ite
     if (!item)
         return;
     const auto inner = item->innerObject();
-    m_iconImgView->setImage(startupIcon(inner ? inner->buildIcon(false) : QString()));
+    m_iconImgView->setImage(helperItemIcon(inner ? inner->buildIcon(false) : QString()));
     m_titleLabel->setAttributedStringValue(rowTitle(inner ? inner->shortName() : QString()));
     layoutView();
 }

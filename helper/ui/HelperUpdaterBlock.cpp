@@ -3,12 +3,12 @@
 #include "app/shell/core/NotificationsManager.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "helper/texts/HelperLocalizable.h"
+#include "helper/ui/HelperApplicationsBlocks.h"
 #include "helper/ui/PGLauncher.h"
 #include "packages/foundation/base/DisplayNameCacher.h"
 #include "platform/Dispatch.h"
 #include "updates/core/ApplicationUpdate.h"
 #include "utilities/NetworkMonitor.h"
-#include "utilities/WorkspaceIcons.h"
 
 namespace purgo::helper {
 
@@ -33,7 +33,7 @@ UpdaterListConfigurator::UpdaterListConfigurator(HelperUpdatesBlockServices serv
 CellViewWithActionButton::Content UpdaterListConfigurator::contentFor(const HelperUpdateItem &item)
 {
     const QString path = item.originalItem() ? item.originalItem()->path() : QString();
-    return {WorkspaceIcons::iconForFile(path), tq_displayNameAtPath(path), HelperLocalizable::updateButtonTitle(),
+    return {helperItemIcon(path), tq_displayNameAtPath(path), HelperLocalizable::updateButtonTitle(),
             namedImage(QStringLiteral("update_action_icon"))};
 }
 

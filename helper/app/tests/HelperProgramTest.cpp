@@ -72,6 +72,8 @@ protected:
         platform::SystemRoot::set(m_tree.root, m_tree.home);
         platform::LaunchServices::invalidate();
         platform::Bundle::setMainBundlePath(m_main);
+        // Only what runs from this tree is seen, so that other tests' and builds' copies stay out.
+        platform::ProcessTable::setExecutableScopeForTesting(m_dir.path());
     }
     void TearDown() override
     {
@@ -80,7 +82,10 @@ protected:
         QDeadlineTimer deadline(10000);
         while (!helperProcesses().isEmpty() && !deadline.hasExpired())
             reap(100);
+        // Copies whose bundle moved (to the Trash) end too.
+        EXPECT_TRUE(purgo::test::endProcessesRunningFrom(m_dir.path())) << "a helper outlived the test";
         reap(0);
+        platform::ProcessTable::setExecutableScopeForTesting({});
         platform::Bundle::setMainBundlePath({});
         platform::SystemRoot::reset();
         platform::LaunchServices::invalidate();

@@ -11,7 +11,9 @@
 #include "updates/core/ApplicationUpdate.h"
 #include "utilities/NetworkMonitor.h"
 #include "utilities/StringExtensions.h"
+#include "utilities/WorkspaceIcons.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QHeaderView>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,36 @@ TEST_F(UnusedAppsTest, TheHeaderSummary)
     settle();
     EXPECT_EQ(header->vc()->infoLabel()->stringValue(), done) << "a silent scan keeps the summary";
     EXPECT_EQ(header->vc()->applicationNameLabel()->stringValue(), QStringLiteral("Purgo & Rudivavevor"));
+}
+
+TEST_F(UnusedAppsTest, TheIconOfARowsItem)
+{
+    const auto apps = unusedApps({QStringLiteral("Atlas"), QStringLiteral("Gone")});
+    QDir(apps[1]->path()).removeRecursively();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("icon.png"));
+    QImage drawn(12, 12, QImage::Format_ARGB32);
+    drawn.fill(Qt::red);
+    ASSERT_TRUE(drawn.save(png));
+    struct Row
+    {
+        const char *what;
+        QString path;
+        QImage expected;
+    };
+    const Row rows[] = {
+        {"an application: its bundle's icon", apps[0]->path(), WorkspaceIcons::iconForFile(apps[0]->path())},
+        {"a bundle gone since the scan: the generic application icon", apps[1]->path(), WorkspaceIcons::genericApplicationIcon()},
+        {"no path", QString(), WorkspaceIcons::genericApplicationIcon()},
+        {"an image file", png, QImage(png)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.expected.isNull());
+        EXPECT_EQ(helperItemIcon(row.path), row.expected);
+    }
+    EXPECT_NE(WorkspaceIcons::genericApplicationIcon(), WorkspaceIcons::iconForFile(apps[1]->path())) << "not a document's icon";
 }
 
 TEST_F(UnusedAppsTest, TheBlockTextsAndItsLaunchControl)
