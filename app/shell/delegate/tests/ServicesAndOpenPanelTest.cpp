@@ -4,6 +4,7 @@
 #include "app/main-window/window/WindowController.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
