@@ -45,6 +45,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 
 #include <algorithm>
@@ -100,6 +101,16 @@ public:
 private:
     void tick()
     {
+        // A step that runs a modal panel spins the event loop: the driver waits for it.
+        if (m_busy)
+            return;
+        m_busy = true;
+        step();
+        m_busy = false;
+    }
+
+    void step()
+    {
         if (m_clock.elapsed() > kCasePatienceMs) {
             fail(QStringLiteral("the case took too long; waiting at step \"%1\"")
                      .arg(m_next < m_steps.size() ? m_steps[m_next].name : QStringLiteral("the end")));
@@ -136,6 +147,7 @@ private:
     size_t m_next = 0;
     bool m_waiting = false;
     bool m_failed = false;
+    bool m_busy = false;
     QTimer m_timer;
     QElapsedTimer m_clock;
 };
@@ -544,6 +556,42 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
                              return true;
                          },
                          [&delegate, scans, scansBefore, token] { return *scans > *scansBefore && mainWindowScanned(delegate); }});
+        // Create Report: the save panel is answered with its proposal; the archive is written.
+        auto report = std::make_shared<QString>();
+        steps.push_back({QStringLiteral("Create Report"),
+                         [menu, report](QString *why) {
+                             if (!menu->validateEntry(MainMenuEntry::createReport)) {
+                                 *why = QStringLiteral("the entry is disabled");
+                                 return false;
+                             }
+                             auto *answer = new QTimer(qApp);
+                             QObject::connect(answer, &QTimer::timeout, qApp, [answer, report] {
+                                 for (QWidget *widget : QApplication::topLevelWidgets()) {
+                                     auto *panel = qobject_cast<QFileDialog *>(widget);
+                                     if (!panel || !panel->isVisible() || panel->acceptMode() != QFileDialog::AcceptSave)
+                                         continue;
+                                     answer->stop();
+                                     answer->deleteLater();
+                                     *report = panel->selectedFiles().value(0);
+                                     static_cast<QDialog *>(panel)->accept();
+                                     return;
+                                 }
+                             });
+                             answer->start(50);
+                             menu->perform(MainMenuEntry::createReport);
+                             return true;
+                         },
+                         [report] {
+                             // The archive takes its extension if the chosen name had none.
+                             if (report->isEmpty())
+                                 return false;
+                             const QFileInfo chosen(*report);
+                             for (const QFileInfo &file : chosen.dir().entryInfoList({chosen.completeBaseName() + QStringLiteral("*")}, QDir::Files)) {
+                                 if (file.size() > 0)
+                                     return true;
+                             }
+                             return false;
+                         }});
         steps.push_back(menuStep(menu, QStringLiteral("Preferences"), MainMenuEntry::preferences, [menu] { return menu->readState().preferencesOpen; }));
         steps.push_back({QStringLiteral("the View menu is locked while the preferences show"),
                          [menu](QString *why) {

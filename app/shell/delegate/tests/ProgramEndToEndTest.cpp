@@ -29,7 +29,8 @@ class ProgramEndToEndTest : public ::testing::TestWithParam<ProgramCase>
 // opens up once the start-up alerts are over; Quit ends with 0.
 // menu: with the policy accepted earlier the main window opens at once; the menu drives each
 // screen of the View menu (its check mark following), Open With, Expert Mode there and back, Select All and
-// Deselect All, Rescan, Preferences (which lock the View menu), Removal History, then Quit.
+// Deselect All, Rescan, Create Report (its save panel answered, the archive written), Preferences
+// (which lock the View menu), Removal History, then Quit.
 // watcher: a start whose only document is a message of the Trash monitor shows only the request
 // window with the message's paths; a second message opened through the channel waits; Remove
 // moves the offered files to the home's Trash and leaves the waiting ones; the close button asks the scan
