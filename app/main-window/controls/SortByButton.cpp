@@ -9,6 +9,9 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
+#include <cmath>
+
 namespace purgo {
 
 namespace {
@@ -17,6 +20,7 @@ constexpr double ImageTrailing = 14.0;
 constexpr double TitleLeading = 12.0;
 constexpr double TitleToImage = 11.0;
 constexpr double CentreOffset = 2.0;
+constexpr double VerticalPadding = 7.0;
 
 } // namespace
 
@@ -46,6 +50,14 @@ void SortByButton::awakeFromNib()
     layoutView();
 }
 
+QSize SortByButton::sizeHint() const
+{
+    const QSize title = m_titleLabel->sizeHint();
+    const double width = TitleLeading + title.width() + TitleToImage + m_imageSize.width() + ImageTrailing;
+    const double height = std::max<double>(title.height(), m_imageSize.height()) + 2 * VerticalPadding;
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
 void SortByButton::layoutView()
 {
     const double midY = height() / 2.0 + CentreOffset;
@@ -64,6 +76,7 @@ void SortByButton::setAttributedTitle(const std::optional<AttributedString> &tit
         return;
     m_titleLabel->setAttributedStringValue(*title);
     setAccessibleName(title->string);
+    updateGeometry();
     layoutView();
 }
 

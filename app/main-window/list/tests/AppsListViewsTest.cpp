@@ -1,5 +1,6 @@
 #include "app/main-window/list/AppsListVC.h"
 
+#include "app/main-window/controls/SortByButton.h"
 #include "app/main-window/search/SearchBarViewController.h"
 
 #include "app/main-window/list/tests/ListControllerFixture.h"
@@ -121,6 +122,18 @@ TEST_F(AppsListViewsTest, ApplicationsWithSectionsAndAGroupInBothAppearances)
     // Every text of a row gets the height its font needs, so no descender is cut.
     for (const TQTextField *label : {cellOf(mailRow)->nameLabel(), cellOf(mailRow)->dateLabel(), cellOf(mailRow)->sizeLabel()})
         EXPECT_GE(label->height(), label->sizeHint().height()) << label->stringValue().toStdString();
+
+    // The sort button shows its whole title with the arrow after it, whichever sort it names.
+    auto *sort = qobject_cast<SortByButton *>(controller->sortButtonForOverlay());
+    ASSERT_TRUE(sort);
+    for (const auto &[type, title] : {std::pair{DisplaySort::nameAZ, "Name"}, std::pair{DisplaySort::sizeLargeToSmall, "Size"}}) {
+        controller->onSortMenuControllerChangedSortType(type);
+        SCOPED_TRACE(title);
+        EXPECT_EQ(sort->titleLabel()->stringValue(), QString::fromLatin1(title));
+        EXPECT_GE(sort->titleLabel()->width(), sort->titleLabel()->sizeHint().width()) << "the title is cut";
+        EXPECT_LT(sort->titleLabel()->geometry().right(), sort->imageView()->x());
+        EXPECT_LE(sort->geometry().right(), controller->searchBarForOverlay()->mapTo(controller->view(), QPoint(0, 0)).x());
+    }
 
     saveArtefact(QStringLiteral("apps-list-applications-light.png"));
     AppAppearance::setCurrent(Appearance::Dark);
