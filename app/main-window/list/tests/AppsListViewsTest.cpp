@@ -141,6 +141,40 @@ TEST_F(AppsListViewsTest, ApplicationsWithSectionsAndAGroupInBothAppearances)
     saveArtefact(QStringLiteral("apps-list-applications-dark.png"));
 }
 
+TEST_F(AppsListViewsTest, AGroupRowShortensItsCountBeforeItsName)
+{
+    fillApplications();
+    start();
+    AppicationCellView *cell = cellOf(suite);
+    ASSERT_TRUE(cell);
+    const TQTextField *name = cell->nameLabel();
+    const TQTextField *count = cell->extraInfoLabel();
+    ASSERT_FALSE(count->isHidden());
+    ASSERT_EQ(count->stringValue(), QStringLiteral("2 Application(s)"));
+    bool wholeNameBesideShortCount = false;
+    for (int width = 600; width >= 150; width -= 10) {
+        SCOPED_TRACE(width);
+        cell->resize(width, cell->height());
+        // The name's line runs to the count; its text takes what it needs of it.
+        const int nameWidth = std::min(name->width(), name->sizeHint().width());
+        const int countWidth = count->width();
+        if (nameWidth > 0 && countWidth > 0)
+            EXPECT_LT(name->geometry().left() + nameWidth, count->geometry().left()) << "the two texts do not overlap";
+        if (nameWidth < name->sizeHint().width()) {
+            // The name is cut only once the count is, and it keeps the larger share.
+            EXPECT_LT(countWidth, count->sizeHint().width());
+            EXPECT_GE(nameWidth, 2 * countWidth - 12);
+        } else if (countWidth > 0 && countWidth < count->sizeHint().width()) {
+            wholeNameBesideShortCount = true;
+        }
+        if (width == 600) {
+            EXPECT_EQ(nameWidth, name->sizeHint().width());
+            EXPECT_EQ(countWidth, count->sizeHint().width());
+        }
+    }
+    EXPECT_TRUE(wholeNameBesideShortCount);
+}
+
 TEST_F(AppsListViewsTest, SectionTriangleCollapsesAndTheStateSurvivesARebuild)
 {
     fillApplications();
