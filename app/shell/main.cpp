@@ -13,6 +13,7 @@
 #include "app/shell/wiring/AppsListWiring.h"
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/MainWindowWiring.h"
+#include "app/shell/wiring/OpenWithWiring.h"
 #include "app/shell/wiring/PreferencesWiring.h"
 #include "app/shell/wiring/PromotionWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
@@ -136,6 +137,7 @@ int main(int argc, char *argv[])
     purgo::wireAccess();
     purgo::wireAccessStart();
     purgo::wireMainWindow();
+    purgo::wireDefaultApplications();
     purgo::wirePreferences();
     purgo::wirePromotion();
 
