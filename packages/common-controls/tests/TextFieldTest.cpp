@@ -3,6 +3,7 @@
 #include "packages/common-controls/TextField.h"
 
 #include "packages/cocoa/StyledText.h"
+#include "packages/common-controls/tests/TextTestSupport.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,7 @@
 namespace purgo {
 namespace {
 
-AttributedString textWithBreakMode(const QString &string, LineBreakMode mode)
-{
-    AttributedString text{string, {}};
-    ParagraphStyle style;
-    style.lineBreakMode = mode;
-    addAttribute(text, TextAttribute::paragraphStyle, QVariant::fromValue(style));
-    return text;
-}
+using test::textWithBreakMode;
 
 /// `layout` drawn alone into an image of `size`, as the field draws it.
 QImage drawn(const StyledTextLayout &layout, const QSize &size)

@@ -11,6 +11,7 @@
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "packages/cocoa/tests/AnimationTestSupport.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
+#include "packages/common-controls/TextField.h"
 #include "platform/UserDefaults.h"
 #include "removal/review/RemoveRequests.h"
 #include "utilities/AppNotification.h"
