@@ -38,6 +38,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace purgo {
 
@@ -47,6 +48,9 @@ namespace {
 constexpr quint16 ReturnKeyCode = 36;
 /// The design's width of the two counters of the bottom bar.
 constexpr int TwoSegmentedCounterWidth = 340;
+/// The main button's width for a short title, and the space beside a long one.
+constexpr int mainButtonMinimumWidth = 150;
+constexpr int mainButtonTitleMargin = 16;
 
 /// The default list: the review list's data source over an outline in a scroll area.
 class OutlineReviewList final : public ReviewListDisplay
@@ -311,8 +315,13 @@ void SelectedFilesVC::awakeFromNib()
 
     m_rigthAnimButton = new AnimateRemoveButton(m_bottomBarView);
     m_rigthAnimButton->awakeFromNib();
-    m_rigthAnimButton->setFixedSize(150, 40);
+    m_rigthAnimButton->setFixedSize(mainButtonMinimumWidth, 40);
     bottom->addWidget(m_rigthAnimButton);
+    // The button grows for a long title ("Show All Applications") instead of cutting it.
+    connect(m_rigthAnimButton, &AnimateRemoveButton::titleChanged, m_rigthAnimButton, [button = m_rigthAnimButton.data()] {
+        const double titleWidth = button->titleView()->intrinsicWidth();
+        button->setFixedWidth(std::max(mainButtonMinimumWidth, int(std::ceil(titleWidth)) + 2 * mainButtonTitleMargin));
+    });
 
     connect(m_secondButton, &Button::activated, this, &SelectedFilesVC::pressSecondButton);
     connect(m_quiteButton, &Button::activated, this, &SelectedFilesVC::onQuiteButtonPressed);

@@ -20,7 +20,6 @@ constexpr double ImageTrailing = 14.0;
 constexpr double TitleLeading = 12.0;
 constexpr double TitleToImage = 11.0;
 constexpr double CentreOffset = 2.0;
-constexpr double VerticalPadding = 7.0;
 
 } // namespace
 
@@ -50,14 +49,6 @@ void SortByButton::awakeFromNib()
     layoutView();
 }
 
-QSize SortByButton::sizeHint() const
-{
-    const QSize title = m_titleLabel->sizeHint();
-    const double width = TitleLeading + title.width() + TitleToImage + m_imageSize.width() + ImageTrailing;
-    const double height = std::max<double>(title.height(), m_imageSize.height()) + 2 * VerticalPadding;
-    return QSize(int(std::ceil(width)), int(std::ceil(height)));
-}
-
 void SortByButton::layoutView()
 {
     const double midY = height() / 2.0 + CentreOffset;
@@ -69,6 +60,15 @@ void SortByButton::layoutView()
                                   .toRect());
 }
 
+QSize SortByButton::sizeHint() const
+{
+    constexpr double MinimumHeight = 28.0;
+    const QSize title = m_titleLabel->sizeHint();
+    const double width = TitleLeading + title.width() + TitleToImage + m_imageSize.width() + ImageTrailing;
+    const double height = std::max({MinimumHeight, title.height() + 2.0 * CentreOffset, m_imageSize.height() + 2.0 * CentreOffset});
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
 void SortByButton::setAttributedTitle(const std::optional<AttributedString> &title)
 {
     m_attributedTitle = title;
@@ -76,7 +76,6 @@ void SortByButton::setAttributedTitle(const std::optional<AttributedString> &tit
         return;
     m_titleLabel->setAttributedStringValue(*title);
     setAccessibleName(title->string);
-    updateGeometry();
     layoutView();
 }
 

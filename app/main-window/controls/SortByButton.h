@@ -49,11 +49,9 @@ public:
 
     /// Loads the arrow and the title label and lays them out.
     void awakeFromNib() override;
-    /// The size its layout asks for: the title at its own width between its leading margin and
-    /// the arrow, the arrow with its trailing margin; the title's height with room above and below.
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
     void layoutView() override;
+    /// Wide enough for the whole title and the arrow, whatever size the button has now.
+    [[nodiscard]] QSize sizeHint() const override;
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 
     /// The image area's size: the image's, 10 × 10 when it cannot be loaded.

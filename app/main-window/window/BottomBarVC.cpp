@@ -1,7 +1,6 @@
 #include "app/main-window/window/BottomBarVC.h"
 
 #include "app/details/SelectionCounters.h"
-#include "app/details/review/ReviewPanelServices.h"
 #include "app/main-window/controls/SelectionInfoPresenterFactory.h"
 #include "app/texts/BottomBarLocalizable.h"
 #include "app/ui-kit/controls/TrackingButtons.h"
@@ -294,12 +293,18 @@ void BottomBarVC::removeButtonPressed()
         delegate->bottomBarOnActionButtonPressed(*this);
 }
 
+BottomBarRecommendationHooks &BottomBarRecommendationHooks::shared()
+{
+    static BottomBarRecommendationHooks hooks;
+    return hooks;
+}
+
 void BottomBarVC::tryToShowRecommendationsAfterSomeDelay()
 {
     const QPointer<BottomBarVC> self(this);
     platform::onMain([self] {
-        if (self)
-            ReviewPanelServices::shared().tryToShowRecommendationWithListener(self.data());
+        if (const auto &check = BottomBarRecommendationHooks::shared().tryToShowRecommendation; self && check)
+            check(self.data());
     });
 }
 
@@ -309,6 +314,13 @@ void BottomBarVC::showAlertButtonForRecommendationType(int type, const QVariantM
         return;
     m_recommType = type;
     m_recommInfo = info;
+    if (const auto &present = BottomBarRecommendationHooks::shared().presentRecommendation; present && view()->isVisible())
+        present(recommendationPosition(), type, info);
+}
+
+QPoint BottomBarVC::recommendationPosition() const
+{
+    return const_cast<BottomBarVC *>(this)->view()->mapToGlobal(QPoint(30, 0));
 }
 
 void BottomBarVC::hideAlertButtonWithType(const QVariantMap &userInfo)

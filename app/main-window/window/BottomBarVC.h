@@ -3,6 +3,7 @@
 #include "app/main-window/controls/CenterColumnController.h"
 #include "app/main-window/core/BottomBarStateConfigurator.h"
 #include "app/main-window/list/AppsListInterfaces.h"
+#include "app/shell/core/RecommendationsManager.h"
 #include "apps/protocols/ScreenState.h"
 #include "packages/cocoa/View.h"
 #include "packages/cocoa/ViewController.h"
@@ -37,6 +38,18 @@ public:
     virtual void bottomBarOnActionButtonPressed(BottomBarVC &bar) = 0;
 };
 
+/// The recommendations as the bar meets them; each is set by the start-up wiring [nothing].
+struct BottomBarRecommendationHooks
+{
+    /// One check of the recommendations over the bar (the bar is the listener).
+    std::function<void(QObject *bar)> tryToShowRecommendation;
+    /// Presents a recommendation the bar was told of beside `position` (global coordinates of
+    /// the bar's top edge).
+    std::function<void(const QPoint &position, int type, const QVariantMap &info)> presentRecommendation;
+
+    [[nodiscard]] static BottomBarRecommendationHooks &shared();
+};
+
 /// The bar's background: the bar colour with a one-point line along its top.
 class BottomBarView final : public View
 {
@@ -64,6 +77,7 @@ class BottomBarVC final : public ViewController,
                           public AppsListBottomBar,
                           public AppsRemoveModeManagerListener,
                           public ScanProgressItemListener,
+                          public RecommendationListenerProtocol,
                           public std::enable_shared_from_this<BottomBarVC>
 {
     Q_OBJECT
@@ -114,8 +128,11 @@ public:
     /// The recommendation last reported while the alert button was hidden.
     [[nodiscard]] int recommendationType() const { return m_recommType; }
 
-    /// A recommendation was found: recorded while the alert button is hidden (it stays hidden).
-    void showAlertButtonForRecommendationType(int type, const QVariantMap &info);
+    /// A recommendation was found: recorded while the alert button is hidden (it stays hidden)
+    /// and presented above the bar while the bar shows.
+    void showAlertButtonForRecommendationType(int type, const QVariantMap &info) override;
+    /// Where a recommendation is presented: above the bar's top edge, near its left end.
+    [[nodiscard]] QPoint recommendationPosition() const;
 
     // AppsRemoveModeManagerListener
     void appsRemoveModeManagerModeChanged(AppsRemoveModeManager &manager) override;
