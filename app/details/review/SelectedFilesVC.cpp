@@ -46,6 +46,8 @@ namespace {
 
 /// The Return key.
 constexpr quint16 ReturnKeyCode = 36;
+/// The design's width of the two counters of the bottom bar.
+constexpr int TwoSegmentedCounterWidth = 340;
 /// The main button's width for a short title, and the space beside a long one.
 constexpr int mainButtonMinimumWidth = 150;
 constexpr int mainButtonTitleMargin = 16;
@@ -275,7 +277,7 @@ void SelectedFilesVC::awakeFromNib()
     column->addWidget(m_bottomBarView);
 
     m_twoSegmentedCounterContainer = new QWidget(m_bottomBarView);
-    m_twoSegmentedCounterContainer->setFixedWidth(340);
+    m_twoSegmentedCounterContainer->setFixedWidth(TwoSegmentedCounterWidth);
     QSizePolicy counterPolicy = m_twoSegmentedCounterContainer->sizePolicy();
     counterPolicy.setRetainSizeWhenHidden(true);
     m_twoSegmentedCounterContainer->setSizePolicy(counterPolicy);
@@ -537,6 +539,9 @@ void SelectedFilesVC::updateTwoSegmentedCounter()
         size = qint64(builder->buildPurposeViewData().selectedSize.value_or(0));
     const qint64 count = m_operationsManager ? m_operationsManager->calculateTotalUniqueItemsCount() : 0;
     m_displaySelectionInfo->updateWithSize(size, count, isRemoveOperations() ? 1 : 2);
+    // As wide as the design's, or as the two counters' texts need: "selected" is never cut.
+    if (QWidget *counter = m_selectionInfoPresenter ? m_selectionInfoPresenter->view() : nullptr)
+        m_twoSegmentedCounterContainer->setFixedWidth(std::max(TwoSegmentedCounterWidth, counter->sizeHint().width()));
 }
 
 void SelectedFilesVC::updatePurposeTitleView()

@@ -13,7 +13,9 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantMap>
+#include <QtGui/QImage>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -143,6 +145,10 @@ protected:
     void viewDidLoad() override;
 
 private:
+    /// The Remove button and its layout twin get `title`; the button widens for a long one.
+    void setRemoveButtonTitle(const QString &title);
+    /// Gives the Remove button its images, as wide as the button, and its two title styles.
+    void configureRemoveButtonLooks();
     void showSelectedFilesCountForCurrentScreen();
     void updateFileInfoControllers();
     void hideAlertButtonWithType(const QVariantMap &userInfo);
@@ -151,6 +157,7 @@ private:
     ScreenState m_screenState = ScreenStateApplications;
     QPointer<TwoStyledButtonWithTrackingArea> m_removeButton;
     QPointer<QWidget> m_tempForLayoutRemoveButton;
+    std::array<QImage, 3> m_removeButtonImages; // active, disabled and hovered, at their own width
     QPointer<QWidget> m_progressInfoContainer;
     QPointer<PGProgressIndicator> m_progressIndicator;
     QPointer<TQTextField> m_progressLabel;
