@@ -19,6 +19,9 @@ namespace purgo {
 
 namespace {
 
+/// Space between the pane's edges and its header card and content.
+constexpr int PaneInset = 12;
+
 /// The header made by name, held for the presenter.
 class NamedGeneralInfoView final : public AppGeneralInfoView
 {
@@ -123,7 +126,9 @@ void QuickRemoveViewController::loadView()
     auto *root = new ColoredView;
     root->setBackgroundColor(color(FigmaColor::bg_10));
     auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The header's card and the content stand clear of the pane's edges, in line with the
+    // expert-mode switch above them.
+    layout->setContentsMargins(PaneInset, 0, PaneInset, PaneInset);
     layout->setSpacing(0);
     // The header's height follows its layout (shorter in expert mode).
     m_generalInformationContainer = new QWidget(root);

@@ -20,6 +20,8 @@
 
 #include <QtCore/QDir>
 
+#include <QtWidgets/QApplication>
+
 #include <gtest/gtest.h>
 
 namespace purgo {
@@ -105,6 +107,22 @@ TEST_F(QuickRemoveViewTest, SetUpShowsTheContentOfTheModeWithoutFading)
         // The header sits in its container.
         EXPECT_EQ(pane->appGeneralInfoPresenter()->view()->parentWidget(), pane->generalInformationContainer());
     }
+}
+
+TEST_F(QuickRemoveViewTest, TheHeaderAndTheContentStandClearOfThePanesEdges)
+{
+    makePane();
+    QWidget *root = pane->view();
+    root->resize(627, 596);
+    root->show();
+    QApplication::processEvents();
+    for (QWidget *part : {pane->generalInformationContainer(), pane->dependenciesContainerView()}) {
+        const QRect frame = part->geometry();
+        EXPECT_GT(frame.left(), 0) << part->metaObject()->className();
+        EXPECT_EQ(root->width() - frame.right() - 1, frame.left()) << "the same inset on both sides";
+        EXPECT_LT(frame.bottom(), root->height() - 1) << "not down to the pane's foot";
+    }
+    root->hide();
 }
 
 TEST_F(QuickRemoveViewTest, AModeChangeCrossFadesAndNamesTheOldContentUntilTheEnd)
