@@ -15,16 +15,8 @@
 #include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
-#include "app/shell/wiring/AppsListWiring.h"
-#include "app/shell/wiring/DetailsWiring.h"
-#include "app/shell/wiring/EmptyViewWiring.h"
-#include "app/shell/wiring/HistoryWiring.h"
-#include "app/shell/wiring/MainWindowControlsWiring.h"
+#include "app/shell/wiring/ApplicationWiring.h"
 #include "app/shell/wiring/MainWindowWiring.h"
-#include "app/shell/wiring/RemovalWiring.h"
-#include "app/shell/wiring/ReviewWiring.h"
-#include "app/shell/wiring/RightPaneWiring.h"
-#include "app/shell/wiring/ScanWiring.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "platform/Bundle.h"
@@ -117,22 +109,13 @@ int runWindow(const QString &root, const QString &out)
     purgo::platform::SystemRoot::set(root, home);
     purgo::platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BENCH_BUNDLE_DIR));
 
-    // The program's wiring of the window, without the network.
-    purgo::ScanWiringOptions offline;
-    offline.adjustEnvironment = [](purgo::AppsListManager::Environment &environment) {
+    // The program's whole wiring (as `runPurgo` wires it, without a delegate), without the network.
+    purgo::ApplicationWiringOptions options;
+    options.scan.adjustEnvironment = [](purgo::AppsListManager::Environment &environment) {
         environment.checkKnowledgeBaseForUpdates = [] {};
         environment.requestPromotionAutoShow = [] {};
     };
-    purgo::wireScan(offline);
-    purgo::wireHistory();
-    purgo::wireEmptyViews();
-    purgo::wireRemoval();
-    purgo::wireDetails();
-    purgo::wireRightPane();
-    purgo::wireMainWindowControls();
-    purgo::wireAppsList();
-    purgo::wireReview();
-    purgo::wireMainWindow();
+    const purgo::ApplicationWiring wiring = purgo::wireApplication(options);
     purgo::AppsListHooks::shared().offerMoveToApplications = {};
 
     // The main thread's longest stall: the largest gap between two turns of a 2 ms timer.
