@@ -10,6 +10,7 @@
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "app/ui-kit/views/CommonComponentsDrawer.h"
 #include "app/ui-kit/views/LayoutHelpers.h"
+#include "app/ui-kit/views/OpaqueDrawingCache.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "app/main-window/list/AppsListInterfaces.h"
 #include "apps/model/AppSecurityState.h"
@@ -33,6 +34,8 @@
 #include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QGraphicsEffect>
 #include <QtWidgets/QLabel>
+
+#include <array>
 
 namespace purgo {
 
@@ -585,6 +588,17 @@ void AppicationCellView::layoutContent()
     placeLine(m_dateLabel, x, midY + 2, std::max(0.0, nameEnd - x));
 }
 
+namespace {
+
+/// The pictures of the rows' backgrounds in the states and sizes met lately.
+OpaqueDrawingCache &rowPictures()
+{
+    static OpaqueDrawingCache pictures;
+    return pictures;
+}
+
+} // namespace
+
 AppicationCellView *AppicationRowView::cellView() const
 {
     for (QObject *child : children())
@@ -624,25 +638,57 @@ void AppicationRowView::setEmphasized(bool emphasized)
 
 void AppicationRowView::drawRect(QPainter &painter, const QRectF &)
 {
-    const QRectF bounds = rect();
     const auto type = CellBackgroundType(backgroundType());
+    const bool selected = isSelected();
+    // The card's antialiased border costs most of a list's paint: the picture of each state is
+    // drawn once and copied (the same pixels; see OpaqueDrawingCache). It depends on the state
+    // and on the colours of both appearances and which of them each part resolves with.
+    std::array<quint64, 6 + 2 * 5> key{};
+    key[0] = quint64(type);
+    key[1] = selected;
+    key[2] = m_emphasized;
+    key[3] = m_nextRowSelected;
+    key[4] = quint64(AppAppearance::resolving());
+    key[5] = quint64(AppAppearance::effective());
+    const FigmaColor parts[] = {FigmaColor::bg_3, FigmaColor::stroke_1, FigmaColor::bg_4, FigmaColor::bg_6, FigmaColor::other_5};
+    for (std::size_t index = 0; index < std::size(parts); ++index) {
+        const DynamicColor colour = color(parts[index]);
+        key[6 + 2 * index] = colour.light().rgba64();
+        key[7 + 2 * index] = colour.dark().rgba64();
+    }
+    const QRectF bounds = rect();
+    const bool emphasized = m_emphasized;
+    const bool nextRowSelected = m_nextRowSelected;
+    rowPictures().paint(painter, size(), QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(sizeof(quint64) * key.size())), [&](QPainter &p) {
+        drawBackground(p, bounds, type, selected, emphasized, nextRowSelected);
+    });
+}
+
+qint64 AppicationRowView::pictureCopies()
+{
+    return rowPictures().copies();
+}
+
+void AppicationRowView::drawBackground(QPainter &painter, const QRectF &bounds, CellBackgroundType type, bool selected,
+                                       bool emphasized, bool nextRowSelected)
+{
     const double border = CommonComponentsDrawer::tableViewBorderOffset;
     CommonComponentsDrawer::drawCellBackgroundInRect(painter, bounds, false, color(FigmaColor::bg_3), type);
-    if (isSelected()) {
-        const DynamicColor fill = color(m_emphasized ? FigmaColor::bg_4 : FigmaColor::other_5);
+    if (selected) {
+        const DynamicColor fill = color(emphasized ? FigmaColor::bg_4 : FigmaColor::other_5);
         const EdgeInsets inset{3, border, 3, border};
         if (int(type) != 3) {
             CommonComponentsDrawer::drawCellBackgroundInRect(painter, bounds, color(FigmaColor::bg_3), type, inset,
-                                                             color(FigmaColor::stroke_1), fill, m_emphasized);
+                                                             color(FigmaColor::stroke_1), fill, emphasized);
         } else {
             CommonComponentsDrawer::drawCellBackgroundInRect(painter, bounds, color(FigmaColor::bg_3), type, inset,
-                                                             color(FigmaColor::stroke_1), color(FigmaColor::bg_6), m_emphasized);
-            const QRectF cover = m_emphasized ? QRectF(18.5, 0.5, bounds.width() - 37, bounds.height() - 13)
-                                              : QRectF(19, 0, bounds.width() - 38, bounds.height() - 12);
+                                                             color(FigmaColor::stroke_1), color(FigmaColor::bg_6), emphasized);
+            const QRectF cover = emphasized ? QRectF(18.5, 0.5, bounds.width() - 37, bounds.height() - 13)
+                                            : QRectF(19, 0, bounds.width() - 38, bounds.height() - 12);
             painter.fillRect(cover, appropriateAppearance_cgColor(fill));
         }
     }
-    if ((int(type) == 1 || int(type) == 2) && !isSelected() && !m_nextRowSelected) {
+    if ((int(type) == 1 || int(type) == 2) && !selected && !nextRowSelected) {
         const double left = int(type) == 2 ? 38 : 18;
         painter.fillRect(QRectF(left, bounds.height() - 1, bounds.width() - 18 - left, 1),
                          appropriateAppearance_cgColor(color(FigmaColor::stroke_1)));

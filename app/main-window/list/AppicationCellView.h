@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui-kit/views/CommonComponentsDrawer.h"
 #include "app/ui-kit/views/TableExtensions.h"
 #include "apps/protocols/AppsContainer.h"
 #include "packages/cocoa/TableView.h"
@@ -177,8 +178,14 @@ public:
     void setNextRowSelected(bool selected);
     /// Emphasised: the list has the keyboard focus.
     void setEmphasized(bool emphasized);
+    [[nodiscard]] bool isEmphasized() const { return m_emphasized; }
 
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+    /// What `drawRect` shows for a row of `bounds` in that state, drawn directly.
+    static void drawBackground(QPainter &painter, const QRectF &bounds, CellBackgroundType type, bool selected, bool emphasized,
+                               bool nextRowSelected);
+    /// How often a row's background was copied from its kept picture.
+    [[nodiscard]] static qint64 pictureCopies();
 
 private:
     bool m_nextRowSelected = false;

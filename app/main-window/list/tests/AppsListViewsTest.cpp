@@ -155,6 +155,60 @@ TEST_F(AppsListViewsTest, SectionTriangleCollapsesAndTheStateSurvivesARebuild)
     EXPECT_EQ(delegate->filterChanges, 1);
 }
 
+TEST_F(AppsListViewsTest, RowBackgroundsCopiedFromTheirPicturesAreTheDrawnOnes)
+{
+    fillApplications();
+    start();
+    const auto rowViews = [&] {
+        QList<AppicationRowView *> rows;
+        for (int row = 0; row < outline().numberOfRows(); ++row)
+            if (auto *view = qobject_cast<AppicationRowView *>(outline().rowViewAtRow(row, true)))
+                rows.append(view);
+        return rows;
+    };
+    // The row's own painting (no cells), through the list's drawing, against the direct drawing.
+    const auto paintedRow = [](AppicationRowView &row) {
+        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::green);
+        row.render(&image, QPoint(), QRegion(), {});
+        return image;
+    };
+    const auto drawnRow = [](const AppicationRowView &row) {
+        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::green);
+        QPainter painter(&image);
+        AppicationRowView::drawBackground(painter, QRectF(row.rect()), CellBackgroundType(row.backgroundType()), row.isSelected(),
+                                          row.isEmphasized(), row.nextRowSelected());
+        return image;
+    };
+    const auto single = std::dynamic_pointer_cast<AppsContainer>(controller->contentPresenter().orderedArray().at(1));
+    ASSERT_TRUE(single && !single->isGroupContainer());
+    QSet<QPair<int, bool>> states; // (type, selected)
+    const qint64 copiesBefore = AppicationRowView::pictureCopies();
+    for (const std::optional<Appearance> appearance : {std::optional<Appearance>(), std::optional<Appearance>(Appearance::Dark)}) {
+        AppAppearance::setCurrent(appearance);
+        for (const AppsContainerPtr &selected : {single, editor, viewer, AppsContainerPtr(suite)}) {
+            controller->updateContentWithSelectItem(selected);
+            for (const bool emphasized : {true, false}) {
+                for (AppicationRowView *row : rowViews()) {
+                    row->setEmphasized(emphasized);
+                    states.insert({row->backgroundType(), row->isSelected()});
+                    const QImage expected = drawnRow(*row);
+                    for (int round = 0; round < 2; ++round)
+                        ASSERT_EQ(paintedRow(*row), expected) << "type " << row->backgroundType() << (row->isSelected() ? ", selected" : "")
+                                                              << (emphasized ? ", emphasised" : "")
+                                                              << (row->nextRowSelected() ? ", above the selection" : "")
+                                                              << (appearance ? ", dark" : ", light") << ", round " << round;
+                }
+            }
+        }
+    }
+    for (int type = 0; type < 4; ++type)
+        for (const bool selected : {false, true})
+            EXPECT_TRUE(states.contains({type, selected})) << "type " << type << (selected ? " selected" : "");
+    EXPECT_GT(AppicationRowView::pictureCopies(), copiesBefore);
+}
+
 TEST_F(AppsListViewsTest, DragStringOnlyWithoutASelectedRow)
 {
     fillApplications();
