@@ -393,7 +393,12 @@ QWidget *AppsListDataDisplayController::viewForItem(OutlineView &outline, int, c
     if (const auto container = std::dynamic_pointer_cast<AppsContainer>(node)) {
         const bool member = container->isGroupContainerItem();
         const QString identifier = member ? AppicationCellView::GroupItemIdentifier : AppicationCellView::Identifier;
-        auto *cell = qobject_cast<AppicationCellView *>(outline.makeViewWithIdentifier(identifier));
+        // The cell that showed this entry last, when it waits: its texts stay as they are, and
+        // laying out a cell's texts anew is most of what a cell costs at a reload.
+        auto *cell = qobject_cast<AppicationCellView *>(outline.makeViewWithIdentifier(identifier, [&container](const QWidget &view) {
+            const auto *shown = qobject_cast<const AppicationCellView *>(&view);
+            return shown && shown->appItem() == container;
+        }));
         if (!cell)
             cell = new AppicationCellView(member);
         cell->setIsCheckboxVisible(checkboxesVisible(), false);

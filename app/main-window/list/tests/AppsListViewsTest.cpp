@@ -209,6 +209,35 @@ TEST_F(AppsListViewsTest, RowBackgroundsCopiedFromTheirPicturesAreTheDrawnOnes)
     EXPECT_GT(AppicationRowView::pictureCopies(), copiesBefore);
 }
 
+TEST_F(AppsListViewsTest, ARefreshGivesEachEntryBackTheCellThatShowedIt)
+{
+    fillApplications();
+    start();
+    const auto cellsByEntry = [&] {
+        QHash<const AppsContainer *, AppicationCellView *> cells;
+        for (int row = 0; row < outline().numberOfRows(); ++row)
+            if (auto *cell = qobject_cast<AppicationCellView *>(outline().viewAtColumn(0, row, false)))
+                cells.insert(cell->appItem().get(), cell);
+        return cells;
+    };
+    const auto before = cellsByEntry();
+    ASSERT_GE(before.size(), 6);
+    controller->updateSortingWithCurrentFilters(false);
+    EXPECT_EQ(cellsByEntry(), before);
+    // A query that leaves some entries: those keep their cells, and each cell shows its entry.
+    auto *bar = dynamic_cast<SearchBarViewController *>(controller->searchBarPresenter().get());
+    ASSERT_TRUE(bar);
+    bar->expand(false);
+    bar->searchTextField()->setText(QStringLiteral("suite"));
+    controller->onSearhQueryDidChanged();
+    const auto after = cellsByEntry();
+    ASSERT_FALSE(after.isEmpty());
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        EXPECT_EQ(it.value(), before.value(it.key()));
+        EXPECT_EQ(it.value()->nameLabel()->stringValue(), it.key()->displayName());
+    }
+}
+
 TEST_F(AppsListViewsTest, DragStringOnlyWithoutASelectedRow)
 {
     fillApplications();
