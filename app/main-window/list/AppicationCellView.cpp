@@ -298,13 +298,13 @@ void AppicationCellView::updateLabels()
     const AppsContainerPtr item = m_appItem.lock();
     if (!item)
         return;
-    m_nameLabel->setAttributedStringValue(styled(item->displayName(), FigmaColor::text_5, FigmaTextStyle::footnote_2, TextAlignment::left));
+    setStyledText(m_nameLabel, m_nameText, item->displayName(), int(FigmaColor::text_5), int(FigmaTextStyle::footnote_2), TextAlignment::left);
     m_nameLabel->setToolTip(item->displayName());
 
     const std::optional<QDateTime> lastUse = item->getLastAccessDate();
     const QString date = lastUse ? DateExtra::localizedShortStringDate(*lastUse) : QString();
     m_dateLabel->setHidden(date.isEmpty());
-    m_dateLabel->setAttributedStringValue(styled(date, FigmaColor::text_8, FigmaTextStyle::footnote_1, TextAlignment::left));
+    setStyledText(m_dateLabel, m_dateText, date, int(FigmaColor::text_8), int(FigmaTextStyle::footnote_1), TextAlignment::left);
 
     const auto container = item->dependenciesContainer();
     const bool calculated = container && container->isSizeCalculated();
@@ -332,8 +332,21 @@ void AppicationCellView::updateLabels()
         }
     }
     m_extraInfoLabel->setHidden(extra.isEmpty());
-    m_extraInfoLabel->setAttributedStringValue(styled(extra, extraColour, FigmaTextStyle::footnote_1, TextAlignment::right));
+    setStyledText(m_extraInfoLabel, m_extraText, extra, int(extraColour), int(FigmaTextStyle::footnote_1), TextAlignment::right);
     m_extraInfoLabel->setToolTip(extra);
+}
+
+void AppicationCellView::setStyledText(TQTextField *label, StyledLabelText &last, const QString &value, int colour, int style,
+                                       TextAlignment alignment)
+{
+    const int appearance = int(AppAppearance::resolving());
+    const bool interpolation = MarkupStyleBridge::useSystemFontInterpolation();
+    if (last.value == value && last.colour == colour && last.style == style && last.alignment == alignment && last.appearance == appearance
+        && last.interpolation == interpolation && label->attributedStringValue() == last.made)
+        return;
+    last = StyledLabelText{value, colour, style, alignment, appearance, interpolation,
+                           styled(value, FigmaColor(colour), FigmaTextStyle(style), alignment)};
+    label->setAttributedStringValue(last.made);
 }
 
 void AppicationCellView::updateSizeColor()
@@ -341,8 +354,8 @@ void AppicationCellView::updateSizeColor()
     const AppsContainerPtr item = m_appItem.lock();
     const auto container = item ? item->dependenciesContainer() : nullptr;
     const QString size = container ? StringFileSize::convertToStringFromFileSize(std::uint64_t(std::max<std::int64_t>(0, container->getTotalSize()))) : QString();
-    m_sizeLabel->setAttributedStringValue(
-        styled(size, m_isSelected ? FigmaColor::text_3 : FigmaColor::text_6, FigmaTextStyle::footnote_2, TextAlignment::right));
+    setStyledText(m_sizeLabel, m_sizeText, size, int(m_isSelected ? FigmaColor::text_3 : FigmaColor::text_6), int(FigmaTextStyle::footnote_2),
+                  TextAlignment::right);
     m_sizeLabel->setTextColor(isUserSelectedCell() ? selectedSizeColor() : QColor(95, 97, 102));
     layoutContent();
 }

@@ -39,7 +39,8 @@ void AppsListContentPresenter::representList(const std::shared_ptr<ApplicationsL
     const bool searching = query && !query->isEmpty();
     QList<AppsContainerPtr> kept;
     for (const AppsContainerPtr &item : std::as_const(m_appsAfterFilter)) {
-        if (const auto group = std::dynamic_pointer_cast<AppsGroupItem>(item)) {
+        // Only a group entry can be a group item: the cast is spared for the others.
+        if (const auto group = item->isGroupContainer() ? std::dynamic_pointer_cast<AppsGroupItem>(item) : nullptr) {
             group->applyFilter(query);
             if (searching && group->displayCountOfChildren() == 0)
                 continue;
@@ -77,11 +78,28 @@ QList<AppsContainerPtr> AppsListContentPresenter::sorted(const AppsListSorter &s
             if (entry)
                 entry->prepareForSortWithSorter(sorter, std::int64_t(presort));
         const QList<AppsContainerPtr> &order = m_lastSort->sorted;
+        // By name, the order held strictly over the names of last time: when every entry has
+        // the same name still, every comparison gives what it gave then.
+        const bool byName = presort == AppsPresort(0) || presort == AppsPresort(1);
+        if (byName && m_lastSort->names.size() == order.size()) {
+            bool sameNames = true;
+            for (qsizetype index = 0; index < order.size() && sameNames; ++index)
+                sameNames = order.at(index)->displayName() == m_lastSort->names.at(index);
+            if (sameNames)
+                return order;
+        }
         bool strict = true;
         for (qsizetype index = 1; index < order.size() && strict; ++index)
             strict = comparator(order.at(index - 1), order.at(index)) < 0;
-        if (strict)
+        if (strict) {
+            m_lastSort->names.clear();
+            if (byName) {
+                m_lastSort->names.reserve(order.size());
+                for (const AppsContainerPtr &entry : order)
+                    m_lastSort->names.append(entry->displayName());
+            }
             return order;
+        }
     }
     QList<AppsContainerPtr> result = sorter.sortApps(apps, presort).value_or(apps);
     m_lastSort = LastSort{presort, apps, result};

@@ -5,6 +5,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,7 @@ private:
         AppsPresort presort;
         QList<AppsContainerPtr> given;
         QList<AppsContainerPtr> sorted;
+        QStringList names; // of `sorted`, once it held strictly by name
     };
 
     SortedAppsListBuilder m_listBuilder;

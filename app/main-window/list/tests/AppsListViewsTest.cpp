@@ -5,6 +5,8 @@
 #include "app/main-window/list/tests/ListControllerFixture.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "app/ui-kit/controls/DisclosureButton.h"
+#include "app/ui-kit/style/ColorCatalog.h"
+#include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
@@ -13,12 +15,16 @@
 #include "permissions/privacy/AppPermissionsInfo.h"
 #include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
+#include "utilities/StringExtensions.h"
 #include "utilities/ValueTracker.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
@@ -236,6 +242,34 @@ TEST_F(AppsListViewsTest, ARefreshGivesEachEntryBackTheCellThatShowedIt)
         EXPECT_EQ(it.value(), before.value(it.key()));
         EXPECT_EQ(it.value()->nameLabel()->stringValue(), it.key()->displayName());
     }
+}
+
+TEST_F(AppsListViewsTest, KeptLabelTextsFollowTheAppearanceAndTheEntry)
+{
+    // A name colour of its own in each appearance.
+    const auto catalog = std::make_shared<ColorCatalog>();
+    catalog->insert(assetName(FigmaColor::text_5), DynamicColor(QColor(0x12, 0x1d, 0x29), QColor(0xf2, 0xf7, 0xfc)));
+    ColorCatalog::setShared(catalog);
+    const auto restore = qScopeGuard([] { ColorCatalog::setShared(nullptr); });
+    fillApplications();
+    start();
+    const auto nameColour = [&] {
+        const QVariantMap attributes = attributesAt(cellOf(editor)->nameLabel()->attributedStringValue(), 0);
+        return attributes.value(TextAttribute::foregroundColor).value<QColor>();
+    };
+    const QColor light = nameColour();
+    controller->updateSortingWithCurrentFilters(false);
+    EXPECT_EQ(nameColour(), light);
+    AppAppearance::setCurrent(Appearance::Dark);
+    controller->reloadAppsTable(false);
+    EXPECT_EQ(light, QColor(0x12, 0x1d, 0x29));
+    EXPECT_EQ(nameColour(), QColor(0xf2, 0xf7, 0xfc));
+    // A new name and a new size show at the next reload.
+    editor->displayInfo()->setDisplayName(QStringLiteral("Suite Writer"));
+    std::static_pointer_cast<ListEntry>(editor)->container->size = 7'000'000;
+    controller->reloadAppsTable(false);
+    EXPECT_EQ(cellOf(editor)->nameLabel()->stringValue(), QStringLiteral("Suite Writer"));
+    EXPECT_EQ(cellOf(editor)->sizeLabel()->stringValue(), StringFileSize::convertToStringFromFileSize(7'000'000));
 }
 
 TEST_F(AppsListViewsTest, DragStringOnlyWithoutASelectedRow)
