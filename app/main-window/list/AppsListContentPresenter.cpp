@@ -5,7 +5,21 @@
 #include "leftovers/engine/BundleExcludeList.h"
 #include "preferences/ApplicationSettings.h"
 
+#include <algorithm>
+
 namespace purgo {
+
+bool AppsListContentPresenter::containsIgnoringCase(QStringView text, QStringView needle)
+{
+    // Folding an ASCII character is its lower case; characters beyond ASCII may fold to ASCII
+    // letters (the Kelvin sign to "k"), so other texts go to Qt's own search.
+    const auto ascii = [](QStringView s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; }); };
+    if (needle.isEmpty() || !ascii(text) || !ascii(needle))
+        return text.contains(needle, Qt::CaseInsensitive);
+    const auto lower = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode(); };
+    return std::search(text.begin(), text.end(), needle.begin(), needle.end(), [&](QChar a, QChar b) { return lower(a) == lower(b); })
+           != text.end();
+}
 
 void AppsListContentPresenter::representList(const std::shared_ptr<ApplicationsListProtocol> &list, std::int32_t filterState,
                                              const std::optional<QString> &query)
@@ -44,7 +58,7 @@ void AppsListContentPresenter::representList(const std::shared_ptr<ApplicationsL
             group->applyFilter(query);
             if (searching && group->displayCountOfChildren() == 0)
                 continue;
-        } else if (searching && !item->displayName().contains(*query, Qt::CaseInsensitive)) {
+        } else if (searching && !containsIgnoringCase(item->displayName(), *query)) {
             continue;
         }
         kept.append(item);
@@ -112,7 +126,7 @@ bool AppsListContentPresenter::isSystemItem(const AppsContainerPtr &item)
     if (!identifier)
         return false;
     return BundleExcludeList::GetInstance().isActuallySystemDomainIdentifier(identifier)
-           || identifier->uniqueIdentifier().contains(QStringLiteral("com.apple.AppStore"), Qt::CaseInsensitive);
+           || containsIgnoringCase(identifier->uniqueIdentifier(), u"com.apple.AppStore");
 }
 
 void AppsListContentPresenter::appendOrdered(const AppsListItemPtr &node)

@@ -62,6 +62,9 @@ public:
 
     /// Whether the entry counts as part of the system (hidden on the applications screen unless
     /// the unsafe mode is on, always on the remains screen).
+    /// Whether `text` holds `needle` ignoring case, as `QString::contains` with
+    /// `Qt::CaseInsensitive` answers it (faster for ASCII texts).
+    [[nodiscard]] static bool containsIgnoringCase(QStringView text, QStringView needle);
     [[nodiscard]] static bool isSystemItem(const AppsContainerPtr &item);
 
 private:

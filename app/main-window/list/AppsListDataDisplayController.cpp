@@ -20,7 +20,20 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+#include <typeinfo>
+
 namespace purgo {
+
+namespace {
+
+/// Whether a row is a section; its class is final, so its type alone tells (no cast through
+/// the entries' classes, which each row's height would pay).
+bool isSection(const AppsListItem *node)
+{
+    return node && typeid(*node) == typeid(AppsListSection);
+}
+
+} // namespace
 
 void AppsListView::drawRect(QPainter &painter, const QRectF &dirtyRect)
 {
@@ -420,10 +433,11 @@ QWidget *AppsListDataDisplayController::viewForItem(OutlineView &outline, int, c
 
 double AppsListDataDisplayController::heightOfRowByItem(const OutlineView &, const OutlineItem &item) const
 {
-    const AppsListItemPtr node = listItem(item);
-    if (std::dynamic_pointer_cast<AppsListSection>(node))
+    // Asked for every row at each reload: no shared pointers are copied.
+    const auto *node = static_cast<const AppsListItem *>(item.get());
+    if (isSection(node))
         return sectionRowHeight;
-    const auto container = std::dynamic_pointer_cast<AppsContainer>(node);
+    const auto *container = dynamic_cast<const AppsContainer *>(node);
     if (container && container->isGroupContainerItem())
         return groupItemRowHeight + (container->isLastInGroupContainer() ? AppicationCellView::lastCellInGroupVerticalCorection : 0.0);
     return rowHeight;
@@ -431,7 +445,7 @@ double AppsListDataDisplayController::heightOfRowByItem(const OutlineView &, con
 
 bool AppsListDataDisplayController::isGroupItem(const OutlineView &, const OutlineItem &item) const
 {
-    return item && std::dynamic_pointer_cast<AppsListSection>(listItem(item)) != nullptr;
+    return isSection(static_cast<const AppsListItem *>(item.get()));
 }
 
 bool AppsListDataDisplayController::shouldSelectItem(const OutlineView &outline, const OutlineItem &item) const
