@@ -76,6 +76,8 @@ public:
 
     void addListener(const std::shared_ptr<DefaultApplicationsContainerListener> &listener);
     void removeListener(const std::shared_ptr<DefaultApplicationsContainerListener> &listener);
+    /// The listener entries held, dead ones included until the next notice (tests).
+    [[nodiscard]] qsizetype listenerEntryCount() const { return m_listeners.entryCount(); }
 
 private:
     WeakDelegates<DefaultApplicationsContainerListener> m_listeners;

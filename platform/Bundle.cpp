@@ -103,9 +103,20 @@ private:
 
 QString executableFile()
 {
+    QString path;
     if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        path = QCoreApplication::applicationFilePath();
+    if (path.isEmpty())
+        path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (path.isEmpty()) {
+        // A program whose file was deleted (its bundle removed before it started, or while it
+        // ran) still knows where it was: the kernel names the path with a mark behind it.
+        static const QString deletedMark = QStringLiteral(" (deleted)");
+        const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        if (target.endsWith(deletedMark))
+            path = target.chopped(deletedMark.size());
+    }
+    return path;
 }
 
 /// A name from the Info dictionary used as one path component.

@@ -41,7 +41,8 @@ public:
     [[nodiscard]] static BundlePtr atPath(const QString &path);
 
     /// The bundle of the running program: `<X>.app` for an executable at
-    /// `<X>.app/Contents/MacOS/<exe>`, else the executable's folder. Shared per process.
+    /// `<X>.app/Contents/MacOS/<exe>`, else the executable's folder. Shared per process. A
+    /// program whose executable was deleted still answers the bundle where it was.
     [[nodiscard]] static BundlePtr mainBundle();
     /// Makes `mainBundle()` answer a bundle at `path` (tests, tools); empty goes back to the
     /// executable's bundle.

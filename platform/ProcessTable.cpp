@@ -18,11 +18,23 @@ namespace {
 
 std::mutex g_tableLock;
 QString g_procFolder = QStringLiteral("/proc");
+QString g_executableScope;
 
 QString procFolder()
 {
     std::lock_guard guard(g_tableLock);
     return g_procFolder;
+}
+
+QString executableScope()
+{
+    std::lock_guard guard(g_tableLock);
+    return g_executableScope;
+}
+
+bool isInScope(const QString &executablePath, const QString &scope)
+{
+    return scope.isEmpty() || executablePath.startsWith(scope + QLatin1Char('/'));
 }
 
 bool parsePid(const QString &name, qint32 *pid)
@@ -115,6 +127,14 @@ void ProcessTable::setProcFolderForTesting(const QString &folder)
     g_procFolder = folder.isEmpty() ? QStringLiteral("/proc") : folder;
 }
 
+void ProcessTable::setExecutableScopeForTesting(const QString &folder)
+{
+    // Executables are listed by their physical paths.
+    const QString physical = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+    std::lock_guard guard(g_tableLock);
+    g_executableScope = folder.isEmpty() ? QString() : physical.isEmpty() ? QDir::cleanPath(folder) : physical;
+}
+
 std::optional<QList<qint32>> ProcessTable::processIds()
 {
     QDir dir(procFolder());
@@ -140,10 +160,14 @@ std::optional<QList<ProcessInfo>> ProcessTable::processList()
     if (!pids)
         return std::nullopt;
     const QString base = procFolder();
+    const QString scope = executableScope();
     QList<ProcessInfo> list;
     list.reserve(pids->size());
-    for (const qint32 pid : *pids)
-        list.append(readProcessEntry(base, pid));
+    for (const qint32 pid : *pids) {
+        ProcessInfo info = readProcessEntry(base, pid);
+        if (isInScope(info.executablePath, scope))
+            list.append(std::move(info));
+    }
     return list;
 }
 

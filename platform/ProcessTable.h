@@ -68,6 +68,10 @@ public:
 
     /// Tests only: read "<folder>/<pid>/…" instead of /proc; empty restores /proc.
     static void setProcFolderForTesting(const QString &folder);
+    /// Tests only: `processList` and `runningApplications` list only the processes whose
+    /// executable lies inside `folder` (a test's own tree), so that what other tests and builds
+    /// run on the machine stays out of sight; empty lists every process again.
+    static void setExecutableScopeForTesting(const QString &folder);
 };
 
 } // namespace purgo::platform

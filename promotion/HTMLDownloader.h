@@ -37,6 +37,18 @@ private:
 class HTMLDownloaderInitData final
 {
 public:
+    /// The tags every promotion description uses: "version", "majorVersion", "url" (the content),
+    /// "width", "height" and "data".
+    void useStandardXmlTags()
+    {
+        m_version.setXmlTag(QStringLiteral("version"));
+        m_majorVersion.setXmlTag(QStringLiteral("majorVersion"));
+        m_xmlContentUrlTag = QStringLiteral("url");
+        m_width.setXmlTag(QStringLiteral("width"));
+        m_height.setXmlTag(QStringLiteral("height"));
+        m_customData.setXmlTag(QStringLiteral("data"));
+    }
+
     /// Prefix of the downloader's keys in the user defaults.
     void configureKeysWithPrefix(const QString &prefix) { m_keysPrefix = prefix; }
     void setUserDefaults(platform::UserDefaultsPtr defaults) { m_userDefaults = std::move(defaults); }

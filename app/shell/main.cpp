@@ -13,7 +13,9 @@
 #include "app/shell/wiring/AppsListWiring.h"
 #include "app/shell/wiring/MainWindowControlsWiring.h"
 #include "app/shell/wiring/MainWindowWiring.h"
+#include "app/shell/wiring/OpenWithWiring.h"
 #include "app/shell/wiring/PreferencesWiring.h"
+#include "app/shell/wiring/PromotionWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
@@ -24,6 +26,7 @@
 #include "app/shell/wiring/UpdatesScreenWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
 #include "app/main-window/core/LaunchArgumentsStorage.h"
+#include "app/main-window/core/OpenURLHandler.h"
 #include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
@@ -32,16 +35,20 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtGui/QScreen>
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
+
+#include <algorithm>
 
 namespace {
 
 /// How long the screenshot waits for the scan before it saves what shows.
 constexpr qint64 kScreenshotScanPatienceMs = 180 * 1000;
 
-/// Waits for the scan to finish and the list to fill, selects the first installed application,
+/// Waits for the scan to finish, the list to fill and the sizes to be known, selects the first entry
+/// of the screen on show,
 /// then saves the window to `file` and quits.
 void saveScreenshotWhenScanned(purgo::main_window::WindowController &controller, const QString &file)
 {
@@ -52,14 +59,24 @@ void saveScreenshotWhenScanned(purgo::main_window::WindowController &controller,
     QObject::connect(timer, &QTimer::timeout, controller.window(), [&controller, file, timer, clock, selectedAt] {
         const auto manager = purgo::AppsListManager::sharedManager();
         const auto &list = controller.getApplicationsVC()->appsListVC();
-        const bool scanned = !manager->isScanning() && manager->getList() && manager->getList()->countOfApps() > 0;
+        // The scan is over and every entry of the list knows its size.
+        const auto sized = [](const purgo::AppsListPtr &entries) {
+            const QList<purgo::AppsContainerPtr> all = entries->getAppsWithSort(-1);
+            return std::all_of(all.cbegin(), all.cend(), [](const purgo::AppsContainerPtr &entry) {
+                return !entry->dependenciesContainer() || entry->dependenciesContainer()->isSizeCalculated();
+            });
+        };
+        const bool scanned = !manager->isScanning() && manager->getList() && manager->getList()->countOfApps() > 0
+                             && sized(manager->getList()) && sized(manager->getLeftovers());
         const bool late = clock->elapsed() > kScreenshotScanPatienceMs;
         if (!scanned && !late)
             return;
         if (*selectedAt < 0) {
             *selectedAt = clock->elapsed();
+            // The first entry of the screen on show: an installed application, or a remains entry.
+            const bool remains = list->isLeftoversOnScreen();
             for (const purgo::AppsContainerPtr &item : list->contentPresenter().appsAfterFilter()) {
-                if (!item->isLeftover() && !item->isTheAppItself()) {
+                if (item->isLeftover() == remains && !item->isTheAppItself()) {
                     list->updateContentWithSelectItem(item);
                     break;
                 }
@@ -120,7 +137,9 @@ int main(int argc, char *argv[])
     purgo::wireAccess();
     purgo::wireAccessStart();
     purgo::wireMainWindow();
+    purgo::wireDefaultApplications();
     purgo::wirePreferences();
+    purgo::wirePromotion();
 
     // A screenshot run asks nothing: no offer to move the program into the Applications folder
     // covers the window.
@@ -129,6 +148,16 @@ int main(int argc, char *argv[])
 
     const auto window = purgo::createMainWindow();
     window->showWindow();
+
+    // URLs on the command line (a scheme and a host) are served as if the system handed them over.
+    QStringList urls;
+    for (const QString &argument : parser.positionalArguments()) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty())
+            urls.append(argument);
+    }
+    if (!urls.isEmpty())
+        purgo::OpenURLHandler::shared()->handleOpenWithURLs(urls);
 
     if (parser.isSet(screenshot))
         saveScreenshotWhenScanned(*window, parser.value(screenshot));

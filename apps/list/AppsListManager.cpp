@@ -237,8 +237,20 @@ AppsContainerPtr AppsListManager::findAppItemByAppPath(const QString &path) cons
     const AppDependencyItemPtr item = AppDependencyItemGenerator::GetInstance()->getCachedItemByPath(path);
     if (!item)
         return nullptr;
+    // The owners through the groups that still hold the item: a group that let the item go
+    // forgets it as a delegate only later, on the main queue, and an application that no longer
+    // holds its bundle (skipped a moment ago) must not be taken for a listed one.
+    std::unordered_set<AppDependencyGroupPtr> groups;
+    item->addAppDepGroupsToSet(groups);
     std::unordered_set<AppsContainerPtr> owners;
-    item->addAppItemsToSet(owners);
+    for (const AppDependencyGroupPtr &holder : groups) {
+        if (!holder->isContainsItem(item))
+            continue;
+        const auto list = holder->getGroupDependenciesList();
+        const auto container = list ? list->container() : nullptr;
+        if (AppsContainerPtr owner = container ? container->getAppItem() : nullptr)
+            owners.insert(std::move(owner));
+    }
     AppsContainerPtr single, member, group, any;
     for (const AppsContainerPtr &owner : owners) {
         if (!owner)

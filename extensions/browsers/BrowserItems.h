@@ -109,6 +109,9 @@ public:
     {
         // Owned through the model item's base, so that its `shared_from_this` is the one set.
         std::shared_ptr<ExtModelItem> owner(static_cast<ExtModelItem *>(new Item(std::forward<Args>(args)...)));
+        // No file of its own to measure: that part of the total is complete at once, so the total
+        // is complete once the extension's files are measured.
+        owner->calculateSize();
         return std::static_pointer_cast<Item>(owner);
     }
 

@@ -312,6 +312,11 @@ private:
     /// not name the application; answers those of them whose node reports its own files.
     [[nodiscard]] std::vector<std::pair<BundleTreeNodePtr, DepItemSet>>
     keepApartFromApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, DepItemSet &files);
+    /// Takes out of `files` the branches beside the path from `tree` down to `appNode` that hold
+    /// another product (a strong application reference) and no visible application; answers them
+    /// with the hide flag the walk would give them, to be decided on their own.
+    [[nodiscard]] static std::vector<std::pair<BundleTreeNodePtr, bool>>
+    otherProductsBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers, DepItemSet &files);
 
     const Services m_services;
     std::weak_ptr<DependenciesTreeSeparatorDelegate> m_pDelegate;

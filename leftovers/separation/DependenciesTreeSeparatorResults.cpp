@@ -247,10 +247,15 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             tree->addDependenciesToSet(files, true);
         // Files of the vendor or product-family nodes above the one visible application go with
         // it only when they name it; the others stay on their node (see keepApartFromApplication).
+        // Another product of the vendor (a deleted one: its identifier was met, no bundle) is not
+        // the installed application's either: its branch is decided as a node of its own.
         std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> keptApart;
+        std::vector<std::pair<BundleTreeNodePtr, bool>> otherProducts;
         if (visible == 1) {
-            if (const BundleTreeNodePtr appNode = deep->visibleTrees->cbegin()->lock(); appNode && appNode != tree)
+            if (const BundleTreeNodePtr appNode = deep->visibleTrees->cbegin()->lock(); appNode && appNode != tree) {
+                otherProducts = otherProductsBesideApplication(tree, appNode, hideLeftovers, files);
                 keptApart = keepApartFromApplication(tree, appNode, files);
+            }
         }
         tree->addReportMark(QStringLiteral("combined %1 %2").arg(visible == 1 ? QStringLiteral("app") : QStringLiteral("remains"),
                                                                  target->getFullName()),
@@ -260,6 +265,8 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         report(files, domain, isSkipDomainIdentifier(domain) || tree->hideInRemains(), dispatchGroup);
         for (const auto &[node, apart] : keptApart)
             reportOwnFilesOfNode(node, apart, visible, dispatchGroup);
+        for (const auto &[node, hide] : otherProducts)
+            addAllDependenciesFromTree(node, hide, dispatchGroup);
         return;
     }
 
@@ -361,6 +368,46 @@ DependenciesTreeSeparator::keepApartFromApplication(const BundleTreeNodePtr &tre
             break;
     }
     return keptApart;
+}
+
+std::vector<std::pair<BundleTreeNodePtr, bool>>
+DependenciesTreeSeparator::otherProductsBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode,
+                                                          bool hideLeftovers, DepItemSet &files)
+{
+    // The nodes from `tree` down to the application's node, top first.
+    std::vector<BundleTreeNodePtr> path;
+    for (BundleTreeNodePtr node = appNode; node; node = node->getParent()) {
+        path.push_back(node);
+        if (node == tree)
+            break;
+    }
+    if (path.empty() || path.back() != tree)
+        return {};
+    std::reverse(path.begin(), path.end());
+
+    std::vector<std::pair<BundleTreeNodePtr, bool>> others;
+    bool hide = hideLeftovers;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const BundleTreeNodePtr &parent = path[i];
+        // The flag the walk gives the children of `parent`.
+        hide = parent->isCommonDomain() ? false : (hide ? true : parent->getLevel() > 1);
+        for (const BundleTreeNodePtr &child : parent->getSubTrees()) {
+            if (!child || child == path[i + 1])
+                continue;
+            const BundleTreeNodeStatisticsPtr stats = child->currentNodeStatsPlusSubNodes();
+            const bool product = stats && stats->strongAppTrees && !stats->strongAppTrees->empty()
+                                 && (!stats->visibleTrees || stats->visibleTrees->empty());
+            if (!product)
+                continue;
+            DepItemSet branch;
+            child->addDependenciesToSet(branch, true);
+            for (const DepFileItemPtr &item : branch)
+                files.erase(item);
+            child->addReportMark(QStringLiteral("another product beside app %1").arg(appNode->getFullName()), false);
+            others.emplace_back(child, hide);
+        }
+    }
+    return others;
 }
 
 void DependenciesTreeSeparator::createAppGroups()

@@ -7,10 +7,13 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
 
 namespace purgo::monitor {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRestarter, "purgo.monitor.restarter")
 
 /// `path` without its last `count` components; empty when it has fewer.
 QString withoutLastComponents(QString path, int count)
@@ -45,15 +48,20 @@ UpdateRestarter::UpdateRestarter(const QString &bundlePath, const QString &trash
         m_sBundlePath.clear();
         return;
     }
+    m_watched = {m_sBundlePath, withoutLastComponents(m_sBundlePath, 5), trashDirectory,
+                 m_sBundlePath + QStringLiteral("/Contents"), infoPlistPath()};
     m_lastBuild = readVersion();
     m_pKQueue = std::make_unique<platform::FolderWatcher>(
-        [this](platform::FolderWatcher *, platform::FolderWatcher::Change, const QString &) { checkBundle(); });
-    for (const QString &path : {m_sBundlePath, withoutLastComponents(m_sBundlePath, 5), trashDirectory,
-                                m_sBundlePath + QStringLiteral("/Contents"), infoPlistPath()})
-        m_pKQueue->addPath(path); // paths that cannot be opened are not watched
-    // A bundle already gone at launch sends no event any more.
-    if (!QFileInfo(m_sBundlePath).exists() && !QFileInfo(m_sBundlePath).isSymLink())
-        checkBundle();
+        [this](platform::FolderWatcher *, platform::FolderWatcher::Change change, const QString &) {
+            // A watch follows its item, not its path: after a move or a deletion the paths are
+            // watched afresh, so that a bundle put back in place is watched itself.
+            if (change != platform::FolderWatcher::Change::Write && change != platform::FolderWatcher::Change::Attrib)
+                m_pKQueue->removeAllPaths();
+            checkBundle();
+        });
+    // A bundle already gone at launch sends no event any more, and one that cannot be watched
+    // would never tell that it went.
+    checkBundle();
 }
 
 QStringList UpdateRestarter::watchedPaths() const
@@ -74,20 +82,27 @@ QString UpdateRestarter::readVersion() const
     return info->value(QStringLiteral("CFBundleVersion")).toString();
 }
 
+bool UpdateRestarter::watchPaths()
+{
+    for (const QString &path : std::as_const(m_watched))
+        m_pKQueue->addPath(path); // paths that cannot be opened are not watched
+    return m_pKQueue->isWatching(m_sBundlePath);
+}
+
 bool UpdateRestarter::checkBundle()
 {
     if (!m_quit)
         return true;
-    const bool gone = m_sBundlePath.isEmpty() || (!QFileInfo(m_sBundlePath).exists() && !QFileInfo(m_sBundlePath).isSymLink());
-    bool changed = false;
-    if (!gone) {
-        const QString version = readVersion();
-        changed = !version.isEmpty() && !m_lastBuild.isEmpty() && version != m_lastBuild;
-        // An Info.plist replaced by another file is watched afresh.
-        if (m_pKQueue)
-            m_pKQueue->addPath(infoPlistPath());
+    bool quitNow = m_sBundlePath.isEmpty() || (!QFileInfo(m_sBundlePath).exists() && !QFileInfo(m_sBundlePath).isSymLink());
+    if (!quitNow && !watchPaths()) {
+        qCWarning(lcRestarter) << "cannot watch the bundle" << m_sBundlePath << "- quitting";
+        quitNow = true;
     }
-    if (!gone && !changed)
+    if (!quitNow) {
+        const QString version = readVersion();
+        quitNow = !version.isEmpty() && !m_lastBuild.isEmpty() && version != m_lastBuild;
+    }
+    if (!quitNow)
         return false;
     auto quit = std::move(m_quit);
     m_quit = nullptr;

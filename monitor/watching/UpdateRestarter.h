@@ -14,7 +14,9 @@ namespace purgo::monitor {
 /// "CFBundleVersion" (compared exactly, so a change of letter case counts). It watches the
 /// bundle, the folder that holds the enclosing program (the bundle path without its last five
 /// components), the Trash, and the bundle's "Contents" folder and Info.plist (a file edited in
-/// place is not seen by a watch of the bundle folder). It never starts the monitor again.
+/// place is not seen by a watch of the bundle folder). A bundle that is gone when the restarter
+/// starts, or that cannot be watched, quits at once; after a watched item moves or is deleted the
+/// paths are watched afresh. It never starts the monitor again.
 class UpdateRestarter final
 {
 public:
@@ -38,10 +40,13 @@ public:
     bool checkBundle();
 
 private:
+    /// Watches every path that can be watched; true when the bundle itself is watched.
+    bool watchPaths();
     [[nodiscard]] QString infoPlistPath() const;
     [[nodiscard]] QString readVersion() const;
 
     QString m_sBundlePath;
+    QStringList m_watched;
     QString m_lastBuild;
     QuitFunction m_quit;
     std::unique_ptr<platform::FolderWatcher> m_pKQueue;

@@ -76,7 +76,7 @@ OutlineView::OutlineView(QWidget *parent) : TableView(parent), m_tableDelegate(s
 
 OutlineView::~OutlineView()
 {
-    setDelegate(nullptr);
+    forgetDelegate();
 }
 
 void OutlineView::setDataSource(OutlineViewDataSource *dataSource)

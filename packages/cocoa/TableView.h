@@ -156,6 +156,9 @@ signals:
     void selectionDidChange(int row);
 
 protected:
+    /// The delegate goes without a reload: for a view that is being destroyed, whose rows must
+    /// not be rebuilt (a new child widget then would meet half-destroyed parents).
+    void forgetDelegate() { m_delegate = nullptr; }
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;

@@ -73,33 +73,44 @@ Result<qint64> launchBundle(const QString &bundlePath, const QStringList &argume
     return pid;
 }
 
-/// Hands `path` to the program listening for `identifier`; false when none listens or the
-/// listener is not a process of this user.
-bool sendToRunningProgram(const QString &identifier, const QString &path)
+/// How a hand-over to a running program went.
+enum class HandOver { Taken, NoListener, Unconfirmed };
+
+/// The listener answers once it has read the path; a busy or starved program may take a while.
+constexpr int kAnswerWaitMs = 10000;
+
+/// Hands `path` to the program listening for `identifier`. NoListener when none listens, the
+/// listener is not a process of this user, or it went away without an answer; Unconfirmed when a
+/// listener of ours holds the connection but did not answer in time (it runs: another copy must
+/// not be started beside it).
+HandOver sendToRunningProgram(const QString &identifier, const QString &path)
 {
     const Result<QString> socketPath = PrivateMessageFolder::socketPathFor(identifier);
     if (!socketPath)
-        return false;
+        return HandOver::NoListener;
+    const QByteArray bytes = path.toUtf8();
+    if (bytes.size() > DocumentOpenServer::MaxPathBytes)
+        return HandOver::NoListener;
     QLocalSocket socket;
     socket.connectToServer(*socketPath);
     if (!socket.waitForConnected(500))
-        return false;
+        return HandOver::NoListener;
     if (DocumentOpenServer::peerUserId(socket.socketDescriptor()) != qint64(::geteuid())) {
         qCWarning(lcWorkspace) << "the listener of" << identifier << "is not ours";
         socket.abort();
-        return false;
+        return HandOver::NoListener;
     }
-    const QByteArray bytes = path.toUtf8();
-    if (bytes.size() > DocumentOpenServer::MaxPathBytes)
-        return false;
     char header[4];
     qToBigEndian<qint32>(qint32(bytes.size()), header);
     socket.write(header, 4);
     socket.write(bytes);
-    if (!socket.waitForBytesWritten(2000))
-        return false;
-    // The listener answers once it has taken the path.
-    return socket.waitForReadyRead(2000) && socket.read(1) == "k";
+    if (socket.waitForBytesWritten(kAnswerWaitMs) && socket.waitForReadyRead(kAnswerWaitMs) && socket.read(1) == "k")
+        return HandOver::Taken;
+    // A listener that went away without an answer has ended; one still connected runs.
+    if (socket.state() != QLocalSocket::ConnectedState)
+        return HandOver::NoListener;
+    qCWarning(lcWorkspace) << "the running" << identifier << "did not confirm" << path;
+    return HandOver::Unconfirmed;
 }
 
 } // namespace
@@ -117,8 +128,13 @@ bool Workspace::openFile(const QString &path, const QString &bundlePath, bool ac
     const BundlePtr bundle = Bundle::atPath(bundlePath);
     if (path.isEmpty() || !bundle)
         return false;
-    if (!bundle->bundleIdentifier().isEmpty() && sendToRunningProgram(bundle->bundleIdentifier(), path))
-        return true;
+    if (!bundle->bundleIdentifier().isEmpty()) {
+        switch (sendToRunningProgram(bundle->bundleIdentifier(), path)) {
+        case HandOver::Taken: return true;
+        case HandOver::Unconfirmed: return false;
+        case HandOver::NoListener: break;
+        }
+    }
     return bool(launchBundle(bundle->bundlePath(), {path}));
 }
 

@@ -39,8 +39,10 @@ public:
     /// Opens the file at `path` with the application bundle at `bundlePath`: when that program
     /// runs (it listens through `DocumentOpenServer` for its identifier, as a process of this
     /// user) the path is handed to it; otherwise its executable is started with the path as its
-    /// one argument. `activate` is the caller's wish to bring it to the front; on this desktop the
-    /// receiving program decides. False when neither worked.
+    /// one argument. A program that took the connection but did not confirm the path in time
+    /// still runs: no second copy is started, and the call answers false. `activate` is the
+    /// caller's wish to bring it to the front; on this desktop the receiving program decides.
+    /// False when neither worked.
     static bool openFile(const QString &path, const QString &bundlePath, bool activate);
 };
 

@@ -106,6 +106,8 @@ protected:
     {
         m_lock = std::make_unique<test::ExclusiveTestLock>(QStringLiteral("companions"));
         ASSERT_TRUE(m_dir.isValid());
+        // Copies are counted, and ended, in the test's own tree only.
+        ProcessTable::setExecutableScopeForTesting(m_dir.path());
         SystemRoot::set(m_dir.filePath(QStringLiteral("root")), m_dir.filePath(QStringLiteral("root/Users/ann")));
         m_config = m_dir.filePath(QStringLiteral("config"));
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
@@ -126,6 +128,8 @@ protected:
     void TearDown() override
     {
         (void)LoginItemService::loginItemServiceWithIdentifier(kMonitorId)->unregisterAndReturnError();
+        EXPECT_TRUE(test::endProcessesRunningFrom(m_dir.path())) << "a copy outlived the test";
+        ProcessTable::setExecutableScopeForTesting({});
         Bundle::setMainBundlePath({});
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
         SystemRoot::reset();

@@ -18,7 +18,11 @@ using namespace purgo::platform;
 class ProcessTableTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { ProcessTable::setProcFolderForTesting({}); }
+    void TearDown() override
+    {
+        ProcessTable::setProcFolderForTesting({});
+        ProcessTable::setExecutableScopeForTesting({});
+    }
 };
 
 TEST_F(ProcessTableTest, ListsOurOwnProcessAndNoOtherEntries)
@@ -53,6 +57,13 @@ TEST_F(ProcessTableTest, NamesApplicationsByTheirBundle)
     EXPECT_EQ(list->at(1).applicationName, "bash");
     EXPECT_EQ(list->at(2).executablePath, QString());
     EXPECT_EQ(list->at(2).applicationName, "x");
+
+    // A test's scope lists the executables inside its folder by whole components only.
+    for (const auto &[scope, count] : {std::pair{"/System/Library", 1}, std::pair{"/System/Lib", 0}, std::pair{"", 3}}) {
+        SCOPED_TRACE(scope);
+        ProcessTable::setExecutableScopeForTesting(QString::fromLatin1(scope));
+        EXPECT_EQ(ProcessTable::processList()->size(), count);
+    }
 
     ProcessTable::setProcFolderForTesting(dir.path() + "/absent");
     EXPECT_FALSE(ProcessTable::processIds().has_value());

@@ -17,7 +17,11 @@
 #include <memory>
 #include <optional>
 
+class QScrollArea;
+
 namespace purgo {
+
+class BorderedView;
 
 /// Shows the item at `path` in the file manager.
 void revealPathInFinder(const QString &path);
@@ -248,8 +252,8 @@ public:
 struct PreferencesListFrame
 {
     TQTextField *title = nullptr;
-    class BorderedView *box = nullptr;
-    class QScrollArea *scroll = nullptr;
+    BorderedView *box = nullptr;
+    QScrollArea *scroll = nullptr;
     PreferencesPlusCustomButton *plus = nullptr;
     PreferencesMinusCustomButton *minus = nullptr;
     TQTextField *hint = nullptr;

@@ -1,5 +1,7 @@
 #include "preferences/ui/PreferencesToolBarGenerator.h"
 
+#include "packages/cocoa/AppKitExtensions.h"
+
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
@@ -100,6 +102,9 @@ QImage PreferencesToolBarGenerator::templateIcon(const QString &name)
         image = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
     }
+    // A template: the item draws it in the colour of its state.
+    if (!isTemplateImage(image))
+        setTemplateImage(image, true);
     return image;
 }
 

@@ -53,12 +53,7 @@ HTMLDownloaderInitData RateUniversalHTMLLoaderImp::downloaderSettings(const QStr
     data.setSeconds_between_update(1);
     data.setXml_url(infoFileUrl);
     data.setXml_root_tag(QStringLiteral("rate"));
-    data.version().setXmlTag(QStringLiteral("version"));
-    data.majorVersion().setXmlTag(QStringLiteral("majorVersion"));
-    data.setXml_content_url_tag(QStringLiteral("url"));
-    data.width().setXmlTag(QStringLiteral("width"));
-    data.height().setXmlTag(QStringLiteral("height"));
-    data.customData().setXmlTag(QStringLiteral("data"));
+    data.useStandardXmlTags();
     data.setFile_name_to_load(QStringLiteral("rate.html"));
     data.setCache_folder_path(PromoModeManager::promoCacheFolderPathWithTestMode(PromoModeManager::shared()->isTestMode())
                                   .value_or(QString()));

@@ -1,14 +1,18 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
 
+#include <csignal>
 #include <fcntl.h>
+#include <signal.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -209,6 +213,55 @@ QStringList hostileNames()
         QStringLiteral("Ünïcødé 日本語"),
         QStringLiteral("tab\there"),
     };
+}
+
+namespace {
+
+/// The processes (other than this one) whose executable lies inside `folder`, physical. A process
+/// that has ended and waits to be reaped is not counted.
+QList<pid_t> processesRunningFrom(const QString &folder)
+{
+    QList<pid_t> pids;
+    const QString prefix = folder + QLatin1Char('/');
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const pid_t pid = pid_t(entry.toInt(&numeric));
+        if (!numeric || pid <= 0 || pid == ::getpid())
+            continue;
+        if (!QFileInfo(QStringLiteral("/proc/") + entry + QStringLiteral("/exe")).symLinkTarget().startsWith(prefix))
+            continue;
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const char state = close >= 0 && close + 2 < text.size() ? text.at(close + 2) : 'X';
+        if (state != 'Z' && state != 'X')
+            pids.append(pid);
+    }
+    return pids;
+}
+
+} // namespace
+
+bool endProcessesRunningFrom(const QString &folder, int timeoutMs)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString physical = canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+    if (physical.isEmpty() || physical == QLatin1String("/"))
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QList<pid_t> pids = processesRunningFrom(physical);
+        if (pids.isEmpty())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        for (const pid_t pid : pids)
+            ::kill(pid, SIGKILL);
+        QThread::msleep(20);
+    }
 }
 
 ExclusiveTestLock::ExclusiveTestLock(const QString &name)

@@ -70,6 +70,12 @@ void runOnStackOf(std::size_t stackBytes, const std::function<void()> &fn);
 /// spaces, non-ASCII, a leading dash and "..".
 QStringList hostileNames();
 
+/// Ends every process whose executable lies inside `folder` (a test's own tree), whatever started
+/// it (the test, a login item, a hand-over that launched a program), and waits up to `timeoutMs`
+/// for them to go. True when none is left. Tests call it in tear-down, so that nothing they
+/// started outlives them, even when they failed half-way.
+bool endProcessesRunningFrom(const QString &folder, int timeoutMs = 5000);
+
 /// Holds an exclusive lock on "<build>/test-locks/<name>.lock" while it lives, so that tests of
 /// separate processes (CTest runs them side by side) that share one system resource, such as the
 /// user's running companion programs, run one at a time. Released when the process ends, too.

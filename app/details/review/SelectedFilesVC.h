@@ -127,6 +127,7 @@ public:
     [[nodiscard]] SelectedFilesAction action() const;
     [[nodiscard]] bool isRemoveOperations() const { return action() == SelectedFilesAction::remove; }
     void setCountersXPosition(double x);
+    [[nodiscard]] std::optional<double> countersXPosition() const { return m_countersLeading; }
 
     // The run.
     void startRemoving() { startRemovingForcePermanent(false); }

@@ -16,11 +16,13 @@
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "app/ui-kit/views/CustomProgressBar.h"
+#include "leftovers/files/SharedServices.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/CustomButton.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"
 #include "preferences/ShellDefaults.h"
+#include "promotion/rating/RateManager.h"
 #include "removal/engine/ProposePermanentRemoveLocalizable.h"
 #include "removal/review/RemoverDisplayInfo.h"
 #include "removal/review/SelectedFilesGroups.h"
@@ -296,6 +298,12 @@ void SelectedFilesVC::onOperationsFinish()
     });
     if (success)
         m_progressBar->setProgress(1.0f, false);
+
+    // The rating counts the run, failed or not, and may ask on the panel's window.
+    if (QWidget *windowOfPanel = panelWindow()) {
+        if (const std::shared_ptr<RateManager> rate = SharedServices::shared().rate())
+            rate->onRemoveCompleted(success, false, true, windowOfPanel, true);
+    }
 
     if (success) {
         if (m_progressBarFinishedEarlier)

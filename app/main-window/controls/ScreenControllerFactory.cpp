@@ -1,5 +1,9 @@
 #include "app/main-window/controls/ScreenControllerFactory.h"
 
+#include "packages/cocoa/Sheets.h"
+
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 namespace purgo {
@@ -115,9 +119,22 @@ private:
 };
 
 /// An empty window with no commands.
+/// An empty window whose only control closes it, so that a sheet of it never blocks the window.
 class PlaceholderOpenWith final : public OpenWithWindow
 {
 public:
+    PlaceholderOpenWith()
+    {
+        QWidget *view = m_controller->view();
+        view->resize(480, 320);
+        auto *layout = new QVBoxLayout(view);
+        layout->addStretch(1);
+        auto *close = new QPushButton(QStringLiteral("OK"), view);
+        close->setObjectName(QStringLiteral("closeButton"));
+        close->setDefault(true);
+        layout->addWidget(close, 0, Qt::AlignRight);
+        QObject::connect(close, &QPushButton::clicked, view, [view] { tq_endSheet(view); });
+    }
     void setListener(std::weak_ptr<OpenWithWindowControllerListener> listener) override { m_listener = std::move(listener); }
     QWidget *window() override { return m_controller->view(); }
     void makeSearchFieldActive() override {}

@@ -3,11 +3,14 @@
 #include "app/details/AppsServiceFilesController.h"
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
+#include "app/main-window/core/LaunchArgumentsStorage.h"
 #include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/navigation/LeftMenuController.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/main-window/selection/RemainsEmptyViewSelectionManger.h"
 #include "app/main-window/window/ToolBarVC.h"
+#include "app/main-window/window/ToolsOffer.h"
+#include "app/shell/links/PGLink.h"
 #include "app/texts/AppModelLocalizable.h"
 #include "app/texts/DependenciesEmptySelectionStateViewControllerLocalizable.h"
 #include "app/texts/MainMenuLocalizable.h"
@@ -18,6 +21,11 @@
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/ApplicationsDirectoryLightScanner.h"
 #include "apps/list/AppsListManager.h"
+#include "apps/list/ContentTracking.h"
+#include "permissions/ui/PGInitialAlertsManager.h"
+#include "promotion/KovalaAutoshowManager.h"
+#include "app/ui-kit/views/FocusMovement.h"
+#include "platform/Bundle.h"
 #include "removal/review/RemoveRequests.h"
 #include "removal/review/TrashManager.h"
 #include "utilities/AppNotification.h"
@@ -51,6 +59,22 @@ private:
     std::weak_ptr<ApplicationsVC> m_screen;
 };
 
+/// The remains view the service-files pane shows now, as a focus neighbour.
+class RemainsViewResponder final : public MoveResponderProtocol
+{
+public:
+    explicit RemainsViewResponder(std::weak_ptr<AppsServiceFilesController> pane) : m_pane(std::move(pane)) {}
+    void makeFirstResponder() override
+    {
+        const auto pane = m_pane.lock();
+        if (AppDependenciesVC *remains = pane ? pane->appDepencenciesVC() : nullptr)
+            remains->makeFirstResponder();
+    }
+
+private:
+    std::weak_ptr<AppsServiceFilesController> m_pane;
+};
+
 /// Hears the remove mode for the screen (held by the manager weakly; the screen holds it).
 class RemoveModeRelay final : public AppsRemoveModeManagerListener
 {
@@ -62,6 +86,16 @@ public:
 private:
     std::function<void(bool)> m_changed;
 };
+
+/// The suite's programs in the running bundle: the only senders whose section requests count.
+QStringList suiteProgramsInRunningBundle()
+{
+    const auto bundle = platform::Bundle::mainBundle();
+    const QString contents = (bundle ? bundle->bundlePath() : QString()) + QStringLiteral("/Contents");
+    return {contents + QStringLiteral("/MacOS/Purgo"),
+            contents + QStringLiteral("/Library/LoginItems/PurgoHelper.app/Contents/MacOS/PurgoHelper"),
+            contents + QStringLiteral("/Library/LoginItems/PurgoMonitor.app/Contents/MacOS/PurgoMonitor")};
+}
 
 QWidget *container(QWidget *parent, const char *name)
 {
@@ -98,6 +132,23 @@ ApplicationsVC::ApplicationsVC(Private, Hooks hooks) : m_hooks(std::move(hooks))
         m_hooks.rescanForced = [] { AppsListManager::sharedManager()->rescanForced(); };
     if (!m_hooks.isExpertMode)
         m_hooks.isExpertMode = [] { return AppsRemoveModeManager::shared()->isExpertModeTurnOn(); };
+    if (!m_hooks.setExpertMode)
+        m_hooks.setExpertMode = [](bool expert) { AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(expert); };
+    if (!m_hooks.showDiskAccessWarning)
+        m_hooks.showDiskAccessWarning = [](QWidget *window, std::function<void()> completion) {
+            auto alerts = std::make_shared<PGInitialAlertsManager>();
+            alerts->showDiskAccessWarningWindowIn(window, [alerts, completion = std::move(completion)]() mutable {
+                if (completion)
+                    completion();
+            });
+        };
+    if (!m_hooks.scanFinished)
+        m_hooks.scanFinished = [] {
+            if (const auto autoshow = KovalaAutoshowManager::shared())
+                autoshow->onScanFinished();
+        };
+    if (!m_hooks.acceptedSenderPrograms)
+        m_hooks.acceptedSenderPrograms = &suiteProgramsInRunningBundle;
 }
 
 ApplicationsVC::~ApplicationsVC()
@@ -117,6 +168,11 @@ std::shared_ptr<ApplicationsVC> ApplicationsVC::make(Hooks hooks)
 void ApplicationsVC::setUp()
 {
     m_view = new QWidget;
+    // The cross-promotion's "Offer2" (link 22, choice 2) comes up with the review panel.
+    m_offer = std::make_unique<ToolsOffer>(QStringLiteral("Offer2"), int(PGLink::showSettingsFile), 2,
+                                           [view = QPointer<QWidget>(m_view)]() -> QWidget * {
+                                               return view ? view->window() : nullptr;
+                                           });
     m_view->setObjectName(QStringLiteral("ApplicationsVC"));
     m_view->setAutoFillBackground(true);
     // The left menu spans the window's height (the window's buttons sit over it); the toolbar,
@@ -176,6 +232,8 @@ void ApplicationsVC::setUp()
     // The right pane.
     m_serviceFiles = std::make_shared<AppsServiceFilesController>();
     m_serviceFiles->setApplicationVC(this);
+    m_serviceFiles->setRightNextResponder(m_leftMenu);
+    m_remainsViewResponder = std::make_shared<RemainsViewResponder>(m_serviceFiles);
     m_container = std::make_unique<AppDependenciesContainerController>(m_appsDependeciesContainer);
     m_container->setController(self);
     m_container->setDelegate(self);
@@ -221,8 +279,32 @@ void ApplicationsVC::setUp()
         });
     updateRequestAccessUserFolderView();
 
+    // The receiver of drags over the columns; it follows the columns' place.
+    m_wrapper = new DropAppToUninstallView(QRect(), m_view, this);
+    m_view->installEventFilter(this);
+    m_splitView->installEventFilter(this);
+    updateDropFrame();
+
+    observe();
+    // The launch arguments may group the applications by use.
+    if (LaunchArgumentsStorage::shared()->shouldUseUnusedAppsGrouping())
+        m_appsListVC->groupByUnusedApps();
+
     screenStateDidChange();
     updateRemoveStatus();
+}
+
+bool ApplicationsVC::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_view || watched == m_splitView) && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        updateDropFrame();
+    return QObject::eventFilter(watched, event);
+}
+
+void ApplicationsVC::updateDropFrame()
+{
+    if (m_wrapper && m_splitView && m_view)
+        m_wrapper->setFrame(QRect(m_splitView->mapTo(m_view, QPoint(0, 0)), m_splitView->size()));
 }
 
 void ApplicationsVC::updateRequestAccessUserFolderView()
@@ -253,6 +335,34 @@ void ApplicationsVC::viewDidAppear()
         return;
     m_appeared = true;
     m_leftMenu->viewDidAppear();
+    if (!PGInitialAlertsManager::needToShowWarningAlert()) {
+        // Once per launch: a second window (or screen) finds the flag set and starts nothing.
+        if (PGInitialAlertsManager::markAlertsWereShown())
+            performIfAccepted();
+        return;
+    }
+    // The first run's disk-access warning over a placeholder list; the steps follow it.
+    m_appsListVC->setForcedShowFakeList(true);
+    m_appsListVC->updateTableViewAndSendNotification(false);
+    const std::weak_ptr<ApplicationsVC> self = shared_from_this();
+    m_hooks.showDiskAccessWarning(m_view ? m_view->window() : nullptr, [self] {
+        PGInitialAlertsManager::setNeedToShowWarningAlert(false);
+        const auto screen = self.lock();
+        if (!screen)
+            return;
+        screen->m_appsListVC->setForcedShowFakeList(false);
+        QTimer::singleShot(100, screen->m_view, [self] {
+            const auto later = self.lock();
+            if (later && PGInitialAlertsManager::markAlertsWereShown())
+                later->performIfAccepted();
+        });
+    });
+}
+
+void ApplicationsVC::performIfAccepted()
+{
+    // The promotion's set-up of the screen: the rating's contact-us block and launch count.
+    ApplicationsScreenPromotion::runLaunchStep();
     if (m_hooks.acceptOutsideRequests)
         m_hooks.acceptOutsideRequests();
     m_hooks.startScan();
@@ -289,6 +399,9 @@ std::shared_ptr<CenterColumnController> ApplicationsVC::currentCenterColumn() co
 
 void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
 {
+    // The host's own view may be going (a late slide completion).
+    if (!m_view)
+        return;
     const ScreenState state = convertToScreenStateFromSwitcherElementType(item);
     if (state != m_screenState && (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains))
         m_appsListVC->willHide();
@@ -331,6 +444,7 @@ void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
         m_appsListVC->didShow();
         break;
     }
+    linkKeyboardNeighbours();
     // The right pane's page for a search without results describes the updates list's search
     // on its screen, the applications list's elsewhere.
     const auto updatesSearch = item == LeftMenuItemUpdater ? std::dynamic_pointer_cast<NoAppsFoundForSearchQueryVCDataSource>(m_updaterList)
@@ -341,6 +455,31 @@ void ApplicationsVC::leftMenuControllerDidSelect(LeftMenuItem item)
         m_container->setEmptySearchQueryDataSource(m_appsListVC);
     updateRemoveStatus();
     updateShouldShowEmptySelectionState();
+    updateNewestInfo();
+}
+
+void ApplicationsVC::linkKeyboardNeighbours()
+{
+    // Left menu → central column → right pane, by screen.
+    const auto menu = std::static_pointer_cast<MoveResponderSupportProtocol>(m_leftMenu);
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains) {
+        ResponderAssigner::linkRespondersWithLeft(menu, m_appsListVC);
+        if (m_screenState == ScreenStateApplications) {
+            m_appsListVC->setRightNextResponder(m_serviceFiles);
+            m_serviceFiles->setLeftNextResponder(m_appsListVC);
+        } else {
+            // The remains view, not the controller, is the list's right neighbour: whichever
+            // remains view the pane shows when the focus moves.
+            m_appsListVC->setRightNextResponder(m_remainsViewResponder);
+            if (AppDependenciesVC *remains = m_serviceFiles->appDepencenciesVC())
+                remains->setLeftNextResponder(m_appsListVC);
+        }
+        return;
+    }
+    if (const auto column = std::dynamic_pointer_cast<MoveResponderSupportProtocol>(currentCenterColumn()))
+        ResponderAssigner::linkRespondersWithLeft(menu, column);
+    else
+        menu->setRightNextResponder(nullptr);
 }
 
 void ApplicationsVC::placeCentralColumn(QWidget *column)
@@ -370,6 +509,11 @@ void ApplicationsVC::screenStateDidChange()
         m_bottomBar->setScreenState(m_screenState);
     const bool advertisement = m_screenState == ScreenStateAdvertisement;
     m_bottombarContainer->setVisible(!advertisement);
+    // While the review panel hides the columns they keep their place, so the toolbar stays put;
+    // the advertisement page takes their place instead.
+    QSizePolicy columns = m_splitView->sizePolicy();
+    columns.setRetainSizeWhenHidden(!advertisement);
+    m_splitView->setSizePolicy(columns);
     m_splitView->setVisible(!advertisement);
     m_activeMenuItemContentContainer->setVisible(advertisement);
 }
@@ -377,14 +521,6 @@ void ApplicationsVC::screenStateDidChange()
 bool ApplicationsVC::isScanning() const
 {
     return m_container->shouldShowScanningState();
-}
-
-QWidget *ApplicationsVC::rightPanelEmptyView()
-{
-    // The updates screen's scene; the other screens' illustrations are not shown here yet.
-    if (m_screenState != ScreenStateUpdater)
-        return nullptr;
-    return animations::EmptyViewGenerator::generateViewForState(quint32(m_screenState)).release();
 }
 
 void ApplicationsVC::updateShouldShowEmptySelectionState()
@@ -485,6 +621,30 @@ void ApplicationsVC::onScanStarted()
 void ApplicationsVC::onScanFinished()
 {
     m_container->setShouldShowScanningState(false);
+    updateNewestInfo();
+    if (m_hooks.scanFinished)
+        m_hooks.scanFinished();
+}
+
+void ApplicationsVC::updateNewestInfo()
+{
+    switch (m_screenState) {
+    case ScreenStateRemains:
+        if (const auto tracker = ContentTrackerManager::sharedInstance(); tracker && tracker->remainsContentInfo())
+            tracker->remainsContentInfo()->saveContent();
+        if (const AppsListPtr leftovers = AppsListManager::sharedManager()->getLeftovers())
+            leftovers->resetCountOfNewestItems();
+        break;
+    case ScreenStateExtensions:
+    case ScreenStateStartupItems:
+        if (const auto tracker = ContentTrackerManager::sharedInstance(); tracker && tracker->extensionsContentInfo())
+            tracker->extensionsContentInfo()->saveContent();
+        if (const auto &reset = ExtensionsNewestCounts::resetCountOfNewestItems())
+            reset();
+        break;
+    default:
+        break;
+    }
 }
 
 void ApplicationsVC::updateRemainsCheckbox()
@@ -529,9 +689,25 @@ std::shared_ptr<BottomBarStateConfigurator> ApplicationsVC::bottomBarGetStateCon
 
 // The right pane's questions --------------------------------------------------------------------
 
-void ApplicationsVC::appDepenciesContainerChangedOnContoller(const ViewControllerPtr &)
+void ApplicationsVC::appDepenciesContainerChangedOnContoller(const ViewControllerPtr &visibleViewController)
 {
-    // The keyboard neighbours are linked by the left menu once it lands.
+    const auto menu = std::static_pointer_cast<MoveResponderSupportProtocol>(m_leftMenu);
+    std::shared_ptr<MoveResponderSupportProtocol> centre;
+    if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
+        centre = m_appsListVC;
+    else
+        centre = std::dynamic_pointer_cast<MoveResponderSupportProtocol>(currentCenterColumn());
+    if (!centre) {
+        menu->setLeftNextResponder(nullptr);
+        menu->setRightNextResponder(nullptr);
+        return;
+    }
+    if (const auto pane = std::dynamic_pointer_cast<MoveResponderSupportProtocol>(visibleViewController)) {
+        ResponderAssigner::linkRespondersWithLeft(centre, pane);
+        pane->setRightNextResponder(menu);
+    } else {
+        ResponderAssigner::linkRespondersWithLeft(menu, centre);
+    }
 }
 
 bool ApplicationsVC::shouldDescribeReasonOfBeingEmpty() const
@@ -580,6 +756,11 @@ std::optional<QString> ApplicationsVC::buildRightPanelTitle() const
     }
 }
 
+QWidget *ApplicationsVC::rightPanelEmptyView()
+{
+    return animations::EmptyViewGenerator::generateViewForState(quint32(m_screenState)).release();
+}
+
 bool ApplicationsVC::isLeftoversOnScreen() const
 {
     return m_appsListVC->isLeftoversOnScreen();
@@ -589,9 +770,9 @@ bool ApplicationsVC::hasntResultsForNonEmptySearchQuery() const
 {
     if (m_screenState == ScreenStateApplications || m_screenState == ScreenStateRemains)
         return m_appsListVC->hasntResultsForNonEmptySearchQuery();
-    // The updates list answers for its own search.
-    if (m_screenState == ScreenStateUpdater)
-        return m_updaterList && m_updaterList->hasntResultsForNonEmptySearchQuery();
+    // The extensions, startup and updates lists answer for their own search.
+    if (const auto column = currentCenterColumn())
+        return column->hasntResultsForNonEmptySearchQuery();
     return false;
 }
 

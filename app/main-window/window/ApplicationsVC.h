@@ -3,15 +3,18 @@
 #include "app/details/AppDependenciesVC.h"
 #include "app/details/review/SelectedFilesVCPresenterController.h"
 #include "app/details/rightpane/AppDependenciesContainerController.h"
+#include "app/main-window/controls/Overlay.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/main-window/core/AppsBottomBarState.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
 #include "app/main-window/core/DragAndDropManager.h"
 #include "app/main-window/core/LeftMenuItem.h"
+#include "app/main-window/dnd/DropAppToUninstallView.h"
 #include "app/main-window/list/AppsListInterfaces.h"
 #include "app/main-window/window/BottomBarVC.h"
 #include "app/shell/alerts/AppWindowAlertsController.h"
 #include "apps/protocols/ScreenState.h"
+#include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
 #include "removal/review/SpecificRemoveInfo.h"
 
@@ -22,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 
 namespace purgo {
@@ -35,6 +39,7 @@ class ConcurrentSelectionAlertManager;
 class RemainsEmptyViewSelectionManger;
 class SelectedFilesVCPresenterFromApp;
 class ToolBarVC;
+class ToolsOffer;
 
 /// The applications screen, which fills the main window: the left menu, the central column (the
 /// applications list on the applications and remains screens), the right pane over
@@ -66,7 +71,10 @@ class ApplicationsVC final : public QObject,
                              public DragAndDropHost,
                              public BottomBarVCDelegate,
                              public AppWindowAlertsControllerDataSource,
-                             public DomainResetRequester
+                             public DomainResetRequester,
+                             public DropAppToUninstallHost,
+                             public OverlayVCDelegate,
+                             public AppMenuGeneralFileMenuDelegate
 {
     Q_OBJECT
 
@@ -90,6 +98,16 @@ public:
         std::function<bool()> isUserFolderAccessible;
         /// A scan that starts even while one runs [the shared list manager's].
         std::function<void()> rescanForced;
+        /// Switches the remove mode [the shared remove-mode manager].
+        std::function<void(bool expert)> setExpertMode;
+        /// Shows the disk-access warning over `window` when it is due, then `completion`
+        /// [the initial-alerts manager's].
+        std::function<void(QWidget *window, std::function<void()> completion)> showDiskAccessWarning;
+        /// A scan finished [the cross-promotion autoshow manager is told].
+        std::function<void()> scanFinished;
+        /// The programs whose section requests are taken [the suite's three programs in the
+        /// running bundle].
+        std::function<QStringList()> acceptedSenderPrograms;
     };
 
     explicit ApplicationsVC(Private, Hooks hooks);
@@ -115,8 +133,11 @@ public:
     /// remains screens (the applications list) and on the advertisement page.
     [[nodiscard]] std::shared_ptr<CenterColumnController> currentCenterColumn() const;
 
-    /// Runs once: starts the scan (the start-up access steps have run before the window shows).
+    /// Runs once: the left menu takes its first section, the disk-access warning shows when it is
+    /// due, and then, once per launch, the start-up steps run (outside requests let in, the scan).
     void viewDidAppear();
+    /// The start-up steps after the start-up alerts: outside requests, the scan.
+    void performIfAccepted();
 
     // Screens.
     void showScreen(ScreenState state, bool makeCenterColumnActive) override;
@@ -130,6 +151,23 @@ public:
 
     /// The left menu's selection completed: switches the columns to the item's screen.
     void leftMenuControllerDidSelect(LeftMenuItem item);
+    /// The remaining-files screen with every remains entry selected (the Trash monitor's offer).
+    void showAndSelectLeftovers();
+    /// The applications screen, then a rescan once no review panel is open.
+    void showApplicationsFromRequestRescanNotification();
+    /// Selects the application of `bundleIdentifier` on the applications screen in expert mode
+    /// and shows its supported document types (the Open With window asks).
+    void tryToSelectAppWithBundleID(const QString &bundleIdentifier);
+    /// A section request of another program of the suite: "customSelection" holds
+    /// "initialSection:" and a screen number, "useUnusedGrouping" sorts by unused applications.
+    /// Taken only from a program of the suite run by this user; others are logged and ignored.
+    void showSectionBasedOnExternalRequest(const QVariantMap &userInfo, const platform::NotificationSender &sender);
+    /// Clears the newest-item counters of the screen on show.
+    void updateNewestInfo();
+    /// The search field of the list on show becomes active.
+    void makeSearchFieldActive();
+    /// The help overlay of the menu does nothing here.
+    void showHowToUseAppOverlay() {}
 
     // ExtensionsScreenHost
     void updateAppDepExtensionsVCWithCategory(const ExtGroupPtr &group) override;
@@ -163,6 +201,30 @@ public:
     // DomainResetRequester
     void resetDomainIdentifiers(const QList<DomainIdentifierPtr> &identifiers, bool withoutCommonFiles) override;
 
+    // DropAppToUninstallHost
+    /// The drop view of the screen: a list row dragged outside the applications screen drops on
+    /// the right pane's strip; otherwise the right pane's hint area, or the whole columns.
+    [[nodiscard]] DropAppView *buildDnDViewForCurrentStateInFrame(const QRect &frame, bool isInnerDnD) override;
+    [[nodiscard]] bool isOverlayVisible() const override;
+    /// The receiver of drags over the columns.
+    [[nodiscard]] DropAppToUninstallView *dropWrapper() const { return m_wrapper; }
+    /// The list's right neighbour on the remains screen: the pane's remains view of the moment.
+    [[nodiscard]] const std::shared_ptr<MoveResponderProtocol> &remainsViewResponder() const { return m_remainsViewResponder; }
+
+    // OverlayVCDelegate
+    /// An onboarding overlay over the screen (none: no overlay); the screen is its delegate.
+    void setOverlayVC(const std::shared_ptr<OverlayVC> &overlay);
+    void overlayVCWillBeShown(OverlayVC &overlay) override;
+    void overlayVCWasClosed(OverlayVC &overlay) override;
+    /// While an overlay shows, the window's cursor rectangles are off.
+    [[nodiscard]] bool cursorRectsEnabled() const { return m_cursorRectsEnabled; }
+
+    // AppMenuGeneralFileMenuDelegate: the File menu's reveal and get-info, the Edit menu's
+    // deselect-all (2).
+    enum : qint64 { deselectAllAction = 2 };
+    [[nodiscard]] bool canPerformAppMenuAction(qint64 action, QAction *menuItem) override;
+    void performAppMenuAction(qint64 action) override;
+
     /// A menu item's look as the screen decides it: its title (none: unchanged), whether it is
     /// enabled and whether it is hidden.
     struct MenuItemState
@@ -171,6 +233,9 @@ public:
         bool enabled = false;
         bool hidden = false;
     };
+    /// The cross-promotion offer "Offer2".
+    [[nodiscard]] ToolsOffer *toolsOffer() const { return m_offer.get(); }
+
     /// The Edit menu's select-all item on the current screen; disabled while a review panel is open.
     [[nodiscard]] MenuItemState validateSelectAllMenuItem() const;
     /// The select-all-service-files item: only on the applications screen, in expert mode.
@@ -206,7 +271,8 @@ public:
     [[nodiscard]] std::int64_t stateID() const override { return m_screenState; }
     [[nodiscard]] bool shouldDescribeReasonOfBeingEmpty() const override;
     [[nodiscard]] bool shouldShowDnDHint() const override { return m_screenState == ScreenStateApplications; }
-    /// The empty-view factory's illustration of the updates screen (the caller places it).
+    /// The empty-view factory's illustration of the current screen; the right pane places and
+    /// owns it.
     [[nodiscard]] QWidget *rightPanelEmptyView() override;
     [[nodiscard]] RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return m_remainsSelection.get(); }
     [[nodiscard]] std::optional<QString> buildRightPanelDescriptionLabel() const override;
@@ -243,6 +309,17 @@ private:
     void screenStateDidChange();
     void updateShouldShowEmptySelectionState();
     void placeCentralColumn(QWidget *column);
+    void linkKeyboardNeighbours();
+    void observe();
+    void updateDropFrame();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    /// One controller of the File menu's actions.
+    struct MenuActionPerformer
+    {
+        std::function<bool(qint64 action, QAction *menuItem)> can;
+        std::function<void(qint64 action)> perform;
+    };
+    [[nodiscard]] std::vector<MenuActionPerformer> menuActionPerformers() const;
 
     Hooks m_hooks;
     QPointer<QWidget> m_view;
@@ -268,6 +345,8 @@ private:
     std::shared_ptr<UpdaterDetailsPane> m_updaterDetails;
     std::shared_ptr<AdvertisementPage> m_advertisement;
     std::shared_ptr<AccessUserFolderPane> m_accessPane;
+    /// The cross-promotion's "Offer2", shown when the review panel opens.
+    std::unique_ptr<ToolsOffer> m_offer;
     bool m_needRescanAfterGrantAccessToHomeFolder = false;
     platform::ObserverToken m_diskAccessToken;
     std::shared_ptr<AppsServiceFilesController> m_serviceFiles;
@@ -281,6 +360,12 @@ private:
     AppWindowAlertsController m_alertsController;
     bool m_appeared = false;
     std::shared_ptr<AppsRemoveModeManagerListener> m_modeRelay;
+    std::shared_ptr<MoveResponderProtocol> m_remainsViewResponder;
+    QPointer<DropAppToUninstallView> m_wrapper;
+    std::weak_ptr<OverlayVC> m_overlay;
+    bool m_cursorRectsEnabled = true;
+    std::vector<platform::ObserverToken> m_observers;
+    platform::ObserverToken m_sectionRequestToken;
 };
 
 } // namespace purgo

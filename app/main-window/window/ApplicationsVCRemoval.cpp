@@ -8,7 +8,10 @@
 #include "app/main-window/core/DragAndDropRemoveDialogInfo.h"
 #include "app/main-window/core/SelectedFilesNotScannedAppDataManager.h"
 #include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/window/ToolsOffer.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
+#include "app/texts/DialogsLocalizable.h"
+#include "packages/cocoa/SystemAlert.h"
 #include "apps/list/AppsGroupItem.h"
 #include "extensions/model/ExtItem.h"
 #include "platform/Bundle.h"
@@ -257,6 +260,10 @@ void ApplicationsVC::forcedShowSelectedFilesVCWithSpecificRemoveInfo(const Speci
         panel->setCountersXPosition(first->geometry().right() + 1 + m_splitView->handleWidth() + kCountersOffset);
     }
 
+    // The cross-promotion's "Offer2" shows (once) when the panel opens.
+    if (m_offer)
+        m_offer->present();
+
     const bool animated = (info && info->displayRemoveDialogAnimated) || !appPathsToFastRemove.isEmpty();
     const std::weak_ptr<SelectedFilesVCPresenterFromApp> presenter = m_presenter;
     auto show = [presenter, animated, completion = std::move(completion)]() mutable {
@@ -296,11 +303,24 @@ void ApplicationsVC::showSelectedFilesVCWithDragAndDropInfo(const DragAndDropRem
     }
     const SpecificRemoveInfoPtr info = request->buildSpecificRemoveInfoWithOnlyNewApps(false);
     const QStringList paths = request->appPathsToFastRemove();
+    if (!info && paths.isEmpty()) {
+        // Nothing to review: no empty panel. A request that held only the program itself says so.
+        if (!request->ownPaths().isEmpty())
+            AppNotification::createCantDeleteApplicationNotificationWithPath(mainBundlePath(), true);
+        refuse();
+        return;
+    }
     if (info) {
         const SpecificRemoveDependenciesInfo dependencies = info->calculateDependencyInfo();
         if (dependencies.count == 0 && !info->triedToAddItself) {
-            info->checkOnResetForSingleAppWithInfo(dependencies, [](const QString &name) {
-                qInfo("ApplicationsVC: %s can only be reset", qPrintable(name));
+            // A single application that could only be reset: say so on the window.
+            QWidget *window = m_view ? m_view->window() : nullptr;
+            info->checkOnResetForSingleAppWithInfo(dependencies, [window = QPointer<QWidget>(window)](const QString &name) {
+                const SystemAlertPtr alert = SystemAlert::alertWithMessageText(
+                    DialogsLocalizable::appUninstallResultDialogTitleAboutCantReset(), std::nullopt, std::nullopt, std::nullopt,
+                    DialogsLocalizable::appUninstallResultDialogMessageAboutCantResetWithAppName(name));
+                if (window)
+                    alert->beginSheetModalForWindow(window, [](ModalResponse) {});
             });
             refuse();
             return;

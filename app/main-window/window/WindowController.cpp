@@ -1,7 +1,23 @@
 #include "app/main-window/window/WindowController.h"
 
 #include "app/details/review/SelectedFilesVC.h"
+#include "app/main-window/controls/ScreenControllerFactory.h"
+#include "app/main-window/core/DragAndDropManager.h"
+#include "app/main-window/list/AppsListVC.h"
+#include "app/shell/core/ShellSettings.h"
+#include "app/texts/DialogsLocalizable.h"
+#include "app/ui-kit/alerts/ColoredAlert.h"
+#include "app/ui-kit/alerts/StandardAlertBuilder.h"
+#include "history/ui/HRRestorationManager.h"
+#include "kb/domains/SkipListManager.h"
+#include "packages/cocoa/Sheets.h"
+#include "packages/cocoa/SystemAlert.h"
+#include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ApplicationDirectoryUtils.h"
 #include "app/main-window/window/ApplicationsVC.h"
+#include "app/main-window/window/ToolsOffer.h"
+#include "app/shell/links/PGLink.h"
 #include "app/ui-kit/controls/ButtonWithTrackingArea.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "apps/list/AppsListManager.h"
@@ -9,10 +25,13 @@
 #include "preferences/ShellDefaults.h"
 #include "utilities/AppNotification.h"
 
+#include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 
 namespace purgo {
 
@@ -22,6 +41,40 @@ constexpr int kButtonSize = 12;
 constexpr int kButtonLeft = 14;
 constexpr int kButtonTop = 14;
 constexpr int kButtonGap = 8;
+
+/// Hears, for the window controller, the list manager (may a scan start), the Open With window
+/// and the history window; they hold it weakly or share it, the controller keeps it.
+class WindowRelay final : public AppsListManagerDelegate,
+                          public OpenWithWindowControllerListener,
+                          public HRFileRestorationWindowControllerListener
+{
+public:
+    explicit WindowRelay(main_window::WindowController *controller) : m_controller(controller) {}
+
+    bool isPossibleToStartScanForAppsListManager(AppsListManager &) override
+    {
+        return !m_controller || m_controller->isPossibleToStartScan();
+    }
+    void appsListManagerOnScanFinished(AppsListManager &) override {}
+    void onTryToSelectAppWithBundleID(const QString &bundleIdentifier) override
+    {
+        if (m_controller)
+            m_controller->onTryToSelectAppWithBundleID(bundleIdentifier);
+    }
+    void onOpenWithWindowClosed() override
+    {
+        if (m_controller)
+            m_controller->onOpenWithWindowClosed();
+    }
+    void fileRestorationWindowWantsToBeClosed(QWidget *, const HRResultsPoolPtr &result) override
+    {
+        if (m_controller)
+            m_controller->fileRestorationWindowWantsToBeClosed(result && result->hasChanges());
+    }
+
+private:
+    QPointer<main_window::WindowController> m_controller;
+};
 
 } // namespace
 
@@ -70,6 +123,12 @@ bool MainDraggableWindow::event(QEvent *event)
         update();
         setHasShadow(false);
         setHasShadow(true);
+    } else if (event->type() == QEvent::WindowStateChange) {
+        // The main menu follows the window into and out of the Dock.
+        const bool wasMinimized = static_cast<QWindowStateChangeEvent *>(event)->oldState().testFlag(Qt::WindowMinimized);
+        if (isMinimized() != wasMinimized)
+            platform::NotificationCenter::defaultCenter().post(isMinimized() ? QStringLiteral("windowDidMiniaturizeNotification")
+                                                                             : QStringLiteral("windowDidDeminiaturizeNotification"));
     }
     return DraggableWindow::event(event);
 }
@@ -108,6 +167,13 @@ WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
     setUpButtons();
 
     auto &center = platform::NotificationCenter::defaultCenter();
+    // The cross-promotion's "Offer1" (link 21, choice 1) comes up once a scan has finished.
+    m_offer = std::make_unique<ToolsOffer>(QStringLiteral("Offer1"), int(PGLink::customSettingsFile), 1,
+                                           [guarded = QPointer<MainDraggableWindow>(m_window)]() -> QWidget * { return guarded; });
+    m_tokens.push_back(center.addObserver(AppNotification::ScanFinishedNotificationName(), QVariant(),
+                                          [this](const platform::Notification &) {
+                                              QTimer::singleShot(0, this, [this] { m_offer->present(); });
+                                          }));
     m_tokens.push_back(center.addObserver(AppNotification::MakeWindowControlButtonsForemostNotificationName(), QVariant(),
                                           [this](const platform::Notification &) { makeControllButtonsForemost(); }));
     m_tokens.push_back(center.addObserver(AppNotification::StartRescanNotificationName(), QVariant(),
@@ -119,6 +185,19 @@ WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
                                                   m_applicationsVC->alertsController().showAlertCanntDoUninstall(
                                                       AppNotification::getUninstallFromCantDeleteApplicationNotification(notification), *path);
                                           }));
+    m_tokens.push_back(center.addObserver(AppNotification::ShowGrantAccessToControlAppErrorNotificationName(), QVariant(),
+                                          [this](const platform::Notification &notification) {
+                                              const auto error = AppNotification::GetErrorFromGrantAccessToControlAppErrorNotification(notification);
+                                              if (!error)
+                                                  return;
+                                              // The automation error as an alert sheet on the window.
+                                              const SystemAlertPtr alert = SystemAlert::alertWithMessageText(
+                                                  error->message(), std::nullopt, std::nullopt, std::nullopt, QString());
+                                              ColoredAlert::applyDarkColorCustomizationIfNeeded(*alert);
+                                              alert->beginSheetModalForWindow(m_window, [](ModalResponse) {});
+                                          }));
+    m_tokens.push_back(center.addObserver(AppNotification::FindInActiveViewNotificationName(), QVariant(),
+                                          [this](const platform::Notification &) { makeSearchFieldActive(); }));
     m_window->onFlagsChanged = [this](Qt::KeyboardModifiers) { setControllButtonsImages(); };
     m_window->onCancelOperation = [] { platform::NotificationCenter::defaultCenter().post(QStringLiteral("EscPressed")); };
     m_window->onKeyDown = [](int code) { AppNotification::CreateKeyPressedNotificationWithCode(quint16(code)); };
@@ -128,6 +207,13 @@ WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
         tryToQuitApplication(false);
         return false;
     };
+
+    // A scan waits for no review panel; the list manager asks the window.
+    const auto relay = std::make_shared<WindowRelay>(this);
+    m_relay = relay;
+    AppsListManager::sharedManager()->setDelegate(relay);
+    m_alertBuilder = StandardAlertBuilder::make();
+    m_alertBuilder->setWindow(m_window);
 
     ShellDefaults::setIsFirstWindowLoading(false);
     // Never smaller than the minimum.
@@ -140,6 +226,8 @@ WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
 WindowController::~WindowController()
 {
     m_tokens.clear();
+    delete m_panel.data();
+    m_openWith.reset();
     m_applicationsVC.reset();
     delete m_window.data();
 }
@@ -213,6 +301,178 @@ void WindowController::showWindow()
 void WindowController::showScreen(int state)
 {
     m_applicationsVC->showScreen(ScreenState(state), true);
+}
+
+void WindowController::showDefaultApplications()
+{
+    if (isOpenWithVisible())
+        return;
+    if (!m_openWith)
+        m_openWith = ScreenControllerFactory::shared().openWithWindow(
+            std::static_pointer_cast<WindowRelay>(m_relay));
+    QWidget *sheet = m_openWith ? m_openWith->window() : nullptr;
+    if (!sheet)
+        return;
+    const QPointer<WindowController> self(this);
+    tq_beginSheet(m_window, sheet, [self] {
+        if (self)
+            self->onOpenWithWindowClosed();
+    });
+}
+
+bool WindowController::isOpenWithVisible() const
+{
+    QWidget *sheet = m_openWith ? m_openWith->window() : nullptr;
+    return sheet && sheet->isVisible();
+}
+
+void WindowController::onTryToSelectAppWithBundleID(const QString &bundleIdentifier)
+{
+    m_applicationsVC->tryToSelectAppWithBundleID(bundleIdentifier);
+}
+
+void WindowController::onOpenWithWindowClosed()
+{
+    m_openWith.reset();
+}
+
+void WindowController::showRemovalHistory()
+{
+    if (m_window)
+        HRRestorationManager::shared().present(m_window, std::static_pointer_cast<WindowRelay>(m_relay));
+}
+
+void WindowController::fileRestorationWindowWantsToBeClosed(bool hasChanges)
+{
+    if (!hasChanges || !m_window)
+        return;
+    const QPointer<WindowController> self(this);
+    m_alertBuilder->displayRescanQuestionAlertAfterFilesRestorationWithWindow(m_window, [self](bool rescan) {
+        if (!self || !rescan)
+            return;
+        SelectedFilesVC *panel = self->m_applicationsVC->selectedFilesVC();
+        if (!panel) {
+            self->refreshPressed();
+            return;
+        }
+        panel->hideAnimationWithCompletion([self](bool) {
+            if (self)
+                self->refreshPressed();
+        });
+    });
+}
+
+bool WindowController::canPerformAppMenuAction(qint64 action, QAction *menuItem)
+{
+    if (isOpenWithVisible())
+        return m_openWith->canPerformAppMenuAction(action, menuItem);
+    return m_applicationsVC->canPerformAppMenuAction(action, menuItem);
+}
+
+void WindowController::performAppMenuAction(qint64 action)
+{
+    if (isOpenWithVisible())
+        m_openWith->performAppMenuAction(action);
+    else
+        m_applicationsVC->performAppMenuAction(action);
+}
+
+void WindowController::makeSearchFieldActive()
+{
+    if (isOpenWithVisible())
+        m_openWith->makeSearchFieldActive();
+    else
+        m_applicationsVC->makeSearchFieldActive();
+}
+
+void WindowController::openApplicationDialogAndSelectApplications(bool uninstall, bool reset)
+{
+    if (uninstall == reset || m_panel)
+        return;
+    auto *panel = new QFileDialog(m_window, DialogsLocalizable::appUninstallDialogTitle());
+    m_panel = panel;
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setLabelText(QFileDialog::Accept, DialogsLocalizable::appUninstallDialogPromt());
+    // Bundles are folders: the panel chooses folders, several at once.
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setDirectory(platform::SystemRoot::resolve(QStringLiteral("/Applications")));
+    for (auto *view : panel->findChildren<QAbstractItemView *>())
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    panel->setWindowModality(Qt::WindowModal);
+    QObject::connect(panel, &QFileDialog::finished, this, [this, panel, uninstall](int result) {
+        m_panel = nullptr;
+        panel->deleteLater();
+        if (result != QDialog::Accepted)
+            return;
+        QStringList bundles;
+        for (const QString &path : panel->selectedFiles()) {
+            if (ApplicationDirectoryUtils::isApplicationAtPath(path))
+                bundles.append(path);
+        }
+        const auto manager = DragAndDropManager::shared();
+        if (!manager)
+            return;
+        if (uninstall)
+            manager->uninstallPaths(bundles);
+        else
+            manager->resetPaths(bundles, false);
+    });
+    panel->open();
+}
+
+void WindowController::allApplicationsPressed()
+{
+    m_applicationsVC->appsListVC()->setFilterState(0);
+}
+
+void WindowController::selectedApplicationsPressed()
+{
+    m_applicationsVC->appsListVC()->setFilterState(1);
+}
+
+void WindowController::incompatibleApplicationsPressed()
+{
+    m_applicationsVC->appsListVC()->setFilterState(2);
+}
+
+void WindowController::selectAllPressed()
+{
+    m_applicationsVC->appsListVC()->selectAllApplications();
+}
+
+void WindowController::selectAllRemains()
+{
+    if (m_applicationsVC->screenState() == ScreenStateRemains)
+        m_applicationsVC->appsListVC()->selectAllApplications();
+}
+
+void WindowController::selectAllFilesForActiveApplication()
+{
+    m_applicationsVC->appsListVC()->performSelectAllForTheActiveApplication();
+}
+
+void WindowController::resetApplicationsPressed()
+{
+    if (m_applicationsVC->appsListVC()->isAppsExists())
+        m_applicationsVC->appsListVC()->resetAllApplications();
+}
+
+void WindowController::resetSelectedApplication()
+{
+    if (m_applicationsVC->appsListVC()->isAppsExists())
+        m_applicationsVC->appsListVC()->resetSelectedApplication();
+}
+
+void WindowController::tryToRemoveAppFromSkipList(const QString &path)
+{
+    if (const auto skipList = ShellSettings::skipListManager())
+        skipList->remove(path);
+    platform::UserDefaults::standard()->synchronize();
+}
+
+bool WindowController::isPossibleToStartScan() const
+{
+    return !m_applicationsVC || !m_applicationsVC->isRemoveSelectedFilesViewVisible();
 }
 
 void WindowController::refreshPressed()

@@ -10,15 +10,21 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QVariantAnimation>
+#include <QtWidgets/QFileDialog>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 
+class QAction;
+
 namespace purgo {
 
 class ApplicationsVC;
+class OpenWithWindow;
+class StandardAlertBuilder;
+class ToolsOffer;
 
 /// The main window: frameless, movable by its background, clear; it draws its own buttons.
 class MainDraggableWindow final : public DraggableWindow
@@ -92,6 +98,58 @@ public:
     /// and lets the applications screen start.
     void showWindow();
     void showScreen(int state);
+    void showApplications() { showScreen(0); }
+    void showLeftovers() { showScreen(1); }
+    void showExtensions() { showScreen(2); }
+    void showStartupItems() { showScreen(3); }
+    void showUpdaterTab() { showScreen(4); }
+    void showLeftMenuAdvertisementSection() { showScreen(5); }
+
+    /// The Open With window as a sheet of the main window, made on first use; nothing while it
+    /// shows.
+    void showDefaultApplications();
+    [[nodiscard]] bool isOpenWithVisible() const;
+    [[nodiscard]] const std::shared_ptr<OpenWithWindow> &openWithWindowController() const { return m_openWith; }
+    /// The Open With window asks for the application of `bundleIdentifier`.
+    void onTryToSelectAppWithBundleID(const QString &bundleIdentifier);
+    /// The Open With window closed: it is let go.
+    void onOpenWithWindowClosed();
+
+    /// The removal history over the main window; a restore that changed something asks to rescan.
+    void showRemovalHistory();
+    /// The history window closes: when files were restored, the rescan question (a rescan waits
+    /// for an open review panel to close).
+    void fileRestorationWindowWantsToBeClosed(bool hasChanges);
+    [[nodiscard]] const std::shared_ptr<StandardAlertBuilder> &standardAlertBuilder() const { return m_alertBuilder; }
+
+    /// The File menu's actions (0 reveal, 1 get info, 2 deselect all) and the search command go
+    /// to the Open With window while it shows, else to the applications screen.
+    [[nodiscard]] bool canPerformAppMenuAction(qint64 action, QAction *menuItem);
+    void performAppMenuAction(qint64 action);
+    void makeSearchFieldActive();
+
+    /// The open panel of the uninstall and reset commands: application bundles from the root's
+    /// Applications folder go to the drag-and-drop manager. Equal flags do nothing.
+    void openApplicationDialogAndSelectApplications(bool uninstall, bool reset);
+    void uninstallApplicationPressed() { openApplicationDialogAndSelectApplications(true, false); }
+    void resetApplicationPressed() { openApplicationDialogAndSelectApplications(false, true); }
+    /// The open panel while it shows.
+    [[nodiscard]] QFileDialog *applicationPanel() const { return m_panel; }
+
+    // The Edit and View menus' list commands.
+    void allApplicationsPressed();
+    void selectedApplicationsPressed();
+    void incompatibleApplicationsPressed();
+    void selectAllPressed();
+    void selectAllRemains();
+    void selectAllFilesForActiveApplication();
+    void resetApplicationsPressed();
+    void resetSelectedApplication();
+    /// Takes `path` off the skip list and writes the settings out.
+    void tryToRemoveAppFromSkipList(const QString &path);
+
+    /// Whether a scan may start: not while a review panel is open.
+    [[nodiscard]] bool isPossibleToStartScan() const;
 
     // The window's buttons and commands.
     void closeButtonPressed() { tryToQuitApplication(false); }
@@ -116,6 +174,9 @@ public:
     void setControllButtonsImages();
     void makeControllButtonsForemost();
 
+    /// The cross-promotion offer "Offer1", shown after a finished scan.
+    [[nodiscard]] ToolsOffer &toolsOffer() const { return *m_offer; }
+
 private:
     void setUpButtons();
     void setSizeLimits();
@@ -127,6 +188,11 @@ private:
     QPointer<ButtonWithTrackingArea> m_fullScreenButton;
     QPointer<QVariantAnimation> m_resetAnimation;
     std::vector<platform::ObserverToken> m_tokens;
+    std::shared_ptr<void> m_relay; // hears the list manager, the Open With and history windows
+    std::shared_ptr<OpenWithWindow> m_openWith;
+    std::shared_ptr<StandardAlertBuilder> m_alertBuilder;
+    QPointer<QFileDialog> m_panel;
+    std::unique_ptr<ToolsOffer> m_offer;
 };
 
 } // namespace main_window

@@ -4,6 +4,7 @@
 #include "platform/Bundle.h"
 #include "platform/KeyedArchive.h"
 #include "platform/LaunchServices.h"
+#include "platform/LoginItemService.h"
 #include "platform/ProcessTable.h"
 #include "platform/desktop/DocumentOpenServer.h"
 #include "platform/desktop/Workspace.h"
@@ -18,6 +19,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSet>
 
 #include <atomic>
 #include <cerrno>
@@ -122,6 +124,42 @@ QString runningBundleFor(const QString &identifier)
     for (const platform::RunningApplicationInfo &app : platform::ProcessTable::runningApplications()) {
         if (app.bundleIdentifier == identifier && !app.bundlePath.isEmpty())
             return app.bundlePath;
+    }
+    return {};
+}
+
+/// `path` as the process table names it: physical when it exists, else cleaned.
+QString physicalPath(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+/// The copy of the Trash monitor that takes this program's commands: the first of the copies
+/// this program knows (the one in its own bundle's login items, then the registered ones) that
+/// runs as a process of this user; empty when none does. A process of another bundle that only
+/// carries the monitor's identifier is no peer of ours.
+QString runningMonitorBundle()
+{
+    const QString identifier = FileMessage::receiverAppBundleId();
+    QStringList known;
+    if (const QString enclosed = platform::LoginItemService::companionBundlePath(identifier); !enclosed.isEmpty())
+        known << physicalPath(enclosed);
+    for (const QUrl &url : platform::LaunchServices::applicationURLsForBundleIdentifier(identifier)) {
+        const QString registered = url.toLocalFile();
+        if (!registered.isEmpty() && !known.contains(physicalPath(registered)))
+            known << physicalPath(registered);
+    }
+    if (known.isEmpty())
+        return {};
+    QSet<QString> running;
+    for (const platform::RunningApplicationInfo &app : platform::ProcessTable::runningApplications()) {
+        if (!app.bundlePath.isEmpty())
+            running.insert(physicalPath(app.bundlePath));
+    }
+    for (const QString &copy : std::as_const(known)) {
+        if (running.contains(copy))
+            return copy;
     }
     return {};
 }
@@ -340,7 +378,7 @@ bool FileMessage::transmit() const
 {
     if (m_type != 1 || !m_data.isValid())
         return false;
-    const QString monitor = runningBundleFor(receiverAppBundleId());
+    const QString monitor = runningMonitorBundle();
     if (monitor.isEmpty())
         return false;
     const platform::Result<QString> path = saveToFile();

@@ -133,7 +133,10 @@ public:
 
     /// Writes the command into the monitor's private folder; the path, or the error.
     [[nodiscard]] platform::Result<QString> saveToFile() const;
-    /// Sends a command with data to the running monitor; nothing is written while it does not run.
+    /// Sends a command with data to the running monitor: the first copy of this user's that runs
+    /// from the monitor in this program's bundle or from a registered one. Nothing is written
+    /// while none of them runs (a process elsewhere that carries the monitor's identifier counts
+    /// for nothing).
     bool transmit() const;
 
     /// In the monitor: reads and deletes a command file of the monitor's private folder (other

@@ -11,6 +11,7 @@
 #include "packages/cocoa/WindowPlacement.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
+#include "promotion/PromoDefaults.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
@@ -29,6 +30,7 @@ struct Hooks
 {
     QMutex mutex;
     TQSupportDialogFactory::EmailComposer composer;
+    TQSupportDialogFactory::BackgroundViewMaker backgroundViewMaker;
 };
 
 Hooks &hooks()
@@ -71,47 +73,26 @@ void composeEmail(const std::optional<QString> &type, const std::optional<QStrin
 
 } // namespace
 
-TQSupportDialogMainView::TQSupportDialogMainView(QWidget *parent) : ColoredView(parent)
-{
-    setBackgroundColor(color(FigmaColor::bg_1));
-}
-
-void TQSupportDialogMainView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && window()) {
-        m_dragOffset = event->globalPosition() - QPointF(window()->pos());
-        event->accept();
-        return;
-    }
-    ColoredView::mousePressEvent(event);
-}
-
-void TQSupportDialogMainView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_dragOffset && (event->buttons() & Qt::LeftButton) && window()) {
-        window()->move((event->globalPosition() - *m_dragOffset).toPoint());
-        event->accept();
-        return;
-    }
-    ColoredView::mouseMoveEvent(event);
-}
-
 bool ProfileReportAttachmentSetting::isNeedToAttachProfileReport() const
 {
-    return platform::UserDefaults::standard()->boolean(key, true);
+    return PromoDefaults().isNeedToAttachProfileReport();
 }
 
 void ProfileReportAttachmentSetting::setIsNeedToAttachProfileReport(bool attach)
 {
-    const platform::UserDefaultsPtr defaults = platform::UserDefaults::standard();
-    defaults->set(key, attach);
-    defaults->synchronize();
+    PromoDefaults().setIsNeedToAttachProfileReport(attach);
 }
 
 void TQSupportDialogFactory::setEmailComposer(EmailComposer composer)
 {
     const QMutexLocker lock(&hooks().mutex);
     hooks().composer = std::move(composer);
+}
+
+void TQSupportDialogFactory::setBackgroundViewMaker(BackgroundViewMaker maker)
+{
+    const QMutexLocker lock(&hooks().mutex);
+    hooks().backgroundViewMaker = std::move(maker);
 }
 
 TQSupportDialogFactory &TQSupportDialogFactory::shared()
@@ -123,8 +104,18 @@ TQSupportDialogFactory &TQSupportDialogFactory::shared()
 TQSupportDialogFactory::TQSupportDialogFactory()
 {
     m_supportDialogWC = std::make_unique<TQSupportDialogWC>();
-    auto *background = new TQSupportDialogMainView;
-    background->setCornerRadius(CommonComponentsDrawer::popupWindowsCornerRadius);
+    BackgroundViewMaker maker;
+    {
+        const QMutexLocker lock(&hooks().mutex);
+        maker = hooks().backgroundViewMaker;
+    }
+    QWidget *background = maker ? maker() : nullptr;
+    if (!background) {
+        auto *plain = new ColoredView;
+        plain->setBackgroundColor(color(FigmaColor::pop_up_bg1));
+        plain->setCornerRadius(CommonComponentsDrawer::popupWindowsCornerRadius);
+        background = plain;
+    }
     m_supportDialogWC->setConfigurator(makeConfigurator(background));
     // The send button's images are its whole face; the title is drawn over them.
     if (m_supportDialogWC->sendButton)
@@ -141,8 +132,12 @@ TQSupportDialogWC::Configurator TQSupportDialogFactory::makeConfigurator(QWidget
     const MarkupStyleBridgePtr typing = style(FigmaTextStyle::popups_footnote102, FigmaColor::text_6, TextAlignment::left);
 
     TQSupportDialogWC::Configurator c;
+    // The panel tells its radius through the "cornerRadius" property (a coloured view through its
+    // own accessor).
+    const QVariant radius = backgroundView ? backgroundView->property("cornerRadius") : QVariant();
     auto *coloured = qobject_cast<ColoredView *>(backgroundView);
-    c.windowCornerRadius = coloured ? coloured->cornerRadius() : CommonComponentsDrawer::popupWindowsCornerRadius;
+    c.windowCornerRadius = coloured ? coloured->cornerRadius()
+                                    : radius.isValid() ? radius.toDouble() : CommonComponentsDrawer::popupWindowsCornerRadius;
     c.controlsTop = 18;
     c.controlsLeading = 24;
     c.placeholderAttrStringStyle = placeholder;

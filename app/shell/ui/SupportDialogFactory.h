@@ -12,26 +12,9 @@
 
 namespace purgo {
 
-/// The support dialog's background: the palette's header blue (`bg_1`) behind the title, under
-/// the dialog's white active area, with the pop-up corner radius; dragging it moves the window.
-class TQSupportDialogMainView final : public ColoredView
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TQSupportDialogMainView)
-
-public:
-    explicit TQSupportDialogMainView(QWidget *parent = nullptr);
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
-private:
-    std::optional<QPointF> m_dragOffset;
-};
-
-/// Whether the profile report goes with a support message: "PROMO_MANAGER:send_profile_report"
-/// of the standard user defaults, true when absent.
+/// Whether the profile report goes with a support message: the promotion's
+/// "PROMO_MANAGER:send_profile_report" of the standard user defaults, true when absent or not a
+/// number.
 class ProfileReportAttachmentSetting final : public NeedToAttachProfileDataSource
 {
 public:
@@ -54,6 +37,10 @@ public:
     using EmailComposer = std::function<void(const std::optional<QString> &type, const std::optional<QString> &body,
                                              bool attachReport)>;
     static void setEmailComposer(EmailComposer composer);
+    /// Makes the dialog's background panel (the promotion's `TQSupportDialogMainView`); set by the
+    /// start-up wiring before the first `shared()`. Unset: a plain panel of the pop-up colour.
+    using BackgroundViewMaker = std::function<QWidget *()>;
+    static void setBackgroundViewMaker(BackgroundViewMaker maker);
 
     /// The one factory, created on first use (GUI thread) and never released.
     [[nodiscard]] static TQSupportDialogFactory &shared();

@@ -5,6 +5,11 @@
 #include "app/main-window/controls/AppGroupHelpWC.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
 #include "app/main-window/core/DragAndDropManager.h"
+#include "app/main-window/core/OpenURLHandler.h"
+#include "app/shell/core/LoginItemsRegisterCenter.h"
+#include "app/shell/core/MonitorTrashFolderSwitch.h"
+#include "app/shell/ui/HelperLaunchManager.h"
+#include "apps/list/AutoSelectByDmgManager.h"
 #include "app/main-window/list/AppsListContextMenuController.h"
 #include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
 #include "app/main-window/window/ApplicationsVC.h"
@@ -28,6 +33,7 @@
 #include <QtCore/QPointer>
 
 #include <memory>
+#include <utility>
 
 namespace purgo {
 namespace {
@@ -99,20 +105,71 @@ void connectReviewPanelToDragAndDrop(const std::shared_ptr<DragAndDropManager> &
     });
 }
 
+namespace {
+
+/// The start-up steps once the start-up alerts are over, run once per launch.
+void runStartUpStepsAfterTheAlerts(const std::shared_ptr<DragAndDropManager> &dragAndDrop)
+{
+    // Outside requests are taken from now on.
+    dragAndDrop->enable();
+    // The login items of earlier versions go; then the monitor and the helper as configured.
+    LoginItemsRegisterCenter::unregisterOldLoginItemsWithCompletion([](bool) {
+        MonitorTrashFolderSwitch::activateMonitorTrashFolderAtStart();
+        MonitorTrashFolderSwitch::restartMonitorTrashFolderIfNeeded(
+            [] { HelperLaunchManager::shared().restartHelperIfNeededWithCompletion(); });
+    });
+    // Disk images in the Downloads folder choose what to select, once per process.
+    static bool downloadsScanned = false;
+    if (!std::exchange(downloadsScanned, true)) {
+        if (const auto autoSelect = AutoSelectByDmgManager::shared())
+            autoSelect->scanDownloads();
+    }
+}
+
+/// URLs show screens of the window and its Open With window.
+void connectOpenURLHandler(const std::weak_ptr<ApplicationsVC> &screen, const QPointer<main_window::WindowController> &controller)
+{
+    const std::shared_ptr<OpenURLHandler> handler = OpenURLHandler::shared();
+    handler->setOpenScreenStateBlock([screen](ScreenState state) {
+        const auto applications = screen.lock();
+        if (applications)
+            applications->showScreen(state, true);
+        return applications != nullptr;
+    });
+    handler->setOpenDefaultApps([controller] {
+        if (controller)
+            controller->showDefaultApplications();
+        return !controller.isNull();
+    });
+    handler->onAppDidFinishLaunching();
+}
+
+} // namespace
+
 std::unique_ptr<main_window::WindowController> createMainWindow()
 {
     // Requests from outside the list reach the applications screen's review panel; the list's
-    // reset command goes through the same manager. They are taken once the screen appears.
+    // reset command goes through the same manager. They are taken once the start-up alerts are
+    // over (the screen's first appearance).
     if (!DragAndDropManager::shared())
         DragAndDropManager::setShared(DragAndDropManager::make());
     const std::shared_ptr<DragAndDropManager> dragAndDrop = DragAndDropManager::shared();
     dragAndDrop->disable();
     connectReviewPanelToDragAndDrop(dragAndDrop);
     ApplicationsVC::Hooks hooks;
-    hooks.acceptOutsideRequests = [dragAndDrop] { dragAndDrop->enable(); };
+    hooks.acceptOutsideRequests = [dragAndDrop] { runStartUpStepsAfterTheAlerts(dragAndDrop); };
     const std::shared_ptr<ApplicationsVC> screen = ApplicationsVC::make(std::move(hooks));
     const std::weak_ptr<ApplicationsVC> weakScreen = screen;
     dragAndDrop->setHostProvider([weakScreen]() -> DragAndDropHost * { return weakScreen.lock().get(); });
+    // A batch whose applications share files with others asks first, on the main window.
+    dragAndDrop->setCommonFilesQuestion([weakScreen](std::function<void(bool)> completion) {
+        const auto applications = weakScreen.lock();
+        if (!applications) {
+            completion(false);
+            return;
+        }
+        applications->concurrentSelectionAlertManager()->requestDnDFullSelectionAlertWithCompletion(std::move(completion));
+    });
     AppsListContextMenuController::setResetRequester(screen);
     AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide(std::make_shared<WeakMainWindowSide>(screen));
 
@@ -122,6 +179,8 @@ std::unique_ptr<main_window::WindowController> createMainWindow()
     const auto window = [weak]() -> QWidget * { return weak ? weak->window() : nullptr; };
     ShellMainWindow::setProvider(window);
     ConcurrentSelectionAlertManager::setMainWindowProvider(window);
+    // URLs open screens and the Open With window; those of the first seconds wait a moment.
+    connectOpenURLHandler(weakScreen, weak);
     return controller;
 }
 

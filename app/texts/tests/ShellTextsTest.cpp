@@ -201,6 +201,9 @@ TEST_F(ShellTextsTest, RatingSharingAndGeneralTablesHoldTheirKeysAndEnglishTexts
         {"emailSubjectPaidEdition", "EmailSubject_PaidEdition", "I have found a great tool for Mac - %1$@"},
         {"emailBodyPaid", "EmailBody_Paid", "Hi,\n\n I thought you may be interested in a great Mac cleaning software tool. I am using %1$@ and it is amazing. Check it by the following link: %2$@\n\nThanks!"},
         {"emailBodyFree", "EmailBody_Free", "Hi,\n\n I thought you may be interested in a great Mac cleaning software tool. I am using %1$@ and it is amazing. Check it by the following link: %2$@\n\nP.S. It is free!\n\nThanks!"},
+        {"purgoProTwitter", "PurgoPro_Twitter", "You should try %1$@ from %2$@. It’s amazing! %3$@"},
+        {"purgoProFacebook", "PurgoPro_Facebook", "%1$@. What an amazing tool to clean up your unneeded apps, service files, and extensions. You should try it!"},
+        {"purgoProEmailSubject", "PurgoPro_EmailSubject", "I have found a great tool for Mac - %1$@"},
     });
 }
 

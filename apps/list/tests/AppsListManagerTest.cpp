@@ -37,6 +37,7 @@ struct ScriptedApp
     QString bundlePath; // empty: leftovers only
     QStringList files;
     bool skipped = false;
+    QStringList executables; // beside the bundle in its executables group
 };
 
 class AppsListManagerTest : public test::ModelFixture
@@ -110,6 +111,8 @@ protected:
             std::vector<DepFileItemPtr> files;
             for (const QString &f : app.files)
                 files.push_back(depItem(f, test::kSupport, -1));
+            for (const QString &f : app.executables)
+                files.push_back(depItem(f, test::kExecutables, -1));
             platform::DispatchGroup group;
             delegate->foundDependendencies(files, id, app.skipped, group);
             group.wait(10000);
@@ -335,6 +338,36 @@ TEST_F(AppsListManagerTest, ADropDuringAScanIsPerformedAfterIt)
     m_manager->performAddAppsOperation();
     EXPECT_EQ(listed, true);
     EXPECT_EQ(m_fullScans + m_partialScans, scans);
+}
+
+TEST_F(AppsListManagerTest, AnApplicationTakenOffTheSkipListAtOnceIsLookedForAgain)
+{
+    // Alpha's bundle shares its executables group with a helper, so the group stays when the
+    // bundle leaves it.
+    writeTree();
+    m_script[0].executables = {file(QStringLiteral("Library/PrivilegedHelperTools/com.acme.alpha.helper"))};
+    m_manager->rescan();
+    waitForIdle();
+    const QString alpha = path(QStringLiteral("Applications/Alpha.app"));
+    ASSERT_EQ(m_manager->findAppItemByAppPath(alpha), app(QStringLiteral("com.acme.alpha")));
+
+    // Skipped, and taken back before the main queue turns: the application no longer holds its
+    // bundle, so the operation looks for it again instead of taking it as listed.
+    m_manager->updateModelAfterAddToSkipListBundleWithPath(alpha);
+    EXPECT_FALSE(m_manager->findAppItemByAppPath(alpha));
+    m_manager->getAddAppsOpertion()->addTaskForPath(alpha);
+    std::optional<bool> done;
+    m_manager->performAddAppsOperationWithCompletion([&](bool ok) { done = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 10000));
+    EXPECT_EQ(done, true);
+    EXPECT_EQ(m_partialScans.load(), 1);
+    EXPECT_EQ(m_partialPaths, QStringList{alpha});
+    waitForIdle();
+    const AppsContainerPtr again = app(QStringLiteral("com.acme.alpha"));
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->getMainBundleDependencyItem());
+    EXPECT_EQ(again->getMainBundleDependencyItem()->getPathOfItem(), alpha);
+    EXPECT_EQ(m_manager->findAppItemByAppPath(alpha), again);
 }
 
 TEST_F(AppsListManagerTest, AnUnreadableHomeMeasuresNothingAndDefersChanges)

@@ -119,6 +119,33 @@ TEST_F(BrowserItemsTest, FilesDecidePathsSkipIdentityAndRemovedState)
     EXPECT_EQ(item->skipItemUniqueIdentifier(), std::nullopt);
 }
 
+TEST_F(BrowserItemsTest, AnExtensionsSizeIsThatOfItsFilesAndCompleteOnceTheyAreMeasured)
+{
+    // A browser extension has no file of its own: its total is its files', complete once each of
+    // them is measured, and one without files is complete at once with nothing (shown as "-").
+    const auto group = browserGroup();
+    const auto chrome = BrowserPluginExtItem::makeItem<ChromePluginExtItem>(group, chromeRecord(kExtA, 2));
+    const QString folder = m_root + QStringLiteral("/profile/Extensions/") + kExtA;
+    purgo::test::writeFile(folder + QStringLiteral("/1.2_0/manifest.json"), "{}");
+    ASSERT_TRUE(chrome->addDepItem(DepFileItem::make(FileItem::createTreeForPath(folder, 0, nullptr), 8)));
+    EXPECT_FALSE(chrome->totalSizeCalculated()) << "its file is still being measured";
+    ASSERT_TRUE(deliverSize(folder, 4096));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chrome->totalSizeCalculated());
+    EXPECT_EQ(chrome->totalSize(), 4096);
+
+    const QString app = m_root + QStringLiteral("/Applications/Clipper.app");
+    const auto inside = BrowserPluginExtItem::makeItem<SafariAppPluginExtItem>(
+        group, app + QStringLiteral("/Contents/PlugIns/Clipper.appex"), app, app, QStringLiteral("Clipper"));
+    EXPECT_TRUE(inside->totalSizeCalculated());
+    EXPECT_EQ(inside->totalSize(), 0);
+    EXPECT_FALSE(inside->displaySize());
+    group->addItem(chrome);
+    group->addItem(inside);
+    EXPECT_TRUE(group->totalSizeCalculated()) << "the group's spinner stops";
+    EXPECT_EQ(group->totalSize(), 4096);
+}
+
 TEST_F(BrowserItemsTest, SafarisExtensionListLosesOnlyTheRemovedEntry)
 {
     const QString plist = safariFolder() + QStringLiteral("/Extensions.plist");

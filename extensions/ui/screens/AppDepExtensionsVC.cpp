@@ -17,6 +17,7 @@
 #include "extensions/model/UserExtSkipList.h"
 #include "extensions/ui/screens/ExtensionItemCells.h"
 #include "extensions/ui/screens/ScreenSupport.h"
+#include "extensions/ui/screens/StartupItemCells.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/ColoredViews.h"

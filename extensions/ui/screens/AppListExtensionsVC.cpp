@@ -28,6 +28,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
+#include <algorithm>
+
 namespace purgo {
 
 namespace {
@@ -173,8 +175,13 @@ void AppListExtensionsCellView::updateNewestBadge()
     m_newestContainer->setToolTip(ExtensionsLocalizable::groupCellNewestItemsBadgeTooltipForItemsCount(count));
     m_newestLabel->setAttributedStringValue(
         screens::styledText(ExtensionsLocalizable::groupCellNewestItemsBadgeLabelForItemsCount(count), 270, 75, TextAlignment::center));
-    const int width = count < 10 ? 20 : (count <= 99 ? 26 : 34);
+    // The badge grows with a text wider than its drawing (a larger substitute font); the text is
+    // centred in the badge's width, not in its own.
+    m_newestLabel->setPreferredMaxLayoutWidth(0);
+    const int nominal = count < 10 ? 20 : (count <= 99 ? 26 : 34);
+    const int width = std::max(nominal, m_newestLabel->sizeHint().width() + 8);
     m_newestContainer->resize(width, 18);
+    m_newestLabel->setPreferredMaxLayoutWidth(width);
     m_newestLabel->setGeometry(count > 99 ? 2 : 1, -1, width, 18);
     m_newestContainer->show();
 }

@@ -7,13 +7,13 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
+#include <QtWidgets/QMenu>
 
 #include <functional>
 #include <memory>
 #include <variant>
 
 class QAction;
-class QMenu;
 class QWidget;
 
 namespace purgo {

@@ -1,7 +1,8 @@
 #include "extensions/ui/screens/StartupItemDetailsViewController.h"
 
 #include "app/details/info/InformationTable.h"
-#include "app/main-window/controls/DefaultHeaderController.h"
+#include "app/ui-kit/views/LayoutHelpers.h"
+#include "app/details/AppsServiceFilesController.h"
 #include "app/texts/StartupItemsDetailsViewFieldTitleLocalizable.h"
 #include "app/texts/StartupItemsLocalizable.h"
 #include "app/ui-kit/style/FigmaColor.h"
@@ -94,7 +95,9 @@ void StartupItemDetailsViewController::loadView()
     root->setObjectName(QStringLiteral("StartupItemDetailsViewController"));
     root->setBackgroundColor(color(static_cast<FigmaColor>(13)));
     m_root = root;
-    m_header = instantiateFromNib<DefaultHeaderController>();
+    // The common screen header with the contact and news buttons, made by name; until its maker
+    // is registered the factory gives an empty view.
+    m_header = ViewControllerFactory::instantiateFromNib(QStringLiteral("DefaultHeaderControllerWithContactUsAndNews"));
     m_header->view()->setParent(root);
     m_nativeHeader = new NativeHeader(root);
     m_iconImageView = new QLabel(m_nativeHeader);
@@ -106,6 +109,8 @@ void StartupItemDetailsViewController::loadView()
     m_showAppButton->setObjectName(QStringLiteral("showAppButton"));
     connect(m_showAppButton, &Button::activated, this, &StartupItemDetailsViewController::onShowAppPressed);
     m_infoTable = instantiateFromNib<InformationTable>();
+    // The titles take the width of the widest one, so that none wraps inside its row.
+    m_infoTable->setWidthController(std::make_shared<EqualWidthController>());
     m_infoTable->view()->setParent(m_infoTableView);
     root->installEventFilter(this);
     setView(root);
@@ -113,7 +118,8 @@ void StartupItemDetailsViewController::loadView()
 
 void StartupItemDetailsViewController::viewDidLoad()
 {
-    m_header->configureWithTitle(StartupItemsLocalizable::detailsViewTitle(), StartupItemsLocalizable::detailsViewSubTitle());
+    if (auto *header = dynamic_cast<HeaderWithContactUsAndNews *>(m_header.get()))
+        header->configureHeader(StartupItemsLocalizable::detailsViewTitle(), StartupItemsLocalizable::detailsViewSubTitle());
     m_informationLabel->setAttributedStringValue(
         screens::styledText(StartupItemsLocalizable::detailsViewInformationPanelTitle(), 273, 2));
     m_showAppButton->setAttributedTitle(

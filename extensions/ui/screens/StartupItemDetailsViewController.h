@@ -16,7 +16,6 @@ class QLabel;
 
 namespace purgo {
 
-class DefaultHeaderController;
 class InformationTable;
 
 /// The right pane of the startup-programs screen: the screen header, the selected program's
@@ -86,7 +85,7 @@ private:
     std::weak_ptr<StartupItemDetailsViewController> m_self;
 
     QPointer<QWidget> m_root;
-    std::shared_ptr<DefaultHeaderController> m_header;
+    ViewControllerPtr m_header;
     QPointer<QWidget> m_nativeHeader;
     QPointer<QLabel> m_iconImageView;
     QPointer<TQTextField> m_itemTitleLabel;

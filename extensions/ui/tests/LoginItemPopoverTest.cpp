@@ -2,12 +2,14 @@
 // leads, and the close 10 seconds after each showing.
 #include "extensions/ui/LoginItemPopover.h"
 
+#include "app/ui-kit/style/ColorCatalog.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/common-controls/TextViewContainer.h"
 #include "packages/foundation/base/TextAttributes.h"
 #include "platform/Clock.h"
 
+#include "tests/common/DarkPictureColors.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
@@ -122,6 +124,7 @@ TEST_F(LoginItemPopoverTest, BothContentsAreGrabbedInLightAndDark)
     QDir().mkpath(folder);
     for (const bool dark : {false, true}) {
         AppAppearance::setCurrent(dark ? std::optional(Appearance::Dark) : std::nullopt);
+        ColorCatalog::setShared(dark ? test::darkPictureCatalog() : nullptr); // palette colours for both
         for (const bool enabled : {true, false}) {
             LoginItemPopupVC content(QStringLiteral("LoginItemPopupVC"), enabled);
             QWidget *view = content.view();
@@ -133,6 +136,7 @@ TEST_F(LoginItemPopoverTest, BothContentsAreGrabbedInLightAndDark)
                                                      dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
     }
+    ColorCatalog::setShared(nullptr);
 }
 
 } // namespace

@@ -109,6 +109,26 @@ TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatName
     EXPECT_NE(heldBy(vendor, home(QStringLiteral("Library/Application Support/Acme"))), nullptr);
 }
 
+TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplications)
+{
+    // A deleted product with a container of its own (a strong reference) beside the vendor's only
+    // installed application; a product met only by its preferences stays with the branch.
+    m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
+    const std::vector<Row> rows = {
+        {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
+        {"Caches/com.acme.notes", "bi:com.acme.notes"},
+        {"Preferences/com.acme.sketch.plist", "bi:com.acme.sketch"},
+        {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
+        {"Saved Application State/com.acme.sketch.savedState", "bi:com.acme.sketch"},
+        {"Preferences/com.acme.paint.plist", "bi:com.acme.notes"},
+        {"Application Support/Acme", ""},
+    };
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}}, {QStringLiteral("com.acme.paint")});
+    const BundleTreeNodePtr sketch = nodeOf(m_engine, QStringLiteral("com.acme.sketch"));
+    ASSERT_NE(sketch, nullptr);
+    EXPECT_TRUE(sketch->isStrongAppReference());
+}
+
 TEST_F(AttributionTest, AVendorFolderOfTwoInstalledProductsGoesWithNeither)
 {
     scanAndExpect({{"Application Support/Acme", ""}, {"Application Support/Acme Paint", "bi:com.acme.paint"}},

@@ -168,6 +168,8 @@ DependenciesTreeSeparatorServices SeparationFixture::testServices()
                 QList<BundleIdItemPtr> items;
                 for (const QString &identifier : std::as_const(m_foundIdentifiers))
                     items.append(std::make_shared<const BundleIdItem>(identifier, false));
+                for (const QString &identifier : std::as_const(m_foundStrongIdentifiers))
+                    items.append(std::make_shared<const BundleIdItem>(identifier, true));
                 delegate->onFoundAppsPaths(m_foundApps);
                 delegate->onFoundBundleIdItems(items);
                 delegate->onAppsSearchComplete();

@@ -133,6 +133,8 @@ protected:
     QByteArray m_kbBody;
     QStringList m_foundApps;
     QStringList m_foundIdentifiers;
+    /// Identifiers the application search met with a strong application reference (a container).
+    QStringList m_foundStrongIdentifiers;
     QSet<QString> m_systemDomains;
     QStringList m_skipPaths;
     QStringList m_changedIds;

@@ -2,7 +2,9 @@
 #include "app/shell/core/tests/MessagesTestSupport.h"
 #include "monitor/app/AppDelegate.h"
 #include "platform/DistributedNotificationCenter.h"
+#include "platform/Bundle.h"
 #include "platform/KeyedArchive.h"
+#include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/desktop/Workspace.h"
 #include "tests/common/TestSupport.h"
@@ -11,6 +13,8 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace purgo::monitor {
 namespace {
@@ -36,6 +40,10 @@ protected:
         ASSERT_TRUE(platform::PropertyList::writeFile(m_main + QStringLiteral("/Contents/Info.plist"),
                                                       QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quillory.Purgo-Tri")}},
                                                       platform::PropertyList::Format::Xml));
+        // The test plays the main program whose bundle holds the monitor, and sees only what
+        // runs from its own tree.
+        platform::Bundle::setMainBundlePath(m_main);
+        platform::ProcessTable::setExecutableScopeForTesting(m_dir.path());
         auto token = platform::DistributedNotificationCenter::defaultCenter().addObserver(
             QLatin1String(AppDelegate::AppMovedToTrashNotification),
             [this](const QString &, const QString &object, const QVariantMap &, const platform::NotificationSender &) {
@@ -55,10 +63,14 @@ protected:
             }
         }
         m_processes.clear();
+        // Copies the test did not start itself (a hand-over that launched one) end too.
+        EXPECT_TRUE(test::endProcessesRunningFrom(m_dir.path())) << "a monitor outlived the test";
+        platform::ProcessTable::setExecutableScopeForTesting({});
+        platform::Bundle::setMainBundlePath({});
         test::MessagesFixture::TearDown();
     }
 
-    QProcess *launch()
+    QProcess *launch(const QString &program = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -68,7 +80,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(m_bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor"), {});
+        process->start(program.isEmpty() ? m_bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor") : program, {});
         EXPECT_TRUE(process->waitForStarted(5000));
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
@@ -148,6 +160,19 @@ TEST_F(MonitorProgramTest, EndsWhenItsBuildChangesOrItsProgramIsTrashed)
     ASSERT_EQ(monitor->state(), QProcess::Running);
     trash(m_main);
     EXPECT_TRUE(monitor->waitForFinished(8000));
+}
+
+TEST_F(MonitorProgramTest, StartedFromABundleAlreadyRemovedItEndsAtOnce)
+{
+    // The program's file is held open while its whole application is removed, then started
+    // through that handle: the monitor begins with its bundle already gone.
+    QFile program(m_bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor"));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(QDir(m_main).removeRecursively());
+    QProcess *monitor = launch(QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(program.handle()));
+    EXPECT_TRUE(monitor->waitForFinished(10000)) << "the monitor outlived its removed application";
+    EXPECT_EQ(monitor->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(monitor->exitCode(), 0);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace purgo::monitor {
 namespace {
 
@@ -84,6 +86,36 @@ TEST_F(UpdateRestarterTest, ABundleAlreadyGoneAtLaunchQuitsAtOnce)
     ASSERT_TRUE(QDir(m_apps + QStringLiteral("/Purgo.app")).removeRecursively());
     const auto restarter = make();
     EXPECT_EQ(m_quits, 1);
+}
+
+TEST_F(UpdateRestarterTest, ABundlePutBackInPlaceIsWatchedItself)
+{
+    // An installer swaps in a copy of the same build: the watches move with the old folder.
+    const auto restarter = make();
+    const QString staged = m_apps + QStringLiteral("/PurgoMonitor.app");
+    ASSERT_TRUE(QDir().mkpath(staged + QStringLiteral("/Contents")));
+    ASSERT_TRUE(QFile::copy(m_bundle + QStringLiteral("/Contents/Info.plist"), staged + QStringLiteral("/Contents/Info.plist")));
+    ASSERT_TRUE(QDir().rename(m_bundle, m_trash + QStringLiteral("/PurgoMonitor.app")));
+    ASSERT_TRUE(QDir().rename(staged, m_bundle));
+    EXPECT_FALSE(quitsWithin(300)) << "the same build is in place";
+
+    // Removing the copy in place is seen, though nothing else around it changes.
+    ASSERT_TRUE(QDir(m_bundle).removeRecursively());
+    EXPECT_TRUE(quitsWithin(2000));
+}
+
+TEST_F(UpdateRestarterTest, ABundleThatCannotBeWatchedQuitsAtOnce)
+{
+    // No file can be opened, so no watch can be set: the monitor would never hear of its bundle.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    auto restarter = make();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(m_quits, 1);
+    EXPECT_TRUE(restarter->hasQuit());
 }
 
 TEST_F(UpdateRestarterTest, UnreadableInfoIsNoVersionChangeAndNoBundlePathNeverQuits)

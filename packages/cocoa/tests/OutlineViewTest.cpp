@@ -139,3 +139,54 @@ TEST(OutlineView, TheDataSourceMayGiveEachItemItsRowView)
     EXPECT_TRUE(outline.rowViewAtRow(1, true)->objectName().isEmpty()); // the plain row view
     EXPECT_NE(qobject_cast<QLabel *>(outline.viewAtColumn(0, 0, true)), nullptr);
 }
+
+namespace {
+
+/// Cells of one reusable kind, as the screens make them.
+class ReusingSource final : public OutlineViewDataSource
+{
+public:
+    explicit ReusingSource(std::shared_ptr<Node> root) : m_root(std::move(root)) {}
+    [[nodiscard]] int numberOfChildrenOfItem(const OutlineView &, const OutlineItem &item) const override
+    {
+        return int((item ? TreeSource::of(item) : *m_root).children.size());
+    }
+    [[nodiscard]] OutlineItem child(const OutlineView &, int index, const OutlineItem &item) const override
+    {
+        return (item ? TreeSource::of(item) : *m_root).children.value(index);
+    }
+    [[nodiscard]] bool isItemExpandable(const OutlineView &, const OutlineItem &) const override { return false; }
+    [[nodiscard]] QWidget *viewForItem(OutlineView &outline, int, const OutlineItem &item) override
+    {
+        auto *label = qobject_cast<QLabel *>(outline.makeViewWithIdentifier(QStringLiteral("Cell")));
+        if (!label) {
+            label = new QLabel;
+            label->setObjectName(QStringLiteral("Cell"));
+            label->setFocusPolicy(Qt::StrongFocus);
+        }
+        label->setText(TreeSource::of(item).name);
+        return label;
+    }
+
+private:
+    std::shared_ptr<Node> m_root;
+};
+
+} // namespace
+
+TEST(OutlineView, GoesWithItsWindowWhileItsDataSourceLives)
+{
+    // The window goes first (as a screen's window may at quit), with the focus in a reusable cell.
+    ReusingSource source(node(QStringLiteral("root"), {node(QStringLiteral("a")), node(QStringLiteral("b"))}));
+    auto window = std::make_unique<QWidget>();
+    window->resize(300, 200);
+    auto *outline = new OutlineView(window.get());
+    outline->resize(300, 200);
+    outline->setDataSource(&source);
+    window->show();
+    QWidget *cell = outline->viewAtColumn(0, 0, true);
+    ASSERT_NE(cell, nullptr);
+    cell->setFocus();
+    window.reset(); // must not crash
+    SUCCEED();
+}

@@ -66,12 +66,14 @@ bool buildPrivacyPolicyForm(QObject *owner)
 
     auto *quit = new HoverCustomButton(body);
     quit->setGeometry(30, 236, 190, 36);
+    quit->setImagePosition(ImagePosition::imageOverlaps); // the images are the button's background
     quit->awakeFromNib();
     controller->quitButton = quit;
     QObject::connect(quit, &Button::activated, controller, &TQPrivacyPolicyWC::quitButtonAction);
 
     auto *accept = new HoverCustomButton(body);
     accept->setGeometry(240, 236, 190, 36);
+    accept->setImagePosition(ImagePosition::imageOverlaps);
     accept->awakeFromNib();
     controller->acceptButton = accept;
     QObject::connect(accept, &Button::activated, controller, &TQPrivacyPolicyWC::acceptButtonAction);
@@ -130,6 +132,9 @@ void TQPrivacyPolicyWC::applyConfigurator()
     if (titleLabel) {
         titleLabel->setAttributedStringValue(c.titleLabelStyle ? c.titleLabelStyle->attributedString(c.defaultAppName)
                                                                : AttributedString{c.defaultAppName, {}});
+        // The field takes its text's width: the name stands centred in the window.
+        if (const QWidget *body = titleLabel->parentWidget())
+            titleLabel->move((body->width() - titleLabel->width()) / 2, titleLabel->y());
     }
     if (buttonsTitleTextViewContainer) {
         const QString text = PrivacyPolicyLocalizable::descriptionText();

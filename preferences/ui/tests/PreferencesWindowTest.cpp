@@ -16,11 +16,16 @@
 #include "kb/domains/SkipListItem.h"
 #include "kb/domains/SkipListManager.h"
 #include "packages/cocoa/PaletteAppearanceApplier.h"
+#include "packages/cocoa/AppKitExtensions.h"
+#include "tests/common/DarkPictureColors.h"
 #include "packages/common-controls/windows/PreferencesWindow.h"
 #include "preferences/AppAppearanceManager.h"
 #include "updates/discovery/UpdatesSkipList.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 
 namespace purgo {
@@ -186,6 +191,7 @@ TEST_F(PreferencesWindowTest, ToolbarItemsFollowTheMap)
     for (const auto &item : withoutHelper.items()) {
         titles.append(item.title);
         EXPECT_NE(item.tabVC == nullptr, item.tabView.isNull()); // exactly one content
+        EXPECT_TRUE(isTemplateImage(item.templateIcon)) << "drawn in the item's colour: " << item.title.toStdString();
     }
     EXPECT_EQ(titles, (QStringList{QStringLiteral("General"), QStringLiteral("Locations"), QStringLiteral("Skip List"),
                                    QStringLiteral("Remove"), QStringLiteral("Disk Access"), QStringLiteral("Advanced")}));
@@ -253,6 +259,17 @@ TEST_F(PreferencesWindowTest, EveryTabInLightAndDark)
     m_updates->add(makeApp(QStringLiteral("/Applications/Player.app")));
 
     presenter().setDiskAccessTabMaker({}); // the program's own Disk Access tab in the pictures
+    // The running program's icon, which the Disk Access tab offers to drag.
+    QImage icon(128, 128, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0x2D, 0x8F, 0xFF));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(8, 8, 112, 112), 26, 26);
+    }
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     auto applier = std::make_shared<PaletteAppearanceApplier>();
     AppAppearanceManager::shared().setApplier(applier);
     AppAppearanceManager::shared().setAnnouncer([](const QString &) {});
@@ -262,6 +279,8 @@ TEST_F(PreferencesWindowTest, EveryTabInLightAndDark)
     const qint64 rawOfItem[] = {0, 1, 2, 3, 5, 6, 4};
     for (const bool dark : {false, true}) {
         applier->applyAppearance(dark ? AppAppearanceType::dark : AppAppearanceType::light);
+        // The window is built afresh in the appearance, with palette colours for both.
+        ColorCatalog::setShared(dark ? test::darkPictureCatalog() : nullptr);
         presenter().reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         presenter().showPreferences(0);
@@ -298,6 +317,8 @@ TEST_F(PreferencesWindowTest, EveryTabInLightAndDark)
         ASSERT_TRUE(locations);
         EXPECT_FALSE(locations->items().isEmpty());
     }
+    ColorCatalog::setShared(nullptr);
+    QGuiApplication::setWindowIcon(QIcon());
     applier->applyAppearance(AppAppearanceType::light);
     AppAppearanceManager::shared().setApplier(nullptr);
     AppAppearanceManager::shared().setAnnouncer({});

@@ -10,11 +10,16 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
 #include <QtCore/QMetaObject>
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <mutex>
+#include <optional>
+
+#include <unistd.h>
 
 using namespace purgo;
 using namespace purgo::test;
@@ -102,6 +107,38 @@ std::shared_ptr<FakeStartupItem> agent(const QString &path)
     return item;
 }
 
+/// While it lives, what the process writes to its standard output goes to a file the test can
+/// read as it goes (the disabler reports each wait there).
+class StdoutFile
+{
+public:
+    StdoutFile()
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        EXPECT_TRUE(m_file.open());
+        ::dup2(m_file.handle(), STDOUT_FILENO);
+    }
+    ~StdoutFile()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+    }
+    StdoutFile(const StdoutFile &) = delete;
+    StdoutFile &operator=(const StdoutFile &) = delete;
+
+    [[nodiscard]] QByteArray text() const
+    {
+        QFile file(m_file.fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
 class StartupPreUninstallDisablerTest : public EngineFixture
 {
 protected:
@@ -166,7 +203,7 @@ TEST_F(StartupPreUninstallDisablerTest, MatchedItemsAreSwitchedOffAndASilentOneE
     data.unifiedRemoverItems = QList<UnifiedRemoveItemPtr>{std::make_shared<TestFileItem>(home() + "/Applications/Mail.app")};
     int completions = 0;
     bool onMain = false;
-    testing::internal::CaptureStdout();
+    std::optional<StdoutFile> output(std::in_place);
     StartupPreUninstallDisabler::disableStartupItems(data, [&] {
         ++completions;
         onMain = platform::isMainThread();
@@ -179,6 +216,9 @@ TEST_F(StartupPreUninstallDisablerTest, MatchedItemsAreSwitchedOffAndASilentOneE
     }));
     EXPECT_EQ(source->controller(silent)->requested, QList<bool>{false});
     EXPECT_FALSE(source->controller(other));
+    // The clock moves only once the wait that the quick switch ended has returned: until then its
+    // timer, about to be cancelled, would count as a bound that runs.
+    ASSERT_TRUE(waitUntil([&] { return output->text().contains("Semaphore was signaled\n"); })) << output->text().toStdString();
     qint64 completedAt = -1;
     const bool completed = waitUntil([&] {
         if (completions > 0) {
@@ -190,20 +230,15 @@ TEST_F(StartupPreUninstallDisablerTest, MatchedItemsAreSwitchedOffAndASilentOneE
             m_clock->advance(1000);
         return false;
     });
-    ASSERT_TRUE(completed);
-    // Two bounds passed one after the other (the clock moves a second at a time, and the wait
-    // that the quick switch ended may still hold its timer for a step).
-    EXPECT_GE(completedAt, 2 * StartupPreUninstallDisabler::WaitBoundMs);
-    EXPECT_LE(completedAt, 2 * StartupPreUninstallDisabler::WaitBoundMs + 3000);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const QByteArray text = output->text();
+    output.reset();
+    ASSERT_TRUE(completed) << text.toStdString();
+    // Two bounds passed one after the other.
+    EXPECT_EQ(completedAt, 2 * StartupPreUninstallDisabler::WaitBoundMs);
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(onMain);
-    EXPECT_NE(output.find("Semaphore was signaled\n"), std::string::npos);
-    size_t timeouts = 0;
-    for (size_t at = output.find("Timed out after 30 seconds\n"); at != std::string::npos;
-         at = output.find("Timed out after 30 seconds\n", at + 1))
-        ++timeouts;
-    EXPECT_EQ(timeouts, 2u);
+    EXPECT_EQ(text.count("Semaphore was signaled\n"), 1) << text.toStdString();
+    EXPECT_EQ(text.count("Timed out after 30 seconds\n"), 2) << text.toStdString();
 }
 
 TEST_F(StartupPreUninstallDisablerTest, WithoutMatchesTheCompletionStillComesOnTheMainQueue)

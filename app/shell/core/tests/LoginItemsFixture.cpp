@@ -11,6 +11,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -27,6 +28,8 @@ void LoginItemsFixture::SetUp()
 {
     m_lock = std::make_unique<ExclusiveTestLock>(QStringLiteral("companions"));
     ASSERT_TRUE(m_dir.isValid());
+    // The program's look-ups see the test's own tree only, not what other tests and builds run.
+    platform::ProcessTable::setExecutableScopeForTesting(m_dir.path());
     m_root = m_dir.filePath(QStringLiteral("root"));
     platform::SystemRoot::set(m_root, m_root + QStringLiteral("/Users/ann"));
     ASSERT_TRUE(QDir().mkpath(m_root + QStringLiteral("/Users/ann")));
@@ -64,6 +67,8 @@ void LoginItemsFixture::TearDown()
     // The next test (perhaps of another process) starts from no running companion.
     for (const QString &id : {monitorId(), helperId()})
         EXPECT_TRUE(waitForCopies(id, 0, 5000)) << "a companion outlived the test";
+    EXPECT_TRUE(endProcessesRunningFrom(m_dir.path())) << "a program of the test's tree outlived it";
+    platform::ProcessTable::setExecutableScopeForTesting({});
     platform::Bundle::setMainBundlePath({});
     ShellDefaults::resetCachedValuesForTesting();
     platform::UserDefaults::setStandardSuiteName({});
@@ -139,7 +144,9 @@ qint64 LoginItemsFixture::startCompanion(const QString &bundlePath)
 
 void LoginItemsFixture::stopProcess(qint64 pid)
 {
-    if (pid > 0 && platform::ProcessTable::contains(static_cast<qint32>(pid)))
+    // Only a program of the test's tree: the id of one that ended may name another process by now.
+    const auto info = pid > 0 ? platform::ProcessTable::processInfo(static_cast<qint32>(pid)) : std::nullopt;
+    if (info && info->executablePath.startsWith(QFileInfo(m_dir.path()).canonicalFilePath() + QLatin1Char('/')))
         ::kill(static_cast<pid_t>(pid), SIGTERM);
 }
 

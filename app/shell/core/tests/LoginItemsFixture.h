@@ -16,8 +16,10 @@ namespace purgo::test {
 /// A system root with the application at "/Applications/Purgo.app" carrying the two companions
 /// (the test companion program as their executables) in "Contents/Library/LoginItems", the
 /// autostart entries in a folder of the test's own, and helpers to start, end and count running
-/// copies. Tear-down unregisters both companions and ends what the test started. Such tests see
-/// the user's running programs, so they hold the "companions" test lock (one at a time).
+/// copies. Tear-down unregisters both companions and ends whatever runs from the test's tree.
+/// The process table lists only what runs from that tree, so that what other tests and builds
+/// run on the machine stays out of sight; such tests hold the "companions" test lock as well
+/// (one at a time).
 class LoginItemsFixture : public ::testing::Test
 {
 protected:

@@ -2,12 +2,18 @@
 
 #include "app/shell/core/tests/MessagesTestSupport.h"
 
+#include "platform/Bundle.h"
 #include "platform/KeyedArchive.h"
+#include "platform/LaunchServices.h"
+#include "platform/PropertyList.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
+#include <QtTest/QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace purgo {
 namespace {
@@ -196,6 +202,88 @@ TEST_F(WatcherMessageTest, MonitorCommandsCarryTextsAndReadDefensively)
     EXPECT_FALSE(exclude.transmit());
     EXPECT_TRUE(QDir(monitorFolder()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(FileMessage(0, exclude.data()).saveToFile());
+}
+
+TEST_F(WatcherMessageTest, CommandsGoOnlyToAKnownCopyOfTheMonitorThatRuns)
+{
+    // Copies of the monitor whose executables record the command file they were started with.
+    const QString monitorId = WatcherSettings::GetInstance().getMonitorAppBundleID();
+    const auto makeMonitor = [&](const QString &bundle) {
+        EXPECT_TRUE(platform::PropertyList::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), monitorId},
+                                                                  {QStringLiteral("CFBundleExecutable"), QStringLiteral("PurgoMonitor")}},
+                                                      platform::PropertyList::Format::Xml));
+        const QString executable = bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor");
+        const QByteArray marker = QFile::encodeName(bundle + QStringLiteral(".opened"));
+        EXPECT_TRUE(writeFile(executable, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + marker + ".part\" && mv \"" + marker + ".part\" \""
+                                              + marker + "\"\n"));
+        QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return bundle;
+    };
+    const QString main = m_dir.filePath(QStringLiteral("Copies/Purgo.app"));
+    ASSERT_TRUE(platform::PropertyList::writeFile(main + QStringLiteral("/Contents/Info.plist"),
+                                                  QVariantMap{{QStringLiteral("CFBundleIdentifier"),
+                                                               WatcherSettings::GetInstance().getMainAppBundleID()}},
+                                                  platform::PropertyList::Format::Xml));
+    const QString enclosed = makeMonitor(main + QStringLiteral("/Contents/Library/LoginItems/PurgoMonitor.app"));
+    const QString registered = makeMonitor(m_dir.filePath(QStringLiteral("Registered/PurgoMonitor.app")));
+    const QString stray = makeMonitor(m_home + QStringLiteral("/Downloads/PurgoMonitor.app"));
+    ASSERT_TRUE(platform::LaunchServices::registerApplication(registered));
+    platform::LaunchServices::invalidate();
+    platform::Bundle::setMainBundlePath(main);
+    const auto restore = qScopeGuard([] {
+        platform::ProcessTable::setProcFolderForTesting({});
+        platform::Bundle::setMainBundlePath({});
+        platform::LaunchServices::invalidate();
+    });
+
+    const qint64 me = qint64(::getuid());
+    struct Row
+    {
+        const char *name;
+        QList<std::pair<QString, qint64>> running; // bundle, user
+        QString handedTo;
+    };
+    const Row rows[] = {
+        {"nothing runs", {}, {}},
+        {"a copy elsewhere that carries the identifier", {{stray, me}}, {}},
+        {"the enclosed copy as another user's process", {{enclosed, me + 1}}, {}},
+        {"a registered copy", {{stray, me}, {registered, me}}, registered},
+        {"the enclosed copy before a registered one", {{registered, me}, {enclosed, me}}, enclosed},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir proc;
+        ASSERT_TRUE(proc.isValid());
+        int pid = 4000;
+        for (const auto &[bundle, user] : row.running) {
+            const QString entry = proc.filePath(QString::number(++pid));
+            ASSERT_TRUE(writeFile(entry + QStringLiteral("/comm"), "PurgoMonitor\n"));
+            ASSERT_TRUE(writeFile(entry + QStringLiteral("/status"), "Name:\tPurgoMonitor\nUid:\t" + QByteArray::number(user) + "\t0\t0\t0\n"));
+            ASSERT_TRUE(QFile::link(bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor"), entry + QStringLiteral("/exe")));
+        }
+        ASSERT_TRUE(writeFile(proc.filePath(QStringLiteral("1/comm")), "init\n")); // a table is never empty
+        platform::ProcessTable::setProcFolderForTesting(proc.path());
+
+        const bool sent = FileMessage::CreateMessageForMonitorToCancelExcludeRemovedPaths().transmit();
+        const QStringList written = QDir(monitorFolder()).entryList(QDir::Files);
+        if (row.handedTo.isEmpty()) {
+            EXPECT_FALSE(sent);
+            EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
+        } else {
+            EXPECT_TRUE(sent);
+            ASSERT_EQ(written.size(), 1);
+            QFile opened(row.handedTo + QStringLiteral(".opened"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return opened.exists(); }, 10000)) << "the copy was not started";
+            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QFile::decodeName(opened.readAll()), monitorFolder() + QLatin1Char('/') + written.first());
+            opened.close();
+            QFile::remove(opened.fileName());
+            QFile::remove(monitorFolder() + QLatin1Char('/') + written.first());
+        }
+        for (const QString &copy : {enclosed, registered, stray})
+            EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".opened"))) << copy.toStdString();
+    }
 }
 
 } // namespace

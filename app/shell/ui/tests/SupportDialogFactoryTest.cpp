@@ -67,7 +67,8 @@ TEST_F(SupportDialogFactoryTest, TheDialogIsConfiguredWithTheApplicationsLook)
     EXPECT_FALSE(c.cursorColor.has_value());
     EXPECT_FALSE(c.emailCustomSubject.has_value());
     EXPECT_EQ(c.defaultAppName, QStringLiteral("Purgo"));
-    EXPECT_TRUE(qobject_cast<TQSupportDialogMainView *>(c.backgroundView.data()));
+    // Without the promotion's panel installed, a plain panel of the pop-up colour.
+    EXPECT_TRUE(qobject_cast<ColoredView *>(c.backgroundView.data()));
     EXPECT_TRUE(dynamic_cast<ProfileReportAttachmentSetting *>(c.attachProfileDataOwner.get()));
     for (const auto &image : {c.checkboxImage, c.checkboxAlternateImage}) {
         ASSERT_TRUE(image.has_value());

@@ -4,6 +4,7 @@
 // folder, system root and main bundle pointed at it, and the scan wired without the network.
 
 #include "app/shell/wiring/ScanWiring.h"
+#include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
@@ -19,9 +20,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace purgo::test {
 
@@ -62,11 +66,23 @@ inline void useRemovalStandIns(const QString &helpersFolder)
 inline bool rescanUntilFinished(qint64 patienceMs)
 {
     const auto manager = AppsListManager::sharedManager();
+    // A scan that still runs (a partial one after a change, say) would swallow the request.
+    if (!spinUntil([&] { return !manager->isScanning(); }, patienceMs))
+        return false;
     bool finished = false;
     const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
         AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
     manager->rescan();
     return spinUntil([&] { return finished && !manager->isScanning(); }, patienceMs);
+}
+
+/// Every entry of `list` knows its size.
+inline bool allSizesKnown(const AppsListPtr &list)
+{
+    const QList<AppsContainerPtr> entries = list->getAppsWithSort(-1);
+    return std::all_of(entries.cbegin(), entries.cend(), [](const AppsContainerPtr &entry) {
+        return !entry->dependenciesContainer() || entry->dependenciesContainer()->isSizeCalculated();
+    });
 }
 
 /// A few turns of the event loop, for queued blocks and layouts.
@@ -80,9 +96,9 @@ inline void drainEvents()
 inline void saveArtefact(QWidget *view, const QString &name)
 {
     drainEvents();
-    const QString folder = binaryDir() + QStringLiteral("/artefacts");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(view->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    const QString file = binaryDir() + QStringLiteral("/artefacts/") + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    EXPECT_TRUE(view->grab().toImage().save(file));
 }
 
 } // namespace purgo::test

@@ -62,15 +62,7 @@ public:
             AppNotification::ScanFinishedNotificationName(), QVariant(), [&finished](const platform::Notification &) { finished = true; });
         manager->rescan();
         ASSERT_TRUE(spinUntil([&] { return finished && !manager->isScanning(); }, kScanPatienceMs));
-        ASSERT_TRUE(spinUntil([&] { return allSized(manager->getList()) && allSized(manager->getLeftovers()); }, kScanPatienceMs));
-    }
-
-    static bool allSized(const AppsListPtr &list)
-    {
-        for (const AppsContainerPtr &entry : list->getAppsWithSort(-1))
-            if (entry->dependenciesContainer() && !entry->dependenciesContainer()->isSizeCalculated())
-                return false;
-        return true;
+        ASSERT_TRUE(spinUntil([&] { return allSizesKnown(manager->getList()) && allSizesKnown(manager->getLeftovers()); }, kScanPatienceMs));
     }
 
     demo::DemoTree tree;

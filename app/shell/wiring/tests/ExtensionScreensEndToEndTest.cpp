@@ -179,8 +179,9 @@ TEST(ExtensionScreensEndToEnd, GroupsBrowserSectionsTicksAndAStartupSwitchThroug
     agent->setIsEnabled(true); // a wrong state the refresh must correct
     platform::NotificationCenter::defaultCenter().post(extensions::ExtScannerStartupItems::didBecomeActiveNotification);
     ASSERT_TRUE(spinUntil([&] { return !agent->isEnabled(); }, 20000));
-    drainEvents();
-    EXPECT_FALSE(agentCell->switcher()->isOn()) << "the row shows it off";
+    // The refresh tells the item's listeners after it set the state, from its own thread, and the
+    // cell hears it on the main queue.
+    EXPECT_TRUE(spinUntil([&] { return !agentCell->switcher()->isOn(); }, 20000)) << "the row shows it off";
     EXPECT_EQ(historyEntries(), logsBefore + 1);
     saveArtefact(&window, QStringLiteral("startup-end-to-end-switched-off"));
     qunsetenv("PURGO_ROOT");

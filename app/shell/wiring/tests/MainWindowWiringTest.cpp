@@ -6,6 +6,12 @@
 #include "app/details/QuickRemoveViewController.h"
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/main-window/core/DragAndDropManager.h"
+#include "platform/Clock.h"
+#include "packages/cocoa/SystemAlert.h"
+#include "packages/cocoa/Sheets.h"
+#include "app/main-window/window/WindowController.h"
+#include "app/main-window/window/ApplicationsVC.h"
+#include "app/main-window/core/OpenURLHandler.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/ui-kit/views/ViewControllerFactory.h"
 #include "app/shell/alerts/WindowAlertSheetHost.h"
@@ -28,6 +34,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -197,6 +204,51 @@ TEST_F(MainWindowWiringTest, SettingsResetHasAMainWindowFrameStepAndKeepsTheOthe
     ShellResetHooks::set({});
     wireMainWindow();
     EXPECT_FALSE(ShellResetHooks::current().resetMainWindowFrame);
+}
+
+TEST_F(MainWindowWiringTest, TheMainWindowTakesURLsAndAsksTheCommonFilesQuestionOnItself)
+{
+    // URLs wait a second during the first five seconds after launching, on the handler's clock.
+    const auto clock = std::make_shared<platform::ManualClock>();
+    OpenURLHandler::setShared(OpenURLHandler::make(clock));
+    OpenURLHandler::shared()->setDiagnosticWriter([](const QString &) {});
+    const auto controller = createMainWindow();
+    ASSERT_TRUE(controller);
+    controller->window()->resize(1152, 712);
+    controller->window()->show(); // shown without its first appearance: no scan starts
+    EXPECT_TRUE(OpenURLHandler::shared()->launchDate().has_value());
+    // Outside requests wait for the start-up alerts.
+    ASSERT_TRUE(DragAndDropManager::shared());
+    EXPECT_FALSE(DragAndDropManager::shared()->isEnabled());
+
+    ApplicationsVC &screen = *controller->getApplicationsVC();
+    OpenURLHandler::shared()->handleOpenWithURLs({QStringLiteral("purgo://openTab?tab=remains")});
+    EXPECT_EQ(screen.screenState(), ScreenStateApplications);
+    clock->advance(1000);
+    EXPECT_TRUE(waitFor([&] { return screen.screenState() == ScreenStateRemains; }));
+    OpenURLHandler::shared()->handleOpenWithURLs({QStringLiteral("purgo://openTab?tab=openWith")});
+    clock->advance(1000);
+    EXPECT_TRUE(waitFor([&] { return controller->isOpenWithVisible(); }));
+    tq_endSheet(controller->openWithWindowController()->window());
+    EXPECT_TRUE(waitFor([&] { return !controller->isOpenWithVisible(); }));
+
+    // A batch with shared files asks on the main window; the answer reaches the batch.
+    const auto question = DragAndDropManager::shared()->commonFilesQuestion();
+    ASSERT_TRUE(question);
+    std::optional<bool> confirmed;
+    question([&confirmed](bool answer) { confirmed = answer; });
+    SystemAlert *alert = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<SystemAlert *>(widget); found && found->isVisible())
+                alert = found;
+        return alert != nullptr;
+    }));
+    ASSERT_FALSE(alert->buttons().isEmpty());
+    alert->buttons().first()->click();
+    EXPECT_TRUE(waitFor([&] { return confirmed.has_value(); }));
+    EXPECT_EQ(confirmed, std::optional<bool>(true));
+    OpenURLHandler::setShared(nullptr);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 //   purgo-test-monitor-receiver --write-watcher-message <path> <bundle-id>
 //       Writes a watcher message offering <path> from the menu-bar helper's folder and prints
 //       the message file's path.
+// A listening receiver ends after ten minutes at the latest, so that one a failed test left
+// behind does not run on.
 #include "app/shell/core/WatcherMessage.h"
 #include "platform/desktop/DocumentOpenServer.h"
 
@@ -14,6 +16,8 @@
 #include <QtCore/QFile>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -32,6 +36,7 @@ int main(int argc, char **argv)
     }
     if (args.size() != 2)
         return 2;
+    ::alarm(600);
     const QString out = args[1];
     auto server = purgo::platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().getMonitorAppBundleID(),
                                                               [out](const QString &path) {

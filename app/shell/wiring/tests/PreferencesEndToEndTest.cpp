@@ -1,5 +1,6 @@
 // The preferences window on a demo tree the wired list manager scans: skipping an installed
-// application takes its row out of the list and removing the entry brings it back; a folder with
+// application takes its row out of the list and removing the entry brings it back, and so does
+// a skipped application's remains entry for its leftovers; a folder with
 // an application added in the Locations tab and "Rescan" answered makes the application appear
 // once the main window (a recorder here) rescans; "Reset" puts the locations and the appearance
 // back to their defaults.
@@ -11,6 +12,7 @@
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "leftovers/engine/AppDependencyItem.h"
+#include "kb/domains/SkipLeftovers.h"
 #include "kb/domains/SkipListManager.h"
 #include "packages/common-controls/windows/PreferencesWindow.h"
 #include "platform/NotificationCenter.h"
@@ -106,15 +108,55 @@ TEST(PreferencesEndToEndTest, SkipListLocationsAndResetOnTheScannedList)
     ASSERT_TRUE(rescanUntilFinished(kScanPatienceMs));
     const QStringList before = listedBundles();
     ASSERT_FALSE(before.isEmpty());
-    const QString skipped = before.first();
+    // An application with a privileged helper: its bundle shares the executables group with the
+    // helper, so the group stays when the bundle leaves it. Chosen by the tree, not by the list's
+    // order, which follows the sizes as they come in.
+    QString skipped;
+    for (const demo::DemoApp &app : tree.apps) {
+        const bool privilegedHelper = std::any_of(app.serviceFiles.cbegin(), app.serviceFiles.cend(), [](const QString &path) {
+            return path.contains(QStringLiteral("/Library/PrivilegedHelperTools/"));
+        });
+        if (app.installed && privilegedHelper && app.suite.isEmpty() && app.knowledgeBaseGroup.isEmpty() && before.contains(app.appPath)) {
+            skipped = app.appPath;
+            break;
+        }
+    }
+    ASSERT_FALSE(skipped.isEmpty()) << "the demo tree has a listed application with a privileged helper";
 
-    // Skip List: the application's row goes and comes back.
     TQPreferencesPresenter::shared().showPreferences(2);
     auto *skipList = tabOfItem<PreferencesSkipListView>(2);
     ASSERT_TRUE(skipList);
+
+    // Skip List: a remains entry, skipped as the list's context menu does it, goes back to the
+    // remains list.
+    const auto manager = AppsListManager::sharedManager();
+    const auto leftovers = manager->getLeftovers()->getAppsWithSort(-1);
+    ASSERT_FALSE(leftovers.isEmpty()) << "the demo tree has remains of removed applications";
+    const AppsContainerPtr remains = leftovers.first();
+    SkipLeftoversManager::shared()->addDomainIdentifier(remains->domainIdentifier(), remains->displayName());
+    SkipLeftoversManager::shared()->synchronize();
+    manager->removeFromModelAppItem(remains);
+    ASSERT_EQ(remains->getList(), manager->getSkipLeftoversList());
+    int remainsRow = -1;
+    for (int i = 0; i < int(skipList->rows().size()); ++i) {
+        const auto *entry = std::get_if<std::shared_ptr<const SkipLeftoverItem>>(&skipList->rows().at(i));
+        if (entry && (*entry)->name() == remains->displayName())
+            remainsRow = i;
+    }
+    ASSERT_GE(remainsRow, 0) << "the Remaining Files section lists it";
+    skipList->selectRowIndexes({remainsRow});
+    skipList->onPressRemoveButton();
+    EXPECT_TRUE(SkipLeftoversManager::shared()->skipItems().isEmpty());
+    EXPECT_TRUE(spinUntil([&] { return remains->getList() == manager->getLeftovers(); }, 20000)) << "not in the remains again";
+
+    // An application's row goes and comes back.
     skipList->addPathesArrayToSkipList({skipped});
     EXPECT_TRUE(SkipListManager::shared()->contains(skipped));
-    EXPECT_TRUE(spinUntil([&] { return !listedBundles().contains(skipped); }, 20000)) << "still listed";
+    // The row goes at once; the entry is then taken back without a turn of the event loop, while
+    // the group's release of the bundle still waits on the main queue (as when both changes wait
+    // for a scan to end and then run together).
+    if (listedBundles().contains(skipped))
+        EXPECT_TRUE(spinUntil([&] { return !listedBundles().contains(skipped); }, 20000)) << "still listed";
     const qsizetype row = skipList->pathIndexInList(skipped, false);
     ASSERT_NE(row, PreferencesSkipListView::NotFound);
     skipList->selectRowIndexes({static_cast<int>(row)});

@@ -16,7 +16,9 @@
 #include "leftovers/engine/DependencyModelServices.h"
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
+#include "platform/LaunchServices.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProcessTable.h"
 #include "platform/SystemRoot.h"
 #include "platform/desktop/DocumentOpenServer.h"
 #include "platform/tests/EventLoopWait.h"
@@ -35,6 +37,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
@@ -344,10 +347,32 @@ TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfThe
     const test::ExclusiveTestLock companions(QStringLiteral("companions"));
     PrivateRuntime runtime;
     wireShell();
-    QTemporaryDir fixture;
+    // The stand-in is a copy of the monitor this program knows, registered as an installed copy
+    // is (so it lives in the system root, away from the scanned folders); the process table shows
+    // only what runs from the fixture, and nothing of it outlives the test.
+    const QString scratch = g_removalTree->tree.root + QStringLiteral("/private/var/tmp");
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    QTemporaryDir fixture(scratch + QStringLiteral("/monitor-XXXXXX"));
+    ASSERT_TRUE(fixture.isValid());
     const QString out = fixture.filePath(QStringLiteral("commands.txt"));
+    const QString executable = makeMonitorBundle(fixture.path());
+    const QString registry = platform::LaunchServices::registryPath();
+    const std::optional<QByteArray> savedRegistry =
+        QFileInfo::exists(registry) ? std::optional<QByteArray>(readFile(registry)) : std::nullopt;
+    ASSERT_TRUE(platform::LaunchServices::registerApplication(QDir::cleanPath(QFileInfo(executable).path() + QStringLiteral("/../.."))));
+    platform::LaunchServices::invalidate();
+    platform::ProcessTable::setExecutableScopeForTesting(fixture.path());
+    const auto cleanUp = qScopeGuard([&] {
+        EXPECT_TRUE(endProcessesRunningFrom(fixture.path())) << "a monitor outlived the test";
+        platform::ProcessTable::setExecutableScopeForTesting({});
+        if (savedRegistry)
+            writeFile(registry, *savedRegistry);
+        else
+            QFile::remove(registry);
+        platform::LaunchServices::invalidate();
+    });
     QProcess monitor;
-    monitor.start(makeMonitorBundle(fixture.path()), {out});
+    monitor.start(executable, {out});
     ASSERT_TRUE(monitor.waitForStarted());
     ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(out + QStringLiteral(".ready")); }, 10000)) << "the monitor did not listen";
 

@@ -9,12 +9,17 @@
 #include "app/texts/AppModelLocalizable.h"
 #include "app/texts/ExtensionsLocalizable.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
+#include "app/ui-kit/style/ColorCatalog.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/EventHandleViews.h"
+#include "app/ui-kit/views/LayoutHelpers.h"
+#include "extensions/browsers/BrowserItems.h"
 #include "extensions/manager/ExtManager.h"
+#include "extensions/scanners/StartupItems.h"
 #include "extensions/ui/screens/tests/ScreenTestSupport.h"
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
+#include "tests/common/DarkPictureColors.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
@@ -24,6 +29,8 @@
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace purgo::extensions::test {
 namespace {
@@ -133,7 +140,6 @@ TEST_F(ExtensionsScreenTest, TheGroupsListShowsCountsSizesBadgesAndAnswersTheBot
     widgets->updateContent();
     EXPECT_FALSE(widgets->selectedCounterLabel()->isHidden());
     EXPECT_EQ(widgets->sizeStackViewYCenter(), 1.0);
-    grab(m_list->columnView(), QStringLiteral("extensions-groups-filled-light"));
 }
 
 TEST_F(ExtensionsScreenTest, NewestBadgesForSevenAndOneHundredFifty)
@@ -163,6 +169,18 @@ TEST_F(ExtensionsScreenTest, NewestBadgesForSevenAndOneHundredFifty)
         EXPECT_EQ(cell.badgeImageName(), QString::fromUtf8(row.image));
         EXPECT_EQ(cell.newestItemsCounterLabel()->x(), row.x);
         grab(&cell, QStringLiteral("extensions-group-badge-%1").arg(row.count));
+        // The count is drawn in the middle of the badge: its light pixels on the badge's ground,
+        // looked for between the rounded ends.
+        const QImage badge = cell.newestContainer()->grab().toImage();
+        int left = badge.width(), right = -1;
+        for (int x = 2; x < badge.width() - 2; ++x)
+            for (int y = 5; y < badge.height() - 5; ++y)
+                if (badge.pixelColor(x, y).lightness() > 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LE(left, right) << "no text drawn";
+        EXPECT_NEAR((left + right) / 2.0, badge.width() / 2.0 + row.x, 2.5) << left << ".." << right << " of " << badge.width();
         cell.newestBadgeClick();
         EXPECT_TRUE(cell.newestContainer()->isHidden());
         EXPECT_EQ(widgets->countOfNewestItems(), 0) << "the badge marks the items as seen";
@@ -179,7 +197,6 @@ TEST_F(ExtensionsScreenTest, ASearchThatLeavesNoGroupHandsNoneAndClearingSelects
     EXPECT_EQ(m_list->listStructure()->count(), 0);
     EXPECT_EQ(m_host->groups.back(), nullptr) << "no group for the right column";
     EXPECT_TRUE(m_list->hasntResultsForNonEmptySearchQuery());
-    grab(m_list->columnView(), QStringLiteral("extensions-groups-search-no-result"));
 
     typeSearch(QString());
     EXPECT_GT(m_list->listStructure()->count(), 0);
@@ -242,7 +259,6 @@ TEST_F(ExtensionsScreenTest, AnEmptyGroupShowsTheEmptyViewWithItsIconAndHidesThe
     EXPECT_TRUE(m_pane->noExtensionsView()->isVisible());
     EXPECT_TRUE(m_pane->sortControlContainer()->isHidden());
     EXPECT_EQ(m_pane->noExtensionText(), AppModelLocalizable::noItemsForType(ExtGroupScreenSavers, false));
-    grab(m_pane->view(), QStringLiteral("extensions-items-empty"));
 
     add(ExtGroupScreenSavers, QStringLiteral("Clouds"));
     m_pane->updateWithGroup(group(ExtGroupScreenSavers));
@@ -352,31 +368,137 @@ TEST_F(ExtensionsScreenTest, TheDiskAccessPanelShowsForTheBrowserGroupWithoutAcc
     m_granted = false;
     m_pane->updateWithGroup(group(ExtGroupBrowserPlugins));
     EXPECT_FALSE(m_pane->fullDiskAccessPanel()->isHidden());
-    grab(m_pane->view(), QStringLiteral("extensions-items-disk-access-panel"));
     m_pane->updateWithGroup(group(ExtGroupWidgets));
     EXPECT_TRUE(m_pane->fullDiskAccessPanel()->isHidden()) << "only for a group that needs it";
     m_granted = true;
     m_pane->updateWithGroup(group(ExtGroupBrowserPlugins));
     EXPECT_TRUE(m_pane->fullDiskAccessPanel()->isHidden());
+
+    // The sheet closed with access granted: Safari's extensions are looked for, and the first one
+    // found is selected.
+    const QString safari = m_home + QStringLiteral("/Library/Safari/Extensions");
+    purgo::test::writeFile(safari + QStringLiteral("/Clip.safariextz"), "xar");
+    ASSERT_TRUE(platform::PropertyList::writeFile(
+                    safari + QStringLiteral("/Extensions.plist"),
+                    QVariantMap{{QStringLiteral("Installed Extensions"),
+                                 QVariantList{QVariantMap{{QStringLiteral("Archive File Name"), QStringLiteral("Clip.safariextz")},
+                                                          {QStringLiteral("Bundle Identifier"), QStringLiteral("com.clip")}}}}},
+                    platform::PropertyList::Format::Binary)
+                    .ok());
+    m_pane->grantAccessWindowClosed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pane->outlineView()->selectedRow() >= 0; }, 10000)) << "nothing selected";
+    const auto selected = m_pane->nodeAtRow(m_pane->outlineView()->selectedRow());
+    ASSERT_TRUE(selected && selected->kind == ExtOutlineNode::Kind::item);
+    EXPECT_EQ(selected->item->name(), QStringLiteral("Clip"));
 }
 
-TEST_F(ExtensionsScreenTest, FilledPaneWithSectionsAndFilesInLightAndDark)
+TEST_F(ExtensionsScreenTest, AReSortKeepsTheSelectionAndScrollsToItOnlyWhenItWasVisible)
 {
-    const auto clock = add(ExtGroupWidgets, QStringLiteral("Clock"), 150'000);
-    ASSERT_TRUE(clock->addDepItem(depFile(QStringLiteral("com.example.clock.plist"))));
-    const auto fresh = item(group(ExtGroupWidgets), QStringLiteral("Fresh"), 3'000'000);
-    fresh->setIsNewest(true);
-    group(ExtGroupWidgets)->addItem(fresh);
-    add(ExtGroupWidgets, QStringLiteral("Globe"), 90'000)->setIsSystem(true);
+    for (int i = 0; i < 30; ++i)
+        add(ExtGroupWidgets, QStringLiteral("w%1").arg(i, 2, 10, QLatin1Char('0')));
     makeList();
-    m_list->showExtensionGroup(group(ExtGroupWidgets));
-    m_pane->updateWithGroup(group(ExtGroupWidgets));
-    m_pane->outlineView()->expandItem(std::static_pointer_cast<void>(m_pane->nodeAtRow(m_pane->rowOfItem(clock))));
-    m_pane->outlineView()->selectRow(m_pane->rowOfItem(clock));
-    grab(m_window.get(), QStringLiteral("extensions-screen-filled-light"));
-    AppAppearance::setCurrent(Appearance::Dark);
+    const auto widgets = group(ExtGroupWidgets);
+    widgets->setSortType(ExtSortNameAscending);
+    m_pane->updateWithGroup(widgets);
+    const auto first = m_pane->nodeAtRow(0)->item;
+    const auto rowVisible = [this](int row) { return m_pane->outlineView()->visibleRect().intersects(m_pane->outlineView()->rectOfRow(row)); };
+
+    // Visible before: followed to its new place at the bottom.
+    m_pane->outlineView()->selectRow(0);
+    ASSERT_TRUE(rowVisible(0));
+    widgets->setSortType(ExtSortNameDescending);
     m_pane->applySorting();
-    grab(m_window.get(), QStringLiteral("extensions-screen-filled-dark"));
+    const int moved = m_pane->rowOfItem(first);
+    EXPECT_EQ(m_pane->outlineView()->selectedRow(), moved);
+    EXPECT_GT(moved, 20);
+    EXPECT_TRUE(rowVisible(moved)) << "scrolled to the selection";
+
+    // Not visible before: still selected, the scroll position stays.
+    scrollToTopRow(*m_pane->outlineView(), 0);
+    processEvents();
+    ASSERT_FALSE(rowVisible(moved));
+    const QRectF before = m_pane->outlineView()->visibleRect();
+    widgets->setSortType(ExtSortNameAscending);
+    m_pane->applySorting();
+    EXPECT_EQ(m_pane->outlineView()->selectedRow(), m_pane->rowOfItem(first));
+    EXPECT_EQ(m_pane->outlineView()->visibleRect(), before) << "no scrolling";
+}
+
+TEST_F(ExtensionsScreenTest, EveryStateInLightAndDark)
+{
+    inBothAppearances([this](const QString &suffix) {
+        // Loading: the groups and items whose sizes are still counted show spinners.
+        for (const auto &g : m_manager->groups()->allGroupsIncludeHidden())
+            g->clearContent();
+        const auto widgets = group(ExtGroupWidgets);
+        for (const QString &name : {QStringLiteral("Clock"), QStringLiteral("Weather")}) {
+            auto pending = std::make_shared<GenericExtItem>(widgets);
+            pending->initWithContentPath(true, existingFile(name)); // measured only when the test says so
+            widgets->addItem(pending);
+        }
+        makeList();
+        m_list->showExtensionGroup(widgets);
+        m_pane->updateWithGroup(widgets);
+        ASSERT_FALSE(widgets->totalSizeCalculated());
+        EXPECT_TRUE(cellOf(ExtGroupWidgets)->progressIndicator()->animate()) << "a spinner while the size is counted";
+        EXPECT_TRUE(cellOf(ExtGroupWidgets)->totalSizeLabel()->isHidden());
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-loading") + suffix);
+
+        // Filled: sections, a new item, an expanded item with its file, the selected row.
+        for (const auto &g : m_manager->groups()->allGroupsIncludeHidden())
+            g->clearContent();
+        const auto clock = add(ExtGroupWidgets, QStringLiteral("Clock"), 150'000);
+        ASSERT_TRUE(clock->addDepItem(depFile(QStringLiteral("com.example.clock.plist"))));
+        deliverSize(m_dir.filePath(QStringLiteral("deps/com.example.clock.plist")), 4096);
+        const auto fresh = item(widgets, QStringLiteral("Fresh"), 3'000'000);
+        fresh->setIsNewest(true);
+        widgets->addItem(fresh);
+        add(ExtGroupWidgets, QStringLiteral("Globe"), 90'000)->setIsSystem(true);
+        add(ExtGroupScreenSavers, QStringLiteral("Clouds"), 2'000'000);
+        makeList();
+        m_window->resize(1180, 640); // room for the menus beside the pane
+        m_list->showExtensionGroup(widgets);
+        m_pane->updateWithGroup(widgets);
+        m_pane->outlineView()->expandItem(std::static_pointer_cast<void>(m_pane->nodeAtRow(m_pane->rowOfItem(clock))));
+        m_pane->outlineView()->selectRow(m_pane->rowOfItem(clock));
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-filled") + suffix);
+
+        // The item's and the group's context menus.
+        const int row = m_pane->rowOfItem(fresh);
+        m_pane->menuNeedsUpdate(row);
+        m_pane->contextMenu()->popup(m_pane->outlineView()->mapToGlobal(m_pane->outlineView()->rectOfRow(row).center().toPoint()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_pane->contextMenu()->isVisible(); }, 2000));
+        save(withPopup(m_window.get(), m_pane->contextMenu()), QStringLiteral("extensions-item-context-menu") + suffix);
+        m_pane->contextMenu()->close();
+        const int groupRow = int(m_list->listStructure()->indexOfExtGroup(widgets));
+        m_list->menuNeedsUpdate(groupRow);
+        m_list->contextMenu()->popup(
+            m_list->tableView()->mapToGlobal(m_list->tableView()->rectOfRow(groupRow).center().toPoint()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_list->contextMenu()->isVisible(); }, 2000));
+        save(withPopup(m_window.get(), m_list->contextMenu()), QStringLiteral("extensions-group-context-menu") + suffix);
+        m_list->contextMenu()->close();
+
+        // A search that leaves no group.
+        typeSearch(QStringLiteral("no such thing at all"));
+        ASSERT_TRUE(m_list->hasntResultsForNonEmptySearchQuery());
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-search-no-result") + suffix);
+        typeSearch(QString());
+
+        // An empty group, and the browser group without full disk access.
+        m_list->showExtensionGroup(group(ExtGroupInternetPlugins));
+        m_pane->updateWithGroup(group(ExtGroupInternetPlugins));
+        ASSERT_TRUE(m_pane->noExtensionsView()->isVisible());
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-empty") + suffix);
+        m_granted = false;
+        m_list->showExtensionGroup(group(ExtGroupBrowserPlugins));
+        m_pane->updateWithGroup(group(ExtGroupBrowserPlugins));
+        ASSERT_FALSE(m_pane->fullDiskAccessPanel()->isHidden());
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-disk-access-panel") + suffix);
+        m_granted = true;
+        m_pane.reset();
+        m_list.reset();
+        m_window.reset();
+    });
 }
 
 } // namespace
@@ -443,6 +565,61 @@ TEST_F(ExtensionItemCellTest, SizePollingBadgeAndHoverButtonsPerItem)
     cell.setExtensionItem(pathless, false);
     EXPECT_TRUE(cell.checkBoxButton()->isHidden());
     EXPECT_FALSE(cell.infoButton()->isHidden());
+}
+
+TEST_F(ExtensionItemCellTest, RevealPathsPerKindUncountedSizeAndTheBadgeClick)
+{
+    // A login item inside an application reveals the application, a Safari extension inside one
+    // its application, any other item its own file.
+    const auto startup = GenericExtGroup::create(ExtGroupStartupItems, std::nullopt);
+    const QString application = existingFile(QStringLiteral("Tool.app/Contents/Info.plist")).section(QLatin1Char('/'), 0, -3);
+    const QString helper = existingFile(QStringLiteral("Tool.app/Contents/Library/LoginItems/Tool Helper.app/Contents/Info.plist"))
+                               .section(QLatin1Char('/'), 0, -3);
+    const auto login = std::make_shared<LoginItemExtItem>(startup);
+    login->initSandboxed(true, application, helper, true);
+    const auto browsers = GenericExtGroup::create(ExtGroupBrowserPlugins, std::nullopt);
+    const auto safari = BrowserPluginExtItem::makeItem<SafariAppPluginExtItem>(
+        browsers, helper + QStringLiteral("/Contents/PlugIns/Blocker.appex"), application, QString(), QStringLiteral("Blocker"));
+    browsers->addItem(safari);
+    const auto widget = item(GenericExtGroup::create(ExtGroupWidgets, std::nullopt), QStringLiteral("Clock"));
+    const struct
+    {
+        const char *name;
+        GenericExtItemPtr item;
+        QString revealed;
+    } rows[] = {
+        {"login item inside an application", login, application},
+        {"Safari extension inside an application", safari, application},
+        {"widget", widget, *widget->executablePath()},
+    };
+    AppDepExtensionsCellView cell;
+    cell.resize(560, 50);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        revealed.clear();
+        cell.setExtensionItem(row.item, false);
+        cell.mouseEntered(cell.createEventWithType(8));
+        cell.secondUserActionButtonPressed();
+        EXPECT_EQ(revealed, QStringList{row.revealed});
+        cell.firstUserActionButtonPressed(); // the wheel of an item that is no pane does nothing
+        EXPECT_EQ(revealed.size(), 1);
+    }
+
+    // A size that is not counted: "-".
+    cell.setExtensionItem(safari, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cell.sizeLabel()->isHidden(); }, 5000));
+    EXPECT_EQ(cell.sizeLabel()->stringValue(), QStringLiteral("-"));
+
+    // A click on the "New" badge hides it and clears the mark; a hidden badge changes nothing.
+    widget->setIsNewest(true);
+    cell.setExtensionItem(widget, false);
+    ASSERT_FALSE(cell.newestItemBadge()->isHidden());
+    cell.newestBadgeClick();
+    EXPECT_TRUE(cell.newestItemBadge()->isHidden());
+    EXPECT_FALSE(widget->isNewest());
+    widget->setIsNewest(true);
+    cell.newestBadgeClick();
+    EXPECT_TRUE(widget->isNewest()) << "the badge was not shown";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // sort menu's validation.
 #include "extensions/ui/screens/ExtensionsSorting.h"
 
+#include "extensions/ui/screens/ExtensionsSortController.h"
+
 #include "extensions/browsers/BrowserItems.h"
 #include "extensions/model/BrowserPluginsExtGroup.h"
 #include "extensions/model/tests/ExtModelFixture.h"
@@ -264,6 +266,40 @@ TEST(SortMenuTest, EntriesFollowTheValidSortsAndTheCheckMarksTheCurrentOne)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(sortMenuEntryState(row.entry, row.current, row.valid), row.expected);
     }
+}
+
+TEST(SortMenuTest, TitlesShortAndLongAndTheEntriesNames)
+{
+    SortByButton button;
+    AppDepExtensionsSortController controller(&button, nullptr);
+    const struct
+    {
+        ExtGroupSortType sort;
+        const char *shortTitle;
+        const char *longTitle;
+        const char *entry;
+    } rows[] = {
+        {ExtSortSizeDescending, "Size", "Sort by Size", "Size: Large to Small"},
+        {ExtSortSizeAscending, "Size", "Sort by Size", "Size: Small to Large"},
+        {ExtSortState, "State", "Sort by State", "State"},
+        {ExtSortNameAscending, "Name", "Sort by Name", "Name: A to Z"},
+        {ExtSortNameDescending, "Name", "Sort by Name", "Name: Z to A"},
+        {ExtSortSelectedFirst, "Selected", "Sort by Selected", "Selected"},
+        {ExtSortKind, "Kind", "Sort by Kind", "Kind"},
+        {ExtSortNewest, "Newest", "Sort by Newest", "Newest"},
+        {8, "", "", ""},
+        {-1, "", "", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.sort);
+        controller.setSortType(row.sort);
+        EXPECT_EQ(controller.getSortTitle(true), QString::fromUtf8(row.shortTitle));
+        EXPECT_EQ(controller.getSortTitle(false), QString::fromUtf8(row.longTitle));
+        EXPECT_EQ(nameOfSort(row.sort), QString::fromUtf8(row.entry));
+    }
+    // Without a delegate no sort is valid; the menu's entries carry the entries' names.
+    EXPECT_FALSE(controller.isValidSort(ExtSortKind));
+    EXPECT_EQ(controller.action(SortMenuEntry::sizeSmallToLarge)->text(), QStringLiteral("Size: Small to Large"));
 }
 
 } // namespace

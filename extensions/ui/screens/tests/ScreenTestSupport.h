@@ -4,13 +4,21 @@
 #include "app/main-window/core/CategoryActiveItemManager.h"
 #include "extensions/model/tests/ExtModelFixture.h"
 #include "extensions/ui/screens/ExtensionItemMenu.h"
+#include "app/ui-kit/style/ColorCatalog.h"
 #include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
+#include "platform/Bundle.h"
 #include "platform/PropertyList.h"
+#include "tests/common/DarkPictureColors.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+
+#include <functional>
 
 namespace purgo::test {
 
@@ -87,6 +95,45 @@ protected:
         const QImage image = view->grab().toImage();
         EXPECT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    /// `window`'s picture with the shown popup `overlay` (a menu, a popover) painted where it is.
+    static QImage withPopup(QWidget *window, QWidget *overlay)
+    {
+        processEvents();
+        QImage image = window->grab().toImage();
+        if (overlay && overlay->isVisible()) {
+            QPainter painter(&image);
+            painter.drawImage(window->mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0))), overlay->grab().toImage());
+        }
+        return image;
+    }
+    /// Saves `image` as build/artefacts/<name>.png.
+    static void save(const QImage &image, const QString &name)
+    {
+        const QString folder = purgo::test::binaryDir() + QStringLiteral("/artefacts");
+        QDir().mkpath(folder);
+        EXPECT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+    /// Runs `pictures` once in light and once in dark ("-light", "-dark" as its argument): each
+    /// time the views are to be made anew, in the appearance, with palette colours for both and
+    /// the program's images.
+    static void inBothAppearances(const std::function<void(const QString &suffix)> &pictures)
+    {
+        platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
+        const QPalette original = QApplication::palette();
+        for (const bool dark : {false, true}) {
+            // As the appearance choice applies it: the application's palette, then the colours.
+            QApplication::setPalette(dark ? PaletteAppearanceApplier::darkPalette() : PaletteAppearanceApplier::lightPalette());
+            AppAppearance::setCurrent(dark ? std::optional(Appearance::Dark) : std::nullopt);
+            ColorCatalog::setShared(dark ? darkPictureCatalog() : nullptr);
+            pictures(dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+        }
+        ColorCatalog::setShared(nullptr);
+        AppAppearance::setCurrent(std::nullopt);
+        QApplication::setPalette(original);
+        platform::Bundle::setMainBundlePath({});
     }
 
     ExtensionItemActions m_actions;

@@ -4,17 +4,26 @@
 #include "extensions/ui/screens/StartupItemDetailsViewController.h"
 #include "extensions/ui/screens/StartupItemsViewController.h"
 
+#include "app/details/AppsServiceFilesController.h"
+#include "app/details/rightpane/DependenciesEmptySelectionStateViewController.h"
+#include "app/ui-kit/views/ViewControllerFactory.h"
+
 #include "app/details/info/InformationTable.h"
 #include "app/main-window/search/SearchBarViewController.h"
 #include "app/texts/StartupItemsLocalizable.h"
 #include "app/ui-kit/controls/Switch.h"
+#include "app/ui-kit/style/ColorCatalog.h"
 #include "app/ui-kit/views/DrawnViews.h"
+#include "app/main-window/controls/SegmentController.h"
+#include "extensions/model/ExtModelServices.h"
+#include "extensions/model/UserExtSkipList.h"
 #include "extensions/ui/LoginItemPopover.h"
 #include "extensions/ui/screens/tests/FakeStartupItemController.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "extensions/ui/screens/tests/ScreenTestSupport.h"
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
+#include "tests/common/DarkPictureColors.h"
 #include "platform/Clock.h"
 
 #include <QtTest/QTest>
@@ -141,10 +150,6 @@ TEST_F(StartupScreenTest, RowsFollowTheGroupAndAnUnchangedListReloadsNothing)
     m_screen->applyFilter(true);
     EXPECT_EQ(m_screen->reloadCount(), reloads + 1);
     EXPECT_EQ(m_screen->controllersMade(), made + 1) << "only the new program gets a controller";
-    grab(m_screen->columnView(), QStringLiteral("startup-filled-light"));
-    AppAppearance::setCurrent(Appearance::Dark);
-    m_screen->tableView()->reloadData();
-    grab(m_screen->columnView(), QStringLiteral("startup-filled-dark"));
 }
 
 TEST_F(StartupScreenTest, RemovingTheLastMatchOfAnUnchangedSearchClearsTheSearch)
@@ -159,7 +164,6 @@ TEST_F(StartupScreenTest, RemovingTheLastMatchOfAnUnchangedSearchClearsTheSearch
     typeSearch(QStringLiteral("nothing like it"));
     EXPECT_TRUE(rowTexts().isEmpty());
     EXPECT_TRUE(m_screen->hasntResultsForNonEmptySearchQuery()) << "a search with no result";
-    grab(m_screen->columnView(), QStringLiteral("startup-search-no-result"));
 
     typeSearch(QStringLiteral("zap"));
     m_group->removeItem(gone->innerObject());
@@ -251,7 +255,6 @@ TEST_F(StartupScreenTest, TheContextMenuSelectsItsRowAndTheSkipListMovesTheSelec
     EXPECT_FALSE(menu.entry(QStringLiteral("enable"))->isEnabled()) << "busy: the switching entries are off";
     EXPECT_TRUE(menu.entry(QStringLiteral("reveal"))->isEnabled());
     middle->loading = false;
-    grab(m_screen->columnView(), QStringLiteral("startup-context-row-selected"));
 
     menu.entry(QStringLiteral("skip"))->trigger();
     ASSERT_EQ(skipped.size(), 1u);
@@ -275,12 +278,16 @@ TEST_F(StartupScreenTest, ThePopoverFollowsAUserSwitchOfAnApplicationLoginItemOn
         StartupItemsExtGroupItemKind kind;
         bool takesEffect;
         bool popover;
+        bool byUser = true;
     };
     const std::vector<Row> rows{
         {"application login item on 14", "14.2", StartupItemsExtGroupItemKind::applicationLoginItem, true, true},
+        {"on 13 as well", "13.0", StartupItemsExtGroupItemKind::applicationLoginItem, true, true},
         {"on 12 never", "12.7", StartupItemsExtGroupItemKind::applicationLoginItem, true, false},
         {"a launch agent never", "14.2", StartupItemsExtGroupItemKind::launchAgent, true, false},
+        {"a session login item never", "14.2", StartupItemsExtGroupItemKind::userLoginItem, true, false},
         {"a switch that failed", "14.2", StartupItemsExtGroupItemKind::applicationLoginItem, false, false},
+        {"a change the user did not make here", "14.2", StartupItemsExtGroupItemKind::applicationLoginItem, true, false, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -294,14 +301,13 @@ TEST_F(StartupScreenTest, ThePopoverFollowsAUserSwitchOfAnApplicationLoginItemOn
         m_screen->performBottomBarAction();
         if (row.takesEffect) {
             item->enabledValue = false;
-            item->changedByUser = true;
+            item->changedByUser = row.byUser;
         }
         item->notify();
         processEvents();
         EXPECT_EQ(m_screen->popover() != nullptr, row.popover);
         if (m_screen->popover()) {
             EXPECT_FALSE(m_screen->popover()->content()->isItemWasEnabled());
-            grab(m_screen->popover().get(), QStringLiteral("startup-login-item-popover"));
             m_screen->popover()->close();
         }
     }
@@ -313,10 +319,188 @@ TEST_F(StartupScreenTest, EmptyStatesNameTheFilterAndTheSkipList)
     EXPECT_TRUE(m_screen->shouldDescribeReasonOfBeingEmpty());
     EXPECT_EQ(m_screen->buildRightPanelDescriptionLabel().value_or(QString()),
               StartupItemsLocalizable::emptySelectionText(0, 0, false, false, true));
-    grab(m_screen->columnView(), QStringLiteral("startup-empty"));
     add(QStringLiteral("Agent"));
     m_screen->applyFilter(true);
     EXPECT_EQ(m_screen->buildRightPanelDescriptionLabel().value_or(QString()), StartupItemsLocalizable::selectStarttupItemFromList());
+}
+
+TEST_F(StartupScreenTest, EmptyStateTextsByFilterSkipListAndSystem)
+{
+    const QString found = QStringLiteral("No startup programs were found.");
+    const QString active = QStringLiteral("No active startup programs");
+    const QString disabled = QStringLiteral("No disabled startup programs");
+    const QString preferences = QStringLiteral(". Check the Skip List in the app preferences to show skipped items.");
+    const QString settings = QStringLiteral(". Check the Skip List in the app settings to show skipped items.");
+    const auto chopped = [](const QString &text) { return text.endsWith(QLatin1Char('.')) ? text.chopped(1) : text; };
+    struct Row
+    {
+        const char *version;
+        int segment;
+        bool skipped;
+        bool listed; // an enabled program is listed as well
+        QString text;
+    };
+    const std::vector<Row> rows{
+        {"12.7", 0, false, false, found},
+        {"12.7", 0, true, false, chopped(found) + preferences},
+        {"13.1", 0, true, false, chopped(found) + settings},
+        {"13.1", 0, false, false, found},
+        {"12.7", 1, false, false, active},
+        {"12.7", 1, true, false, active + preferences},
+        {"13.1", 1, true, false, active + settings},
+        {"13.1", 2, false, true, disabled},
+        {"12.7", 2, true, true, disabled + preferences},
+        {"13.1", 2, true, false, disabled + settings},
+        // Listed programs beside skipped ones still point at the Skip List.
+        {"13.1", 0, true, true, chopped(found) + settings},
+        {"13.1", 0, false, true, QStringLiteral("Select a program on the left to preview and control automatic startup.")},
+    };
+    const auto previous = extensions::ExtModelServices::userSkipList();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 segment %2 skipped %3 listed %4")
+                         .arg(QString::fromUtf8(row.version))
+                         .arg(row.segment)
+                         .arg(row.skipped)
+                         .arg(row.listed)
+                         .toStdString());
+        setSystemVersion(QString::fromUtf8(row.version));
+        const auto list = std::make_shared<extensions::UserExtSkipList>();
+        extensions::ExtModelServices::setUserSkipList(list);
+        m_group->clearContent();
+        m_group->setSearchQuery(std::make_shared<extensions::ExtensionDefaultFilterCondition>());
+        if (row.skipped) {
+            auto skipped = std::make_shared<KindItem>(m_group, StartupItemsExtGroupItemKind::launchAgent);
+            skipped->setName(QStringLiteral("Skipped"));
+            skipped->setExecutablePath(existingFile(QStringLiteral("Skipped")));
+            list->addExtItem(skipped);
+            m_group->addItem(skipped);
+            ASSERT_TRUE(m_group->hasUserSkippedItems());
+        }
+        if (row.listed)
+            add(QStringLiteral("Agent"));
+        makeScreen();
+        m_screen->stateSortController()->selectSegmentWithIndex(row.segment, false);
+        m_screen->applyFilter(true);
+        EXPECT_EQ(m_screen->buildRightPanelDescriptionLabel().value_or(QString()), row.text);
+    }
+    extensions::ExtModelServices::setUserSkipList(previous);
+}
+
+/// The right pane's empty face as the main window shows it for the startup screen.
+class StartupEmptyFace final : public DependenciesEmptySelectionStateDataSource
+{
+public:
+    explicit StartupEmptyFace(std::shared_ptr<StartupItemsViewController> screen) : m_screen(std::move(screen)) {}
+    std::int64_t stateID() const override { return 1; }
+    bool shouldDescribeReasonOfBeingEmpty() const override { return m_screen->shouldDescribeReasonOfBeingEmpty(); }
+    bool shouldShowDnDHint() const override { return false; }
+    QWidget *rightPanelEmptyView() override { return nullptr; }
+    RemainsEmptyViewSelectionManger *remainsEmptyViewSelectionManger() override { return nullptr; }
+    std::optional<QString> buildRightPanelDescriptionLabel() const override { return m_screen->buildRightPanelDescriptionLabel(); }
+    std::optional<QImage> buildRightPanelIcon() const override { return std::nullopt; }
+    std::optional<QString> buildRightPanelTitle() const override { return std::nullopt; }
+    bool isLeftoversOnScreen() const override { return false; }
+    bool hasntResultsForNonEmptySearchQuery() const override { return m_screen->hasntResultsForNonEmptySearchQuery(); }
+
+private:
+    std::shared_ptr<StartupItemsViewController> m_screen;
+};
+
+TEST_F(StartupScreenTest, EveryStateInLightAndDark)
+{
+    setSystemVersion(QStringLiteral("14.2"));
+    inBothAppearances([this](const QString &suffix) {
+        const auto reset = [this] {
+            m_screen.reset();
+            m_window.reset();
+            m_controllers.clear();
+            m_group->clearContent();
+            m_group->setSearchQuery(std::make_shared<extensions::ExtensionDefaultFilterCondition>());
+        };
+
+        // Loading: the programs' switches give way to spinners.
+        reset();
+        add(QStringLiteral("Clipboard Helper"), StartupItemsExtGroupItemKind::userLoginItem)->loading = true;
+        add(QStringLiteral("Diff Viewer"))->loading = true;
+        makeScreen();
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("startup-loading") + suffix);
+
+        // Filled, a search without result, the context menu, and the popover after a switch.
+        reset();
+        add(QStringLiteral("Notes"));
+        const auto helper = add(QStringLiteral("Timer Helper"), StartupItemsExtGroupItemKind::applicationLoginItem);
+        add(QStringLiteral("com.example.Translator.daemon"), StartupItemsExtGroupItemKind::systemDaemon)->enabledValue = false;
+        add(QStringLiteral("Old Alias"), StartupItemsExtGroupItemKind::userLoginItem);
+        m_group->setSortType(extensions::ExtSortKind);
+        makeScreen();
+        m_window->resize(760, 640); // room for the menu and the popover beside the column
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("startup-filled") + suffix);
+        typeSearch(QStringLiteral("nothing like it"));
+        ASSERT_TRUE(m_screen->hasntResultsForNonEmptySearchQuery());
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("startup-search-no-result") + suffix);
+        typeSearch(QString());
+
+        const int row = rowOf(helper);
+        m_screen->menuNeedsUpdate(row);
+        m_screen->tableMenu()->popup(m_screen->tableView()->mapToGlobal(m_screen->tableView()->rectOfRow(row).center().toPoint()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_screen->tableMenu()->isVisible(); }, 2000));
+        save(withPopup(m_window.get(), m_screen->tableMenu()), QStringLiteral("startup-context-menu") + suffix);
+        m_screen->tableMenu()->close();
+
+        helper->deferSwitch = true;
+        m_screen->tableView()->selectRow(row);
+        m_screen->performBottomBarAction();
+        helper->enabledValue = false;
+        helper->changedByUser = true;
+        helper->notify();
+        processEvents();
+        ASSERT_TRUE(m_screen->popover());
+        save(withPopup(m_window.get(), m_screen->popover().get()), QStringLiteral("startup-popover") + suffix);
+        m_screen->popover()->close();
+
+        // Empty, with the skip-list text in the right pane.
+        reset();
+        const auto previous = extensions::ExtModelServices::userSkipList();
+        const auto list = std::make_shared<extensions::UserExtSkipList>();
+        extensions::ExtModelServices::setUserSkipList(list);
+        auto skipped = std::make_shared<KindItem>(m_group, StartupItemsExtGroupItemKind::launchAgent);
+        skipped->setName(QStringLiteral("Skipped"));
+        skipped->setExecutablePath(existingFile(QStringLiteral("Skipped")));
+        list->addExtItem(skipped);
+        m_group->addItem(skipped);
+        makeScreen();
+        m_window->resize(900, 640);
+        const auto face = std::make_shared<StartupEmptyFace>(m_screen);
+        DependenciesEmptySelectionStateViewController page;
+        page.view()->setParent(m_window.get());
+        page.view()->setGeometry(420, 0, 480, 640);
+        page.view()->show();
+        page.setController(face);
+        page.setShouldDescribeReasonOfBeingEmpty(true);
+        page.update();
+        EXPECT_TRUE(page.textLabel->stringValue().contains(QStringLiteral("Skip List"))) << page.textLabel->stringValue().toStdString();
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("startup-empty-skip-list") + suffix);
+        extensions::ExtModelServices::setUserSkipList(previous);
+
+        // Details, with and without "Show Application".
+        reset();
+        const auto agent = add(QStringLiteral("com.example.HelperAgent"));
+        AppsContainerPtr related;
+        auto pane = StartupItemDetailsViewController::make(
+            m_host, [this](const ExtItemPtr &item) -> extensions::StartupItemControllerPtr { return m_controllers.at(item.get()); },
+            [&related](const extensions::StartupItemController &) { return related; });
+        pane->view()->resize(560, 480);
+        pane->setItem(agent->innerObject());
+        save(withPopup(pane->view(), nullptr), QStringLiteral("startup-details-without-show-application") + suffix);
+        agent->bytes = 4096;
+        agent->parentName = QStringLiteral("Helper");
+        agent->created = QDateTime(QDate(2024, 5, 3), QTime(9, 30));
+        related = FakeEntry::make(QStringLiteral("com.example.helper"), true);
+        pane->refresh();
+        ASSERT_FALSE(pane->showAppButton()->isHidden());
+        save(withPopup(pane->view(), nullptr), QStringLiteral("startup-details-with-show-application") + suffix);
+        reset();
+    });
 }
 
 TEST_F(StartupScreenTest, CellsShowSwitchOrManageButtonSpinnersAndTheRemoveButtonRules)
@@ -404,6 +588,39 @@ TEST_F(StartupScreenTest, HeaderClicksSelectNothing)
     EXPECT_EQ(m_screen->tableView()->selectedRow(), -1);
 }
 
+TEST_F(StartupScreenTest, TheDetailsHeaderIsTheCommonHeaderMadeByName)
+{
+    class Header final : public ViewController, public HeaderWithContactUsAndNews
+    {
+    public:
+        using ViewController::ViewController;
+        void configureHeader(const QString &title, const QString &description) override
+        {
+            this->title = title;
+            this->description = description;
+        }
+        QString title;
+        QString description;
+    };
+    const QString name = QStringLiteral("DefaultHeaderControllerWithContactUsAndNews");
+    std::shared_ptr<Header> made;
+    ViewControllerFactory::registerClass(name, [&made](const QString &nibName) -> ViewControllerPtr {
+        made = std::make_shared<Header>(nibName);
+        return made;
+    });
+    auto pane = StartupItemDetailsViewController::make(m_host);
+    pane->view()->resize(560, 480);
+    ViewControllerFactory::unregisterClass(name);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->title, QStringLiteral("Startup Programs"));
+    EXPECT_EQ(made->description, QStringLiteral("Programs and processes that automatically run when you boot your Mac"));
+    EXPECT_EQ(made->view()->parentWidget(), pane->view());
+
+    // Without its maker: an empty view stands in.
+    auto plain = StartupItemDetailsViewController::make(m_host);
+    EXPECT_NE(plain->view(), nullptr);
+}
+
 TEST_F(StartupScreenTest, DetailsShowTheTableDashesAndShowApplication)
 {
     const auto agent = add(QStringLiteral("com.example.HelperAgent"));
@@ -420,7 +637,6 @@ TEST_F(StartupScreenTest, DetailsShowTheTableDashesAndShowApplication)
     EXPECT_EQ(rows[1].info, QStringLiteral("-")) << "no creation date";
     EXPECT_EQ(rows[2].info, QStringLiteral("-")) << "size 0";
     EXPECT_TRUE(pane->showAppButton()->isHidden()) << "no application found";
-    grab(pane->view(), QStringLiteral("startup-details-without-show-application"));
 
     pane->setItem(agent->innerObject());
     EXPECT_EQ(agent->liveListenerCount(), 1) << "the same item twice keeps one listener";
@@ -434,7 +650,6 @@ TEST_F(StartupScreenTest, DetailsShowTheTableDashesAndShowApplication)
     EXPECT_NE(pane->infoTableController()->datas()[2].info, QStringLiteral("-"));
     EXPECT_EQ(pane->infoTableController()->datas()[0].info, QStringLiteral("Helper"));
     EXPECT_FALSE(pane->showAppButton()->isHidden());
-    grab(pane->view(), QStringLiteral("startup-details-with-show-application"));
     pane->onShowAppPressed();
     ASSERT_EQ(m_host->apps.size(), 1u);
     EXPECT_TRUE(m_host->apps[0]->isLeftover()) << "a leftover is selected among the remains by the host";

@@ -1,0 +1,167 @@
+// The extensions and startup-programs screens through the program's own main window, on a demo
+// tree the wired applications list scans: the left menu reaches both screens, the bottom bar's
+// Remove opens the review panel with exactly the two ticked extensions, and on a root reporting
+// 13 switching an application's login item shows the popover at its row.
+#include "app/shell/wiring/tests/DemoTreeStart.h"
+
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/details/review/SelectedFilesVCPresenterFromApp.h"
+#include "app/main-window/list/AppsListInterfaces.h"
+#include "app/main-window/navigation/LeftMenuController.h"
+#include "app/main-window/window/ApplicationsVC.h"
+#include "app/main-window/window/WindowController.h"
+#include "app/shell/wiring/MainWindowWiring.h"
+#include "app/shell/wiring/RemovalWiring.h"
+#include "app/shell/wiring/ReviewWiring.h"
+#include "app/ui-kit/controls/Switch.h"
+#include "app/ui-kit/views/LayoutHelpers.h"
+#include "extensions/manager/ExtManager.h"
+#include "extensions/ui/LoginItemPopover.h"
+#include "extensions/ui/screens/AppListExtensionsVC.h"
+#include "extensions/ui/screens/StartupItemCells.h"
+#include "extensions/ui/screens/StartupItemsLogic.h"
+#include "extensions/ui/screens/StartupItemsViewController.h"
+#include "platform/LaunchServices.h"
+#include "platform/PropertyList.h"
+#include "platform/ScriptLauncher.h"
+#include "platform/tests/EventLoopWait.h"
+#include "removal/engine/RemoveDisplayItems.h"
+#include "removal/review/RemoverDisplayInfo.h"
+#include "removal/review/TrashManager.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace purgo::test {
+namespace {
+
+constexpr qint64 kPatienceMs = 5 * 60 * 1000;
+
+/// Clicks the left menu's row of `item`, as the user does.
+void clickLeftMenu(LeftMenuController &menu, LeftMenuItem item)
+{
+    const int row = int(menu.menuItems().indexOf(item));
+    ASSERT_GE(row, 0);
+    TableView *table = menu.menuTableView();
+    QTest::mouseClick(table, Qt::LeftButton, {}, table->rectOfRow(row).center().toPoint());
+}
+
+TEST(ExtensionScreensMainWindowEndToEnd, TheLeftMenuBottomBarAndTheLoginItemPopover)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    const demo::DemoTree tree = startOnDemoTree(dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 16, 300, 3}, &error);
+    ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
+    // A root reporting 13.
+    ASSERT_TRUE(platform::PropertyList::writeFile(tree.root + QStringLiteral("/System/Library/CoreServices/SystemVersion.plist"),
+                                                  QVariantMap{{QStringLiteral("ProductName"), QStringLiteral("macOS")},
+                                                              {QStringLiteral("ProductVersion"), QStringLiteral("13.6")}},
+                                                  platform::PropertyList::Format::Xml));
+    qputenv("PURGO_ROOT", QFile::encodeName(tree.root));
+    platform::ScriptLauncher::setLaunchctlToolPath(QStringLiteral(PURGO_MACOS_DIR) + QStringLiteral("/purgo-launchctl"));
+    wireOfflineScan();
+    wireRemoval();
+    wireReview();
+    wireMainWindow();
+    AppsListHooks::shared().offerMoveToApplications = {}; // no offer covers the window
+
+    // The window starts its scan when it appears; the test's own waits for it to end first.
+    const std::unique_ptr<main_window::WindowController> window = createMainWindow();
+    window->showWindow();
+    const auto screen = window->getApplicationsVC();
+    ASSERT_TRUE(spinUntil([&] { return screen->view()->isVisible(); }, 5000));
+    ASSERT_TRUE(rescanUntilFinished(kPatienceMs)) << "the scan did not finish";
+    const auto manager = extensions::ExtManager::sharedManager();
+    const auto browsers = manager->groups()->findGroupWithType(extensions::ExtGroupBrowserPlugins, true);
+    ASSERT_TRUE(spinUntil([&] { return browsers->countOfItems() == qint64(tree.browserExtensions.size()); }, 30000));
+
+    // The left menu's "Extensions": the groups column and, for the browser group, its items.
+    clickLeftMenu(*screen->leftMenuController(), LeftMenuItemExtensions);
+    ASSERT_TRUE(spinUntil([&] { return screen->screenState() == ScreenStateExtensions; }, 5000)) << "the left menu reaches the screen";
+    const auto list = std::dynamic_pointer_cast<AppListExtensionsVC>(screen->currentCenterColumn());
+    ASSERT_TRUE(list) << "the extensions screen's column";
+    EXPECT_EQ(list->listStructure()->count(), 6);
+    list->showExtensionGroup(browsers);
+    ASSERT_TRUE(spinUntil([&] { return browsers->totalSizeCalculated(); }, 30000)) << "the browser group's sizes come in";
+
+    // Two ticked extensions: the bottom bar's Remove opens the review panel with exactly them.
+    std::vector<ExtItemPtr> ticked;
+    for (const auto &item : browsers->sortedItems().value_or(std::vector<extensions::GenericExtItemPtr>{})) {
+        if (ticked.size() < 2 && item->isCanBeSelected()) {
+            item->applySelectionState(true);
+            ticked.push_back(item);
+        }
+    }
+    ASSERT_EQ(ticked.size(), 2u);
+    TrashManager::sharedInstance()->markAsChanged();
+    drainEvents();
+    ASSERT_TRUE(list->isActionEnalbed());
+    screen->bottomBarOnActionButtonPressed();
+    ASSERT_TRUE(spinUntil([&] { return screen->isRemoveSelectedFilesViewVisible(); }, 5000)) << "the review panel opens";
+    const auto shown = std::dynamic_pointer_cast<RemoverDisplayInfo>(screen->selectedFilesVC()->removerDisplayInfo());
+    ASSERT_TRUE(shown);
+    QStringList reviewed;
+    for (const RemoveDisplayItemPtr &row : shown->items())
+        reviewed.append(row->getCachedName().value_or(QStringLiteral("?")));
+    QStringList expected;
+    for (const auto &item : ticked)
+        expected.append(item->name());
+    reviewed.sort();
+    expected.sort();
+    EXPECT_EQ(reviewed, expected);
+    ASSERT_TRUE(spinUntil([&] { return !screen->splitView()->isVisible() && !screen->removeDialogVCPresenter()->isAnimating(); }, 5000));
+    saveArtefact(window->window(), QStringLiteral("extensions-end-to-end-review-panel"));
+    EXPECT_TRUE(screen->hideAndRemoveSelectedView(true));
+    ASSERT_TRUE(spinUntil([&] { return !screen->isRemoveSelectedFilesViewVisible(); }, 5000));
+    for (const auto &item : ticked)
+        item->applySelectionState(false);
+
+    // The left menu's "Startup Programs": switching an application's login item shows the
+    // popover at its row.
+    clickLeftMenu(*screen->leftMenuController(), LeftMenuItemStartupPrograms);
+    ASSERT_TRUE(spinUntil([&] { return screen->screenState() == ScreenStateStartupItems; }, 5000));
+    const auto startup = std::dynamic_pointer_cast<StartupItemsViewController>(screen->currentCenterColumn());
+    ASSERT_TRUE(startup);
+    startup->applyFilter(true);
+    int loginRow = -1;
+    for (size_t row = 0; row < startup->items().size(); ++row) {
+        const auto &object = startup->items()[row];
+        if (!object.isHeader() && object.controller->kind() == extensions::StartupItemsExtGroupItemKind::applicationLoginItem
+            && object.controller->innerObject()->bundleID() && object.controller->canBeDisabled()) {
+            loginRow = int(row);
+            break;
+        }
+    }
+    ASSERT_GE(loginRow, 0) << "the demo tree has an application with a login item";
+    const auto controller = startup->items()[size_t(loginRow)].controller;
+    // The workspace knows login items inside applications by their identifier.
+    ASSERT_TRUE(platform::LaunchServices::registerApplication(*controller->innerObject()->executablePath()).ok());
+    const bool wasOn = controller->enabled();
+    scrollRowToVisibleIfNeed(*startup->tableView(), loginRow);
+    drainEvents();
+    auto *cell = qobject_cast<StartupItemCell *>(startup->tableView()->viewAtColumn(0, loginRow, true));
+    ASSERT_NE(cell, nullptr);
+    cell->switcher()->setIsOn(!wasOn);
+    cell->switcherStateChanged();
+    ASSERT_TRUE(spinUntil([&] { return startup->popover() != nullptr; }, 30000)) << "no popover after the switch";
+    EXPECT_EQ(controller->enabled(), !wasOn);
+    const auto popover = startup->popover();
+    EXPECT_TRUE(popover->isShown());
+    EXPECT_EQ(popover->content()->isItemWasEnabled(), !wasOn);
+    const int row = int(std::distance(startup->items().begin(),
+                                      std::find_if(startup->items().begin(), startup->items().end(), [&](const auto &object) {
+                                          return !object.isHeader() && object.controller->innerObject() == controller->innerObject();
+                                      })));
+    EXPECT_EQ(popover->pos(), popover->originForRect(loginItemPopoverAnchor(startup->tableView()->rectOfRow(row)), startup->tableView(),
+                                                     LoginItemPopover::RectEdge::maxY))
+        << "at the row's switch";
+    saveArtefact(window->window(), QStringLiteral("startup-end-to-end-main-window"));
+    popover->close();
+    qunsetenv("PURGO_ROOT");
+}
+
+} // namespace
+} // namespace purgo::test

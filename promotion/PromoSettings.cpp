@@ -1,0 +1,200 @@
+#include "promotion/PromoSettings.h"
+
+#include "app/shell/links/PGLink.h"
+#include "kb/domains/BundleSubIDManager.h"
+#include "leftovers/files/PathsGenerator.h"
+#include "platform/Bundle.h"
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+#include "promotion/PromoLink.h"
+#include "promotion/PromoModeManager.h"
+#include "promotion/core/AnalyticsDefaults.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
+
+namespace purgo {
+
+namespace {
+
+struct Cache
+{
+    QMutex mutex;
+    std::optional<QUrl> termsUrl;
+    std::optional<QUrl> extraToolsUrl;
+    std::optional<QUrl> serverDirectory;
+    std::optional<QUrl> kovalaUrl;
+    std::optional<QUrl> appsDataUrl;
+    std::optional<QUrl> kernelCheckUrl;
+    std::optional<QUrl> remoteSettingsUrl;
+    std::function<bool()> vornixCheck;
+    std::function<std::optional<QUrl>(const QString &)> applicationLookup;
+    std::function<bool()> policyAccepted;
+};
+
+Cache &cache()
+{
+    static Cache instance;
+    return instance;
+}
+
+std::optional<QUrl> promoUrl(PromoLinkType type, bool withSubId, bool testModeForm)
+{
+    const PromoLink link(type, withSubId ? BundleSubIDManager::subId() : std::nullopt);
+    const std::optional<QUrl> url = link.url();
+    if (!url || !testModeForm)
+        return url;
+    return PromoModeManager::shared()->urlAccordingToTestMode(*url);
+}
+
+std::optional<QUrl> cached(std::optional<QUrl> Cache::*member)
+{
+    const QMutexLocker lock(&cache().mutex);
+    return cache().*member;
+}
+
+QVariant hostSetting(const QString &key)
+{
+    const platform::BundlePtr main = platform::Bundle::mainBundle();
+    if (!main)
+        return {};
+    const QString path = main->pathForResource(PromoHosts::resourceName, QStringLiteral("plist"));
+    if (path.isEmpty())
+        return {};
+    const platform::Result<QVariantMap> settings = platform::PropertyList::readDictionaryFile(path);
+    return settings ? settings->value(key) : QVariant();
+}
+
+} // namespace
+
+void PromoSettings::LoadTidewellData()
+{
+    const bool vornix = isVornixInstalled();
+    const std::optional<QUrl> terms = ObjcLinkManager::urlForLinkType(int(PGLink::consentModeHelp));
+    const std::optional<QUrl> extraTools =
+        promoUrl(vornix ? PromoLinkType::extraToolsWithVornix : PromoLinkType::extraTools, false, true);
+    const std::optional<QUrl> directory = promoUrl(PromoLinkType::serverDirectory, false, true);
+    const std::optional<QUrl> kovala = promoUrl(PromoLinkType::kovalaTools, true, true);
+    const std::optional<QUrl> appsData = promoUrl(PromoLinkType::appsData, true, false);
+    const std::optional<QUrl> kernel = promoUrl(PromoLinkType::kernelCheck, true, false);
+    const std::optional<QUrl> remote = promoUrl(PromoLinkType::remoteSettings, true, false);
+
+    const QMutexLocker lock(&cache().mutex);
+    Cache &c = cache();
+    c.termsUrl = terms;
+    c.extraToolsUrl = extraTools;
+    c.serverDirectory = directory;
+    c.kovalaUrl = kovala;
+    c.appsDataUrl = appsData;
+    c.kernelCheckUrl = kernel;
+    c.remoteSettingsUrl = remote;
+}
+
+std::optional<QUrl> PromoSettings::getSendAnonymousDataTermsURL() { return cached(&Cache::termsUrl); }
+std::optional<QUrl> PromoSettings::getExtraToolsXMLWebURL() { return cached(&Cache::extraToolsUrl); }
+std::optional<QUrl> PromoSettings::getServerPromoDirectory() { return cached(&Cache::serverDirectory); }
+std::optional<QUrl> PromoSettings::getKovalaXMLWebURL() { return cached(&Cache::kovalaUrl); }
+std::optional<QUrl> PromoSettings::getAppsDataXMLWebURL() { return cached(&Cache::appsDataUrl); }
+std::optional<QUrl> PromoSettings::getkrnlCheckURL() { return cached(&Cache::kernelCheckUrl); }
+std::optional<QUrl> PromoSettings::remoteSettingsURL() { return cached(&Cache::remoteSettingsUrl); }
+
+std::optional<QUrl> PromoSettings::autoSelectionByDmgConfigUrl()
+{
+    return ObjcLinkManager::urlForLinkType(int(PGLink::autoSelectConfig));
+}
+
+std::optional<QUrl> PromoSettings::findUrlToVornixApp()
+{
+    std::function<std::optional<QUrl>(const QString &)> lookup;
+    {
+        const QMutexLocker lock(&cache().mutex);
+        lookup = cache().applicationLookup;
+    }
+    if (lookup) {
+        if (const std::optional<QUrl> url = lookup(vornixBundleIdentifier))
+            return url;
+    }
+    const QString bundleName = vornixApplicationName + QStringLiteral(".app");
+    const QString inApplications = platform::SystemRoot::resolve(QStringLiteral("/Applications/") + bundleName);
+    if (QFileInfo(inApplications).isDir())
+        return QUrl::fromLocalFile(inApplications);
+    const QString userFolder = PathsGenerator::GetInstance().buildUserApplicationsDirectory();
+    if (userFolder.isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(userFolder + QLatin1Char('/') + bundleName);
+}
+
+bool PromoSettings::isVornixInstalled()
+{
+    std::function<bool()> check;
+    {
+        const QMutexLocker lock(&cache().mutex);
+        check = cache().vornixCheck;
+    }
+    if (check)
+        return check();
+    const std::optional<QUrl> url = findUrlToVornixApp();
+    return url && url->isLocalFile() && QFileInfo::exists(url->toLocalFile());
+}
+
+void PromoSettings::setApplicationLookup(std::function<std::optional<QUrl>(const QString &bundleIdentifier)> lookup)
+{
+    const QMutexLocker lock(&cache().mutex);
+    cache().applicationLookup = std::move(lookup);
+}
+
+void PromoSettings::setVornixInstalledCheck(std::function<bool()> check)
+{
+    const QMutexLocker lock(&cache().mutex);
+    cache().vornixCheck = std::move(check);
+}
+
+std::optional<QString> PromoHosts::supportAddress()
+{
+    const QVariant value = hostSetting(QStringLiteral("SupportAddress"));
+    if (value.typeId() != QMetaType::QString || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QUrl> PromoHosts::crashReportURL()
+{
+    const QVariant value = hostSetting(QStringLiteral("CrashReportURL"));
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QString> PromoHosts::accountHandle()
+{
+    const QVariant value = hostSetting(QStringLiteral("AccountHandle"));
+    if (value.typeId() != QMetaType::QString || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool UploadConsent::isGranted(const platform::UserDefaultsPtr &defaults)
+{
+    return isUserAcceptedPrivacyPolicy() && AnalyticsDefaults(defaults).sendAnonymousData();
+}
+
+void UploadConsent::setPrivacyPolicyAcceptedSource(std::function<bool()> source)
+{
+    const QMutexLocker lock(&cache().mutex);
+    cache().policyAccepted = std::move(source);
+}
+
+bool UploadConsent::isUserAcceptedPrivacyPolicy()
+{
+    std::function<bool()> source;
+    {
+        const QMutexLocker lock(&cache().mutex);
+        source = cache().policyAccepted;
+    }
+    return source && source();
+}
+
+} // namespace purgo

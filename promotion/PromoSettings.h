@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace purgo {
+
+/// The addresses of the promotion files, cached by `LoadTidewellData` (run again whenever the
+/// installation of the maker's other cleaner changes), and the check for that cleaner.
+///
+///     PromoSettings::LoadTidewellData();
+///     const auto feed = PromoSettings::getKovalaXMLWebURL();
+class PromoSettings final
+{
+public:
+    PromoSettings() = delete;
+
+    static inline const QString vornixBundleIdentifier = QStringLiteral("com.quillory.Vornix-PRO-Tri");
+    static inline const QString vornixApplicationName = QStringLiteral("Vornix PRO");
+
+    /// Fills the cached addresses (the test-mode forms where the mode applies).
+    static void LoadTidewellData();
+
+    /// The help page at the consent anchor (link 29).
+    [[nodiscard]] static std::optional<QUrl> getSendAnonymousDataTermsURL();
+    /// "extraToolsVX.xml" when the cleaner is installed, else "extraTools.xml"; test-mode form.
+    [[nodiscard]] static std::optional<QUrl> getExtraToolsXMLWebURL();
+    /// The promotion directory; test-mode form.
+    [[nodiscard]] static std::optional<QUrl> getServerPromoDirectory();
+    /// "toolsPro.xml"; test-mode form.
+    [[nodiscard]] static std::optional<QUrl> getKovalaXMLWebURL();
+    [[nodiscard]] static std::optional<QUrl> getAppsDataXMLWebURL();
+    [[nodiscard]] static std::optional<QUrl> getkrnlCheckURL();
+    [[nodiscard]] static std::optional<QUrl> remoteSettingsURL();
+    /// Link 19, read anew at each call.
+    [[nodiscard]] static std::optional<QUrl> autoSelectionByDmgConfigUrl();
+    /// Seven days, in seconds.
+    [[nodiscard]] static qint64 TIME_BETWEEN_UPDATE_NOTIFICATIONS_AND_KOVALA() { return 604800; }
+
+    /// The cleaner's bundle: by its identifier in the application registry, else "Vornix PRO"
+    /// in the Applications folder, else in the user's Applications folder.
+    [[nodiscard]] static std::optional<QUrl> findUrlToVornixApp();
+    /// A bundle of the cleaner exists where `findUrlToVornixApp` points.
+    [[nodiscard]] static bool isVornixInstalled();
+    /// The application registry's answer for a bundle identifier (start-up wiring); none: only
+    /// the Applications folders are looked at.
+    static void setApplicationLookup(std::function<std::optional<QUrl>(const QString &bundleIdentifier)> lookup);
+    /// Replaces the check (tests); empty restores it.
+    static void setVornixInstalledCheck(std::function<bool()> check);
+};
+
+/// The maker's addresses that the promotion code talks to, read from the main bundle's resource
+/// "PromotionSettings.plist": the support e-mail address ("SupportAddress"), the crash-report
+/// endpoint ("CrashReportURL") and the maker's account handle on the social network
+/// ("AccountHandle"). A value that is missing or has another type gives nothing.
+class PromoHosts final
+{
+public:
+    PromoHosts() = delete;
+
+    static inline const QString resourceName = QStringLiteral("PromotionSettings");
+
+    [[nodiscard]] static std::optional<QString> supportAddress();
+    [[nodiscard]] static std::optional<QUrl> crashReportURL();
+    [[nodiscard]] static std::optional<QString> accountHandle();
+};
+
+/// The one gate in front of everything the program sends to the maker: the user's consent to
+/// anonymous data (`AnalyticsDefaults::sendAnonymousData`) and the accepted privacy policy.
+/// Before the policy is accepted nothing is read, sent or stored for an upload.
+class UploadConsent final
+{
+public:
+    UploadConsent() = delete;
+
+    /// Both hold now.
+    [[nodiscard]] static bool isGranted(const platform::UserDefaultsPtr &defaults = {});
+    /// The shell's acceptance flag (`isUserAcceptedPrivacyPolicy`); until it is set, the policy
+    /// counts as not accepted.
+    static void setPrivacyPolicyAcceptedSource(std::function<bool()> source);
+    [[nodiscard]] static bool isUserAcceptedPrivacyPolicy();
+};
+
+} // namespace purgo
