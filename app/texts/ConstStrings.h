@@ -17,6 +17,8 @@ public:
     [[nodiscard]] static QString unknownOrDidNotCountableSize() { return QStringLiteral("-"); }
     /// The title given to sort menus when they are made; never shown.
     [[nodiscard]] static QString undisplayableSortMenuTitle() { return QStringLiteral("Sort"); }
+    /// The program's short name, as texts that name the program put it in.
+    [[nodiscard]] static QString appShortName() { return QStringLiteral("Purgo"); }
 };
 
 } // namespace purgo

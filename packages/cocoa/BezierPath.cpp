@@ -136,6 +136,11 @@ void arcToPoint(QPainterPath &path, const QPointF &corner, const QPointF &toward
 
 } // namespace
 
+void appendArcFromPoint(QPainterPath &path, const QPointF &from, const QPointF &to, double radius)
+{
+    arcToPoint(path, from, to, radius);
+}
+
 QPainterPath roundedRectPath(const QRectF &rect, double r1, double r2, double r3, double r4)
 {
     const double minX = rect.left();

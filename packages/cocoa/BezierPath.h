@@ -62,4 +62,9 @@ public:
 void appendArcWithCenter(QPainterPath &path, const QPointF &centre, double radius, double startAngle, double endAngle,
                          bool clockwise);
 
+/// Appends the platform's tangent arc: a line towards `from` and an arc of `radius` tangent to the
+/// lines current point → `from` and `from` → `to`, ending on the second line; a plain line to
+/// `from` where there is no corner to round (no radius, or a point on the other's line).
+void appendArcFromPoint(QPainterPath &path, const QPointF &from, const QPointF &to, double radius);
+
 } // namespace purgo

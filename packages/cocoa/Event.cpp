@@ -82,6 +82,7 @@ std::optional<Event> Event::fromQt(const QEvent &event, QWindow *window)
         const auto &key = static_cast<const QKeyEvent &>(event);
         result.keyCode = platform::macKeyCode(key.key(), key.modifiers()).value_or(-1);
         result.modifierFlags = modifierFlagsOf(key.modifiers());
+        result.keyCombination = key.keyCombination();
         // A modifier key pressed or released changes the flags; it is no key press of its own.
         // The flags are those after the change: the key's own flag set on press, clear on release.
         if (isModifierKey(key.key())) {

@@ -53,8 +53,9 @@ inline constexpr quint64 command = quint64(1) << 20;
 [[nodiscard]] quint64 modifierFlagsOf(Qt::KeyboardModifiers modifiers);
 
 /// One input event as the platform describes it: type number, key code (−1 for none or a key
-/// without a code), modifier bits, click count (0 for events that are no clicks) and location in
-/// the window. Made from a Qt input event that reaches a window (`fromQt`); none for other events.
+/// without a code), modifier bits, click count (0 for events that are no clicks), location in
+/// the window and, for keys, Qt's key sequence. Made from a Qt input event that reaches a window
+/// (`fromQt`); none for other events.
 struct Event
 {
     int type = 0;
@@ -63,6 +64,8 @@ struct Event
     int clickCount = 0;
     QPointF locationInWindow;
     QPointer<QWindow> window;
+    /// For key events, the Qt key with its modifiers: the key sequence menus compare.
+    QKeyCombination keyCombination;
 
     [[nodiscard]] static std::optional<Event> fromQt(const QEvent &event, QWindow *window = nullptr);
     /// Whether this is a mouse event (press, release, drag or move of any button).

@@ -69,6 +69,11 @@ public:
     [[nodiscard]] double constant() const { return m_constant; }
     /// Changes the constant and lays the views out again.
     void setConstant(double constant);
+    /// 1000 (`required`) unless set. The layout here applies every active constraint whatever its
+    /// priority; views that look for their own constraints tell required ones from others by it.
+    [[nodiscard]] float priority() const { return m_priority; }
+    void setPriority(float priority) { m_priority = priority; }
+    static constexpr float required = 1000.0f;
 
     [[nodiscard]] bool isActive() const { return m_holder != nullptr; }
     void setActive(bool active);
@@ -101,6 +106,7 @@ private:
     LayoutAttribute m_secondAttribute = LayoutAttribute::notAnAttribute;
     double m_multiplier = 1.0;
     double m_constant = 0.0;
+    float m_priority = required;
     QPointer<QWidget> m_holder;
 };
 

@@ -77,12 +77,13 @@ void addSubviewWithEqualConstraints(QWidget *container, QWidget *view, const QLi
     activateEqualConstraints(view, attributes, container);
 }
 
-void activateEqualConstraints(QWidget *view, const QList<LayoutAttribute> &attributes, QWidget *other)
+QList<LayoutConstraintPtr> activateEqualConstraints(QWidget *view, const QList<LayoutAttribute> &attributes, QWidget *other)
 {
     QList<LayoutConstraintPtr> constraints;
     for (LayoutAttribute attribute : attributes)
         constraints.append(equality(view, attribute, other));
     LayoutConstraint::activate(constraints);
+    return constraints;
 }
 
 void removeFromSuperview(QWidget *view)

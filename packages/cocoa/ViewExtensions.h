@@ -28,8 +28,9 @@ void addPinnedSubview(QWidget *container, QWidget *view);
 /// Adds `view` (its mask translation off, its frame as it is) and activates one equality
 /// `view.attribute = container.attribute` per attribute, in list order.
 void addSubviewWithEqualConstraints(QWidget *container, QWidget *view, const QList<LayoutAttribute> &attributes);
-/// One activated equality `view.attribute = other.attribute` per attribute, in list order.
-void activateEqualConstraints(QWidget *view, const QList<LayoutAttribute> &attributes, QWidget *other);
+/// One activated equality `view.attribute = other.attribute` per attribute, in list order; the
+/// constraints come back in that order.
+QList<LayoutConstraintPtr> activateEqualConstraints(QWidget *view, const QList<LayoutAttribute> &attributes, QWidget *other);
 
 /// Takes `view` out of its superview (hidden, without parent) and deactivates the constraints that
 /// name it.

@@ -1,5 +1,6 @@
 #include "app/main-window/controls/Overlay.h"
 
+#include "app/main-window/controls/FrameSettableOverlayView.h"
 #include "app/ui-kit/style/AppColors.h"
 #include "packages/cocoa/Sheets.h"
 
@@ -99,11 +100,49 @@ QString OverlayView::characters(const QKeyEvent &event)
 {
     if (event.key() == Qt::Key_Right && event.text().isEmpty())
         return QString(QChar(rightArrowCharacter));
+    if (event.key() == Qt::Key_Left && event.text().isEmpty())
+        return QString(QChar(leftArrowCharacter));
     if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
         return event.text().isEmpty() ? QStringLiteral("\r") : event.text();
     if (event.key() == Qt::Key_Escape && event.text().isEmpty())
         return QString(QChar(27));
     return event.text();
+}
+
+void OverlayView::drawOverlay(QPainter &painter)
+{
+    painter.fillRect(rect(), AppColors::overlayBackgroundColor());
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(1.5, 1.5, width() - 2, height() - 2));
+    for (const auto &[key, stored] : m_rects) {
+        if (shouldHighlightRectForKey(key) && stored.height() != 0)
+            drawTransparentRectWithDefaultMinOffsetFromBorder(painter, stored);
+    }
+}
+
+void OverlayView::drawTransparentRectWithDefaultMinOffsetFromBorder(QPainter &painter, const QRectF &rect) const
+{
+    const QSizeF viewSize(width(), height());
+    const QRectF hole = flipped(holeRect(rect, viewSize), viewSize.height());
+    if (hole.isEmpty())
+        return;
+    // The hole erases the layer fully inside and fades out over the soft edge.
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setPen(Qt::NoPen);
+    const int steps = int(holeSoftEdge);
+    for (int step = 0; step < steps; ++step) {
+        const double inset = holeSoftEdge / 2 - step;
+        QPainterPath path;
+        path.addRoundedRect(hole.adjusted(-inset, -inset, inset, inset), holeCornerRadius, holeCornerRadius);
+        painter.fillPath(path, QColor(0, 0, 0, 255 * (step + 1) / (steps + 1)));
+    }
+    QPainterPath core;
+    const double half = holeSoftEdge / 2;
+    core.addRoundedRect(hole.adjusted(half, half, -half, -half), holeCornerRadius, holeCornerRadius);
+    painter.fillPath(core, Qt::black);
+    painter.restore();
 }
 
 void OverlayView::paintEvent(QPaintEvent *event)
@@ -118,33 +157,7 @@ void OverlayView::paintEvent(QPaintEvent *event)
     {
         QPainter painter(&layer);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), AppColors::overlayBackgroundColor());
-        painter.setPen(QPen(Qt::white, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(1.5, 1.5, width() - 2, height() - 2));
-
-        // Each hole erases the layer fully inside and fades out over the soft edge.
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        painter.setPen(Qt::NoPen);
-        const QSizeF viewSize(width(), height());
-        for (const auto &[key, stored] : m_rects) {
-            if (!shouldHighlightRectForKey(key) || stored.height() == 0)
-                continue;
-            const QRectF hole = flipped(holeRect(stored, viewSize), viewSize.height());
-            if (hole.isEmpty())
-                continue;
-            const int steps = int(holeSoftEdge);
-            for (int step = 0; step < steps; ++step) {
-                const double inset = holeSoftEdge / 2 - step;
-                QPainterPath path;
-                path.addRoundedRect(hole.adjusted(-inset, -inset, inset, inset), holeCornerRadius, holeCornerRadius);
-                painter.fillPath(path, QColor(0, 0, 0, 255 * (step + 1) / (steps + 1)));
-            }
-            QPainterPath core;
-            const double half = holeSoftEdge / 2;
-            core.addRoundedRect(hole.adjusted(half, half, -half, -half), holeCornerRadius, holeCornerRadius);
-            painter.fillPath(core, Qt::black);
-        }
+        drawOverlay(painter);
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), layer);
@@ -157,7 +170,15 @@ void OverlayView::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
-    if (isClosingKey(characters(*event), event->isAutoRepeat()) && m_delegate)
+    const QString typed = characters(*event);
+    if (event->isAutoRepeat() || typed.size() != 1)
+        return;
+    keyPressedWithCharacter(typed.at(0).unicode());
+}
+
+void OverlayView::keyPressedWithCharacter(char16_t character)
+{
+    if (isClosingKey(QString(QChar(character)), false) && m_delegate)
         m_delegate->overlayViewMustBeClosed(*this);
 }
 
@@ -187,7 +208,14 @@ OverlayVC::~OverlayVC()
         m_host->removeEventFilter(this);
     if (m_window)
         m_window->removeEventFilter(this);
-    delete m_view;
+    // Later: the overlay may go from inside its own view's key or click (a delegate that drops it
+    // once it closed).
+    if (m_view) {
+        m_view->setDelegate(nullptr);
+        m_view->hide();
+        m_view->setParent(nullptr);
+        m_view->deleteLater();
+    }
 }
 
 void OverlayVC::postCloseOverlayNotification()
@@ -296,9 +324,7 @@ void OverlayVC::setViewRect(QWidget *target, const QString &key)
 {
     if (!target)
         return;
-    OverlayView *overlay = view();
-    const QRectF mapped(overlay->mapFromGlobal(target->mapToGlobal(QPoint(0, 0))), QSizeF(target->size()));
-    setRect(OverlayView::flipped(mapped, overlay->height()), key);
+    setRect(bottomUpBoundsOf(target, view()), key);
 }
 
 void OverlayVC::removeAllRectValues()
@@ -320,8 +346,21 @@ bool OverlayVC::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize) {
         if (watched == m_host && m_view)
             m_view->setGeometry(m_host->rect());
-        if (watched == m_window)
+        if (watched == m_window) {
             screenDidResize();
+            // The window lays its content out after this event: the holes follow once more then.
+            if (!m_resizeFollowUpPending) {
+                m_resizeFollowUpPending = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_resizeFollowUpPending = false;
+                        if (m_window)
+                            screenDidResize();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }

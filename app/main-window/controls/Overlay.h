@@ -36,7 +36,7 @@ public:
 /// bottom-up coordinates (origin at the lower-left corner, as the overlays compute them) and
 /// flipped only when drawn. Return, Escape, Space and the right arrow ask the delegate to close;
 /// held-down keys and keys that type several characters do nothing; the wheel does not reach the
-/// content underneath.
+/// content underneath. While key handling is off, keys go on to the enclosing views.
 class OverlayView : public QWidget
 {
     Q_OBJECT
@@ -46,7 +46,8 @@ public:
     static constexpr double holeGrowth = 6.0;
     static constexpr double holeCornerRadius = 6.0;
     static constexpr double holeSoftEdge = 5.0;
-    /// The right-arrow function key's character.
+    /// The arrow function keys' characters.
+    static constexpr char16_t leftArrowCharacter = 0xF702;
     static constexpr char16_t rightArrowCharacter = 0xF703;
 
     explicit OverlayView(QWidget *parent = nullptr);
@@ -57,7 +58,7 @@ public:
     void setShouldKeyEventsBeHandled(bool handled) { m_shouldKeyEventsBeHandled = handled; }
 
     /// Stores (or replaces) the hole of `key`, bottom-up.
-    void setRect(const QRectF &rect, const QString &key);
+    virtual void setRect(const QRectF &rect, const QString &key);
     /// The stored rectangle, or the zero rectangle.
     [[nodiscard]] QRectF rectForKey(const QString &key) const;
     void removeAllRectValues() { m_rects.clear(); }
@@ -78,10 +79,19 @@ public:
     /// Whether a key press closes the overlay: one typed character among Return, Escape, Space and
     /// the right arrow, not repeated.
     [[nodiscard]] static bool isClosingKey(const QString &characters, bool isAutoRepeat);
-    /// The characters a key event types, the right arrow as its function-key character.
+    /// The characters a key event types, the arrows as their function-key characters.
     [[nodiscard]] static QString characters(const QKeyEvent &event);
 
 protected:
+    /// One typed, not repeated character while key handling is on: Return, Escape, Space and the
+    /// right arrow ask the delegate to close; other characters do nothing.
+    virtual void keyPressedWithCharacter(char16_t character);
+    /// Draws the dimming into `painter` (the overlay's own layer, top-down): the fill, the white
+    /// frame and the holes of the stored rectangles that may be cut out.
+    virtual void drawOverlay(QPainter &painter);
+    /// Erases one hole for `rect` (bottom-up): grown, kept inside the view, rounded, soft-edged.
+    void drawTransparentRectWithDefaultMinOffsetFromBorder(QPainter &painter, const QRectF &rect) const;
+
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -123,7 +133,10 @@ public:
 
     /// On the content of the view's window.
     void showOverlayOnWindowContainedView(QWidget *view, bool animated = true);
-    void showOverlayOnView(QWidget *view, bool animated = true);
+    /// Over `view`, unless its window shows a sheet; fades in when `animated`.
+    virtual void showOverlayOnView(QWidget *view, bool animated);
+    /// The animated form.
+    virtual void showOverlayOnView(QWidget *view) { showOverlayOnView(view, true); }
     void removeOverlayViewFromSuperview();
 
     /// Stores a hole (bottom-up, in the overlay view's coordinates) unless it is empty.
@@ -140,6 +153,8 @@ protected:
     [[nodiscard]] virtual bool canBeShownOnView(QWidget *view) const;
     virtual void overlayViewWillAppear() { m_isVisibleForUser = true; }
     virtual void overlayViewDidAppear() { resetOverlayKeyFrames(); }
+    /// The overlay's window resized: the holes follow at once and again once the window has laid
+    /// its content out.
     virtual void screenDidResize() { resetOverlayKeyFrames(); }
     /// The base forgets every hole; subclasses compute theirs.
     virtual void resetOverlayKeyFrames() { removeAllRectValues(); }
@@ -154,6 +169,7 @@ private:
     bool m_isVisibleForUser = false;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_window;
+    bool m_resizeFollowUpPending = false;
     platform::ObserverToken m_closeObserver;
 };
 

@@ -9,6 +9,9 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
+#include <cmath>
+
 namespace purgo {
 
 namespace {
@@ -55,6 +58,15 @@ void SortByButton::layoutView()
     const double titleHeight = m_titleLabel->sizeHint().height();
     m_titleLabel->setGeometry(QRectF(TitleLeading, midY - titleHeight / 2.0, std::max(0.0, titleRight - TitleLeading), titleHeight)
                                   .toRect());
+}
+
+QSize SortByButton::sizeHint() const
+{
+    constexpr double MinimumHeight = 28.0;
+    const QSize title = m_titleLabel->sizeHint();
+    const double width = TitleLeading + title.width() + TitleToImage + m_imageSize.width() + ImageTrailing;
+    const double height = std::max({MinimumHeight, title.height() + 2.0 * CentreOffset, m_imageSize.height() + 2.0 * CentreOffset});
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
 void SortByButton::setAttributedTitle(const std::optional<AttributedString> &title)

@@ -50,6 +50,8 @@ public:
     /// Loads the arrow and the title label and lays them out.
     void awakeFromNib() override;
     void layoutView() override;
+    /// Wide enough for the whole title and the arrow, whatever size the button has now.
+    [[nodiscard]] QSize sizeHint() const override;
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 
     /// The image area's size: the image's, 10 × 10 when it cannot be loaded.

@@ -123,6 +123,8 @@ public:
     [[nodiscard]] QSplitter *splitView() const { return m_splitView; }
     [[nodiscard]] QWidget *appsListContainer() const { return m_appsListContainer; }
     [[nodiscard]] QWidget *appsDependeciesContainer() const { return m_appsDependeciesContainer; }
+    /// The right panel (the details container), for onboarding pages.
+    [[nodiscard]] QWidget *getRightPanelForOverlay() const { return m_appsDependeciesContainer; }
     [[nodiscard]] QWidget *leftMenuContainer() const { return m_leftMenuContainer; }
     [[nodiscard]] QWidget *bottombarContainer() const { return m_bottombarContainer; }
     [[nodiscard]] QWidget *activeMenuItemContentContainer() const { return m_activeMenuItemContentContainer; }
@@ -168,6 +170,8 @@ public:
     void makeSearchFieldActive();
     /// The help overlay of the menu does nothing here.
     void showHowToUseAppOverlay() {}
+    /// Nor does its first-run variant: no start-up step brings the overlay up.
+    void showHowToUseAppOverlayIfItHasNeverBeenShownWithDelay(bool /*withDelay*/, bool /*andTimeCheck*/) {}
 
     // ExtensionsScreenHost
     void updateAppDepExtensionsVCWithCategory(const ExtGroupPtr &group) override;

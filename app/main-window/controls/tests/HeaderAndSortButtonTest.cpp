@@ -166,3 +166,27 @@ TEST_F(SortByButtonTest, TitlesAndTheMissingImage)
     EXPECT_EQ(missing.imageView()->geometry(), QRect(200 - 14 - 10, 14 + 2 - 5, 10, 10));
     EXPECT_EQ(missing.titleLabel()->geometry().right() + 1, 200 - 14 - 10 - 11);
 }
+
+TEST_F(SortByButtonTest, SizesItselfToTheWholeTitleHoweverOftenItIsAskedTo)
+{
+    QWidget bar;
+    bar.resize(400, 52);
+    auto *button = new SortByButton(&bar);
+    button->awakeFromNib();
+    button->setGeometry(18, 12, 30, 100); // a stale size must not feed the next one
+    bar.show();
+    const QStringList titles = {QStringLiteral("Name"), QStringLiteral("Sort by Date of Last Use"), QStringLiteral("Size")};
+    for (const QString &title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        button->setAttributedTitle(AttributedString{title, {}});
+        button->adjustSize();
+        const QSize first = button->size();
+        for (int i = 0; i < 3; ++i)
+            button->adjustSize();
+        EXPECT_EQ(button->size(), first) << "the size depends on the title only";
+        EXPECT_GE(button->titleLabel()->width(), button->titleLabel()->sizeHint().width()) << "the title is not cut";
+        EXPECT_GE(button->height(), button->titleLabel()->height());
+        EXPECT_GE(button->titleLabel()->y(), 0);
+        EXPECT_LE(button->imageView()->geometry().right(), button->width() - 1);
+    }
+}
