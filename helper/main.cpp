@@ -1,11 +1,8 @@
-// Entry of the menu-bar helper. It starts and quits until its window and scans exist.
-#include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
+// Entry of the menu-bar helper: one copy per user, running until the user quits it, the session
+// ends or its bundle is gone.
+#include "helper/app/HelperProgram.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("PurgoHelper"));
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return QApplication::exec();
+    return purgo::helper::runHelperProgram(argc, argv);
 }

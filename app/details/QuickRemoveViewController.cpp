@@ -8,6 +8,7 @@
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "removal/review/RemoveRequests.h"
+#include "utilities/AppNotification.h"
 
 #include <QtCore/QParallelAnimationGroup>
 #include <QtCore/QPropertyAnimation>
@@ -17,6 +18,9 @@
 namespace purgo {
 
 namespace {
+
+/// Space between the pane's edges and its header card and content.
+constexpr int PaneInset = 12;
 
 /// The header made by name, held for the presenter.
 class NamedGeneralInfoView final : public AppGeneralInfoView
@@ -122,7 +126,9 @@ void QuickRemoveViewController::loadView()
     auto *root = new ColoredView;
     root->setBackgroundColor(color(FigmaColor::bg_10));
     auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The header's card and the content stand clear of the pane's edges, in line with the
+    // expert-mode switch above them.
+    layout->setContentsMargins(PaneInset, 0, PaneInset, PaneInset);
     layout->setSpacing(0);
     // The header's height follows its layout (shorter in expert mode).
     m_generalInformationContainer = new QWidget(root);
@@ -141,6 +147,26 @@ void QuickRemoveViewController::loadView()
     showContent(false);
     m_listener = std::make_shared<ModeListener>(this);
     manager->addListener(m_listener);
+    const QPointer<QuickRemoveViewController> self(this);
+    m_dataChanged = platform::NotificationCenter::defaultCenter().addObserver(
+        AppNotification::ContainerDataChangedNotificationName(), QVariant(),
+        [self](const platform::Notification &) {
+            if (self)
+                self->refreshGeneralInformation();
+        },
+        platform::DispatchQueue::main());
+}
+
+void QuickRemoveViewController::refreshGeneralInformation()
+{
+    const AppsContainerPtr item = m_item.lock();
+    if (!item || !m_shownConfig)
+        return;
+    AppGeneralInfoPresenterConfigPtr config = AppGeneralInfoPresenterConfig::fromItem(item);
+    if (config->size == m_shownConfig->size && config->count == m_shownConfig->count)
+        return;
+    m_shownConfig = config;
+    m_general->configure(std::move(config));
 }
 
 void QuickRemoveViewController::showContent(bool animated, std::function<void()> completion)
@@ -261,7 +287,9 @@ void QuickRemoveViewController::setSelectedAppItem(const AppsContainerPtr &item,
 {
     (void)view();
     m_dependeciesVC->setSelectedAppItem(item, filterState, false);
-    m_general->configure(item ? AppGeneralInfoPresenterConfig::fromItem(item) : AppGeneralInfoPresenterConfig::empty());
+    m_item = item;
+    m_shownConfig = item ? AppGeneralInfoPresenterConfig::fromItem(item) : AppGeneralInfoPresenterConfig::empty();
+    m_general->configure(m_shownConfig);
     if (item)
         m_fileInfo->showItem(item);
 }

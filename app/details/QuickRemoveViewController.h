@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/details/AppGeneralInfoPresenter.h"
 #include "app/details/AppsServiceFilesController.h"
 #include "packages/cocoa/ViewController.h"
+#include "platform/NotificationCenter.h"
 
 #include <QtCore/QPointer>
 
@@ -61,6 +63,9 @@ private:
     class ModeListener;
 
     void showContent(bool animated, std::function<void()> completion = {});
+    /// The shown application's data changed (its sizes were counted, say): the header gets a new
+    /// configuration when its size or file count now read otherwise.
+    void refreshGeneralInformation();
 
     QPointer<QWidget> m_generalInformationContainer;
     QPointer<QWidget> m_dependenciesContainerView;
@@ -75,6 +80,9 @@ private:
     QPointer<QWidget> m_incoming;
     QPointer<QParallelAnimationGroup> m_fade;
     std::shared_ptr<ModeListener> m_listener;
+    std::weak_ptr<AppsContainer> m_item;          // the application the header shows
+    AppGeneralInfoPresenterConfigPtr m_shownConfig; // what the header was given for it
+    platform::ObserverToken m_dataChanged;
 };
 
 /// Makes "QuickRemoveViewController" by name for the service-files pane of the applications screen.

@@ -670,10 +670,14 @@ void AppDependenceHeaderCellView::layoutContent()
     m_expandButton->setGeometry(w - side - 28, mid - 10, 20, 20);
     const int questionRight = w - int(m_questionTrailing);
     m_questionButton->move(questionRight - 16, mid - 8);
+    // The group's name comes first: it keeps its own width while it leaves the count a third of
+    // the room, and the count, truncated, takes what is left.
+    const int room = std::max(0, questionRight - 24 - nameX);
     const int infoWidth = m_infoLabel->sizeHint().width();
-    const int nameMax = std::max(0, questionRight - 24 - nameX - infoWidth - 8);
+    const int nameMax = std::max(room - infoWidth - 8, room * 2 / 3);
     placeLabel(m_nameLabel, nameX, mid, nameMax);
-    placeLabel(m_infoLabel, m_nameLabel->geometry().right() + 8, mid, infoWidth);
+    const int infoX = m_nameLabel->geometry().right() + 1 + 8;
+    placeLabel(m_infoLabel, infoX, mid, std::max(0, nameX + room - infoX));
 }
 
 // --- folder-entry cell ---------------------------------------------------------------------------
@@ -788,7 +792,9 @@ void TreeItemCellView::layoutContent()
     const int openRight = openButtonRight();
     m_openButton->move(openRight - m_openButton->width(), mid - 8);
     const int textX = iconX + 22;
-    const int titleWidth = std::min(m_titleLabel->sizeHint().width(), std::max(0, (openRight - 22 - textX) / 2));
+    // The name keeps its own width while it leaves the path line a third of the room (the path
+    // shortens in its middle).
+    const int titleWidth = std::min(m_titleLabel->sizeHint().width(), std::max(0, (openRight - 22 - textX) * 2 / 3));
     placeLabel(m_titleLabel, textX, mid, titleWidth);
     int x = m_titleLabel->geometry().right() + 6;
     if (!m_versionLabel->isHidden()) {

@@ -16,12 +16,14 @@
 #include "app/shell/wiring/OpenWithWiring.h"
 #include "app/shell/wiring/PreferencesWiring.h"
 #include "app/shell/wiring/PromotionWiring.h"
+#include "app/shell/wiring/RecommendationsWiring.h"
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/RightPaneWiring.h"
 #include "app/shell/wiring/ScanWiring.h"
 #include "app/shell/wiring/ShellUiWiring.h"
 #include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
+#include "app/shell/wiring/ShellWindowsWiring.h"
 #include "app/shell/wiring/UpdateJobWiring.h"
 #include "app/shell/wiring/UpdatesScreenWiring.h"
 #include "app/shell/wiring/UpdatesWiring.h"
@@ -140,6 +142,8 @@ int main(int argc, char *argv[])
     purgo::wireDefaultApplications();
     purgo::wirePreferences();
     purgo::wirePromotion();
+    purgo::wireRecommendations();
+    purgo::wireShellWindows();
 
     // A screenshot run asks nothing: no offer to move the program into the Applications folder
     // covers the window.

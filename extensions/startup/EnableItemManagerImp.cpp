@@ -116,6 +116,14 @@ std::shared_ptr<EnableItemManagerImp> EnableItemManagerImp::sharedManager()
     return std::dynamic_pointer_cast<EnableItemManagerImp>(EnableItemManager::sharedManager());
 }
 
+void EnableItemManagerImp::disableSandboxedLoginItemThroughSharedManager(const QString &bundleId, Completion completion)
+{
+    if (const auto manager = sharedManager())
+        manager->disableSandboxedLoginItemWithBundleID(bundleId, std::move(completion));
+    else if (completion)
+        platform::onMain([completion] { completion(false); });
+}
+
 bool EnableItemManagerImp::is10_9andOlder() const
 {
     return m_services.is10_9andOlder && m_services.is10_9andOlder();

@@ -77,6 +77,9 @@ public:
     /// it; the written file goes after success. False at once, running nothing, when no job
     /// can be written (an unknown identifier).
     void disableSandboxedLoginItemWithBundleID(const QString &bundleId, Completion completion);
+    /// The same through the installed manager; false (on the main queue) when it is not this
+    /// class. The removal engine's sandboxed login-item switch of every program that switches.
+    static void disableSandboxedLoginItemThroughSharedManager(const QString &bundleId, Completion completion);
 
     /// The template's keys with "ProgramArguments"' first element the executable of the
     /// application the workspace finds for `bundleId`, "Label" the identifier and

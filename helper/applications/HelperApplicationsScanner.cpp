@@ -11,18 +11,6 @@ namespace purgo::helper {
 
 namespace {
 
-/// The helper's answer whether an identifier is the system's by the knowledge base: the answer
-/// of the identifier's domain group with the parent flag off, and no for an unknown identifier.
-class HelperSystemDomains final : public SystemDomainsSource
-{
-public:
-    [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override
-    {
-        const auto knowledgeBase = HelperKnowledgeBase::shared();
-        return knowledgeBase && knowledgeBase->isSystemDomainIdentifier(&identifier, false);
-    }
-};
-
 HelperApplicationsScanner::Environment completed(HelperApplicationsScanner::Environment env, bool *usesHelperKnowledgeBase)
 {
     *usesHelperKnowledgeBase = !env.excludeList || !env.isSystemIdentifier;
@@ -33,9 +21,8 @@ HelperApplicationsScanner::Environment completed(HelperApplicationsScanner::Envi
     if (!env.unsafeUninstallMode)
         env.unsafeUninstallMode = [] { return UserDefaultsSettings::unsafeUninstallMode(); };
     if (!env.excludeList) {
-        const auto domains = std::make_shared<const HelperSystemDomains>();
         env.excludeList = std::make_shared<const BundleExcludeList>(
-            [domains] { return std::static_pointer_cast<const SystemDomainsSource>(domains); },
+            [] { return HelperKnowledgeBase::systemDomains(); },
             [] { return UserDefaultsSettings::unsafeUninstallMode(); });
     }
     if (!env.isSystemIdentifier) {

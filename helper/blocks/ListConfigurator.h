@@ -33,6 +33,11 @@ public:
     /// A new cell view for the row (the table takes it), or null: outside the items, or a
     /// configurator that makes no views.
     [[nodiscard]] virtual QWidget *viewForRow(QTableView *tableView, int row) = 0;
+    /// The block view told of size changes; held weakly. It must implement
+    /// `ListConfiguratorChangesListener`.
+    virtual void setChangesListener(QObject *listener) = 0;
+    /// The block's list; held weakly.
+    virtual void setTableView(QTableView *tableView) = 0;
 };
 
 /// The model a block's table shows its configurator through: one column, one row per item. It
@@ -70,14 +75,12 @@ public:
     using ItemPtr = std::shared_ptr<Item>;
     static constexpr double defaultRowHeight = 26.0;
 
-    /// The block view; held weakly. It must implement `ListConfiguratorChangesListener`.
-    void setChangesListener(QObject *listener) { m_changesListener = listener; }
+    void setChangesListener(QObject *listener) override { m_changesListener = listener; }
     [[nodiscard]] ListConfiguratorChangesListener *changesListener() const
     {
         return dynamic_cast<ListConfiguratorChangesListener *>(m_changesListener.data());
     }
-    /// The block's list; held weakly.
-    void setTableView(QTableView *tableView) { m_tableView = tableView; }
+    void setTableView(QTableView *tableView) override { m_tableView = tableView; }
     [[nodiscard]] QTableView *tableView() const { return m_tableView.data(); }
 
     [[nodiscard]] const std::vector<ItemPtr> &items() const { return m_items; }

@@ -11,6 +11,16 @@ namespace {
 std::mutex g_lock;
 std::shared_ptr<KnowledgeBase> g_shared; // guarded by g_lock
 
+class HelperSystemDomains final : public SystemDomainsSource
+{
+public:
+    [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override
+    {
+        const auto knowledgeBase = HelperKnowledgeBase::shared();
+        return knowledgeBase && knowledgeBase->isSystemDomainIdentifier(&identifier, false);
+    }
+};
+
 } // namespace
 
 std::shared_ptr<KnowledgeBase> HelperKnowledgeBase::shared()
@@ -23,6 +33,12 @@ std::shared_ptr<KnowledgeBase> HelperKnowledgeBase::shared()
         g_shared = KnowledgeBase::make(options);
     }
     return g_shared;
+}
+
+std::shared_ptr<const SystemDomainsSource> HelperKnowledgeBase::systemDomains()
+{
+    static const auto domains = std::make_shared<const HelperSystemDomains>();
+    return domains;
 }
 
 void HelperKnowledgeBase::setShared(std::shared_ptr<KnowledgeBase> knowledgeBase)

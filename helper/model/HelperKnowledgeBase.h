@@ -4,7 +4,8 @@
 
 namespace purgo {
 class KnowledgeBase;
-}
+class SystemDomainsSource;
+} // namespace purgo
 
 namespace purgo::helper {
 
@@ -20,6 +21,11 @@ public:
     [[nodiscard]] static std::shared_ptr<KnowledgeBase> shared();
     /// Replaces the shared base (tests); null makes the next `shared` create the default again.
     static void setShared(std::shared_ptr<KnowledgeBase> knowledgeBase);
+
+    /// Whether an identifier is the system's by the shared base: the answer of the identifier's
+    /// domain group with the parent flag off, and no for an unknown identifier. Asking loads
+    /// the base on first use.
+    [[nodiscard]] static std::shared_ptr<const SystemDomainsSource> systemDomains();
 };
 
 } // namespace purgo::helper

@@ -117,7 +117,8 @@ QPushButton *SystemAlert::addButtonWithTitle(const QString &title)
 
 QPushButton *SystemAlert::addButton(const QString &title, ModalResponse response)
 {
-    auto *button = new QPushButton(title, this);
+    // A button reads "&" as the mark of a shortcut letter: doubled, it shows as itself.
+    auto *button = new QPushButton(QString(title).replace(u'&', QStringLiteral("&&")), this);
     const qsizetype index = m_buttons.size();
     m_buttons.append(button);
     m_responses.append(response);

@@ -129,6 +129,10 @@ void RelationRegistry::presentFirstSheet(QWidget *parent)
     // At the top of the parent, centred across it, as a sheet comes out of the title bar.
     const QRect parentFrame = parent->frameGeometry();
     const QRect content = parent->geometry();
+    // A window never shown nor sized takes its natural size only as it shows: take it now, so
+    // that it is centred at the size it will have.
+    if (!sheet->testAttribute(Qt::WA_Resized))
+        sheet->adjustSize();
     const QSize size = sheet->frameGeometry().size();
     sheet->move(parentFrame.x() + (parentFrame.width() - size.width()) / 2, content.y());
     if (auto *dialog = qobject_cast<QDialog *>(sheet)) {

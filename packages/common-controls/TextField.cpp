@@ -4,6 +4,7 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace purgo {
@@ -46,6 +47,11 @@ void TQTextField::refresh()
     m_layout.setDefaultFont(m_font);
     m_layout.setText(shown);
     m_layout.layout(m_maxWidth);
+    const std::optional<ParagraphStyle> style = paragraphStyleAt(shown, 0);
+    m_truncates = style && (style->lineBreakMode == LineBreakMode::byTruncatingTail
+                            || style->lineBreakMode == LineBreakMode::byTruncatingHead
+                            || style->lineBreakMode == LineBreakMode::byTruncatingMiddle);
+    m_fitted.reset();
     // Sizes itself to the text unless constraints or a layout place it.
     if (parentWidget() == nullptr || !parentWidget()->layout())
         resize(sizeHint());
@@ -59,10 +65,22 @@ QSize TQTextField::sizeHint() const
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
+const StyledTextLayout &TQTextField::layoutForWidth() const
+{
+    // Within a point of the text's width nothing is cut that shows.
+    if (!m_truncates || m_value.string.isEmpty() || width() + 1.0 >= m_layout.size().width())
+        return m_layout;
+    if (!m_fitted || m_fitted->layoutWidth() != double(width())) {
+        m_fitted = std::make_unique<StyledTextLayout>(m_layout.text(), m_layout.defaultFont(), m_layout.defaultColour());
+        m_fitted->layout(std::max(1, width()));
+    }
+    return *m_fitted;
+}
+
 void TQTextField::drawRect(QPainter &painter, const QRectF &dirtyRect)
 {
     View::drawRect(painter, dirtyRect);
-    m_layout.draw(painter, QPointF(0, 0));
+    layoutForWidth().draw(painter, QPointF(0, 0));
 }
 
 } // namespace purgo

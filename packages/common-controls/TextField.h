@@ -6,13 +6,16 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 
+#include <memory>
 #include <optional>
 
 namespace purgo {
 
 /// A non-editable label of styled text that sizes itself to its text (one line per paragraph
 /// unless a width is given through `preferredMaxLayoutWidth`). A text colour, when set, colours
-/// the whole text.
+/// the whole text. Placed narrower than its text, a text whose paragraph style truncates is
+/// truncated to the field's width (with "…" where its line-break mode says), as a cell does
+/// within its frame; other texts are cut at the edge.
 class TQTextField : public View
 {
     Q_OBJECT
@@ -38,12 +41,16 @@ public:
 
 private:
     void refresh();
+    /// The layout to draw: the text's own, or one truncated to the field's width.
+    [[nodiscard]] const StyledTextLayout &layoutForWidth() const;
 
     AttributedString m_value;
     std::optional<QColor> m_textColor;
     QFont m_font;
     double m_maxWidth = 0.0;
     StyledTextLayout m_layout;
+    bool m_truncates = false;
+    mutable std::unique_ptr<StyledTextLayout> m_fitted; // m_layout's text in the field's width
 };
 
 } // namespace purgo

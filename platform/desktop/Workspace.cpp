@@ -115,11 +115,11 @@ HandOver sendToRunningProgram(const QString &identifier, const QString &path)
 
 } // namespace
 
-Result<qint64> Workspace::launchApplication(const QUrl &bundleUrl)
+Result<qint64> Workspace::launchApplication(const QUrl &bundleUrl, const QStringList &arguments)
 {
     if (!bundleUrl.isLocalFile())
         return Error::platform(Error::InvalidData, QStringLiteral("not a file URL: ") + bundleUrl.toString());
-    return launchBundle(bundleUrl.toLocalFile(), {});
+    return launchBundle(bundleUrl.toLocalFile(), arguments);
 }
 
 bool Workspace::openFile(const QString &path, const QString &bundlePath, bool activate)

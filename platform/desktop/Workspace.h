@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 namespace purgo::platform {
@@ -14,7 +15,8 @@ namespace purgo::platform {
 /// has nothing to open it here: the call answers false and logs the address.
 ///
 /// `launchApplication` starts the executable that a bundle's Info dictionary names, as a process
-/// of its own (detached), by its path and without arguments; nothing is run through a shell.
+/// of its own (detached), by its path with the given argument vector; nothing is run through a
+/// shell.
 ///
 ///     if (!platform::Workspace::openURL(QUrl(QStringLiteral("https://example.org"))))
 ///         showNoBrowserHint();
@@ -31,10 +33,11 @@ public:
     /// path is empty.
     static bool showInfo(const QString &path);
 
-    /// Starts the application bundle at `bundleUrl` (a file URL). The process id, or NotFound
-    /// (no bundle, or no executable file named by it), InvalidData (not a file URL) or
-    /// ProcessFailed (it could not be started).
-    [[nodiscard]] static Result<qint64> launchApplication(const QUrl &bundleUrl);
+    /// Starts the application bundle at `bundleUrl` (a file URL) with `arguments` (each one
+    /// argument of the program, as given). The process id, or NotFound (no bundle, or no
+    /// executable file named by it), InvalidData (not a file URL) or ProcessFailed (it could not
+    /// be started).
+    [[nodiscard]] static Result<qint64> launchApplication(const QUrl &bundleUrl, const QStringList &arguments = {});
 
     /// Opens the file at `path` with the application bundle at `bundlePath`: when that program
     /// runs (it listens through `DocumentOpenServer` for its identifier, as a process of this

@@ -6,6 +6,7 @@
 #include "packages/foundation/base/DisplayNameCacher.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchServices.h"
+#include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "removal/engine/DependencyDisplaySource.h"
 #include "removal/engine/RemoveDisplayItems.h"
@@ -128,10 +129,25 @@ qint64 longLongValue(const QVariant &value)
 
 // A path an offer may name: absolute and clean, under the root or the home folder, and neither
 // a protected folder nor one that holds one.
+/// Whether `path` lies in the system's own folders, which the system keeps read-only (its
+/// volume and the folders System Integrity Protection guards): no companion ever offers them,
+/// and "/usr/local" belongs to the user.
+bool isInsideSystemOwnedFolder(const QString &path)
+{
+    using platform::SystemRoot;
+    if (SystemRoot::isInside(path, SystemRoot::resolve(QStringLiteral("/usr/local"))))
+        return false;
+    for (const char *logical : {"/System", "/usr", "/bin", "/sbin"}) {
+        if (SystemRoot::isInside(path, SystemRoot::resolve(QString::fromLatin1(logical))))
+            return true;
+    }
+    return false;
+}
+
 bool isAcceptableOfferedPath(const QString &path)
 {
     return ProtectedFolders::isCleanAbsolutePath(path) && ProtectedFolders::isInsideRootOrHome(path)
-        && !ProtectedFolders::isProtected(path);
+        && !ProtectedFolders::isProtected(path) && !isInsideSystemOwnedFolder(path);
 }
 
 std::shared_ptr<AppsRemoveModeManager> &sharedModeManager()

@@ -68,7 +68,8 @@ using PathForRemovePtr = std::shared_ptr<PathForRemove>;
 ///
 /// Entries come from other processes and end in a removal with administrator rights, so
 /// `initFromDictionary` refuses paths that are not absolute and clean, lie outside the root and
-/// the home folder, or are (or hold) a protected folder (see ProtectedFolders).
+/// the home folder, are (or hold) a protected folder (see ProtectedFolders), or lie in the system's
+/// own folders ("/System", "/usr" but for "/usr/local", "/bin", "/sbin").
 class PathForRemove final
 {
 public:

@@ -26,6 +26,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 
+#include <algorithm>
 #include <mutex>
 
 namespace purgo {
@@ -434,7 +435,7 @@ void SelectedFilesCellView::layoutContent()
     if (!m_appItemsDescription->isHidden())
         lines.append({m_appItemsDescription, textHeight(m_appItemsDescription)});
     if (!m_tickerScrollView->isHidden())
-        lines.append({m_tickerScrollView, 16});
+        lines.append({m_tickerScrollView, std::max(16, m_tickerScrollView->lineHeight())});
     const int gap = 3;
     int total = 0;
     for (const auto &line : std::as_const(lines))

@@ -37,12 +37,20 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace purgo {
 
 namespace {
 
 /// The Return key.
 constexpr quint16 ReturnKeyCode = 36;
+/// The design's width of the two counters of the bottom bar.
+constexpr int TwoSegmentedCounterWidth = 340;
+/// The main button's width for a short title, and the space beside a long one.
+constexpr int mainButtonMinimumWidth = 150;
+constexpr int mainButtonTitleMargin = 16;
 
 /// The default list: the review list's data source over an outline in a scroll area.
 class OutlineReviewList final : public ReviewListDisplay
@@ -269,7 +277,7 @@ void SelectedFilesVC::awakeFromNib()
     column->addWidget(m_bottomBarView);
 
     m_twoSegmentedCounterContainer = new QWidget(m_bottomBarView);
-    m_twoSegmentedCounterContainer->setFixedWidth(340);
+    m_twoSegmentedCounterContainer->setFixedWidth(TwoSegmentedCounterWidth);
     QSizePolicy counterPolicy = m_twoSegmentedCounterContainer->sizePolicy();
     counterPolicy.setRetainSizeWhenHidden(true);
     m_twoSegmentedCounterContainer->setSizePolicy(counterPolicy);
@@ -307,8 +315,13 @@ void SelectedFilesVC::awakeFromNib()
 
     m_rigthAnimButton = new AnimateRemoveButton(m_bottomBarView);
     m_rigthAnimButton->awakeFromNib();
-    m_rigthAnimButton->setFixedSize(150, 40);
+    m_rigthAnimButton->setFixedSize(mainButtonMinimumWidth, 40);
     bottom->addWidget(m_rigthAnimButton);
+    // The button grows for a long title ("Show All Applications") instead of cutting it.
+    connect(m_rigthAnimButton, &AnimateRemoveButton::titleChanged, m_rigthAnimButton, [button = m_rigthAnimButton.data()] {
+        const double titleWidth = button->titleView()->intrinsicWidth();
+        button->setFixedWidth(std::max(mainButtonMinimumWidth, int(std::ceil(titleWidth)) + 2 * mainButtonTitleMargin));
+    });
 
     connect(m_secondButton, &Button::activated, this, &SelectedFilesVC::pressSecondButton);
     connect(m_quiteButton, &Button::activated, this, &SelectedFilesVC::onQuiteButtonPressed);
@@ -526,6 +539,9 @@ void SelectedFilesVC::updateTwoSegmentedCounter()
         size = qint64(builder->buildPurposeViewData().selectedSize.value_or(0));
     const qint64 count = m_operationsManager ? m_operationsManager->calculateTotalUniqueItemsCount() : 0;
     m_displaySelectionInfo->updateWithSize(size, count, isRemoveOperations() ? 1 : 2);
+    // As wide as the design's, or as the two counters' texts need: "selected" is never cut.
+    if (QWidget *counter = m_selectionInfoPresenter ? m_selectionInfoPresenter->view() : nullptr)
+        m_twoSegmentedCounterContainer->setFixedWidth(std::max(TwoSegmentedCounterWidth, counter->sizeHint().width()));
 }
 
 void SelectedFilesVC::updatePurposeTitleView()

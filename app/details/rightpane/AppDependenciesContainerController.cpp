@@ -5,6 +5,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QLoggingCategory>
 
 namespace purgo {
@@ -25,6 +26,18 @@ const QString AppDependenciesContainerController::OverlayNotificationsShowResult
 AppDependenciesContainerController::AppDependenciesContainerController(QWidget *view)
     : m_view(view), m_shouldShowGrantAccess(!DiskAccessRestoreManager::GetInstance().isUserFolderAccessibleNotCachedValue())
 {
+    if (m_view)
+        m_view->installEventFilter(this);
+}
+
+bool AppDependenciesContainerController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize) {
+        for (QWidget *child : m_view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow())
+                child->setGeometry(m_view->rect());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 AppDependenciesContainerController::~AppDependenciesContainerController() = default;

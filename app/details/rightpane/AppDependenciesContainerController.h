@@ -164,6 +164,10 @@ public:
     /// The name of the notification posted whenever the placeholder or the no-results page shows.
     static const QString OverlayNotificationsShowResultsViewStateChanged;
 
+protected:
+    /// Keeps the shown child filling the host when the host is resized.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void show(const ViewControllerPtr &child, QList<QPointer<QWidget>> &keep);
     void setVisibleViewController(const ViewControllerPtr &child);

@@ -66,6 +66,7 @@ ScanningStateEnvironment completed(ScanningStateEnvironment e)
 
 constexpr int ScanningLineHeight = 20;
 constexpr int ScanningHintHeight = 132;
+constexpr int ScanningTextsBottomMargin = 16;
 
 } // namespace
 
@@ -283,14 +284,17 @@ void DependenciesScanningStateViewController::relayout()
     const int contentHeight = animation.height() + 2 * ScanningLineHeight + 12 + ScanningHintHeight;
     const int top = qMax(0, (bounds.height() - contentHeight) / 2);
     scanningAnimationContainer->setGeometry((bounds.width() - animation.width()) / 2, top, animation.width(), animation.height());
-    const int textTop = top + animation.height();
     // The line is as tall as its font needs, so no descender is cut off.
     const int lineHeight = qMax(ScanningLineHeight, textLabel->sizeHint().height());
+    descriptionLabel->setPreferredMaxLayoutWidth(qMax(0, bounds.width() - 48));
+    const int descriptionHeight = qMax(ScanningLineHeight, descriptionLabel->sizeHint().height());
+    // The texts go under the picture; in a pane too short for both they move up over the
+    // picture's empty foot (the ripple is drawn about its upper part) rather than leave the pane.
+    const int textTop = qMax(0, qMin(top + animation.height(),
+                                     bounds.height() - ScanningTextsBottomMargin - lineHeight - 4 - descriptionHeight));
     m_lineRect = QRect(24, textTop, qMax(0, bounds.width() - 48), lineHeight);
     textLabel->setGeometry(m_lineRect);
     showTitle();
-    descriptionLabel->setPreferredMaxLayoutWidth(qMax(0, bounds.width() - 48));
-    const int descriptionHeight = qMax(ScanningLineHeight, descriptionLabel->sizeHint().height());
     descriptionLabel->setGeometry(24, textTop + lineHeight + 4, qMax(0, bounds.width() - 48), descriptionHeight);
     // The hint goes below the texts; in a pane too short for it, it is left out rather than laid
     // over the scanning line.

@@ -172,6 +172,7 @@ void AnimateRemoveButton::setTitle(const QString &title, qint64 rawIconState, bo
     if (!animated) {
         m_titleView->setTitle(title, showIcon);
         updateTitleState();
+        Q_EMIT titleChanged();
         return;
     }
 
@@ -196,6 +197,7 @@ void AnimateRemoveButton::setTitle(const QString &title, qint64 rawIconState, bo
     m_titleView->setTitle(title, showIcon);
     updateTitleState();
     setViewAlpha(source, 0.0); // the title state must not show the new content before the fade
+    Q_EMIT titleChanged();
 
     QPointer<QWidget> fadingOut = snapshot;
     QPointer<QWidget> fadingIn = source;
@@ -210,6 +212,7 @@ void AnimateRemoveButton::setTitleAttributes(const std::optional<QVariantMap> &a
     m_titleView->setTitleAttributes(attributes);
     m_titleView->setTitle(m_titleView->titleLabel()->stringValue(),
                           !m_titleView->trashViewContainer()->isHidden());
+    Q_EMIT titleChanged();
 }
 
 void AnimateRemoveButton::setTarget(QObject *target)

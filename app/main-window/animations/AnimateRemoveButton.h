@@ -156,6 +156,10 @@ public:
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
     void layoutView() override;
 
+Q_SIGNALS:
+    /// The title or its attributes changed (the title view's `intrinsicWidth` may differ).
+    void titleChanged();
+
 protected:
     void mouseOverStateDidChange() override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -35,6 +35,7 @@
 #include <QtWidgets/QGraphicsEffect>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
 #include <array>
 
 namespace purgo {
@@ -580,8 +581,12 @@ void AppicationCellView::layoutContent()
     m_progressIndicator->move(int(right - 14), int(midY - 7));
     double nameEnd = std::min(right - sizeWidth - 12, w - (m_isLeftOvers ? m_nameTrailing : 0));
     if (!m_extraInfoLabel->isHidden()) {
-        // In a narrow row the label is cut (its tooltip keeps the text) rather than laid over the icon.
-        const int extraWidth = int(std::max(0.0, std::min({double(m_extraInfoLabel->sizeHint().width()), 140.0, nameEnd - x})));
+        // The name comes first: in a narrow row the label gives way to the name's own width down to
+        // a third of the room, and is cut (its tooltip keeps the text) rather than laid over the icon.
+        const double room = std::max(0.0, nameEnd - x - 10 - (m_insecure ? 16 + 8 : 0));
+        const double nameNeeds = m_nameLabel->sizeHint().width() + (m_badge->isHidden() ? 0 : m_badge->sizeHint().width() + 16);
+        const double extraNeeds = std::min(double(m_extraInfoLabel->sizeHint().width()), 140.0);
+        const int extraWidth = int(std::clamp(room - nameNeeds, std::min(extraNeeds, room / 3), extraNeeds));
         placeLine(m_extraInfoLabel, nameEnd - extraWidth, midY - 8, extraWidth);
         nameEnd -= extraWidth + 10;
     }

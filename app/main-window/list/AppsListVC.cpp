@@ -101,6 +101,7 @@ void AppsListVC::loadView()
     m_searchBarContainer = new QWidget(m_root);
     m_searchBarContainer->setObjectName(QStringLiteral("searchBarContainer"));
     m_sortByButton = new SortByButton(m_root);
+    m_sortByButton->awakeFromNib();
     m_sizeHighlightViewForOverlay = m_sortByButton;
     m_sortByImageView = new QLabel(m_root);
     m_progressIndicator = new PGProgressIndicator(m_root);

@@ -1,7 +1,6 @@
 #include "app/main-window/window/BottomBarVC.h"
 
 #include "app/details/SelectionCounters.h"
-#include "app/details/review/ReviewPanelServices.h"
 #include "app/main-window/controls/SelectionInfoPresenterFactory.h"
 #include "app/texts/BottomBarLocalizable.h"
 #include "app/ui-kit/controls/TrackingButtons.h"
@@ -9,6 +8,7 @@
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/SmallViews.h"
+#include "packages/cocoa/Button.h"
 #include "packages/common-controls/SelectionInfoFooter.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"
@@ -17,14 +17,48 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace purgo {
 
 namespace {
+
+/// The design's width of the Remove button, and the indent its layout twin keeps either side of a
+/// title.
+constexpr int RemoveButtonMinimumWidth = 140;
+constexpr int RemoveButtonTitlePadding = 15;
 
 MarkupStyleBridgePtr buttonStyle(FigmaColor colour)
 {
     return MarkupStyleBridge::attributedString(colour, TextAlignment::center, LineBreakMode::byWordWrapping, std::nullopt,
                                                std::nullopt, FigmaTextStyle::button_text_subtitle_2);
+}
+
+/// `image` drawn `width` points wide: its left and right halves keep their shape (the rounded ends)
+/// and the column between them is stretched. An image at least that wide is returned as it is.
+QImage stretchedToWidth(const QImage &image, int width)
+{
+    if (image.isNull() || width <= image.deviceIndependentSize().width())
+        return image;
+    const double ratio = image.devicePixelRatio();
+    const int outWidth = int(std::ceil(width * ratio));
+    // Painted pixel for pixel: the painter would scale a high-density source down.
+    QImage source = image;
+    source.setDevicePixelRatio(1.0);
+    const int cap = source.width() / 2;
+    QImage out(outWidth, image.height(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    {
+        QPainter painter(&out);
+        painter.drawImage(QPoint(0, 0), source, QRect(0, 0, cap, source.height()));
+        painter.drawImage(QPoint(outWidth - (source.width() - cap), 0), source,
+                          QRect(cap, 0, source.width() - cap, source.height()));
+        painter.drawImage(QRect(cap, 0, outWidth - source.width(), source.height()), source,
+                          QRect(cap, 0, 1, source.height()));
+    }
+    out.setDevicePixelRatio(ratio);
+    return out;
 }
 
 } // namespace
@@ -85,7 +119,7 @@ void BottomBarVC::loadView()
     m_tempForLayoutRemoveButton = new QWidget(root);
     m_tempForLayoutRemoveButton->hide();
     m_removeButton = new TwoStyledButtonWithTrackingArea(root);
-    m_removeButton->setFixedSize(140, 40);
+    m_removeButton->setFixedSize(RemoveButtonMinimumWidth, 40);
     m_removeButton->setImagePosition(ImagePosition::imageOverlaps);
     layout->addWidget(m_removeButton);
     setView(root);
@@ -104,10 +138,10 @@ void BottomBarVC::viewDidLoad()
     m_displaySelectionInfo = std::make_shared<BaseSelectionInfo>();
     m_selectionInfoPresenter->show(m_displaySelectionInfo);
 
-    m_removeButton->configure(namedImage(QStringLiteral("bottom_bar_uninstall_btn")),
-                              namedImage(QStringLiteral("bottom_bar_uninstall_btn_alternate")),
-                              buttonStyle(FigmaColor::button_text_1), buttonStyle(FigmaColor::button_text_disabled), false,
-                              namedImage(QStringLiteral("bottom_bar_uninstall_btn_hover")));
+    m_removeButtonImages = {namedImage(QStringLiteral("bottom_bar_uninstall_btn")),
+                            namedImage(QStringLiteral("bottom_bar_uninstall_btn_alternate")),
+                            namedImage(QStringLiteral("bottom_bar_uninstall_btn_hover"))};
+    configureRemoveButtonLooks();
     updateRemoveStatus();
 
     auto &centre = platform::NotificationCenter::defaultCenter();
@@ -160,8 +194,7 @@ void BottomBarVC::updateRemoveStatus()
     m_warningContainer->hide();
 
     if (!configurator) {
-        m_removeButton->updateAttributedTitle(BottomBarLocalizable::remove());
-        m_tempForLayoutRemoveButton->setProperty("title", BottomBarLocalizable::remove());
+        setRemoveButtonTitle(BottomBarLocalizable::remove());
         setRemoveButtonEnabled(false);
         m_progressInfoContainer->hide();
         m_progressIndicator->stopAnimation();
@@ -199,10 +232,31 @@ void BottomBarVC::updateRemoveStatus()
         }
     }
 
-    const QString title = configurator->actionTitle();
+    setRemoveButtonTitle(configurator->actionTitle());
+    setRemoveButtonEnabled(configurator->isActionEnalbed());
+}
+
+void BottomBarVC::setRemoveButtonTitle(const QString &title)
+{
     m_removeButton->updateAttributedTitle(title);
     m_tempForLayoutRemoveButton->setProperty("title", title);
-    setRemoveButtonEnabled(configurator->isActionEnalbed());
+    // The button is as wide as the design's, or as its title needs: a title is never wrapped.
+    const double titleWidth = Button::attributedStringSize(m_removeButton->attributedTitle(), m_removeButton->font()).width();
+    const int width = std::max(RemoveButtonMinimumWidth, int(std::ceil(titleWidth)) + 2 * RemoveButtonTitlePadding);
+    if (width == m_removeButton->width())
+        return;
+    m_removeButton->setFixedWidth(width);
+    configureRemoveButtonLooks();
+}
+
+void BottomBarVC::configureRemoveButtonLooks()
+{
+    // The looks take effect at the next `setEnabled`, which follows every title change.
+    const int width = m_removeButton->width();
+    m_removeButton->configure(stretchedToWidth(m_removeButtonImages[0], width),
+                              stretchedToWidth(m_removeButtonImages[1], width), buttonStyle(FigmaColor::button_text_1),
+                              buttonStyle(FigmaColor::button_text_disabled), false,
+                              stretchedToWidth(m_removeButtonImages[2], width));
 }
 
 void BottomBarVC::showSelectedFilesCountForCurrentScreen()
@@ -239,12 +293,18 @@ void BottomBarVC::removeButtonPressed()
         delegate->bottomBarOnActionButtonPressed(*this);
 }
 
+BottomBarRecommendationHooks &BottomBarRecommendationHooks::shared()
+{
+    static BottomBarRecommendationHooks hooks;
+    return hooks;
+}
+
 void BottomBarVC::tryToShowRecommendationsAfterSomeDelay()
 {
     const QPointer<BottomBarVC> self(this);
     platform::onMain([self] {
-        if (self)
-            ReviewPanelServices::shared().tryToShowRecommendationWithListener(self.data());
+        if (const auto &check = BottomBarRecommendationHooks::shared().tryToShowRecommendation; self && check)
+            check(self.data());
     });
 }
 
@@ -254,6 +314,13 @@ void BottomBarVC::showAlertButtonForRecommendationType(int type, const QVariantM
         return;
     m_recommType = type;
     m_recommInfo = info;
+    if (const auto &present = BottomBarRecommendationHooks::shared().presentRecommendation; present && view()->isVisible())
+        present(recommendationPosition(), type, info);
+}
+
+QPoint BottomBarVC::recommendationPosition() const
+{
+    return const_cast<BottomBarVC *>(this)->view()->mapToGlobal(QPoint(30, 0));
 }
 
 void BottomBarVC::hideAlertButtonWithType(const QVariantMap &userInfo)

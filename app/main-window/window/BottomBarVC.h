@@ -3,6 +3,7 @@
 #include "app/main-window/controls/CenterColumnController.h"
 #include "app/main-window/core/BottomBarStateConfigurator.h"
 #include "app/main-window/list/AppsListInterfaces.h"
+#include "app/shell/core/RecommendationsManager.h"
 #include "apps/protocols/ScreenState.h"
 #include "packages/cocoa/View.h"
 #include "packages/cocoa/ViewController.h"
@@ -12,7 +13,9 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantMap>
+#include <QtGui/QImage>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -33,6 +36,18 @@ public:
     /// The answers of the screen on show; null: the bar shows a disabled "Remove" and nothing else.
     [[nodiscard]] virtual std::shared_ptr<BottomBarStateConfigurator> bottomBarGetStateConfigurator(BottomBarVC &bar) = 0;
     virtual void bottomBarOnActionButtonPressed(BottomBarVC &bar) = 0;
+};
+
+/// The recommendations as the bar meets them; each is set by the start-up wiring [nothing].
+struct BottomBarRecommendationHooks
+{
+    /// One check of the recommendations over the bar (the bar is the listener).
+    std::function<void(QObject *bar)> tryToShowRecommendation;
+    /// Presents a recommendation the bar was told of beside `position` (global coordinates of
+    /// the bar's top edge).
+    std::function<void(const QPoint &position, int type, const QVariantMap &info)> presentRecommendation;
+
+    [[nodiscard]] static BottomBarRecommendationHooks &shared();
 };
 
 /// The bar's background: the bar colour with a one-point line along its top.
@@ -62,6 +77,7 @@ class BottomBarVC final : public ViewController,
                           public AppsListBottomBar,
                           public AppsRemoveModeManagerListener,
                           public ScanProgressItemListener,
+                          public RecommendationListenerProtocol,
                           public std::enable_shared_from_this<BottomBarVC>
 {
     Q_OBJECT
@@ -112,8 +128,11 @@ public:
     /// The recommendation last reported while the alert button was hidden.
     [[nodiscard]] int recommendationType() const { return m_recommType; }
 
-    /// A recommendation was found: recorded while the alert button is hidden (it stays hidden).
-    void showAlertButtonForRecommendationType(int type, const QVariantMap &info);
+    /// A recommendation was found: recorded while the alert button is hidden (it stays hidden)
+    /// and presented above the bar while the bar shows.
+    void showAlertButtonForRecommendationType(int type, const QVariantMap &info) override;
+    /// Where a recommendation is presented: above the bar's top edge, near its left end.
+    [[nodiscard]] QPoint recommendationPosition() const;
 
     // AppsRemoveModeManagerListener
     void appsRemoveModeManagerModeChanged(AppsRemoveModeManager &manager) override;
@@ -126,6 +145,10 @@ protected:
     void viewDidLoad() override;
 
 private:
+    /// The Remove button and its layout twin get `title`; the button widens for a long one.
+    void setRemoveButtonTitle(const QString &title);
+    /// Gives the Remove button its images, as wide as the button, and its two title styles.
+    void configureRemoveButtonLooks();
     void showSelectedFilesCountForCurrentScreen();
     void updateFileInfoControllers();
     void hideAlertButtonWithType(const QVariantMap &userInfo);
@@ -134,6 +157,7 @@ private:
     ScreenState m_screenState = ScreenStateApplications;
     QPointer<TwoStyledButtonWithTrackingArea> m_removeButton;
     QPointer<QWidget> m_tempForLayoutRemoveButton;
+    std::array<QImage, 3> m_removeButtonImages; // active, disabled and hovered, at their own width
     QPointer<QWidget> m_progressInfoContainer;
     QPointer<PGProgressIndicator> m_progressIndicator;
     QPointer<TQTextField> m_progressLabel;

@@ -37,11 +37,6 @@ namespace purgo {
 
 namespace {
 
-constexpr int kButtonSize = 12;
-constexpr int kButtonLeft = 14;
-constexpr int kButtonTop = 14;
-constexpr int kButtonGap = 8;
-
 /// Hears, for the window controller, the list manager (may a scan start), the Open With window
 /// and the history window; they hold it weakly or share it, the controller keeps it.
 class WindowRelay final : public AppsListManagerDelegate,
@@ -240,22 +235,13 @@ void WindowController::setSizeLimits()
 
 void WindowController::setUpButtons()
 {
-    QWidget *content = m_window->contentView();
-    const auto make = [content](const char *name, int index) {
-        auto *button = new ButtonWithTrackingArea(content);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setGeometry(kButtonLeft + index * (kButtonSize + kButtonGap), kButtonTop, kButtonSize, kButtonSize);
-        button->setTrackingEnabled(true);
-        return button;
-    };
-    m_quitButton = make("quitButton", 0);
-    m_minimizeButton = make("minimizeButton", 1);
-    m_fullScreenButton = make("fullScreenButton", 2);
+    const WindowTitleButtons buttons = WindowTitleButtons::makeIn(m_window->contentView());
+    m_quitButton = buttons.close;
+    m_minimizeButton = buttons.minimize;
+    m_fullScreenButton = buttons.fullScreen;
     QObject::connect(m_quitButton, &Button::activated, this, [this] { closeButtonPressed(); });
     QObject::connect(m_minimizeButton, &Button::activated, this, [this] { minimizerButtonHandler(); });
     QObject::connect(m_fullScreenButton, &Button::activated, this, [this] { zoomButtonHandler(); });
-    for (ButtonWithTrackingArea *button : {m_quitButton.data(), m_minimizeButton.data(), m_fullScreenButton.data()})
-        button->createTrackingArea();
 }
 
 WindowButtonImages WindowController::currentImages(bool hovered) const

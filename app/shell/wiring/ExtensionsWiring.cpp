@@ -140,12 +140,7 @@ private:
 void installStartupSwitching()
 {
     EnableItemManager::setSharedManager(std::make_shared<extensions::EnableItemManagerImp>());
-    SandboxedLoginItemsSwitch::setHandler([](const QString &bundleId, std::function<void(bool)> completion) {
-        if (const auto manager = extensions::EnableItemManagerImp::sharedManager())
-            manager->disableSandboxedLoginItemWithBundleID(bundleId, std::move(completion));
-        else if (completion)
-            platform::onMain([completion] { completion(false); });
-    });
+    SandboxedLoginItemsSwitch::setHandler(&extensions::EnableItemManagerImp::disableSandboxedLoginItemThroughSharedManager);
     LaunchdJobUnloader::setShared(std::make_shared<EnableItemManagerUnloader>());
     extensions::SuiteLoginItemSwitches::setShared(std::make_shared<ShellSuiteLoginItemSwitches>());
     StartupPreUninstallDisabler::setStartupItems(std::make_shared<extensions::StartupPreUninstallItems>([] {

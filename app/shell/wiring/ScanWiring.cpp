@@ -3,6 +3,7 @@
 #include "app/details/core/AISummarySystem.h"
 #include "app/shell/wiring/AutoSelectionWiring.h"
 #include "app/shell/wiring/ExtensionsWiring.h"
+#include "app/shell/wiring/GamesWiring.h"
 #include "apps/model/SecurityServices.h"
 #include "history/log/QOLog.h"
 #include "kb/core/KnowledgeBase.h"
@@ -91,6 +92,8 @@ void wireScan(const ScanWiringOptions &options)
     // The developer names and the sandbox test read the bundles' signing records; set before the
     // security entry is first used, or every application would show no developer.
     installApplicationSecurityServices();
+    // Game launchers take their games' identifiers.
+    installGamesLibrary();
 
     // Which bundles are the system's: asked by the bundle tree, the groups and the file items.
     BundleExcludeList::setSharedSource(std::make_shared<SharedKnowledgeBaseSystemDomains>());

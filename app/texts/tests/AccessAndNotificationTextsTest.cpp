@@ -58,8 +58,8 @@ TEST_F(AccessAndNotificationTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"recommTypeOneDescriptionWithAppName", "RecommTypeOne_Description", "Would you like %@ to offer you a complete uninstallation of the removed application?"},
         {"infoLabelText", "InfoLabelText", "* You can change this option later in Preferences."},
         {"infoLabelTextUPSettings", "InfoLabelText_UKSettings", "* You can change this option later in Settings."},
-        {nullptr, "RecommTypeTwo_Title", "<b>%@</b> and N other app(s) have been moved to Trash."},
-        {"recommTypeTwoDescriptionWithAppName", "RecommTypeTwo_Description", "App has detected <b>1 MB</b> of remain files on your disk.\nWould you like to uninstall the applications completely?"},
+        {nullptr, "RecommTypeTwo_Title", "<b>%1$@</b> and %3$d other app(s) have been moved to Trash."},
+        {"recommTypeTwoDescriptionWithAppName", "RecommTypeTwo_Description", "App has detected <b>%2$@</b> of remain files on your disk.\nWould you like to uninstall the applications completely?"},
         {"defaultAppName", "DefaultAppName", "App"},
         {"recommTypeThreeTitleWithSize", "RecommTypeThree_Title", "You have <b>%@</b> of remaining files."},
         {"recommTypeThreeDescription", "RecommTypeThree_Description", "Would you like to review and remove them to clean up your disk from junk?"},
@@ -150,9 +150,12 @@ TEST_F(AccessAndNotificationTextsTest, OfferWindowTitles)
               QStringLiteral("When you move any application to the Trash on your Mac, several related junk files still "
                              "remain on your disk."));
     EXPECT_EQ(W::recommTypeTwoTitleWithAppName(QStringLiteral("Trash Tool"), 3),
-              QStringLiteral("<b>Bin Tool</b> and N other app(s) have been moved to Bin."));
+              QStringLiteral("<b>Bin Tool</b> and 2 other app(s) have been moved to Bin."));
     EXPECT_EQ(W::recommTypeTwoTitleInappropriateTrashNameWithAppName(QStringLiteral("Notes"), 3),
-              QStringLiteral("<b>Notes</b> and N other app(s) have been moved to Trash."));
+              QStringLiteral("<b>Notes</b> and 2 other app(s) have been moved to Trash."));
+    // The English texts take the count and the size they are given.
+    EXPECT_EQ(W::recommTypeTwoDescriptionWithAppName(QStringLiteral("Purgo"), QStringLiteral("12 MB"), 3),
+              QStringLiteral("App has detected <b>12 MB</b> of remain files on your disk.\nWould you like to uninstall the applications completely?"));
     EXPECT_EQ(W::recommTypeThreeTitleWithSize(QStringLiteral("3 GB")), QStringLiteral("You have <b>3 GB</b> of remaining files."));
     EXPECT_EQ(W::suggestionToAddRunningAppFolderIntoLocationsTitleWithAppName(QStringLiteral("Purgo"), 2),
               QStringLiteral("Purgo detected 2 launched from a folder outside the Locations list"));

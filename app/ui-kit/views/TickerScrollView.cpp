@@ -7,6 +7,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace purgo {
@@ -153,6 +154,13 @@ void TKTickerScrollView::updateTrackingAreas()
         mouseEntered();
     else
         mouseExited();
+}
+
+int TKTickerScrollView::lineHeight() const
+{
+    StyledTextLayout layout(shownText(), font());
+    layout.layout(std::max(1.0, m_labelFrame.width()));
+    return int(std::ceil(layout.size().height()));
 }
 
 void TKTickerScrollView::drawRect(QPainter &painter, const QRectF &dirtyRect)

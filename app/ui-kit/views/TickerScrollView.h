@@ -52,6 +52,8 @@ public:
     [[nodiscard]] QRectF textLabelFrame() const { return m_labelFrame; }
     /// The text as the label shows it (paragraph style of the moment).
     [[nodiscard]] AttributedString shownText() const;
+    /// The height the line needs to draw its text uncut (descenders and underscores included).
+    [[nodiscard]] int lineHeight() const;
 
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 

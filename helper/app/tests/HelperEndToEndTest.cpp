@@ -3,6 +3,7 @@
 // first run fills the three infos; a launch agent added before a second scan raises the startup
 // badge by one; a second run keeps the stored sets and is no first start.
 #include "apps/SessionLoginItems.h"
+#include "helper/app/tests/HelperTreeSupport.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
@@ -22,27 +23,9 @@
 namespace purgo::helper {
 namespace {
 
-constexpr qint64 kUnusedAge = 8035200; // 93 days
+using test::copyTree;
 
-bool copyTree(const QString &from, const QString &to)
-{
-    if (QFileInfo(from).isFile())
-        return QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to);
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + path.mid(from.size());
-        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(path, target)) {
-            return false;
-        }
-    }
-    return true;
-}
+constexpr qint64 kUnusedAge = 8035200; // 93 days
 
 QSet<QString> stringsOf(const QJsonArray &items, const char *field)
 {

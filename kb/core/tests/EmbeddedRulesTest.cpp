@@ -51,6 +51,15 @@ TEST_F(EmbeddedRulesTest, DocumentLoadsEverySection)
     // Made-up domains would be live nodes whose words take real files: examples live in the tests.
     EXPECT_FALSE(QString::fromUtf8(embeddedSource()).contains(QLatin1String("example"), Qt::CaseInsensitive));
     EXPECT_TRUE(data->domainGroupRecordByAppUniqueIdentifier().isEmpty());
+    // The first parts that many identifiers share are common domains; a vendor's part is not.
+    for (const char *common : {"com", "org", "net", "io"}) {
+        const auto identifier = DomainBundleIdentifier::make(QString::fromLatin1(common));
+        const KnowledgeRecordGroupPtr group = data->groupByDomainIdentifier(identifier.get());
+        EXPECT_TRUE(group && group->isCommonDomain()) << common;
+    }
+    const auto vendor = DomainBundleIdentifier::make(QStringLiteral("com.acme"));
+    const KnowledgeRecordGroupPtr vendorGroup = data->groupByDomainIdentifier(vendor.get());
+    EXPECT_FALSE(vendorGroup && vendorGroup->isCommonDomain());
     const auto finder = DomainBundleIdentifier::make(QStringLiteral("com.apple.finder"));
     EXPECT_TRUE(data->groupByDomainIdentifier(finder.get())->isSystemBundleIfParentUnknown());
 }

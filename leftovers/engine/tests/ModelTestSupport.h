@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace purgo::test {
@@ -53,6 +54,8 @@ public:
     bool leftover = false;
     bool single = true;
     bool theAppItself = false;
+    /// Shown in place of the identifier when set.
+    QString name;
     std::shared_ptr<class FakeContainer> container;
     /// The document types; none unless a test gives some.
     std::shared_ptr<SupportedFileTypesGroup> supportedTypes;
@@ -80,7 +83,7 @@ public:
     std::shared_ptr<DependenciesContainerProtocol> dependenciesContainer() const override;
     DataListeners &listeners() override { return m_listeners; }
     std::shared_ptr<BaseAppDisplayInfo> displayInfo() const override { return nullptr; }
-    QString displayName() const override { return m_identifier->uniqueIdentifier(); }
+    QString displayName() const override { return name.isEmpty() ? m_identifier->uniqueIdentifier() : name; }
     void getCompanyNameWithCompletion(NameCompletion completion) override { completion(std::nullopt); }
     void getNotarizationStateWithCompletion(NotarizationCompletion completion) override { completion(nullptr); }
     void getAppAIDescriptionWithCompletion(DescriptionCompletion completion) override
@@ -144,6 +147,9 @@ public:
 
     bool canChangeSelection = true;
     bool sizeFromList = false;
+    bool allBinariesInTrash = false;
+    /// Answered by `getTotalSize` in place of the list's sum when set.
+    std::optional<std::int64_t> totalSize;
     int listChanges = 0;
     int removeListChanges = 0;
     QStringList events;
@@ -165,7 +171,7 @@ public:
     void addAppDependencyItem(const std::shared_ptr<AppDependencyItem> &item) override { m_list->addDependencyItem(item); }
     void removeAllItemsFrom(const std::shared_ptr<DependenciesContainerProtocol> &) override {}
     void removeAllItemsRemovedByUser() override { m_list->removeAllItemsRemovedByUser(); }
-    bool isAllBinariesInTrash() const override { return false; }
+    bool isAllBinariesInTrash() const override { return allBinariesInTrash; }
     int getRemoveState() const override { return m_list->getRemoveState(); }
     void setSelection(bool selected) override { m_list->setSelection(selected); }
     void selectWithKeepCommonServiceFiles() override {}
@@ -177,7 +183,7 @@ public:
     bool isCanChangeSelection() const override { return canChangeSelection; }
     /// True unless `sizeFromList` is set; then whether the list's sizes are all known.
     bool isSizeCalculated() const override { return !sizeFromList || m_list->isAllDependenciesCalculated(); }
-    std::int64_t getTotalSize() const override { return m_list->getTotalSize(); }
+    std::int64_t getTotalSize() const override { return totalSize.value_or(m_list->getTotalSize()); }
     std::uint64_t getSizeOfDependenciesInRemoveList() const override { return m_list->getSizeOfDependenciesInRemoveList(); }
 
     void onDepencyItemAdded(const AppDependencyItemPtr &item, const AppDependencyGroupPtr &group) override;

@@ -1,6 +1,7 @@
 #include "monitor/app/MonitorStartup.h"
 
 #include "app/shell/core/WatcherMessage.h"
+#include "app/shell/core/tests/MainProgramStandIn.h"
 #include "kb/core/KnowledgeBaseSimpleSearchInfo.h"
 #include "platform/Clock.h"
 #include "platform/DistributedNotificationCenter.h"
@@ -9,58 +10,12 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
 #include <QtTest/QTest>
-
-#include <condition_variable>
-#include <mutex>
 
 #include <gtest/gtest.h>
 
 namespace purgo::monitor {
 namespace {
-
-/// What the thread standing for the main program shares with the test, under a lock of our own
-/// (Qt's own hand-overs between threads are not seen by the thread checker).
-struct StandInSide
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    bool started = false; // guarded by lock
-    QString failure;      // guarded by lock
-    QStringList received; // guarded by lock
-};
-
-/// The main program as another process would be: a document server on a thread of its own, so
-/// the hand-over, which waits for the server's answer, gets it.
-class MainProgramStandIn final : public QThread
-{
-public:
-    explicit MainProgramStandIn(std::shared_ptr<StandInSide> side) : m_side(std::move(side)) {}
-
-protected:
-    void run() override
-    {
-        const std::shared_ptr<StandInSide> side = m_side;
-        auto server = platform::DocumentOpenServer::listen(WatcherSettings::GetInstance().getMainAppBundleID(),
-                                                           [side](const QString &path) {
-                                                               std::lock_guard guard(side->lock);
-                                                               side->received.append(path);
-                                                           });
-        {
-            std::lock_guard guard(side->lock);
-            side->started = true;
-            if (!server)
-                side->failure = server.error().message();
-        }
-        side->changed.notify_all();
-        if (server)
-            exec();
-    }
-
-private:
-    const std::shared_ptr<StandInSide> m_side;
-};
 
 /// A demo root whose user has given full disk access, the monitor started in process with the
 /// real Trash watcher and leftovers window, and a server standing for the main program. The
@@ -96,17 +51,13 @@ protected:
         if (!token)
             GTEST_SKIP() << "no session bus";
         m_token = std::move(*token);
-        m_mainProgram.start();
-        std::unique_lock lock(m_side->lock);
-        m_side->changed.wait(lock, [this] { return m_side->started; });
-        ASSERT_TRUE(m_side->failure.isEmpty()) << m_side->failure.toStdString();
+        const QString failure = m_mainProgram.listen();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
     void TearDown() override
     {
         m_monitor.reset();
-        do
-            m_mainProgram.quit(); // again, should it come before the thread's event loop runs
-        while (!m_mainProgram.wait(50));
+        m_mainProgram.stop();
         if (m_clock)
             m_clock->cancelAllTimers();
         platform::Clock::setDefaultClock(nullptr);
@@ -136,15 +87,10 @@ protected:
     QByteArray m_savedRuntime;
     std::shared_ptr<platform::ManualClock> m_clock;
     platform::ObserverToken m_token;
-    std::shared_ptr<StandInSide> m_side = std::make_shared<StandInSide>();
-    MainProgramStandIn m_mainProgram{m_side};
+    purgo::test::MainProgramStandIn m_mainProgram;
     std::unique_ptr<RunningMonitor> m_monitor;
     QStringList m_posted;
-    QStringList received()
-    {
-        std::lock_guard guard(m_side->lock);
-        return m_side->received;
-    }
+    QStringList received() const { return m_mainProgram.received(); }
 };
 
 TEST_F(MonitorEndToEndTest, ATrashedDemoApplicationIsOfferedAndHandedToTheMainProgram)

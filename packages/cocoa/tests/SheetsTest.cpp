@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QKeySequence>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace purgo;
 using namespace purgo::test;
@@ -242,6 +244,35 @@ TEST_F(SheetsFixture, RealDialogsQueueAndEndWithTheirResults)
     EXPECT_EQ(events.last(), QStringLiteral("second done 1001"));
     EXPECT_FALSE(tq_hasAnySheet(parent.get()));
     EXPECT_EQ(tq_topSheetSelfIfNoSheets(parent.get()), parent.get());
+}
+
+TEST_F(SheetsFixture, ASheetIsCentredAtTheSizeItShowsWith)
+{
+    useSystem(QStringLiteral("10.15"));
+    auto parent = makeParent(QRect(100, 100, 300, 400));
+    ASSERT_TRUE(showAndActivate(parent.get()));
+    struct Row
+    {
+        const char *what;
+        std::optional<QSize> size;
+    };
+    for (const Row &row : {Row{"sized by its caller", QSize(200, 100)}, Row{"never sized: its natural size", std::nullopt}}) {
+        SCOPED_TRACE(row.what);
+        QDialog sheet;
+        auto *layout = new QVBoxLayout(&sheet);
+        auto *content = new QWidget;
+        content->setFixedSize(120, 60);
+        layout->addWidget(content);
+        if (row.size)
+            sheet.resize(*row.size);
+        tq_beginSheet(parent.get(), &sheet, recorder(QString::fromLatin1(row.what)));
+        ASSERT_TRUE(sheet.isVisible());
+        if (row.size)
+            EXPECT_EQ(sheet.size(), *row.size);
+        const QRect frame = sheet.frameGeometry();
+        EXPECT_LE(std::abs(frame.center().x() - parent->frameGeometry().center().x()), 1) << "centred across its parent";
+        tq_endSheet(&sheet, 1000);
+    }
 }
 
 TEST_F(SheetsFixture, HostedWindowClosesOnlyThroughEndSheet)
@@ -534,6 +565,17 @@ TEST(TransparentWindows, AreBorderlessClearAndMayBecomeKey)
 }
 
 #include "SheetsTest.moc"
+
+TEST(SystemAlertButtons, ATitleIsShownAsItStandsWithoutAShortcut)
+{
+    auto alert = SystemAlert::make();
+    for (const QString &title : {QStringLiteral("Download & Install"), QStringLiteral("&Open"), QStringLiteral("Save && Quit")}) {
+        SCOPED_TRACE(title.toStdString());
+        QPushButton *button = alert->addButtonWithTitle(title);
+        EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty()) << "no letter becomes a shortcut";
+        EXPECT_EQ(QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), title) << "every character shows";
+    }
+}
 
 TEST(SystemAlertAccessory, StandsBetweenTheInformativeTextAndTheButtons)
 {

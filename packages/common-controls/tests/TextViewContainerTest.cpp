@@ -5,6 +5,7 @@
 #include "packages/common-controls/DecorativeTextViewContainer.h"
 #include "packages/common-controls/TextViewContainer.h"
 #include "packages/common-controls/UnderlinedTextViewContainer.h"
+#include "packages/common-controls/tests/TextTestSupport.h"
 
 #include "packages/cocoa/Unsmoothable.h"
 
@@ -21,14 +22,7 @@
 namespace purgo {
 namespace {
 
-AttributedString textWithMode(const QString &string, LineBreakMode mode)
-{
-    AttributedString text{string, {}};
-    ParagraphStyle style;
-    style.lineBreakMode = mode;
-    addAttribute(text, TextAttribute::paragraphStyle, QVariant::fromValue(style));
-    return text;
-}
+using test::textWithBreakMode;
 
 const QString longText = QStringLiteral("The quick brown fox jumps over the lazy dog, then over the fence, "
                                         "and over the hill behind the old barn near the river.");
@@ -44,7 +38,7 @@ TEST(TextSizeCalculatorTest, SingleLineWidthIsRoundedUpAndWrappingAddsLines)
     const QSizeF inset = calculator.sizeOfText(text, TQTextViewContainerSizeCalculator::greatestWidth, 3);
     EXPECT_EQ(inset.height(), oneLine.height() + 6);
 
-    const AttributedString wrapping = textWithMode(longText, LineBreakMode::byWordWrapping);
+    const AttributedString wrapping = textWithBreakMode(longText, LineBreakMode::byWordWrapping);
     const QSizeF wide = calculator.sizeOfText(wrapping, TQTextViewContainerSizeCalculator::greatestWidth, 0);
     const QSizeF narrow = calculator.sizeOfText(wrapping, 200, 0);
     EXPECT_LE(narrow.width(), 200);
@@ -88,8 +82,8 @@ TEST(TextSizeCalculatorTest, AgreesWithTheDrawnLayout)
     addAttribute(mixedFonts, TextAttribute::link, QUrl(QStringLiteral("https://example.org")), 30, 10);
     const QList<Row> rows{
         {"plain", AttributedString{longText, {}}},
-        {"word wrapping", textWithMode(longText, LineBreakMode::byWordWrapping)},
-        {"character wrapping", textWithMode(longText, LineBreakMode::byCharWrapping)},
+        {"word wrapping", textWithBreakMode(longText, LineBreakMode::byWordWrapping)},
+        {"character wrapping", textWithBreakMode(longText, LineBreakMode::byCharWrapping)},
         {"indents", styled(indented, longText)},
         {"spacing and line height", styled(spaced, longText)},
         {"centred", styled(centred, longText)},
@@ -110,7 +104,7 @@ TEST(TextSizeCalculatorTest, AgreesWithTheDrawnLayout)
         }
     }
     // A truncated line counts at most the line's width and keeps one line's height.
-    const AttributedString truncating = textWithMode(longText, LineBreakMode::byTruncatingTail);
+    const AttributedString truncating = textWithBreakMode(longText, LineBreakMode::byTruncatingTail);
     StyledTextLayout oneLine(truncating);
     oneLine.layout(200);
     EXPECT_LE(calculator.measure(truncating, 200).width(), 200);
@@ -127,12 +121,12 @@ TEST(TextViewContainerTest, WrappingRuleByFirstParagraphStyle)
         bool wraps;
     };
     const QList<Row> rows{
-        {"word wrapping", textWithMode(longText, LineBreakMode::byWordWrapping), true},
-        {"character wrapping", textWithMode(longText, LineBreakMode::byCharWrapping), true},
-        {"truncating tail", textWithMode(longText, LineBreakMode::byTruncatingTail), false},
-        {"clipping", textWithMode(longText, LineBreakMode::byClipping), false},
+        {"word wrapping", textWithBreakMode(longText, LineBreakMode::byWordWrapping), true},
+        {"character wrapping", textWithBreakMode(longText, LineBreakMode::byCharWrapping), true},
+        {"truncating tail", textWithBreakMode(longText, LineBreakMode::byTruncatingTail), false},
+        {"clipping", textWithBreakMode(longText, LineBreakMode::byClipping), false},
         {"no paragraph style", AttributedString{longText, {}}, false},
-        {"empty", textWithMode(QString(), LineBreakMode::byWordWrapping), false},
+        {"empty", textWithBreakMode(QString(), LineBreakMode::byWordWrapping), false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -148,7 +142,7 @@ TEST(TextViewContainerTest, WrappedHeightAfterLayoutAtWidth)
     TQTextViewContainer container;
     container.resize(200, 40);
     container.awakeFromNib();
-    container.setText(textWithMode(longText, LineBreakMode::byWordWrapping));
+    container.setText(textWithBreakMode(longText, LineBreakMode::byWordWrapping));
     const QSizeF singleLine = container.intrinsicContentSize();
     EXPECT_GT(singleLine.width(), 200);
 
@@ -171,7 +165,7 @@ TEST(TextViewContainerTest, WrappedHeightAfterLayoutAtWidth)
     EXPECT_FALSE(container.preferredMaxLayoutWidth());
 
     // Truncating text always reports its full single-line width.
-    container.setText(textWithMode(longText, LineBreakMode::byTruncatingTail));
+    container.setText(textWithBreakMode(longText, LineBreakMode::byTruncatingTail));
     container.layoutView();
     EXPECT_FALSE(container.preferredMaxLayoutWidth());
     EXPECT_EQ(container.intrinsicContentSize(), singleLine);
@@ -380,7 +374,7 @@ TEST(TextContainersGrabTest, WritesTheContainers)
     };
     TQTextViewContainer plain;
     plain.setBgColor(QColor(0xEE, 0xF4, 0xFF));
-    plain.setText(textWithMode(longText, LineBreakMode::byWordWrapping));
+    plain.setText(textWithBreakMode(longText, LineBreakMode::byWordWrapping));
     grab(plain, 60);
     TQUnsmoothableTextViewContainer unsmoothed;
     unsmoothed.setText(twoLinks());

@@ -2,6 +2,7 @@
 
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/Nib.h"
+#include "packages/cocoa/StackView.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "packages/common-controls/windows/CommonPreferencesLocalizable.h"
 #include "packages/common-controls/windows/PackageWindows.h"
@@ -12,7 +13,9 @@
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <iostream>
 #include <mutex>
 
@@ -164,6 +167,7 @@ void TQPreferencesMainView::setToolBar(std::shared_ptr<SignedIconsToolBarViewCon
         addPinnedSubview(toolBarContainerView, view);
         view->show();
     }
+    setNeedsLayout(); // the toolbar's width decides the padding
 }
 
 void TQPreferencesMainView::clearTabContainer()
@@ -245,7 +249,12 @@ void TQPreferencesMainView::layoutView()
     const int w = width();
     if (windowTitle)
         windowTitle->setGeometry((w - windowTitle->sizeHint().width()) / 2, 14, windowTitle->sizeHint().width(), 22);
-    const int padding = int(toolbarHorizontalPadding.constant);
+    int padding = int(toolbarHorizontalPadding.constant);
+    if (m_toolBar && m_toolBar->isViewLoaded() && m_toolBar->stackView) {
+        // Titles wider than the padded room take what they need of the padding rather than be cut.
+        const int needed = m_toolBar->stackView->sizeHint().width() + int(std::ceil(2 * m_toolBar->greaterThanLeadingConstraint.constant));
+        padding = std::clamp((w - needed) / 2, 0, std::max(0, padding));
+    }
     if (toolBarContainerView)
         toolBarContainerView->setGeometry(padding, 44, std::max(0, w - 2 * padding), 84);
     if (tabContainerView)

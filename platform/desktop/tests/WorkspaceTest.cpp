@@ -74,7 +74,7 @@ TEST_F(WorkspaceTest, OnlyWebAndMailAddressesReachTheDesktop)
 class LaunchTest : public ::testing::Test
 {
 protected:
-    /// A bundle whose executable writes its arguments and working folder to `m_out`.
+    /// A bundle whose executable writes its argument count, working folder and arguments to `m_out`.
     QString makeBundle(const QString &name, const QString &executableName, bool executable = true)
     {
         const QString bundle = m_dir.filePath(name);
@@ -85,7 +85,10 @@ protected:
         if (executableName.contains(QLatin1Char('/')))
             return bundle;
         const QString exe = bundle + QStringLiteral("/Contents/MacOS/") + executableName;
-        test::writeFile(exe, QStringLiteral("#!/bin/sh\necho \"$#:$(pwd)\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(m_out).toUtf8());
+        // The count and folder on the first line, then every argument ended by a NUL.
+        test::writeFile(exe, QStringLiteral("#!/bin/sh\n{ echo \"$#:$(pwd)\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                                 .arg(m_out)
+                                 .toUtf8());
         if (executable)
             QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return bundle;
@@ -116,6 +119,25 @@ TEST_F(LaunchTest, StartsTheNamedExecutableWithoutArguments)
         EXPECT_GT(*pid, 0);
         EXPECT_EQ(waitForOutput(), QByteArray("0:/"));
     }
+}
+
+TEST_F(LaunchTest, PassesEachArgumentAsGiven)
+{
+    const QString bundle = makeBundle(QStringLiteral("Args.app"), QStringLiteral("Tool"));
+    QStringList arguments{QStringLiteral("initialSection:3"), QStringLiteral("useUnusedGrouping")};
+    for (const QString &name : test::hostileNames())
+        arguments.append(name);
+    const Result<qint64> pid = Workspace::launchApplication(QUrl::fromLocalFile(bundle), arguments);
+    ASSERT_TRUE(pid.ok()) << pid.error().toString().toStdString();
+    const QByteArray output = waitForOutput();
+    const qsizetype lineEnd = output.indexOf('\n');
+    ASSERT_GT(lineEnd, 0);
+    EXPECT_EQ(output.left(lineEnd), QByteArray::number(arguments.size()) + ":/");
+    QStringList received;
+    for (const QByteArray &part : output.mid(lineEnd + 1).split('\0'))
+        received.append(QString::fromUtf8(part));
+    received.removeLast(); // after the last NUL
+    EXPECT_EQ(received, arguments);
 }
 
 TEST_F(LaunchTest, RefusesWhatItCannotStart)

@@ -291,6 +291,15 @@ TEST_F(PreferencesWindowTest, EveryTabInLightAndDark)
             const QImage picture = window()->grab().toImage();
             EXPECT_FALSE(picture.isNull()) << window()->width() << "x" << window()->height();
             saveArtefact(picture, names[item] + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+            // Every title is whole, within the window.
+            for (const auto &entry : presenter().preferencesWC()->mainView->toolBar()->controllers()) {
+                const TQTextField *title = entry.controller->titleLabel;
+                ASSERT_TRUE(title);
+                SCOPED_TRACE(title->attributedStringValue().string.toStdString());
+                EXPECT_GE(title->width(), title->sizeHint().width());
+                const QRect inWindow(title->mapTo(window(), QPoint(0, 0)), title->size());
+                EXPECT_TRUE(window()->rect().contains(inWindow));
+            }
             // The selected item is drawn on the selected background.
             QWidget *itemView = presenter().preferencesWC()->mainView->toolBar()->itemView(item);
             ASSERT_TRUE(itemView);

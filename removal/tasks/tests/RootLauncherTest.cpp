@@ -93,12 +93,15 @@ TEST_F(RootLauncher, OneAuthorisationRunsQueuedScriptsInArrivalOrder)
 
 TEST_F(RootLauncher, ARefusedAuthorisationFailsEveryQueuedScriptAndTheNextOneAsksAgain)
 {
-    useElevation("echo asked >> " + path("prompts") + "\nexit 126");
+    // The prompt is answered only once all three scripts wait, whatever the machine's load.
+    const QString answer = path("answer");
+    useElevation("echo asked >> " + path("prompts") + "\nwhile [ ! -e " + answer + " ]; do sleep 0.01; done\nexit 126");
     Reports reports;
     const QString marker = path("ran");
     queue("a", "touch " + marker, reports);
     queue("b", "touch " + marker, reports);
     queue("c", "touch " + marker, reports);
+    writeFile(answer, "no");
     ASSERT_TRUE(waitUntil([&] { return reports.completions == 3; }));
     for (const auto &r : reports.results)
         EXPECT_FALSE(r.taskPerformed);

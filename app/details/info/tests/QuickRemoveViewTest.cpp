@@ -11,12 +11,16 @@
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "packages/cocoa/tests/AnimationTestSupport.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
+#include "packages/common-controls/TextField.h"
 #include "platform/UserDefaults.h"
 #include "removal/review/RemoveRequests.h"
+#include "utilities/AppNotification.h"
 
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
+
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,22 @@ TEST_F(QuickRemoveViewTest, SetUpShowsTheContentOfTheModeWithoutFading)
     }
 }
 
+TEST_F(QuickRemoveViewTest, TheHeaderAndTheContentStandClearOfThePanesEdges)
+{
+    makePane();
+    QWidget *root = pane->view();
+    root->resize(627, 596);
+    root->show();
+    QApplication::processEvents();
+    for (QWidget *part : {pane->generalInformationContainer(), pane->dependenciesContainerView()}) {
+        const QRect frame = part->geometry();
+        EXPECT_GT(frame.left(), 0) << part->metaObject()->className();
+        EXPECT_EQ(root->width() - frame.right() - 1, frame.left()) << "the same inset on both sides";
+        EXPECT_LT(frame.bottom(), root->height() - 1) << "not down to the pane's foot";
+    }
+    root->hide();
+}
+
 TEST_F(QuickRemoveViewTest, AModeChangeCrossFadesAndNamesTheOldContentUntilTheEnd)
 {
     SteppedAnimationDriver driver;
@@ -166,6 +186,55 @@ TEST_F(QuickRemoveViewTest, SwitchingWhileOffScreenStillSwapsTheContent)
     setExpertMode(true);
     driver.step(450);
     EXPECT_EQ(pane->dependenciesContainerViewContent(), outline());
+}
+
+/// An application whose size is counted after it was selected.
+class LateSizedEntry final : public BaseAppItem
+{
+public:
+    LateSizedEntry(Private p, DomainIdentifierPtr identifier) : BaseAppItem(p, std::move(identifier)) {}
+    static std::shared_ptr<LateSizedEntry> make()
+    {
+        return create<LateSizedEntry>(DomainBundleIdentifier::make(QStringLiteral("com.example.late")));
+    }
+    QString size = QStringLiteral("Zero KB");
+    QString getDisplaySize() const override { return size; }
+};
+
+TEST_F(QuickRemoveViewTest, TheHeaderFollowsASizeCountedAfterTheSelection)
+{
+    std::weak_ptr<AppGeneralInfoViewContoller> header;
+    ViewControllerFactory::registerClass(QStringLiteral("AppGeneralInfoViewContoller"), [&header](const QString &nib) -> ViewControllerPtr {
+        auto made = std::make_shared<AppGeneralInfoViewContoller>(nib);
+        header = made;
+        return made;
+    });
+    makePane();
+    ASSERT_FALSE(header.expired());
+    const auto entry = LateSizedEntry::make();
+    entry->displayInfo()->setDisplayName(QStringLiteral("Late"));
+    pane->setSelectedAppItem(entry, 0, false);
+    EXPECT_EQ(header.lock()->sizeLabel->stringValue(), QStringLiteral("Zero KB"));
+    const AppGeneralInfoPresenterConfigPtr first = header.lock()->config();
+
+    // A change of some other data leaves the header's configuration alone.
+    AppNotification::CreateContainerDataChangedNotification();
+    processEvents(20);
+    EXPECT_EQ(header.lock()->config(), first);
+
+    // The counted size reaches the header with the list's next data change.
+    entry->size = QStringLiteral("172 KB");
+    AppNotification::CreateContainerDataChangedNotification();
+    processEvents(20);
+    EXPECT_EQ(header.lock()->sizeLabel->stringValue(), QStringLiteral("172 KB"));
+    EXPECT_EQ(header.lock()->titleLabel->stringValue(), QStringLiteral("Late"));
+
+    // Once nothing is selected, later changes leave the empty header empty.
+    pane->setSelectedAppItem(nullptr, 0, false);
+    entry->size = QStringLiteral("200 KB");
+    AppNotification::CreateContainerDataChangedNotification();
+    processEvents(20);
+    EXPECT_EQ(header.lock()->sizeLabel->stringValue(), QString());
 }
 
 TEST_F(QuickRemoveViewTest, AnEmptySelectionEmptiesTheHeaderAndKeepsTheFileInformation)

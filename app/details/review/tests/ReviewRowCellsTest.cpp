@@ -110,6 +110,10 @@ TEST_F(ReviewRowCellsTest, ApplicationRowsByRemoveTypeAndItemCount)
         EXPECT_EQ(cell->path().has_value(), !c.removed) << "a removed row shows no path";
         EXPECT_EQ(cell->tickerScrollView()->isHidden(), c.removed);
         EXPECT_EQ(cell->expandButton()->isHidden(), c.files.isEmpty());
+        // Every line is as tall as its text: no descender or underscore of the path is cut.
+        if (!c.removed)
+            EXPECT_GE(cell->tickerScrollView()->height(), cell->tickerScrollView()->lineHeight());
+        EXPECT_GE(cell->updatedTextField()->height(), cell->updatedTextField()->sizeHint().height());
     }
 }
 

@@ -205,6 +205,21 @@ TEST_F(RightPaneContainerTest, SameExtensionsModeWrittenTwiceRequestsNothingButT
     EXPECT_EQ(container->evaluationCount(), 2);
 }
 
+TEST_F(RightPaneContainerTest, TheShownChildFollowsTheHostsResizes)
+{
+    window.show(); // a hidden host keeps its resizes for when it shows
+    container->setShouldShowScanningState(false);
+    container->setShouldShowEmptySelectionState(false);
+    container->setShouldShowGrantAccess(false);
+    processEvents(10);
+    ASSERT_EQ(hostChildren(), QStringList{QStringLiteral("service files")});
+    EXPECT_EQ(serviceFiles->view()->geometry(), QRect(0, 0, 700, 650));
+    host->resize(620, 480);
+    EXPECT_EQ(serviceFiles->view()->geometry(), QRect(0, 0, 620, 480)) << "smaller";
+    host->resize(716, 644);
+    EXPECT_EQ(serviceFiles->view()->geometry(), QRect(0, 0, 716, 644)) << "larger";
+}
+
 TEST_F(RightPaneContainerTest, InputsDecideTheVisibleChildInTheirFixedOrder)
 {
     struct Case

@@ -186,6 +186,31 @@ TEST_F(ScanningPlaceholderTest, TheHintNeverCoversTheTexts)
     }
 }
 
+TEST_F(ScanningPlaceholderTest, TheTextsStayInsideAPaneShorterThanThePicture)
+{
+    DependenciesScanningStateViewController vc;
+    QWidget *view = vc.view();
+    view->show();
+    vc.onStartSearchingForDependencies();
+    const int pictureHeight = vc.scanningAnimationContainer->sizeHint().height();
+    // A tall pane, the main window's own at its first size, and shorter ones.
+    for (const int height : {1000, 700, 595, 520, 300}) {
+        SCOPED_TRACE(height);
+        view->resize(626, height);
+        processEvents();
+        const QRect line = vc.textLabel->geometry();
+        const QRect description = vc.descriptionLabel->geometry();
+        EXPECT_GE(line.top(), 0);
+        EXPECT_LE(description.bottom(), height) << "the hint to wait is not cut at the pane's foot";
+        EXPECT_LT(line.bottom(), description.top()) << "the two lines do not overlap";
+        EXPECT_GE(line.height(), vc.textLabel->sizeHint().height());
+        if (height >= pictureHeight + line.height() + description.height() + 20)
+            EXPECT_GE(line.top(), vc.scanningAnimationContainer->geometry().bottom()) << "room enough: under the picture";
+        else
+            EXPECT_EQ(vc.scanningAnimationContainer->geometry().top(), 0) << "the picture keeps its top";
+    }
+}
+
 TEST_F(ScanningPlaceholderTest, Picture)
 {
     // The program's own images: the animation's folder and circles, the hint's icon.
@@ -207,6 +232,10 @@ TEST_F(ScanningPlaceholderTest, Picture)
     QDir().mkpath(folder);
     EXPECT_TRUE(view->grab().save(folder + QStringLiteral("/right-pane-scanning-placeholder.png")));
     EXPECT_GE(vc.textLabel->height(), vc.textLabel->sizeHint().height()) << "the scanning line is not cut";
+    // The main window's pane at its first size is shorter than the picture and its texts.
+    view->resize(626, 595);
+    processEvents(50);
+    EXPECT_TRUE(view->grab().save(folder + QStringLiteral("/right-pane-scanning-placeholder-short.png")));
     animations::PurgoAnimationsBundle::setResourceBundleForTesting(std::nullopt);
     platform::Bundle::setMainBundlePath({});
 }

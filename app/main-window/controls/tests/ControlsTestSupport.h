@@ -28,4 +28,16 @@ inline void spin(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+/// Runs the event loop until `done` answers true or `ms` milliseconds have passed; answers `done`.
+/// Animations end on timer ticks, which a loaded machine delivers late.
+template <typename Done>
+bool spinUntil(Done done, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
 } // namespace purgo::test

@@ -167,6 +167,30 @@ TEST_F(SortByButtonTest, TitlesAndTheMissingImage)
     EXPECT_EQ(missing.titleLabel()->geometry().right() + 1, 200 - 14 - 10 - 11);
 }
 
+TEST_F(SortByButtonTest, SizedToItsHintItHoldsTheWholeTitleAndTheArrow)
+{
+    QWidget window;
+    window.resize(400, 60);
+    auto *button = new SortByButton(&window);
+    button->awakeFromNib();
+    window.show();
+    int previousWidth = 0;
+    for (const QString &title : {QStringLiteral("Size"), QStringLiteral("Name"), QStringLiteral("Size | Incompatible\u00A0")}) {
+        SCOPED_TRACE(title.toStdString());
+        button->setAttributedTitle(AttributedString{title, {}});
+        button->adjustSize();
+        const QRect label = button->titleLabel()->geometry();
+        EXPECT_EQ(label.x(), 12);
+        EXPECT_GE(label.width(), button->titleLabel()->sizeHint().width()) << "the title is cut";
+        EXPECT_EQ(label.right() + 1, button->imageView()->x() - 11);
+        EXPECT_EQ(button->imageView()->geometry().right() + 1, button->width() - 14);
+        EXPECT_GE(button->height(), label.height());
+        if (title.size() > 4)
+            EXPECT_GT(button->width(), previousWidth) << "a longer title makes a wider button";
+        previousWidth = button->width();
+    }
+}
+
 TEST_F(SortByButtonTest, SizesItselfToTheWholeTitleHoweverOftenItIsAskedTo)
 {
     QWidget bar;

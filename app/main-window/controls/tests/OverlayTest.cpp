@@ -113,7 +113,7 @@ TEST_F(OverlayTest, ShowKeysAndClosingEverywhere)
 
     // The notification closes the overlays of both windows.
     a.showOverlayOnView(&first, true);
-    test::spin(20);
+    test::spinUntil([&] { return !delegate.events.isEmpty() && delegate.events.last() == QStringLiteral("shown"); });
     EXPECT_EQ(delegate.events.last(), QStringLiteral("shown"));
     first.resize(500, 350);
     EXPECT_EQ(a.view()->size(), QSize(500, 350)) << "follows its view";

@@ -98,7 +98,7 @@ TEST_F(SegmentControllerTest, ProgrammaticSelection)
     EXPECT_TRUE(button(1)->isSelected()) << "the look changes at once";
     EXPECT_FALSE(button(2)->isSelected());
     EXPECT_EQ(m_controller->selectedSegment(), 2);
-    test::spin(int(SegmentController::slideSeconds * 1000) + 150);
+    test::spinUntil([&] { return !m_calls.isEmpty(); });
     EXPECT_EQ(m_calls, QList<qint64>{1});
     EXPECT_EQ(m_controller->selectedSegment(), 1);
     EXPECT_DOUBLE_EQ(m_controller->selectionLeading(), 102.0);
@@ -109,7 +109,7 @@ TEST_F(SegmentControllerTest, PressesSlideAndAreIgnoredWhileTransparent)
     m_calls.clear();
     button(0)->performClick();
     EXPECT_TRUE(m_calls.isEmpty());
-    test::spin(350);
+    test::spinUntil([&] { return !m_calls.isEmpty(); });
     EXPECT_EQ(m_calls, QList<qint64>{0}) << "the active segment again: the same index after the slide";
 
     m_calls.clear();
@@ -122,7 +122,7 @@ TEST_F(SegmentControllerTest, PressesSlideAndAreIgnoredWhileTransparent)
     m_host.setGraphicsEffect(nullptr);
 
     button(2)->performClick();
-    test::spin(350);
+    test::spinUntil([&] { return !m_calls.isEmpty(); });
     EXPECT_EQ(m_calls, QList<qint64>{2});
     EXPECT_NE(titleColour(button(2)), titleColour(button(0))) << "selected and plain text colours differ";
 }

@@ -1,5 +1,6 @@
 #include "app/main-window/list/AppsListVC.h"
 
+#include "app/main-window/controls/SortByButton.h"
 #include "app/main-window/search/SearchBarViewController.h"
 
 #include "app/main-window/list/tests/ListControllerFixture.h"
@@ -128,10 +129,56 @@ TEST_F(AppsListViewsTest, ApplicationsWithSectionsAndAGroupInBothAppearances)
     for (const TQTextField *label : {cellOf(mailRow)->nameLabel(), cellOf(mailRow)->dateLabel(), cellOf(mailRow)->sizeLabel()})
         EXPECT_GE(label->height(), label->sizeHint().height()) << label->stringValue().toStdString();
 
+    // The sort button shows its whole title with the arrow after it, whichever sort it names.
+    auto *sort = qobject_cast<SortByButton *>(controller->sortButtonForOverlay());
+    ASSERT_TRUE(sort);
+    for (const auto &[type, title] : {std::pair{DisplaySort::nameAZ, "Name"}, std::pair{DisplaySort::sizeLargeToSmall, "Size"}}) {
+        controller->onSortMenuControllerChangedSortType(type);
+        SCOPED_TRACE(title);
+        EXPECT_EQ(sort->titleLabel()->stringValue(), QString::fromLatin1(title));
+        EXPECT_GE(sort->titleLabel()->width(), sort->titleLabel()->sizeHint().width()) << "the title is cut";
+        EXPECT_LT(sort->titleLabel()->geometry().right(), sort->imageView()->x());
+        EXPECT_LE(sort->geometry().right(), controller->searchBarForOverlay()->mapTo(controller->view(), QPoint(0, 0)).x());
+    }
+
     saveArtefact(QStringLiteral("apps-list-applications-light.png"));
     AppAppearance::setCurrent(Appearance::Dark);
     controller->reloadAppsTable(false);
     saveArtefact(QStringLiteral("apps-list-applications-dark.png"));
+}
+
+TEST_F(AppsListViewsTest, AGroupRowShortensItsCountBeforeItsName)
+{
+    fillApplications();
+    start();
+    AppicationCellView *cell = cellOf(suite);
+    ASSERT_TRUE(cell);
+    const TQTextField *name = cell->nameLabel();
+    const TQTextField *count = cell->extraInfoLabel();
+    ASSERT_FALSE(count->isHidden());
+    ASSERT_EQ(count->stringValue(), QStringLiteral("2 Application(s)"));
+    bool wholeNameBesideShortCount = false;
+    for (int width = 600; width >= 150; width -= 10) {
+        SCOPED_TRACE(width);
+        cell->resize(width, cell->height());
+        // The name's line runs to the count; its text takes what it needs of it.
+        const int nameWidth = std::min(name->width(), name->sizeHint().width());
+        const int countWidth = count->width();
+        if (nameWidth > 0 && countWidth > 0)
+            EXPECT_LT(name->geometry().left() + nameWidth, count->geometry().left()) << "the two texts do not overlap";
+        if (nameWidth < name->sizeHint().width()) {
+            // The name is cut only once the count is, and it keeps the larger share.
+            EXPECT_LT(countWidth, count->sizeHint().width());
+            EXPECT_GE(nameWidth, 2 * countWidth - 12);
+        } else if (countWidth > 0 && countWidth < count->sizeHint().width()) {
+            wholeNameBesideShortCount = true;
+        }
+        if (width == 600) {
+            EXPECT_EQ(nameWidth, name->sizeHint().width());
+            EXPECT_EQ(countWidth, count->sizeHint().width());
+        }
+    }
+    EXPECT_TRUE(wholeNameBesideShortCount);
 }
 
 TEST_F(AppsListViewsTest, SectionTriangleCollapsesAndTheStateSurvivesARebuild)

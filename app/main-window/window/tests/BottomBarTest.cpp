@@ -7,10 +7,13 @@
 #include "app/main-window/core/AppsBottomBarState.h"
 #include "app/main-window/core/tests/ListTestEntries.h"
 #include "app/ui-kit/controls/TrackingButtons.h"
+#include "packages/cocoa/Button.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "removal/review/TrashManager.h"
 #include "removal/review/tests/ReviewTestSupport.h"
+
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +293,43 @@ TEST_F(BottomBarTest, RecommendationsAreRecordedWhileTheAlertButtonIsHidden)
     EXPECT_EQ(bar->recommendationType(), 2);
 }
 
+TEST_F(BottomBarTest, TheRemoveButtonKeepsItsWidthOrWidensToItsTitleOnOneLine)
+{
+    // The button's pictures come from the program's bundle in the build folder.
+    platform::Bundle::setMainBundlePath(binaryDir() + QStringLiteral("/Purgo.app"));
+    const auto resetBundle = qScopeGuard([] { platform::Bundle::setMainBundlePath({}); });
+    bar = BottomBarVC::make();
+    bar->setDelegate(host);
+    bar->view()->resize(720, 64);
+    host->other = std::make_shared<FakeConfigurator>();
+    bar->view()->show();
+    TwoStyledButtonWithTrackingArea *button = bar->getRemoveButtonForOverlay();
+    ASSERT_TRUE(button);
+    for (const QString &title : {QStringLiteral("Remove"), QStringLiteral("Update"), QStringLiteral("Open App Store"),
+                                 QStringLiteral("Uninstall"), QStringLiteral("Remove")}) {
+        SCOPED_TRACE(title.toStdString());
+        host->other->title = title;
+        bar->setScreenState(ScreenStateUpdater);
+        QCoreApplication::processEvents();
+        const double needed = Button::attributedStringSize(button->attributedTitle(), button->font()).width();
+        EXPECT_EQ(button->height(), 40);
+        EXPECT_GE(button->width(), 140);
+        EXPECT_GE(button->width(), needed + 30) << "the title would wrap or touch the edges";
+        if (needed + 30 <= 140)
+            EXPECT_EQ(button->width(), 140) << "a short title keeps the design's width";
+        EXPECT_LE(button->geometry().right(), bar->view()->width()) << "the button stays inside the bar";
+        // The pill is drawn across the whole button, not at its own width in the middle.
+        for (const QImage *image : {&button->activeImage(), &button->disabledImage()}) {
+            ASSERT_FALSE(image->isNull());
+            EXPECT_EQ(image->deviceIndependentSize().toSize(), button->size());
+            const int y = image->height() / 2;
+            EXPECT_EQ(image->pixelColor(image->width() / 8, y), image->pixelColor(image->width() / 2, y));
+            EXPECT_EQ(image->pixelColor(image->width() * 7 / 8, y), image->pixelColor(image->width() / 2, y));
+            EXPECT_EQ(image->pixelColor(0, 0).alpha(), 0) << "the rounded corner stays round";
+        }
+    }
+}
+
 TEST_F(BottomBarTest, Pictures)
 {
     // The button's pictures come from the program's bundle in the build folder.
@@ -320,6 +360,11 @@ TEST_F(BottomBarTest, Pictures)
     host->other->warning = QStringLiteral("Close <b>Safari</b> to remove its extensions");
     bar->setScreenState(ScreenStateExtensions);
     grab(QStringLiteral("bottom-bar-warning"));
+    host->other->warning.reset();
+    host->other->summaryVisible = false;
+    host->other->title = QStringLiteral("Open App Store");
+    bar->setScreenState(ScreenStateUpdater);
+    grab(QStringLiteral("bottom-bar-open-app-store"));
     host->other = nullptr;
     bar->setScreenState(ScreenStateUpdater);
     grab(QStringLiteral("bottom-bar-no-answers"));

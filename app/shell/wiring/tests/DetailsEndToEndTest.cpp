@@ -173,6 +173,15 @@ TEST_F(DetailsEndToEndTest, ALeftoverOfTheScanIsShownByThePanesOwnRemainsView)
 {
     const QList<AppsContainerPtr> leftovers = AppsListManager::sharedManager()->getLeftovers()->getAppsWithSort(-1);
     ASSERT_FALSE(leftovers.isEmpty());
+    // A leftover of a reverse-domain identifier is named without the common domain it starts with.
+    for (const AppsContainerPtr &leftover : leftovers) {
+        const QString identifier = leftover->getBundleID();
+        if (!identifier.startsWith(QLatin1String("com."), Qt::CaseInsensitive))
+            continue;
+        SCOPED_TRACE(identifier.toStdString());
+        EXPECT_FALSE(leftover->displayName().startsWith(QLatin1String("com."), Qt::CaseInsensitive)) << leftover->displayName().toStdString();
+        EXPECT_TRUE(identifier.endsWith(leftover->displayName(), Qt::CaseInsensitive)) << leftover->displayName().toStdString();
+    }
     AppsServiceFilesController pane;
     pane.setSelectedAppItem(leftovers.first(), 0, true);
     AppDependenciesVC *remains = pane.appDepencenciesVC();

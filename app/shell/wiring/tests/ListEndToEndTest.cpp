@@ -16,6 +16,7 @@
 #include "removal/review/RemoveRequests.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
+#include "kb/domains/DomainIdentifier.h"
 #include "kb/domains/SkipListItem.h"
 #include "kb/domains/SkipListManager.h"
 #include "leftovers/engine/AppDependenciesList.h"
@@ -163,6 +164,21 @@ TEST_F(ListEndToEndTest, AScanQueryTickAndSkipListThroughTheColumn)
     EXPECT_EQ(controller->currentAppList(), manager->getList());
     EXPECT_GE(all.size(), 10);
     saveArtefact(&window, QStringLiteral("list-end-to-end-scanned"));
+
+    // A game is one row: its launcher takes the game's identifier, so the game's own application,
+    // which the search finds as well, joins the launcher's entry.
+    ASSERT_FALSE(tree.games.empty());
+    for (const demo::DemoGame &game : tree.games) {
+        SCOPED_TRACE(game.name.toStdString());
+        const auto rows = std::count_if(all.cbegin(), all.cend(), [&game](const AppsContainerPtr &entry) {
+            return entry->displayName() == game.name;
+        });
+        EXPECT_EQ(rows, 1);
+        const QString identifier = game.realAppIdentifier.isEmpty() ? QStringLiteral("steam_app_") + game.appId : game.realAppIdentifier;
+        const AppsContainerPtr entry = manager->getList()->getAppWithIdentifier(DomainBundleIdentifier::make(identifier));
+        ASSERT_TRUE(entry) << "no entry of " << identifier.toStdString();
+        EXPECT_EQ(entry->displayName(), game.name);
+    }
 
     // A query filters; one that finds nothing shows the page whose button clears it.
     auto *search = dynamic_cast<SearchBarViewController *>(controller->searchBarPresenter().get());

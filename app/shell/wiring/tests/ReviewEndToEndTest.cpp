@@ -13,6 +13,7 @@
 
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
+#include "packages/common-controls/TextField.h"
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
@@ -306,6 +307,19 @@ TEST(ReviewEndToEndTest, TwoApplicationsGoToTheTrashFromThePanel)
     ASSERT_TRUE(std::dynamic_pointer_cast<RemoverDisplayInfo>(host.panel->removerDisplayInfo()));
     EXPECT_GE(host.panel->displayController()->datasOfRows().size(), 2);
     host.grab(QStringLiteral("ready"));
+    // The two counters show their whole texts ("KB", "file(s)", "selected") inside their place.
+    QWidget *counters = host.panel->counterContainer();
+    ASSERT_TRUE(counters);
+    int texts = 0;
+    for (const TQTextField *text : counters->findChildren<TQTextField *>()) {
+        if (!text->isVisibleTo(counters) || text->stringValue().isEmpty())
+            continue;
+        ++texts;
+        SCOPED_TRACE(text->stringValue().toStdString());
+        EXPECT_GE(text->width(), text->sizeHint().width());
+        EXPECT_TRUE(counters->rect().contains(QRect(text->mapTo(counters, QPoint(0, 0)), text->size())));
+    }
+    EXPECT_GE(texts, 4);
 
     host.clickMainButton();
     EXPECT_EQ(host.panel->state(), ReviewPanelState::running);

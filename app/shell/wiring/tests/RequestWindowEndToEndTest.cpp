@@ -1,0 +1,329 @@
+// The removal-request window end to end, on a demo tree the wired list manager scans: the Trash
+// monitor writes a watcher message with the remains of a removed demo application and, among
+// them, paths that must never be removed (not clean, protected, the home itself, outside the
+// tree); the main program reads it, the request window opens over it, and Remove moves exactly
+// the offered valid paths to the home's Trash and nothing else. A second message waits; closing
+// the first asks the scan question, and "Yes" opens the main window and shows the waiting one.
+// Pictures of each state go to build/artefacts.
+#include "app/details/review/ReviewPanelServices.h"
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/main-window/animations/AnimateRemoveButton.h"
+#include "app/shell/core/WatcherMessage.h"
+#include "app/shell/ui/windows/CloseAlertForRemoveFromNotificationWC.h"
+#include "app/shell/ui/windows/RemoveFromNotificationWC.h"
+#include "app/shell/ui/windows/tests/WindowsTestSupport.h"
+#include "app/shell/wiring/RemovalWiring.h"
+#include "app/shell/wiring/ReviewWiring.h"
+#include "app/shell/wiring/tests/DemoTreeStart.h"
+#include "apps/list/AppsList.h"
+#include "apps/list/AppsListManager.h"
+#include "kb/domains/DomainIdentifier.h"
+#include "leftovers/engine/AppDependenciesList.h"
+#include "leftovers/engine/AppDependencyGroup.h"
+#include "leftovers/engine/AppDependencyItem.h"
+
+#include "packages/common-controls/TextField.h"
+#include "platform/PropertyList.h"
+#include "preferences/ShellDefaults.h"
+#include "removal/review/RemoveFromNotification.h"
+#include "removal/review/RemoverDisplayInfo.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace purgo::test {
+namespace {
+
+constexpr qint64 ScanPatienceMs = 5 * 60 * 1000;
+
+/// One demo tree per process, scanned once by the wired list manager.
+class RequestTreeEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QString error;
+        tree = startOnDemoTree(m_dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 8, 200, 11}, &error);
+        ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
+        qputenv("PURGO_ROOT", QFile::encodeName(tree.root));
+        useRemovalStandIns(QStringLiteral(PURGO_MACOS_DIR));
+        wireOfflineScan();
+        wireRemoval();
+        wireReview();
+        // This test program does not run from an Applications folder: the offer to move it
+        // there is answered "already there".
+        SelectedFilesVC::Environment panels = SelectedFilesVC::defaultEnvironment();
+        panels.tryToMoveToApplications = [](QWidget *, std::function<void(bool)> completion) { completion(true); };
+        SelectedFilesVC::setDefaultEnvironment(panels);
+        ASSERT_TRUE(rescanUntilFinished(ScanPatienceMs)) << "the scan did not finish";
+        const auto manager = AppsListManager::sharedManager();
+        ASSERT_TRUE(spinUntil([&] { return allSizesKnown(manager->getList()) && allSizesKnown(manager->getLeftovers()); }, ScanPatienceMs))
+            << "the sizes were not known";
+    }
+
+    demo::DemoTree tree;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+RequestTreeEnvironment *const g_tree = static_cast<RequestTreeEnvironment *>(::testing::AddGlobalTestEnvironment(new RequestTreeEnvironment));
+
+/// The remains of the `index`-th removed application: its own top-level service files and folders.
+QStringList remainsOfRemovedApplication(int index)
+{
+    int seen = 0;
+    for (const demo::DemoApp &app : g_tree->tree.apps) {
+        if (app.installed || seen++ != index)
+            continue;
+        QStringList top;
+        for (const QString &path : app.serviceFiles) {
+            if (path.endsWith(QStringLiteral("/.DS_Store")) || path.startsWith(g_tree->tree.home + QStringLiteral("/Desktop/")))
+                continue;
+            const bool inside = std::any_of(app.serviceFiles.cbegin(), app.serviceFiles.cend(), [&](const QString &other) {
+                return other != path && path.startsWith(other + QLatin1Char('/'));
+            });
+            if (!inside && QFileInfo::exists(path))
+                top.append(path);
+        }
+        return top;
+    }
+    return {};
+}
+
+/// Writes the message as the monitor does, then reads it as the main program does.
+QList<PathForRemovePtr> sendAsTheMonitor(const QStringList &paths)
+{
+    // The group kinds the monitor gives: support 3, caches 8, preferences 10, logs 11.
+    const auto kind = [](const QString &path) {
+        if (path.contains(QStringLiteral("/Application Support/")))
+            return 3;
+        if (path.contains(QStringLiteral("/Preferences/")))
+            return 10;
+        if (path.contains(QStringLiteral("/Logs/")))
+            return 11;
+        return 8;
+    };
+    QList<PathForRemovePtr> offered;
+    for (const QString &path : paths)
+        offered.append(PathForRemove::make(path, kind(path), QStringLiteral("com.example.removed")));
+    WatcherMessage message;
+    message.setPathsForRemove(offered);
+    const auto file = message.saveForTransmit(WatcherSettings::GetInstance().getMonitorAppBundleID());
+    EXPECT_TRUE(file.ok()) << (file.ok() ? std::string() : file.error().message().toStdString());
+    if (!file.ok())
+        return {};
+    EXPECT_TRUE(readFile(*file).startsWith("---=== Tidewell Watcher Message v2 ===---\n"));
+    WatcherMessage received;
+    EXPECT_TRUE(received.loadFromPath(*file));
+    EXPECT_FALSE(QFileInfo::exists(*file)) << "a message that yields something is deleted";
+    EXPECT_FALSE(received.isLoadedDataSentFromHelper());
+    return received.getPathsForRemove();
+}
+
+/// Every path under `folder`, folders included.
+QSet<QString> everyPath(const QString &folder)
+{
+    QSet<QString> paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.insert(it.next());
+    return paths;
+}
+
+bool isUnder(const QString &path, const QStringList &folders)
+{
+    return std::any_of(folders.cbegin(), folders.cend(),
+                       [&](const QString &folder) { return path == folder || path.startsWith(folder + QLatin1Char('/')); });
+}
+
+void emptyTheDock()
+{
+    const QString dock = g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist");
+    writeFile(dock, platform::PropertyList::write(QVariantMap{{QStringLiteral("persistent-apps"), QVariantList()}},
+                                                  platform::PropertyList::Format::Binary)
+                        .valueOr(QByteArray()));
+}
+
+TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExactlyTheOfferedPaths)
+{
+    const QString home = g_tree->tree.home;
+    const QStringList valid = remainsOfRemovedApplication(0);
+    ASSERT_GE(valid.size(), 2) << "the first removed application left files";
+    const QStringList second = remainsOfRemovedApplication(1);
+    ASSERT_FALSE(second.isEmpty()) << "the second removed application left files";
+    emptyTheDock();
+    ShellDefaults::setDontShowAlertForRemoveFromNotification(false);
+
+    // Paths a message must never get removed.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString outsideFile = outside.filePath(QStringLiteral("keep.txt"));
+    writeFile(outsideFile, "keep");
+    const QString unclean = home + QStringLiteral("/Library/Caches/../Preferences");
+    const QString protectedFolder = home + QStringLiteral("/Library/Application Support");
+    const QStringList hostile{unclean, protectedFolder, home, outsideFile, g_tree->tree.root + QStringLiteral("/System/Library")};
+    for (const QString &path : hostile)
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+
+    const QList<PathForRemovePtr> received = sendAsTheMonitor(valid + hostile);
+    QStringList receivedPaths;
+    for (const PathForRemovePtr &path : received)
+        receivedPaths.append(path->path());
+    EXPECT_EQ(receivedPaths, valid) << "the reading refuses every unsafe path";
+
+    // The delegate's part, recorded.
+    RecordingRequestWindowHost host;
+    auto &services = ReviewPanelServices::shared();
+    services.setIsMainWindowOpened([&host] { return host.isMainWindowOpened(); });
+    services.setCreateWindowController([&host] { host.createWindowController(); });
+    services.setCloseFastRemoveCtrl([&host] { host.closeFastRemoveCtrl(); });
+    std::shared_ptr<RemoveFromNotificationWC> controller = RemoveFromNotificationWC::createWithisOpenedFromHelper(false, host);
+    host.onForget = [&controller] { controller.reset(); };
+    controller->showRemoveWindowWithPaths(received, false);
+    RemoveFromNotificationWindow *window = controller->requestWindow();
+    ASSERT_TRUE(window->isVisible());
+    QStringList offered = controller->removeData()->itemsCollector()->itemsForRemove().keys();
+    offered.sort();
+    QStringList expected = valid;
+    expected.sort();
+    EXPECT_EQ(offered, expected);
+
+    SelectedFilesVC *panel = controller->removeDialogVC();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return panel->state() == ReviewPanelState::ready && panel->isMainButtonEnabled(); }, 60000))
+        << "state " << int(panel->state());
+    EXPECT_EQ(panel->source(), SelectedFilesSource::notification);
+    saveArtefact(window, QStringLiteral("request-window-ready"));
+
+    // A second message of the monitor arrives meanwhile: it waits.
+    controller->showRemoveWindowWithPaths(sendAsTheMonitor(second), false);
+    EXPECT_EQ(controller->waitingRequestCount(), 1);
+    EXPECT_EQ(controller->removeDialogVC(), panel);
+
+    const QSet<QString> before = everyPath(g_tree->tree.root);
+    QTest::mouseClick(panel->mainButtonView(), Qt::LeftButton, {}, panel->mainButtonView()->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return panel->state() == ReviewPanelState::succeeded; }, 120000)) << "state " << int(panel->state());
+    ASSERT_TRUE(spinUntil([&] { return panel->mainButtonView() != nullptr; }, 5000));
+    spinUntil([] { return false; }, 1500); // the success screen plays
+    saveArtefact(window, QStringLiteral("request-window-succeeded"));
+    // The main button's long title fits inside it.
+    const AnimateRemoveButton *done = panel->mainButtonView();
+    EXPECT_EQ(done->titleView()->titleLabel()->stringValue(), QStringLiteral("Show All Applications"));
+    EXPECT_GE(done->titleView()->x(), 0);
+    EXPECT_GE(done->titleView()->width(), int(done->titleView()->intrinsicWidth()));
+
+    // Exactly the offered paths went to the home's Trash; every other path of the tree stayed.
+    const QSet<QString> after = everyPath(g_tree->tree.root);
+    QStringList trash;
+    for (const QString &path : QDir(home + QStringLiteral("/.Trash")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        trash.append(path);
+    for (const QString &path : valid) {
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_TRUE(trash.contains(QFileInfo(path).fileName())) << path.toStdString();
+    }
+    QStringList lost;
+    for (const QString &path : before) {
+        if (!after.contains(path) && !isUnder(path, valid) && !isUnder(path, {home + QStringLiteral("/.Trash")}))
+            lost.append(path);
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.join(QLatin1Char('\n')).toStdString();
+    for (const QString &path : hostile)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_EQ(readFile(outsideFile), QByteArray("keep"));
+
+    // The red button closes through the panel; the monitor's request asks the scan question.
+    QWidget *red = controller->quitButton();
+    QTest::mouseClick(red, Qt::LeftButton, {}, red->rect().center());
+    CloseAlertForRemoveFromNotificationWC *question = controller->closeAlert();
+    ASSERT_TRUE(spinUntil([&] { return question->closeAlert()->isVisible(); }, 10000));
+    saveArtefact(question->closeAlert(), QStringLiteral("request-window-close-question"));
+    EXPECT_TRUE(host.calls.isEmpty());
+    QTest::mouseClick(question->alertDefaultButton(), Qt::LeftButton, {}, question->alertDefaultButton()->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return !host.calls.isEmpty(); }, 10000));
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("createWindowController")});
+
+    // The waiting request follows in the same window, with a fresh panel.
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(controller->waitingRequestCount(), 0);
+    offered = controller->removeData()->itemsCollector()->itemsForRemove().keys();
+    offered.sort();
+    expected = second;
+    expected.sort();
+    EXPECT_EQ(offered, expected);
+    SelectedFilesVC *next = controller->removeDialogVC();
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return next->state() == ReviewPanelState::ready; }, 60000)) << "state " << int(next->state());
+    saveArtefact(window, QStringLiteral("request-window-waiting-request"));
+
+    // Closed (as by the menu's quit) with the main window now open: back to it, the controller is
+    // forgotten, and the block runs once the panel has closed.
+    host.calls.clear();
+    bool closed = false;
+    controller->closeWithOkBlock([&closed] { closed = true; });
+    ASSERT_TRUE(spinUntil([&] { return !controller && closed; }, 10000));
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("makeMainWindowActive"), QStringLiteral("closeFastRemoveCtrl")}));
+    for (const QString &path : second)
+        EXPECT_TRUE(QFileInfo::exists(path)) << "not removed without Remove: " << path.toStdString();
+    services.reset();
+}
+
+TEST(RequestWindowEndToEndTest, ABundleInAMessageBringsTheFilesOfItsApplication)
+{
+    const demo::DemoApp *chosen = nullptr;
+    for (const demo::DemoApp &app : g_tree->tree.apps) {
+        if (app.installed && app.suite.isEmpty() && !app.appPath.isEmpty() && !app.serviceFiles.isEmpty()) {
+            chosen = &app;
+            break;
+        }
+    }
+    ASSERT_NE(chosen, nullptr) << "the tree has an installed application with service files";
+    // What the applications list shows for it: every file of its entry.
+    const DomainIdentifierPtr identifier = DomainIdentifierBuilder::shared()->findIdentifierForBundleAt(chosen->appPath);
+    ASSERT_TRUE(identifier);
+    const AppsContainerPtr entry = AppsListManager::sharedManager()->getList()->getAppWithIdentifier(identifier);
+    ASSERT_TRUE(entry && entry->getDependencies());
+    QStringList listed;
+    for (const QString &name : entry->getDependencies()->getFastNamesOfGroups()) {
+        const AppDependencyGroupPtr group = entry->getDependencies()->getGroupWithName(name);
+        for (std::int64_t index = 0; group && index < group->getCountOfItems(); ++index)
+            listed.append(group->getItemWithIndex(index)->getPath());
+    }
+    ASSERT_TRUE(listed.contains(chosen->appPath));
+    ASSERT_GT(listed.size(), 1) << "the entry has service files";
+    // A file of no application beside the bundle: it comes alone.
+    const QString stray = g_tree->tree.home + QStringLiteral("/Library/Caches/stray-download.part");
+    writeFile(stray, "part");
+    ShellDefaults::setDontShowAlertForRemoveFromNotification(true);
+
+    const QList<PathForRemovePtr> received = sendAsTheMonitor({chosen->appPath, stray});
+    ASSERT_EQ(received.size(), 2);
+    RecordingRequestWindowHost host;
+    std::shared_ptr<RemoveFromNotificationWC> controller = RemoveFromNotificationWC::createWithisOpenedFromHelper(false, host);
+    controller->showRemoveWindowWithPaths(received, false);
+    ASSERT_TRUE(controller->requestWindow()->isVisible());
+    QStringList offered = controller->removeData()->itemsCollector()->itemsForRemove().keys();
+    offered.sort();
+    QStringList expected = listed;
+    expected.append(stray);
+    expected.removeDuplicates();
+    expected.sort();
+    EXPECT_EQ(offered, expected);
+
+    // Closed without Remove, by a program started for the monitor's request alone: it quits, and
+    // every file stays.
+    controller->closeWindow();
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("terminate")});
+    EXPECT_TRUE(QFileInfo::exists(chosen->appPath));
+    EXPECT_TRUE(QFileInfo::exists(stray));
+}
+
+} // namespace
+} // namespace purgo::test

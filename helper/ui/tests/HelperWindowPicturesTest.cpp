@@ -1,0 +1,81 @@
+// The helper window drawn in its states with the three blocks over the features' real infos:
+// every block scanning, every block filled, a block expanded, and the empty results.
+#include "helper/blocks/HelperDefaultBlockVC.h"
+#include "helper/ui/HelperApplicationsBlocks.h"
+#include "helper/ui/HelperFeaturesManager.h"
+#include "helper/ui/HelperStartupBlock.h"
+#include "helper/ui/HelperUpdaterBlock.h"
+#include "helper/ui/tests/HelperUiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace purgo::helper::test {
+namespace {
+
+class HelperWindowPicturesTest : public UiFixture
+{
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_presenter = std::make_shared<HelperPresenterImpl>();
+        HelperFeaturesManager::Environment env;
+        env.observeAppearance = false;
+        m_manager = HelperFeaturesManager::make(m_model, allHelperFeatures(), m_presenter, {}, env);
+        m_presenter->helperWC()->setDelegate(m_manager);
+    }
+    void TearDown() override
+    {
+        m_manager.reset();
+        m_presenter.reset();
+        UiFixture::TearDown();
+    }
+
+    HelperDefaultBlockVC *block(HelperFeature feature) const
+    {
+        return std::dynamic_pointer_cast<HelperDefaultBlockPresenterImpl>(m_manager->featuresBlocks().at(feature))->vc();
+    }
+    HelperMainWindow *showWindow() const
+    {
+        HelperWC *wc = m_presenter->helperWC();
+        wc->showWindowUnder(nullptr, {});
+        settle();
+        return wc->window();
+    }
+
+    std::shared_ptr<HelperPresenterImpl> m_presenter;
+    HelperFeaturesManagerPtr m_manager;
+};
+
+TEST_F(HelperWindowPicturesTest, ScanningFilledAndExpanded)
+{
+    ASSERT_TRUE(m_model->startup()->beginScan(false));
+    ASSERT_TRUE(m_model->updates()->beginScan(false));
+    ASSERT_TRUE(m_model->applications()->beginScan(false));
+    settle();
+    HelperMainWindow *window = showWindow();
+    grab(window, QStringLiteral("window-scanning"));
+
+    fillStartup(m_model->startup(), agents({{QStringLiteral("com.example.sync"), true},
+                                            {QStringLiteral("com.example.backup"), false},
+                                            {QStringLiteral("com.example.notes"), true}}));
+    fillUpdates(m_model->updates(), updatesOf({QStringLiteral("Editor"), QStringLiteral("Player")}));
+    fillApplications(m_model->applications(), unusedApps({QStringLiteral("Atlas"), QStringLiteral("Budget"), QStringLiteral("Chess")}), 42,
+                     12'300'000'000);
+    grab(window, QStringLiteral("window-filled"));
+
+    block(HelperFeature::startupPrograms)->setExpanded(true, false);
+    settle();
+    grab(window, QStringLiteral("window-startup-expanded"));
+    block(HelperFeature::update)->setExpanded(true, false);
+    settle();
+    grab(window, QStringLiteral("window-updates-expanded"));
+    block(HelperFeature::unusedApps)->setExpanded(true, false);
+    settle();
+    grab(window, QStringLiteral("window-unused-expanded"));
+}
+
+} // namespace
+} // namespace purgo::helper::test
