@@ -250,13 +250,17 @@ int main(int argc, char **argv)
     std::vector<std::vector<double>> realRounds, baseRounds;
     std::vector<qint64> shownPerKey;
     for (int round = 0; round < rounds; ++round) {
+        // Each window becomes active (and both repaint for it) before its first key is timed:
+        // the change of window is no keystroke's work.
         column.activateWindow();
+        settle();
         std::vector<double> r = typeAndDelete(search->searchTextField(), &column, query, [&] {
             countCells();
             if (round == 0)
                 shownPerKey.push_back(controller->contentPresenter().filteredAppsCount());
         });
         baseline.activateWindow();
+        settle();
         std::vector<double> b = typeAndDelete(field, &baseline, query, {});
         if (round == 0)
             continue; // the warm-up round

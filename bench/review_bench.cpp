@@ -4,9 +4,11 @@
 // `calculateTotalUniqueItemsCount`), then 1,000 failed files (one per application) split out and,
 // after a retry, joined again. The baseline does the same sums over a vector of (path, size)
 // with a hash set of removed paths. Prints each phase, the ratio (goal: within 3x) and the
-// slowest report with its reads (goal: at most 16 ms).
+// slowest report with its reads (goal: at most 16 ms). Each round starts from new rows; the
+// ratio is that of the median round of both sides (one run of either is short and a busy
+// machine moves it a lot), and the slowest report is the slowest of all rounds.
 //
-//   purgo_bench_review [--apps N] [--files N]
+//   purgo_bench_review [--apps N] [--files N] [--rounds N]
 
 #include "bench/BenchTiming.h"
 #include "platform/Clock.h"
@@ -95,14 +97,20 @@ int argValue(const QStringList &args, const QString &name, int fallback)
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
 }
 
-} // namespace
 
-int main(int argc, char *argv[])
+/// The figures of one round, in milliseconds.
+struct Round
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const int apps = argValue(args, QStringLiteral("--apps"), 1000);
-    const int files = argValue(args, QStringLiteral("--files"), 100);
+    double build = 0, rows = 0, progress = 0, slowestReport = 0, split = 0, join = 0;
+    qsizetype splitRows = 0;
+    bool joined = false;
+    double baseBuild = 0, baseProgress = 0, baseSplit = 0;
+    [[nodiscard]] double ours() const { return build + progress + split + join; }
+    [[nodiscard]] double base() const { return baseBuild + baseProgress + baseSplit; }
+};
+
+Round runRound(int apps, int files)
+{
     const int reports = 1000;
 
     // The applications and their files, as a scan leaves them (both sides start from these).
@@ -229,13 +237,47 @@ int main(int argc, char *argv[])
         removedPaths.insert(path);
     const double baseSplitMs = double(timer.nsecsElapsed()) / 1e6;
 
-    const double ours = buildMs + firstAttemptMs + joinMs;
-    const double base = baseBuildMs + baseProgressMs + baseSplitMs;
-    std::printf("review model: build %.1f ms (rows %.1f ms), progress %.1f ms (slowest report with reads %.2f ms), split %.1f ms (%lld rows), "
+    (void)sink;
+    return Round{buildMs, rowsMs, progressMs, slowestReportMs, splitMs, joinMs, splitRows, joined, baseBuildMs, baseProgressMs, baseSplitMs};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const int apps = argValue(args, QStringLiteral("--apps"), 1000);
+    const int files = argValue(args, QStringLiteral("--files"), 100);
+    const int rounds = std::max(1, argValue(args, QStringLiteral("--rounds"), 7));
+
+    std::vector<Round> done;
+    for (int round = 0; round < rounds; ++round)
+        done.push_back(runRound(apps, files));
+    std::vector<double> ours, base, ratios;
+    double slowestReportMs = 0;
+    bool joined = true;
+    for (const Round &r : done) {
+        ours.push_back(r.ours());
+        base.push_back(r.base());
+        ratios.push_back(r.ours() / std::max(r.base(), 0.001));
+        slowestReportMs = std::max(slowestReportMs, r.slowestReport);
+        joined = joined && r.joined;
+    }
+    // The phases of the round whose own time is the median one.
+    const double oursMedian = bench::median(ours);
+    const Round &middle = *std::find_if(done.begin(), done.end(), [&](const Round &r) { return r.ours() == oursMedian; });
+    std::printf("review model (median round): build %.1f ms (rows %.1f ms), progress %.1f ms, split %.1f ms (%lld rows), "
                 "retry and join %.1f ms (%s)\n",
-                buildMs, rowsMs, progressMs, slowestReportMs, splitMs, qlonglong(splitRows), joinMs, joined ? "joined" : "NOT joined");
-    std::printf("baseline:     build %.1f ms, progress %.1f ms, split %.1f ms\n", baseBuildMs, baseProgressMs, baseSplitMs);
-    std::printf("ratio %.2fx (goal within 3x); slowest report %.2f ms (goal at most 16 ms)\n", ours / std::max(base, 0.001),
-                slowestReportMs);
+                middle.build, middle.rows, middle.progress, middle.split, qlonglong(middle.splitRows), middle.join,
+                joined ? "joined in every round" : "NOT joined");
+    const double baseMedian = bench::median(base);
+    const Round &baseMiddle = *std::find_if(done.begin(), done.end(), [&](const Round &r) { return r.base() == baseMedian; });
+    std::printf("baseline (median round):     build %.1f ms, progress %.1f ms, split %.1f ms\n", baseMiddle.baseBuild,
+                baseMiddle.baseProgress, baseMiddle.baseSplit);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%d rounds: model %.1f ms, baseline %.1f ms (medians); ratio %.2fx (goal within 3x), per round %.2f-%.2fx; "
+                "slowest report %.2f ms (goal at most 16 ms)\n",
+                rounds, oursMedian, baseMedian, oursMedian / std::max(baseMedian, 0.001), ratios.front(), ratios.back(), slowestReportMs);
     return joined ? 0 : 1;
 }

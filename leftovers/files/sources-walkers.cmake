@@ -27,6 +27,7 @@ if(TARGET purgo_leftovers_files_tests)
     tests/DepFileItemTest.cpp
     tests/FileItemTest.cpp
     tests/FolderSizeTest.cpp
+    tests/KeptFoldersTest.cpp
     tests/ObjectsProcessorTest.cpp
     tests/SharedRecordsTest.cpp
     tests/SpotlightEasySearchTest.cpp

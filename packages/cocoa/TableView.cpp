@@ -286,6 +286,21 @@ QWidget *TableView::makeViewWithIdentifier(const QString &identifier)
     return nullptr;
 }
 
+QWidget *TableView::makeViewWithIdentifier(const QString &identifier, const std::function<bool(const QWidget &)> &preferred)
+{
+    QList<QPointer<QWidget>> &queue = m_reuseQueue[identifier];
+    for (qsizetype index = queue.size() - 1; preferred && index >= 0; --index) {
+        QWidget *view = queue.at(index).data();
+        if (!view || !preferred(*view))
+            continue;
+        queue.removeAt(index);
+        if (auto *cell = qobject_cast<TableCellView *>(view))
+            cell->prepareForReuse();
+        return view;
+    }
+    return makeViewWithIdentifier(identifier);
+}
+
 void TableView::dropRows(const QList<int> &rows)
 {
     // A queue holds no more cells than there were rows with views.
@@ -296,8 +311,12 @@ void TableView::dropRows(const QList<int> &rows)
             continue;
         for (QWidget *cell : rowView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             const auto queue = m_reuseQueue.find(cell->objectName());
-            if (cell->objectName().isEmpty() || queue == m_reuseQueue.end() || queue->size() >= queueLimit)
+            if (cell->objectName().isEmpty() || queue == m_reuseQueue.end())
                 continue;
+            // A full queue lets its longest waiting cell go: the cells that left last are the
+            // likeliest to be asked for their content again.
+            while (queue->size() >= queueLimit)
+                delete queue->takeFirst().data();
             // On the hidden shelf the cell is out of sight without being hidden itself: it shows
             // again with the next row it goes into.
             if (!m_reuseShelf) {

@@ -138,6 +138,9 @@ public:
     /// called); null when none waits, and the delegate makes a new one with that object name.
     /// From the first call on, cells named `identifier` go to the queue instead of away.
     [[nodiscard]] QWidget *makeViewWithIdentifier(const QString &identifier);
+    /// The same, taking first a waiting view that `preferred` accepts (the one that showed the
+    /// same content last, which then has least to change), else any.
+    [[nodiscard]] QWidget *makeViewWithIdentifier(const QString &identifier, const std::function<bool(const QWidget &)> &preferred);
     /// Reads the row heights from the delegate again and lays the rows out anew.
     void noteHeightOfRowsChanged();
     /// How many rows beside those on screen keep their views.

@@ -10,6 +10,7 @@
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "app/ui-kit/views/CommonComponentsDrawer.h"
 #include "app/ui-kit/views/LayoutHelpers.h"
+#include "app/ui-kit/views/OpaqueDrawingCache.h"
 #include "app/ui-kit/views/SmallViews.h"
 #include "app/main-window/list/AppsListInterfaces.h"
 #include "apps/model/AppSecurityState.h"
@@ -35,6 +36,7 @@
 #include <QtWidgets/QLabel>
 
 #include <algorithm>
+#include <array>
 
 namespace purgo {
 
@@ -297,13 +299,13 @@ void AppicationCellView::updateLabels()
     const AppsContainerPtr item = m_appItem.lock();
     if (!item)
         return;
-    m_nameLabel->setAttributedStringValue(styled(item->displayName(), FigmaColor::text_5, FigmaTextStyle::footnote_2, TextAlignment::left));
+    setStyledText(m_nameLabel, m_nameText, item->displayName(), int(FigmaColor::text_5), int(FigmaTextStyle::footnote_2), TextAlignment::left);
     m_nameLabel->setToolTip(item->displayName());
 
     const std::optional<QDateTime> lastUse = item->getLastAccessDate();
     const QString date = lastUse ? DateExtra::localizedShortStringDate(*lastUse) : QString();
     m_dateLabel->setHidden(date.isEmpty());
-    m_dateLabel->setAttributedStringValue(styled(date, FigmaColor::text_8, FigmaTextStyle::footnote_1, TextAlignment::left));
+    setStyledText(m_dateLabel, m_dateText, date, int(FigmaColor::text_8), int(FigmaTextStyle::footnote_1), TextAlignment::left);
 
     const auto container = item->dependenciesContainer();
     const bool calculated = container && container->isSizeCalculated();
@@ -331,8 +333,21 @@ void AppicationCellView::updateLabels()
         }
     }
     m_extraInfoLabel->setHidden(extra.isEmpty());
-    m_extraInfoLabel->setAttributedStringValue(styled(extra, extraColour, FigmaTextStyle::footnote_1, TextAlignment::right));
+    setStyledText(m_extraInfoLabel, m_extraText, extra, int(extraColour), int(FigmaTextStyle::footnote_1), TextAlignment::right);
     m_extraInfoLabel->setToolTip(extra);
+}
+
+void AppicationCellView::setStyledText(TQTextField *label, StyledLabelText &last, const QString &value, int colour, int style,
+                                       TextAlignment alignment)
+{
+    const int appearance = int(AppAppearance::resolving());
+    const bool interpolation = MarkupStyleBridge::useSystemFontInterpolation();
+    if (last.value == value && last.colour == colour && last.style == style && last.alignment == alignment && last.appearance == appearance
+        && last.interpolation == interpolation && label->attributedStringValue() == last.made)
+        return;
+    last = StyledLabelText{value, colour, style, alignment, appearance, interpolation,
+                           styled(value, FigmaColor(colour), FigmaTextStyle(style), alignment)};
+    label->setAttributedStringValue(last.made);
 }
 
 void AppicationCellView::updateSizeColor()
@@ -340,8 +355,8 @@ void AppicationCellView::updateSizeColor()
     const AppsContainerPtr item = m_appItem.lock();
     const auto container = item ? item->dependenciesContainer() : nullptr;
     const QString size = container ? StringFileSize::convertToStringFromFileSize(std::uint64_t(std::max<std::int64_t>(0, container->getTotalSize()))) : QString();
-    m_sizeLabel->setAttributedStringValue(
-        styled(size, m_isSelected ? FigmaColor::text_3 : FigmaColor::text_6, FigmaTextStyle::footnote_2, TextAlignment::right));
+    setStyledText(m_sizeLabel, m_sizeText, size, int(m_isSelected ? FigmaColor::text_3 : FigmaColor::text_6), int(FigmaTextStyle::footnote_2),
+                  TextAlignment::right);
     m_sizeLabel->setTextColor(isUserSelectedCell() ? selectedSizeColor() : QColor(95, 97, 102));
     layoutContent();
 }
@@ -591,6 +606,17 @@ void AppicationCellView::layoutContent()
     placeLine(m_dateLabel, x, midY + 2, std::max(0.0, nameEnd - x));
 }
 
+namespace {
+
+/// The pictures of the rows' backgrounds in the states and sizes met lately.
+OpaqueDrawingCache &rowPictures()
+{
+    static OpaqueDrawingCache pictures;
+    return pictures;
+}
+
+} // namespace
+
 AppicationCellView *AppicationRowView::cellView() const
 {
     for (QObject *child : children())
@@ -630,25 +656,57 @@ void AppicationRowView::setEmphasized(bool emphasized)
 
 void AppicationRowView::drawRect(QPainter &painter, const QRectF &)
 {
-    const QRectF bounds = rect();
     const auto type = CellBackgroundType(backgroundType());
+    const bool selected = isSelected();
+    // The card's antialiased border costs most of a list's paint: the picture of each state is
+    // drawn once and copied (the same pixels; see OpaqueDrawingCache). It depends on the state
+    // and on the colours of both appearances and which of them each part resolves with.
+    std::array<quint64, 6 + 2 * 5> key{};
+    key[0] = quint64(type);
+    key[1] = selected;
+    key[2] = m_emphasized;
+    key[3] = m_nextRowSelected;
+    key[4] = quint64(AppAppearance::resolving());
+    key[5] = quint64(AppAppearance::effective());
+    const FigmaColor parts[] = {FigmaColor::bg_3, FigmaColor::stroke_1, FigmaColor::bg_4, FigmaColor::bg_6, FigmaColor::other_5};
+    for (std::size_t index = 0; index < std::size(parts); ++index) {
+        const DynamicColor colour = color(parts[index]);
+        key[6 + 2 * index] = colour.light().rgba64();
+        key[7 + 2 * index] = colour.dark().rgba64();
+    }
+    const QRectF bounds = rect();
+    const bool emphasized = m_emphasized;
+    const bool nextRowSelected = m_nextRowSelected;
+    rowPictures().paint(painter, size(), QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(sizeof(quint64) * key.size())), [&](QPainter &p) {
+        drawBackground(p, bounds, type, selected, emphasized, nextRowSelected);
+    });
+}
+
+qint64 AppicationRowView::pictureCopies()
+{
+    return rowPictures().copies();
+}
+
+void AppicationRowView::drawBackground(QPainter &painter, const QRectF &bounds, CellBackgroundType type, bool selected,
+                                       bool emphasized, bool nextRowSelected)
+{
     const double border = CommonComponentsDrawer::tableViewBorderOffset;
     CommonComponentsDrawer::drawCellBackgroundInRect(painter, bounds, false, color(FigmaColor::bg_3), type);
-    if (isSelected()) {
-        const DynamicColor fill = color(m_emphasized ? FigmaColor::bg_4 : FigmaColor::other_5);
+    if (selected) {
+        const DynamicColor fill = color(emphasized ? FigmaColor::bg_4 : FigmaColor::other_5);
         const EdgeInsets inset{3, border, 3, border};
         if (int(type) != 3) {
             CommonComponentsDrawer::drawCellBackgroundInRect(painter, bounds, color(FigmaColor::bg_3), type, inset,
-                                                             color(FigmaColor::stroke_1), fill, m_emphasized);
+                                                             color(FigmaColor::stroke_1), fill, emphasized);
         } else {
             CommonComponentsDrawer::drawCellBackgroundInRect(painter, bounds, color(FigmaColor::bg_3), type, inset,
-                                                             color(FigmaColor::stroke_1), color(FigmaColor::bg_6), m_emphasized);
-            const QRectF cover = m_emphasized ? QRectF(18.5, 0.5, bounds.width() - 37, bounds.height() - 13)
-                                              : QRectF(19, 0, bounds.width() - 38, bounds.height() - 12);
+                                                             color(FigmaColor::stroke_1), color(FigmaColor::bg_6), emphasized);
+            const QRectF cover = emphasized ? QRectF(18.5, 0.5, bounds.width() - 37, bounds.height() - 13)
+                                            : QRectF(19, 0, bounds.width() - 38, bounds.height() - 12);
             painter.fillRect(cover, appropriateAppearance_cgColor(fill));
         }
     }
-    if ((int(type) == 1 || int(type) == 2) && !isSelected() && !m_nextRowSelected) {
+    if ((int(type) == 1 || int(type) == 2) && !selected && !nextRowSelected) {
         const double left = int(type) == 2 ? 38 : 18;
         painter.fillRect(QRectF(left, bounds.height() - 1, bounds.width() - 18 - left, 1),
                          appropriateAppearance_cgColor(color(FigmaColor::stroke_1)));

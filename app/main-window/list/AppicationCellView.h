@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/ui-kit/views/CommonComponentsDrawer.h"
 #include "app/ui-kit/views/TableExtensions.h"
 #include "apps/protocols/AppsContainer.h"
+#include "packages/foundation/base/TextAttributes.h"
 #include "packages/cocoa/TableView.h"
 
 #include <QtCore/QPointer>
@@ -153,6 +155,24 @@ private:
     TQTextField *m_dateLabel = nullptr;
     TQTextField *m_sizeLabel = nullptr;
     TQTextField *m_extraInfoLabel = nullptr;
+    /// What a label's text was last made from, and the text made: the same value in the same
+    /// style and appearance makes the same text, so a reload that shows the entry again
+    /// leaves the label as it is.
+    struct StyledLabelText
+    {
+        QString value;
+        int colour = -1;
+        int style = -1;
+        TextAlignment alignment = TextAlignment::natural;
+        int appearance = -1;
+        bool interpolation = false;
+        AttributedString made;
+    };
+    void setStyledText(TQTextField *label, StyledLabelText &last, const QString &value, int colour, int style, TextAlignment alignment);
+    StyledLabelText m_nameText;
+    StyledLabelText m_dateText;
+    StyledLabelText m_sizeText;
+    StyledLabelText m_extraText;
     PGProgressIndicator *m_progressIndicator = nullptr;
     Button *m_badge = nullptr;
     QLabel *m_insecurityView = nullptr;
@@ -177,8 +197,14 @@ public:
     void setNextRowSelected(bool selected);
     /// Emphasised: the list has the keyboard focus.
     void setEmphasized(bool emphasized);
+    [[nodiscard]] bool isEmphasized() const { return m_emphasized; }
 
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
+    /// What `drawRect` shows for a row of `bounds` in that state, drawn directly.
+    static void drawBackground(QPainter &painter, const QRectF &bounds, CellBackgroundType type, bool selected, bool emphasized,
+                               bool nextRowSelected);
+    /// How often a row's background was copied from its kept picture.
+    [[nodiscard]] static qint64 pictureCopies();
 
 private:
     bool m_nextRowSelected = false;

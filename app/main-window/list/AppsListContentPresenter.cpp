@@ -5,7 +5,21 @@
 #include "leftovers/engine/BundleExcludeList.h"
 #include "preferences/ApplicationSettings.h"
 
+#include <algorithm>
+
 namespace purgo {
+
+bool AppsListContentPresenter::containsIgnoringCase(QStringView text, QStringView needle)
+{
+    // Folding an ASCII character is its lower case; characters beyond ASCII may fold to ASCII
+    // letters (the Kelvin sign to "k"), so other texts go to Qt's own search.
+    const auto ascii = [](QStringView s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; }); };
+    if (needle.isEmpty() || !ascii(text) || !ascii(needle))
+        return text.contains(needle, Qt::CaseInsensitive);
+    const auto lower = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode(); };
+    return std::search(text.begin(), text.end(), needle.begin(), needle.end(), [&](QChar a, QChar b) { return lower(a) == lower(b); })
+           != text.end();
+}
 
 void AppsListContentPresenter::representList(const std::shared_ptr<ApplicationsListProtocol> &list, std::int32_t filterState,
                                              const std::optional<QString> &query)
@@ -39,11 +53,12 @@ void AppsListContentPresenter::representList(const std::shared_ptr<ApplicationsL
     const bool searching = query && !query->isEmpty();
     QList<AppsContainerPtr> kept;
     for (const AppsContainerPtr &item : std::as_const(m_appsAfterFilter)) {
-        if (const auto group = std::dynamic_pointer_cast<AppsGroupItem>(item)) {
+        // Only a group entry can be a group item: the cast is spared for the others.
+        if (const auto group = item->isGroupContainer() ? std::dynamic_pointer_cast<AppsGroupItem>(item) : nullptr) {
             group->applyFilter(query);
             if (searching && group->displayCountOfChildren() == 0)
                 continue;
-        } else if (searching && !item->displayName().contains(*query, Qt::CaseInsensitive)) {
+        } else if (searching && !containsIgnoringCase(item->displayName(), *query)) {
             continue;
         }
         kept.append(item);
@@ -77,11 +92,28 @@ QList<AppsContainerPtr> AppsListContentPresenter::sorted(const AppsListSorter &s
             if (entry)
                 entry->prepareForSortWithSorter(sorter, std::int64_t(presort));
         const QList<AppsContainerPtr> &order = m_lastSort->sorted;
+        // By name, the order held strictly over the names of last time: when every entry has
+        // the same name still, every comparison gives what it gave then.
+        const bool byName = presort == AppsPresort(0) || presort == AppsPresort(1);
+        if (byName && m_lastSort->names.size() == order.size()) {
+            bool sameNames = true;
+            for (qsizetype index = 0; index < order.size() && sameNames; ++index)
+                sameNames = order.at(index)->displayName() == m_lastSort->names.at(index);
+            if (sameNames)
+                return order;
+        }
         bool strict = true;
         for (qsizetype index = 1; index < order.size() && strict; ++index)
             strict = comparator(order.at(index - 1), order.at(index)) < 0;
-        if (strict)
+        if (strict) {
+            m_lastSort->names.clear();
+            if (byName) {
+                m_lastSort->names.reserve(order.size());
+                for (const AppsContainerPtr &entry : order)
+                    m_lastSort->names.append(entry->displayName());
+            }
             return order;
+        }
     }
     QList<AppsContainerPtr> result = sorter.sortApps(apps, presort).value_or(apps);
     m_lastSort = LastSort{presort, apps, result};
@@ -94,7 +126,7 @@ bool AppsListContentPresenter::isSystemItem(const AppsContainerPtr &item)
     if (!identifier)
         return false;
     return BundleExcludeList::GetInstance().isActuallySystemDomainIdentifier(identifier)
-           || identifier->uniqueIdentifier().contains(QStringLiteral("com.apple.AppStore"), Qt::CaseInsensitive);
+           || containsIgnoringCase(identifier->uniqueIdentifier(), u"com.apple.AppStore");
 }
 
 void AppsListContentPresenter::appendOrdered(const AppsListItemPtr &node)

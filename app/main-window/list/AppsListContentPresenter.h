@@ -5,6 +5,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -61,6 +62,9 @@ public:
 
     /// Whether the entry counts as part of the system (hidden on the applications screen unless
     /// the unsafe mode is on, always on the remains screen).
+    /// Whether `text` holds `needle` ignoring case, as `QString::contains` with
+    /// `Qt::CaseInsensitive` answers it (faster for ASCII texts).
+    [[nodiscard]] static bool containsIgnoringCase(QStringView text, QStringView needle);
     [[nodiscard]] static bool isSystemItem(const AppsContainerPtr &item);
 
 private:
@@ -74,6 +78,7 @@ private:
         AppsPresort presort;
         QList<AppsContainerPtr> given;
         QList<AppsContainerPtr> sorted;
+        QStringList names; // of `sorted`, once it held strictly by name
     };
 
     SortedAppsListBuilder m_listBuilder;

@@ -20,7 +20,20 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+#include <typeinfo>
+
 namespace purgo {
+
+namespace {
+
+/// Whether a row is a section; its class is final, so its type alone tells (no cast through
+/// the entries' classes, which each row's height would pay).
+bool isSection(const AppsListItem *node)
+{
+    return node && typeid(*node) == typeid(AppsListSection);
+}
+
+} // namespace
 
 void AppsListView::drawRect(QPainter &painter, const QRectF &dirtyRect)
 {
@@ -393,7 +406,12 @@ QWidget *AppsListDataDisplayController::viewForItem(OutlineView &outline, int, c
     if (const auto container = std::dynamic_pointer_cast<AppsContainer>(node)) {
         const bool member = container->isGroupContainerItem();
         const QString identifier = member ? AppicationCellView::GroupItemIdentifier : AppicationCellView::Identifier;
-        auto *cell = qobject_cast<AppicationCellView *>(outline.makeViewWithIdentifier(identifier));
+        // The cell that showed this entry last, when it waits: its texts stay as they are, and
+        // laying out a cell's texts anew is most of what a cell costs at a reload.
+        auto *cell = qobject_cast<AppicationCellView *>(outline.makeViewWithIdentifier(identifier, [&container](const QWidget &view) {
+            const auto *shown = qobject_cast<const AppicationCellView *>(&view);
+            return shown && shown->appItem() == container;
+        }));
         if (!cell)
             cell = new AppicationCellView(member);
         cell->setIsCheckboxVisible(checkboxesVisible(), false);
@@ -415,10 +433,11 @@ QWidget *AppsListDataDisplayController::viewForItem(OutlineView &outline, int, c
 
 double AppsListDataDisplayController::heightOfRowByItem(const OutlineView &, const OutlineItem &item) const
 {
-    const AppsListItemPtr node = listItem(item);
-    if (std::dynamic_pointer_cast<AppsListSection>(node))
+    // Asked for every row at each reload: no shared pointers are copied.
+    const auto *node = static_cast<const AppsListItem *>(item.get());
+    if (isSection(node))
         return sectionRowHeight;
-    const auto container = std::dynamic_pointer_cast<AppsContainer>(node);
+    const auto *container = dynamic_cast<const AppsContainer *>(node);
     if (container && container->isGroupContainerItem())
         return groupItemRowHeight + (container->isLastInGroupContainer() ? AppicationCellView::lastCellInGroupVerticalCorection : 0.0);
     return rowHeight;
@@ -426,7 +445,7 @@ double AppsListDataDisplayController::heightOfRowByItem(const OutlineView &, con
 
 bool AppsListDataDisplayController::isGroupItem(const OutlineView &, const OutlineItem &item) const
 {
-    return item && std::dynamic_pointer_cast<AppsListSection>(listItem(item)) != nullptr;
+    return isSection(static_cast<const AppsListItem *>(item.get()));
 }
 
 bool AppsListDataDisplayController::shouldSelectItem(const OutlineView &outline, const OutlineItem &item) const

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace purgo::internal {
 
@@ -52,39 +53,59 @@ KeptFolders &KeptFolders::shared()
     return folders;
 }
 
+KeptFolders::Shard &KeptFolders::shardOf(const Key &key)
+{
+    // Inodes of one folder's entries are mostly neighbours: their low bits pick the shard.
+    return m_shards[(key.inode ^ (key.device * 0x9e3779b97f4a7c15ULL)) % kShards];
+}
+
 void KeptFolders::clear()
 {
-    std::unordered_map<Key, std::shared_ptr<const KeptFolder>, KeyHash> dropped; // freed outside the lock
-    std::lock_guard guard(m_lock);
-    dropped.swap(m_folders);
-    m_count.store(0, std::memory_order_relaxed);
+    for (Shard &shard : m_shards) {
+        Map dropped; // freed outside the lock
+        {
+            std::lock_guard guard(shard.lock);
+            dropped.swap(shard.folders);
+            m_count.fetch_sub(dropped.size(), std::memory_order_relaxed);
+        }
+    }
 }
 
 void KeptFolders::keep(dev_t device, ino_t inode, KeptFolder folder)
 {
     auto shared = std::make_shared<const KeptFolder>(std::move(folder));
-    std::lock_guard guard(m_lock);
-    m_folders.insert_or_assign(Key{std::uint64_t(device), std::uint64_t(inode)}, std::move(shared));
-    m_count.store(m_folders.size(), std::memory_order_relaxed);
+    const Key key{std::uint64_t(device), std::uint64_t(inode)};
+    Shard &shard = shardOf(key);
+    std::shared_ptr<const KeptFolder> replaced; // freed outside the lock
+    std::lock_guard guard(shard.lock);
+    const auto [it, added] = shard.folders.try_emplace(key, std::move(shared));
+    if (added)
+        m_count.fetch_add(1, std::memory_order_relaxed);
+    else
+        replaced = std::exchange(it->second, std::move(shared));
 }
 
 std::shared_ptr<const KeptFolder> KeptFolders::take(dev_t device, ino_t inode)
 {
-    std::lock_guard guard(m_lock);
-    const auto it = m_folders.find(Key{std::uint64_t(device), std::uint64_t(inode)});
-    if (it == m_folders.end())
+    const Key key{std::uint64_t(device), std::uint64_t(inode)};
+    Shard &shard = shardOf(key);
+    std::lock_guard guard(shard.lock);
+    const auto it = shard.folders.find(key);
+    if (it == shard.folders.end())
         return nullptr;
     std::shared_ptr<const KeptFolder> folder = std::move(it->second);
-    m_folders.erase(it);
-    m_count.store(m_folders.size(), std::memory_order_relaxed);
+    shard.folders.erase(it);
+    m_count.fetch_sub(1, std::memory_order_relaxed);
     return folder;
 }
 
 std::shared_ptr<const KeptFolder> KeptFolders::find(dev_t device, ino_t inode)
 {
-    std::lock_guard guard(m_lock);
-    const auto it = m_folders.find(Key{std::uint64_t(device), std::uint64_t(inode)});
-    return it == m_folders.end() ? nullptr : it->second;
+    const Key key{std::uint64_t(device), std::uint64_t(inode)};
+    Shard &shard = shardOf(key);
+    std::lock_guard guard(shard.lock);
+    const auto it = shard.folders.find(key);
+    return it == shard.folders.end() ? nullptr : it->second;
 }
 
 void KeptFolders::beginKeepingWalk()

@@ -110,9 +110,18 @@ public:
 private:
     using Key = FolderKey;
     using KeyHash = FolderKeyHash;
-    std::mutex m_lock;
-    std::unordered_map<Key, std::shared_ptr<const KeptFolder>, KeyHash> m_folders; // guarded by m_lock
-    std::atomic<std::size_t> m_count{0};
+    using Map = std::unordered_map<Key, std::shared_ptr<const KeptFolder>, KeyHash>;
+    /// The folders are spread over shards of their own lock, so that the walk's threads keeping
+    /// folders and the size measurements taking them seldom wait for one another.
+    struct alignas(64) Shard
+    {
+        std::mutex lock;
+        Map folders; // guarded by lock
+    };
+    static constexpr std::size_t kShards = 64;
+    [[nodiscard]] Shard &shardOf(const Key &key);
+    Shard m_shards[kShards];
+    std::atomic<std::size_t> m_count{0}; // the folders of all shards
     std::atomic<int> m_keepingWalks{0}; // changed under m_walksLock
     std::mutex m_walksLock;
     std::condition_variable m_walksEnded;

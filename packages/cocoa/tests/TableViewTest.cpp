@@ -30,6 +30,7 @@ public:
 
     QLabel *label;
     int reuses = 0;
+    int shown = -1; // the content it was configured with
 };
 
 /// `rows` rows; every fifth is 36 points high, the rest 20. Cells come from the table's reuse
@@ -38,19 +39,29 @@ struct RowsDelegate final : TableViewDelegate
 {
     int rows = 2000;
     bool reusing = true;
+    bool preferringSameContent = false; // asks for the cell that showed the row's content last
+    int firstContent = 0; // row r shows content firstContent + r
     int made = 0;
     std::optional<double> everyHeight; // all rows this high instead
 
     int numberOfRows(const TableView &) const override { return rows; }
     QWidget *viewForCell(TableView &table, int, int row) override
     {
-        auto *cell = reusing ? dynamic_cast<RowCell *>(table.makeViewWithIdentifier(RowCellIdentifier)) : nullptr;
+        const int content = firstContent + row;
+        RowCell *cell = nullptr;
+        if (reusing && preferringSameContent) {
+            cell = dynamic_cast<RowCell *>(table.makeViewWithIdentifier(
+                RowCellIdentifier, [content](const QWidget &view) { return static_cast<const RowCell &>(view).shown == content; }));
+        } else if (reusing) {
+            cell = dynamic_cast<RowCell *>(table.makeViewWithIdentifier(RowCellIdentifier));
+        }
         if (!cell) {
             cell = new RowCell;
             cell->setObjectName(RowCellIdentifier);
             ++made;
         }
-        cell->label->setText(QStringLiteral("row %1").arg(row));
+        cell->shown = content;
+        cell->label->setText(QStringLiteral("row %1").arg(content));
         return cell;
     }
     double heightOfRow(const TableView &, int row) const override { return everyHeight.value_or(row % 5 == 0 ? 36 : 20); }
@@ -135,6 +146,44 @@ TEST(TableViewTest, AReusedCellShowsItsNewRowAndTheNewRowsSelection)
     const auto cells = fixture.table->findChildren<RowCell *>();
     EXPECT_TRUE(std::any_of(cells.cbegin(), cells.cend(), [](const RowCell *cell) { return cell->reuses > 0; }));
     EXPECT_LT(delegate.made, 40);
+}
+
+TEST(TableViewTest, AReloadGivesACellBackToTheContentItShowedWhenAskedTo)
+{
+    RowsDelegate delegate;
+    delegate.preferringSameContent = true;
+    ScrolledTable fixture(delegate);
+    const auto cellsByContent = [&] {
+        QHash<int, RowCell *> cells;
+        const TableView::RowRange shown = fixture.onScreen();
+        for (int row = shown.location; row < shown.location + shown.length; ++row)
+            if (auto *cell = dynamic_cast<RowCell *>(fixture.table->viewAtColumn(0, row, false)))
+                cells.insert(cell->shown, cell);
+        return cells;
+    };
+    const QHash<int, RowCell *> before = cellsByContent();
+    ASSERT_GT(before.size(), 5);
+    const int made = delegate.made;
+
+    // The same rows again: every row gets its own cell back.
+    fixture.table->reloadData();
+    EXPECT_EQ(cellsByContent(), before);
+    // Rows that moved up by three: what is still shown keeps its cell, in its new row.
+    delegate.firstContent = 3;
+    fixture.table->reloadData();
+    const QHash<int, RowCell *> after = cellsByContent();
+    int kept = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.contains(it.key())) {
+            EXPECT_EQ(it.value(), before.value(it.key())) << "content " << it.key();
+            ++kept;
+        }
+    }
+    EXPECT_EQ(kept, before.size() - 3);
+    // Content shown by no waiting cell takes any waiting cell: none is made.
+    EXPECT_EQ(delegate.made, made);
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        EXPECT_EQ(it.value()->label->text(), QStringLiteral("row %1").arg(it.key()));
 }
 
 TEST(TableViewTest, AViewAskedForOffScreenLivesUntilTheTableScrolls)

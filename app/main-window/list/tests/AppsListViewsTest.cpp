@@ -6,6 +6,8 @@
 #include "app/main-window/list/tests/ListControllerFixture.h"
 #include "app/ui-kit/controls/CheckboxWithAccentBackground.h"
 #include "app/ui-kit/controls/DisclosureButton.h"
+#include "app/ui-kit/style/ColorCatalog.h"
+#include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
@@ -14,12 +16,16 @@
 #include "permissions/privacy/AppPermissionsInfo.h"
 #include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
+#include "utilities/StringExtensions.h"
 #include "utilities/ValueTracker.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
@@ -200,6 +206,117 @@ TEST_F(AppsListViewsTest, SectionTriangleCollapsesAndTheStateSurvivesARebuild)
     outline().resize(outline().width(), 2000);
     QTest::mouseClick(&outline(), Qt::LeftButton, {}, QPoint(100, 1990));
     EXPECT_EQ(delegate->filterChanges, 1);
+}
+
+TEST_F(AppsListViewsTest, RowBackgroundsCopiedFromTheirPicturesAreTheDrawnOnes)
+{
+    fillApplications();
+    start();
+    const auto rowViews = [&] {
+        QList<AppicationRowView *> rows;
+        for (int row = 0; row < outline().numberOfRows(); ++row)
+            if (auto *view = qobject_cast<AppicationRowView *>(outline().rowViewAtRow(row, true)))
+                rows.append(view);
+        return rows;
+    };
+    // The row's own painting (no cells), through the list's drawing, against the direct drawing.
+    const auto paintedRow = [](AppicationRowView &row) {
+        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::green);
+        row.render(&image, QPoint(), QRegion(), {});
+        return image;
+    };
+    const auto drawnRow = [](const AppicationRowView &row) {
+        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::green);
+        QPainter painter(&image);
+        AppicationRowView::drawBackground(painter, QRectF(row.rect()), CellBackgroundType(row.backgroundType()), row.isSelected(),
+                                          row.isEmphasized(), row.nextRowSelected());
+        return image;
+    };
+    const auto single = std::dynamic_pointer_cast<AppsContainer>(controller->contentPresenter().orderedArray().at(1));
+    ASSERT_TRUE(single && !single->isGroupContainer());
+    QSet<QPair<int, bool>> states; // (type, selected)
+    const qint64 copiesBefore = AppicationRowView::pictureCopies();
+    for (const std::optional<Appearance> appearance : {std::optional<Appearance>(), std::optional<Appearance>(Appearance::Dark)}) {
+        AppAppearance::setCurrent(appearance);
+        for (const AppsContainerPtr &selected : {single, editor, viewer, AppsContainerPtr(suite)}) {
+            controller->updateContentWithSelectItem(selected);
+            for (const bool emphasized : {true, false}) {
+                for (AppicationRowView *row : rowViews()) {
+                    row->setEmphasized(emphasized);
+                    states.insert({row->backgroundType(), row->isSelected()});
+                    const QImage expected = drawnRow(*row);
+                    for (int round = 0; round < 2; ++round)
+                        ASSERT_EQ(paintedRow(*row), expected) << "type " << row->backgroundType() << (row->isSelected() ? ", selected" : "")
+                                                              << (emphasized ? ", emphasised" : "")
+                                                              << (row->nextRowSelected() ? ", above the selection" : "")
+                                                              << (appearance ? ", dark" : ", light") << ", round " << round;
+                }
+            }
+        }
+    }
+    for (int type = 0; type < 4; ++type)
+        for (const bool selected : {false, true})
+            EXPECT_TRUE(states.contains({type, selected})) << "type " << type << (selected ? " selected" : "");
+    EXPECT_GT(AppicationRowView::pictureCopies(), copiesBefore);
+}
+
+TEST_F(AppsListViewsTest, ARefreshGivesEachEntryBackTheCellThatShowedIt)
+{
+    fillApplications();
+    start();
+    const auto cellsByEntry = [&] {
+        QHash<const AppsContainer *, AppicationCellView *> cells;
+        for (int row = 0; row < outline().numberOfRows(); ++row)
+            if (auto *cell = qobject_cast<AppicationCellView *>(outline().viewAtColumn(0, row, false)))
+                cells.insert(cell->appItem().get(), cell);
+        return cells;
+    };
+    const auto before = cellsByEntry();
+    ASSERT_GE(before.size(), 6);
+    controller->updateSortingWithCurrentFilters(false);
+    EXPECT_EQ(cellsByEntry(), before);
+    // A query that leaves some entries: those keep their cells, and each cell shows its entry.
+    auto *bar = dynamic_cast<SearchBarViewController *>(controller->searchBarPresenter().get());
+    ASSERT_TRUE(bar);
+    bar->expand(false);
+    bar->searchTextField()->setText(QStringLiteral("suite"));
+    controller->onSearhQueryDidChanged();
+    const auto after = cellsByEntry();
+    ASSERT_FALSE(after.isEmpty());
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        EXPECT_EQ(it.value(), before.value(it.key()));
+        EXPECT_EQ(it.value()->nameLabel()->stringValue(), it.key()->displayName());
+    }
+}
+
+TEST_F(AppsListViewsTest, KeptLabelTextsFollowTheAppearanceAndTheEntry)
+{
+    // A name colour of its own in each appearance.
+    const auto catalog = std::make_shared<ColorCatalog>();
+    catalog->insert(assetName(FigmaColor::text_5), DynamicColor(QColor(0x12, 0x1d, 0x29), QColor(0xf2, 0xf7, 0xfc)));
+    ColorCatalog::setShared(catalog);
+    const auto restore = qScopeGuard([] { ColorCatalog::setShared(nullptr); });
+    fillApplications();
+    start();
+    const auto nameColour = [&] {
+        const QVariantMap attributes = attributesAt(cellOf(editor)->nameLabel()->attributedStringValue(), 0);
+        return attributes.value(TextAttribute::foregroundColor).value<QColor>();
+    };
+    const QColor light = nameColour();
+    controller->updateSortingWithCurrentFilters(false);
+    EXPECT_EQ(nameColour(), light);
+    AppAppearance::setCurrent(Appearance::Dark);
+    controller->reloadAppsTable(false);
+    EXPECT_EQ(light, QColor(0x12, 0x1d, 0x29));
+    EXPECT_EQ(nameColour(), QColor(0xf2, 0xf7, 0xfc));
+    // A new name and a new size show at the next reload.
+    editor->displayInfo()->setDisplayName(QStringLiteral("Suite Writer"));
+    std::static_pointer_cast<ListEntry>(editor)->container->size = 7'000'000;
+    controller->reloadAppsTable(false);
+    EXPECT_EQ(cellOf(editor)->nameLabel()->stringValue(), QStringLiteral("Suite Writer"));
+    EXPECT_EQ(cellOf(editor)->sizeLabel()->stringValue(), StringFileSize::convertToStringFromFileSize(7'000'000));
 }
 
 TEST_F(AppsListViewsTest, DragStringOnlyWithoutASelectedRow)

@@ -53,6 +53,26 @@ TEST_F(ContentPresenterTest, QueryKeepsNamesHoldingItIgnoringCaseOnly)
     }
 }
 
+TEST(ContentPresenterSearch, IgnoringCaseAnswersAsQtDoes)
+{
+    // Texts beyond ASCII whose characters fold to ASCII letters, or to other characters, or
+    // stand in pairs of surrogates.
+    const QStringList texts = {
+        QStringLiteral("Mail Reader"), QStringLiteral("MAILBOX Pro"), QStringLiteral("Máil Reader"), QStringLiteral("\u212Aeynote"),
+        QStringLiteral("Me\u017Fsenger"), QStringLiteral("\u0130stanbul Maps"), QStringLiteral("Stra\u00DFe"),
+        QString::fromUtf16(u"Note \U00010400 Pad"), QStringLiteral("com.apple.AppStore"), QStringLiteral("COM.APPLE.APPSTORE.helper"), QString(),
+    };
+    const QStringList needles = {
+        QStringLiteral("mail"), QStringLiteral("READ"), QStringLiteral("keynote"), QStringLiteral("messenger"), QStringLiteral("istanbul"),
+        QStringLiteral("i\u0307stanbul"), QStringLiteral("strasse"), QStringLiteral("STRASSE"), QStringLiteral("stra\u00DFe"),
+        QString::fromUtf16(u"\U00010428 pad"), QStringLiteral("com.apple.AppStore"), QStringLiteral("ápp"), QStringLiteral("z"), QString(),
+    };
+    for (const QString &text : texts)
+        for (const QString &needle : needles)
+            EXPECT_EQ(AppsListContentPresenter::containsIgnoringCase(text, needle), text.contains(needle, Qt::CaseInsensitive))
+                << text.toStdString() << " / " << needle.toStdString();
+}
+
 TEST_F(ContentPresenterTest, EveryKeystrokeShowsTheOrderOfTheNamesAsTheyAreNow)
 {
     const auto banana = entry(QStringLiteral("Banana"));
