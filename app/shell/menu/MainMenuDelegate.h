@@ -10,12 +10,12 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtGui/QAction>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
