@@ -6,6 +6,7 @@
 #include "tests/common/TestSupport.h"
 #include "utilities/AppNotification.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
@@ -170,7 +171,7 @@ protected:
             log << QStringLiteral("alert: %1 [%2]").arg(title, buttons.join(QLatin1Char('|')));
             return alertResponse;
         };
-        environment.hasNewerVersion = [this] { return newerVersion; };
+        environment.hasNewerVersion = [this] { return newerVersion.load(); };
         environment.emailTexts = [] { return std::pair{QStringLiteral("Subject"), QStringLiteral("Body")}; };
         environment.hasTwitterService = [] { return false; };
         environment.hasFacebookService = [] { return false; };
@@ -195,7 +196,7 @@ protected:
     bool subdomains = false;
     bool newsAutomatically = false;
     bool testMode = false;
-    bool newerVersion = false;
+    std::atomic<bool> newerVersion{false}; // read by the update question on its own queue
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     KnowledgeBaseUpdateResult updateResult = KnowledgeBaseUpdateResult::failed;
     qint64 alertResponse = 1000;
