@@ -2,7 +2,8 @@
 // monitor writes a watcher message with the remains of a removed demo application and, among
 // them, paths that must never be removed (not clean, protected, the home itself, outside the
 // tree); the main program reads it, the request window opens over it, and Remove moves exactly
-// the offered valid paths to the home's Trash and nothing else. A second message waits; closing
+// the offered valid paths to the home's Trash and nothing else, with a removal log that lists
+// exactly those paths and where they went in the Trash. A second message waits; closing
 // the first asks the scan question, and "Yes" opens the main window and shows the waiting one.
 // Pictures of each state go to build/artefacts.
 #include "app/details/review/ReviewPanelServices.h"
@@ -17,6 +18,9 @@
 #include "app/shell/wiring/tests/DemoTreeStart.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
+#include "history/log/LogDocuments.h"
+#include "history/log/QOLog.h"
+#include "history/model/HRRemoveLogDecoder.h"
 #include "kb/domains/DomainIdentifier.h"
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyGroup.h"
@@ -30,6 +34,9 @@
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -143,6 +150,48 @@ bool isUnder(const QString &path, const QStringList &folders)
                        [&](const QString &folder) { return path == folder || path.startsWith(folder + QLatin1Char('/')); });
 }
 
+/// The removal log files there are now.
+QSet<QString> logFilesNow()
+{
+    QSet<QString> files;
+    EXPECT_TRUE(Log::waitForPendingWork(20000)) << "queued log work did not finish";
+    const std::optional<QString> folder = QOLog::shared()->logFolderPath();
+    if (!folder)
+        return files;
+    QDirIterator it(*folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.insert(it.next());
+    return files;
+}
+
+/// The paths that the removal logs not in `before` list as moved to the Trash, by group, each
+/// checked to be in the home's Trash now; nothing a log lists as deleted outright.
+QMap<QString, QStringList> movedByNewLogs(const QSet<QString> &before)
+{
+    QMap<QString, QStringList> moved;
+    for (const QString &path : logFilesNow()) {
+        if (before.contains(path))
+            continue;
+        const auto log = HRDecodedRemoveLog::decode(readFile(path));
+        EXPECT_TRUE(log.ok()) << path.toStdString();
+        if (!log)
+            continue;
+        for (auto change = log->changes.cbegin(); change != log->changes.cend(); ++change) {
+            for (const HRRemovedFileItem &item : change.value().movedToTrash) {
+                moved[change.key()].append(item.originalPath);
+                EXPECT_TRUE(item.pathInTrash.startsWith(g_tree->tree.home + QStringLiteral("/.Trash/"))) << item.pathInTrash.toStdString();
+                EXPECT_TRUE(QFileInfo::exists(item.pathInTrash)) << item.pathInTrash.toStdString();
+            }
+        }
+        const QJsonObject changes = QJsonDocument::fromJson(readFile(path)).object().value(QStringLiteral("changes")).toObject();
+        for (const QString &group : changes.keys())
+            EXPECT_FALSE(changes.value(group).toObject().contains(QStringLiteral("removed"))) << "moved, not deleted: " << group.toStdString();
+    }
+    for (QStringList &paths : moved)
+        paths.sort();
+    return moved;
+}
+
 void emptyTheDock()
 {
     const QString dock = g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist");
@@ -207,6 +256,7 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     EXPECT_EQ(controller->waitingRequestCount(), 1);
     EXPECT_EQ(controller->removeDialogVC(), panel);
 
+    const QSet<QString> logsBefore = logFilesNow();
     const QSet<QString> before = everyPath(g_tree->tree.root);
     QTest::mouseClick(panel->mainButtonView(), Qt::LeftButton, {}, panel->mainButtonView()->rect().center());
     ASSERT_TRUE(spinUntil([&] { return panel->state() == ReviewPanelState::succeeded; }, 120000)) << "state " << int(panel->state());
@@ -237,6 +287,15 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     for (const QString &path : hostile)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_EQ(readFile(outsideFile), QByteArray("keep"));
+
+    // One new removal log lists exactly each moved path, under the request's application, so
+    // the history can show the removal and put the files back.
+    QStringList sortedValid = valid;
+    sortedValid.sort();
+    const QMap<QString, QStringList> logged = movedByNewLogs(logsBefore);
+    EXPECT_EQ(logged, (QMap<QString, QStringList>{
+                          {DomainBundleIdentifier::make(QStringLiteral("com.example.removed"))->uniqueIdentifier(), sortedValid}}));
+    EXPECT_EQ(logFilesNow().size(), logsBefore.size() + 1) << "one log for the one removal";
 
     // The red button closes through the panel; the monitor's request asks the scan question.
     QWidget *red = controller->quitButton();
