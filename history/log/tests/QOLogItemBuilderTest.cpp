@@ -7,6 +7,7 @@
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "removal/engine/AppRemoveItem.h"
 #include "removal/engine/RemoveDisplayItems.h"
+#include "removal/protocols/tests/PlainFileRowSource.h"
 #include "removal/review/RemoveRequests.h"
 
 #include <QtCore/QFileInfo>
@@ -18,25 +19,6 @@ using test::kPreferences;
 
 class QOLogItemBuilderTest : public test::ModelFixture
 {
-};
-
-/// A file row's delegate that is no quick-removal item (as an extension's file is).
-class OtherFileSource final : public RemoveDisplayFileItemDelegate
-{
-public:
-    explicit OtherFileSource(QString path) : m_path(std::move(path)) {}
-    std::int32_t removeDisplayItemType() const override { return 2; }
-    QString removeDisplayIcon() const override { return {}; }
-    QString removeDisplayName() const override { return m_path; }
-    QString removeDisplayPath() const override { return m_path; }
-    qint64 removeDisplayFileSize() const override { return 0; }
-    bool isRemoveDisplayFileSizeCalculated() const override { return true; }
-    bool removeDisplayCheckIsActuallyRemoved() const override { return false; }
-    void onRemoveDisplayFileItemRemoved() override {}
-    std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override { return std::nullopt; }
-
-private:
-    QString m_path;
 };
 
 /// The file row the request window shows for one offered path.
@@ -113,7 +95,7 @@ TEST_F(QOLogItemBuilderTest, RequestFileRowsGoUnderTheRequestsApplicationOrUnkno
         {"a request's path of a named application", requestRow(named, QStringLiteral("com.example.removed")), removedGroup, named},
         {"a request's path without an application", requestRow(anonymous, QStringLiteral("")), QOLogItemBuilder::UnknownGroupIdentifier, anonymous},
         {"a request's path that is already gone", requestRow(missing, QStringLiteral("com.example.removed")), removedGroup, missing},
-        {"a file row of another kind", RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<OtherFileSource>(other)), std::nullopt, {}},
+        {"a file row of another kind", RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(other)), std::nullopt, {}},
         {"a file row without a delegate", RemoveDisplayItem::create<RemoveDisplayFileItem>(nullptr), std::nullopt, {}},
         {"a request row without a path", requestRow(QStringLiteral(""), QStringLiteral("com.example.removed")), std::nullopt, {}},
     };

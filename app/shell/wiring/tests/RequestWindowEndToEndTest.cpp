@@ -16,11 +16,9 @@
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"
+#include "app/shell/wiring/tests/RemovalLogs.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
-#include "history/log/LogDocuments.h"
-#include "history/log/QOLog.h"
-#include "history/model/HRRemoveLogDecoder.h"
 #include "kb/domains/DomainIdentifier.h"
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyGroup.h"
@@ -150,45 +148,18 @@ bool isUnder(const QString &path, const QStringList &folders)
                        [&](const QString &folder) { return path == folder || path.startsWith(folder + QLatin1Char('/')); });
 }
 
-/// The removal log files there are now.
-QSet<QString> logFilesNow()
-{
-    QSet<QString> files;
-    EXPECT_TRUE(Log::waitForPendingWork(20000)) << "queued log work did not finish";
-    const std::optional<QString> folder = QOLog::shared()->logFolderPath();
-    if (!folder)
-        return files;
-    QDirIterator it(*folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.insert(it.next());
-    return files;
-}
-
-/// The paths that the removal logs not in `before` list as moved to the Trash, by group, each
-/// checked to be in the home's Trash now; nothing a log lists as deleted outright.
+/// The paths that the removal logs not in `before` list as moved to the home's Trash, by group;
+/// nothing a log lists as deleted outright.
 QMap<QString, QStringList> movedByNewLogs(const QSet<QString> &before)
 {
-    QMap<QString, QStringList> moved;
-    for (const QString &path : logFilesNow()) {
+    const QMap<QString, QStringList> moved = movedByNewRemovalLogs(before, g_tree->tree.home);
+    for (const QString &path : removalLogFilesNow()) {
         if (before.contains(path))
             continue;
-        const auto log = HRDecodedRemoveLog::decode(readFile(path));
-        EXPECT_TRUE(log.ok()) << path.toStdString();
-        if (!log)
-            continue;
-        for (auto change = log->changes.cbegin(); change != log->changes.cend(); ++change) {
-            for (const HRRemovedFileItem &item : change.value().movedToTrash) {
-                moved[change.key()].append(item.originalPath);
-                EXPECT_TRUE(item.pathInTrash.startsWith(g_tree->tree.home + QStringLiteral("/.Trash/"))) << item.pathInTrash.toStdString();
-                EXPECT_TRUE(QFileInfo::exists(item.pathInTrash)) << item.pathInTrash.toStdString();
-            }
-        }
         const QJsonObject changes = QJsonDocument::fromJson(readFile(path)).object().value(QStringLiteral("changes")).toObject();
         for (const QString &group : changes.keys())
             EXPECT_FALSE(changes.value(group).toObject().contains(QStringLiteral("removed"))) << "moved, not deleted: " << group.toStdString();
     }
-    for (QStringList &paths : moved)
-        paths.sort();
     return moved;
 }
 
@@ -256,7 +227,7 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     EXPECT_EQ(controller->waitingRequestCount(), 1);
     EXPECT_EQ(controller->removeDialogVC(), panel);
 
-    const QSet<QString> logsBefore = logFilesNow();
+    const QSet<QString> logsBefore = removalLogFilesNow();
     const QSet<QString> before = everyPath(g_tree->tree.root);
     QTest::mouseClick(panel->mainButtonView(), Qt::LeftButton, {}, panel->mainButtonView()->rect().center());
     ASSERT_TRUE(spinUntil([&] { return panel->state() == ReviewPanelState::succeeded; }, 120000)) << "state " << int(panel->state());
@@ -295,7 +266,7 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     const QMap<QString, QStringList> logged = movedByNewLogs(logsBefore);
     EXPECT_EQ(logged, (QMap<QString, QStringList>{
                           {DomainBundleIdentifier::make(QStringLiteral("com.example.removed"))->uniqueIdentifier(), sortedValid}}));
-    EXPECT_EQ(logFilesNow().size(), logsBefore.size() + 1) << "one log for the one removal";
+    EXPECT_EQ(removalLogFilesNow().size(), logsBefore.size() + 1) << "one log for the one removal";
 
     // The red button closes through the panel; the monitor's request asks the scan question.
     QWidget *red = controller->quitButton();
