@@ -8,6 +8,8 @@
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "removal/engine/AppRemoveItem.h"
+#include "removal/engine/RemoveDisplayItems.h"
+#include "removal/review/RemoveRequests.h"
 
 #include <unordered_set>
 
@@ -39,6 +41,18 @@ std::optional<QOLogItemBuilder::BuiltItem> QOLogItemBuilder::buildLogItem(const 
         if (groupIdentifier.isEmpty())
             return std::nullopt;
         path = dependency->getPath();
+    } else if (const auto display = std::dynamic_pointer_cast<RemoveDisplayFileItem>(item)) {
+        // A path of a removal request (the helper's or the monitor's). Only quick-removal rows
+        // are logged; one whose request named no application still is, under "unknown", so that
+        // every file the request moved can be found and put back from the history.
+        const auto fast = std::dynamic_pointer_cast<FastRemoveItem>(display->delegate());
+        if (!fast)
+            return std::nullopt;
+        const DomainIdentifierPtr &domain = fast->getDomainIdentifier();
+        groupIdentifier = domain ? domain->uniqueIdentifier() : QString();
+        if (groupIdentifier.isEmpty())
+            groupIdentifier = UnknownGroupIdentifier;
+        path = display->getUnifiedRemoveFileItemPath();
     } else if (const auto app = std::dynamic_pointer_cast<AppRemoveItem>(item)) {
         path = app->path();
         const QString identifier = platform::Bundle(path).bundleIdentifier();

@@ -29,6 +29,9 @@ public:
     /// item that is not logged (or has no path):
     /// - a dependency item (not a Dock icon): its path, under the unique identifier of an
     ///   application that owns it (the smallest of them); not logged without an owner;
+    /// - a file row of a removal request (a `RemoveDisplayFileItem` of a `FastRemoveItem`): its
+    ///   path, under the unique identifier of the request's application ("unknown" without one);
+    ///   a file row of any other kind is not logged;
     /// - an application bundle item: its path, under the bundle's identifier ("unknown" without one).
     /// Safe to call from several threads at once.
     [[nodiscard]] static std::optional<BuiltItem> buildLogItem(const UnifiedRemoveItemPtr &item,

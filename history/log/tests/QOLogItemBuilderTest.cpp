@@ -1,9 +1,16 @@
 // Which removal items the log notes and under which group: dependency items under an owning
 // application's identifier (the smallest when several own them), Dock icons and items without an
-// owner not at all, application bundles under their bundle identifier or "unknown".
+// owner not at all, application bundles under their bundle identifier or "unknown", the file rows
+// of a removal request under the request's application or "unknown", other file rows not at all.
 #include "history/log/QOLogAsync.h"
+#include "kb/domains/DomainIdentifier.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "removal/engine/AppRemoveItem.h"
+#include "removal/engine/RemoveDisplayItems.h"
+#include "removal/protocols/tests/PlainFileRowSource.h"
+#include "removal/review/RemoveRequests.h"
+
+#include <QtCore/QFileInfo>
 
 namespace purgo {
 namespace {
@@ -13,6 +20,14 @@ using test::kPreferences;
 class QOLogItemBuilderTest : public test::ModelFixture
 {
 };
+
+/// The file row the request window shows for one offered path.
+std::shared_ptr<RemoveDisplayFileItem> requestRow(const QString &path, const QString &bundleId)
+{
+    const PathForRemovePtr offered = PathForRemove::make(path, 8, bundleId);
+    offered->setSize(1); // no size task on the shared calculator
+    return std::dynamic_pointer_cast<RemoveDisplayFileItem>(FastRemoveItem::makeWithPathForRemove(offered)->buildRemoveDisplayItem());
+}
 
 TEST_F(QOLogItemBuilderTest, DependencyItemsGoUnderAnOwningApplication)
 {
@@ -60,6 +75,45 @@ TEST_F(QOLogItemBuilderTest, ApplicationBundlesGoUnderTheirIdentifierOrUnknown)
     EXPECT_EQ(anonymousBuilt->groupIdentifier, QOLogItemBuilder::UnknownGroupIdentifier);
     EXPECT_FALSE(QOLogItemBuilder::buildLogItem(std::make_shared<AppRemoveItem>(QString()), std::nullopt).has_value());
     EXPECT_FALSE(QOLogItemBuilder::buildLogItem(nullptr, std::nullopt).has_value());
+}
+
+TEST_F(QOLogItemBuilderTest, RequestFileRowsGoUnderTheRequestsApplicationOrUnknown)
+{
+    const QString named = file(QStringLiteral("Caches/com.example.removed/cache.db"), QByteArray(3000, 'x'));
+    const QString anonymous = file(QStringLiteral("Caches/stray.part"));
+    const QString other = file(QStringLiteral("Caches/extension.plist"));
+    const QString missing = path(QStringLiteral("Caches/gone.db"));
+    struct Row
+    {
+        const char *name;
+        UnifiedRemoveItemPtr item;
+        std::optional<QString> group; // none: not logged
+        QString path;
+    };
+    const QString removedGroup = DomainBundleIdentifier::make(QStringLiteral("com.example.removed"))->uniqueIdentifier();
+    const Row rows[] = {
+        {"a request's path of a named application", requestRow(named, QStringLiteral("com.example.removed")), removedGroup, named},
+        {"a request's path without an application", requestRow(anonymous, QStringLiteral("")), QOLogItemBuilder::UnknownGroupIdentifier, anonymous},
+        {"a request's path that is already gone", requestRow(missing, QStringLiteral("com.example.removed")), removedGroup, missing},
+        {"a file row of another kind", RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(other)), std::nullopt, {}},
+        {"a file row without a delegate", RemoveDisplayItem::create<RemoveDisplayFileItem>(nullptr), std::nullopt, {}},
+        {"a request row without a path", requestRow(QStringLiteral(""), QStringLiteral("com.example.removed")), std::nullopt, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.item || !row.group);
+        const auto built = QOLogItemBuilder::buildLogItem(row.item, QStringLiteral("notification"));
+        ASSERT_EQ(built.has_value(), row.group.has_value());
+        if (!built)
+            continue;
+        EXPECT_EQ(built->groupIdentifier, *row.group);
+        EXPECT_EQ(built->item->sourcePath(), row.path);
+        EXPECT_EQ(built->item->context(), QStringLiteral("notification"));
+        EXPECT_EQ(built->item->sourceReferenceUrl().has_value(), QFileInfo::exists(row.path)) << "the reference is taken now";
+    }
+    const auto namedBuilt = QOLogItemBuilder::buildLogItem(rows[0].item, std::nullopt);
+    ASSERT_TRUE(namedBuilt.has_value());
+    EXPECT_GE(namedBuilt->item->size(), 3000u) << "measured on disk, not the request's size";
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 // The removal-log front end end to end: a removal whose files are trashed, deleted or left in
 // place (entries, bookmarks, the Dock backup's entry), runs that change nothing, a custom
-// action logged while a removal is under way, a file trashed on another volume, and the Dock
-// backup names.
+// action logged while a removal is under way, a file trashed on another volume, the files of a
+// removal request (moved, left in place, beside application bundles), and the Dock backup names.
 #include "history/log/QOLog.h"
 #include "history/log/QOLogAsync.h"
 #include "history/log/tests/LogTestSupport.h"
+#include "kb/domains/DomainIdentifier.h"
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
 #include "platform/Trash.h"
 #include "removal/engine/AppRemoveItem.h"
+#include "removal/engine/RemoveDisplayItems.h"
+#include "removal/review/RemoveRequests.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -16,6 +19,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariantMap>
@@ -266,6 +270,101 @@ TEST_F(QOLogTest, WithoutAnApplicationFolderNothingIsWritten)
                [&] { ASSERT_TRUE(platform::Trash::moveToTrash(trashed).ok()); });
     EXPECT_FALSE(QFileInfo::exists(logFolder()));
     EXPECT_TRUE(QDir(home() + QStringLiteral("/Library/Application Support")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST_F(QOLogTest, ARequestsFilesAreLoggedExactlyWhenTheyMoved)
+{
+    enum class Kind { bundle, request, requestWithoutApplication };
+    struct Entry
+    {
+        Kind kind;
+        bool moves; // false: the move failed, the file is where it was
+    };
+    struct Row
+    {
+        const char *name;
+        QList<Entry> entries;
+    };
+    const Row rows[] = {
+        {"a request's file moved", {{Kind::request, true}}},
+        {"a request's file whose move failed", {{Kind::request, false}}},
+        {"a request's files, one moved and one not", {{Kind::request, false}, {Kind::request, true}}},
+        {"a request without an application", {{Kind::requestWithoutApplication, true}}},
+        {"mixed with application bundles",
+         {{Kind::bundle, true}, {Kind::request, true}, {Kind::bundle, false}, {Kind::request, false},
+          {Kind::requestWithoutApplication, true}, {Kind::requestWithoutApplication, false}}},
+    };
+    const QString requestGroup = DomainBundleIdentifier::make(QStringLiteral("com.example.removed"))->uniqueIdentifier();
+    int made = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList before = logFiles();
+        QList<UnifiedRemoveItemPtr> items;
+        QStringList toMove;
+        QMap<QString, QStringList> expected; // group → the moved original paths, sorted
+        QStringList stays;
+        for (const Entry &entry : row.entries) {
+            const QString name = QStringLiteral("item-%1").arg(++made);
+            QString path;
+            QString group;
+            if (entry.kind == Kind::bundle) {
+                path = makeBundle(name + QStringLiteral(".app"), QStringLiteral("com.example.") + name);
+                group = QStringLiteral("com.example.") + name;
+                items << std::make_shared<AppRemoveItem>(path);
+            } else {
+                path = home() + QStringLiteral("/Library/Caches/") + name;
+                test::writeFile(path + QStringLiteral("/cache.db"), "cache");
+                const bool named = entry.kind == Kind::request;
+                const PathForRemovePtr offered = PathForRemove::make(path, 8, named ? QStringLiteral("com.example.removed") : QStringLiteral(""));
+                offered->setSize(5);
+                items << std::dynamic_pointer_cast<UnifiedRemoveItem>(FastRemoveItem::makeWithPathForRemove(offered)->buildRemoveDisplayItem());
+                group = named ? requestGroup : QOLogItemBuilder::UnknownGroupIdentifier;
+            }
+            ASSERT_TRUE(items.last());
+            if (entry.moves) {
+                toMove << path;
+                expected[group] << path;
+            } else {
+                stays << path;
+            }
+        }
+        for (QStringList &paths : expected)
+            paths.sort();
+
+        runRemoval(items, std::nullopt, [&] {
+            for (const QString &path : toMove)
+                ASSERT_TRUE(platform::Trash::moveToTrash(path).ok()) << path.toStdString();
+        });
+        for (const QString &path : stays)
+            ASSERT_TRUE(QFileInfo::exists(path));
+
+        QStringList added = logFiles();
+        for (const QString &name : before)
+            added.removeAll(name);
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(added.isEmpty()) << "nothing moved, nothing logged";
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1);
+        const QJsonObject changes = readJsonLog(added.first()).value(QStringLiteral("changes")).toObject();
+        QMap<QString, QStringList> logged;
+        for (const QString &group : changes.keys()) {
+            const QJsonObject entries = changes.value(group).toObject();
+            EXPECT_FALSE(entries.contains(QStringLiteral("removed"))) << group.toStdString();
+            for (const QJsonValue &value : entries.value(QStringLiteral("moved to trash")).toArray()) {
+                const QJsonObject moved = value.toObject();
+                logged[group] << moved.value(QStringLiteral("original path")).toString();
+                const QString inTrash = moved.value(QStringLiteral("path in trash")).toString();
+                EXPECT_TRUE(inTrash.startsWith(home() + QStringLiteral("/.Trash/"))) << inTrash.toStdString();
+                EXPECT_TRUE(QFileInfo::exists(inTrash + QStringLiteral("/cache.db")) || QFileInfo::exists(inTrash + QStringLiteral("/Contents")))
+                    << inTrash.toStdString();
+                EXPECT_EQ(moved.value(QStringLiteral("context")).toString(), QStringLiteral("main"));
+            }
+        }
+        for (QStringList &paths : logged)
+            paths.sort();
+        EXPECT_EQ(logged, expected);
+    }
 }
 
 TEST_F(QOLogTest, DockBackupPathsAreNewFilesInTheirOwnFolder)

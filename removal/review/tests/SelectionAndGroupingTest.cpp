@@ -15,6 +15,7 @@
 #include "leftovers/files/SimpleFileTree.h"
 #include "platform/UserDefaults.h"
 #include "removal/engine/DependencyDisplaySource.h"
+#include "removal/protocols/tests/PlainFileRowSource.h"
 #include "removal/review/tests/ReviewTestSupport.h"
 #include "updates/core/ApplicationUpdate.h"
 
@@ -37,7 +38,7 @@ public:
     {
         QList<RemoveDisplayItemPtr> rows;
         for (const QString &file : std::as_const(m_files))
-            rows.append(RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<FileDelegate>(file)));
+            rows.append(RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(file)));
         sink.addRemoveDisplayItem(RemoveDisplayItem::create<RemoveDisplayGroupedExtensionItem>(shared_from_this(), rows));
     }
     // As the delegate of its own row (not used here).
@@ -55,24 +56,6 @@ public:
     bool sized = true;
 
 private:
-    class FileDelegate final : public RemoveDisplayFileItemDelegate
-    {
-    public:
-        explicit FileDelegate(QString path) : m_path(std::move(path)) {}
-        std::int32_t removeDisplayItemType() const override { return 2; }
-        QString removeDisplayIcon() const override { return {}; }
-        QString removeDisplayName() const override { return m_path.section(QLatin1Char('/'), -1); }
-        QString removeDisplayPath() const override { return m_path; }
-        qint64 removeDisplayFileSize() const override { return 5; }
-        bool isRemoveDisplayFileSizeCalculated() const override { return true; }
-        bool removeDisplayCheckIsActuallyRemoved() const override { return false; }
-        void onRemoveDisplayFileItemRemoved() override {}
-        std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override { return std::nullopt; }
-
-    private:
-        QString m_path;
-    };
-
     QString m_name;
     QStringList m_files;
 };

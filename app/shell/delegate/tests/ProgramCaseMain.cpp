@@ -16,6 +16,9 @@
 #include "app/shell/ui/windows/RemoveFromNotificationWC.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
+#include "history/log/LogDocuments.h"
+#include "history/log/QOLog.h"
+#include "history/model/HRRemoveLogDecoder.h"
 #include "history/ui/HRRestorationManager.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/Sheets.h"
@@ -37,6 +40,7 @@
 #include "utilities/AppNotification.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFile>
@@ -309,6 +313,51 @@ QString writeMonitorMessage(const QStringList &paths, QString *error)
     return *file;
 }
 
+/// The removal log files there are now.
+QStringList removalLogFiles()
+{
+    QStringList files;
+    const std::optional<QString> folder = QOLog::shared()->logFolderPath();
+    if (!folder)
+        return files;
+    QDirIterator it(*folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
+/// Empty when exactly one removal log was added since `before` and it lists exactly `moved` as
+/// moved to the home's Trash (each now there) and nothing as deleted; otherwise what is wrong.
+QString checkTheNewRemovalLog(const QStringList &before, QStringList moved, const QString &home)
+{
+    if (!Log::waitForPendingWork(20000))
+        return QStringLiteral("queued log work did not finish");
+    QStringList added = removalLogFiles();
+    for (const QString &file : before)
+        added.removeAll(file);
+    if (added.size() != 1)
+        return QStringLiteral("%1 new removal logs instead of one").arg(added.size());
+    QFile file(added.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the log %1 cannot be read").arg(added.first());
+    const auto log = HRDecodedRemoveLog::decode(file.readAll());
+    if (!log.ok())
+        return QStringLiteral("the log %1 does not decode: %2").arg(added.first(), log.error().message());
+    QStringList logged;
+    for (const HRChange &change : log->changes) {
+        for (const HRRemovedFileItem &item : change.movedToTrash) {
+            logged.append(item.originalPath);
+            if (!item.pathInTrash.startsWith(home + QStringLiteral("/.Trash/")) || !QFileInfo::exists(item.pathInTrash))
+                return QStringLiteral("%1 is logged as moved to %2, which is not in the Trash").arg(item.originalPath, item.pathInTrash);
+        }
+    }
+    logged.sort();
+    moved.sort();
+    if (logged != moved)
+        return QStringLiteral("the log lists %1 as moved instead of %2").arg(logged.join(QLatin1Char(',')), moved.join(QLatin1Char(',')));
+    return {};
+}
+
 /// The request window's controller, when it shows.
 RemoveFromNotificationWC *requestController(AppDelegate &delegate)
 {
@@ -391,6 +440,7 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
         MonitorRequests &requests = monitorRequests();
         auto handOver = std::make_shared<std::thread>();
         auto handedOver = std::make_shared<std::atomic_bool>(false);
+        auto logsBefore = std::make_shared<QStringList>();
         return {
             {QStringLiteral("only the request window shows, with the message's paths"), {},
              [&delegate, &requests] {
@@ -421,12 +471,13 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
                  return true;
              }},
             {QStringLiteral("Remove moves the offered files to the home's Trash"),
-             [&delegate](QString *why) {
+             [&delegate, logsBefore](QString *why) {
                  SelectedFilesVC *panel = requestController(delegate)->removeDialogVC();
                  if (!panel->isMainButtonEnabled()) {
                      *why = QStringLiteral("the Remove button is disabled");
                      return false;
                  }
+                 *logsBefore = removalLogFiles();
                  QTest::mouseClick(panel->mainButtonView(), Qt::LeftButton, {}, panel->mainButtonView()->rect().center());
                  return true;
              },
@@ -450,6 +501,12 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
                      }
                  }
                  return true;
+             },
+             {}},
+            {QStringLiteral("a new removal log lists exactly the moved files"),
+             [&requests, logsBefore](QString *why) {
+                 *why = checkTheNewRemovalLog(*logsBefore, requests.first, requests.home);
+                 return why->isEmpty();
              },
              {}},
             {QStringLiteral("the close button asks the scan question"),

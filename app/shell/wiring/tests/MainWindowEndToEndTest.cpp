@@ -6,6 +6,7 @@
 // else in the tree changes. A locked service file of another application, whose unlocking is
 // declined, stays: the panel shows the failure, and the log does not count the file as moved.
 #include "app/shell/wiring/tests/DemoTreeStart.h"
+#include "app/shell/wiring/tests/RemovalLogs.h"
 
 #include "app/details/AppDependenciesVC.h"
 #include "app/details/AppsServiceFilesController.h"
@@ -239,37 +240,16 @@ QHash<QString, Entry> snapshot()
 QSet<QString> movedByNewLogs(const QSet<QString> &before, QSet<QString> *logFiles)
 {
     QSet<QString> moved;
-    EXPECT_TRUE(Log::waitForPendingWork(20000)) << "queued log work did not finish";
-    const std::optional<QString> folder = QOLog::shared()->logFolderPath();
-    if (!folder)
-        return moved;
-    QDirIterator it(*folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        logFiles->insert(path);
-        if (before.contains(path))
-            continue;
-        const auto log = HRDecodedRemoveLog::decode(readFile(path));
-        EXPECT_TRUE(log.ok()) << path.toStdString();
-        if (!log)
-            continue;
-        for (const HRChange &change : log->changes) {
-            for (const HRRemovedFileItem &item : change.movedToTrash) {
-                moved.insert(item.originalPath);
-                EXPECT_TRUE(item.pathInTrash.startsWith(g_tree->tree.home + QStringLiteral("/.Trash/"))) << item.pathInTrash.toStdString();
-                EXPECT_TRUE(QFileInfo::exists(item.pathInTrash)) << item.pathInTrash.toStdString();
-            }
-        }
-    }
+    for (const QStringList &paths : movedByNewRemovalLogs(before, g_tree->tree.home))
+        moved.unite(QSet<QString>(paths.cbegin(), paths.cend()));
+    *logFiles = removalLogFilesNow();
     return moved;
 }
 
 /// The log files there are now.
 QSet<QString> logFilesNow()
 {
-    QSet<QString> files;
-    (void)movedByNewLogs({}, &files);
-    return files;
+    return removalLogFilesNow();
 }
 
 /// Selects the application's row in the list and waits for the right pane to show it.

@@ -6,6 +6,7 @@
 #include "app/shell/wiring/ScanWiring.h"
 #include "app/shell/wiring/ShellWiring.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"
+#include "app/shell/wiring/tests/RemovalLogs.h"
 #include "app/shell/core/WatcherMessage.h"
 
 #include "apps/list/AppsList.h"
@@ -117,14 +118,9 @@ bool removeThrough(SelectedFilesDataManager &source, std::shared_ptr<RemoverDisp
 QList<HRDecodedRemoveLog> removalLogs()
 {
     QList<HRDecodedRemoveLog> logs;
-    EXPECT_TRUE(Log::waitForPendingWork(20000)) << "queued log work did not finish";
-    const std::optional<QString> folder = QOLog::shared()->logFolderPath();
-    if (!folder)
-        return logs;
-    QDirIterator it(*folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const auto log = HRDecodedRemoveLog::decode(readFile(it.next()));
-        EXPECT_TRUE(log.ok()) << it.filePath().toStdString();
+    for (const QString &path : removalLogFilesNow()) {
+        const auto log = HRDecodedRemoveLog::decode(readFile(path));
+        EXPECT_TRUE(log.ok()) << path.toStdString();
         if (log)
             logs.append(*log);
     }

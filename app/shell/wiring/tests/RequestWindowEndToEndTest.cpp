@@ -2,7 +2,8 @@
 // monitor writes a watcher message with the remains of a removed demo application and, among
 // them, paths that must never be removed (not clean, protected, the home itself, outside the
 // tree); the main program reads it, the request window opens over it, and Remove moves exactly
-// the offered valid paths to the home's Trash and nothing else. A second message waits; closing
+// the offered valid paths to the home's Trash and nothing else, with a removal log that lists
+// exactly those paths and where they went in the Trash. A second message waits; closing
 // the first asks the scan question, and "Yes" opens the main window and shows the waiting one.
 // Pictures of each state go to build/artefacts.
 #include "app/details/review/ReviewPanelServices.h"
@@ -15,6 +16,7 @@
 #include "app/shell/wiring/RemovalWiring.h"
 #include "app/shell/wiring/ReviewWiring.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"
+#include "app/shell/wiring/tests/RemovalLogs.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "kb/domains/DomainIdentifier.h"
@@ -30,6 +32,9 @@
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -143,6 +148,21 @@ bool isUnder(const QString &path, const QStringList &folders)
                        [&](const QString &folder) { return path == folder || path.startsWith(folder + QLatin1Char('/')); });
 }
 
+/// The paths that the removal logs not in `before` list as moved to the home's Trash, by group;
+/// nothing a log lists as deleted outright.
+QMap<QString, QStringList> movedByNewLogs(const QSet<QString> &before)
+{
+    const QMap<QString, QStringList> moved = movedByNewRemovalLogs(before, g_tree->tree.home);
+    for (const QString &path : removalLogFilesNow()) {
+        if (before.contains(path))
+            continue;
+        const QJsonObject changes = QJsonDocument::fromJson(readFile(path)).object().value(QStringLiteral("changes")).toObject();
+        for (const QString &group : changes.keys())
+            EXPECT_FALSE(changes.value(group).toObject().contains(QStringLiteral("removed"))) << "moved, not deleted: " << group.toStdString();
+    }
+    return moved;
+}
+
 void emptyTheDock()
 {
     const QString dock = g_tree->tree.home + QStringLiteral("/Library/Preferences/com.apple.dock.plist");
@@ -207,6 +227,7 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     EXPECT_EQ(controller->waitingRequestCount(), 1);
     EXPECT_EQ(controller->removeDialogVC(), panel);
 
+    const QSet<QString> logsBefore = removalLogFilesNow();
     const QSet<QString> before = everyPath(g_tree->tree.root);
     QTest::mouseClick(panel->mainButtonView(), Qt::LeftButton, {}, panel->mainButtonView()->rect().center());
     ASSERT_TRUE(spinUntil([&] { return panel->state() == ReviewPanelState::succeeded; }, 120000)) << "state " << int(panel->state());
@@ -237,6 +258,15 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     for (const QString &path : hostile)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_EQ(readFile(outsideFile), QByteArray("keep"));
+
+    // One new removal log lists exactly each moved path, under the request's application, so
+    // the history can show the removal and put the files back.
+    QStringList sortedValid = valid;
+    sortedValid.sort();
+    const QMap<QString, QStringList> logged = movedByNewLogs(logsBefore);
+    EXPECT_EQ(logged, (QMap<QString, QStringList>{
+                          {DomainBundleIdentifier::make(QStringLiteral("com.example.removed"))->uniqueIdentifier(), sortedValid}}));
+    EXPECT_EQ(removalLogFilesNow().size(), logsBefore.size() + 1) << "one log for the one removal";
 
     // The red button closes through the panel; the monitor's request asks the scan question.
     QWidget *red = controller->quitButton();
