@@ -80,6 +80,8 @@ public:
     /// the announcements here, since other programs on a shared bus announce too.
     using Announcer = std::function<void(const QString &notificationName)>;
     void setAnnouncer(Announcer announcer) { m_announcer = std::move(announcer); }
+    /// Whether the program has set the applier and the announcer.
+    [[nodiscard]] bool hasApplierAndAnnouncer() const { return m_applier && m_announcer; }
 
 private:
     AppAppearanceManager() = default;

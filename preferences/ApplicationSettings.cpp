@@ -104,6 +104,13 @@ void UserDefaultsSettings::setResetHooks(ResetHooks hooks)
     s.hooks = std::move(hooks);
 }
 
+bool UserDefaultsSettings::hasResetHooks()
+{
+    SharedState &s = state();
+    QMutexLocker lock(&s.mutex);
+    return bool(s.hooks.resetShellSettings);
+}
+
 void UserDefaultsSettings::setAppGroupDefaultsProvider(std::function<platform::UserDefaultsPtr()> provider)
 {
     SharedState &s = state();

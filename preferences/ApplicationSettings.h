@@ -49,6 +49,8 @@ public:
         std::function<void(bool enabled)> setHelperEnabled;
     };
     static void setResetHooks(ResetHooks hooks);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasResetHooks();
 
     /// Where the group suite comes from (the application-group manager); by default the suite of
     /// `appGroupIdentifier()`. A provider that answers null means "cannot be opened".
@@ -153,6 +155,8 @@ public:
 
     /// Held weakly.
     void setNotificationsTarget(const std::weak_ptr<NotificationsTarget> &target) { m_target = target; }
+    /// Whether the program has set it.
+    [[nodiscard]] bool hasNotificationsTarget() const { return !m_target.expired(); }
 
     void preferenceItemDidChange(PreferenceItemBase &item) override;
     void preferenceItemDidRefuseChange(PreferenceItemBase &item) override;

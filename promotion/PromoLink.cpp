@@ -175,6 +175,12 @@ void PromoLink::setNewsLinkEnvironment(NewsLinkEnvironment environment)
     newsEnvironment() = std::move(environment);
 }
 
+bool PromoLink::hasNewsLinkEnvironment()
+{
+    QMutexLocker lock(&newsEnvironmentMutex());
+    return bool(newsEnvironment().scanLocations);
+}
+
 std::optional<QUrl> PromoLink::getNewsLinkAccordingToTestModeState()
 {
     NewsLinkEnvironment environment;

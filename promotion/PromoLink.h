@@ -98,6 +98,8 @@ public:
     /// locations or lies in one, else "0". Nothing when the news link has no address.
     [[nodiscard]] static std::optional<QUrl> getNewsLinkAccordingToTestModeState();
     static void setNewsLinkEnvironment(NewsLinkEnvironment environment);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasNewsLinkEnvironment();
 
 private:
     PromoLinkType m_type;

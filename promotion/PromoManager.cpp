@@ -112,6 +112,12 @@ void PromoManager::setWindows(Windows windows)
     shared().windows = std::move(windows);
 }
 
+bool PromoManager::hasWindows()
+{
+    const QMutexLocker lock(&shared().mutex);
+    return bool(shared().windows.makeNewsManager);
+}
+
 void PromoManager::setSharedEnvironment(Environment environment)
 {
     std::shared_ptr<PromoManager> instance;
@@ -124,6 +130,12 @@ void PromoManager::setSharedEnvironment(Environment environment)
         const QMutexLocker lock(&instance->m_mutex);
         instance->m_environment = std::move(environment);
     }
+}
+
+bool PromoManager::hasSharedEnvironment()
+{
+    const QMutexLocker lock(&shared().mutex);
+    return bool(shared().environment.buildReport);
 }
 
 PromoManager::Environment PromoManager::environment() const
@@ -493,6 +505,12 @@ void PromoManager::setArchitectureDescriptionSource(std::function<QString()> sou
 {
     const QMutexLocker lock(&architectureSource().mutex);
     architectureSource().source = std::move(source);
+}
+
+bool PromoManager::hasArchitectureDescriptionSource()
+{
+    const QMutexLocker lock(&architectureSource().mutex);
+    return bool(architectureSource().source);
 }
 
 QString PromoManager::architectureDescription()

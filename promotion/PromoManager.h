@@ -157,9 +157,13 @@ public:
     [[nodiscard]] static std::shared_ptr<PromoManager> make();
     /// Installs the window makers (start-up wiring), also for a manager made already.
     static void setWindows(Windows windows);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasWindows();
     /// Replaces the environment of the shared manager's future uses (start-up wiring; empty
     /// members keep the defaults).
     static void setSharedEnvironment(Environment environment);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasSharedEnvironment();
 
     // ---- name and version texts, from the main bundle's Info dictionary
     [[nodiscard]] static std::optional<QString> getAppName();
@@ -253,6 +257,8 @@ public:
     /// The name of the executable's architecture in the support signature; the start-up wiring
     /// gives the UI kit's (default: Qt's name of the build's processor).
     static void setArchitectureDescriptionSource(std::function<QString()> source);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasArchitectureDescriptionSource();
     [[nodiscard]] static QString architectureDescription();
     /// The system line of the support signature ("Version 14.4.1 (Build 23E224)").
     [[nodiscard]] static QString operatingSystemVersionString();

@@ -63,6 +63,12 @@ void PromoModeManager::setHooks(Hooks hooks)
     m_hooks = std::move(hooks);
 }
 
+bool PromoModeManager::hasHooks() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_hooks.showModalAlert && m_hooks.terminate;
+}
+
 void PromoModeManager::configure(const QStringList &keysPrefixes, const QList<OnLaunchTestModeServicePtr> &services)
 {
     const bool testMode = isTestMode();

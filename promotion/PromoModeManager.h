@@ -95,6 +95,8 @@ public:
     static inline const QString TestModeKey = QStringLiteral("IsPromoTestModeTurnedOnKey");
 
     void setHooks(Hooks hooks);
+    /// Whether the program has set it.
+    [[nodiscard]] bool hasHooks() const;
 
     /// Replaces the key prefixes and marks the manager configured; in test mode keeps the
     /// services and runs their checks once, in order, in one task on the background queue.

@@ -143,6 +143,12 @@ void PromoSettings::setApplicationLookup(std::function<std::optional<QUrl>(const
     cache().applicationLookup = std::move(lookup);
 }
 
+bool PromoSettings::hasApplicationLookup()
+{
+    const QMutexLocker lock(&cache().mutex);
+    return bool(cache().applicationLookup);
+}
+
 void PromoSettings::setVornixInstalledCheck(std::function<bool()> check)
 {
     const QMutexLocker lock(&cache().mutex);
@@ -185,6 +191,12 @@ void UploadConsent::setPrivacyPolicyAcceptedSource(std::function<bool()> source)
 {
     const QMutexLocker lock(&cache().mutex);
     cache().policyAccepted = std::move(source);
+}
+
+bool UploadConsent::hasPrivacyPolicyAcceptedSource()
+{
+    const QMutexLocker lock(&cache().mutex);
+    return bool(cache().policyAccepted);
 }
 
 bool UploadConsent::isUserAcceptedPrivacyPolicy()

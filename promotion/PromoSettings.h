@@ -50,6 +50,8 @@ public:
     /// The application registry's answer for a bundle identifier (start-up wiring); none: only
     /// the Applications folders are looked at.
     static void setApplicationLookup(std::function<std::optional<QUrl>(const QString &bundleIdentifier)> lookup);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasApplicationLookup();
     /// Replaces the check (tests); empty restores it.
     static void setVornixInstalledCheck(std::function<bool()> check);
 };
@@ -83,6 +85,8 @@ public:
     /// The shell's acceptance flag (`isUserAcceptedPrivacyPolicy`); until it is set, the policy
     /// counts as not accepted.
     static void setPrivacyPolicyAcceptedSource(std::function<bool()> source);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasPrivacyPolicyAcceptedSource();
     [[nodiscard]] static bool isUserAcceptedPrivacyPolicy();
 };
 

@@ -106,6 +106,13 @@ void AppNotification::setMarkSelectionChanged(std::function<void()> mark)
     s.mark = std::move(mark);
 }
 
+bool AppNotification::hasMarkSelectionChanged()
+{
+    SelectionState &s = selectionState();
+    QMutexLocker lock(&s.mutex);
+    return bool(s.mark);
+}
+
 QString AppNotification::ContainerDataChangedNotificationName()
 {
     return QStringLiteral("DuplicatesContainerDataChangedNotification");

@@ -53,6 +53,8 @@ public:
     /// The step run before each coalesced post (the removal selection's `markAsChanged`).
     /// Default: nothing. Installed by the start-up wiring.
     static void setMarkSelectionChanged(std::function<void()> mark);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasMarkSelectionChanged();
 
     /// "DuplicatesContainerDataChangedNotification".
     [[nodiscard]] static QString ContainerDataChangedNotificationName();

@@ -134,6 +134,11 @@ void AppDependenciesVC::setHiddenItemRevealer(std::shared_ptr<HiddenItemRevealer
     hiddenRevealer() = std::move(revealer);
 }
 
+bool AppDependenciesVC::hasHiddenItemRevealer()
+{
+    return bool(hiddenRevealer());
+}
+
 AppDependenciesVC::AppDependenciesVC(QWidget *parent)
     : QWidget(parent), m_links(std::make_shared<Links>(this)), m_actions(defaultFileActions())
 {

@@ -92,6 +92,8 @@ public:
     /// The process-wide defaults of the file actions (wiring sets the web search and documents).
     [[nodiscard]] static RemainsFileActions &defaultFileActions();
     static void setHiddenItemRevealer(std::shared_ptr<HiddenItemRevealer> revealer);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasHiddenItemRevealer();
 
     void setHost(AppDependenciesHost *host) { m_host = host; }
     void setController(AppDependenciesHost *controller) override { m_host = controller; }

@@ -100,6 +100,8 @@ public:
 
     /// Replaces the hooks given (empty ones keep the current).
     void setHooks(Hooks hooks);
+    /// Whether the program has set the offer's presenter factory.
+    [[nodiscard]] bool hasPresenterFactory() const { return bool(m_hooks.presenterFactory); }
 
     void onSelectionChanged();
     void onToolsAutoShowUpdated();

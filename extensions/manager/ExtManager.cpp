@@ -272,6 +272,12 @@ void ExtManager::setSafariAppExtensionAdder(SafariAppExtensionAdder adder)
     g_safariAdder = std::move(adder);
 }
 
+bool ExtManager::hasSafariAppExtensionAdder()
+{
+    std::lock_guard guard(g_adderLock);
+    return bool(g_safariAdder);
+}
+
 QList<ExtGroupProtocolPtr> ExtManager::extGroups() const
 {
     QList<ExtGroupProtocolPtr> out;

@@ -82,6 +82,8 @@ public:
     /// Main queue: hands the extension to the web-browser extensions group.
     void addSafariExtensionsAtPath(const QString &extensionPath, const QString &appPath);
     static void setSafariAppExtensionAdder(SafariAppExtensionAdder adder);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasSafariAppExtensionAdder();
 
     // ExtManagerProtocol (the applications model).
     [[nodiscard]] QList<ExtGroupProtocolPtr> extGroups() const override;

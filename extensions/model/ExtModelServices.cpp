@@ -145,6 +145,13 @@ void ExtModelServices::setUserFolderAccessTest(std::function<bool()> test)
     h.folderAccess = std::move(test);
 }
 
+bool ExtModelServices::hasUserFolderAccessTest()
+{
+    Hooks &h = hooks();
+    std::lock_guard guard(h.mutex);
+    return bool(h.folderAccess);
+}
+
 std::optional<qint64> ExtModelServices::countOfExtensions()
 {
     const auto source = copyHook(&Hooks::countOfExtensions);
@@ -168,6 +175,11 @@ std::shared_ptr<ExtScanner> ExtModelServices::buildBrowserScanner(const std::sha
 void ExtModelServices::setBrowserScannerFactory(BrowserScannerFactory factory)
 {
     setHook(&Hooks::browserScanners, std::move(factory));
+}
+
+bool ExtModelServices::hasBrowserScannerFactory()
+{
+    return bool(copyHook(&Hooks::browserScanners));
 }
 
 void ExtModelServices::calculateSize(const std::shared_ptr<SimpleSizeCalculationTask> &task)

@@ -56,6 +56,8 @@ public:
     /// The cached answer whether the user's folder can be read. Default: true.
     [[nodiscard]] static bool isUserFolderAccessible();
     static void setUserFolderAccessTest(std::function<bool()> test);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasUserFolderAccessTest();
 
     /// The number of items of the visible groups of the shared extensions manager; nothing until
     /// the manager's wiring sets a source (the container then counts its own visible groups).
@@ -67,6 +69,8 @@ public:
     using BrowserScannerFactory = std::function<std::shared_ptr<ExtScanner>(const std::shared_ptr<BrowserPluginsExtGroup> &)>;
     [[nodiscard]] static std::shared_ptr<ExtScanner> buildBrowserScanner(const std::shared_ptr<BrowserPluginsExtGroup> &group);
     static void setBrowserScannerFactory(BrowserScannerFactory factory);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasBrowserScannerFactory();
 
     /// Queues the measurement of an item's (or a dependency file's) size. Default: the shared
     /// `SimpleSizeCalculation`, which answers on the main queue.

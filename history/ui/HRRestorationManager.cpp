@@ -45,6 +45,12 @@ void HRRestorationManager::setPresenterFactory(std::shared_ptr<HRRestorationPres
     installedPresenterFactory() = std::move(factory);
 }
 
+bool HRRestorationManager::hasPresenterFactory()
+{
+    std::lock_guard guard(presenterFactoryLock());
+    return bool(installedPresenterFactory());
+}
+
 void HRRestorationManager::present(QWidget *window, const std::shared_ptr<HRFileRestorationWindowControllerListener> &listener)
 {
     if (!window)

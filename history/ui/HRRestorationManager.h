@@ -114,6 +114,8 @@ public:
 
     /// Start-up wiring: the factory of the history window's presenter.
     static void setPresenterFactory(std::shared_ptr<HRRestorationPresenterFactory> factory);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasPresenterFactory();
 
 private:
     HRRestorationManager() = default;

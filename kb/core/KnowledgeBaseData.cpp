@@ -113,6 +113,12 @@ void KnowledgeBaseData::setTestModeProvider(TestModeProvider provider)
     g_testMode = std::move(provider);
 }
 
+bool KnowledgeBaseData::hasTestModeProvider()
+{
+    std::lock_guard guard(g_testModeLock);
+    return bool(g_testMode);
+}
+
 KnowledgeBaseDataPtr KnowledgeBaseData::makeEmpty() { return std::make_shared<KnowledgeBaseData>(Private{}); }
 
 KnowledgeBaseDataPtr KnowledgeBaseData::initWithPath(const std::optional<QString> &path, KnowledgeBaseLoadOptions options)

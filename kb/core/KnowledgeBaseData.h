@@ -83,6 +83,8 @@ public:
 
     /// Whether the promotion test mode is on (default: never). Set once at start.
     static void setTestModeProvider(TestModeProvider provider);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasTestModeProvider();
 
     [[nodiscard]] bool isParsed() const { return m_isParsed; }
     [[nodiscard]] const std::vector<std::shared_ptr<SearchRule>> &searchRules() const { return m_searchRules; }

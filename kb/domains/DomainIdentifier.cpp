@@ -148,6 +148,12 @@ void DomainIdentifierBuilder::setGamesBundleIdentifierSource(std::shared_ptr<con
     m_games = std::move(source);
 }
 
+bool DomainIdentifierBuilder::hasGamesBundleIdentifierSource() const
+{
+    std::lock_guard guard(m_lock);
+    return m_games != nullptr;
+}
+
 DomainIdentifierPtr DomainIdentifierBuilder::findIdentifierForBundleAt(const std::optional<QString> &path)
 {
     if (!path)

@@ -217,6 +217,8 @@ public:
 
     /// The games library asked for bundles without an identifier (none by default).
     void setGamesBundleIdentifierSource(std::shared_ptr<const GamesBundleIdentifierSource> source);
+    /// Whether the program has set it.
+    [[nodiscard]] bool hasGamesBundleIdentifierSource() const;
 
     /// The identifier of the application bundle at `path`: its bundle identifier; nothing for a
     /// missing bundle or a script droplet without one; the games library's identifier; else

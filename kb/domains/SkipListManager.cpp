@@ -97,6 +97,12 @@ void SkipListManager::setResetUpdatesSkipList(std::function<void()> hook)
     m_env.resetUpdatesSkipList = std::move(hook);
 }
 
+bool SkipListManager::hasProgramHooks() const
+{
+    std::lock_guard guard(m_lock);
+    return m_env.dropUserSelectedApp && m_env.resetUpdatesSkipList;
+}
+
 void SkipListManager::load()
 {
     migrateOldSkipApplications();

@@ -75,6 +75,8 @@ public:
     /// The hooks of the layers above (set once they exist).
     void setDropUserSelectedApp(std::function<void(const QString &)> hook);
     void setResetUpdatesSkipList(std::function<void()> hook);
+    /// Whether the program has set the two hooks above.
+    [[nodiscard]] bool hasProgramHooks() const;
 
     [[nodiscard]] QList<SkipListItemPtr> cachedItemsArray() const;
     [[nodiscard]] QList<SkipListItemPtr> cachedApplications() const;

@@ -42,6 +42,12 @@ void BundleExcludeList::setSharedSource(std::shared_ptr<const SystemDomainsSourc
     sharedSource() = std::move(source);
 }
 
+bool BundleExcludeList::hasSharedSource()
+{
+    std::lock_guard guard(g_sourceLock);
+    return bool(sharedSource());
+}
+
 bool BundleExcludeList::isSystemBundleWithID(const std::optional<QString> &bundleIdentifier, const QString &path) const
 {
     if (isSystemBundleID(bundleIdentifier))

@@ -32,6 +32,8 @@ public:
     /// preferences' setting.
     [[nodiscard]] static BundleExcludeList &GetInstance();
     static void setSharedSource(std::shared_ptr<const SystemDomainsSource> source);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasSharedSource();
 
     [[nodiscard]] bool isSystemBundleWithID(const std::optional<QString> &bundleIdentifier, const QString &path) const;
     [[nodiscard]] bool isSystemBundleID(const std::optional<QString> &bundleIdentifier) const;

@@ -58,6 +58,11 @@ void DependencyModelServices::setAppsListScanningTest(Test test)
     installService(&InstalledModelServices::scanning, std::move(test));
 }
 
+bool DependencyModelServices::hasAppsListScanningTest()
+{
+    return currentService(&InstalledModelServices::scanning) != nullptr;
+}
+
 void DependencyModelServices::startSizeCalculation()
 {
     if (const auto starter = currentService(&InstalledModelServices::sizeCalculation))
@@ -67,6 +72,11 @@ void DependencyModelServices::startSizeCalculation()
 void DependencyModelServices::setSizeCalculationStarter(Action starter)
 {
     installService(&InstalledModelServices::sizeCalculation, std::move(starter));
+}
+
+bool DependencyModelServices::hasSizeCalculationStarter()
+{
+    return currentService(&InstalledModelServices::sizeCalculation) != nullptr;
 }
 
 void DependencyModelServices::postItemSelectionChanged()
@@ -83,6 +93,11 @@ void DependencyModelServices::setItemSelectionChangedPoster(Action poster)
     installService(&InstalledModelServices::selectionPoster, std::move(poster));
 }
 
+bool DependencyModelServices::hasItemSelectionChangedPoster()
+{
+    return currentService(&InstalledModelServices::selectionPoster) != nullptr;
+}
+
 bool DependencyModelServices::isHasInDockApplicationWithPath(const QString &path)
 {
     const auto test = currentService(&InstalledModelServices::dock);
@@ -92,6 +107,11 @@ bool DependencyModelServices::isHasInDockApplicationWithPath(const QString &path
 void DependencyModelServices::setDockTest(PathTest test)
 {
     installService(&InstalledModelServices::dock, std::move(test));
+}
+
+bool DependencyModelServices::hasDockTest()
+{
+    return currentService(&InstalledModelServices::dock) != nullptr;
 }
 
 void DependencyModelServices::setStartupProgramsWasChanged(bool changed)
@@ -105,6 +125,11 @@ void DependencyModelServices::setStartupProgramsChangeHandler(FlagAction handler
     installService(&InstalledModelServices::startupPrograms, std::move(handler));
 }
 
+bool DependencyModelServices::hasStartupProgramsChangeHandler()
+{
+    return currentService(&InstalledModelServices::startupPrograms) != nullptr;
+}
+
 bool DependencyModelServices::sessionLoginItemsHaveRecord(const std::shared_ptr<const SessionLoginItemRecord> &record)
 {
     const auto test = currentService(&InstalledModelServices::loginItems);
@@ -114,6 +139,11 @@ bool DependencyModelServices::sessionLoginItemsHaveRecord(const std::shared_ptr<
 void DependencyModelServices::setSessionLoginItemsTest(LoginItemTest test)
 {
     installService(&InstalledModelServices::loginItems, std::move(test));
+}
+
+bool DependencyModelServices::hasSessionLoginItemsTest()
+{
+    return currentService(&InstalledModelServices::loginItems) != nullptr;
 }
 
 std::shared_ptr<const SystemSkipList> DependencyModelServices::systemSkipList()

@@ -212,6 +212,13 @@ void BundleDepFileItem::setExtensionsListFactory(ExtensionsListFactory factory)
     slot.factory = std::move(factory);
 }
 
+bool BundleDepFileItem::hasExtensionsListFactory()
+{
+    ExtensionsListFactorySlot &slot = extensionsListFactorySlot();
+    std::lock_guard guard(slot.lock);
+    return bool(slot.factory);
+}
+
 QList<std::shared_ptr<DefaultApplicationItem>> BundleDepFileItem::createExtansionsList()
 {
     ExtensionsListFactory factory;

@@ -57,6 +57,8 @@ public:
     using ExtensionsListFactory = std::function<QList<std::shared_ptr<DefaultApplicationItem>>(
         const platform::BundlePtr &bundle, const QVariantMap &info, const QString &bundleID, const QString &appName)>;
     static void setExtensionsListFactory(ExtensionsListFactory factory);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasExtensionsListFactory();
     /// The document-type items of this bundle through the installed factory; empty without one
     /// or without an Info.plist.
     [[nodiscard]] QList<std::shared_ptr<DefaultApplicationItem>> createExtansionsList();

@@ -62,6 +62,11 @@ void FileLayerServices::setApplicationTest(PathTest test)
     install(&Installed::applicationTest, std::move(test));
 }
 
+bool FileLayerServices::hasApplicationTest()
+{
+    return current(&Installed::applicationTest) != nullptr;
+}
+
 bool FileLayerServices::isInAdditionalScanLocation(const QString &path)
 {
     const auto test = current(&Installed::scanLocationTest);
@@ -84,6 +89,11 @@ void FileLayerServices::setSystemBundleTest(SystemBundleTest test)
     install(&Installed::systemBundleTest, std::move(test));
 }
 
+bool FileLayerServices::hasSystemBundleTest()
+{
+    return current(&Installed::systemBundleTest) != nullptr;
+}
+
 QString FileLayerServices::appropriateBundleIdentifier(const QString &bundleIdentifier)
 {
     const auto transform = current(&Installed::normaliser);
@@ -104,6 +114,11 @@ bool FileLayerServices::isSandboxedBundle(const QString &path)
 void FileLayerServices::setSandboxTest(PathTest test)
 {
     install(&Installed::sandboxTest, std::move(test));
+}
+
+bool FileLayerServices::hasSandboxTest()
+{
+    return current(&Installed::sandboxTest) != nullptr;
 }
 
 } // namespace purgo

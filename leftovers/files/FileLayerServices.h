@@ -29,6 +29,8 @@ public:
     /// ends in ".app", ignoring case, as the file manager marks applications.
     [[nodiscard]] static bool isApplicationAtPath(const QString &path);
     static void setApplicationTest(PathTest test);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasApplicationTest();
 
     /// Whether `path` lies in one of the user's additional scan locations. Default: false.
     [[nodiscard]] static bool isInAdditionalScanLocation(const QString &path);
@@ -37,6 +39,8 @@ public:
     /// Whether the bundle-exclude list counts the bundle as a system bundle. Default: false.
     [[nodiscard]] static bool isSystemBundle(const QString &bundleIdentifier, const QString &path);
     static void setSystemBundleTest(SystemBundleTest test);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasSystemBundleTest();
 
     /// The bundle identifier an application-group or team-prefixed identifier stands for.
     /// Default: the identifier unchanged.
@@ -46,6 +50,8 @@ public:
     /// Whether the bundle's code-signing entitlements sandbox it. Default: false.
     [[nodiscard]] static bool isSandboxedBundle(const QString &path);
     static void setSandboxTest(PathTest test);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasSandboxTest();
 
     /// The default application test, for installers that extend it.
     [[nodiscard]] static bool isApplicationFolder(const QString &path);

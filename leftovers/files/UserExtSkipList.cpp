@@ -22,6 +22,12 @@ void UserExtSkipList::setSource(Source newSource)
     source() = std::move(newSource);
 }
 
+bool UserExtSkipList::hasSource()
+{
+    std::lock_guard guard(g_lock);
+    return bool(source());
+}
+
 std::optional<QString> UserExtSkipList::convertGroupIdentifierFromGroupType(ExtGroupType type)
 {
     switch (type) {

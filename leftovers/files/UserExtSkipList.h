@@ -31,6 +31,8 @@ public:
     /// while there is none.
     using Source = std::function<std::shared_ptr<const UserExtensionsSkipListItems>()>;
     static void setSource(Source source);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasSource();
 
     /// The list's group identifier of a type: 0 "1si", 1 "3ip", 2 "4w", 3 "5ss", 4 "9bp",
     /// 5 "6pp", 6 "inst"; nothing for other types.

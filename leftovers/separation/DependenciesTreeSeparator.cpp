@@ -171,6 +171,13 @@ void DependenciesTreeSeparator::setSharedServices(Services services)
     shared.services = std::move(services);
 }
 
+bool DependenciesTreeSeparator::hasSharedServices()
+{
+    SharedEngine &shared = sharedEngine();
+    const std::lock_guard lock(shared.lock);
+    return bool(shared.services.findSafariExtensionsForAppPath);
+}
+
 DependenciesTreeSeparator::Services DependenciesTreeSeparator::sharedServices()
 {
     SharedEngine &shared = sharedEngine();

@@ -140,6 +140,8 @@ public:
     static std::shared_ptr<DependenciesTreeSeparator> RecreateInstance();
     /// The services of engines made by `GetInstance` and `RecreateInstance` (start-up wiring, tests).
     static void setSharedServices(Services services);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasSharedServices();
     /// The services set last by `setSharedServices` (defaults where none was set).
     [[nodiscard]] static Services sharedServices();
     /// Replaces the shared engine (tests; null: a new one on next use).

@@ -165,14 +165,29 @@ void EmptyViewGenerator::setPaletteLookup(PaletteLookup lookup)
     registry().palette = std::move(lookup);
 }
 
+bool EmptyViewGenerator::hasPaletteLookup()
+{
+    return bool(registry().palette);
+}
+
 void EmptyViewGenerator::setImageLookup(ImageLookup lookup)
 {
     registry().images = std::move(lookup);
 }
 
+bool EmptyViewGenerator::hasImageLookup()
+{
+    return bool(registry().images);
+}
+
 void EmptyViewGenerator::registerUpdaterSceneMaker(SceneMaker maker)
 {
     registry().updaterScene = std::move(maker);
+}
+
+bool EmptyViewGenerator::hasUpdaterSceneMaker()
+{
+    return bool(registry().updaterScene);
 }
 
 void EmptyViewGenerator::forgetPresentedAnimationsForTesting()

@@ -76,8 +76,14 @@ public:
     /// Images: the main bundle's. Updates scene: none, so the applications scene answers for
     /// "Updater" until one is registered.
     static void setPaletteLookup(PaletteLookup lookup);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasPaletteLookup();
     static void setImageLookup(ImageLookup lookup);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasImageLookup();
     static void registerUpdaterSceneMaker(SceneMaker maker);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasUpdaterSceneMaker();
 
     /// Tests: forget every kind shown.
     static void forgetPresentedAnimationsForTesting();

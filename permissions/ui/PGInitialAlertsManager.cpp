@@ -121,6 +121,11 @@ void PGInitialAlertsManager::setPrivacyPolicyFactory(PrivacyPolicyFactory factor
     privacyPolicyFactory() = std::move(factory);
 }
 
+bool PGInitialAlertsManager::hasPrivacyPolicyFactory()
+{
+    return bool(privacyPolicyFactory());
+}
+
 TQPrivacyPolicyWC::Configurator PGInitialAlertsManager::makePrivacyPolicyConfigurator()
 {
     if (const auto &factory = privacyPolicyFactory())

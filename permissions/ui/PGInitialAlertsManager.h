@@ -58,6 +58,8 @@ public:
     /// The configurator of the privacy-policy window. Default: an empty one whose application
     /// name is the main bundle's "CFBundleName".
     static void setPrivacyPolicyFactory(PrivacyPolicyFactory factory);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasPrivacyPolicyFactory();
     [[nodiscard]] static TQPrivacyPolicyWC::Configurator makePrivacyPolicyConfigurator();
     /// Where the sequence's usage events go. Default: the shared analytics centre, service 0.
     static void setEventSink(EventSink sink);

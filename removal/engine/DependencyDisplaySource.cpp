@@ -105,4 +105,10 @@ void AppsContainerDisplaySource::setListMembershipTest(ListMembershipTest test)
     listMembershipHook().test = std::move(test);
 }
 
+bool AppsContainerDisplaySource::hasListMembershipTest()
+{
+    std::lock_guard guard(listMembershipHook().lock);
+    return bool(listMembershipHook().test);
+}
+
 } // namespace purgo

@@ -72,6 +72,8 @@ public:
     /// installs it). Empty: none.
     using ListMembershipTest = std::function<bool(const AppsContainerPtr &app)>;
     static void setListMembershipTest(ListMembershipTest test);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasListMembershipTest();
 
 private:
     const AppsContainerPtr m_app;

@@ -59,6 +59,13 @@ void MultyStepRemover::setScriptsFolderAccessRequester(ScriptsFolderAccessReques
     hook.requester = std::move(requester);
 }
 
+bool MultyStepRemover::hasScriptsFolderAccessRequester()
+{
+    ScriptsFolderAccessHook &hook = scriptsFolderAccessHook();
+    std::lock_guard guard(hook.lock);
+    return bool(hook.requester);
+}
+
 platform::Error MultyStepRemover::scriptNotPerformedError()
 {
     return platform::Error::platform(platform::Error::ProcessFailed,

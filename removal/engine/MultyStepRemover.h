@@ -66,6 +66,8 @@ public:
     using ScriptsFolderAccessRequester = std::function<void(const QString &folder, const std::shared_ptr<AlertSheetHost> &window,
                                                             std::function<void(int answer)> completion)>;
     static void setScriptsFolderAccessRequester(ScriptsFolderAccessRequester requester);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasScriptsFolderAccessRequester();
 
     /// The error of items whose script before removal did not run, when the task names none.
     [[nodiscard]] static platform::Error scriptNotPerformedError();

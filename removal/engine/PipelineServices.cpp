@@ -62,6 +62,13 @@ void SandboxedLoginItemsSwitch::setHandler(Handler handler)
     hooks.loginItems = std::move(handler);
 }
 
+bool SandboxedLoginItemsSwitch::hasHandler()
+{
+    PipelineServicesHooks &hooks = pipelineServicesHooks();
+    std::lock_guard guard(hooks.lock);
+    return bool(hooks.loginItems);
+}
+
 std::shared_ptr<V8Cleaner> V8Cleaner::shared()
 {
     PipelineServicesHooks &hooks = pipelineServicesHooks();

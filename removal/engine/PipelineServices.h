@@ -19,6 +19,8 @@ public:
     /// `completion` runs once, with whether the item was switched off.
     static void disableSandboxedLoginItemWithBundleID(const QString &bundleId, std::function<void(bool)> completion);
     static void setHandler(Handler handler);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasHandler();
 };
 
 /// Forgets removed extensions in the preference files of a Chromium-based browser's profile and

@@ -149,6 +149,12 @@ void PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory(
     closeAlertFactories().browserAlert = std::move(factory);
 }
 
+bool PreOperationsCloseAlertManager::hasBrowserExtensionsAlertFactory()
+{
+    std::lock_guard guard(closeAlertFactories().lock);
+    return bool(closeAlertFactories().browserAlert);
+}
+
 void PreOperationsCloseAlertManager::addApplicationToRemove(const std::shared_ptr<BundleDepFileItem> &bundle)
 {
     if (!bundle || bundle->getPath().isEmpty())

@@ -134,6 +134,8 @@ public:
     [[nodiscard]] static bool hasAccessoryFactory();
     /// The extensions layer's browser warning (none: nothing is shown, the answer is 0).
     static void setBrowserExtensionsAlertFactory(std::function<std::shared_ptr<BrowserExtensionsRemoveAlert>()> factory);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasBrowserExtensionsAlertFactory();
 
 private:
     struct Match

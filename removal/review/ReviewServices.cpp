@@ -45,6 +45,12 @@ void ReviewServices::setUpdateItemsSource(std::function<QList<std::shared_ptr<Up
     services().updateItems = std::move(source);
 }
 
+bool ReviewServices::hasUpdateItemsSource()
+{
+    std::lock_guard guard(services().lock);
+    return bool(services().updateItems);
+}
+
 void ReviewServices::validateUpdateItemsOnExists()
 {
     std::function<void()> validate;
@@ -60,6 +66,12 @@ void ReviewServices::setValidateUpdateItemsOnExists(std::function<void()> valida
 {
     std::lock_guard guard(services().lock);
     services().validate = std::move(validate);
+}
+
+bool ReviewServices::hasValidateUpdateItemsOnExists()
+{
+    std::lock_guard guard(services().lock);
+    return bool(services().validate);
 }
 
 OperationsDisplayInfoPtr ReviewServices::makeApplicationsUpdater(const QList<std::shared_ptr<UpdaterItem>> &items)

@@ -21,10 +21,14 @@ public:
     /// The items of the updates manager (the updates screen's list). Default: none.
     [[nodiscard]] static QList<std::shared_ptr<UpdaterItem>> updateItems();
     static void setUpdateItemsSource(std::function<QList<std::shared_ptr<UpdaterItem>>()> source);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasUpdateItemsSource();
 
     /// Asks the updates manager to drop items whose applications are gone. Default: nothing.
     static void validateUpdateItemsOnExists();
     static void setValidateUpdateItemsOnExists(std::function<void()> validate);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasValidateUpdateItemsOnExists();
 
     /// A new update job over the items. Default: none (logged once).
     [[nodiscard]] static OperationsDisplayInfoPtr makeApplicationsUpdater(const QList<std::shared_ptr<UpdaterItem>> &items);

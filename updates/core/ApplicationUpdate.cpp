@@ -252,4 +252,10 @@ void ApplicationUpdate::setManualUpdateWorkspace(ManualUpdateWorkspace workspace
     manualWorkspaceSlot() = std::move(workspace);
 }
 
+bool ApplicationUpdate::hasManualUpdateWorkspace()
+{
+    std::lock_guard guard(manualWorkspaceLock());
+    return bool(manualWorkspaceSlot().openURL);
+}
+
 } // namespace purgo

@@ -132,6 +132,8 @@ public:
     };
     /// Replaces the desktop (tests); empty members restore the default.
     static void setManualUpdateWorkspace(ManualUpdateWorkspace workspace);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasManualUpdateWorkspace();
 
 private:
     void notifySelectionChanged();

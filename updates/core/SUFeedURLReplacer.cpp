@@ -63,6 +63,12 @@ void SUFeedURLReplacer::setKnownApplicationResolver(KnownApplicationResolver res
     knownResolverSlot() = std::move(resolver);
 }
 
+bool SUFeedURLReplacer::hasKnownApplicationResolver()
+{
+    std::lock_guard guard(knownResolverLock());
+    return bool(knownResolverSlot());
+}
+
 std::optional<QUrl> SUFeedURLReplacer::feedURLWithParameters(const QUrl &feedURL,
                                                              const QMap<QString, QString> &resolvedParameters,
                                                              const QStringList &parametersOrder)

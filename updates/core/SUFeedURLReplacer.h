@@ -58,6 +58,8 @@ public:
 
     /// Installs the list of known applications (start-up wiring); empty: none is known.
     static void setKnownApplicationResolver(KnownApplicationResolver resolver);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasKnownApplicationResolver();
 
     /// The feed address of a knowledge-base entry with parameters: its query replaced by
     /// name=value for every name of `parametersOrder` that has a value (no query when none has);

@@ -177,6 +177,12 @@ void UpdatePerformerFactory::registerMaker(UpdatePerformerKind kind, Maker maker
         performerMakers().remove(int(kind));
 }
 
+bool UpdatePerformerFactory::hasMaker(UpdatePerformerKind kind)
+{
+    std::lock_guard guard(performerMakersLock());
+    return performerMakers().contains(int(kind));
+}
+
 UpdatePerformerPtr UpdatePerformerFactory::makePerformer(const UpdaterItemPtr &item,
                                                          const std::shared_ptr<UpdateProcessLogger> &logger)
 {

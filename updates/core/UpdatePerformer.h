@@ -131,6 +131,8 @@ public:
     [[nodiscard]] static UpdatePerformerKind performerKind(UpdaterItemType type);
     /// Installs the maker of a kind (start-up wiring, tests); an empty maker removes it.
     static void registerMaker(UpdatePerformerKind kind, Maker maker);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasMaker(UpdatePerformerKind kind);
     /// A new performer, or null (logged) when no maker of its kind is registered.
     [[nodiscard]] static UpdatePerformerPtr makePerformer(const UpdaterItemPtr &item,
                                                           const std::shared_ptr<UpdateProcessLogger> &logger);

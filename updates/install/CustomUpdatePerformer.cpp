@@ -59,6 +59,12 @@ void CustomUpdatePerformer::setPrivilegedInstallerMaker(InstallerMaker maker)
     g_privilegedMaker = std::move(maker);
 }
 
+bool CustomUpdatePerformer::hasPrivilegedInstallerMaker()
+{
+    std::lock_guard guard(g_makersLock);
+    return bool(g_privilegedMaker);
+}
+
 UpdateInstallerPtr CustomUpdatePerformer::makePrivilegedInstaller()
 {
     InstallerMaker maker;

@@ -35,6 +35,8 @@ public:
     /// The maker of the privileged installer (start-up wiring; tests). Without one a privileged
     /// installation fails with `CIFailedInstallHelper`.
     static void setPrivilegedInstallerMaker(InstallerMaker maker);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasPrivilegedInstallerMaker();
     /// A privileged installer from the maker (one that always fails without a maker).
     [[nodiscard]] static UpdateInstallerPtr makePrivilegedInstaller();
     /// The maker of the in-process installer (tests); empty: `SimpleUpdaterInstaller`.

@@ -26,11 +26,15 @@ public:
     void setDisableDragAndDrop(std::function<void()> fn) { m_disableDragAndDrop = std::move(fn); }
     void setEnableDragAndDrop(std::function<void()> fn) { m_enableDragAndDrop = std::move(fn); }
     void setOnRemoveDialogClosed(std::function<void()> fn) { m_onRemoveDialogClosed = std::move(fn); }
+    /// Whether the program has set it.
+    [[nodiscard]] bool hasDragAndDropHooks() const { return m_disableDragAndDrop && m_enableDragAndDrop && m_onRemoveDialogClosed; }
 
     /// After a removal of the main window: moves the last recommendation date to the past and
     /// asks for a recommendation over that bottom bar.
     void tryToShowRecommendationWithListener(QObject *bottomBar) const;
     void setTryToShowRecommendationWithListener(std::function<void(QObject *)> fn) { m_tryToShowRecommendation = std::move(fn); }
+    /// Whether the program has set it.
+    [[nodiscard]] bool hasRecommendationHook() const { return bool(m_tryToShowRecommendation); }
 
     // The main window, as the application delegate knows it.
     [[nodiscard]] bool isMainWindowOpened() const;

@@ -122,6 +122,8 @@ public:
 
     /// The applications screen of the main window, or null [none].
     void setHostProvider(std::function<DragAndDropHost *()> provider) { m_hostProvider = std::move(provider); }
+    /// Whether the program has set it.
+    [[nodiscard]] bool hasHostProvider() const { return bool(m_hostProvider); }
     /// The common-files question of a batch [go on without asking].
     void setCommonFilesQuestion(CommonFilesQuestion question) { m_commonFilesQuestion = std::move(question); }
     [[nodiscard]] const CommonFilesQuestion &commonFilesQuestion() const { return m_commonFilesQuestion; }

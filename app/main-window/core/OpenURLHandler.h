@@ -62,6 +62,8 @@ public:
     void setOpenScreenStateBlock(std::function<bool(ScreenState)> block) { m_openScreenStateBlock = std::move(block); }
     /// Shows the default-applications window (the answer is ignored).
     void setOpenDefaultApps(std::function<bool()> block) { m_openDefaultApps = std::move(block); }
+    /// Whether the program has set the screen and Open With blocks.
+    [[nodiscard]] bool hasScreenBlocks() const { return m_openScreenStateBlock && m_openDefaultApps; }
     /// Checks for a newer version of the program and offers it; run on the main queue
     /// `UpgradeDelayMs` after a URL whose host is "showUpgradeWindowIfHasOne" [nothing].
     void setPerformUpgradeIfExists(std::function<void()> block) { m_performUpgradeIfExists = std::move(block); }

@@ -87,6 +87,11 @@ void AppsListContextMenuController::setResetRequester(std::weak_ptr<DomainResetR
     resetRequester() = std::move(requester);
 }
 
+bool AppsListContextMenuController::hasResetRequester()
+{
+    return !resetRequester().expired();
+}
+
 QAction *AppsListContextMenuController::add(Entry entry, const QString &title)
 {
     QAction *action = m_menu->addAction(menuTitle(title));

@@ -77,6 +77,8 @@ public:
 
     /// Who resets applications ("Reset Application" does nothing without one); held weakly.
     static void setResetRequester(std::weak_ptr<DomainResetRequester> requester);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasResetRequester();
 
 private:
     QAction *add(Entry entry, const QString &title);

@@ -57,6 +57,11 @@ void ConcurrentSelectionAlertManager::setMainWindowProvider(MainWindowProvider p
     mainWindowProvider() = std::move(provider);
 }
 
+bool ConcurrentSelectionAlertManager::hasMainWindowProvider()
+{
+    return bool(mainWindowProvider());
+}
+
 ConcurrentSelectionAlertManager::Alert ConcurrentSelectionAlertManager::fullSelectionAlert(bool aboutGroup)
 {
     using D = DialogsLocalizable;

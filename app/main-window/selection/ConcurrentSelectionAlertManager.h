@@ -44,6 +44,8 @@ public:
 
     /// The process's main window, set by start-up wiring once it exists.
     static void setMainWindowProvider(MainWindowProvider provider);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasMainWindowProvider();
 
     virtual void processCheckboxSelectionForAppsContainer(const AppsContainerPtr &container, std::function<void(bool select)> onSelection,
                                                           std::function<void()> onKeepServiceFiles, std::function<void()> onFailure);

@@ -76,9 +76,19 @@ void ToolBarVC::setNewsDialogPresenter(std::weak_ptr<NewsDialogPresenter> presen
     hooks().news = std::move(presenter);
 }
 
+bool ToolBarVC::hasNewsDialogPresenter()
+{
+    return !hooks().news.expired();
+}
+
 void ToolBarVC::setNewsSource(std::weak_ptr<ToolbarNewsSource> source)
 {
     hooks().source = std::move(source);
+}
+
+bool ToolBarVC::hasNewsSource()
+{
+    return !hooks().source.expired();
 }
 
 ToolBarVC::ToolBarVC(QWidget *parentView)

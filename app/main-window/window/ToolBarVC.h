@@ -62,7 +62,11 @@ class ToolBarVC final : public QObject
 public:
     static void setSupportDialogOpener(std::weak_ptr<SupportDialogOpener> opener);
     static void setNewsDialogPresenter(std::weak_ptr<NewsDialogPresenter> presenter);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasNewsDialogPresenter();
     static void setNewsSource(std::weak_ptr<ToolbarNewsSource> source);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasNewsSource();
 
     explicit ToolBarVC(QWidget *parentView = nullptr);
     ~ToolBarVC() override;

@@ -44,6 +44,12 @@ void ToolsOffer::setPresenterFactory(SelectionPresenterFactory make)
     factory().make = std::move(make);
 }
 
+bool ToolsOffer::hasPresenterFactory()
+{
+    const QMutexLocker lock(&factory().mutex);
+    return bool(factory().make);
+}
+
 void ToolsOffer::onToolsAutoShowUpdated()
 {
     if (platform::UserDefaults::standard()->integer(SelectionManager::AutoShowGroupKey, 0) != m_choice)
@@ -72,6 +78,12 @@ void ApplicationsScreenPromotion::setLaunchStep(std::function<void()> step)
 {
     const QMutexLocker lock(&factory().mutex);
     factory().launchStep = std::move(step);
+}
+
+bool ApplicationsScreenPromotion::hasLaunchStep()
+{
+    const QMutexLocker lock(&factory().mutex);
+    return bool(factory().launchStep);
 }
 
 void ApplicationsScreenPromotion::runLaunchStep()

@@ -29,6 +29,8 @@ public:
 
     /// The promotion's presenter factory (start-up wiring); until then no offer is made.
     static void setPresenterFactory(SelectionPresenterFactory factory);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasPresenterFactory();
 
     /// Makes the presenter when the choice is this offer's and the link exists.
     void onToolsAutoShowUpdated();
@@ -54,6 +56,8 @@ class ApplicationsScreenPromotion final
 public:
     ApplicationsScreenPromotion() = delete;
     static void setLaunchStep(std::function<void()> step);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasLaunchStep();
     static void runLaunchStep();
 };
 

@@ -38,6 +38,12 @@ void DiskAccessRestoreManager::setNewsHooks(NewsHooks hooks)
     newsState().hooks = std::move(hooks);
 }
 
+bool DiskAccessRestoreManager::hasNewsHooks()
+{
+    std::lock_guard guard(newsState().mutex);
+    return bool(newsState().hooks.showAutomatically);
+}
+
 void DiskAccessRestoreManager::saveAccessToApplicationsFolder()
 {
     saveAccessToPath(getApplicationsFolderPath());

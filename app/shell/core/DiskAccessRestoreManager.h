@@ -29,6 +29,8 @@ public:
 
     [[nodiscard]] static DiskAccessRestoreManager &GetInstance();
     static void setNewsHooks(NewsHooks hooks);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasNewsHooks();
 
     void restoreAccessToFolders() {}
     [[nodiscard]] bool isPathAccessible(const QString &) const { return true; }

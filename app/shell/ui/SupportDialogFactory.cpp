@@ -89,10 +89,22 @@ void TQSupportDialogFactory::setEmailComposer(EmailComposer composer)
     hooks().composer = std::move(composer);
 }
 
+bool TQSupportDialogFactory::hasEmailComposer()
+{
+    const QMutexLocker lock(&hooks().mutex);
+    return bool(hooks().composer);
+}
+
 void TQSupportDialogFactory::setBackgroundViewMaker(BackgroundViewMaker maker)
 {
     const QMutexLocker lock(&hooks().mutex);
     hooks().backgroundViewMaker = std::move(maker);
+}
+
+bool TQSupportDialogFactory::hasBackgroundViewMaker()
+{
+    const QMutexLocker lock(&hooks().mutex);
+    return bool(hooks().backgroundViewMaker);
 }
 
 TQSupportDialogFactory &TQSupportDialogFactory::shared()

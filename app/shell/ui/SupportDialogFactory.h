@@ -37,10 +37,14 @@ public:
     using EmailComposer = std::function<void(const std::optional<QString> &type, const std::optional<QString> &body,
                                              bool attachReport)>;
     static void setEmailComposer(EmailComposer composer);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasEmailComposer();
     /// Makes the dialog's background panel (the promotion's `TQSupportDialogMainView`); set by the
     /// start-up wiring before the first `shared()`. Unset: a plain panel of the pop-up colour.
     using BackgroundViewMaker = std::function<QWidget *()>;
     static void setBackgroundViewMaker(BackgroundViewMaker maker);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasBackgroundViewMaker();
 
     /// The one factory, created on first use (GUI thread) and never released.
     [[nodiscard]] static TQSupportDialogFactory &shared();

@@ -33,10 +33,22 @@ void ContactUsAndNewsPanelPresenterImpl::setPanelFactory(PanelFactory factory)
     contactPanelHooks().factory = std::move(factory);
 }
 
+bool ContactUsAndNewsPanelPresenterImpl::hasPanelFactory()
+{
+    const std::lock_guard guard(contactPanelHooks().lock);
+    return bool(contactPanelHooks().factory);
+}
+
 void ContactUsAndNewsPanelPresenterImpl::setSupportDialogOpener(std::weak_ptr<SupportDialogOpener> opener)
 {
     const std::lock_guard guard(contactPanelHooks().lock);
     contactPanelHooks().support = std::move(opener);
+}
+
+bool ContactUsAndNewsPanelPresenterImpl::hasSupportDialogOpener()
+{
+    const std::lock_guard guard(contactPanelHooks().lock);
+    return !contactPanelHooks().support.expired();
 }
 
 void ContactUsAndNewsPanelPresenterImpl::setNewsWindowPresenter(std::weak_ptr<NewsWindowPresenter> presenter)
@@ -44,6 +56,12 @@ void ContactUsAndNewsPanelPresenterImpl::setNewsWindowPresenter(std::weak_ptr<Ne
     const std::lock_guard guard(contactPanelHooks().lock);
     contactPanelHooks().news = std::move(presenter);
     newsMissingLogged = false;
+}
+
+bool ContactUsAndNewsPanelPresenterImpl::hasNewsWindowPresenter()
+{
+    const std::lock_guard guard(contactPanelHooks().lock);
+    return !contactPanelHooks().news.expired();
 }
 
 std::shared_ptr<ContactUsAndNewsPanelPresenterImpl> ContactUsAndNewsPanelPresenterImpl::make()

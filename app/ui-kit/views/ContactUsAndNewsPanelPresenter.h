@@ -52,8 +52,14 @@ public:
     [[nodiscard]] ContactUsAndNewsPanel &vc() const { return *m_vc; }
 
     static void setPanelFactory(PanelFactory factory);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasPanelFactory();
     static void setSupportDialogOpener(std::weak_ptr<SupportDialogOpener> opener);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasSupportDialogOpener();
     static void setNewsWindowPresenter(std::weak_ptr<NewsWindowPresenter> presenter);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasNewsWindowPresenter();
 
 private:
     explicit ContactUsAndNewsPanelPresenterImpl(std::unique_ptr<ContactUsAndNewsPanel> vc) : m_vc(std::move(vc)) {}

@@ -35,6 +35,12 @@ void AllowRemovingWindow::setVisibilityHandler(std::function<void(bool visible)>
     visibilityHandler().handler = std::move(handler);
 }
 
+bool AllowRemovingWindow::hasVisibilityHandler()
+{
+    std::lock_guard guard(visibilityHandler().lock);
+    return bool(visibilityHandler().handler);
+}
+
 void AllowRemovingWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);

@@ -23,6 +23,8 @@ public:
     /// Tells the help popup's controller whether the popup shows (the applications screen sets
     /// it; by default nothing is told).
     static void setVisibilityHandler(std::function<void(bool visible)> handler);
+    /// Whether the program has set it.
+    [[nodiscard]] static bool hasVisibilityHandler();
 
     /// The delay between closing and telling the controller.
     static constexpr int changeVisibilityDelayMs = 100;

@@ -1,53 +1,116 @@
-// The program's whole start-up wiring on a demo tree: after `wireApplication`, every hook that a
-// lower library leaves to the program is set, each row checking what the hook now does (or that
-// the library holds the program's object), or saying why its default does the real job here.
+// The program's whole start-up wiring on a demo tree: after `wireApplication` (and, for the main
+// window's own screen, once the window is made), every hook that a lower library leaves to the
+// program is set, each row checking what the hook now does (or that the library holds the
+// program's object), or saying why its default does the real job here.
+#include "app/details/SelectionCounters.h"
+#include "app/details/review/SelectedFilesDataDisplayController.h"
+#include "app/main-window/core/DragAndDropManager.h"
+#include "app/main-window/list/AppsListInterfaces.h"
+#include "app/shell/wiring/MainWindowWiring.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"
+#include "extensions/ui/UnremovedInfo.h"
+#include "extensions/ui/screens/ExtensionItemMenu.h"
+#include "kb/domains/DomainIdentifier.h"
+#include "kb/domains/SkipListManager.h"
+#include "preferences/AppAppearanceManager.h"
+#include "promotion/PromoModeManager.h"
+#include "removal/tasks/AlertSheetHost.h"
+#include "removal/tasks/HiddenFilesScripts.h"
 
+#include "app/details/AppDependenciesVC.h"
 #include "app/details/AppFileInfoPresenter.h"
 #include "app/details/review/ReviewPanelServices.h"
+#include "app/details/review/SelectedFilesVC.h"
+#include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
 #include "app/main-window/core/OpenURLHandler.h"
+#include "app/main-window/list/AppsListContextMenuController.h"
+#include "app/main-window/selection/ConcurrentSelectionAlertManager.h"
+#include "app/main-window/window/ToolBarVC.h"
+#include "app/main-window/window/ToolsOffer.h"
+#include "app/main-window/window/WindowController.h"
+#include "app/shell/core/DiskAccessRestoreManager.h"
 #include "app/shell/core/LaunchdJobUnloader.h"
 #include "app/shell/menu/MainMenuDelegate.h"
 #include "app/shell/ui/ShellMainWindow.h"
+#include "app/shell/ui/SupportDialogFactory.h"
 #include "app/shell/wiring/ApplicationWiring.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "app/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
+#include "app/ui-kit/views/ViewControllerFactory.h"
+#include "apps/list/AppsListManager.h"
+#include "apps/list/AutoSelectByDmgManager.h"
 #include "apps/model/BaseAppItem.h"
+#include "default-apps/DefaultApplicationItem.h"
+#include "default-apps/ui/window/DefaultApplicationsVC.h"
+#include "extensions/browsers/ChromiumExtensions.h"
 #include "extensions/manager/ExtManager.h"
 #include "extensions/model/ExtModelServices.h"
 #include "extensions/startup/SuiteLoginItemSwitches.h"
+#include "history/log/QOLogAsync.h"
 #include "history/model/HRStartupItems.h"
 #include "history/restore/HRCustomActionPerformers.h"
 #include "history/ui/HRHistoryHooks.h"
+#include "history/ui/HRRestorationManager.h"
+#include "kb/core/KnowledgeBaseData.h"
+#include "leftovers/engine/BundleExcludeList.h"
+#include "leftovers/engine/DependencyModelServices.h"
+#include "leftovers/files/BundleDepFileItem.h"
 #include "leftovers/files/FileLayerServices.h"
+#include "leftovers/files/SharedServices.h"
+#include "leftovers/files/UserExtSkipList.h"
+#include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "leftovers/separation/SupportReportSources.h"
+#include "packages/animations/EmptyViewGenerator.h"
 #include "packages/cocoa/FontsManager.h"
+#include "packages/cocoa/Nib.h"
 #include "packages/cocoa/WebPageBridge.h"
 #include "packages/cocoa/Workspace.h"
 #include "packages/cocoa/core/UtmMarks.h"
 #include "packages/common-controls/PackageLinks.h"
+#include "packages/common-controls/windows/AboutWindow.h"
 #include "packages/foundation/base/DisplayNameCacher.h"
 #include "packages/foundation/guard/SecurityAndPrivacyAccessManager.h"
-#include "packages/foundation/selfupdate/SparkleManager.h"
 #include "packages/foundation/guard/ui/LimitedTimePerformerControllerObjcCover.h"
+#include "packages/foundation/selfupdate/SparkleManager.h"
+#include "permissions/ui/DiskAccessConfig.h"
+#include "permissions/ui/PGInitialAlertsManager.h"
+#include "platform/desktop/ApplicationActivation.h"
 #include "platform/quicklook/PreviewPanel.h"
+#include "preferences/ApplicationSettings.h"
+#include "preferences/ui/TQPreferencesPresenter.h"
 #include "promotion/HTMLDownloader.h"
 #include "promotion/PGLinks.h"
-#include "promotion/rating/RateLoaders.h"
+#include "promotion/PromoLink.h"
+#include "promotion/PromoManager.h"
+#include "promotion/PromoSettings.h"
 #include "promotion/ServerCommunicationImpl.h"
+#include "promotion/rating/RateLoaders.h"
+#include "removal/engine/DependencyDisplaySource.h"
+#include "removal/engine/MultyStepRemover.h"
 #include "removal/engine/PipelineServices.h"
 #include "removal/engine/PreOperationsCloseAlertManager.h"
 #include "removal/engine/RemovalServices.h"
+#include "removal/engine/RemoveDisplayItems.h"
 #include "removal/engine/StartupPreUninstallDisabler.h"
+#include "removal/engine/ui/AllowRemovingWindow.h"
 #include "removal/protocols/RemovedItemDataCollected.h"
 #include "removal/protocols/UnifiedRemoveWorkers.h"
 #include "removal/review/ReviewServices.h"
 #include "removal/tasks/AppleScriptsManager2.h"
+#include "updates/core/ApplicationUpdate.h"
+#include "updates/core/UpdatePerformer.h"
+#include "updates/core/UpdaterTypes.h"
+#include "updates/discovery/UpdateReader.h"
 #include "updates/discovery/UpdatesManager.h"
+#include "updates/discovery/readers/VendorEndpoints.h"
+#include "updates/install/CustomUpdatePerformer.h"
+#include "utilities/AppNotification.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QAction>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
@@ -55,6 +118,9 @@
 #include <memory>
 
 namespace purgo::test {
+
+bool knownApplicationResolverIsSet();
+
 namespace {
 
 /// The application delegate as the wiring sees it, recording what reaches it.
@@ -108,12 +174,24 @@ Wired &wired()
             qFatal("the demo tree cannot be written: %s", qPrintable(error));
         ApplicationWiringOptions options;
         options.delegate = &state->delegate;
+        options.applicationPanel = [](QWidget *parent) { return new QFileDialog(parent); };
         options.scan.adjustEnvironment = [](AppsListManager::Environment &environment) {
             environment.checkKnowledgeBaseForUpdates = [] {};
             environment.requestPromotionAutoShow = [] {};
         };
         state->wiring = wireApplication(options);
         return state;
+    }();
+    return *made;
+}
+
+/// The main window as the delegate makes it once the start-up sequence allows; the hooks of the
+/// window's own screen are set then.
+main_window::WindowController &madeMainWindow()
+{
+    static main_window::WindowController *made = [] {
+        static_cast<void>(wired());
+        return createMainWindow().release();
     }();
     return *made;
 }
@@ -278,6 +356,276 @@ const QList<HookRow> &hookRows()
         {"ExtModelServices::setCountOfExtensionsSource", "extensions",
          [] { return expect(extensions::ExtModelServices::countOfExtensions().has_value(), "the extensions are not counted"); }},
         {"UpdatesManager::setShared", "updates", [] { return expect(UpdatesManager::shared() != nullptr, "no updates manager"); }},
+        {"UpdatePerformerFactory::registerMaker", "update job",
+         [] {
+             bool all = true;
+             for (const UpdatePerformerKind kind : {UpdatePerformerKind::custom, UpdatePerformerKind::appStore, UpdatePerformerKind::sparkle,
+                                                    UpdatePerformerKind::homebrew})
+                 all = all && UpdatePerformerFactory::hasMaker(kind);
+             return expect(all, "an update kind has no performer");
+         }},
+        {"CustomUpdatePerformer::setPrivilegedInstallerMaker", "install",
+         [] { return expect(CustomUpdatePerformer::hasPrivilegedInstallerMaker(), "a privileged update has no installer"); }},
+        {"UpdateReaderMakers::install (with installUpdateReaders)", "updates",
+         [] {
+             const UpdateReaderMakers makers = UpdateReaderMakers::installed();
+             return expect(makers.find(int(UpdaterItemType::sparkle)) && makers.find(int(UpdaterItemType::homebrew))
+                               && makers.find(int(UpdaterItemType::appStore)),
+                           "the update feeds cannot be read");
+         }},
+        {"VendorEndpoints::registerDefaults", "updates",
+         [] {
+             const QString key = VendorEndpoints::settingKey(VendorEndpoints::gitHub);
+             return expect(platform::UserDefaults::standard()->string(key) == VendorEndpoints::builtInDefaults().value(key),
+                           "the vendors' update addresses are not registered");
+         }},
+        {"SUFeedURLReplacer::setKnownApplicationResolver", "updates",
+         [] { return expect(knownApplicationResolverIsSet(), "known applications keep their own feeds"); }},
+        {"ApplicationUpdate::setManualUpdateWorkspace", "updates screen",
+         [] { return expect(ApplicationUpdate::hasManualUpdateWorkspace(), "a manual update has no desktop"); }},
+        {"ReviewServices::setUpdateItemsSource", "updates",
+         [] { return expect(ReviewServices::hasUpdateItemsSource(), "the review panel sees no updates"); }},
+        {"ReviewServices::setValidateUpdateItemsOnExists", "updates",
+         [] { return expect(ReviewServices::hasValidateUpdateItemsOnExists(), "the review panel keeps updates of removed applications"); }},
+        {"RemovalServices::setLogWriterFactory", "removal",
+         [] { return expect(dynamic_cast<QOLogAsync *>(RemovalServices::logWriter().get()) != nullptr, "removals are not written to the history log"); }},
+        {"AppsContainerDisplaySource::setListMembershipTest", "removal",
+         [] { return expect(AppsContainerDisplaySource::hasListMembershipTest(), "the review cannot tell listed applications"); }},
+        {"MultyStepRemover::setScriptsFolderAccessRequester", "removal",
+         [] { return expect(MultyStepRemover::hasScriptsFolderAccessRequester(), "the scripts folder is never asked for"); }},
+        {"AllowRemovingWindow::setVisibilityHandler", "removal",
+         [] { return expect(AllowRemovingWindow::hasVisibilityHandler(), "the permission window's visibility reaches nobody"); }},
+        {"PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory", "removal",
+         [] { return expect(PreOperationsCloseAlertManager::hasBrowserExtensionsAlertFactory(), "no browser-extensions alert"); }},
+        {"RemoveDisplaySizeRequests::install", "review sizes",
+         [] {
+             const RemoveDisplaySizeRequests requests = RemoveDisplaySizeRequests::installed();
+             return expect(requests.calculateWithHighPrioritySizeOfAppItem && requests.calculateWithHighPrioritySizeOfAppDependencyItem,
+                           "the review's sizes are not asked for first");
+         }},
+        {"SandboxedLoginItemsSwitch::setHandler", "extensions and startup programs",
+         [] { return expect(SandboxedLoginItemsSwitch::hasHandler(), "sandboxed login items cannot be switched off"); }},
+        {"V8Cleaner::setShared", "extensions",
+         [] { return expect(std::dynamic_pointer_cast<extensions::ChromiumPreferencesCleaner>(V8Cleaner::shared()) != nullptr,
+                            "the browsers' preferences are not cleaned"); }},
+
+        // The scan's services and the dependency model.
+        {"AppsListManager::setSharedEnvironment", "scan",
+         [] {
+             const auto manager = AppsListManager::sharedManager();
+             return expect(manager && bool(manager->environment().isPromotionTestMode), "the list manager has the default environment");
+         }},
+        {"installContentTracking", "scan",
+         [] {
+             const AppsListManager::Environment &environment = AppsListManager::sharedManager()->environment();
+             return expect(environment.resetContentTracker && environment.updateContentTracker, "the list does not track content");
+         }},
+        {"installAutoSelection (with AutoSelectByDmgManager::setShared)", "disk-image auto-selection",
+         [] {
+             const AppsListManager::Environment &environment = AppsListManager::sharedManager()->environment();
+             return expect(AutoSelectByDmgManager::shared() && environment.tryToSelectSomeContent && environment.resetAutoSelection,
+                           "disk images select nothing");
+         }},
+        {"installSeparationEngine", "scan",
+         [] { return expect(bool(AppsListManager::sharedManager()->environment().startSeparation), "the remains are never separated"); }},
+        {"installAISummaries", "scan",
+         [] { return expect(bool(AppsListManager::sharedManager()->environment().isAISummarySupported), "no summaries are offered"); }},
+        {"installApplicationDirectoryUtils", "main window",
+         [] { return expect(FileLayerServices::hasApplicationTest(), "the file layer cannot tell applications"); }},
+        {"installApplicationSecurityServices", "scan",
+         [] { return expect(FileLayerServices::hasSandboxTest(), "the file layer cannot tell sandboxed bundles"); }},
+        {"FileLayerServices::setSystemBundleTest", "scan",
+         [] { return expect(FileLayerServices::hasSystemBundleTest(), "the file layer cannot tell system bundles"); }},
+        {"BundleExcludeList::setSharedSource", "scan",
+         [] { return expect(BundleExcludeList::hasSharedSource(), "the knowledge base's system domains are not excluded"); }},
+        {"UserExtSkipList::setSource", "extensions", [] { return expect(UserExtSkipList::hasSource(), "the user's extension skip list is empty"); }},
+        {"DependenciesTreeSeparator::setSharedServices", "extensions",
+         [] { return expect(DependenciesTreeSeparator::hasSharedServices(), "the separation finds no Safari extensions"); }},
+        {"DependencyModelServices::setAppsListScanningTest", "scan",
+         [] { return expect(DependencyModelServices::hasAppsListScanningTest(), "the model cannot see the scan running"); }},
+        {"DependencyModelServices::setSizeCalculationStarter", "scan",
+         [] { return expect(DependencyModelServices::hasSizeCalculationStarter(), "the model cannot start size calculation"); }},
+        {"DependencyModelServices::setItemSelectionChangedPoster", "scan",
+         [] { return expect(DependencyModelServices::hasItemSelectionChangedPoster(), "selection changes are not announced"); }},
+        {"DependencyModelServices::setDockTest", "scan",
+         [] { return expect(DependencyModelServices::hasDockTest(), "the model cannot see the Dock"); }},
+        {"DependencyModelServices::setStartupProgramsChangeHandler", "extensions",
+         [] { return expect(DependencyModelServices::hasStartupProgramsChangeHandler(), "startup program changes reach nobody"); }},
+        {"DependencyModelServices::setSessionLoginItemsTest", "scan",
+         [] { return expect(DependencyModelServices::hasSessionLoginItemsTest(), "the model cannot see session login items"); }},
+        {"ExtModelServices::setBrowserScannerFactory", "extensions",
+         [] { return expect(extensions::ExtModelServices::hasBrowserScannerFactory(), "browser extensions are never scanned"); }},
+        {"ExtModelServices::setUserFolderAccessTest", "extensions",
+         [] { return expect(extensions::ExtModelServices::hasUserFolderAccessTest(), "the extensions cannot test the home folder"); }},
+        {"SharedExtManager::setSafariAppExtensionAdder", "extensions",
+         [] { return expect(extensions::ExtManager::hasSafariAppExtensionAdder(), "Safari application extensions are never added"); }},
+        {"AppNotification::setMarkSelectionChanged", "main window",
+         [] { return expect(AppNotification::hasMarkSelectionChanged(), "selection changes are not marked"); }},
+        {"KnowledgeBaseData::setTestModeProvider", "application shell",
+         [] { return expect(KnowledgeBaseData::hasTestModeProvider(), "the knowledge base cannot see the test mode"); }},
+
+        // The main window, its screens and views.
+        {"ViewControllerFactory::registerClass and the screens' register calls", "main window",
+         [] {
+             QStringList missing;
+             for (const char *name : {"DefaultHeaderController", "DefaultHeaderControllerWithContactUsAndNews", "AppGeneralInfoViewContoller",
+                                      "AppFileInfoViewController", "InformationTable", "DependenciesScanningStateViewController",
+                                      "DependenciesEmptySelectionStateViewController", "NoAppsFoundForSearchQueryVC", "QuickRemoveViewController",
+                                      "DefaultApplicationsVC", "SelectDefaultApplicationVC"}) {
+                 if (!ViewControllerFactory::hasClass(QString::fromLatin1(name)))
+                     missing << QString::fromLatin1(name);
+             }
+             return missing.isEmpty() ? QString() : QStringLiteral("no maker for ") + missing.join(QStringLiteral(", "));
+         }},
+        {"registerExtensionScreens, registerUpdatesScreen, registerOpenWithWindow, the advertisement page", "main window",
+         [] {
+             const ScreenControllerFactory &factory = ScreenControllerFactory::shared();
+             return expect(factory.makeExtensionsList && factory.makeExtensionsPane && factory.makeUpdaterList && factory.makeUpdaterDetails
+                               && factory.makeOpenWithWindow && factory.makeAdvertisementPage,
+                           "a screen of the left menu cannot be made");
+         }},
+        {"ExtensionsNewestCounts::resetCountOfNewestItems", "main window",
+         [] { return expect(bool(ExtensionsNewestCounts::resetCountOfNewestItems()), "the extensions' newest counts are never cleared"); }},
+        {"main_window::WindowController::setApplicationPanelFactory", "application shell",
+         [] { return expect(bool(main_window::WindowController::applicationPanelFactory()), "the uninstall command opens the plain file dialog"); }},
+        {"ConcurrentSelectionAlertManager::setMainWindowProvider", "main window",
+         [] { return expect(ConcurrentSelectionAlertManager::hasMainWindowProvider(), "the selection alerts have no window"); }},
+        {"AppDependenciesVC::setHiddenItemRevealer", "remains view",
+         [] { return expect(AppDependenciesVC::hasHiddenItemRevealer(), "hidden remains cannot be revealed"); }},
+        {"SelectedFilesVC::setDefaultEnvironment", "review panel",
+         [] { return expect(bool(SelectedFilesVC::defaultEnvironment().makeAlertSheetHost), "the review panel's alerts have no sheet host"); }},
+        {"DefaultApplicationsCollector::installBundleExtensionsHook", "Open With window",
+         [] { return expect(BundleDepFileItem::hasExtensionsListFactory(), "a bundle's document types are not listed"); }},
+        {"DefaultApplicationsAppLocator::setShared", "Open With window",
+         [] { return expect(DefaultApplicationsAppLocator::shared() != nullptr, "the Open With window cannot find applications"); }},
+        {"FinderAutomationCheck::setShared", "Open With window",
+         [] { return expect(FinderAutomationCheck::shared() != nullptr, "the Finder's Automation access is never checked"); }},
+        {"FileSearchWindow::setShared", "Open With window",
+         [] { return expect(FileSearchWindow::shared() != nullptr, "the documents-by-type window cannot be opened"); }},
+        {"animations::EmptyViewGenerator::setPaletteLookup, setImageLookup, registerUpdaterSceneMaker", "empty views",
+         [] {
+             return expect(animations::EmptyViewGenerator::hasPaletteLookup() && animations::EmptyViewGenerator::hasImageLookup()
+                               && animations::EmptyViewGenerator::hasUpdaterSceneMaker(),
+                           "the empty views lack the style's colours, images or the updater scene");
+         }},
+        {"platform::ApplicationActivation::install", "activation",
+         [] { return expect(platform::ApplicationActivation::isInstalled(), "the program is never told it became active"); }},
+
+        // The shell's windows, preferences and history.
+        {"TQAboutWC::registerForm", "application shell", [] { return expect(NibRegistry::hasNib(TQAboutWC::formName), "the About window has no form"); }},
+        {"PreferencesNoNeedDiskAccessView::registerForm", "access",
+         [] { return expect(NibRegistry::hasNib(PreferencesNoNeedDiskAccessView::formName), "the access page has no form"); }},
+        {"PreferencesWCNib::registerProgramTabViews", "preferences",
+         [] {
+             return expect(PreferencesWCNib::hasTabView(QStringLiteral("PreferencesGeneralView"))
+                               && PreferencesWCNib::hasTabView(QStringLiteral("PreferencesHelperTabView")),
+                           "the preferences window has no tabs");
+         }},
+        {"UserDefaultsSettings::setResetHooks", "application shell",
+         [] { return expect(UserDefaultsSettings::hasResetHooks(), "resetting the settings leaves the shell's settings alone"); }},
+        {"PGInitialAlertsManager::setPrivacyPolicyFactory", "start-up access sequence",
+         [] { return expect(PGInitialAlertsManager::hasPrivacyPolicyFactory(), "the start-up sequence shows no privacy policy"); }},
+        {"HRRestorationManager::setPresenterFactory", "history",
+         [] { return expect(HRRestorationManager::hasPresenterFactory(), "a restoration shows no progress"); }},
+        {"HRPromotionHooks::setShared", "history", [] { return expect(bool(HRPromotionHooks::shared().appName), "the history does not know the product's name"); }},
+        {"DiskAccessRestoreManager::setNewsHooks", "promotion",
+         [] { return expect(DiskAccessRestoreManager::hasNewsHooks(), "the news never show after the access refresh"); }},
+        {"TQSupportDialogFactory::setEmailComposer", "promotion",
+         [] { return expect(TQSupportDialogFactory::hasEmailComposer(), "the support dialog cannot write its e-mail"); }},
+        {"TQSupportDialogFactory::setBackgroundViewMaker", "promotion",
+         [] { return expect(TQSupportDialogFactory::hasBackgroundViewMaker(), "the support dialog has no background"); }},
+
+        // The promotion.
+        {"PromoManager::setWindows", "promotion", [] { return expect(PromoManager::hasWindows(), "the promotion manager has no news window"); }},
+        {"PromoManager::setSharedEnvironment", "promotion",
+         [] { return expect(PromoManager::hasSharedEnvironment(), "the promotion manager cannot build a report"); }},
+        {"PromoManager::setArchitectureDescriptionSource", "promotion",
+         [] { return expect(PromoManager::hasArchitectureDescriptionSource(), "the promotion's report lacks the architecture"); }},
+        {"PromoSettings::setApplicationLookup", "promotion",
+         [] { return expect(PromoSettings::hasApplicationLookup(), "the promotion cannot find the suite's applications"); }},
+        {"UploadConsent::setPrivacyPolicyAcceptedSource", "promotion",
+         [] { return expect(UploadConsent::hasPrivacyPolicyAcceptedSource(), "uploads never see the accepted privacy policy"); }},
+        {"PromoLink::setNewsLinkEnvironment", "application shell",
+         [] { return expect(PromoLink::hasNewsLinkEnvironment(), "the news address has no scan locations"); }},
+        {"SharedServices::setFactories", "promotion", [] { return expect(SharedServices::shared().rate() != nullptr, "no rate manager"); }},
+        {"ApplicationsScreenPromotion::setLaunchStep", "promotion",
+         [] { return expect(ApplicationsScreenPromotion::hasLaunchStep(), "the rating step never runs at launch"); }},
+        {"ToolsOffer::setPresenterFactory", "promotion", [] { return expect(ToolsOffer::hasPresenterFactory(), "the tools offer cannot be shown"); }},
+        {"ToolBarVC::setNewsSource", "promotion", [] { return expect(ToolBarVC::hasNewsSource(), "the toolbar's news button has no news"); }},
+        {"ToolBarVC::setNewsDialogPresenter", "promotion",
+         [] { return expect(ToolBarVC::hasNewsDialogPresenter(), "the toolbar's news button opens nothing"); }},
+        {"ContactUsAndNewsPanelPresenterImpl::setPanelFactory", "promotion",
+         [] { return expect(ContactUsAndNewsPanelPresenterImpl::hasPanelFactory(), "the contact panel cannot be made"); }},
+        {"ContactUsAndNewsPanelPresenterImpl::setSupportDialogOpener", "promotion",
+         [] { return expect(ContactUsAndNewsPanelPresenterImpl::hasSupportDialogOpener(), "the contact panel opens no support dialog"); }},
+        {"ContactUsAndNewsPanelPresenterImpl::setNewsWindowPresenter", "promotion",
+         [] { return expect(ContactUsAndNewsPanelPresenterImpl::hasNewsWindowPresenter(), "the contact panel opens no news"); }},
+
+        // Hooks set on the shared objects.
+        {"AppleScriptsManager2::setExecutor", "access",
+         [] { return expect(std::dynamic_pointer_cast<ShippedScriptsExecutor>(AppleScriptsManager2::shared()->executor()) != nullptr,
+                            "the removal's scripts are not the shipped ones"); }},
+        {"DomainIdentifierBuilder::setGamesBundleIdentifierSource (installGamesLibrary)", "scan",
+         [] { return expect(DomainIdentifierBuilder::shared()->hasGamesBundleIdentifierSource(), "games are not told from their libraries"); }},
+        {"ReviewPanelServices::setTryToShowRecommendationWithListener", "recommendations",
+         [] { return expect(ReviewPanelServices::shared().hasRecommendationHook(), "the review panel shows no recommendation"); }},
+        {"AppsListHooks::setLeftoversTabActive", "recommendations",
+         [] { return expect(bool(AppsListHooks::shared().setLeftoversTabActive), "the recommendations do not see the leftovers tab"); }},
+        {"AppAppearanceManager::setApplier and setAnnouncer", "preferences",
+         [] { return expect(AppAppearanceManager::shared().hasApplierAndAnnouncer(), "the appearance choice is neither applied nor announced"); }},
+        {"PreferencesModel::setNotificationsTarget", "application shell",
+         [] { return expect(PreferencesModel::shared()->hasNotificationsTarget(), "the notification settings reach nobody"); }},
+        {"SkipListManager::setDropUserSelectedApp and setResetUpdatesSkipList", "scan, updates",
+         [] { return expect(SkipListManager::shared()->hasProgramHooks(), "the skip list's changes reach neither the engine nor the updates"); }},
+        {"PromoModeManager::setHooks", "promotion", [] { return expect(PromoModeManager::shared()->hasHooks(), "the test mode shows no alert"); }},
+        {"SelectionManager::setHooks", "promotion",
+         [] { return expect(SelectionManager::shared().hasPresenterFactory(), "the selection offer cannot be shown"); }},
+
+        // Hooks that are public members of the libraries' shared objects.
+        {"UnremovedInfoBuilder::hooks", "start-up access sequence, promotion",
+         [] {
+             return expect(UnremovedInfoBuilder::hooks().diskAccessInstructionPopupConfigurator
+                               && UnremovedInfoBuilder::hooks().openRestoreSudoPermissionsGuideURL,
+                           "the unremoved-items notice has no access guide");
+         }},
+        {"TasksAppServices::showSupportDialog", "main window",
+         [] { return expect(bool(TasksAppServices::instance().showSupportDialog), "a failed task opens no support dialog"); }},
+        {"RemainsFileActions::webSearch and ExtensionItemActions::webSearch", "promotion",
+         [] {
+             return expect(AppDependenciesVC::defaultFileActions().webSearch && ExtensionItemActions::shared().webSearch,
+                           "a remains or extension row cannot be searched for on the web");
+         }},
+        {"ReviewUpdateRowCells", "review panel",
+         [] {
+             const ReviewUpdateRowCells &cells = ReviewUpdateRowCells::shared();
+             return expect(cells.makeCell && cells.configure && cells.notUpdatedInfo, "the review's update rows have no cells");
+         }},
+        {"ScreenControllerFactory::makeAccessUserFolderPane", "shell windows",
+         [] { return expect(bool(ScreenControllerFactory::shared().makeAccessUserFolderPane), "the home-folder access view cannot be made"); }},
+
+        // Set when the delegate makes the main window, after the wiring.
+        {"AppsListContextMenuController::setResetRequester", "main window",
+         [] {
+             static_cast<void>(madeMainWindow());
+             return expect(AppsListContextMenuController::hasResetRequester(), "the list's reset command reaches nobody");
+         }},
+        {"ReviewPanelServices::setDisableDragAndDrop, setEnableDragAndDrop, setOnRemoveDialogClosed", "main window",
+         [] {
+             static_cast<void>(madeMainWindow());
+             return expect(ReviewPanelServices::shared().hasDragAndDropHooks(), "the review panel cannot pause dragging");
+         }},
+        {"OpenURLHandler::setOpenScreenStateBlock and setOpenDefaultApps", "main window",
+         [] {
+             static_cast<void>(madeMainWindow());
+             return expect(OpenURLHandler::shared()->hasScreenBlocks(), "the program's addresses show no screen");
+         }},
+        {"DragAndDropManager::setHostProvider and setCommonFilesQuestion", "main window",
+         [] {
+             static_cast<void>(madeMainWindow());
+             const auto manager = DragAndDropManager::shared();
+             return expect(manager && manager->hasHostProvider() && bool(manager->commonFilesQuestion()),
+                           "dropped applications reach no screen");
+         }},
     };
     return rows;
 }
