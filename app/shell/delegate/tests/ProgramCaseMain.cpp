@@ -6,6 +6,8 @@
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/main-window/animations/AnimateRemoveButton.h"
 #include "app/main-window/list/AppsListInterfaces.h"
+#include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
 #include "app/shell/delegate/AppDelegate.h"
 #include "app/shell/core/WatcherMessage.h"
@@ -46,6 +48,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusVirtualObject>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -180,6 +185,49 @@ bool click(const QString &objectName)
     }
     return false;
 }
+
+/// A file manager on the session bus, on a connection of its own, that answers every call to
+/// its interface and keeps what it was asked.
+class RecordingFileManager final : public QDBusVirtualObject
+{
+public:
+    static constexpr const char *service = "org.freedesktop.FileManager1";
+
+    /// Registers the service; false (with the reason) when the bus or the name is not to be had.
+    bool registerOnTheBus(QString *why)
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("purgo-test-file-manager"));
+        if (!bus.isConnected()) {
+            *why = QStringLiteral("no session bus");
+            return false;
+        }
+        if (!bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), this)
+            || !bus.registerService(QString::fromLatin1(service))) {
+            *why = QStringLiteral("the file manager's name cannot be taken: %1").arg(bus.lastError().message());
+            return false;
+        }
+        return true;
+    }
+
+    /// "member first-argument", one a call.
+    [[nodiscard]] const QStringList &calls() const { return m_calls; }
+
+    QString introspect(const QString &) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.interface() != QLatin1String(service))
+            return false;
+        const QVariantList arguments = message.arguments();
+        m_calls << message.member() + u' ' + (arguments.isEmpty() ? QString() : arguments.first().toStringList().join(u','));
+        if (!message.isReplyRequired())
+            return true;
+        return connection.send(message.createReply());
+    }
+
+private:
+    QStringList m_calls;
+};
 
 /// The main window shows and its first scan filled the list.
 bool mainWindowScanned(AppDelegate &delegate)
@@ -672,6 +720,59 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
                              return true;
                          },
                          [&delegate] { return !tq_hasAnySheet(delegate.getMainWindowCtrl()->window()); }});
+        // Show in Finder of the selected application reaches the desktop's file manager.
+        auto fileManager = std::make_shared<RecordingFileManager>();
+        auto revealed = std::make_shared<QString>();
+        steps.push_back({QStringLiteral("Show in Finder asks the file manager to show the selected application"),
+                         [&delegate, menu, fileManager, revealed](QString *why) {
+                             if (!fileManager->registerOnTheBus(why))
+                                 return false;
+                             const std::shared_ptr<ApplicationsVC> &screen = delegate.getMainWindowCtrl()->getApplicationsVC();
+                             AppsListVC *list = screen ? screen->appsListVC().get() : nullptr;
+                             const auto apps = AppsListManager::sharedManager()->getList()->getAppsWithSort(-1);
+                             if (!list || !list->viewWithAppsList() || apps.isEmpty()) {
+                                 *why = QStringLiteral("no applications list to select in");
+                                 return false;
+                             }
+                             list->setSelectedAppItem(apps.first());
+                             *revealed = QStringLiteral("ShowItems ") + apps.first()->getInteractiveURL().toString(QUrl::FullyEncoded);
+                             QWidget *window = delegate.getMainWindowCtrl()->window();
+                             window->activateWindow();
+                             list->viewWithAppsList()->setFocus(Qt::OtherFocusReason);
+                             if (!menu->validateEntry(MainMenuEntry::revealInFinder)) {
+                                 *why = QStringLiteral("the entry is disabled with %1 selected (active %2, focus %3)")
+                                            .arg(apps.first()->getInteractiveURL().toString())
+                                            .arg(window->isActiveWindow())
+                                            .arg(list->viewWithAppsList()->hasFocus());
+                                 return false;
+                             }
+                             menu->perform(MainMenuEntry::revealInFinder);
+                             return true;
+                         },
+                         [fileManager, revealed] { return fileManager->calls().contains(*revealed); }});
+        // Hide puts every window away; opening the program again brings the main window back.
+        steps.push_back(menuStep(menu, QStringLiteral("Hide"), MainMenuEntry::hide, [] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::none_of(windows.cbegin(), windows.cend(), [](const QWidget *window) {
+                return window->isVisible() && window->windowType() != Qt::ToolTip;
+            });
+        }));
+        auto reopen = std::make_shared<std::thread>();
+        auto reopened = std::make_shared<std::atomic_bool>(false);
+        steps.push_back({QStringLiteral("opening the program again shows the main window"),
+                         [reopen, reopened](QString *) {
+                             // As a second start hands over: the running program takes its own bundle.
+                             *reopen = std::thread([reopened] {
+                                 *reopened = platform::Workspace::openFile(QStringLiteral(PURGO_BUNDLE_DIR), QStringLiteral(PURGO_BUNDLE_DIR), true);
+                             });
+                             return true;
+                         },
+                         [&delegate, reopen, reopened] {
+                             if (!*reopened || !mainWindowScanned(delegate) || !delegate.isMainWindowOpened())
+                                 return false;
+                             reopen->join();
+                             return true;
+                         }});
         steps.push_back(menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}));
         return steps;
     }

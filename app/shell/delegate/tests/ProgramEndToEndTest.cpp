@@ -30,7 +30,8 @@ class ProgramEndToEndTest : public ::testing::TestWithParam<ProgramCase>
 // menu: with the policy accepted earlier the main window opens at once; the menu drives each
 // screen of the View menu (its check mark following), Open With, Expert Mode there and back, Select All and
 // Deselect All, Rescan, Create Report (its save panel answered, the archive written), Preferences
-// (which lock the View menu), Removal History, then Quit.
+// (which lock the View menu), Removal History, Hide (every window put away) and
+// opening the program again (its main window back), then Quit.
 // watcher: a start whose only document is a message of the Trash monitor shows only the request
 // window with the message's paths; a second message opened through the channel waits; Remove
 // moves the offered files to the home's Trash and leaves the waiting ones; the close button asks the scan
