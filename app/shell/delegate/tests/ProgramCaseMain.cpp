@@ -186,6 +186,21 @@ bool click(const QString &objectName)
     return false;
 }
 
+/// Clicks the button titled `title` in the visible window of that object name; false when none shows.
+bool clickInWindow(const QString &windowName, const QString &title)
+{
+    QWidget *window = visibleButton(windowName);
+    if (!window)
+        return false;
+    for (Button *button : window->findChildren<Button *>()) {
+        if (button->isVisible() && button->title() == title) {
+            button->performClick();
+            return true;
+        }
+    }
+    return false;
+}
+
 /// A file manager on the session bus, on a connection of its own, that answers every call to
 /// its interface and keeps what it was asked.
 class RecordingFileManager final : public QDBusVirtualObject
@@ -479,6 +494,54 @@ std::vector<Step> stepsOf(const QString &name, AppDelegate &delegate, MainMenuDe
                      return false;
                  }
                  return true;
+             },
+             {}},
+            menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}),
+        };
+    }
+    if (name == QLatin1String("guide")) {
+        const QString guideWindow = QStringLiteral("TQDiskAccessInstructionPopupWindow");
+        return {
+            {QStringLiteral("the privacy policy shows"), {}, policyShown},
+            {QStringLiteral("accept"),
+             [](QString *why) {
+                 *why = QStringLiteral("no Accept button shows");
+                 return click(QStringLiteral("LegalWindow.AcceptButton"));
+             },
+             [guideWindow] { return visibleButton(guideWindow) != nullptr; }},
+            {QStringLiteral("the guide shows alone: no main window, only Quit enabled"),
+             [&delegate, onlyQuitEnabled](QString *why) {
+                 if (delegate.getMainWindowCtrl() && delegate.getMainWindowCtrl()->window()
+                     && delegate.getMainWindowCtrl()->window()->isVisible()) {
+                     *why = QStringLiteral("the main window shows before the guide was answered");
+                     return false;
+                 }
+                 if (PGInitialAlertsManager::alertsWereShown()) {
+                     *why = QStringLiteral("the start-up alerts count as over while the guide shows");
+                     return false;
+                 }
+                 return onlyQuitEnabled(why);
+             },
+             {}},
+            {QStringLiteral("Use with Limited Access leads to the main window and its access warning"),
+             [guideWindow](QString *why) {
+                 *why = QStringLiteral("the guide has no \"Use with Limited Access\" button");
+                 return clickInWindow(guideWindow, QStringLiteral("Use with Limited Access"));
+             },
+             [guideWindow] { return visibleButton(guideWindow) == nullptr && visibleButton(QStringLiteral("TQDiskAccessAlertWindow")) != nullptr; }},
+            {QStringLiteral("the warning's Proceed with notifications leads to the scanned list"),
+             [](QString *why) {
+                 *why = QStringLiteral("the warning has no \"Proceed with notifications\" button");
+                 return clickInWindow(QStringLiteral("TQDiskAccessAlertWindow"), QStringLiteral("Proceed with notifications"));
+             },
+             [&delegate] {
+                 return visibleButton(QStringLiteral("TQDiskAccessAlertWindow")) == nullptr && mainWindowScanned(delegate)
+                        && PGInitialAlertsManager::alertsWereShown();
+             }},
+            {QStringLiteral("the acceptance is kept"),
+             [](QString *why) {
+                 *why = QStringLiteral("the acceptance was not stored");
+                 return ShellDefaults::isUserAcceptedPrivacyPolicy();
              },
              {}},
             menuStep(menu, QStringLiteral("quit"), MainMenuEntry::quit, {}),
@@ -786,18 +849,26 @@ int main(int argc, char *argv[])
 {
     using namespace purgo;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|menu|watcher> <folder>\n");
+        std::fprintf(stderr, "usage: purgo-test-program <decline|accept|guide|menu|watcher> <folder>\n");
         return 2;
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    const bool freshHome = name == QLatin1String("decline") || name == QLatin1String("accept");
+    const bool freshHome = name == QLatin1String("decline") || name == QLatin1String("accept") || name == QLatin1String("guide");
 
     QString error;
     const demo::DemoTree tree = demo::writeDemoTree(folder, demo::DemoOptions{QStringLiteral("demo"), 6, 300, 1}, &error);
     if (tree.root.isEmpty() || (!freshHome && !demo::recordFirstStartDone(folder, QStringLiteral("demo"), &error))) {
         std::fprintf(stderr, "purgo-test-program: %s\n", qPrintable(error));
         return 2;
+    }
+    if (name == QLatin1String("guide")) {
+        // Full disk access is judged by the home's mail folder listing something: leave it empty.
+        QDir mail(tree.home + QStringLiteral("/Library/Mail"));
+        if (!mail.removeRecursively() || !QDir().mkpath(mail.path())) {
+            std::fprintf(stderr, "purgo-test-program: the mail folder cannot be emptied\n");
+            return 2;
+        }
     }
     qputenv("HOME", QFile::encodeName(tree.home));
     qputenv("PURGO_ROOT", QFile::encodeName(tree.root));

@@ -27,6 +27,9 @@ class ProgramEndToEndTest : public ::testing::TestWithParam<ProgramCase>
 // declining ends the program with 0 before any main window exists.
 // accept: accepting stores the acceptance, the main window shows the scanned list and the menu
 // opens up once the start-up alerts are over; Quit ends with 0.
+// guide: with the home's mail folder empty (no full disk access) accepting the policy shows the
+// access guide alone, no main window and only Quit enabled; its "Use with Limited Access" leads to
+// the main window with the access warning, whose "Proceed with notifications" leads to the scanned list.
 // menu: with the policy accepted earlier the main window opens at once; the menu drives each
 // screen of the View menu (its check mark following), Open With, Expert Mode there and back, Select All and
 // Deselect All, Rescan, Create Report (its save panel answered, the archive written), Preferences
@@ -59,6 +62,7 @@ TEST_P(ProgramEndToEndTest, RunsTheCaseToItsEnd)
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramEndToEndTest,
                          ::testing::Values(ProgramCase{"decline", "status 0, main window never made, every step taken"},
                                            ProgramCase{"accept", "status 0, main window made, every step taken"},
+                                           ProgramCase{"guide", "status 0, main window made, every step taken"},
                                            ProgramCase{"menu", "status 0, main window made, every step taken"},
                                            ProgramCase{"watcher", "status 0, main window made, every step taken"}),
                          [](const ::testing::TestParamInfo<ProgramCase> &info) { return std::string(info.param.name); });
