@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -26,18 +27,6 @@ inline void spin(int ms)
     timer.start();
     while (timer.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-/// Runs the event loop until `done` answers true or `ms` milliseconds have passed; answers `done`.
-/// Animations end on timer ticks, which a loaded machine delivers late.
-template <typename Done>
-bool spinUntil(Done done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
 }
 
 } // namespace purgo::test
