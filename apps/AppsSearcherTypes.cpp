@@ -58,6 +58,12 @@ BundleIdItemPtr BundleIdItem::bundleId(const std::optional<QString> &identifier,
     return std::make_shared<const BundleIdItem>(*identifier, strong);
 }
 
+QStringList AppsSearcherServices::defaultSpotlightScopes(const QString &home)
+{
+    return {home, platform::SystemRoot::resolve(QStringLiteral("/Applications")),
+            platform::SystemRoot::resolve(QStringLiteral("/System/Applications"))};
+}
+
 AppsSearcherServices AppsSearcherServices::withDefaults() const
 {
     AppsSearcherServices s = *this;
@@ -90,10 +96,8 @@ AppsSearcherServices AppsSearcherServices::withDefaults() const
     }
     if (s.homeDirectory.isEmpty())
         s.homeDirectory = PathsGenerator::GetInstance().getHomeDirectory();
-    if (s.spotlightScopes.isEmpty()) {
-        s.spotlightScopes = {s.homeDirectory, platform::SystemRoot::resolve(QStringLiteral("/Applications")),
-                             platform::SystemRoot::resolve(QStringLiteral("/System/Applications"))};
-    }
+    if (s.spotlightScopes.isEmpty())
+        s.spotlightScopes = defaultSpotlightScopes(s.homeDirectory);
     if (!s.clock)
         s.clock = platform::Clock::defaultClock();
     return s;

@@ -138,6 +138,8 @@ struct AppsSearcherServices
 
     /// This set with every empty member given its default.
     [[nodiscard]] AppsSearcherServices withDefaults() const;
+    /// The metadata query's default scopes for the home folder `home`.
+    [[nodiscard]] static QStringList defaultSpotlightScopes(const QString &home);
 };
 using AppsSearcherServicesPtr = std::shared_ptr<const AppsSearcherServices>;
 

@@ -104,6 +104,11 @@ void SpotlightAppsSearcher::findAppsWithDelegate(const std::weak_ptr<SpotlightAp
     });
 }
 
+void SpotlightAppsSearcher::walkAhead(const QString &homeDirectory)
+{
+    (void)MetadataQuery::walkAhead(Predicate, AppsSearcherServices::defaultSpotlightScopes(homeDirectory));
+}
+
 void SpotlightAppsSearcher::handleResults(const std::vector<MetadataItemPtr> &items)
 {
     QHash<QString, qint64> sizes;

@@ -29,6 +29,11 @@ public:
     void findAppsWithDelegate(const std::weak_ptr<SpotlightAppsSearcherDelegate> &delegate,
                               const std::optional<platform::DispatchQueue> &queue);
 
+    /// Starts the walk of the query that a search with the default scopes of `homeDirectory`
+    /// starts next (see MetadataQuery::walkAhead): a full scan calls it first, so that the walk
+    /// overlaps what the scan does before its application search.
+    static void walkAhead(const QString &homeDirectory);
+
 private:
     void handleResults(const std::vector<MetadataItemPtr> &items);
 

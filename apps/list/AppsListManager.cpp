@@ -1,6 +1,7 @@
 #include "apps/list/AppsListManager.h"
 
 #include "apps/AppSecurityInfoManager.h"
+#include "apps/AppsSearchers.h"
 #include "apps/ScanLocationManager.h"
 #include "apps/SessionLoginItems.h"
 #include "apps/SteamManager.h"
@@ -15,6 +16,7 @@
 #include "leftovers/engine/AppDependencyGroup.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/engine/SizeCalculation.h"
+#include "leftovers/files/PathsGenerator.h"
 #include "packages/foundation/guard/LimitedTimePerformerController.h"
 #include "permissions/privacy/PermissionsManager.h"
 #include "platform/Dispatch.h"
@@ -90,6 +92,9 @@ void completeEnvironment(AppsListManager::Environment &env)
     fillDefault(env.skipUniqueIdentifiers, {[] { return SkipLeftoversManager::shared()->buildListOfSkipUniqueIdentifiers(); }});
     fillDefault(env.scanGuardStarted, {[] { LimitedTimePerformerController::shared()->onScanStarted(); }});
     fillDefault(env.startSideScans, {[] {
+                    // The application search's walk first: it is the longest and needs nothing
+                    // that comes before the search.
+                    SpotlightAppsSearcher::walkAhead(PathsGenerator::GetInstance().getHomeDirectory());
                     SteamManagerObjc::rescan();
                     ScanLocationManager::shared()->requestRescan();
                     HomebrewManager::shared().startScan();

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <unordered_set>
@@ -515,6 +516,7 @@ MetadataQueryPtr MetadataQuery::make()
 bool MetadataQuery::setPredicateFormat(const QString &format)
 {
     m_predicate = internal::PredicateParser(format).parse();
+    m_predicateFormat = m_predicate ? format : QString();
     m_asksNameOnly = m_predicate && internal::asksNameOnly(*m_predicate);
     m_rawNameTest = m_predicate ? internal::RawNameTest::of(*m_predicate) : nullptr;
     return m_predicate != nullptr;
@@ -522,6 +524,7 @@ bool MetadataQuery::setPredicateFormat(const QString &format)
 
 bool MetadataQuery::setPredicateLikeAny(const QString &attribute, const QList<LikePattern> &patterns, bool caseInsensitive)
 {
+    m_predicateFormat.clear();
     std::shared_ptr<const internal::PredicateNode> predicate;
     for (const LikePattern &pattern : patterns) {
         auto node = std::make_shared<internal::PredicateNode>();
@@ -553,6 +556,7 @@ bool MetadataQuery::setPredicateLikeAny(const QString &attribute, const QList<Li
 
 void MetadataQuery::setPredicate(const MetadataPredicate &predicate)
 {
+    m_predicateFormat.clear();
     m_predicate = predicate.m_node;
     m_asksNameOnly = m_predicate && internal::asksNameOnly(*m_predicate);
     m_rawNameTest = m_predicate ? internal::RawNameTest::of(*m_predicate) : nullptr;
@@ -589,11 +593,111 @@ void MetadataQuery::setSearchScopes(const QStringList &folders)
     m_scopes = folders;
 }
 
+namespace internal {
+
+/// A walk started ahead of the query that will take it (MetadataQuery::walkAhead).
+struct AheadWalk
+{
+    QString format;
+    QStringList scopes;
+    MetadataQueryPtr query; // walks; never started through startQuery
+    std::chrono::steady_clock::time_point started;
+    std::mutex lock;
+    bool done = false; // guarded by lock, as the two below
+    std::vector<MetadataItemPtr> results;
+    std::function<void(std::vector<MetadataItemPtr>)> taker; // the query that took the walk
+};
+
+namespace {
+
+struct AheadSlot
+{
+    std::mutex lock;
+    std::shared_ptr<AheadWalk> walk; // guarded by lock
+};
+
+AheadSlot &aheadSlot()
+{
+    static AheadSlot slot;
+    return slot;
+}
+
+} // namespace
+} // namespace internal
+
+bool MetadataQuery::walkAhead(const QString &format, const QStringList &scopes)
+{
+    auto walk = std::make_shared<internal::AheadWalk>();
+    walk->query = make();
+    if (!walk->query->setPredicateFormat(format))
+        return false;
+    walk->format = format;
+    walk->scopes = scopes;
+    walk->query->setSearchScopes(scopes);
+    walk->query->setKeepsFolderListings(true);
+    walk->query->m_started = true;
+    walk->query->m_gathering = true;
+    walk->started = std::chrono::steady_clock::now();
+    {
+        std::lock_guard guard(internal::aheadSlot().lock);
+        internal::aheadSlot().walk = walk;
+    }
+    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([walk] {
+        walk->query->gather();
+        std::vector<MetadataItemPtr> results = walk->query->results();
+        std::function<void(std::vector<MetadataItemPtr>)> taker;
+        {
+            std::lock_guard guard(walk->lock);
+            walk->done = true;
+            if (walk->taker)
+                taker = std::move(walk->taker);
+            else
+                walk->results = std::move(results);
+        }
+        if (taker)
+            taker(std::move(results));
+    });
+    return true;
+}
+
+bool MetadataQuery::takeWalkAhead()
+{
+    if (!m_keepsFolderListings)
+        return false;
+    std::shared_ptr<internal::AheadWalk> walk;
+    {
+        std::lock_guard guard(internal::aheadSlot().lock);
+        walk = std::exchange(internal::aheadSlot().walk, nullptr);
+    }
+    if (!walk || m_skipList || m_predicateFormat.isEmpty() || walk->format != m_predicateFormat || walk->scopes != m_scopes
+        || std::chrono::steady_clock::now() - walk->started > std::chrono::milliseconds(internal::KeptFolders::kFreshForMs))
+        return false;
+    m_ahead = walk;
+    auto deliver = [self = shared_from_this()](std::vector<MetadataItemPtr> results) {
+        {
+            std::lock_guard guard(self->m_lock);
+            self->m_results = std::move(results);
+        }
+        platform::onMain([self] { self->finishGathering(); });
+    };
+    std::unique_lock guard(walk->lock);
+    if (!walk->done) {
+        walk->taker = std::move(deliver);
+        return true;
+    }
+    std::vector<MetadataItemPtr> results = std::move(walk->results);
+    guard.unlock();
+    deliver(std::move(results));
+    return true;
+}
+
 bool MetadataQuery::startQuery()
 {
     if (!m_predicate || m_started.exchange(true))
         return false;
     m_gathering = true;
+    if (takeWalkAhead())
+        return true;
     platform::DispatchQueue::global(platform::QualityOfService::Utility).async([self = shared_from_this()] {
         self->gather();
         platform::onMain([self] { self->finishGathering(); });
@@ -604,6 +708,8 @@ bool MetadataQuery::startQuery()
 void MetadataQuery::stopQuery()
 {
     m_stopped = true;
+    if (m_ahead)
+        m_ahead->query->stopQuery();
 }
 
 bool MetadataQuery::isGathering() const

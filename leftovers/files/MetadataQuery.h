@@ -18,6 +18,7 @@ class SystemSkipList;
 namespace internal {
 struct PredicateNode;
 struct RawNameTest;
+struct AheadWalk;
 }
 
 /// Attribute names of metadata items (the names the metadata store uses).
@@ -157,11 +158,23 @@ public:
     /// Matches one item against the predicate (used by the walk; exposed for tests).
     [[nodiscard]] bool matches(const MetadataItem &item) const;
 
+    /// Starts, now and in the background, the walk that a query keeping its folder listings
+    /// with the predicate text `format` over `scopes` (and no skip list) will ask for soon: the
+    /// scan starts it before the work that comes ahead of its application search, so that the
+    /// two overlap. The first such query started within `KeptFolders::kFreshForMs` takes this
+    /// walk's results (when it ends, if it has not yet) instead of walking again; any other
+    /// query that keeps listings drops it. Returns at once; false for a predicate it cannot
+    /// read.
+    static bool walkAhead(const QString &format, const QStringList &scopes);
+
 private:
     void gather();
     void finishGathering();
+    /// True when this query took a walk started ahead (see walkAhead).
+    [[nodiscard]] bool takeWalkAhead();
 
     std::shared_ptr<const internal::PredicateNode> m_predicate;
+    QString m_predicateFormat; // the text of a predicate set by setPredicateFormat
     QStringList m_scopes;
     std::shared_ptr<const SystemSkipList> m_skipList;
     bool m_keepsFolderListings = false;
@@ -173,6 +186,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<MetadataItemPtr> m_results;
     std::vector<Observer> m_observers;
+    std::shared_ptr<internal::AheadWalk> m_ahead; // the walk taken; set and read on the starting thread
 };
 
 } // namespace purgo

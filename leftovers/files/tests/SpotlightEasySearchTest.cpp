@@ -285,6 +285,100 @@ TEST_F(SpotlightTest, AWalkThatKeepsNothingWaitsForTheScansWalkAndReadsWhatItKep
     EXPECT_EQ(pathsOf(*again), expected);
 }
 
+TEST_F(SpotlightTest, TheQueryAWalkWasStartedAheadForTakesItsResultsAndOthersWalkThemselves)
+{
+    writeWideTree();
+    const QString tree = path(QStringLiteral("Tree"));
+    const QString apps = QStringLiteral("kMDItemFSName ENDSWITH '.app'");
+    const auto matches = [](const QString &name) { return name.endsWith(QLatin1String(".app")); };
+    QStringList expected;
+    QSet<QByteArray> entered;
+    serialWalk(QFile::encodeName(tree), matches, entered, expected);
+    ASSERT_FALSE(expected.isEmpty());
+    const std::uint64_t oneWalk = std::uint64_t(entered.size());
+
+    struct Row
+    {
+        const char *name;
+        bool startsWhileAheadWalks; // or once it has ended
+        QString predicate;
+        QStringList scopes;
+        bool skipList;
+        bool takes;
+    };
+    const Row rows[] = {
+        {"same query, the walk under way", true, apps, {tree}, false, true},
+        {"same query, the walk ended", false, apps, {tree}, false, true},
+        {"other scopes", false, apps, {tree, tree + QStringLiteral("/t3")}, false, false},
+        {"other predicate text", false, QStringLiteral("kMDItemFSName ENDSWITH[c] '.app'"), {tree}, false, false},
+        {"with a skip list", false, apps, {tree}, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::uint64_t opensBefore = internal::Directory::openedFolders();
+        ASSERT_TRUE(MetadataQuery::walkAhead(apps, {tree}));
+        if (!row.startsWhileAheadWalks)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return internal::Directory::openedFolders() - opensBefore == oneWalk; }, 20000));
+        const std::uint64_t opensAtStart = internal::Directory::openedFolders();
+        auto query = MetadataQuery::make();
+        ASSERT_TRUE(query->setPredicateFormat(row.predicate));
+        query->setSearchScopes(row.scopes);
+        query->setKeepsFolderListings(true);
+        if (row.skipList)
+            query->setSkipList(std::make_shared<purgo::test::FakeSkipList>());
+        ASSERT_TRUE(gather(*query));
+        EXPECT_EQ(pathsOf(*query), expected);
+        if (row.takes)
+            EXPECT_EQ(internal::Directory::openedFolders() - opensBefore, oneWalk) << "the tree is read once";
+        else
+            EXPECT_GE(internal::Directory::openedFolders() - opensAtStart, oneWalk) << "the query reads the tree itself";
+        internal::KeptFolders::shared().clear();
+    }
+
+    // A query that keeps nothing leaves the walk to the scan's query; a walk is taken once.
+    const std::uint64_t opensBefore = internal::Directory::openedFolders();
+    ASSERT_TRUE(MetadataQuery::walkAhead(apps, {tree}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internal::Directory::openedFolders() - opensBefore == oneWalk; }, 20000));
+    auto other = MetadataQuery::make();
+    ASSERT_TRUE(other->setPredicateFormat(apps));
+    other->setSearchScopes({tree});
+    ASSERT_TRUE(gather(*other));
+    EXPECT_EQ(pathsOf(*other), expected);
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "first keeping query" : "second keeping query");
+        const std::uint64_t opensAtStart = internal::Directory::openedFolders();
+        auto query = MetadataQuery::make();
+        ASSERT_TRUE(query->setPredicateFormat(apps));
+        query->setSearchScopes({tree});
+        query->setKeepsFolderListings(true);
+        ASSERT_TRUE(gather(*query));
+        EXPECT_EQ(pathsOf(*query), expected);
+        EXPECT_EQ(internal::Directory::openedFolders() - opensAtStart, takes ? 0 : oneWalk);
+    }
+    internal::KeptFolders::shared().clear();
+    EXPECT_FALSE(MetadataQuery::walkAhead(QStringLiteral("kMDItemFSName ENDSWITH"), {tree})) << "no predicate";
+}
+
+TEST_F(SpotlightTest, AQueryThatTookAWalkStartedAheadAndIsStoppedNeverReportsTheEnd)
+{
+    writeWideTree();
+    const QString tree = path(QStringLiteral("Tree"));
+    const QString apps = QStringLiteral("kMDItemFSName ENDSWITH '.app'");
+    ASSERT_TRUE(MetadataQuery::walkAhead(apps, {tree}));
+    auto query = MetadataQuery::make();
+    ASSERT_TRUE(query->setPredicateFormat(apps));
+    query->setSearchScopes({tree});
+    query->setKeepsFolderListings(true);
+    bool finished = false;
+    query->addFinishedGatheringObserver([&](MetadataQuery &) { finished = true; });
+    ASSERT_TRUE(query->startQuery());
+    query->stopQuery();
+    EXPECT_FALSE(query->isGathering());
+    QTest::qWait(300);
+    EXPECT_FALSE(finished);
+    internal::KeptFolders::shared().clear();
+}
+
 TEST_F(SpotlightTest, AWaitingWalkEndsWhenStopped)
 {
     file(QStringLiteral("Other/m-file"));
