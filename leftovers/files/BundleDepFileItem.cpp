@@ -5,7 +5,13 @@
 #include "utilities/PropertyListReader.h"
 #include "utilities/StringExtensions.h"
 #include "leftovers/files/FileLayerServices.h"
+#include "leftovers/files/internal/KeptFolders.h"
 #include "platform/SystemRoot.h"
+
+#include <QtCore/QFile>
+
+#include <strings.h>
+#include <sys/stat.h>
 
 namespace purgo {
 
@@ -47,6 +53,31 @@ bool isInsideVolumes(const QString &path)
     return path.startsWith(platform::SystemRoot::resolve(QStringLiteral("/Volumes")) + QLatin1Char('/'));
 }
 
+/// True when the applications search's walk has just listed the folder at `path` and found
+/// none of the places a bundle keeps its Info.plist ("Contents", "Resources", "Info.plist";
+/// letter case ignored, as the volume may): the folder has no Info dictionary, so it is no
+/// application, and its listing says so without reading the folder again under the scan's
+/// time limit. False whenever the listing cannot tell.
+bool isListedFolderWithoutBundleInfo(const QString &path)
+{
+    internal::KeptFolders &kept = internal::KeptFolders::shared();
+    if (kept.isEmpty() || !kept.isFresh())
+        return false;
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat st {};
+    if (encoded.isEmpty() || ::lstat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const std::shared_ptr<const internal::KeptFolder> listing = kept.find(st.st_dev, st.st_ino);
+    if (!listing)
+        return false;
+    for (std::size_t index = 0; index < listing->size(); ++index) {
+        const char *name = listing->name(listing->entry(index));
+        if (::strcasecmp(name, "Contents") == 0 || ::strcasecmp(name, "Resources") == 0 || ::strcasecmp(name, "Info.plist") == 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 BundleDepFileItem::BundleDepFileItem(Private p, const FileItemPtr &fileItem, platform::BundlePtr bundle,
@@ -83,8 +114,10 @@ BundleDepFileItemPtr BundleDepFileItem::CreateFromFileItem(const FileItemPtr &fi
     std::int32_t type = GroupTypeByFileName(path);
     if (type == BundleGroupType::None)
         type = groupType;
+    if (type == BundleGroupType::None || isListedFolderWithoutBundleInfo(path))
+        return nullptr;
     platform::BundlePtr bundle = BundleExtensions::applicationBundleAtPath(path);
-    if (!bundle || type == BundleGroupType::None)
+    if (!bundle)
         return nullptr;
     return std::make_shared<BundleDepFileItem>(Private{}, fileItem, std::move(bundle), type);
 }

@@ -1,6 +1,7 @@
 #include "leftovers/files/BundleDepFileItem.h"
 #include "leftovers/files/DepFileItem.h"
 #include "leftovers/files/FileLayerServices.h"
+#include "leftovers/files/internal/KeptFolders.h"
 #include "leftovers/files/tests/WalkerTestSupport.h"
 
 #include <algorithm>
@@ -296,6 +297,50 @@ TEST_F(DepFileItemTest, BundleItemReadsItsInfo)
     app(QStringLiteral("lib/Thing.bundle"), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.thing")}});
     EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(item(QStringLiteral("lib/Thing.bundle")), -1));
     EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(nullptr, 0));
+}
+
+TEST_F(DepFileItemTest, TheWalksListingsJudgeEveryBundleLayoutAsReadingTheFolderDoes)
+{
+    // Each folder under "lib" is judged once from the disk, then again right after a walk that
+    // kept its listings, which answers for folders with no place an Info.plist could be.
+    const QVariantMap info{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.acme.thing")}};
+    struct Row
+    {
+        const char *name;
+        QString folder;
+        QString plist; // relative to the folder; none for a folder without one
+        bool isBundle;
+    };
+    const Row rows[] = {
+        {"standard layout", QStringLiteral("lib/Standard.bundle"), QStringLiteral("Contents/Info.plist"), true},
+        {"framework layout", QStringLiteral("lib/Framework.bundle"), QStringLiteral("Resources/Info.plist"), true},
+        {"flat layout", QStringLiteral("lib/Flat.bundle"), QStringLiteral("Info.plist"), true},
+        {"a plain folder", QStringLiteral("lib/com.acme.thing"), QString(), false},
+        {"a folder with an empty Contents", QStringLiteral("lib/Empty.bundle"), QStringLiteral("Contents/"), false},
+        {"a plain folder with files", QStringLiteral("lib/Caches"), QStringLiteral("data/cache.db"), false},
+    };
+    for (const Row &row : rows) {
+        if (row.plist.endsWith(QLatin1Char('/')))
+            folder(row.folder + QLatin1Char('/') + row.plist);
+        else if (row.plist.endsWith(QLatin1String("Info.plist")))
+            ASSERT_TRUE(platform::PropertyList::writeFile(path(row.folder + QLatin1Char('/') + row.plist), info,
+                                                          platform::PropertyList::Format::Xml)
+                            .ok());
+        else if (!row.plist.isEmpty())
+            file(row.folder + QLatin1Char('/') + row.plist);
+        else
+            folder(row.folder);
+    }
+    for (const bool listed : {false, true}) {
+        if (listed)
+            ASSERT_TRUE(walkKeepingListings(path(QStringLiteral("lib"))));
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (listed ? ", listed by the walk" : ", from the disk"));
+            const BundleDepFileItemPtr bundle = BundleDepFileItem::CreateFromFileItem(item(row.folder), 3);
+            EXPECT_EQ(bundle != nullptr, row.isBundle);
+        }
+    }
+    internal::KeptFolders::shared().clear();
 }
 
 TEST_F(DepFileItemTest, RemovalRecordTypes)
