@@ -295,14 +295,30 @@ bool SearchRuleSeparatorThreadSafeProxy::addSystemDepItem(const DepFileItemPtr &
     return m_source->addSystemDepItem(item);
 }
 
+namespace {
+
+/// Reads, on the rule's own thread, what the separator may ask of an item without a domain: the
+/// bundle identifier of a container's metadata file, which the item keeps. The separator then
+/// finds it known instead of reading the file while every other rule waits for the lock.
+void readAssociatedIdentifierAhead(const DepFileItemPtr &item)
+{
+    if (item)
+        (void)item->assosiatedBundleIdentifier();
+}
+
+} // namespace
+
 bool SearchRuleSeparatorThreadSafeProxy::addDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &domainIdentifier)
 {
+    if (!domainIdentifier)
+        readAssociatedIdentifierAhead(item);
     std::lock_guard guard(m_lock);
     return m_source->addDepItem(item, domainIdentifier);
 }
 
 bool SearchRuleSeparatorThreadSafeProxy::addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &parent)
 {
+    readAssociatedIdentifierAhead(item);
     std::lock_guard guard(m_lock);
     return m_source->addDepItem(item, parent);
 }

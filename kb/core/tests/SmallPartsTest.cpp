@@ -5,11 +5,14 @@
 #include "kb/core/SearchRule.h"
 #include "kb/core/tests/KbCoreTestSupport.h"
 #include "platform/Bundle.h"
+#include "platform/PropertyList.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <atomic>
 #include <thread>
@@ -160,6 +163,64 @@ TEST(SearchRuleSeparatorProxyTest, SerialisesCallsAndReturnsEachCallersResult)
     EXPECT_EQ(wrongAnswers.load(), 0);
     EXPECT_EQ(source->calls, 8 * 500);
     EXPECT_EQ(source->parents.load(), 0) << "a null parent is forwarded as null";
+}
+
+TEST(SearchRuleSeparatorProxyTest, AContainersIdentifierIsReadBeforeTheLockWhenTheSeparatorMayAskForIt)
+{
+    // The separator rewrites the container's metadata inside the serialised call: an item whose
+    // identifier the proxy read before taking the lock still answers with the first one.
+    class RewritingSeparator final : public SearchRuleSeparator
+    {
+    public:
+        explicit RewritingSeparator(QString metadata) : m_metadata(std::move(metadata)) {}
+        void saveFileItemsTree(const FileItemPtr &) override {}
+        bool addSystemDepItem(const DepFileItemPtr &) override { return false; }
+        bool addDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &) override { return answer(item); }
+        bool addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &) override { return answer(item); }
+        std::optional<QString> seen;
+
+    private:
+        bool answer(const DepFileItemPtr &item)
+        {
+            EXPECT_TRUE(platform::PropertyList::writeFile(m_metadata, QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), QStringLiteral("com.acme.second")}},
+                                                          platform::PropertyList::Format::Binary)
+                            .ok());
+            seen = item->assosiatedBundleIdentifier();
+            return true;
+        }
+        QString m_metadata;
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString container = dir.filePath(QStringLiteral("Containers/0F1E2D3C"));
+    const QString metadata = container + QStringLiteral("/.com.apple.containermanagerd.metadata.plist");
+    ASSERT_TRUE(QDir().mkpath(container));
+    struct Row
+    {
+        const char *name;
+        int call; // 0: with a domain, 1: without one, 2: with a parent
+        QString expected;
+    };
+    const Row rows[] = {
+        {"with a domain the separator never asks", 0, QStringLiteral("com.acme.second")},
+        {"without a domain", 1, QStringLiteral("com.acme.first")},
+        {"below a parent", 2, QStringLiteral("com.acme.first")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(platform::PropertyList::writeFile(metadata, QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), QStringLiteral("com.acme.first")}},
+                                                      platform::PropertyList::Format::Binary)
+                        .ok());
+        auto source = std::make_shared<RewritingSeparator>(metadata);
+        SearchRuleSeparatorThreadSafeProxy proxy(source);
+        const DepFileItemPtr item = DepFileItem::make(FileItem::createTreeForPath(container, 0, nullptr), 9);
+        switch (row.call) {
+        case 0: EXPECT_TRUE(proxy.addDepItem(item, DomainBundleIdentifier::make(QStringLiteral("a")))); break;
+        case 1: EXPECT_TRUE(proxy.addDepItem(item, DomainIdentifierPtr())); break;
+        default: EXPECT_TRUE(proxy.addDepItem(item, DepFileItem::make(FileItem::make(), 9))); break;
+        }
+        EXPECT_EQ(source->seen, row.expected);
+    }
 }
 
 TEST(LeftoversNamesStorageTest, ParsesLinesAtTheLastComma)
