@@ -165,6 +165,11 @@ ScanRunResult runScan(const ScanRunOptions &options)
     if (!waitFor([&] { return finished && !manager->isScanning(); }, clock, options.timeoutMs)) {
         result.error = QStringLiteral("the scan did not finish in %1 s").arg(options.timeoutMs / 1000);
     } else if (!waitFor([&] {
+                   // The whole list is looked at only once the calculator has run out of work:
+                   // walking it every few milliseconds would take the main thread from the
+                   // measurements' results.
+                   if (manager->isCalculating())
+                       return false;
                    const QList<AppsContainerPtr> entries = topLevel(*manager);
                    return std::all_of(entries.begin(), entries.end(), allSizesKnown);
                },
