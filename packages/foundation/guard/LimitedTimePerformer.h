@@ -8,10 +8,48 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace purgo {
 
 class TQLoger;
+class LimitedTimePerformer;
+
+/// The worker's side of a series of time-limited calls (`LimitedTimePerformer::performCallsWithMaxTime`).
+///
+/// Each system call, or other call that may hang, goes through `call`. What a call touches must
+/// belong to the worker's run of the series (its locals): a call that is given up goes on with
+/// them after the caller has left. Between calls the series may change what it shares with the
+/// caller; after a call was given up (`givenUp()`), it must return at once without touching it.
+class LimitedCalls final
+{
+public:
+    /// Runs `f` as one call of the series: its value, or nothing when the stuck limit refused
+    /// the call (logged as a refused calculation is), when it threw, or when the caller gave it
+    /// up meanwhile (then `givenUp()` is true).
+    template<typename F>
+    [[nodiscard]] std::optional<std::invoke_result_t<F &>> call(F &&f);
+
+    /// True once a call ran past its limit and the caller went on without it.
+    [[nodiscard]] bool givenUp() const { return m_givenUp; }
+
+private:
+    friend class LimitedTimePerformer;
+    LimitedCalls(const LimitedTimePerformer *performer, const QString *identifier, internal::LimitedSeriesState *state)
+        : m_performer(performer)
+        , m_identifier(identifier)
+        , m_state(state)
+    {
+    }
+    void reportRefused() const;
+    void reportFailed() const;
+
+    // Both are the caller's: used only while the caller waits for the series.
+    const LimitedTimePerformer *m_performer;
+    const QString *m_identifier;
+    internal::LimitedSeriesState *m_state; // null: the pool refused the series, every call is refused
+    bool m_givenUp = false;
+};
 
 /// Waits a bounded time for a value computed on a worker of its own.
 ///
@@ -58,6 +96,22 @@ public:
     [[nodiscard]] std::optional<qint64> calculateIntWithMaxTime(double maxTime, const QString &identifier,
                                                                 std::function<qint64()> block);
 
+    /// `performCallsWithMaxTime:identifier:series:`. Runs `series` on one pool worker and
+    /// blocks until it returns; every call it makes through `LimitedCalls::call` gets at most
+    /// `maxTimePerCall` seconds, as if each were its own `calculateWithMaxTime`, without handing
+    /// each call to another thread. A call that overruns is given up: it gives nothing, goes on on
+    /// its worker (counted as stuck until it returns) and is logged under `identifier` as an
+    /// overrun is; `series` is then run again on another worker to go on from what it shares
+    /// with the caller. When the stuck limit refuses a worker, `series` runs on the calling
+    /// thread with every call refused. What the series throws reaches the caller. Measured on
+    /// the system's monotonic clock.
+    ///
+    ///     performer.performCallsWithMaxTime(1.0, QString(), [&](LimitedCalls &calls) {
+    ///         while (!folders.empty()) { ... calls.call([&] { return ::open(...); }) ...; if (calls.givenUp()) return; }
+    ///     });
+    void performCallsWithMaxTime(double maxTimePerCall, const QString &identifier,
+                                 std::function<void(LimitedCalls &)> series);
+
     [[nodiscard]] const std::shared_ptr<TQLoger> &logger() const { return m_logger; }
 
     /// The log file name for a performer created at `created`: "LimitedTimePerformer_" + the
@@ -66,6 +120,7 @@ public:
     [[nodiscard]] static QString logFileName(const QDateTime &created);
 
 private:
+    friend class LimitedCalls;
     void reportMissingValue(const QString &identifier, bool started) const;
 
     std::shared_ptr<TQLoger> m_logger;
@@ -98,6 +153,31 @@ std::optional<T> LimitedTimePerformer::calculateWithMaxTime(double maxTime, cons
     if (!result)
         reportMissingValue(identifier, started);
     return result;
+}
+
+template<typename F>
+std::optional<std::invoke_result_t<F &>> LimitedCalls::call(F &&f)
+{
+    if (m_givenUp)
+        return std::nullopt;
+    if (!m_state || !internal::PerformerPool::instance().admits()) {
+        reportRefused();
+        return std::nullopt;
+    }
+    std::optional<std::invoke_result_t<F &>> value;
+    m_state->beginCall();
+    try {
+        value.emplace(f());
+    } catch (...) {
+        // A call that fails has no value, as an overrun.
+    }
+    if (!m_state->endCall()) {
+        m_givenUp = true;
+        return std::nullopt;
+    }
+    if (!value)
+        reportFailed();
+    return value;
 }
 
 } // namespace purgo
