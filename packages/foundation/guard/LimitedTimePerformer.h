@@ -96,7 +96,7 @@ public:
     [[nodiscard]] std::optional<qint64> calculateIntWithMaxTime(double maxTime, const QString &identifier,
                                                                 std::function<qint64()> block);
 
-    /// `performCallsWithMaxTime:identifier:series:`. Runs `series` on one pool worker and
+    /// Runs `series` on one pool worker and
     /// blocks until it returns; every call it makes through `LimitedCalls::call` gets at most
     /// `maxTimePerCall` seconds, as if each were its own `calculateWithMaxTime`, without handing
     /// each call to another thread. A call that overruns is given up: it gives nothing, goes on on
