@@ -197,6 +197,8 @@ TEST_F(FolderSizeTest, HungReadsAreGivenUpAndTheRestOfTheTreeIsMeasured)
         return count;
     };
     auto &pool = internal::PerformerPool::instance();
+    // Late calls of an earlier test in this process end first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pool.stuckCount() == 0; }, 10000));
     const int stuckBefore = pool.stuckCount();
     const auto descriptors = [] {
         return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
