@@ -74,6 +74,7 @@ struct DirectCalls
         return f();
     }
     [[nodiscard]] bool givenUp() const { return false; }
+    [[nodiscard]] bool callDeferred() const { return false; }
 };
 
 /// Reads the folders of `m` until none is left, or until a call is given up (the caller then
@@ -99,6 +100,12 @@ void measureFolders(Measurement &m, const LightDirSizeCalculator::BulkRead &read
         });
         if (calls.givenUp())
             return;
+        if (calls.callDeferred()) {
+            // The next run opens it first. Only an open is ever deferred: no folder is open
+            // while calls are refused.
+            m.pending.push_back(path);
+            return;
+        }
         if (opened.value_or(-1) != 0)
             continue;
 

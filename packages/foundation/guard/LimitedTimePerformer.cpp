@@ -84,7 +84,9 @@ void LimitedTimePerformer::performCallsWithMaxTime(double maxTimePerCall, const 
         if (!started) {
             LimitedCalls refused(this, &identifier, nullptr);
             (*shared)(refused);
-            return;
+            if (!refused.callDeferred())
+                return;
+            continue;
         }
         std::exception_ptr failure;
         if (state->watch(maxTimePerCall, &failure)) {

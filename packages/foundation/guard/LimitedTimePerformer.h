@@ -21,6 +21,8 @@ class LimitedTimePerformer;
 /// belong to the worker's run of the series (its locals): a call that is given up goes on with
 /// them after the caller has left. Between calls the series may change what it shares with the
 /// caller; after a call was given up (`givenUp()`), it must return at once without touching it.
+/// After a call that was not made because the series moves to a worker (`callDeferred()`), it
+/// must return at once too, leaving what it shares so that its next run makes that call first.
 class LimitedCalls final
 {
 public:
@@ -32,6 +34,9 @@ public:
 
     /// True once a call ran past its limit and the caller went on without it.
     [[nodiscard]] bool givenUp() const { return m_givenUp; }
+    /// True once a call was not made because the series, which the stuck limit had kept on the
+    /// calling thread, can go on on a worker again (only there are calls made).
+    [[nodiscard]] bool callDeferred() const { return m_deferred; }
 
 private:
     friend class LimitedTimePerformer;
@@ -49,6 +54,7 @@ private:
     const QString *m_identifier;
     internal::LimitedSeriesState *m_state; // null: the pool refused the series, every call is refused
     bool m_givenUp = false;
+    bool m_deferred = false;
 };
 
 /// Waits a bounded time for a value computed on a worker of its own.
@@ -103,8 +109,9 @@ public:
     /// its worker (counted as stuck until it returns) and is logged under `identifier` as an
     /// overrun is; `series` is then run again on another worker to go on from what it shares
     /// with the caller. When the stuck limit refuses a worker, `series` runs on the calling
-    /// thread with every call refused. What the series throws reaches the caller. Measured on
-    /// the system's monotonic clock.
+    /// thread with every call refused, until the limit admits calls again: the call then is
+    /// deferred and the series run again on a worker. What the series throws reaches the caller.
+    /// Measured on the system's monotonic clock.
     ///
     ///     performer.performCallsWithMaxTime(1.0, QString(), [&](LimitedCalls &calls) {
     ///         while (!folders.empty()) { ... calls.call([&] { return ::open(...); }) ...; if (calls.givenUp()) return; }
@@ -158,10 +165,14 @@ std::optional<T> LimitedTimePerformer::calculateWithMaxTime(double maxTime, cons
 template<typename F>
 std::optional<std::invoke_result_t<F &>> LimitedCalls::call(F &&f)
 {
-    if (m_givenUp)
+    if (m_givenUp || m_deferred)
         return std::nullopt;
-    if (!m_state || !internal::PerformerPool::instance().admits()) {
-        reportRefused();
+    const bool admitted = internal::PerformerPool::instance().admits();
+    if (!m_state && admitted)
+        m_deferred = true; // made on the worker the series now gets
+    if (!m_state || !admitted) {
+        if (!m_deferred)
+            reportRefused();
         return std::nullopt;
     }
     std::optional<std::invoke_result_t<F &>> value;

@@ -363,8 +363,34 @@ TEST_F(LimitedTimePerformerTest, CallsOfASeriesAreRefusedWhileTheStuckLimitIsRea
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     text = log.flushAndRead();
     EXPECT_EQ(text.count(QStringLiteral("not started: refused")), 3) << text.toStdString();
-    gate.release();
-    EXPECT_TRUE(gate.waitFinished());
+
+    // The stuck call ends while such a series runs here: its next call is deferred, and the
+    // series goes on on a worker from that call.
+    int next = 0;
+    values.clear();
+    std::vector<std::thread::id> runs;
+    performer.performCallsWithMaxTime(30.0, QStringLiteral("deferred"), [&](LimitedCalls &calls) {
+        runs.push_back(std::this_thread::get_id());
+        while (next < 4) {
+            if (next == 2 && runs.size() == 1) {
+                gate.release();
+                EXPECT_TRUE(gate.waitFinished());
+                EXPECT_TRUE(eventually([&] { return pool.stuckCount() == stuckBefore; }));
+            }
+            const std::optional<int> value = calls.call([&] { return next; });
+            if (calls.callDeferred())
+                return; // `next` stays: the next run makes this call first
+            EXPECT_FALSE(calls.givenUp());
+            values.push_back(value);
+            ++next;
+        }
+    });
+    EXPECT_EQ(values, (std::vector<std::optional<int>>{std::nullopt, std::nullopt, 2, 3}));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], std::this_thread::get_id());
+    EXPECT_NE(runs[1], std::this_thread::get_id());
+    text = log.flushAndRead();
+    EXPECT_EQ(text.count(QStringLiteral("not started: deferred")), 2) << text.toStdString();
 }
 
 TEST_F(LimitedTimePerformerTest, AThrowingCallGivesNothingAndWhatTheSeriesThrowsReachesTheCaller)
