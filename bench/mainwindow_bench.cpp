@@ -145,8 +145,17 @@ int runWindow(const QString &root, const QString &out)
         return !manager->isScanning() && manager->getList()->countOfApps() > 0 && !list->contentPresenter().appsAfterFilter().isEmpty()
                && allSized(manager->getList()) && allSized(manager->getLeftovers());
     };
-    while (!done() && clock.elapsed() < kPatienceMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    // Asking every entry whether its size is known walks every dependency: ask at most every
+    // 5 ms (at most 10 ms late), so that the measuring does not load the main thread it measures.
+    qint64 lastCheck = -5;
+    bool finished = false;
+    while (!finished && clock.elapsed() < kPatienceMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (clock.elapsed() - lastCheck >= 5) {
+            lastCheck = clock.elapsed();
+            finished = done();
+        }
+    }
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     stallProbe.stop();
     g_app->measuring = false;
