@@ -35,10 +35,11 @@ bool runs(const platform::Layer &layer)
 class LayerHostFrameDriver final : public QObject
 {
 public:
-    static LayerHostFrameDriver *shared()
+    /// The driver of this application; made on first use when `make`, else null until then.
+    static LayerHostFrameDriver *shared(bool make = true)
     {
         static QPointer<LayerHostFrameDriver> driver;
-        if (!driver)
+        if (!driver && make && QCoreApplication::instance())
             driver = new LayerHostFrameDriver(QCoreApplication::instance());
         return driver;
     }
@@ -98,8 +99,10 @@ void LayerHostView::startTicking()
 {
     if (m_ticking)
         return;
-    m_ticking = true;
-    LayerHostFrameDriver::shared()->add(this);
+    if (LayerHostFrameDriver *driver = LayerHostFrameDriver::shared()) {
+        m_ticking = true;
+        driver->add(this);
+    }
 }
 
 void LayerHostView::stopTicking()
@@ -107,7 +110,9 @@ void LayerHostView::stopTicking()
     if (!m_ticking)
         return;
     m_ticking = false;
-    LayerHostFrameDriver::shared()->remove(this);
+    // Views outliving the application (or its driver) have nothing to leave.
+    if (LayerHostFrameDriver *driver = LayerHostFrameDriver::shared(false))
+        driver->remove(this);
 }
 
 void LayerHostView::setRootLayer(platform::LayerPtr root)
