@@ -4,29 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace purgo {
-
-namespace {
-
-/// Names are made once: readers of one item wait for each other, others seldom do.
-std::mutex &nameLockOf(const void *item)
-{
-    static std::mutex locks[32];
-    return locks[(reinterpret_cast<std::uintptr_t>(item) >> 6) % 32];
-}
-
-} // namespace
-
-void SimpleFileTreeItem::makeName() const
-{
-    std::lock_guard guard(nameLockOf(this));
-    if (_named.load(std::memory_order_relaxed))
-        return;
-    _fileName = QFile::decodeName(QByteArray::fromRawData(_encodedName, qsizetype(std::strlen(_encodedName))));
-    _named.store(true, std::memory_order_release);
-}
 
 QUrl SimpleFileTreeItem::parentURL() const
 {
@@ -53,7 +32,7 @@ QUrl SimpleFileTreeItem::buildURL() const
     QString path = url.path();
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
-    url.setPath(path + name(), QUrl::DecodedMode);
+    url.setPath(path + _fileName, QUrl::DecodedMode);
     return url;
 }
 
@@ -72,10 +51,10 @@ void SimpleFileTree::addItem(const SimpleFileTreeItemPtr &item)
     if (!item)
         return;
     if (_storage)
-        _storage->items.emplace(*item);
+        _storage->entries.emplace().item.store(new SimpleFileTreeItem(*item), std::memory_order_relaxed);
     else
         _items.push_back(item);
-    count(*item);
+    count(item->isDir());
 }
 
 SimpleFileTree::Storage &SimpleFileTree::storage()
@@ -83,7 +62,7 @@ SimpleFileTree::Storage &SimpleFileTree::storage()
     if (!_storage) {
         _storage = std::make_shared<Storage>();
         for (const SimpleFileTreeItemPtr &item : _items)
-            _storage->items.emplace(*item);
+            _storage->entries.emplace().item.store(new SimpleFileTreeItem(*item), std::memory_order_relaxed);
         _items = {};
     }
     return *_storage;
@@ -91,13 +70,23 @@ SimpleFileTree::Storage &SimpleFileTree::storage()
 
 const SimpleFileTree::Folder *SimpleFileTree::addFolder(const Folder *parent, QString name)
 {
+    static_assert(alignof(Folder) > (kDir | kAlias), "the kind bits lie below a folder's alignment");
     return &storage().folders.emplace(Folder{parent, std::move(name)});
 }
 
 void SimpleFileTree::addEntry(bool isDir, bool isAlias, const QByteArray &encodedName, const Folder *folder)
 {
     Storage &kept = storage();
-    count(kept.items.emplace(isDir, isAlias, kept.keepName(encodedName), folder));
+    Entry &entry = kept.entries.emplace();
+    entry.encodedName = kept.keepName(encodedName);
+    entry.folderAndKind = reinterpret_cast<std::uintptr_t>(folder) | (isDir ? kDir : 0) | (isAlias ? kAlias : 0);
+    count(isDir);
+}
+
+SimpleFileTree::Storage::~Storage()
+{
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        delete entries.at(i).item.load(std::memory_order_acquire);
 }
 
 const char *SimpleFileTree::Storage::keepName(const QByteArray &name)
@@ -119,9 +108,9 @@ const char *SimpleFileTree::Storage::keepName(const QByteArray &name)
     return kept;
 }
 
-void SimpleFileTree::count(const SimpleFileTreeItem &item)
+void SimpleFileTree::count(bool isDir)
 {
-    if (item.isDir())
+    if (isDir)
         ++_countOfFolders;
     else
         ++_countOfFiles;
@@ -131,11 +120,22 @@ SimpleFileTreeItemPtr SimpleFileTree::itemAtIndex(std::int64_t index) const
 {
     if (index < 0 || index >= countOfItems())
         return nullptr;
-    if (_storage) {
-        // Shares the storage's ownership: the item lives as long as the tree or its holder.
-        return SimpleFileTreeItemPtr(_storage, &_storage->items.at(std::size_t(index)));
+    if (!_storage)
+        return _items[std::size_t(index)];
+    const Entry &entry = _storage->entries.at(std::size_t(index));
+    const SimpleFileTreeItem *item = entry.item.load(std::memory_order_acquire);
+    if (!item) {
+        // Made on first need; of two threads making it at once, the first to store it wins.
+        const auto *folder = reinterpret_cast<const Folder *>(entry.folderAndKind & ~(kDir | kAlias));
+        const QString name = QFile::decodeName(QByteArray::fromRawData(entry.encodedName, qsizetype(std::strlen(entry.encodedName))));
+        auto *made = new SimpleFileTreeItem((entry.folderAndKind & kDir) != 0, (entry.folderAndKind & kAlias) != 0, name, folder);
+        if (entry.item.compare_exchange_strong(item, made, std::memory_order_acq_rel, std::memory_order_acquire))
+            item = made;
+        else
+            delete made;
     }
-    return _items[std::size_t(index)];
+    // Shares the storage's ownership: the item lives as long as the tree or its holder.
+    return SimpleFileTreeItemPtr(_storage, item);
 }
 
 } // namespace purgo

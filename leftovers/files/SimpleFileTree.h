@@ -23,9 +23,8 @@ class SimpleFileTree;
 /// One file or folder of a simple file tree: its name and its folder, which it shares with the
 /// other items of that folder.
 ///
-/// An item of a tree filled by a folder walk (`SimpleFileTree::addEntry`) keeps its name as the
-/// file system gave it, in its tree's storage, and makes the text of it on first need; its
-/// folder is a record of its tree. A copy of an item holds its own name and folder URL.
+/// An item of a tree filled by a folder walk (`SimpleFileTree::addEntry`) is made when it is first
+/// asked for; its folder is a record of its tree. A copy of an item holds its own folder URL.
 class SimpleFileTreeItem final
 {
 public:
@@ -42,56 +41,43 @@ public:
         const Folder *parent = nullptr; // null: `name` is the whole path
         QString name;
     };
-    /// An item of a tree's storage: `encodedName` (NUL-terminated, as the file system gave it)
-    /// and `folder` stay valid as long as the item.
-    SimpleFileTreeItem(bool isDir, bool isAlias, const char *encodedName, const Folder *folder)
-        : _isDir(isDir), _isAlias(isAlias), _named(false), _folder(folder), _encodedName(encodedName)
+    /// An item in `folder`, which must stay valid as long as the item.
+    SimpleFileTreeItem(bool isDir, bool isAlias, QString name, const Folder *folder)
+        : _isDir(isDir), _isAlias(isAlias), _fileName(std::move(name)), _folder(folder)
     {
     }
 
     SimpleFileTreeItem(const SimpleFileTreeItem &other)
-        : _isDir(other._isDir), _isAlias(other._isAlias), _fileName(other.name()), _parentURL(other.parentURL())
+        : _isDir(other._isDir), _isAlias(other._isAlias), _fileName(other._fileName), _parentURL(other.parentURL())
     {
     }
     SimpleFileTreeItem &operator=(const SimpleFileTreeItem &other)
     {
         if (this != &other) {
-            SimpleFileTreeItem copy(other);
-            _isDir = copy._isDir;
-            _isAlias = copy._isAlias;
-            _fileName = std::move(copy._fileName);
-            _parentURL = std::move(copy._parentURL);
+            _parentURL = other.parentURL();
+            _isDir = other._isDir;
+            _isAlias = other._isAlias;
+            _fileName = other._fileName;
             _folder = nullptr;
-            _encodedName = nullptr;
-            _named.store(true, std::memory_order_release);
         }
         return *this;
     }
 
     [[nodiscard]] bool isDir() const { return _isDir; }
     [[nodiscard]] bool isAlias() const { return _isAlias; }
-    [[nodiscard]] const QString &name() const
-    {
-        if (!_named.load(std::memory_order_acquire))
-            makeName();
-        return _fileName;
-    }
-    [[nodiscard]] const QString &fileName() const { return name(); }
+    [[nodiscard]] const QString &name() const { return _fileName; }
+    [[nodiscard]] const QString &fileName() const { return _fileName; }
     /// The URL of the item's folder.
     [[nodiscard]] QUrl parentURL() const;
     /// The folder's URL with the name appended.
     [[nodiscard]] QUrl buildURL() const;
 
 private:
-    void makeName() const;
-
     bool _isDir;
     bool _isAlias;
-    mutable std::atomic<bool> _named{true}; // `_fileName` is set
-    mutable QString _fileName;
-    QUrl _parentURL;                         // of an item made on its own
-    const Folder *_folder = nullptr;         // of an item of a tree's storage
-    const char *_encodedName = nullptr;      // of an item of a tree's storage
+    QString _fileName;
+    QUrl _parentURL;                 // of an item made on its own
+    const Folder *_folder = nullptr; // of an item of a walked tree
 };
 
 /// A compact list of the files and folders found below a folder, with counts. Items of one
@@ -112,20 +98,22 @@ public:
     /// with a null parent, the folder whose whole path is `name`. Valid as long as the tree or any
     /// of its items.
     [[nodiscard]] const Folder *addFolder(const Folder *parent, QString name);
-    /// Appends an item named `encodedName` (as the file system gives it) of `folder` (from
-    /// `addFolder` of this tree) and counts it. Items added so are held in blocks of the tree
-    /// (no allocation of their own); each handed out keeps the blocks alive.
+    /// Appends an entry named `encodedName` (as the file system gives it) of `folder` (from
+    /// `addFolder` of this tree) and counts it. An entry costs its name's bytes and two words;
+    /// its item is made when first asked for, and each item handed out keeps the tree's storage
+    /// alive.
     void addEntry(bool isDir, bool isAlias, const QByteArray &encodedName, const Folder *folder);
     /// Gives back the room kept for further items (a finished tree only grows no more).
     void squeeze() { _items.shrink_to_fit(); }
 
     [[nodiscard]] std::int64_t countOfItems() const
     {
-        return std::int64_t(_storage ? _storage->items.size() : _items.size());
+        return std::int64_t(_storage ? _storage->entries.size() : _items.size());
     }
     [[nodiscard]] std::int64_t countOfFolders() const { return _countOfFolders; }
     [[nodiscard]] std::int64_t countOfFiles() const { return _countOfFiles; }
-    /// Null for an index that is negative or not below the count.
+    /// Null for an index that is negative or not below the count. The same item for an index
+    /// each time; safe from several threads once the tree is built.
     [[nodiscard]] SimpleFileTreeItemPtr itemAtIndex(std::int64_t index) const;
 
 private:
@@ -185,21 +173,35 @@ private:
         std::vector<std::unique_ptr<Cell[]>> m_blocks;
         std::size_t m_size = 0;
     };
-    /// The items, folders and names added by `addEntry` and `addFolder`, pointed at by items and
-    /// folders.
+    /// One item of the storage: a walked entry until its item is made, or an item added one by
+    /// one.
+    struct Entry
+    {
+        const char *encodedName = nullptr;      // NUL-terminated, in `Storage::names`
+        std::uintptr_t folderAndKind = 0;       // the `Folder *`, with `kDir` and `kAlias` set in
+        mutable std::atomic<const SimpleFileTreeItem *> item{nullptr}; // owned by the storage
+    };
+    static constexpr std::uintptr_t kDir = 1;
+    static constexpr std::uintptr_t kAlias = 2;
+    /// The entries, folders and names added by `addEntry`, `addFolder` (and `addItem` once there
+    /// are some), pointed at by the items and folders made of them.
     struct Storage
     {
+        Storage() = default;
+        Storage(const Storage &) = delete;
+        Storage &operator=(const Storage &) = delete;
+        ~Storage();
         /// A copy of `name` with its NUL, in blocks that never move.
         const char *keepName(const QByteArray &name);
 
         Blocks<Folder> folders;
-        Blocks<SimpleFileTreeItem> items;
+        Blocks<Entry> entries;
         std::vector<std::unique_ptr<char[]>> names;
         char *nameNext = nullptr; // the free end of the last block of names
         std::size_t nameRoom = 0; // its free bytes
         std::size_t nameBlock = 256;
     };
-    void count(const SimpleFileTreeItem &item);
+    void count(bool isDir);
     /// Makes the tree's storage; items added one by one before are copied into it, so that a
     /// tree holds one kind.
     Storage &storage();
