@@ -11,19 +11,20 @@ QUrl SimpleFileTreeItem::parentURL() const
 {
     if (!_folder)
         return _parentURL;
-    // The path as a walk joins it, root first: "<root>/<name>/<name>...".
+    // The path as a walk joins it, root first: "<root>/<name>/<name>...", decoded as a whole.
     qsizetype length = 0;
     for (const Folder *folder = _folder; folder; folder = folder->parent)
-        length += folder->name.size() + 1;
-    QString path(length - 1, Qt::Uninitialized);
+        length += qsizetype(std::strlen(folder->encodedName)) + 1;
+    QByteArray path(length - 1, Qt::Uninitialized);
     qsizetype end = path.size();
     for (const Folder *folder = _folder; folder; folder = folder->parent) {
-        end -= folder->name.size();
-        std::copy(folder->name.cbegin(), folder->name.cend(), path.begin() + end);
+        const qsizetype size = qsizetype(std::strlen(folder->encodedName));
+        end -= size;
+        std::memcpy(path.data() + end, folder->encodedName, std::size_t(size));
         if (folder->parent)
-            path[--end] = QLatin1Char('/');
+            path[--end] = '/';
     }
-    return QUrl::fromLocalFile(path);
+    return QUrl::fromLocalFile(QFile::decodeName(path));
 }
 
 QUrl SimpleFileTreeItem::buildURL() const
@@ -68,10 +69,11 @@ SimpleFileTree::Storage &SimpleFileTree::storage()
     return *_storage;
 }
 
-const SimpleFileTree::Folder *SimpleFileTree::addFolder(const Folder *parent, QString name)
+const SimpleFileTree::Folder *SimpleFileTree::addFolder(const Folder *parent, const QByteArray &encodedName)
 {
     static_assert(alignof(Folder) > (kDir | kAlias), "the kind bits lie below a folder's alignment");
-    return &storage().folders.emplace(Folder{parent, std::move(name)});
+    Storage &kept = storage();
+    return &kept.folders.emplace(Folder{parent, kept.keepName(encodedName)});
 }
 
 void SimpleFileTree::addEntry(bool isDir, bool isAlias, const QByteArray &encodedName, const Folder *folder)

@@ -34,12 +34,12 @@ public:
     {
     }
 
-    /// A folder of a tree filled by `SimpleFileTree::addEntry`: its name and its own folder, so
-    /// that the folders of a tree cost a name each rather than a URL each.
+    /// A folder of a tree filled by `SimpleFileTree::addEntry`: its name as the file system gave
+    /// it and its own folder, so that the folders of a tree cost a name each rather than a URL each.
     struct Folder
     {
-        const Folder *parent = nullptr; // null: `name` is the whole path
-        QString name;
+        const Folder *parent = nullptr; // null: the name is the whole path
+        const char *encodedName = nullptr; // NUL-terminated, kept by the tree
     };
     /// An item in `folder`, which must stay valid as long as the item.
     SimpleFileTreeItem(bool isDir, bool isAlias, QString name, const Folder *folder)
@@ -94,10 +94,10 @@ public:
     void addItemWithURL(const QUrl &url, bool isDir, bool isAlias);
     /// Appends a non-null item and counts it as a folder or a file.
     void addItem(const SimpleFileTreeItemPtr &item);
-    /// A folder record for the items added by `addEntry`: the folder `name` inside `parent`, or,
-    /// with a null parent, the folder whose whole path is `name`. Valid as long as the tree or any
-    /// of its items.
-    [[nodiscard]] const Folder *addFolder(const Folder *parent, QString name);
+    /// A folder record for the items added by `addEntry`: the folder `encodedName` (as the file
+    /// system gives it) inside `parent`, or, with a null parent, the folder whose whole path that
+    /// is. Valid as long as the tree or any of its items.
+    [[nodiscard]] const Folder *addFolder(const Folder *parent, const QByteArray &encodedName);
     /// Appends an entry named `encodedName` (as the file system gives it) of `folder` (from
     /// `addFolder` of this tree) and counts it. An entry costs its name's bytes and two words;
     /// its item is made when first asked for, and each item handed out keeps the tree's storage

@@ -69,11 +69,11 @@ const SimpleFileTree::Folder *folderOf(std::vector<WalkFrame> &stack, std::size_
     WalkFrame &frame = stack[index];
     if (!frame.folder) {
         if (index == 0) {
-            frame.folder = tree.addFolder(nullptr, QFile::decodeName(frame.path));
+            frame.folder = tree.addFolder(nullptr, frame.path);
         } else {
             const SimpleFileTree::Folder *parent = folderOf(stack, index - 1, tree);
             const qsizetype slash = frame.path.lastIndexOf('/');
-            frame.folder = tree.addFolder(parent, QFile::decodeName(frame.path.mid(slash + 1)));
+            frame.folder = tree.addFolder(parent, QByteArray::fromRawData(frame.path.constData() + slash + 1, frame.path.size() - slash - 1));
         }
     }
     return frame.folder;

@@ -442,17 +442,22 @@ TEST(SimpleFileTreeTest, WalkedEntriesKeepTheirNamesFoldersAndOrderInTheTreesBlo
     std::optional<SimpleFileTreeItem> copied;
     {
         auto tree = std::make_shared<SimpleFileTree>();
-        const SimpleFileTree::Folder *root = tree->addFolder(nullptr, QStringLiteral("/r/Caches//"));
-        const SimpleFileTree::Folder *inSub = tree->addFolder(root, QStringLiteral("sub é"));
+        const SimpleFileTree::Folder *root = tree->addFolder(nullptr, QByteArrayLiteral("/r/Caches//"));
+        const SimpleFileTree::Folder *inSub = tree->addFolder(root, QByteArrayLiteral("sub \xc3\xa9"));
         tree->addEntry(true, false, QByteArrayLiteral("sub \xc3\xa9"), root);
         for (int i = 0; i < kFiles; ++i)
             tree->addEntry(false, i % 7 == 0, QByteArray("file ") + QByteArray::number(i), i % 2 ? inSub : root);
         tree->addEntry(false, false, QByteArrayLiteral("bad \xff#1"), inSub);
+        // A folder whose bytes are no text is named as its whole path decodes.
+        const SimpleFileTree::Folder *odd = tree->addFolder(inSub, QByteArrayLiteral("\xe2\x82"));
+        tree->addEntry(false, false, QByteArrayLiteral("in odd"), odd);
         tree->squeeze();
 
-        ASSERT_EQ(tree->countOfItems(), kFiles + 2);
+        ASSERT_EQ(tree->countOfItems(), kFiles + 3);
         EXPECT_EQ(tree->countOfFolders(), 1);
-        EXPECT_EQ(tree->countOfFiles(), kFiles + 1);
+        EXPECT_EQ(tree->countOfFiles(), kFiles + 2);
+        EXPECT_EQ(tree->itemAtIndex(kFiles + 2)->parentURL(),
+                  QUrl::fromLocalFile(QFile::decodeName(QByteArrayLiteral("/r/Caches///sub \xc3\xa9/\xe2\x82"))));
         for (int i = 0; i < kFiles; ++i) {
             const SimpleFileTreeItemPtr item = tree->itemAtIndex(i + 1);
             ASSERT_TRUE(item);
@@ -464,7 +469,7 @@ TEST(SimpleFileTreeTest, WalkedEntriesKeepTheirNamesFoldersAndOrderInTheTreesBlo
         EXPECT_EQ(tree->itemAtIndex(0)->parentURL(), QUrl::fromLocalFile(QStringLiteral("/r/Caches//")));
         EXPECT_EQ(tree->itemAtIndex(2)->buildURL().toLocalFile(), urlIn(sub, QStringLiteral("file 1")));
         EXPECT_EQ(tree->itemAtIndex(3)->buildURL().toLocalFile(), urlIn(QStringLiteral("/r/Caches//"), QStringLiteral("file 2")));
-        EXPECT_FALSE(tree->itemAtIndex(kFiles + 2));
+        EXPECT_FALSE(tree->itemAtIndex(kFiles + 3));
         held = tree->itemAtIndex(kFiles);
         nested = tree->itemAtIndex(kFiles + 1);
         copied.emplace(*tree->itemAtIndex(2));
@@ -484,7 +489,7 @@ TEST(SimpleFileTreeTest, ItemsAddedOneByOneKeepTheirPlaceWhenWalkedEntriesFollow
 {
     SimpleFileTree tree;
     tree.addItemWithURL(QUrl::fromLocalFile(QStringLiteral("/a/one")), false, true);
-    const SimpleFileTree::Folder *folder = tree.addFolder(nullptr, QStringLiteral("/b"));
+    const SimpleFileTree::Folder *folder = tree.addFolder(nullptr, QByteArrayLiteral("/b"));
     tree.addEntry(true, false, QByteArrayLiteral("two"), folder);
     tree.addItem(std::make_shared<const SimpleFileTreeItem>(false, false, QStringLiteral("three"), QUrl::fromLocalFile(QStringLiteral("/c"))));
     ASSERT_EQ(tree.countOfItems(), 3);
@@ -499,7 +504,7 @@ TEST(SimpleFileTreeTest, ItemsAddedOneByOneKeepTheirPlaceWhenWalkedEntriesFollow
 TEST(SimpleFileTreeTest, ReadersOnSeveralThreadsSeeOneNamePerItem)
 {
     SimpleFileTree tree;
-    const SimpleFileTree::Folder *folder = tree.addFolder(nullptr, QStringLiteral("/f"));
+    const SimpleFileTree::Folder *folder = tree.addFolder(nullptr, QByteArrayLiteral("/f"));
     for (int i = 0; i < 2000; ++i)
         tree.addEntry(false, false, QByteArray::number(i), folder);
     std::vector<std::thread> readers;
