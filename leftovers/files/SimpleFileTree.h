@@ -18,7 +18,6 @@ namespace purgo {
 
 class SimpleFileTreeItem;
 using SimpleFileTreeItemPtr = std::shared_ptr<const SimpleFileTreeItem>;
-class SimpleFileTree;
 
 /// One file or folder of a simple file tree: its name and its folder, which it shares with the
 /// other items of that folder.
@@ -89,6 +88,11 @@ public:
     using Folder = SimpleFileTreeItem::Folder;
 
     SimpleFileTree() = default;
+    // Its items point into its storage, which a copy would share while both grow.
+    SimpleFileTree(const SimpleFileTree &) = delete;
+    SimpleFileTree &operator=(const SimpleFileTree &) = delete;
+    SimpleFileTree(SimpleFileTree &&) = default;
+    SimpleFileTree &operator=(SimpleFileTree &&) = default;
 
     /// Adds an item named by the URL's last component, in the folder of the URL.
     void addItemWithURL(const QUrl &url, bool isDir, bool isAlias);
@@ -178,7 +182,7 @@ private:
     struct Entry
     {
         const char *encodedName = nullptr;      // NUL-terminated, in `Storage::names`
-        std::uintptr_t folderAndKind = 0;       // the `Folder *`, with `kDir` and `kAlias` set in
+        std::uintptr_t folderAndKind = 0;       // the `Folder *`, `kDir` and `kAlias` in its low bits
         mutable std::atomic<const SimpleFileTreeItem *> item{nullptr}; // owned by the storage
     };
     static constexpr std::uintptr_t kDir = 1;
