@@ -25,6 +25,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -141,12 +142,27 @@ int runWindow(const QString &root, const QString &out)
     g_app->measuring = true;
     const auto manager = purgo::AppsListManager::sharedManager();
     const auto &list = window->getApplicationsVC()->appsListVC();
+    // The entries' sizes are looked at only once the size calculator has run out of work, as the
+    // scan tool does.
     const auto done = [&] {
         return !manager->isScanning() && manager->getList()->countOfApps() > 0 && !list->contentPresenter().appsAfterFilter().isEmpty()
-               && allSized(manager->getList()) && allSized(manager->getLeftovers());
+               && !manager->isCalculating() && allSized(manager->getList()) && allSized(manager->getLeftovers());
     };
-    while (!done() && clock.elapsed() < kPatienceMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    // The window runs in an event loop as the program does (a loop of processEvents calls
+    // would spin the main thread). Asking every entry whether its size is known walks every
+    // dependency: it is asked every 5 ms, so that the measuring does not load the thread it
+    // measures (the end is seen at most 5 ms late).
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(5);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done() || clock.elapsed() >= kPatienceMs)
+            loop.quit();
+    });
+    check.start();
+    if (!done())
+        loop.exec();
+    check.stop();
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     stallProbe.stop();
     g_app->measuring = false;

@@ -233,6 +233,9 @@ QString UserDefaults::pathForAppGroup(const QString &groupId)
 
 void UserDefaults::refreshLocked(QStringList *changedKeys) const
 {
+    // Values are read many times a second: one stat tells whether the file is as last read.
+    if (m_stamp && FileStamp::ofPath(m_path) == *m_stamp)
+        return;
     QFile file(m_path);
     FileStamp stamp;
     QVariantMap values;

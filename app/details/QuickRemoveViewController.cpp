@@ -288,6 +288,11 @@ void QuickRemoveViewController::setSelectedAppItem(const AppsContainerPtr &item,
     (void)view();
     m_dependeciesVC->setSelectedAppItem(item, filterState, false);
     m_item = item;
+    // The list reports "nothing selected" at each refresh while a scan fills it: an empty header
+    // stays as it is.
+    if (!item && m_headerShowsNothing)
+        return;
+    m_headerShowsNothing = !item;
     m_shownConfig = item ? AppGeneralInfoPresenterConfig::fromItem(item) : AppGeneralInfoPresenterConfig::empty();
     m_general->configure(m_shownConfig);
     if (item)

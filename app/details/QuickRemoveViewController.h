@@ -82,6 +82,7 @@ private:
     std::shared_ptr<ModeListener> m_listener;
     std::weak_ptr<AppsContainer> m_item;          // the application the header shows
     AppGeneralInfoPresenterConfigPtr m_shownConfig; // what the header was given for it
+    bool m_headerShowsNothing = false;              // the header was last given no application
     platform::ObserverToken m_dataChanged;
 };
 

@@ -231,7 +231,9 @@ QList<AppsContainerPtr> AppsList::getNotVisibleApps()
 
 void AppsList::notifyListener(std::function<void(AppsListListener &, const AppsListPtr &)> call)
 {
-    // Always later on the main queue, also when the change happened there.
+    // Always later on the main queue, also when the change happened there. A change after this
+    // notice gets a change report of its own after it, never one delivered before it.
+    m_listChangePending.store(false);
     platform::DispatchQueue::main().async([weak = weak_from_this(), call = std::move(call)] {
         const AppsListPtr self = weak.lock();
         if (!self)
@@ -244,10 +246,15 @@ void AppsList::notifyListener(std::function<void(AppsListListener &, const AppsL
 void AppsList::notifyListenerThatListChanged()
 {
     dataContainer.clearSortCache();
+    // Changes come in floods while a scan adds files and sizes; the listener reads the list as it
+    // is when the report arrives, so one report queued at a time shows every change before it.
+    if (m_listChangePending.exchange(true))
+        return;
     platform::DispatchQueue::main().async([weak = weak_from_this()] {
         const AppsListPtr self = weak.lock();
         if (!self)
             return;
+        self->m_listChangePending.store(false);
         if (self->m_changeHook)
             self->m_changeHook();
         if (const auto listener = self->m_pListener.lock())

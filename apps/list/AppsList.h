@@ -10,6 +10,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -186,6 +187,8 @@ private:
     bool m_sortByUnused = false;
     std::weak_ptr<AppsList> m_leftoversList;
     std::function<void()> m_changeHook;
+    /// A change report is queued on the main queue and not yet delivered: later changes ride on it.
+    std::atomic<bool> m_listChangePending{false};
     std::weak_ptr<AppsListManager> m_ownerManager;
 };
 

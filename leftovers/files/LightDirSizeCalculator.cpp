@@ -1,14 +1,14 @@
 #include "leftovers/files/LightDirSizeCalculator.h"
 
 #include "leftovers/files/internal/DirectoryReader.h"
-#include "utilities/LimitedTimePerformerBridge.h"
+#include "packages/foundation/guard/SimpleLimitedTimePerformer.h"
 
 #include <QtCore/QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +16,8 @@
 
 namespace purgo {
 
-/// An open folder, closed when the last holder lets it go: the caller, or a timed call that
-/// overran and still runs.
+/// An open folder, closed when the run of the measurement that opened it lets it go (also a run
+/// whose call overran and goes on after its caller left).
 struct LightDirSizeCalculator::OpenFolder
 {
     int fd = -1;
@@ -55,28 +55,90 @@ OpenFolderPtr openFolderNow(const QByteArray &path)
     return folder;
 }
 
-/// What one open hands back to its caller; an open that finishes after its caller gave up
-/// closes what it opened.
-struct TimedOpen
+/// What a measurement has counted and has still to read: the caller's, shared with the run of
+/// the measurement on a worker between its timed calls.
+struct Measurement
 {
-    std::mutex lock;
-    bool abandoned = false;
-    OpenFolderPtr folder;
+    quint64 total = 0;
+    // Folders wait on an explicit stack, so that a deep tree cannot exhaust the thread's stack,
+    // and a folder is closed before its sub-folders are opened.
+    std::vector<QByteArray> pending;
 };
 
-/// The buffer and the entries of one folder's bulk reads; a read that overruns keeps them alive
-/// until it returns, then frees them.
-struct TimedBatch
+/// The calls of a measurement without the time limit: made here, each answers.
+struct DirectCalls
 {
-    std::vector<char> buffer = std::vector<char>(LightDirSizeCalculator::attrBufferSize);
-    std::vector<LightDirSizeCalculator::EntryAttrs> entries;
+    template<typename F>
+    std::optional<std::int32_t> call(F &&f)
+    {
+        return f();
+    }
+    [[nodiscard]] bool givenUp() const { return false; }
+    [[nodiscard]] bool callDeferred() const { return false; }
 };
 
-std::int32_t runLimited(bool withTimeout, const std::function<std::int32_t()> &call)
+/// Reads the folders of `m` until none is left, or until a call is given up (the caller then
+/// goes on with what is left). The buffer, the entries and the open folder are this run's own:
+/// a call given up goes on with them and frees them when it returns.
+template<typename Calls>
+void measureFolders(Measurement &m, const LightDirSizeCalculator::BulkRead &read, Calls &calls)
 {
-    if (!withTimeout)
-        return call();
-    return LimitedTimePerformerBridge::calculateIntWithMaxTime(LightDirSizeCalculator::callTimeLimit, -1, call);
+    using Entry = LightDirSizeCalculator::EntryAttrs;
+    std::vector<char> buffer(LightDirSizeCalculator::attrBufferSize);
+    std::vector<Entry> entries;
+    while (!m.pending.empty()) {
+        const QByteArray path = std::move(m.pending.back());
+        m.pending.pop_back();
+        if (path.isEmpty())
+            continue;
+
+        // Open; an open that fails or overruns skips the folder.
+        OpenFolderPtr folder;
+        const std::optional<std::int32_t> opened = calls.call([&]() -> std::int32_t {
+            folder = openFolderNow(path);
+            return folder ? 0 : -1;
+        });
+        if (calls.givenUp())
+            return;
+        if (calls.callDeferred()) {
+            // The next run opens it first. Only an open is ever deferred: no folder is open
+            // while calls are refused.
+            m.pending.push_back(path);
+            return;
+        }
+        if (opened.value_or(-1) != 0)
+            continue;
+
+        // Read in bulk until the end, an error or an overrun; what was read before counts.
+        for (;;) {
+            const std::int32_t count = calls.call([&]() -> std::int32_t {
+                return read(folder->fd, folder->device, buffer.data(), buffer.size(), entries);
+            }).value_or(-1);
+            if (calls.givenUp())
+                return;
+            if (count <= 0)
+                break;
+            for (const Entry &entry : entries) {
+                if (entry.objectType == LightDirSizeCalculator::SymbolicLink)
+                    continue;
+                if (entry.objectType == LightDirSizeCalculator::Directory) {
+                    if (!(entry.mountStatus & LightDirSizeCalculator::mountPointFlag))
+                        m.pending.push_back(path + '/' + entry.name);
+                    continue;
+                }
+                if (entry.name != ".DS_Store")
+                    m.total += entry.allocatedSize;
+            }
+        }
+
+        // Close; the close is a call of its own.
+        (void)calls.call([&]() -> std::int32_t {
+            folder.reset();
+            return 0;
+        });
+        if (calls.givenUp())
+            return;
+    }
 }
 
 } // namespace
@@ -125,77 +187,22 @@ int LightDirSizeCalculator::readEntries(int fd, dev_t device, char *buffer, std:
 
 quint64 LightDirSizeCalculator::calculateSizeOfDirectory(const QString &path)
 {
-    quint64 total = 0;
-    // Folders wait on an explicit stack, so that a deep tree cannot exhaust the thread's stack,
-    // and a folder is closed before its sub-folders are opened.
-    std::vector<QByteArray> pending{QFile::encodeName(path)};
-    while (!pending.empty()) {
-        const QByteArray folder = std::move(pending.back());
-        pending.pop_back();
-        scan(folder, &total, &pending);
-    }
-    return total;
-}
-
-void LightDirSizeCalculator::scan(const QByteArray &path, quint64 *totalSize, std::vector<QByteArray> *subfolders)
-{
-    if (path.isEmpty())
-        return;
-    const bool limited = m_withTimeout;
-
-    // Open.
-    OpenFolderPtr folder;
-    if (limited) {
-        auto slot = std::make_shared<TimedOpen>();
-        const std::int32_t opened = runLimited(true, [slot, path]() -> std::int32_t {
-            OpenFolderPtr mine = openFolderNow(path);
-            std::lock_guard guard(slot->lock);
-            if (slot->abandoned || !mine)
-                return -1; // `mine` closes here when the caller has gone
-            slot->folder = std::move(mine);
-            return 0;
-        });
-        std::lock_guard guard(slot->lock);
-        slot->abandoned = true;
-        if (opened == 0)
-            folder = std::move(slot->folder);
-        slot->folder.reset(); // an open that finished just after the limit is closed here
-    } else {
-        folder = openFolderNow(path);
-    }
-    if (!folder)
-        return;
-
-    // Read in bulk until the end, an error or a time-out; what was read before counts.
+    Measurement m;
+    m.pending.push_back(QFile::encodeName(path));
     const BulkRead read = m_bulkRead ? m_bulkRead : BulkRead(&LightDirSizeCalculator::readEntries);
-    auto batch = std::make_shared<TimedBatch>();
-    for (;;) {
-        const std::int32_t count = runLimited(limited, [batch, folder, read]() -> std::int32_t {
-            return read(folder->fd, folder->device, batch->buffer.data(), batch->buffer.size(), batch->entries);
-        });
-        if (count <= 0)
-            break;
-        for (const EntryAttrs &entry : batch->entries) {
-            if (entry.objectType == SymbolicLink)
-                continue;
-            if (entry.objectType == Directory) {
-                if (!(entry.mountStatus & mountPointFlag))
-                    subfolders->push_back(path + '/' + entry.name);
-                continue;
-            }
-            if (entry.name != ".DS_Store")
-                *totalSize += entry.allocatedSize;
-        }
+    if (!m_withTimeout) {
+        DirectCalls calls;
+        measureFolders(m, read, calls);
+        return m.total;
     }
-
-    // Close: the descriptor goes when the last holder lets it go; the close itself is limited too.
-    if (limited) {
-        batch.reset();
-        (void)runLimited(true, [held = std::move(folder)]() mutable -> std::int32_t {
-            held.reset();
-            return 0;
+    // One worker reads the whole tree and the caller watches each call's limit; after a call
+    // given up, the measurement goes on with the next folder on another worker.
+    SimpleLimitedTimePerformer::shared().performer()->performCallsWithMaxTime(
+        callTimeLimit, QString(), [&m, read](LimitedCalls &calls) {
+            const BulkRead own = read; // a call given up keeps using its run's own copy
+            measureFolders(m, own, calls);
         });
-    }
+    return m.total;
 }
 
 } // namespace purgo

@@ -28,13 +28,10 @@ namespace purgo {
 /// One measurement at a time per object. A timed call owns its buffer and descriptor: one that
 /// overruns frees its buffer and closes what it opened when it finally returns.
 ///
-/// Pace: without the limit the reading runs at the pace of `du -s` (its bench measures below
-/// 1x). With the limit every folder costs at least three hand-offs to another thread and back
-/// (the open, each bulk read including the last, empty one, and the close), because a call the
-/// caller stops waiting for must go on without it; on a tree of many small folders those
-/// hand-offs, not the reading, set the pace, a few times that of `du -s`. Folding the calls of a
-/// folder into one timed call would let a folder take several seconds before it counts as
-/// stalled, so each call keeps its own limit.
+/// Pace: with or without the limit the reading runs on one thread at the pace of `du -s`. With
+/// the limit a measurement runs on one worker of the time-limited performer while the caller
+/// watches the limit of the call in progress; no call is handed to another thread unless one
+/// overruns, and the reading then goes on with the next folder on a fresh worker.
 class LightDirSizeCalculator
 {
 public:
@@ -84,12 +81,10 @@ public:
     /// Replaces the bulk read (tests stand in a read that stalls); empty restores `readEntries`.
     void setBulkRead(BulkRead read);
 
-    /// An open folder shared by the caller and its timed calls (defined where it is used).
+    /// An open folder, closed when its holder lets it go (defined where it is used).
     struct OpenFolder;
 
 private:
-    void scan(const QByteArray &path, quint64 *totalSize, std::vector<QByteArray> *subfolders);
-
     bool m_withTimeout;
     BulkRead m_bulkRead;
 };

@@ -3,6 +3,10 @@
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/MediaTiming.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 
 namespace purgo {
@@ -26,18 +30,89 @@ bool runs(const platform::Layer &layer)
 
 } // namespace
 
+/// One frame clock for every view that drives its tree: the views advance together at each
+/// frame, so a window with a dozen spinning indicators repaints once a frame, not a dozen times.
+class LayerHostFrameDriver final : public QObject
+{
+public:
+    /// The driver of this application; made on first use when `make`, else null until then.
+    static LayerHostFrameDriver *shared(bool make = true)
+    {
+        static QPointer<LayerHostFrameDriver> driver;
+        if (!driver && make && QCoreApplication::instance())
+            driver = new LayerHostFrameDriver(QCoreApplication::instance());
+        return driver;
+    }
+
+    void add(LayerHostView *view)
+    {
+        if (!m_views.contains(view))
+            m_views.append(view);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+    void remove(LayerHostView *view)
+    {
+        m_views.removeAll(view);
+        if (m_views.isEmpty())
+            m_timer.stop();
+    }
+
+private:
+    explicit LayerHostFrameDriver(QObject *parent) : QObject(parent)
+    {
+        m_timer.setInterval(16);
+        connect(&m_timer, &QTimer::timeout, this, &LayerHostFrameDriver::frame);
+    }
+
+    void frame()
+    {
+        // A view may stop, start others or go away while the frame runs.
+        const QList<QPointer<LayerHostView>> views = m_views;
+        for (const QPointer<LayerHostView> &view : views)
+            if (view && view->m_ticking)
+                view->tick();
+        m_views.removeAll(nullptr);
+        if (m_views.isEmpty())
+            m_timer.stop();
+    }
+
+    QTimer m_timer;
+    QList<QPointer<LayerHostView>> m_views;
+};
+
 LayerHostView::LayerHostView(QWidget *parent)
     : QWidget(parent)
     , m_root(platform::Layer::create(QStringLiteral("root")))
 {
     m_root->setAnchorPoint(QPointF(0, 0));
-    m_timer.setInterval(16);
-    connect(&m_timer, &QTimer::timeout, this, &LayerHostView::tick);
 }
 
 LayerHostView::~LayerHostView()
 {
+    stopTicking();
     m_root->removeAllAnimations();
+}
+
+void LayerHostView::startTicking()
+{
+    if (m_ticking)
+        return;
+    if (LayerHostFrameDriver *driver = LayerHostFrameDriver::shared()) {
+        m_ticking = true;
+        driver->add(this);
+    }
+}
+
+void LayerHostView::stopTicking()
+{
+    if (!m_ticking)
+        return;
+    m_ticking = false;
+    // Views outliving the application (or its driver) have nothing to leave.
+    if (LayerHostFrameDriver *driver = LayerHostFrameDriver::shared(false))
+        driver->remove(this);
 }
 
 void LayerHostView::setRootLayer(platform::LayerPtr root)
@@ -65,7 +140,7 @@ void LayerHostView::setRestsWhenIdle(bool rests)
 {
     m_restsWhenIdle = rests;
     if (rests && !hasRunningAnimations())
-        m_timer.stop();
+        stopTicking();
     else
         animationsDidChange();
 }
@@ -73,8 +148,8 @@ void LayerHostView::setRestsWhenIdle(bool rests)
 void LayerHostView::animationsDidChange()
 {
     update();
-    if (isVisible() && !m_timer.isActive() && (!m_restsWhenIdle || hasRunningAnimations()))
-        m_timer.start();
+    if (isVisible() && !m_ticking && (!m_restsWhenIdle || hasRunningAnimations()))
+        startTicking();
 }
 
 bool LayerHostView::hasRunningAnimations() const
@@ -110,7 +185,7 @@ void LayerHostView::showEvent(QShowEvent *event)
 
 void LayerHostView::hideEvent(QHideEvent *event)
 {
-    m_timer.stop();
+    stopTicking();
     QWidget::hideEvent(event);
 }
 
@@ -119,7 +194,7 @@ void LayerHostView::tick()
     m_root->advance(platform::currentMediaTime());
     update();
     if (m_restsWhenIdle && !hasRunningAnimations())
-        m_timer.stop(); // the update above paints the final frame
+        stopTicking(); // the update above paints the final frame
 }
 
 } // namespace purgo

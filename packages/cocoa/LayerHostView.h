@@ -2,7 +2,6 @@
 
 #include "platform/animation/Layer.h"
 
-#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
 namespace purgo {
@@ -36,7 +35,7 @@ public:
     /// Repaints now and, while visible, drives the tree again (until it is idle, when resting).
     void animationsDidChange();
     /// Whether the view is driving the tree now.
-    [[nodiscard]] bool isTicking() const { return m_timer.isActive(); }
+    [[nodiscard]] bool isTicking() const { return m_ticking; }
 
     /// The tree as presented at `mediaTime`, at the view's size (for tests and snapshots).
     [[nodiscard]] QImage renderAt(double mediaTime) const;
@@ -48,11 +47,14 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    friend class LayerHostFrameDriver;
     void tick();
+    void startTicking();
+    void stopTicking();
     [[nodiscard]] bool hasRunningAnimations() const;
 
     platform::LayerPtr m_root;
-    QTimer m_timer;
+    bool m_ticking = false;
     bool m_flipped = false;
     bool m_restsWhenIdle = false;
 };

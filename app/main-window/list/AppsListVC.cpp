@@ -412,15 +412,29 @@ void AppsListVC::onAppsListChanged(const AppsListPtr &)
         updateTableViewAndSendNotification(true);
         return;
     }
-    if (m_pendingRefresh)
-        m_clock->cancelTimer(*m_pendingRefresh);
+    // One refresh 1.0 s after the last report of a burst. Reports come by the thousand while
+    // sizes are computed: the pending run is kept and, when it comes due early, waits out the
+    // rest of the second after the latest report instead of being replaced at every report.
+    m_lastChangeReport = m_clock->monotonicNow();
+    if (!m_pendingRefresh)
+        scheduleTrailingRefresh(RefreshCoalescingMs);
+}
+
+void AppsListVC::scheduleTrailingRefresh(qint64 delayMs)
+{
     const std::weak_ptr<AppsListVC> weak = weak_from_this();
-    m_pendingRefresh = m_clock->scheduleTimer(RefreshCoalescingMs, [weak] {
+    m_pendingRefresh = m_clock->scheduleTimer(delayMs, [weak] {
         platform::onMain([weak] {
-            if (const auto self = weak.lock()) {
-                self->m_pendingRefresh.reset();
-                self->updateTableViewAndSendNotification(true);
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            self->m_pendingRefresh.reset();
+            const qint64 quiet = self->m_clock->elapsedSince(self->m_lastChangeReport);
+            if (quiet < RefreshCoalescingMs) {
+                self->scheduleTrailingRefresh(RefreshCoalescingMs - quiet);
+                return;
             }
+            self->updateTableViewAndSendNotification(true);
         });
     });
 }

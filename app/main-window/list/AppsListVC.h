@@ -294,6 +294,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void scheduleTrailingRefresh(qint64 delayMs);
     void setUp();
     void observe();
     void checkListGlobalStatus();
@@ -343,6 +344,7 @@ private:
     double m_contentOffsetAppItemNormal = 0;
     double m_contentOffsetAppItemLeftover = 0;
     qint64 m_lastTableUpdate = 0;
+    qint64 m_lastChangeReport = 0; // the latest report that the trailing refresh waits for
     std::optional<platform::Clock::TimerId> m_pendingRefresh;
     QString m_lastPathSelectedForUninstall;
     std::optional<QString> m_prevSearchQuery;

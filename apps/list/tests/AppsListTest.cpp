@@ -221,6 +221,65 @@ TEST_F(AppsListTest, RemainsCountPostsOncePerBurst)
     EXPECT_EQ(m_manager->getLeftovers()->newestCounter().notificationName(), AppNotification::NewestRemainsCountChangedNotificationName());
 }
 
+/// Writes down the reports in the order they arrive, with the count each change report sees.
+class SequenceListView final : public AppsListListener
+{
+public:
+    void onAppsListChanged(const AppsListPtr &list) override
+    {
+        events.append(QStringLiteral("changed %1").arg(list->countOfApps()));
+        if (onChange)
+            std::exchange(onChange, {})();
+    }
+    void onRemovedItem(const AppsContainerPtr &item, const AppsListPtr &) override
+    {
+        events.append(QStringLiteral("removed ") + item->displayName());
+    }
+    void onAddedItem(const AppsContainerPtr &, const AppsListPtr &) override {}
+    void onRemoveListChangedForList(const AppsListPtr &) override {}
+    QStringList events;
+    std::function<void()> onChange;
+};
+
+TEST_F(AppsListTest, ChangesRideOnTheReportAlreadyQueued)
+{
+    const AppsListPtr list = m_manager->getList();
+    const AppsContainerPtr a = entry(QStringLiteral("com.seq.a"), QStringLiteral("a"), 10);
+    const AppsContainerPtr b = entry(QStringLiteral("com.seq.b"), QStringLiteral("b"), 10);
+    const auto view = std::make_shared<SequenceListView>();
+    list->setListener(view);
+    int files = 0;
+    const auto grow = [&](const AppsContainerPtr &entry) {
+        entry->dependenciesContainer()->addAppDependencyItem(
+            item(file(QStringLiteral("more/%1.bin").arg(++files)), test::kCaches, 100));
+    };
+
+    // A burst of file changes before the main queue runs: one report, which sees all of it.
+    grow(a);
+    grow(b);
+    grow(a);
+    drainMainQueue();
+    EXPECT_EQ(view->events, QStringList{QStringLiteral("changed 2")});
+
+    // A change after a notice is reported after that notice, never only before it.
+    view->events.clear();
+    grow(a);
+    list->removeFromModelAppItem(b);
+    grow(a);
+    drainMainQueue();
+    ASSERT_GE(view->events.size(), 3);
+    EXPECT_EQ(view->events.first(), QStringLiteral("changed 1"));
+    EXPECT_EQ(view->events.mid(view->events.size() - 2), (QStringList{QStringLiteral("removed b"), QStringLiteral("changed 1")}));
+
+    // A change made while a report is delivered gets a report of its own.
+    view->events.clear();
+    view->onChange = [&] { grow(a); };
+    grow(a);
+    drainMainQueue();
+    EXPECT_EQ(view->events, (QStringList{QStringLiteral("changed 1"), QStringLiteral("changed 1")}));
+    list->setListener(nullptr);
+}
+
 TEST_F(AppsListTest, NewestEntriesAreCountedInAndOut)
 {
     const AppsListPtr list = m_manager->getList();

@@ -3,10 +3,13 @@
 #include "leftovers/files/SimpleSizeCalculation.h"
 #include "leftovers/files/internal/DirectoryReader.h"
 #include "leftovers/files/tests/WalkerTestSupport.h"
+#include "packages/foundation/guard/internal/PerformerPool.h"
 #include "platform/FileSystem.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSemaphore>
 #include <QtTest/QTest>
 
 #include <atomic>
@@ -151,6 +154,80 @@ TEST_F(FolderSizeTest, AnOverrunningReadEndsItsFolderAndCleansUpLate)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() <= before;
     }, 5000)) << "a descriptor of an overrun read stayed open";
+}
+
+/// The folder an open descriptor of this process reads.
+QString folderOf(int fd)
+{
+    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+}
+
+TEST_F(FolderSizeTest, HungReadsAreGivenUpAndTheRestOfTheTreeIsMeasured)
+{
+    const std::uint64_t counted = sized(QStringLiteral("H/top.bin"), 4096) + sized(QStringLiteral("H/A/a.bin"), 8192)
+                                  + sized(QStringLiteral("H/B/b.bin"), 12288)
+                                  + sized(QStringLiteral("H/C/D/d.bin"), 16384);
+    const std::uint64_t hidden = sized(QStringLiteral("H/Hung/h.bin"), 20480) + sized(QStringLiteral("H/Hung/Inner/i.bin"), 4096);
+    const QString top = QFileInfo(path(QStringLiteral("H"))).canonicalFilePath();
+
+    // The top folder's second read (after it listed every sub-folder) and every read of "Hung"
+    // hang until the test lets them go; every other read is the real one.
+    struct Hang
+    {
+        QSemaphore gate;
+        std::atomic<int> hung{0};
+        std::atomic<int> returned{0};
+        std::atomic<int> readsOfTop{0};
+        std::atomic<int> reads{0};
+        std::atomic<bool> hangs{true};
+    };
+    auto hang = std::make_shared<Hang>();
+    const auto read = [hang, top](int fd, dev_t device, char *buffer, std::size_t size,
+                                  std::vector<LightDirSizeCalculator::EntryAttrs> &entries) {
+        ++hang->reads;
+        const QString folder = folderOf(fd);
+        const bool hangsHere = hang->hangs && ((folder == top && ++hang->readsOfTop == 2) || folder == top + QStringLiteral("/Hung"));
+        if (hangsHere) {
+            ++hang->hung;
+            hang->gate.acquire();
+        }
+        const int count = LightDirSizeCalculator::readEntries(fd, device, buffer, size, entries);
+        if (hangsHere)
+            ++hang->returned;
+        return count;
+    };
+    auto &pool = internal::PerformerPool::instance();
+    // Late calls of an earlier test in this process end first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pool.stuckCount() == 0; }, 10000));
+    const int stuckBefore = pool.stuckCount();
+    const auto descriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+    };
+    const auto before = descriptors();
+
+    LightDirSizeCalculator calculator(true);
+    calculator.setBulkRead(read);
+    // Answers while both reads still hang: each was given up at its limit, and the measurement
+    // went on with the folders the top folder had listed.
+    EXPECT_EQ(calculator.calculateSizeOfDirectory(top), counted);
+    EXPECT_EQ(hang->hung.load(), 2);
+    EXPECT_EQ(hang->returned.load(), 0);
+    EXPECT_EQ(pool.stuckCount(), stuckBefore + 2);
+
+    // With as many calls stuck as the performer allows, a timed measurement makes no call at all.
+    pool.setStuckLimit(stuckBefore + 2);
+    const int reads = hang->reads;
+    EXPECT_EQ(calculator.calculateSizeOfDirectory(top), 0u);
+    EXPECT_EQ(hang->reads.load(), reads);
+    EXPECT_EQ(LightDirSizeCalculator(false).calculateSizeOfDirectory(top), counted + hidden);
+
+    // The hung reads end on their own, close what they held, and calls run again.
+    hang->hangs = false;
+    hang->gate.release(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hang->returned == 2 && pool.stuckCount() == stuckBefore; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return descriptors() <= before; }, 5000)) << "a descriptor of a hung read stayed open";
+    EXPECT_EQ(calculator.calculateSizeOfDirectory(top), counted + hidden);
+    pool.setStuckLimit(internal::PerformerPool::DefaultStuckLimit);
 }
 
 TEST_F(FolderSizeTest, LightCalculatorCountsWhatAnUnreadableFolderLeaves)

@@ -136,3 +136,50 @@ TEST(LayerHostView, RestingViewDrivesTheTreeOnlyWhileAnAnimationRuns)
     EXPECT_DOUBLE_EQ(resting.rootLayer()->presentedValue(QStringLiteral("opacity"), clock->now()).toDouble(), 0.0);
     setMediaClock(nullptr);
 }
+
+namespace {
+
+/// Counts the paints of a view, or the repaint passes of a window.
+class EventCounter final : public QObject
+{
+public:
+    EventCounter(QObject *watched, QEvent::Type type) : m_type(type) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QEvent::Type m_type;
+};
+
+} // namespace
+
+TEST(LayerHostView, ViewsStartedApartRepaintTheirWindowOnceAFrame)
+{
+    // A list's spinners start as their rows appear, at any moment: they still advance together,
+    // so the window repaints once a frame rather than once for each of them.
+    QWidget window;
+    window.resize(120, 40);
+    EventCounter passes(&window, QEvent::UpdateRequest);
+    auto *first = new LayerHostView(&window);
+    first->setGeometry(0, 0, 40, 40);
+    window.show();
+    QTest::qWait(7);
+    auto *second = new LayerHostView(&window);
+    second->setGeometry(40, 0, 40, 40);
+    second->show();
+    QTest::qWait(5);
+    auto *third = new LayerHostView(&window);
+    third->setGeometry(80, 0, 40, 40);
+    third->show();
+    EventCounter firstPaints(first, QEvent::Paint);
+    EventCounter thirdPaints(third, QEvent::Paint);
+    const int passesBefore = passes.count;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstPaints.count >= 12 && thirdPaints.count >= 12; }, 30000));
+    const int framePasses = passes.count - passesBefore;
+    EXPECT_LE(framePasses, std::max(firstPaints.count, thirdPaints.count) + 2);
+}

@@ -61,6 +61,53 @@ std::optional<qint64> LimitedTimePerformer::calculateIntWithMaxTime(double maxTi
     return calculateWithMaxTime<qint64>(maxTime, identifier, std::move(block));
 }
 
+void LimitedTimePerformer::performCallsWithMaxTime(double maxTimePerCall, const QString &identifier,
+                                                   std::function<void(LimitedCalls &)> series)
+{
+    // Kept alive by every run, also by one whose call was given up and still runs.
+    const auto shared = std::make_shared<const std::function<void(LimitedCalls &)>>(std::move(series));
+    internal::PerformerPool &pool = internal::PerformerPool::instance();
+    for (;;) {
+        auto state = std::make_shared<internal::LimitedSeriesState>();
+        const bool started = pool.start([this, &identifier, state, shared] {
+            LimitedCalls calls(this, &identifier, state.get());
+            std::exception_ptr failure;
+            try {
+                (*shared)(calls);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            internal::PerformerPool::instance().jobDelivered();
+            if (!calls.givenUp())
+                state->ended(std::move(failure)); // the caller may return and free what it shared
+        });
+        if (!started) {
+            LimitedCalls refused(this, &identifier, nullptr);
+            (*shared)(refused);
+            if (!refused.callDeferred())
+                return;
+            continue;
+        }
+        std::exception_ptr failure;
+        if (state->watch(maxTimePerCall, &failure)) {
+            if (failure)
+                std::rethrow_exception(failure);
+            return;
+        }
+        reportMissingValue(identifier, true);
+    }
+}
+
+void LimitedCalls::reportRefused() const
+{
+    m_performer->reportMissingValue(*m_identifier, false);
+}
+
+void LimitedCalls::reportFailed() const
+{
+    m_performer->reportMissingValue(*m_identifier, true);
+}
+
 void LimitedTimePerformer::reportMissingValue(const QString &identifier, bool started) const
 {
     if (!started && m_logger) {

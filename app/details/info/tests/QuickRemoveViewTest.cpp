@@ -235,6 +235,16 @@ TEST_F(QuickRemoveViewTest, TheHeaderFollowsASizeCountedAfterTheSelection)
     AppNotification::CreateContainerDataChangedNotification();
     processEvents(20);
     EXPECT_EQ(header.lock()->sizeLabel->stringValue(), QString());
+
+    // "Nothing selected" again (each refresh of a list being scanned says so) leaves the empty
+    // header as it is; a selection and its end still reach it.
+    const AppGeneralInfoPresenterConfigPtr empty = header.lock()->config();
+    pane->setSelectedAppItem(nullptr, 0, false);
+    EXPECT_EQ(header.lock()->config(), empty);
+    pane->setSelectedAppItem(entry, 0, false);
+    EXPECT_EQ(header.lock()->sizeLabel->stringValue(), QStringLiteral("200 KB"));
+    pane->setSelectedAppItem(nullptr, 0, false);
+    EXPECT_EQ(header.lock()->sizeLabel->stringValue(), QString());
 }
 
 TEST_F(QuickRemoveViewTest, AnEmptySelectionEmptiesTheHeaderAndKeepsTheFileInformation)

@@ -72,6 +72,67 @@ void LimitedCallState::waitAndTake(double maxTime, const std::function<void()> &
     }
 }
 
+void LimitedSeriesState::beginCall()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard guard(m_lock);
+    m_callStart = now;
+    m_inCall = true;
+}
+
+bool LimitedSeriesState::endCall()
+{
+    bool givenUp = false;
+    {
+        std::lock_guard guard(m_lock);
+        m_inCall = false;
+        givenUp = m_givenUp;
+    }
+    if (givenUp)
+        PerformerPool::instance().stuckEnded();
+    return !givenUp;
+}
+
+void LimitedSeriesState::ended(std::exception_ptr failure)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_failure = std::move(failure);
+        m_ended = true;
+    }
+    m_signal.notify_all();
+}
+
+bool LimitedSeriesState::watch(double maxTime, std::exception_ptr *failure)
+{
+    // NaN and negative times do not wait.
+    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(maxTime > 0 ? std::min(maxTime, LongestWait) : 0.0));
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        if (m_ended) {
+            if (failure)
+                *failure = std::move(m_failure);
+            return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (m_inCall) {
+            const auto deadline = m_callStart + limit;
+            if (now >= deadline) {
+                m_givenUp = true;
+                // Counted under the lock, so that the call's end cannot be counted first.
+                PerformerPool::instance().stuckBegan();
+                return false;
+            }
+            m_signal.wait_until(guard, deadline);
+        } else {
+            // Between two calls: the next one starts later than now, so its limit falls due
+            // later than now + limit at the earliest.
+            m_signal.wait_until(guard, now + std::max<std::chrono::steady_clock::duration>(limit, std::chrono::milliseconds(1)));
+        }
+    }
+}
+
 PerformerPool &PerformerPool::instance()
 {
     // Deliberately leaked: stuck workers may outlive static destruction.
@@ -82,16 +143,8 @@ PerformerPool &PerformerPool::instance()
 bool PerformerPool::start(std::function<void()> job)
 {
     std::unique_lock guard(m_lock);
-    if (m_stuck >= m_stuckLimit) {
-        if (!m_limitReported) {
-            m_limitReported = true;
-            qCWarning(lcGuard).noquote()
-                << "LimitedTimePerformer:" << m_stuck
-                << "calculations are still running past their time limit; further calculations"
-                   " are not started (they give no value) until one of them ends";
-        }
+    if (refusesLocked())
         return false;
-    }
     m_jobs.push_back(std::move(job));
     if (qsizetype(m_jobs.size()) <= m_idle + m_soonIdle) {
         const bool wake = m_idle > 0;
@@ -105,6 +158,28 @@ bool PerformerPool::start(std::function<void()> job)
     guard.unlock();
     std::thread([this] { workerLoop(); }).detach();
     return true;
+}
+
+bool PerformerPool::refusesLocked()
+{
+    if (m_stuck < m_stuckLimit)
+        return false;
+    if (!m_limitReported) {
+        m_limitReported = true;
+        qCWarning(lcGuard).noquote()
+            << "LimitedTimePerformer:" << m_stuck
+            << "calculations are still running past their time limit; further calculations"
+               " are not started (they give no value) until one of them ends";
+    }
+    return true;
+}
+
+bool PerformerPool::admits()
+{
+    if (!m_refusing.load(std::memory_order_acquire))
+        return true;
+    std::lock_guard guard(m_lock);
+    return !refusesLocked();
 }
 
 void PerformerPool::workerLoop()
@@ -147,12 +222,14 @@ void PerformerPool::stuckBegan()
 {
     std::lock_guard guard(m_lock);
     ++m_stuck;
+    updateRefusingLocked();
 }
 
 void PerformerPool::stuckEnded()
 {
     std::lock_guard guard(m_lock);
     --m_stuck;
+    updateRefusingLocked();
     if (m_limitReported && m_stuck < m_stuckLimit) {
         m_limitReported = false;
         qCInfo(lcGuard) << "LimitedTimePerformer: a stuck calculation ended; calculations start again";
@@ -188,6 +265,7 @@ void PerformerPool::setStuckLimit(int limit)
     std::lock_guard guard(m_lock);
     m_stuckLimit = std::max(1, limit);
     m_limitReported = false;
+    updateRefusingLocked();
 }
 
 void PerformerPool::resetPeakThreadCount()

@@ -2,7 +2,10 @@
 
 #include "platform/Clock.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,6 +38,36 @@ private:
     bool m_abandoned = false;
 };
 
+/// The shared state of one run of a series of time-limited calls on one worker: the worker
+/// brackets each call with `beginCall` and `endCall`, the caller watches the call in progress and
+/// gives it up once it has run `maxTime` seconds. Nothing is handed over per call: the caller
+/// sleeps until the series ends or the running call's limit falls due.
+class LimitedSeriesState final
+{
+public:
+    /// Worker side: a call starts now.
+    void beginCall();
+    /// Worker side: the call returned. False when the caller gave it up meanwhile: the series no
+    /// longer belongs to this worker, and the call stops counting as stuck.
+    [[nodiscard]] bool endCall();
+    /// Worker side: the series returned (with what it threw, if anything) without a call given up.
+    void ended(std::exception_ptr failure);
+
+    /// Caller side: waits until the series ends (true; `failure` gets what it threw) or one of
+    /// its calls has run `maxTime` seconds (false: the call is given up and counted as stuck until
+    /// it returns). A maximum time of zero, below zero or NaN gives up the first call at once.
+    [[nodiscard]] bool watch(double maxTime, std::exception_ptr *failure);
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_signal;
+    std::chrono::steady_clock::time_point m_callStart;
+    std::exception_ptr m_failure;
+    bool m_inCall = false;
+    bool m_givenUp = false;
+    bool m_ended = false;
+};
+
 /// The worker threads of every `LimitedTimePerformer` of the process.
 ///
 /// A call gets an idle worker or a new one, so a calculation that never returns blocks only its
@@ -51,6 +84,10 @@ public:
 
     /// Runs `job` on a worker. False (and `job` is dropped) when the stuck limit is reached.
     [[nodiscard]] bool start(std::function<void()> job);
+
+    /// True when a calculation may start now; false (logged as `start` logs it) when the stuck
+    /// limit is reached. For calls a running job makes on its own worker.
+    [[nodiscard]] bool admits();
 
     /// Called by a job on its worker when the caller has its value: the worker is about to be free.
     void jobDelivered();
@@ -72,6 +109,9 @@ public:
 private:
     PerformerPool() = default;
     void workerLoop();
+    /// With the lock held: true, and the refusal logged once, when the stuck limit is reached.
+    bool refusesLocked();
+    void updateRefusingLocked() { m_refusing.store(m_stuck >= m_stuckLimit, std::memory_order_release); }
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
@@ -83,6 +123,7 @@ private:
     int m_stuck = 0;
     int m_stuckLimit = DefaultStuckLimit;
     bool m_limitReported = false;
+    std::atomic<bool> m_refusing{false}; // m_stuck >= m_stuckLimit, readable without the lock
 };
 
 } // namespace purgo::internal

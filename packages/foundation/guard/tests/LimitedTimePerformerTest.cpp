@@ -9,7 +9,9 @@
 #include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace purgo;
@@ -63,6 +65,17 @@ struct Gate
     void release(int n = 1) const { open->release(n); }
     bool waitFinished(int n = 1) const { return finished->tryAcquire(n, 30000); }
 };
+
+/// Whether `condition` holds within 10 seconds (what a late call does after its caller left).
+bool eventually(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
 
 class LimitedTimePerformerTest : public ::testing::Test
 {
@@ -228,6 +241,168 @@ TEST_F(LimitedTimePerformerTest, ThrowingCalculationGivesNoValue)
     EXPECT_FALSE(performer.calculateWithMaxTime<int>(30.0, QStringLiteral("throws"), []() -> int {
         throw std::runtime_error("broken");
     }).has_value());
+}
+
+TEST_F(LimitedTimePerformerTest, ASeriesMakesItsCallsOnOneWorkerWithTheirValues)
+{
+    ManualLog log;
+    LimitedTimePerformer performer(log.logger);
+    std::vector<std::thread::id> threads;
+    std::vector<int> values;
+    performer.performCallsWithMaxTime(30.0, QStringLiteral("series"), [&](LimitedCalls &calls) {
+        for (int i = 0; i < 200; ++i) {
+            values.push_back(calls.call([&] {
+                threads.push_back(std::this_thread::get_id());
+                return i;
+            }).value_or(-1));
+            EXPECT_FALSE(calls.givenUp());
+        }
+    });
+    ASSERT_EQ(values.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(values[std::size_t(i)], i);
+    ASSERT_EQ(threads.size(), 200u);
+    EXPECT_NE(threads.front(), std::this_thread::get_id()) << "the calls ran on the caller's thread";
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), threads.front()), 200) << "the calls were spread over workers";
+    EXPECT_FALSE(log.logger->needSave());
+}
+
+TEST_F(LimitedTimePerformerTest, AnOverrunningCallOfASeriesIsGivenUpAndTheSeriesGoesOnElsewhere)
+{
+    auto &pool = internal::PerformerPool::instance();
+    const int stuckBefore = pool.stuckCount();
+    ManualLog log;
+    LimitedTimePerformer performer(log.logger);
+    Gate gate;
+    // What the given-up run sees once its call returns; the series keeps these alive.
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    auto lateRunSawGivenUp = std::make_shared<std::atomic<bool>>(false);
+    int next = 0;
+    std::vector<int> results;
+    std::vector<std::thread::id> threads;
+    performer.performCallsWithMaxTime(0.05, QStringLiteral("read /Volumes/Slow"), [&, gate, runs, lateRunSawGivenUp](LimitedCalls &calls) {
+        ++*runs;
+        threads.push_back(std::this_thread::get_id());
+        while (next < 5) {
+            const int i = next++;
+            const std::optional<int> value = calls.call([i, gate] { return i == 2 ? gate.blockedCalculation(i)() : i; });
+            if (calls.givenUp()) {
+                *lateRunSawGivenUp = !value.has_value();
+                return; // the caller's state is no longer this run's
+            }
+            results.push_back(value.value_or(-1));
+        }
+    });
+    EXPECT_EQ(results, (std::vector<int>{0, 1, 3, 4})) << "the overrun call gave nothing, the series went on after it";
+    EXPECT_EQ(runs->load(), 2);
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_NE(threads[0], threads[1]) << "the series went on on the worker of the stuck call";
+    EXPECT_EQ(pool.stuckCount(), stuckBefore + 1) << "the given-up call counts as stuck while it runs";
+    const QString text = log.flushAndRead();
+    EXPECT_EQ(text.count(QStringLiteral("LimitedTimePerformer::read /Volumes/Slow")), 1) << text.toStdString();
+
+    gate.release();
+    ASSERT_TRUE(gate.waitFinished());
+    EXPECT_TRUE(eventually([&] { return pool.stuckCount() == stuckBefore; }));
+    EXPECT_TRUE(eventually([&] { return lateRunSawGivenUp->load(); }));
+
+    // Limits of zero, below zero or NaN do not wait for a hung call either.
+    for (const double maxTime : {0.0, -1.0, std::nan("")}) {
+        SCOPED_TRACE(maxTime);
+        Gate shut;
+        bool afterGivenUp = false;
+        performer.performCallsWithMaxTime(maxTime, QString(), [&afterGivenUp, shut](LimitedCalls &calls) {
+            const bool first = !afterGivenUp;
+            afterGivenUp = true;
+            if (first)
+                (void)calls.call(shut.blockedCalculation(1));
+        });
+        EXPECT_TRUE(afterGivenUp);
+        shut.release();
+        EXPECT_TRUE(shut.waitFinished());
+    }
+}
+
+TEST_F(LimitedTimePerformerTest, CallsOfASeriesAreRefusedWhileTheStuckLimitIsReached)
+{
+    auto &pool = internal::PerformerPool::instance();
+    const int stuckBefore = pool.stuckCount();
+    pool.setStuckLimit(stuckBefore + 1);
+    ManualLog log;
+    LimitedTimePerformer performer(log.logger);
+
+    // Reached during a series: its next call is not made; once the stuck call ends, calls run again.
+    Gate gate;
+    std::vector<std::optional<int>> values;
+    std::atomic<int> made{0};
+    performer.performCallsWithMaxTime(30.0, QStringLiteral("series"), [&](LimitedCalls &calls) {
+        values.push_back(calls.call([&] { return ++made; }));
+        EXPECT_FALSE(performer.calculateWithMaxTime<int>(0.01, QStringLiteral("hang"), gate.blockedCalculation(9)).has_value());
+        values.push_back(calls.call([&] { return ++made; }));
+        gate.release();
+        EXPECT_TRUE(gate.waitFinished());
+        EXPECT_TRUE(eventually([&] { return pool.stuckCount() == stuckBefore; }));
+        values.push_back(calls.call([&] { return ++made; }));
+        EXPECT_FALSE(calls.givenUp());
+    });
+    EXPECT_EQ(values, (std::vector<std::optional<int>>{1, std::nullopt, 2}));
+    QString text = log.flushAndRead();
+    EXPECT_EQ(text.count(QStringLiteral("not started: series")), 1) << text.toStdString();
+
+    // Reached before a series starts: it runs here and none of its calls is made.
+    EXPECT_FALSE(performer.calculateWithMaxTime<int>(0.01, QStringLiteral("hang"), gate.blockedCalculation(9)).has_value());
+    std::thread::id ranOn;
+    values.clear();
+    performer.performCallsWithMaxTime(30.0, QStringLiteral("refused"), [&](LimitedCalls &calls) {
+        ranOn = std::this_thread::get_id();
+        for (int i = 0; i < 3; ++i)
+            values.push_back(calls.call([&] { return ++made; }));
+    });
+    EXPECT_EQ(values, (std::vector<std::optional<int>>(3, std::nullopt)));
+    EXPECT_EQ(made.load(), 2);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    text = log.flushAndRead();
+    EXPECT_EQ(text.count(QStringLiteral("not started: refused")), 3) << text.toStdString();
+
+    // The stuck call ends while such a series runs here: its next call is deferred, and the
+    // series goes on on a worker from that call.
+    int next = 0;
+    values.clear();
+    std::vector<std::thread::id> runs;
+    performer.performCallsWithMaxTime(30.0, QStringLiteral("deferred"), [&](LimitedCalls &calls) {
+        runs.push_back(std::this_thread::get_id());
+        while (next < 4) {
+            if (next == 2 && runs.size() == 1) {
+                gate.release();
+                EXPECT_TRUE(gate.waitFinished());
+                EXPECT_TRUE(eventually([&] { return pool.stuckCount() == stuckBefore; }));
+            }
+            const std::optional<int> value = calls.call([&] { return next; });
+            if (calls.callDeferred())
+                return; // `next` stays: the next run makes this call first
+            EXPECT_FALSE(calls.givenUp());
+            values.push_back(value);
+            ++next;
+        }
+    });
+    EXPECT_EQ(values, (std::vector<std::optional<int>>{std::nullopt, std::nullopt, 2, 3}));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], std::this_thread::get_id());
+    EXPECT_NE(runs[1], std::this_thread::get_id());
+    text = log.flushAndRead();
+    EXPECT_EQ(text.count(QStringLiteral("not started: deferred")), 2) << text.toStdString();
+}
+
+TEST_F(LimitedTimePerformerTest, AThrowingCallGivesNothingAndWhatTheSeriesThrowsReachesTheCaller)
+{
+    LimitedTimePerformer performer(nullptr);
+    std::vector<std::optional<int>> values;
+    EXPECT_THROW(performer.performCallsWithMaxTime(30.0, QString(), [&](LimitedCalls &calls) {
+        values.push_back(calls.call([]() -> int { throw std::runtime_error("call"); }));
+        values.push_back(calls.call([] { return 5; }));
+        throw std::logic_error("series");
+    }), std::logic_error);
+    EXPECT_EQ(values, (std::vector<std::optional<int>>{std::nullopt, 5}));
 }
 
 TEST_F(LimitedTimePerformerTest, LogFileNamesFollowCreationTimeAndNeverCollide)
