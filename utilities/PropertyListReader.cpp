@@ -5,6 +5,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
 namespace purgo::internal {
 
 platform::Result<QVariant> readPropertyListFile(const QUrl &url)
@@ -23,7 +25,23 @@ platform::Result<QVariant> readPropertyListFile(const QUrl &url)
     if (!file.open(QIODevice::ReadOnly))
         return platform::Error::platform(platform::Error::IoError,
                                          QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-    const QByteArray data = file.read(platform::PropertyList::MaxInputSize + 1);
+    // Read up to one byte past the limit into a buffer sized by the file: asking QFile for the
+    // limit at once would set aside the whole 64 MiB for every small list.
+    constexpr qint64 limit = platform::PropertyList::MaxInputSize;
+    QByteArray data(qsizetype(std::min(file.size(), limit)) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (got > limit)
+                break;
+            data.resize(qsizetype(std::min(qint64(got) * 2, limit + 1)));
+        }
+        const qint64 read = file.read(data.data() + got, data.size() - got);
+        if (read <= 0)
+            break;
+        got += qsizetype(read);
+    }
+    data.truncate(got);
     if (file.error() != QFileDevice::NoError)
         return platform::Error::platform(platform::Error::IoError,
                                          QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));

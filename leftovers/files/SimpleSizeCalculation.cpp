@@ -31,7 +31,7 @@ struct WalkFrame
     dev_t device = 0; // of a kept folder
     QByteArray path;
     int depth = 0;
-    QUrl url; // the folder's URL, shared by its entries in a tree; made on first need
+    const SimpleFileTree::Folder *folder = nullptr; // the folder's record in a tree; made on first need
     std::vector<internal::RawEntry> entries;
     std::size_t next = 0;
 
@@ -60,6 +60,23 @@ void keptWalkFrame(std::shared_ptr<const internal::KeptFolder> kept, dev_t devic
     frame.path = std::move(path);
     frame.depth = depth;
     stack.push_back(std::move(frame));
+}
+
+/// The tree's record of the folder of `stack[index]`, made with those of the folders around it
+/// on first need. Each frame lies above the frame of its folder's parent.
+const SimpleFileTree::Folder *folderOf(std::vector<WalkFrame> &stack, std::size_t index, SimpleFileTree &tree)
+{
+    WalkFrame &frame = stack[index];
+    if (!frame.folder) {
+        if (index == 0) {
+            frame.folder = tree.addFolder(nullptr, frame.path);
+        } else {
+            const SimpleFileTree::Folder *parent = folderOf(stack, index - 1, tree);
+            const qsizetype slash = frame.path.lastIndexOf('/');
+            frame.folder = tree.addFolder(parent, QByteArray::fromRawData(frame.path.constData() + slash + 1, frame.path.size() - slash - 1));
+        }
+    }
+    return frame.folder;
 }
 
 /// What the processor of a calculation holds as its worker: the calculation itself would hold
@@ -173,10 +190,8 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
             } else {
                 skipping = false;
             }
-            // The entries of one folder share its URL; no URL is parsed per entry.
-            if (frame.url.isEmpty())
-                frame.url = QUrl::fromLocalFile(QFile::decodeName(frame.path));
-            tree->addItem(std::make_shared<const SimpleFileTreeItem>(isDir, S_ISLNK(mode), QFile::decodeName(name), frame.url));
+            // The entries of one folder share its record; no URL is made per folder.
+            tree->addEntry(isDir, S_ISLNK(mode), name, folderOf(stack, stack.size() - 1, *tree));
         }
 
         if (descend) {

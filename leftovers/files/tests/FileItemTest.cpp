@@ -1,8 +1,15 @@
 #include "leftovers/files/FileItem.h"
 #include "leftovers/files/FileItemData.h"
+#include "leftovers/files/SimpleFileTree.h"
 #include "leftovers/files/tests/WalkerTestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QUrl>
+
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -415,6 +422,102 @@ TEST(SimpleFileTreeTest, ItemsShareTheirFolderUrl)
     EXPECT_EQ(tree.itemAtIndex(0)->parentURL().toLocalFile(), QStringLiteral("/a/b"));
     EXPECT_FALSE(tree.itemAtIndex(-1));
     EXPECT_FALSE(tree.itemAtIndex(2));
+}
+
+TEST(SimpleFileTreeTest, WalkedEntriesKeepTheirNamesFoldersAndOrderInTheTreesBlocks)
+{
+    // Enough entries to fill the growing blocks and several of the largest ones.
+    constexpr int kFiles = 5000;
+    // What a URL made of the whole folder path gives.
+    const auto urlIn = [](const QString &folder, const QString &name) {
+        QUrl url = QUrl::fromLocalFile(folder);
+        const QString path = url.path();
+        url.setPath(path + (path.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + name, QUrl::DecodedMode);
+        return url.toLocalFile();
+    };
+    const QString sub = QStringLiteral("/r/Caches///sub é");
+    const QString bad = QFile::decodeName(QByteArrayLiteral("bad \xff#1"));
+    SimpleFileTreeItemPtr held;
+    SimpleFileTreeItemPtr nested;
+    std::optional<SimpleFileTreeItem> copied;
+    {
+        auto tree = std::make_shared<SimpleFileTree>();
+        const SimpleFileTree::Folder *root = tree->addFolder(nullptr, QByteArrayLiteral("/r/Caches//"));
+        const SimpleFileTree::Folder *inSub = tree->addFolder(root, QByteArrayLiteral("sub \xc3\xa9"));
+        tree->addEntry(true, false, QByteArrayLiteral("sub \xc3\xa9"), root);
+        for (int i = 0; i < kFiles; ++i)
+            tree->addEntry(false, i % 7 == 0, QByteArray("file ") + QByteArray::number(i), i % 2 ? inSub : root);
+        tree->addEntry(false, false, QByteArrayLiteral("bad \xff#1"), inSub);
+        // A folder whose bytes are no text is named as its whole path decodes.
+        const SimpleFileTree::Folder *odd = tree->addFolder(inSub, QByteArrayLiteral("\xe2\x82"));
+        tree->addEntry(false, false, QByteArrayLiteral("in odd"), odd);
+        tree->squeeze();
+
+        ASSERT_EQ(tree->countOfItems(), kFiles + 3);
+        EXPECT_EQ(tree->countOfFolders(), 1);
+        EXPECT_EQ(tree->countOfFiles(), kFiles + 2);
+        EXPECT_EQ(tree->itemAtIndex(kFiles + 2)->parentURL(),
+                  QUrl::fromLocalFile(QFile::decodeName(QByteArrayLiteral("/r/Caches///sub \xc3\xa9/\xe2\x82"))));
+        for (int i = 0; i < kFiles; ++i) {
+            const SimpleFileTreeItemPtr item = tree->itemAtIndex(i + 1);
+            ASSERT_TRUE(item);
+            ASSERT_EQ(item->name(), QStringLiteral("file %1").arg(i));
+            ASSERT_EQ(item->isAlias(), i % 7 == 0);
+            ASSERT_EQ(item.get(), tree->itemAtIndex(i + 1).get()) << "one item per entry";
+        }
+        EXPECT_EQ(tree->itemAtIndex(0)->name(), QStringLiteral("sub é"));
+        EXPECT_EQ(tree->itemAtIndex(0)->parentURL(), QUrl::fromLocalFile(QStringLiteral("/r/Caches//")));
+        EXPECT_EQ(tree->itemAtIndex(2)->buildURL().toLocalFile(), urlIn(sub, QStringLiteral("file 1")));
+        EXPECT_EQ(tree->itemAtIndex(3)->buildURL().toLocalFile(), urlIn(QStringLiteral("/r/Caches//"), QStringLiteral("file 2")));
+        EXPECT_FALSE(tree->itemAtIndex(kFiles + 3));
+        held = tree->itemAtIndex(kFiles);
+        nested = tree->itemAtIndex(kFiles + 1);
+        copied.emplace(*tree->itemAtIndex(2));
+    }
+    // The tree is gone: what was handed out, and a copy, still answer.
+    EXPECT_EQ(held->name(), QStringLiteral("file %1").arg(kFiles - 1));
+    EXPECT_EQ(held->parentURL(), QUrl::fromLocalFile(sub));
+    EXPECT_EQ(nested->name(), bad);
+    EXPECT_EQ(nested->buildURL().toLocalFile(), urlIn(sub, bad));
+    held.reset();
+    nested.reset();
+    EXPECT_EQ(copied->name(), QStringLiteral("file 1"));
+    EXPECT_EQ(copied->buildURL().toLocalFile(), urlIn(sub, QStringLiteral("file 1")));
+}
+
+TEST(SimpleFileTreeTest, ItemsAddedOneByOneKeepTheirPlaceWhenWalkedEntriesFollow)
+{
+    SimpleFileTree tree;
+    tree.addItemWithURL(QUrl::fromLocalFile(QStringLiteral("/a/one")), false, true);
+    const SimpleFileTree::Folder *folder = tree.addFolder(nullptr, QByteArrayLiteral("/b"));
+    tree.addEntry(true, false, QByteArrayLiteral("two"), folder);
+    tree.addItem(std::make_shared<const SimpleFileTreeItem>(false, false, QStringLiteral("three"), QUrl::fromLocalFile(QStringLiteral("/c"))));
+    ASSERT_EQ(tree.countOfItems(), 3);
+    EXPECT_EQ(tree.countOfFolders(), 1);
+    QStringList urls;
+    for (int i = 0; i < 3; ++i)
+        urls.append(tree.itemAtIndex(i)->buildURL().toLocalFile());
+    EXPECT_EQ(urls, QStringList({QStringLiteral("/a/one"), QStringLiteral("/b/two"), QStringLiteral("/c/three")}));
+    EXPECT_TRUE(tree.itemAtIndex(0)->isAlias());
+}
+
+TEST(SimpleFileTreeTest, ReadersOnSeveralThreadsSeeOneNamePerItem)
+{
+    SimpleFileTree tree;
+    const SimpleFileTree::Folder *folder = tree.addFolder(nullptr, QByteArrayLiteral("/f"));
+    for (int i = 0; i < 2000; ++i)
+        tree.addEntry(false, false, QByteArray::number(i), folder);
+    std::vector<std::thread> readers;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&tree, &wrong, t] {
+            for (int i = 0; i < 2000; ++i)
+                if (tree.itemAtIndex(i)->name() != QString::number(i))
+                    ++wrong[std::size_t(t)];
+        });
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 } // namespace
