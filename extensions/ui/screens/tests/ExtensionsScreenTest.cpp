@@ -142,6 +142,19 @@ TEST_F(ExtensionsScreenTest, TheGroupsListShowsCountsSizesBadgesAndAnswersTheBot
     EXPECT_EQ(widgets->sizeStackViewYCenter(), 1.0);
 }
 
+TEST_F(ExtensionsScreenTest, EveryTextLineOfAGroupRowIsAsTallAsItsText)
+{
+    // The second line's descenders ("p", "g", the brackets of "item(s)") fall inside its field.
+    add(ExtGroupWidgets, QStringLiteral("Clock"));
+    makeList();
+    for (const ExtGroupType type : {ExtGroupWidgets, ExtGroupScreenSavers, ExtGroupInternetPlugins}) {
+        auto *cell = cellOf(type);
+        ASSERT_NE(cell, nullptr);
+        for (TQTextField *line : {cell->nameLabel(), cell->detailLabel()})
+            EXPECT_GE(line->height(), line->sizeHint().height()) << qPrintable(line->stringValue());
+    }
+}
+
 TEST_F(ExtensionsScreenTest, NewestBadgesForSevenAndOneHundredFifty)
 {
     struct Row
@@ -565,6 +578,25 @@ TEST_F(ExtensionItemCellTest, SizePollingBadgeAndHoverButtonsPerItem)
     cell.setExtensionItem(pathless, false);
     EXPECT_TRUE(cell.checkBoxButton()->isHidden());
     EXPECT_FALSE(cell.infoButton()->isHidden());
+}
+
+TEST_F(ExtensionItemCellTest, TheNameAndThePathAreAsTallAsTheirText)
+{
+    const auto widgets = GenericExtGroup::create(ExtGroupWidgets, std::nullopt);
+    AppDepExtensionsCellView cell;
+    cell.resize(560, 50);
+    cell.setExtensionItem(item(widgets, QStringLiteral("Typography"), 4096), false);
+    for (TQTextField *line : {cell.nameLabel(), cell.pathLabel()})
+        EXPECT_GE(line->height(), line->sizeHint().height()) << qPrintable(line->stringValue());
+
+    // The kind's header row ("System Widgets": its "y" went below the field).
+    ExtGroupLabelWithIconCell header;
+    header.resize(560, 26);
+    header.configure(QStringLiteral("System Widgets"), QString(), true);
+    const QList<TQTextField *> titles = header.findChildren<TQTextField *>();
+    ASSERT_FALSE(titles.isEmpty());
+    for (TQTextField *title : titles)
+        EXPECT_GE(title->height(), title->sizeHint().height()) << qPrintable(title->stringValue());
 }
 
 TEST_F(ExtensionItemCellTest, RevealPathsPerKindUncountedSizeAndTheBadgeClick)

@@ -503,6 +503,24 @@ TEST_F(StartupScreenTest, EveryStateInLightAndDark)
     });
 }
 
+TEST_F(StartupScreenTest, TheNameAndTheDescriptionAreAsTallAsTheirText)
+{
+    StartupItemCell cell;
+    cell.resize(400, 64);
+    cell.configure(add(QStringLiteral("Typography agent")));
+    for (TQTextField *line : {cell.extensionField(), cell.descriptionField()})
+        EXPECT_GE(line->height(), line->sizeHint().height()) << qPrintable(line->stringValue());
+
+    // A kind's header ("Application Login Items": its "pp" went below the field).
+    StartupItemsHeaderCell header;
+    header.resize(400, 33);
+    header.setTitle(QStringLiteral("Application Login Items"));
+    const QList<TQTextField *> titles = header.findChildren<TQTextField *>();
+    ASSERT_FALSE(titles.isEmpty());
+    for (TQTextField *title : titles)
+        EXPECT_GE(title->height(), title->sizeHint().height()) << qPrintable(title->stringValue());
+}
+
 TEST_F(StartupScreenTest, CellsShowSwitchOrManageButtonSpinnersAndTheRemoveButtonRules)
 {
     auto agent = add(QStringLiteral("Agent"));
