@@ -273,10 +273,8 @@ void AppListExtensionsCellView::layoutContent()
     m_infoButton->setGeometry(badgeRight - m_newestContainer->width() - 26, cy - 10, 20, 20);
     const int textLeft = 76;
     const int textRight = badgeRight - (m_newestContainer->isHidden() ? 0 : m_newestContainer->width() + 6) - 26;
-    // Each line is as tall as its text at least, so that descenders are not cut; the text
-    // stays where it was (it is drawn from the field's top).
-    m_name->setGeometry(textLeft, cy - 18, std::max(0, textRight - textLeft), std::max(18, m_name->sizeHint().height()));
-    m_detail->setGeometry(textLeft, cy + 2, std::max(0, textRight - textLeft), std::max(16, m_detail->sizeHint().height()));
+    screens::placeTextLine(m_name, textLeft, cy - 18, textRight - textLeft, 18);
+    screens::placeTextLine(m_detail, textLeft, cy + 2, textRight - textLeft, 16);
 }
 
 // ---- the column

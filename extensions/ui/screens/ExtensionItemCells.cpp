@@ -353,11 +353,9 @@ void AppDepExtensionsCellView::layoutContent()
     const int textRight = sizeRight - sizeWidth - 56;
     const int badgeWidth = m_badge->isHidden() ? 0 : 44;
     const int nameWidth = std::max(0, std::min(m_name->sizeHint().width(), textRight - textLeft - badgeWidth));
-    // Each line is as tall as its text at least (drawn from the field's top), so that
-    // descenders are not cut.
-    m_name->setGeometry(textLeft, cy - 18, nameWidth, std::max(18, m_name->sizeHint().height()));
+    screens::placeTextLine(m_name, textLeft, cy - 18, nameWidth, 18);
     m_badge->setGeometry(textLeft + nameWidth + 6, cy - 17, 38, 16);
-    m_path->setGeometry(textLeft, cy + 2, std::max(0, textRight - textLeft), std::max(16, m_path->sizeHint().height()));
+    screens::placeTextLine(m_path, textLeft, cy + 2, textRight - textLeft, 16);
 }
 
 // ---- dependency rows
@@ -420,7 +418,7 @@ void ExtItemDependencyCellView::layoutContent()
     const int cy = height() / 2;
     m_icon->setGeometry(112, cy - 8, 16, 16);
     m_reveal->setGeometry(width() - 30 - 72 - 28, cy - 8, 16, 16);
-    m_text->setGeometry(134, cy - 8, std::max(0, width() - 134 - 140), std::max(16, m_text->sizeHint().height()));
+    screens::placeTextLine(m_text, 134, cy - 8, width() - 134 - 140, 16);
 }
 
 // ---- section rows
@@ -460,7 +458,7 @@ void ExtGroupLabelWithIconCell::resizeEvent(QResizeEvent *event)
     m_expand->setGeometry(28, cy - 8, 16, 16);
     const int left = m_icon->isVisible() ? 72 : 50;
     m_icon->setGeometry(50, cy - 8, 16, 16);
-    m_label->setGeometry(left, cy - 8, std::max(0, width() - left - 24), std::max(16, m_label->sizeHint().height()));
+    screens::placeTextLine(m_label, left, cy - 8, width() - left - 24, 16);
 }
 
 void ExtensionsSectionRowView::drawRect(QPainter &painter, const QRectF &)

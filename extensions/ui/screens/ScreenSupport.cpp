@@ -2,11 +2,14 @@
 
 #include "app/shell/alerts/WindowAlertSheetHost.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/MacOSVersion.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
+
+#include <algorithm>
 
 namespace purgo::screens {
 
@@ -20,6 +23,11 @@ AttributedString styledMarkup(const QString &markup, int colour, int style, Text
     return MarkupStyleBridge::attributedString(static_cast<FigmaColor>(colour), alignment, mode, std::nullopt, std::nullopt,
                                                static_cast<FigmaTextStyle>(style))
         ->convertString(markup);
+}
+
+void placeTextLine(TQTextField *field, int x, int y, int width, int minimumHeight)
+{
+    field->setGeometry(x, y, std::max(0, width), std::max(minimumHeight, field->sizeHint().height()));
 }
 
 bool isMacOS13OrLater()

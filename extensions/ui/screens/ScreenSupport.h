@@ -12,6 +12,10 @@
 class QScrollArea;
 class QWidget;
 
+namespace purgo {
+class TQTextField;
+}
+
 /// Small helpers the extension screens share.
 namespace purgo::screens {
 
@@ -24,6 +28,9 @@ namespace purgo::screens {
 [[nodiscard]] AttributedString styledMarkup(const QString &markup, int colour, int style,
                                             TextAlignment alignment = TextAlignment::left,
                                             LineBreakMode mode = LineBreakMode::byWordWrapping);
+/// A row's text line: `field` at `x`, `y` and `width`, as tall as its text and at least `minimumHeight`,
+/// so that descenders are not cut; the text stays where it is (a field draws from its top).
+void placeTextLine(TQTextField *field, int x, int y, int width, int minimumHeight);
 /// The root's system reports macOS 13 or later.
 [[nodiscard]] bool isMacOS13OrLater();
 /// The window of `view` as a host of sheet alerts (none without a view).

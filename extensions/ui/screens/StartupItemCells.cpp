@@ -301,11 +301,9 @@ void StartupItemCell::layoutContent()
     const int textLeft = 76;
     const int textRight = (m_removeButton->isVisible() ? m_removeButton->x() : right) - 8;
     const int nameWidth = std::max(0, std::min(m_name->sizeHint().width(), textRight - textLeft - (m_isNew ? 48 : 0)));
-    // Each line is as tall as its text at least (drawn from the field's top), so that
-    // descenders are not cut.
-    m_name->setGeometry(textLeft, cy - 18, nameWidth, std::max(18, m_name->sizeHint().height()));
+    screens::placeTextLine(m_name, textLeft, cy - 18, nameWidth, 18);
     m_badge->setGeometry(textLeft + nameWidth + 6, cy - 17, 40, 16);
-    m_description->setGeometry(textLeft, cy + 2, std::max(0, textRight - textLeft), std::max(16, m_description->sizeHint().height()));
+    screens::placeTextLine(m_description, textLeft, cy + 2, textRight - textLeft, 16);
 }
 
 // ---- header
@@ -321,7 +319,7 @@ void StartupItemsHeaderCell::setTitle(const QString &title)
     m_title = title;
     m_label->setAttributedStringValue(styled(title, 273, 78));
     m_label->setToolTip(title);
-    m_label->setGeometry(30, (height() - 16) / 2, std::max(0, width() - 48), std::max(16, m_label->sizeHint().height()));
+    screens::placeTextLine(m_label, 30, (height() - 16) / 2, width() - 48, 16);
 }
 
 void StartupItemsHeaderCell::mousePressEvent(QMouseEvent *event)
@@ -337,7 +335,7 @@ void StartupItemsHeaderCell::mouseReleaseEvent(QMouseEvent *event)
 void StartupItemsHeaderCell::resizeEvent(QResizeEvent *event)
 {
     TableCellView::resizeEvent(event);
-    m_label->setGeometry(30, (height() - 16) / 2, std::max(0, width() - 48), std::max(16, m_label->sizeHint().height()));
+    screens::placeTextLine(m_label, 30, (height() - 16) / 2, width() - 48, 16);
 }
 
 // ---- table
