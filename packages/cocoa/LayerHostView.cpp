@@ -7,9 +7,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QMutex>
-#include <QtCore/QWaitCondition>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
@@ -18,7 +15,10 @@
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 namespace purgo {
@@ -90,7 +90,7 @@ public:
         QCoreApplication *application = QCoreApplication::instance();
         if (!application || QCoreApplication::closingDown())
             return false;
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         if (!m_running) {
             if (m_application != application) {
                 // Ends the loop before the application (and then the pool) goes.
@@ -103,9 +103,8 @@ public:
             m_running = true;
         }
         m_job = &job;
-        m_wake.wakeOne();
-        while (m_job || !m_ran)
-            m_finished.wait(&m_mutex);
+        m_wake.notify_one();
+        m_finished.wait(lock, [this] { return !m_job && m_ran; });
         m_ran = false;
         return true;
     }
@@ -115,43 +114,40 @@ private:
 
     void loop()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         for (;;) {
-            while (!m_job && !m_stopping) {
-                if (!m_wake.wait(&m_mutex, QDeadlineTimer(idleSeconds * 1000)) && !m_job)
-                    m_stopping = true;
-            }
+            // Idle for a while: the thread goes back to the pool.
+            m_wake.wait_for(lock, std::chrono::seconds(idleSeconds), [this] { return m_job || m_stopping; });
             if (!m_job) {
                 m_stopping = false;
                 m_running = false;
-                m_finished.wakeAll();
+                m_finished.notify_all();
                 return;
             }
             const std::function<void()> *job = std::exchange(m_job, nullptr);
             lock.unlock();
             (*job)();
-            lock.relock();
+            lock.lock();
             m_ran = true;
-            m_finished.wakeAll();
+            m_finished.notify_all();
         }
     }
 
     void stop()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_application = nullptr;
         if (!m_running)
             return;
         m_stopping = true;
-        m_wake.wakeOne();
-        while (m_running)
-            m_finished.wait(&m_mutex);
+        m_wake.notify_one();
+        m_finished.wait(lock, [this] { return !m_running; });
     }
 
     static constexpr int idleSeconds = 2;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
-    QWaitCondition m_finished;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
     const std::function<void()> *m_job = nullptr;
     bool m_ran = false;
     bool m_running = false;
