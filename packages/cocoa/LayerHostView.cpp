@@ -79,9 +79,14 @@ class FramePainterThread final
 public:
     static FramePainterThread &shared()
     {
+        // Made after the pool, so that it goes first at exit and ends its loop: the pool waits for
+        // its threads when it goes.
+        QThreadPool::globalInstance();
         static FramePainterThread thread;
         return thread;
     }
+
+    ~FramePainterThread() { stop(); }
 
     /// Runs `job` on the thread and returns once it ran; false (not run) when the pool has no
     /// thread to spare or no application runs.
@@ -93,9 +98,8 @@ public:
         std::unique_lock lock(m_mutex);
         if (!m_running) {
             if (m_application != application) {
-                // Ends the loop before the application (and then the pool) goes.
-                auto *sentinel = new QObject(application);
-                QObject::connect(sentinel, &QObject::destroyed, [this] { stop(); });
+                // Ends the loop as the application goes, before it waits for the pool's threads.
+                qAddPostRoutine([] { shared().stop(); });
                 m_application = application;
             }
             if (!QThreadPool::globalInstance()->tryStart([this] { loop(); }))
@@ -117,7 +121,7 @@ private:
         std::unique_lock lock(m_mutex);
         for (;;) {
             // Idle for a while: the thread goes back to the pool.
-            m_wake.wait_for(lock, std::chrono::seconds(idleSeconds), [this] { return m_job || m_stopping; });
+            m_wake.wait_for(lock, std::chrono::milliseconds(idleMilliseconds), [this] { return m_job || m_stopping; });
             if (!m_job) {
                 m_stopping = false;
                 m_running = false;
@@ -144,7 +148,7 @@ private:
         m_finished.wait(lock, [this] { return !m_running; });
     }
 
-    static constexpr int idleSeconds = 2;
+    static constexpr int idleMilliseconds = 500;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_finished;
