@@ -10,11 +10,82 @@
 #include "leftovers/files/SimpleFileTree.h"
 #include "leftovers/files/SimpleSizeCalculation.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 #include <QtCore/QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 
 namespace purgo {
+
+namespace {
+
+/// The results of measurements finished on the queue, on their way to the main thread. One
+/// main-queue task delivers every result finished by the time it runs, in the order they
+/// finished, so that a busy main thread meets one task per turn of its loop instead of one per
+/// measurement. A result finished while a delivery runs waits for the next task, so that the
+/// main thread's other work still comes in between.
+class FinishedMeasurements final
+{
+public:
+    static FinishedMeasurements &shared()
+    {
+        // Never destroyed: workers may still finish while the process ends.
+        static FinishedMeasurements *const instance = new FinishedMeasurements;
+        return *instance;
+    }
+
+    void post(platform::Task report)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_waiting.push_back(std::move(report));
+            if (m_deliveryQueued)
+                return;
+            m_deliveryQueued = true;
+        }
+        if (!QCoreApplication::instance()) {
+            // No main queue to deliver on: dropped, as a main-queue task would be.
+            std::lock_guard guard(m_lock);
+            m_waiting.clear();
+            m_deliveryQueued = false;
+            return;
+        }
+        platform::onMain([this] { deliver(); });
+    }
+
+private:
+    void deliver()
+    {
+        std::vector<platform::Task> batch;
+        {
+            std::lock_guard guard(m_lock);
+            batch.swap(m_waiting);
+            m_deliveryQueued = false;
+        }
+        for (const platform::Task &report : batch) {
+            try {
+                report();
+            } catch (const std::exception &e) {
+                qCritical() << "A size result failed:" << e.what();
+            } catch (...) {
+                qCritical() << "A size result failed";
+            }
+        }
+    }
+
+    std::mutex m_lock; // Guards the two below.
+    std::vector<platform::Task> m_waiting;
+    bool m_deliveryQueued = false;
+};
+
+bool isSameEntry(const std::weak_ptr<AppsContainer> &passed, const AppsContainerPtr &entry)
+{
+    return !passed.owner_before(entry) && !entry.owner_before(passed);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // SizeCalculationTask
@@ -79,7 +150,7 @@ void SizeCalculationTask::calculateAsyncSizeOfItem(const std::shared_ptr<DepFile
         } else {
             size = sizeOfFile(path, isLink);
         }
-        platform::onMain([self, item, size] {
+        FinishedMeasurements::shared().post([self, item, size] {
             if (self->isCanceled())
                 self->notifyAboutFinishCalculateData(nullptr, 0);
             else
@@ -184,6 +255,8 @@ void SizeCalculation::cancelPreviousTasks()
         task->cancel();
     m_arrCalculationTasks.clear();
     m_arrItemsInCalculation.clear();
+    // The items that were being measured wait again, in whichever application they are.
+    m_passedEntries.clear();
 }
 
 void SizeCalculation::renewAllItems()
@@ -213,28 +286,52 @@ DepFileItemPtr SizeCalculation::getNextItemDataForCalculate()
 
 void SizeCalculation::findMoreItemsForCalculate()
 {
+    // An entry found with nothing waiting keeps nothing waiting until a group takes an item:
+    // sizes, once known, stay known, and a measurement that was under way either delivers its
+    // size or was cancelled, which forgets the passed entries. So a walk goes past the entries
+    // the last walk passed, as long as they come in the same order, without looking into them
+    // again; each walk costs what the list holds plus the entries it looks into.
+    const std::uint64_t added = AppDependencyGroup::countOfItemsAddedToAnyGroup();
+    if (added != m_passedEntriesAddedCount) {
+        m_passedEntries.clear();
+        m_passedEntriesAddedCount = added;
+    }
     // A copy: registering a list from inside a walk must not disturb it.
     const std::vector<SizeCalculationListPtr> lists = m_arrListWithApps;
     for (const SizeCalculationListPtr &list : lists) {
+        std::vector<std::weak_ptr<AppsContainer>> &passed = m_passedEntries[list.get()];
+        std::size_t index = 0;
+        bool inPassedPart = true;
         bool foundAny = false;
         list->iterateAllItemsWithAction([&](const AppsContainerPtr &item, bool *stop) {
-            const DependenciesContainerProtocolPtr container = item ? item->dependenciesContainer() : nullptr;
-            if (!container || container->isSizeCalculated())
+            const std::size_t at = index++;
+            if (inPassedPart && at < passed.size() && isSameEntry(passed[at], item))
                 return;
+            if (inPassedPart) {
+                inPassedPart = false;
+                passed.resize(at);
+            }
+            const DependenciesContainerProtocolPtr container = item ? item->dependenciesContainer() : nullptr;
             bool found = false;
-            // All of this application's waiting items are collected; no further one is visited.
-            forEachWaitingItem(item, [&](const AppDependencyItemPtr &dependency) {
-                const DepFileItemPtr &fileItem = dependency->getDepFileItem();
-                if (dependency->isNeedCalculateSize() && fileItem && !m_arrItemsInCalculation.contains(fileItem)) {
-                    m_arrItemsForCalculation.insert(fileItem);
-                    found = true;
-                }
-            });
+            if (container && !container->isSizeCalculated()) {
+                // All of this application's waiting items are collected; no further one is visited.
+                forEachWaitingItem(item, [&](const AppDependencyItemPtr &dependency) {
+                    const DepFileItemPtr &fileItem = dependency->getDepFileItem();
+                    if (dependency->isNeedCalculateSize() && fileItem && !m_arrItemsInCalculation.contains(fileItem)) {
+                        m_arrItemsForCalculation.insert(fileItem);
+                        found = true;
+                    }
+                });
+            }
             if (found) {
                 foundAny = true;
                 *stop = true;
+            } else {
+                passed.push_back(item);
             }
         });
+        if (inPassedPart && index < passed.size())
+            passed.resize(index); // the list got shorter
         if (foundAny)
             return;
     }
@@ -253,8 +350,10 @@ void SizeCalculation::calculateNextItem()
         if (!item) {
             m_isCalculating = false;
             // The lists' sizes are known: what the search's walk kept for them is not needed.
-            if (m_arrItemsInCalculation.empty() && !m_arrListWithApps.empty())
+            if (m_arrItemsInCalculation.empty() && !m_arrListWithApps.empty()) {
                 FolderSizeWalk::releaseKeptFolders();
+                m_passedEntries.clear();
+            }
             return;
         }
         const FileItemPtr fileItem = item->getFileItem();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -85,7 +86,9 @@ private:
 /// measurement starts are deliberate: the disk is never asked for more than four sizes at once,
 /// and the sets stay on the main thread without locks. After a scan most measurements read what
 /// the search's walk kept and take a fraction of a millisecond, so the pace is set by the two
-/// hand-offs between threads per item (slower the busier the machine), not by the disk.
+/// hand-offs between threads per item (slower the busier the machine), not by the disk. Results
+/// that finish while the main thread is busy come back together, in one main-queue task, in the
+/// order they finished.
 ///
 ///     SizeCalculation::GetInstance()->calculateSizeOfAppsInList(appsList);
 ///
@@ -145,6 +148,11 @@ private:
     std::unordered_set<std::shared_ptr<DepFileItem>> m_arrItemsForCalculation;
     std::vector<SizeCalculationListPtr> m_arrListWithApps;
     std::optional<CachedSizes> m_pCachedSizes;
+    /// Per registered list, the entries the last search for waiting items went past, in walking
+    /// order: each had nothing waiting (see findMoreItemsForCalculate).
+    std::unordered_map<const SizeCalculationList *, std::vector<std::weak_ptr<AppsContainer>>> m_passedEntries;
+    /// The groups' count of added items when the passed entries were last valid.
+    std::uint64_t m_passedEntriesAddedCount = 0;
     bool m_isCalculating = false;
     bool m_inCalculateNextItem = false;
 };
