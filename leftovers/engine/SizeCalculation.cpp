@@ -15,6 +15,10 @@
 #include <QtCore/QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 
 namespace purgo {
@@ -80,6 +84,93 @@ private:
     bool m_deliveryQueued = false;
 };
 
+} // namespace
+
+/// The threads of the calculator's queue that run its measurements. A thread that has measured
+/// waits a little for the next measurement before it goes back to the queue's pool: after a scan
+/// the main thread hands over thousands of short measurements one by one, and waking a sleeping
+/// thread for each costs the main thread more than the measurement itself. So a thread first
+/// watches for work for a few tens of microseconds (about the time the main thread takes to
+/// hand over the next measurement), then sleeps a few milliseconds, then leaves. Only the
+/// threads change: every measurement handed over starts as soon as a thread is free, as on the
+/// queue itself, and the calculator still hands over at most four at once.
+class SizeMeasurementLanes final : public std::enable_shared_from_this<SizeMeasurementLanes>
+{
+public:
+    explicit SizeMeasurementLanes(platform::DispatchQueue queue) : m_queue(std::move(queue)) {}
+
+    void async(platform::Task block)
+    {
+        bool startLane = false;
+        bool wakeLane = false;
+        {
+            std::lock_guard guard(m_lock);
+            m_blocks.push_back(std::move(block));
+            m_blockCount.store(m_blocks.size(), std::memory_order_release);
+            // Each waiting block needs a thread of its own: a watching lane, a sleeping one, or
+            // a new one.
+            if (m_blocks.size() > m_watchingLanes + m_sleepingLanes)
+                startLane = true;
+            else if (m_blocks.size() > m_watchingLanes)
+                wakeLane = true;
+        }
+        if (wakeLane)
+            m_moreWork.notify_one();
+        if (startLane)
+            m_queue.async([self = shared_from_this()] { self->serve(); });
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            if (!m_blocks.empty()) {
+                platform::Task block = std::move(m_blocks.front());
+                m_blocks.pop_front();
+                m_blockCount.store(m_blocks.size(), std::memory_order_release);
+                lock.unlock();
+                block();
+                block = {}; // what the block holds goes outside the lock
+                lock.lock();
+                continue;
+            }
+            ++m_watchingLanes;
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + kLaneWatch;
+            while (m_blockCount.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+            }
+            lock.lock();
+            --m_watchingLanes;
+            if (!m_blocks.empty())
+                continue;
+            ++m_sleepingLanes;
+            bool more = false;
+            {
+                // The wait is not work: the pool may start another thread meanwhile.
+                const platform::BlockingScope waiting;
+                more = m_moreWork.wait_for(lock, kLaneLinger, [this] { return !m_blocks.empty(); });
+            }
+            --m_sleepingLanes;
+            if (!more)
+                return;
+        }
+    }
+
+    static constexpr auto kLaneWatch = std::chrono::microseconds(60);
+    static constexpr auto kLaneLinger = std::chrono::milliseconds(3);
+
+    const platform::DispatchQueue m_queue;
+    std::mutex m_lock; // Guards the blocks and the counts of lanes.
+    std::deque<platform::Task> m_blocks;
+    std::atomic<std::size_t> m_blockCount{0}; // m_blocks.size(), for the watching lanes
+    std::size_t m_watchingLanes = 0;
+    std::size_t m_sleepingLanes = 0;
+    std::condition_variable m_moreWork;
+};
+
+namespace {
+
 bool isSameEntry(const std::weak_ptr<AppsContainer> &passed, const AppsContainerPtr &entry)
 {
     return !passed.owner_before(entry) && !entry.owner_before(passed);
@@ -90,9 +181,9 @@ bool isSameEntry(const std::weak_ptr<AppsContainer> &passed, const AppsContainer
 // ---------------------------------------------------------------------------------------------
 // SizeCalculationTask
 
-SizeCalculationTaskPtr SizeCalculationTask::make(platform::DispatchQueue queue)
+SizeCalculationTaskPtr SizeCalculationTask::make(platform::DispatchQueue queue, std::shared_ptr<SizeMeasurementLanes> lanes)
 {
-    return std::make_shared<SizeCalculationTask>(Private{}, std::move(queue));
+    return std::make_shared<SizeCalculationTask>(Private{}, std::move(queue), std::move(lanes));
 }
 
 void SizeCalculationTask::calculateSizeOfItem(const std::shared_ptr<DepFileItem> &item,
@@ -140,7 +231,7 @@ void SizeCalculationTask::calculateAsyncSizeOfItem(const std::shared_ptr<DepFile
     const bool isFolder = fileItem->isDir();
     const bool withoutTree = fileItem->isPackage() || fileItem->isBackup();
     const bool isLink = fileItem->isSymLink();
-    m_pThread.async([self = shared_from_this(), item, data, path, isFolder, withoutTree, isLink] {
+    platform::Task measure = [self = shared_from_this(), item, data, path, isFolder, withoutTree, isLink] {
         std::uint64_t size = 0;
         if (isFolder) {
             std::shared_ptr<SimpleFileTree> tree = withoutTree ? nullptr : std::make_shared<SimpleFileTree>();
@@ -156,7 +247,11 @@ void SizeCalculationTask::calculateAsyncSizeOfItem(const std::shared_ptr<DepFile
             else
                 self->notifyAboutFinishCalculateData(item, size);
         });
-    });
+    };
+    if (m_lanes)
+        m_lanes->async(std::move(measure));
+    else
+        m_pThread.async(std::move(measure));
 }
 
 std::uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPath(const QString &path, SimpleFileTree *tree) const
@@ -173,7 +268,8 @@ std::uint64_t SizeCalculationTask::sizeOfFile(const QString &path, bool)
 // SizeCalculation
 
 SizeCalculation::SizeCalculation(Private)
-    : m_pCalculationSizeThread(QStringLiteral("Size Calculation Queue"))
+    : m_pCalculationSizeThread(QStringLiteral("Size Calculation Queue")),
+      m_lanes(std::make_shared<SizeMeasurementLanes>(m_pCalculationSizeThread))
 {
 }
 
@@ -359,7 +455,7 @@ void SizeCalculation::calculateNextItem()
         const FileItemPtr fileItem = item->getFileItem();
         const FileItemDataPtr data = fileItem ? fileItem->getData() : nullptr;
         if (data && data->isNeedCalculateSize()) {
-            const SizeCalculationTaskPtr task = SizeCalculationTask::make(m_pCalculationSizeThread);
+            const SizeCalculationTaskPtr task = SizeCalculationTask::make(m_pCalculationSizeThread, m_lanes);
             m_arrItemsInCalculation.insert(item);
             m_arrCalculationTasks.insert(task);
             task->calculateSizeOfItem(item, shared_from_this());

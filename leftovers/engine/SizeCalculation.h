@@ -22,6 +22,7 @@ class DepFileItem;
 class SimpleFileTree;
 class SizeCalculationTask;
 using SizeCalculationTaskPtr = std::shared_ptr<SizeCalculationTask>;
+class SizeMeasurementLanes;
 
 /// What the size calculation asks of an applications list: its entries, one by one, until the
 /// action sets the stop flag. The applications list implements it.
@@ -52,9 +53,13 @@ class SizeCalculationTask final : public std::enable_shared_from_this<SizeCalcul
     };
 
 public:
-    SizeCalculationTask(Private, platform::DispatchQueue queue) : m_pThread(std::move(queue)) {}
-    /// `initWithWorkThread:`.
-    [[nodiscard]] static SizeCalculationTaskPtr make(platform::DispatchQueue queue);
+    SizeCalculationTask(Private, platform::DispatchQueue queue, std::shared_ptr<SizeMeasurementLanes> lanes)
+        : m_pThread(std::move(queue)), m_lanes(std::move(lanes))
+    {
+    }
+    /// `initWithWorkThread:`. With `lanes` (made over the same queue) the measurement runs on a
+    /// thread of the queue that has just measured, when one is free.
+    [[nodiscard]] static SizeCalculationTaskPtr make(platform::DispatchQueue queue, std::shared_ptr<SizeMeasurementLanes> lanes = {});
 
     /// Keeps the delegate weakly and starts the measurement.
     void calculateSizeOfItem(const std::shared_ptr<DepFileItem> &item, const std::shared_ptr<SizeCalculationTaskDelegate> &delegate);
@@ -73,6 +78,7 @@ private:
     mutable std::mutex m_lock; // Guards the flag.
     bool m_bIsTaskCanceled = false;
     const platform::DispatchQueue m_pThread;
+    const std::shared_ptr<SizeMeasurementLanes> m_lanes;
     std::weak_ptr<SizeCalculationTaskDelegate> m_pDelegate;
 };
 
@@ -142,6 +148,7 @@ private:
                             const std::function<void(const std::shared_ptr<AppDependencyItem> &)> &action) const;
 
     platform::ConcurrentQueue m_pCalculationSizeThread;
+    const std::shared_ptr<SizeMeasurementLanes> m_lanes;
     std::unordered_set<SizeCalculationTaskPtr> m_arrCalculationTasks;
     std::unordered_set<std::shared_ptr<DepFileItem>> m_arrItemsInCalculation;
     std::unordered_set<std::shared_ptr<DepFileItem>> m_arrPriorityItemsForCalculation;
