@@ -108,11 +108,13 @@ public:
             m_blocks.push_back(std::move(block));
             m_blockCount.store(m_blocks.size(), std::memory_order_release);
             // Each waiting block needs a thread of its own: a watching lane, a sleeping one, or
-            // a new one.
+            // a new one. Of the sleeping lanes the caller wakes one at a time; a woken lane
+            // wakes the next one when more blocks wait (see serve), so that handing over
+            // several blocks costs the caller one wake-up.
             if (m_blocks.size() > m_watchingLanes + m_sleepingLanes)
                 startLane = true;
-            else if (m_blocks.size() > m_watchingLanes)
-                wakeLane = true;
+            else if (m_blocks.size() > m_watchingLanes && m_wakesUnderWay == 0)
+                wakeLane = takeWake();
         }
         if (wakeLane)
             m_moreWork.notify_one();
@@ -152,9 +154,26 @@ private:
                 more = m_moreWork.wait_for(lock, kLaneLinger, [this] { return !m_blocks.empty(); });
             }
             --m_sleepingLanes;
+            if (m_wakesUnderWay > 0)
+                --m_wakesUnderWay;
             if (!more)
                 return;
+            // Blocks this lane does not take and no watching lane will: wake the next lane.
+            bool wakeNext = false;
+            if (m_blocks.size() > 1 + m_watchingLanes + m_wakesUnderWay)
+                wakeNext = takeWake();
+            if (wakeNext)
+                m_moreWork.notify_one();
         }
+    }
+
+    // Caller holds the lock. True when a sleeping lane is there to be woken (and counts it).
+    bool takeWake()
+    {
+        if (m_sleepingLanes <= m_wakesUnderWay)
+            return false;
+        ++m_wakesUnderWay;
+        return true;
     }
 
     static constexpr auto kLaneWatch = std::chrono::microseconds(60);
@@ -166,6 +185,7 @@ private:
     std::atomic<std::size_t> m_blockCount{0}; // m_blocks.size(), for the watching lanes
     std::size_t m_watchingLanes = 0;
     std::size_t m_sleepingLanes = 0;
+    std::size_t m_wakesUnderWay = 0; // sleeping lanes woken that have not taken the lock yet
     std::condition_variable m_moreWork;
 };
 
