@@ -417,7 +417,7 @@ QWidget *AppsListDataDisplayController::viewForItem(OutlineView &outline, int, c
         }));
         if (!cell)
             cell = new AppicationCellView(member);
-        cell->setIsCheckboxVisible(m_checkboxesVisibleForReload.value_or(checkboxesVisible()), false);
+        cell->setIsCheckboxVisible(m_checkboxesVisibleForReload ? *m_checkboxesVisibleForReload : checkboxesVisible(), false);
         cell->setHost(m_delegate ? m_delegate->cellHost() : nullptr);
         cell->setDelegate(m_delegate ? m_delegate->cellDelegate() : nullptr);
         cell->displayAppsContainer(container, m_delegate && m_delegate->isLeftoversOnScreen());
