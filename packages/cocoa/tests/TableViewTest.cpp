@@ -223,6 +223,14 @@ struct ShownViews
     QHash<int, QPointer<RowCell>> cells;
 };
 
+/// Rows of 20 points whose row views and cells stay with their content.
+void keepRowViews(RowsDelegate &delegate)
+{
+    delegate.preferringSameContent = true;
+    delegate.keepingRowViews = true;
+    delegate.everyHeight = 20;
+}
+
 ShownViews shownViews(const ScrolledTable &fixture)
 {
     ShownViews shown;
@@ -242,9 +250,7 @@ ShownViews shownViews(const ScrolledTable &fixture)
 TEST(TableViewTest, AReloadKeepsTheViewsOfContentStillShownAndConfiguresThemAgain)
 {
     RowsDelegate delegate;
-    delegate.preferringSameContent = true;
-    delegate.keepingRowViews = true;
-    delegate.everyHeight = 20;
+    keepRowViews(delegate);
     ScrolledTable fixture(delegate);
     const ShownViews before = shownViews(fixture);
     ASSERT_GT(before.rows.size(), 5);
@@ -340,9 +346,7 @@ TEST(TableViewTest, AReloadWithFewerRowsLetsTheOtherViewsGo)
 TEST(TableViewTest, AKeptRowViewTakesTheSelectionAndGroupStyleOfItsNewRow)
 {
     RowsDelegate delegate;
-    delegate.preferringSameContent = true;
-    delegate.keepingRowViews = true;
-    delegate.everyHeight = 20;
+    keepRowViews(delegate);
     delegate.groupContent = {4};
     ScrolledTable fixture(delegate);
     TableView &table = *fixture.table;
@@ -381,9 +385,7 @@ TEST(TableViewTest, AKeptRowViewTakesTheSelectionAndGroupStyleOfItsNewRow)
 TEST(TableViewTest, ACellWhoseContentChangesKindIsNotTakenBackForIt)
 {
     RowsDelegate delegate;
-    delegate.preferringSameContent = true;
-    delegate.keepingRowViews = true;
-    delegate.everyHeight = 20;
+    keepRowViews(delegate);
     ScrolledTable fixture(delegate);
     TableView &table = *fixture.table;
     const QPointer<TableRowView> rowView = table.rowViewAtRow(3, false);
