@@ -100,6 +100,9 @@ OutlineView::~OutlineView()
 
 void OutlineView::setDataSource(OutlineViewDataSource *dataSource)
 {
+    // The row views of another source go with it.
+    if (dataSource != m_dataSource)
+        letGoOfRowViews();
     m_dataSource = dataSource;
     reloadOutline();
 }

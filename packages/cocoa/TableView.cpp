@@ -77,7 +77,13 @@ TableView::~TableView() = default;
 void TableView::setDelegate(TableViewDelegate *delegate)
 {
     m_delegate = delegate;
+    letGoOfRowViews();
     reloadData();
+}
+
+void TableView::letGoOfRowViews()
+{
+    dropRows(m_rows.keys());
 }
 
 void TableView::setNumberOfColumns(int columns)

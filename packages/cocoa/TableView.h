@@ -148,10 +148,12 @@ public:
     /// The cell view of (column, row); made when `makeIfNecessary`, else null when not made yet.
     [[nodiscard]] QWidget *viewAtColumn(int column, int row, bool makeIfNecessary);
     [[nodiscard]] TableRowView *rowViewAtRow(int row, bool makeIfNecessary);
-    /// A cell view with the object name `identifier` that left the screen with its row, ready
-    /// for the delegate to configure for another row (`TableCellView::prepareForReuse` already
-    /// called); null when none waits, and the delegate makes a new one with that object name.
-    /// From the first call on, cells named `identifier` go to the queue instead of away.
+    /// A cell view with the object name `identifier` that left the screen with its row (or,
+    /// during a reload, one still in a row view waiting for its object), ready for the delegate
+    /// to configure for another row (`TableCellView::prepareForReuse` already called); null when
+    /// none waits, and the delegate makes a new one with that object name. The cell that left
+    /// last comes first, those in rows likely to show their objects again last. From the first
+    /// call on, cells named `identifier` go to the queue instead of away.
     [[nodiscard]] QWidget *makeViewWithIdentifier(const QString &identifier);
     /// The same, taking first a waiting view that `preferred` accepts (the one that showed the
     /// same content last, which then has least to change), else any.
@@ -174,6 +176,9 @@ protected:
     /// The delegate goes without a reload: for a view that is being destroyed, whose rows must
     /// not be rebuilt (a new child widget then would meet half-destroyed parents).
     void forgetDelegate() { m_delegate = nullptr; }
+    /// Lets go of every row's views at once, so that the next `reloadData` keeps none: for
+    /// another delegate or data source, which may name the same objects and yet make other views.
+    void letGoOfRowViews();
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;

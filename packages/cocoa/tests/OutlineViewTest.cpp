@@ -287,6 +287,14 @@ TEST(OutlineView, AReloadKeepsTheRowViewsAndCellsOfItemsStillShownWhenTheDataSou
     for (int row = 0; row < 4; ++row)
         EXPECT_FALSE(outline.rowViewAtRow(row, false)->isSelected()) << "row " << row;
 
+    // Another data source over the same items makes its own row views.
+    KeepingSource sameItems(node(QStringLiteral("root"), source.root().children));
+    const QPointer<TableRowView> ofTheFirst = outline.rowViewAtRow(1, false);
+    ASSERT_FALSE(ofTheFirst.isNull());
+    outline.setDataSource(&sameItems);
+    EXPECT_TRUE(ofTheFirst.isNull());
+    EXPECT_EQ(outline.numberOfRows(), 5);
+
     // A data source that does not answer gets new row views at every reload, as before.
     RowViewSource plain(node(QStringLiteral("root"), {node(QStringLiteral("x"), {node(QStringLiteral("x1"))})}));
     OutlineView other;
