@@ -200,7 +200,7 @@ int main(int argc, char **argv)
         // As the program does at its end: the work still queued (an update check waiting for the
         // network, say) finishes first, or the process goes without running the destructors of
         // the process-wide objects that work still uses.
-        if (!purgo::platform::waitUntilQueuesAreIdle(2000)) {
+        if (!purgo::platform::waitUntilQueuesAreIdle(300)) {
             std::fflush(stdout);
             std::fflush(stderr);
             ::_exit(status);
