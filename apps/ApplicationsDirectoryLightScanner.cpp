@@ -47,14 +47,35 @@ void ApplicationsDirectoryLightScanner::addWithListener(const std::shared_ptr<Ap
         listener->onLightScannerDidFinish(*this);
 }
 
+platform::BundlePtr ApplicationsDirectoryLightScanner::bundleAtPath(const QString &path) const
+{
+    std::lock_guard guard(m_bundlesLock);
+    return m_bundles.value(path);
+}
+
 void ApplicationsDirectoryLightScanner::rescanWithCompletion(std::function<void()> completion)
 {
-    queue.async([weak = weak_from_this(), completion = std::move(completion)] {
+    {
+        std::lock_guard guard(m_requestsLock);
+        if (completion)
+            m_completions.push_back(std::move(completion));
+        if (m_rescanAsked)
+            return; // the waiting or running rescan serves this request too
+        m_rescanAsked = true;
+    }
+    queue.async([weak = weak_from_this()] {
         const auto self = weak.lock();
         if (!self)
             return;
         self->rescan();
-        if (completion)
+        std::vector<std::function<void()>> completions;
+        {
+            // A request from here on asks for a rescan of its own.
+            std::lock_guard guard(self->m_requestsLock);
+            completions.swap(self->m_completions);
+            self->m_rescanAsked = false;
+        }
+        for (const std::function<void()> &completion : completions)
             completion();
         {
             std::lock_guard guard(self->m_loadedLock);
@@ -72,6 +93,10 @@ void ApplicationsDirectoryLightScanner::rescan()
         _isDataLoaded = false;
     }
     collection.removeAll();
+    {
+        std::lock_guard guard(m_bundlesLock);
+        m_bundles.clear();
+    }
     int found = 0;
     const PathsGenerator paths;
     scanFolder(paths.buildSystemApplicationsDirectory(), &found);
@@ -93,6 +118,10 @@ void ApplicationsDirectoryLightScanner::scanFolder(const QString &folder, int *f
         const QString identifier = bundle->bundleIdentifier();
         if (identifier.isEmpty() || identifier.contains(QLatin1String("com.apple")))
             continue;
+        {
+            std::lock_guard guard(m_bundlesLock);
+            m_bundles.insert(path, bundle);
+        }
         collection.insert(path);
         if (++*found == appsLimit) {
             platform::onMain([weak = weak_from_this()] {

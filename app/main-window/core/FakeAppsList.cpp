@@ -35,7 +35,23 @@ FakeAppsList::FakeAppsList(Private, AppsListPtr list, QList<AppsContainerPtr> ap
 
 std::shared_ptr<FakeAppsList> FakeAppsList::make(const AppsListPtr &list)
 {
-    return make(list, ApplicationsDirectoryLightScanner::shared()->getApplicationsPaths());
+    return make(list, *ApplicationsDirectoryLightScanner::shared());
+}
+
+std::shared_ptr<FakeAppsList> FakeAppsList::make(const AppsListPtr &list, const ApplicationsDirectoryLightScanner &scanner)
+{
+    if (!list)
+        return nullptr;
+    const QStringList paths = scanner.getApplicationsPaths();
+    QList<AppsContainerPtr> applications;
+    applications.reserve(paths.size());
+    for (const QString &path : paths) {
+        // The scanner read the bundle on its queue; a path it no longer holds is read here.
+        const platform::BundlePtr bundle = scanner.bundleAtPath(path);
+        if (std::shared_ptr<FakeAppItem> item = bundle ? makeFakeAppItem(path, bundle) : makeFakeAppItem(path))
+            applications.append(std::move(item));
+    }
+    return std::make_shared<FakeAppsList>(Private{}, list, std::move(applications));
 }
 
 std::shared_ptr<FakeAppsList> FakeAppsList::make(const AppsListPtr &list, const QStringList &paths)
@@ -54,7 +70,14 @@ std::shared_ptr<FakeAppsList> FakeAppsList::make(const AppsListPtr &list, const 
 std::shared_ptr<FakeAppItem> FakeAppsList::makeFakeAppItem(const QString &path)
 {
     const platform::BundlePtr bundle = BundleUtils::safeCreateBundleWithPath(path);
-    if (!bundle)
+    return bundle ? makeFakeAppItem(path, bundle) : nullptr;
+}
+
+std::shared_ptr<FakeAppItem> FakeAppsList::makeFakeAppItem(const QString &path, const platform::BundlePtr &bundle)
+{
+    // One look at the folder: that it is still one, and its date.
+    struct stat st {};
+    if (!bundle || path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return nullptr;
     const QString bundleIdentifier = bundle->bundleIdentifier();
     if (bundleIdentifier.isEmpty())
@@ -67,10 +90,8 @@ std::shared_ptr<FakeAppItem> FakeAppsList::makeFakeAppItem(const QString &path)
     info->setDisplayName(BundleUtils::displayName(*bundle));
     info->setIsLeftover(false);
     info->setPathToIcon(path);
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        info->setLastAccessDate(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
-                                                               Qt::UTC));
+    info->setLastAccessDate(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                                                           Qt::UTC));
     return item;
 }
 
