@@ -53,6 +53,19 @@ platform::BundlePtr ApplicationsDirectoryLightScanner::bundleAtPath(const QStrin
     return m_bundles.value(path);
 }
 
+std::optional<QString> ApplicationsDirectoryLightScanner::getRandomPath()
+{
+    std::lock_guard guard(m_bundlesLock);
+    ++m_generation;
+    return collection.randomItem();
+}
+
+quint64 ApplicationsDirectoryLightScanner::collectionGeneration() const
+{
+    std::lock_guard guard(m_bundlesLock);
+    return m_generation;
+}
+
 void ApplicationsDirectoryLightScanner::rescanWithCompletion(std::function<void()> completion)
 {
     {
@@ -92,10 +105,11 @@ void ApplicationsDirectoryLightScanner::rescan()
         std::lock_guard guard(m_loadedLock);
         _isDataLoaded = false;
     }
-    collection.removeAll();
     {
         std::lock_guard guard(m_bundlesLock);
+        collection.removeAll();
         m_bundles.clear();
+        ++m_generation;
     }
     int found = 0;
     const PathsGenerator paths;
@@ -121,8 +135,9 @@ void ApplicationsDirectoryLightScanner::scanFolder(const QString &folder, int *f
         {
             std::lock_guard guard(m_bundlesLock);
             m_bundles.insert(path, bundle);
+            collection.insert(path);
+            ++m_generation;
         }
-        collection.insert(path);
         if (++*found == appsLimit) {
             platform::onMain([weak = weak_from_this()] {
                 if (const auto self = weak.lock())

@@ -69,11 +69,14 @@ public:
     /// The paths in the random pool (those held back after a recent pick are not listed).
     [[nodiscard]] QStringList getApplicationsPaths() const;
     /// A random path, held back for the next 20 picks while others remain; none when empty.
-    [[nodiscard]] std::optional<QString> getRandomPath() { return collection.randomItem(); }
+    [[nodiscard]] std::optional<QString> getRandomPath();
     [[nodiscard]] bool isDataLoaded() const;
     /// The bundle of a collected path as the rescan that found it opened it (its Info dictionary
     /// read); null for a path the collection does not hold.
     [[nodiscard]] platform::BundlePtr bundleAtPath(const QString &path) const;
+    /// Changes whenever the collection does (emptied for a rescan, a path added, a random pick
+    /// holding one back): equal numbers mean the same paths and bundles.
+    [[nodiscard]] quint64 collectionGeneration() const;
 
 private:
     void rescan();
@@ -87,6 +90,7 @@ private:
     bool _isDataLoaded = false;
     mutable std::mutex m_bundlesLock;
     QHash<QString, platform::BundlePtr> m_bundles;
+    quint64 m_generation = 0; // of the collection, under m_bundlesLock
     std::mutex m_requestsLock;
     bool m_rescanAsked = false;                      // a rescan is waiting or running
     std::vector<std::function<void()>> m_completions; // of the requests that rescan serves

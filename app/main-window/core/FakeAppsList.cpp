@@ -7,6 +7,8 @@
 
 #include <QtCore/QFile>
 
+#include <mutex>
+
 #include <sys/stat.h>
 
 namespace purgo {
@@ -38,10 +40,40 @@ std::shared_ptr<FakeAppsList> FakeAppsList::make(const AppsListPtr &list)
     return make(list, *ApplicationsDirectoryLightScanner::shared());
 }
 
+namespace {
+
+/// The list made last from a scanner: asked again while its collection has not changed, the
+/// scanner's two reports of one rescan get the same list.
+struct LastMade
+{
+    std::mutex lock;
+    std::weak_ptr<const ApplicationsDirectoryLightScanner> scanner;
+    std::weak_ptr<AppsList> list;
+    quint64 generation = 0;
+    std::weak_ptr<FakeAppsList> made;
+};
+
+LastMade &lastMade()
+{
+    static LastMade last;
+    return last;
+}
+
+} // namespace
+
 std::shared_ptr<FakeAppsList> FakeAppsList::make(const AppsListPtr &list, const ApplicationsDirectoryLightScanner &scanner)
 {
     if (!list)
         return nullptr;
+    const quint64 generation = scanner.collectionGeneration(); // before the paths: a change since makes the next call build anew
+    {
+        LastMade &last = lastMade();
+        const std::lock_guard guard(last.lock);
+        if (last.scanner.lock().get() == &scanner && last.generation == generation && last.list.lock() == list) {
+            if (std::shared_ptr<FakeAppsList> made = last.made.lock())
+                return made;
+        }
+    }
     const QStringList paths = scanner.getApplicationsPaths();
     QList<AppsContainerPtr> applications;
     applications.reserve(paths.size());
@@ -51,7 +83,14 @@ std::shared_ptr<FakeAppsList> FakeAppsList::make(const AppsListPtr &list, const 
         if (std::shared_ptr<FakeAppItem> item = bundle ? makeFakeAppItem(path, bundle) : makeFakeAppItem(path))
             applications.append(std::move(item));
     }
-    return std::make_shared<FakeAppsList>(Private{}, list, std::move(applications));
+    auto made = std::make_shared<FakeAppsList>(Private{}, list, std::move(applications));
+    LastMade &last = lastMade();
+    const std::lock_guard guard(last.lock);
+    last.scanner = scanner.weak_from_this();
+    last.list = list;
+    last.generation = generation;
+    last.made = made;
+    return made;
 }
 
 std::shared_ptr<FakeAppsList> FakeAppsList::make(const AppsListPtr &list, const QStringList &paths)

@@ -48,7 +48,8 @@ public:
 
     /// The items of the shared light scanner's paths; null for a null list.
     [[nodiscard]] static std::shared_ptr<FakeAppsList> make(const AppsListPtr &list);
-    /// The items of the scanner's paths, made from the bundles it already read.
+    /// The items of the scanner's paths, made from the bundles it already read. While the
+    /// scanner's collection has not changed, the list made last for `list` is handed again.
     [[nodiscard]] static std::shared_ptr<FakeAppsList> make(const AppsListPtr &list, const ApplicationsDirectoryLightScanner &scanner);
     /// The items of `paths`, in their order (tests, benchmarks).
     [[nodiscard]] static std::shared_ptr<FakeAppsList> make(const AppsListPtr &list, const QStringList &paths);

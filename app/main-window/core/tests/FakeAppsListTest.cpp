@@ -131,12 +131,26 @@ TEST_F(FakeAppsListTest, ItemsFromTheBundlesTheLightScannerReadAreThoseReadAgain
         }
     };
     const AppsListPtr real = AppsList::make(1);
-    same(FakeAppsList::make(real, *scanner), FakeAppsList::make(real, scanner->getApplicationsPaths()));
-    EXPECT_EQ(FakeAppsList::make(real, *scanner)->countOfApps(), 3);
+    const auto made = FakeAppsList::make(real, *scanner);
+    same(made, FakeAppsList::make(real, scanner->getApplicationsPaths()));
+    EXPECT_EQ(made->countOfApps(), 3);
+    EXPECT_EQ(FakeAppsList::make(real, *scanner), made) << "the collection has not changed: made once";
+    EXPECT_NE(FakeAppsList::make(AppsList::make(1), *scanner), made) << "another real list";
+    // A random pick holds its path back from the list: a new one is made, without it.
+    const std::optional<QString> picked = scanner->getRandomPath();
+    ASSERT_TRUE(picked);
+    const auto afterPick = FakeAppsList::make(real, *scanner);
+    EXPECT_NE(afterPick, made);
+    EXPECT_EQ(afterPick->countOfApps(), 2);
+    same(afterPick, FakeAppsList::make(real, scanner->getApplicationsPaths()));
+    // A rescan makes a new one as well.
+    scanner->rescanWithCompletion({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->isDataLoaded() && FakeAppsList::make(real, *scanner) != afterPick; }, 10000));
 
-    // A bundle gone since the scan is left out, as when its path is read again.
+    // A bundle gone since the scan is left out of a list made anew (for another real list: for
+    // this one the list made from the unchanged collection is handed again), as when read again.
     ASSERT_TRUE(QDir(zed).removeRecursively());
-    same(FakeAppsList::make(real, *scanner), FakeAppsList::make(real, scanner->getApplicationsPaths()));
-    EXPECT_EQ(FakeAppsList::make(real, *scanner)->countOfApps(), 2);
+    same(FakeAppsList::make(AppsList::make(1), *scanner), FakeAppsList::make(real, scanner->getApplicationsPaths()));
+    EXPECT_EQ(FakeAppsList::make(AppsList::make(1), *scanner)->countOfApps(), 2);
     platform::SystemRoot::reset();
 }
