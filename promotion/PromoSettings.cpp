@@ -30,6 +30,8 @@ struct Cache
     std::optional<QUrl> extraToolsPlainUrl;
     std::optional<QUrl> extraToolsVornixUrl;
     quint64 generation = 0; // of the loaded data
+    /// The check `isVornixInstalledInBackground` runs, until it ends.
+    std::shared_future<bool> checkRunning;
     std::optional<QUrl> serverDirectory;
     std::optional<QUrl> kovalaUrl;
     std::optional<QUrl> appsDataUrl;
@@ -77,6 +79,17 @@ QVariant hostSetting(const QString &key)
 
 void PromoSettings::LoadTidewellData()
 {
+    std::shared_future<bool> running;
+    {
+        const QMutexLocker lock(&cache().mutex);
+        running = cache().checkRunning;
+    }
+    // A check still running began moments ago: its answer serves (a fresh one would wait for
+    // the registry it is reading anyway).
+    if (running.valid() && running.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        LoadTidewellData(std::move(running));
+        return;
+    }
     std::promise<bool> answer;
     answer.set_value(isVornixInstalled());
     LoadTidewellData(answer.get_future().share());
@@ -190,7 +203,10 @@ bool PromoSettings::isVornixInstalled()
 
 std::shared_future<bool> PromoSettings::isVornixInstalledInBackground()
 {
-    return std::async(std::launch::async, [] { return isVornixInstalled(); }).share();
+    std::shared_future<bool> check = std::async(std::launch::async, [] { return isVornixInstalled(); }).share();
+    const QMutexLocker lock(&cache().mutex);
+    cache().checkRunning = check;
+    return check;
 }
 
 void PromoSettings::setApplicationLookup(std::function<std::optional<QUrl>(const QString &bundleIdentifier)> lookup)

@@ -24,7 +24,8 @@ public:
     static inline const QString vornixBundleIdentifier = QStringLiteral("com.quillory.Vornix-PRO-Tri");
     static inline const QString vornixApplicationName = QStringLiteral("Vornix PRO");
 
-    /// Fills the cached addresses (the test-mode forms where the mode applies).
+    /// Fills the cached addresses (the test-mode forms where the mode applies). While a check of
+    /// `isVornixInstalledInBackground` runs, its answer is taken as with the form below.
     static void LoadTidewellData();
     /// The same with the cleaner's check still running: the extra-tools address, which depends
     /// on it, waits for `vornixInstalled` when it is first asked for.

@@ -457,6 +457,25 @@ TEST_F(PromoManagerTest, WhatDependsOnTheCleanerWaitsForTheCheckStillRunning)
         EXPECT_EQ(state.get(), installed);
         EXPECT_EQ(PromoSettings::getExtraToolsXMLWebURL(), expected) << "kept";
 
+        // A load while the background check runs takes that check's answer rather than wait.
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        PromoSettings::setVornixInstalledCheck([installed, released] {
+            released.wait();
+            return installed;
+        });
+        const std::shared_future<bool> background = PromoSettings::isVornixInstalledInBackground();
+        // A check of its own would wait on the held check.
+        auto load = std::async(std::launch::async, [] { PromoSettings::LoadTidewellData(); });
+        EXPECT_EQ(load.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the load did not wait";
+        release.set_value();
+        EXPECT_EQ(background.get(), installed);
+        EXPECT_EQ(PromoSettings::getExtraToolsXMLWebURL(), expected) << "the running check's answer";
+        PromoSettings::setVornixInstalledCheck([installed] { return !installed; });
+        PromoSettings::LoadTidewellData();
+        EXPECT_NE(PromoSettings::getExtraToolsXMLWebURL(), expected) << "once it has ended, a fresh check";
+        PromoSettings::setVornixInstalledCheck([installed] { return installed; });
+
         // A later load wins over a check that ends after it.
         std::promise<bool> late;
         PromoSettings::LoadTidewellData(late.get_future().share());
