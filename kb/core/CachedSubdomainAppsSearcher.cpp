@@ -119,6 +119,12 @@ std::optional<QString> CachedSubdomainAppsSearcher::cacheFilePath(const QString 
 CachedSubdomainAppsSearcher::Result CachedSubdomainAppsSearcher::searchSubdomainApps(const QString &appFolder, const QString &bundleIdentifier,
                                                                          const QString &version) const
 {
+    return searchSubdomainApps(appFolder, bundleIdentifier, version, [](const std::function<void()> &saveNow) { saveNow(); });
+}
+
+CachedSubdomainAppsSearcher::Result CachedSubdomainAppsSearcher::searchSubdomainApps(const QString &appFolder, const QString &bundleIdentifier,
+                                                                         const QString &version, const SaveLater &saveLater) const
+{
     const std::optional<QString> file = cacheFilePath(bundleIdentifier, version);
     if (file && QFileInfo::exists(*file)) {
         if (const auto value = platform::PropertyList::readFile(*file)) {
@@ -128,7 +134,7 @@ CachedSubdomainAppsSearcher::Result CachedSubdomainAppsSearcher::searchSubdomain
     }
     Result result = walk(appFolder, bundleIdentifier);
     if (file)
-        save(*file, result);
+        saveLater([path = *file, result] { save(path, result); });
     return result;
 }
 
@@ -164,7 +170,7 @@ CachedSubdomainAppsSearcher::Result CachedSubdomainAppsSearcher::walk(const QStr
     return result;
 }
 
-void CachedSubdomainAppsSearcher::save(const QString &file, const Result &result) const
+void CachedSubdomainAppsSearcher::save(const QString &file, const Result &result)
 {
     if (!QDir().mkpath(QFileInfo(file).path())) {
         subdomainPrintFailure(QStringLiteral("Cannot create the folder of %1").arg(file));

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace purgo {
@@ -46,6 +47,12 @@ public:
     /// version were searched before; never fails.
     [[nodiscard]] Result searchSubdomainApps(const QString &appFolder, const QString &bundleIdentifier,
                                              const QString &version) const;
+    /// Hands over the saving of a fresh answer instead of saving it before returning.
+    using SaveLater = std::function<void(std::function<void()> save)>;
+    /// As above, but a fresh answer is not saved here: `saveLater` gets the saving (which holds
+    /// the answer and the file's path, nothing of this searcher) to run when the caller likes.
+    [[nodiscard]] Result searchSubdomainApps(const QString &appFolder, const QString &bundleIdentifier, const QString &version,
+                                             const SaveLater &saveLater) const;
     /// Deletes everything inside the cache folder.
     void resetCache() const;
 
@@ -58,7 +65,7 @@ public:
 
 private:
     [[nodiscard]] Result walk(const QString &appFolder, const QString &bundleIdentifier) const;
-    void save(const QString &file, const Result &result) const;
+    static void save(const QString &file, const Result &result);
     void removeItemsInCacheFolder(bool onlyExpired) const;
 
     QString m_cacheFolder;

@@ -5,6 +5,7 @@
 #include "leftovers/engine/DependencyModelServices.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace purgo {
 
@@ -127,10 +128,20 @@ void AppDependencyGroup::applyItemToSums(const AppDependencyItem &item, int sign
     }
 }
 
+namespace {
+std::atomic<std::uint64_t> itemsAddedToAnyGroup{0};
+} // namespace
+
+std::uint64_t AppDependencyGroup::countOfItemsAddedToAnyGroup()
+{
+    return itemsAddedToAnyGroup.load(std::memory_order_acquire);
+}
+
 bool AppDependencyGroup::addDependencyItem(const AppDependencyItemPtr &item)
 {
     if (!item || isContains(item, true))
         return false;
+    itemsAddedToAnyGroup.fetch_add(1, std::memory_order_acq_rel);
     m_bIsSizeOfAllDepItemsCalculated = false;
     notifyWillChange();
 

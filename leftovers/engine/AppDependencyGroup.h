@@ -110,6 +110,10 @@ public:
 
     /// False for null or an item already held (by identity or path).
     bool addDependencyItem(const AppDependencyItemPtr &item);
+    /// How many items all groups of the process have taken so far: the only way an item that
+    /// needs a size joins an application, so the size calculation knows an application it found
+    /// complete stays complete while this number stays the same.
+    [[nodiscard]] static std::uint64_t countOfItemsAddedToAnyGroup();
     /// Nothing unless the group holds the item by identity.
     void removeDependencyItem(const AppDependencyItemPtr &item);
     void removeDependencyItemWithPath(const QString &path);

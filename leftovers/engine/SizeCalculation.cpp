@@ -10,18 +10,200 @@
 #include "leftovers/files/SimpleFileTree.h"
 #include "leftovers/files/SimpleSizeCalculation.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 #include <QtCore/QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 
 namespace purgo {
+
+namespace {
+
+/// The results of measurements finished on the queue, on their way to the main thread. One
+/// main-queue task delivers every result finished by the time it runs, in the order they
+/// finished, so that a busy main thread meets one task per turn of its loop instead of one per
+/// measurement. A result finished while a delivery runs waits for the next task, so that the
+/// main thread's other work still comes in between.
+class FinishedMeasurements final
+{
+public:
+    static FinishedMeasurements &shared()
+    {
+        // Never destroyed: workers may still finish while the process ends.
+        static FinishedMeasurements *const instance = new FinishedMeasurements;
+        return *instance;
+    }
+
+    void post(platform::Task report)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_waiting.push_back(std::move(report));
+            if (m_deliveryQueued)
+                return;
+            m_deliveryQueued = true;
+        }
+        if (!QCoreApplication::instance()) {
+            // No main queue to deliver on: dropped, as a main-queue task would be.
+            std::lock_guard guard(m_lock);
+            m_waiting.clear();
+            m_deliveryQueued = false;
+            return;
+        }
+        platform::onMain([this] { deliver(); });
+    }
+
+private:
+    void deliver()
+    {
+        std::vector<platform::Task> batch;
+        {
+            std::lock_guard guard(m_lock);
+            batch.swap(m_waiting);
+            m_deliveryQueued = false;
+        }
+        for (const platform::Task &report : batch) {
+            try {
+                report();
+            } catch (const std::exception &e) {
+                qCritical() << "A size result failed:" << e.what();
+            } catch (...) {
+                qCritical() << "A size result failed";
+            }
+        }
+    }
+
+    std::mutex m_lock; // Guards the two below.
+    std::vector<platform::Task> m_waiting;
+    bool m_deliveryQueued = false;
+};
+
+} // namespace
+
+/// The threads of the calculator's queue that run its measurements. A thread that has measured
+/// waits a little for the next measurement before it goes back to the queue's pool: after a scan
+/// the main thread hands over thousands of short measurements one by one, and waking a sleeping
+/// thread for each costs the main thread more than the measurement itself. So a thread first
+/// watches for work for a few tens of microseconds (about the time the main thread takes to
+/// hand over the next measurement), then sleeps a few milliseconds, then leaves. Only the
+/// threads change: every measurement handed over starts as soon as a thread is free, as on the
+/// queue itself, and the calculator still hands over at most four at once.
+class SizeMeasurementLanes final : public std::enable_shared_from_this<SizeMeasurementLanes>
+{
+public:
+    explicit SizeMeasurementLanes(platform::DispatchQueue queue) : m_queue(std::move(queue)) {}
+
+    void async(platform::Task block)
+    {
+        bool startLane = false;
+        bool wakeLane = false;
+        {
+            std::lock_guard guard(m_lock);
+            m_blocks.push_back(std::move(block));
+            m_blockCount.store(m_blocks.size(), std::memory_order_release);
+            // Each waiting block needs a thread of its own: a watching lane, a sleeping one, or
+            // a new one. Of the sleeping lanes the caller wakes one at a time; a woken lane
+            // wakes the next one when more blocks wait (see serve), so that handing over
+            // several blocks costs the caller one wake-up.
+            if (m_blocks.size() > m_watchingLanes + m_sleepingLanes)
+                startLane = true;
+            else if (m_blocks.size() > m_watchingLanes && m_wakesUnderWay == 0)
+                wakeLane = takeWake();
+        }
+        if (wakeLane)
+            m_moreWork.notify_one();
+        if (startLane)
+            m_queue.async([self = shared_from_this()] { self->serve(); });
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            if (!m_blocks.empty()) {
+                platform::Task block = std::move(m_blocks.front());
+                m_blocks.pop_front();
+                m_blockCount.store(m_blocks.size(), std::memory_order_release);
+                lock.unlock();
+                block();
+                block = {}; // what the block holds goes outside the lock
+                lock.lock();
+                continue;
+            }
+            ++m_watchingLanes;
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + kLaneWatch;
+            while (m_blockCount.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+            }
+            lock.lock();
+            --m_watchingLanes;
+            if (!m_blocks.empty())
+                continue;
+            ++m_sleepingLanes;
+            bool more = false;
+            {
+                // The wait is not work: the pool may start another thread meanwhile.
+                const platform::BlockingScope waiting;
+                more = m_moreWork.wait_for(lock, kLaneLinger, [this] { return !m_blocks.empty(); });
+            }
+            --m_sleepingLanes;
+            if (m_wakesUnderWay > 0)
+                --m_wakesUnderWay;
+            if (!more)
+                return;
+            // Blocks this lane does not take and no watching lane will: wake the next lane.
+            bool wakeNext = false;
+            if (m_blocks.size() > 1 + m_watchingLanes + m_wakesUnderWay)
+                wakeNext = takeWake();
+            if (wakeNext)
+                m_moreWork.notify_one();
+        }
+    }
+
+    // Caller holds the lock. True when a sleeping lane is there to be woken (and counts it).
+    bool takeWake()
+    {
+        if (m_sleepingLanes <= m_wakesUnderWay)
+            return false;
+        ++m_wakesUnderWay;
+        return true;
+    }
+
+    static constexpr auto kLaneWatch = std::chrono::microseconds(60);
+    static constexpr auto kLaneLinger = std::chrono::milliseconds(3);
+
+    const platform::DispatchQueue m_queue;
+    std::mutex m_lock; // Guards the blocks and the counts of lanes.
+    std::deque<platform::Task> m_blocks;
+    std::atomic<std::size_t> m_blockCount{0}; // m_blocks.size(), for the watching lanes
+    std::size_t m_watchingLanes = 0;
+    std::size_t m_sleepingLanes = 0;
+    std::size_t m_wakesUnderWay = 0; // sleeping lanes woken that have not taken the lock yet
+    std::condition_variable m_moreWork;
+};
+
+namespace {
+
+bool isSameEntry(const std::weak_ptr<AppsContainer> &passed, const AppsContainerPtr &entry)
+{
+    return !passed.owner_before(entry) && !entry.owner_before(passed);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // SizeCalculationTask
 
-SizeCalculationTaskPtr SizeCalculationTask::make(platform::DispatchQueue queue)
+SizeCalculationTaskPtr SizeCalculationTask::make(platform::DispatchQueue queue, std::shared_ptr<SizeMeasurementLanes> lanes)
 {
-    return std::make_shared<SizeCalculationTask>(Private{}, std::move(queue));
+    return std::make_shared<SizeCalculationTask>(Private{}, std::move(queue), std::move(lanes));
 }
 
 void SizeCalculationTask::calculateSizeOfItem(const std::shared_ptr<DepFileItem> &item,
@@ -69,7 +251,7 @@ void SizeCalculationTask::calculateAsyncSizeOfItem(const std::shared_ptr<DepFile
     const bool isFolder = fileItem->isDir();
     const bool withoutTree = fileItem->isPackage() || fileItem->isBackup();
     const bool isLink = fileItem->isSymLink();
-    m_pThread.async([self = shared_from_this(), item, data, path, isFolder, withoutTree, isLink] {
+    platform::Task measure = [self = shared_from_this(), item, data, path, isFolder, withoutTree, isLink] {
         std::uint64_t size = 0;
         if (isFolder) {
             std::shared_ptr<SimpleFileTree> tree = withoutTree ? nullptr : std::make_shared<SimpleFileTree>();
@@ -79,13 +261,17 @@ void SizeCalculationTask::calculateAsyncSizeOfItem(const std::shared_ptr<DepFile
         } else {
             size = sizeOfFile(path, isLink);
         }
-        platform::onMain([self, item, size] {
+        FinishedMeasurements::shared().post([self, item, size] {
             if (self->isCanceled())
                 self->notifyAboutFinishCalculateData(nullptr, 0);
             else
                 self->notifyAboutFinishCalculateData(item, size);
         });
-    });
+    };
+    if (m_lanes)
+        m_lanes->async(std::move(measure));
+    else
+        m_pThread.async(std::move(measure));
 }
 
 std::uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPath(const QString &path, SimpleFileTree *tree) const
@@ -102,7 +288,8 @@ std::uint64_t SizeCalculationTask::sizeOfFile(const QString &path, bool)
 // SizeCalculation
 
 SizeCalculation::SizeCalculation(Private)
-    : m_pCalculationSizeThread(QStringLiteral("Size Calculation Queue"))
+    : m_pCalculationSizeThread(QStringLiteral("Size Calculation Queue")),
+      m_lanes(std::make_shared<SizeMeasurementLanes>(m_pCalculationSizeThread))
 {
 }
 
@@ -184,6 +371,8 @@ void SizeCalculation::cancelPreviousTasks()
         task->cancel();
     m_arrCalculationTasks.clear();
     m_arrItemsInCalculation.clear();
+    // The items that were being measured wait again, in whichever application they are.
+    m_passedEntries.clear();
 }
 
 void SizeCalculation::renewAllItems()
@@ -213,28 +402,52 @@ DepFileItemPtr SizeCalculation::getNextItemDataForCalculate()
 
 void SizeCalculation::findMoreItemsForCalculate()
 {
+    // An entry found with nothing waiting keeps nothing waiting until a group takes an item:
+    // sizes, once known, stay known, and a measurement that was under way either delivers its
+    // size or was cancelled, which forgets the passed entries. So a walk goes past the entries
+    // the last walk passed, as long as they come in the same order, without looking into them
+    // again; each walk costs what the list holds plus the entries it looks into.
+    const std::uint64_t added = AppDependencyGroup::countOfItemsAddedToAnyGroup();
+    if (added != m_passedEntriesAddedCount) {
+        m_passedEntries.clear();
+        m_passedEntriesAddedCount = added;
+    }
     // A copy: registering a list from inside a walk must not disturb it.
     const std::vector<SizeCalculationListPtr> lists = m_arrListWithApps;
     for (const SizeCalculationListPtr &list : lists) {
+        std::vector<std::weak_ptr<AppsContainer>> &passed = m_passedEntries[list.get()];
+        std::size_t index = 0;
+        bool inPassedPart = true;
         bool foundAny = false;
         list->iterateAllItemsWithAction([&](const AppsContainerPtr &item, bool *stop) {
-            const DependenciesContainerProtocolPtr container = item ? item->dependenciesContainer() : nullptr;
-            if (!container || container->isSizeCalculated())
+            const std::size_t at = index++;
+            if (inPassedPart && at < passed.size() && isSameEntry(passed[at], item))
                 return;
+            if (inPassedPart) {
+                inPassedPart = false;
+                passed.resize(at);
+            }
+            const DependenciesContainerProtocolPtr container = item ? item->dependenciesContainer() : nullptr;
             bool found = false;
-            // All of this application's waiting items are collected; no further one is visited.
-            forEachWaitingItem(item, [&](const AppDependencyItemPtr &dependency) {
-                const DepFileItemPtr &fileItem = dependency->getDepFileItem();
-                if (dependency->isNeedCalculateSize() && fileItem && !m_arrItemsInCalculation.contains(fileItem)) {
-                    m_arrItemsForCalculation.insert(fileItem);
-                    found = true;
-                }
-            });
+            if (container && !container->isSizeCalculated()) {
+                // All of this application's waiting items are collected; no further one is visited.
+                forEachWaitingItem(item, [&](const AppDependencyItemPtr &dependency) {
+                    const DepFileItemPtr &fileItem = dependency->getDepFileItem();
+                    if (dependency->isNeedCalculateSize() && fileItem && !m_arrItemsInCalculation.contains(fileItem)) {
+                        m_arrItemsForCalculation.insert(fileItem);
+                        found = true;
+                    }
+                });
+            }
             if (found) {
                 foundAny = true;
                 *stop = true;
+            } else {
+                passed.push_back(item);
             }
         });
+        if (inPassedPart && index < passed.size())
+            passed.resize(index); // the list got shorter
         if (foundAny)
             return;
     }
@@ -253,14 +466,16 @@ void SizeCalculation::calculateNextItem()
         if (!item) {
             m_isCalculating = false;
             // The lists' sizes are known: what the search's walk kept for them is not needed.
-            if (m_arrItemsInCalculation.empty() && !m_arrListWithApps.empty())
+            if (m_arrItemsInCalculation.empty() && !m_arrListWithApps.empty()) {
                 FolderSizeWalk::releaseKeptFolders();
+                m_passedEntries.clear();
+            }
             return;
         }
         const FileItemPtr fileItem = item->getFileItem();
         const FileItemDataPtr data = fileItem ? fileItem->getData() : nullptr;
         if (data && data->isNeedCalculateSize()) {
-            const SizeCalculationTaskPtr task = SizeCalculationTask::make(m_pCalculationSizeThread);
+            const SizeCalculationTaskPtr task = SizeCalculationTask::make(m_pCalculationSizeThread, m_lanes);
             m_arrItemsInCalculation.insert(item);
             m_arrCalculationTasks.insert(task);
             task->calculateSizeOfItem(item, shared_from_this());

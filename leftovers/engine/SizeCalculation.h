@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -21,6 +22,7 @@ class DepFileItem;
 class SimpleFileTree;
 class SizeCalculationTask;
 using SizeCalculationTaskPtr = std::shared_ptr<SizeCalculationTask>;
+class SizeMeasurementLanes;
 
 /// What the size calculation asks of an applications list: its entries, one by one, until the
 /// action sets the stop flag. The applications list implements it.
@@ -51,9 +53,13 @@ class SizeCalculationTask final : public std::enable_shared_from_this<SizeCalcul
     };
 
 public:
-    SizeCalculationTask(Private, platform::DispatchQueue queue) : m_pThread(std::move(queue)) {}
-    /// `initWithWorkThread:`.
-    [[nodiscard]] static SizeCalculationTaskPtr make(platform::DispatchQueue queue);
+    SizeCalculationTask(Private, platform::DispatchQueue queue, std::shared_ptr<SizeMeasurementLanes> lanes)
+        : m_pThread(std::move(queue)), m_lanes(std::move(lanes))
+    {
+    }
+    /// `initWithWorkThread:`. With `lanes` (made over the same queue) the measurement runs on a
+    /// thread of the queue that has just measured, when one is free.
+    [[nodiscard]] static SizeCalculationTaskPtr make(platform::DispatchQueue queue, std::shared_ptr<SizeMeasurementLanes> lanes = {});
 
     /// Keeps the delegate weakly and starts the measurement.
     void calculateSizeOfItem(const std::shared_ptr<DepFileItem> &item, const std::shared_ptr<SizeCalculationTaskDelegate> &delegate);
@@ -72,6 +78,7 @@ private:
     mutable std::mutex m_lock; // Guards the flag.
     bool m_bIsTaskCanceled = false;
     const platform::DispatchQueue m_pThread;
+    const std::shared_ptr<SizeMeasurementLanes> m_lanes;
     std::weak_ptr<SizeCalculationTaskDelegate> m_pDelegate;
 };
 
@@ -85,7 +92,9 @@ private:
 /// measurement starts are deliberate: the disk is never asked for more than four sizes at once,
 /// and the sets stay on the main thread without locks. After a scan most measurements read what
 /// the search's walk kept and take a fraction of a millisecond, so the pace is set by the two
-/// hand-offs between threads per item (slower the busier the machine), not by the disk.
+/// hand-offs between threads per item (slower the busier the machine), not by the disk. Results
+/// that finish while the main thread is busy come back together, in one main-queue task, in the
+/// order they finished.
 ///
 ///     SizeCalculation::GetInstance()->calculateSizeOfAppsInList(appsList);
 ///
@@ -139,12 +148,18 @@ private:
                             const std::function<void(const std::shared_ptr<AppDependencyItem> &)> &action) const;
 
     platform::ConcurrentQueue m_pCalculationSizeThread;
+    const std::shared_ptr<SizeMeasurementLanes> m_lanes;
     std::unordered_set<SizeCalculationTaskPtr> m_arrCalculationTasks;
     std::unordered_set<std::shared_ptr<DepFileItem>> m_arrItemsInCalculation;
     std::unordered_set<std::shared_ptr<DepFileItem>> m_arrPriorityItemsForCalculation;
     std::unordered_set<std::shared_ptr<DepFileItem>> m_arrItemsForCalculation;
     std::vector<SizeCalculationListPtr> m_arrListWithApps;
     std::optional<CachedSizes> m_pCachedSizes;
+    /// Per registered list, the entries the last search for waiting items went past, in walking
+    /// order: each had nothing waiting (see findMoreItemsForCalculate).
+    std::unordered_map<const SizeCalculationList *, std::vector<std::weak_ptr<AppsContainer>>> m_passedEntries;
+    /// The groups' count of added items when the passed entries were last valid.
+    std::uint64_t m_passedEntriesAddedCount = 0;
     bool m_isCalculating = false;
     bool m_inCalculateNextItem = false;
 };

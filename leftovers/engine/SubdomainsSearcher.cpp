@@ -32,6 +32,36 @@ QString subdomainsVersionOf(const platform::Bundle &bundle)
 
 } // namespace
 
+CachedNestedAppsReader::CachedNestedAppsReader(std::optional<QString> cacheFolder)
+    : m_searcher(std::move(cacheFolder)),
+      m_saves(QStringLiteral("Nested apps answers"), 4)
+{
+}
+
+CachedNestedAppsReader::~CachedNestedAppsReader()
+{
+    waitForSaves();
+}
+
+NestedAppsReader::Answer CachedNestedAppsReader::searchSubdomainApps(const QString &appFolder, const QString &bundleIdentifier,
+                                                                     const QString &version)
+{
+    return m_searcher.searchSubdomainApps(appFolder, bundleIdentifier, version, [this](std::function<void()> save) {
+        m_pendingSaves.async(m_saves, std::move(save));
+    });
+}
+
+void CachedNestedAppsReader::resetCache()
+{
+    waitForSaves();
+    m_searcher.resetCache();
+}
+
+void CachedNestedAppsReader::waitForSaves() const
+{
+    (void)m_pendingSaves.wait();
+}
+
 SubdomainsSearcher::SubdomainsSearcher(Options options)
     : m_reader(options.reader ? std::move(options.reader) : std::make_shared<CachedNestedAppsReader>()),
       m_enabledPreferences(options.enabledPreferences ? std::move(options.enabledPreferences)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kb/core/CachedSubdomainAppsSearcher.h"
+#include "platform/Dispatch.h"
 #include "preferences/PreferenceItem.h"
 
 #include <QtCore/QHash>
@@ -33,19 +34,29 @@ public:
 };
 
 /// The reader over the knowledge base's nested-application search and its cache files (the
-/// standard cache folder unless given).
+/// standard cache folder unless given). A fresh answer is returned at once and saved in the
+/// background: each save waits for the disk (the file is written whole, then put in place), and
+/// a scan reads hundreds of applications. An answer not saved yet is simply not there: the next
+/// reading walks the bundle again.
 class CachedNestedAppsReader final : public NestedAppsReader
 {
 public:
-    explicit CachedNestedAppsReader(std::optional<QString> cacheFolder = std::nullopt) : m_searcher(std::move(cacheFolder)) {}
-    Answer searchSubdomainApps(const QString &appFolder, const QString &bundleIdentifier, const QString &version) override
-    {
-        return m_searcher.searchSubdomainApps(appFolder, bundleIdentifier, version);
-    }
-    void resetCache() override { m_searcher.resetCache(); }
+    explicit CachedNestedAppsReader(std::optional<QString> cacheFolder = std::nullopt);
+    /// Waits for the answers still being saved.
+    ~CachedNestedAppsReader() override;
+    CachedNestedAppsReader(const CachedNestedAppsReader &) = delete;
+    CachedNestedAppsReader &operator=(const CachedNestedAppsReader &) = delete;
+
+    Answer searchSubdomainApps(const QString &appFolder, const QString &bundleIdentifier, const QString &version) override;
+    /// Once the answers handed over so far are saved.
+    void resetCache() override;
+    /// Returns when every answer handed over so far is saved.
+    void waitForSaves() const;
 
 private:
     CachedSubdomainAppsSearcher m_searcher;
+    platform::ConcurrentQueue m_saves;
+    platform::DispatchGroup m_pendingSaves;
 };
 
 /// The process-wide index of the applications nested in scanned applications: for every read

@@ -3,11 +3,23 @@
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/MediaTiming.h"
 
+#include <QtCore/QAtomicInteger>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+#include <QtGui/QColorSpace>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <utility>
 
 namespace purgo {
 
@@ -26,6 +38,196 @@ bool runs(const platform::Layer &layer)
         if (runs(*sublayer))
             return true;
     return false;
+}
+
+QAtomicInteger<qint64> poolFrames;
+bool poolPainting = true;
+
+/// The widget's place in its window's backing store as a device of its own: a painter begun on
+/// it paints into `store` (the same pixels, at the same offset, as the widget's own painter)
+/// and reports the widget's metrics, as that painter's device does.
+class StoreCanvas final : public QPaintDevice
+{
+public:
+    StoreCanvas(QImage &store, const QPoint &offset, const QHash<PaintDeviceMetric, int> &metrics)
+        : m_store(store), m_offset(offset), m_metrics(metrics)
+    {
+    }
+    ~StoreCanvas() override = default;
+
+    [[nodiscard]] QPaintEngine *paintEngine() const override { return nullptr; }
+
+protected:
+    [[nodiscard]] int metric(PaintDeviceMetric metric) const override { return m_metrics.value(metric, 0); }
+    [[nodiscard]] QPaintDevice *redirected(QPoint *offset) const override
+    {
+        *offset = m_offset;
+        return &m_store;
+    }
+
+private:
+    QImage &m_store;
+    QPoint m_offset;
+    QHash<PaintDeviceMetric, int> m_metrics;
+};
+
+/// One thread of the global thread pool, kept while frames come (and for a while after) to paint
+/// them: one thread, so that the fonts and glyphs it prepares for one frame serve the next (each
+/// thread has its own). It leaves the pool when idle and, at the latest, with the application.
+class FramePainterThread final
+{
+public:
+    static FramePainterThread &shared()
+    {
+        // Made after the pool, so that it goes first at exit and ends its loop: the pool waits for
+        // its threads when it goes.
+        QThreadPool::globalInstance();
+        static FramePainterThread thread;
+        return thread;
+    }
+
+    ~FramePainterThread() { stop(); }
+
+    /// Runs `job` on the thread and returns once it ran; false (not run) when the pool has no
+    /// thread to spare or no application runs.
+    bool run(const std::function<void()> &job)
+    {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application || QCoreApplication::closingDown())
+            return false;
+        std::unique_lock lock(m_mutex);
+        if (!m_running) {
+            if (m_application != application) {
+                // Ends the loop as the application goes, before it waits for the pool's threads.
+                qAddPostRoutine([] { shared().stop(); });
+                m_application = application;
+            }
+            if (!QThreadPool::globalInstance()->tryStart([this] { loop(); }))
+                return false;
+            m_running = true;
+        }
+        m_job = &job;
+        m_wake.notify_one();
+        m_finished.wait(lock, [this] { return !m_job && m_ran; });
+        m_ran = false;
+        return true;
+    }
+
+private:
+    FramePainterThread() = default;
+
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            // Idle for a while: the thread goes back to the pool.
+            m_wake.wait_for(lock, std::chrono::milliseconds(idleMilliseconds), [this] { return m_job || m_stopping; });
+            if (!m_job) {
+                m_stopping = false;
+                m_running = false;
+                m_finished.notify_all();
+                return;
+            }
+            const std::function<void()> *job = std::exchange(m_job, nullptr);
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            m_ran = true;
+            m_finished.notify_all();
+        }
+    }
+
+    void stop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_application = nullptr;
+        if (!m_running)
+            return;
+        m_stopping = true;
+        m_wake.notify_one();
+        m_finished.wait(lock, [this] { return !m_running; });
+    }
+
+    static constexpr int idleMilliseconds = 500;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
+    const std::function<void()> *m_job = nullptr;
+    bool m_ran = false;
+    bool m_running = false;
+    bool m_stopping = false;
+    QCoreApplication *m_application = nullptr;
+};
+
+/// Qt's raster engine cuts a fill of more than a few dozen runs of pixels (a glyph at a fraction
+/// of full opacity, say) into slices for the global thread pool and waits for them, unless it
+/// already runs on a thread of that pool: for the small fills of a frame, waking the pool's
+/// threads costs many times the fill. This paints the frame on a pool thread, into the backing
+/// store's own pixels and with the widget painter's state, while the GUI thread waits: the same
+/// operations on the same pixels, the runs filled one after the other. For solid colours that
+/// is the same picture; images and gradients are sampled along each run from where it starts,
+/// and Qt joins neighbouring runs only within a slice, so their frames stay on the GUI thread.
+/// False (nothing painted) where it cannot be the same painting: a device other than a raster
+/// image, a painter whose state was changed, no thread to spare in the pool.
+bool paintOnPoolThread(QPainter &painter, const QWidget &widget, const QHash<QPaintDevice::PaintDeviceMetric, int> &metrics,
+                       const QRegion &region, const std::function<void(QPainter &)> &paint)
+{
+    if (!poolPainting)
+        return false;
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return false;
+    auto *store = static_cast<QImage *>(engine->paintDevice());
+    if (store->depth() != 32 || painter.hasClipping() || painter.font() != QFont()
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    if (QThreadPool::globalInstance()->contains(QThread::currentThread()))
+        return false;
+
+    // The painter's begin detached the store's pixels: they are the widget painter's alone.
+    QImage pixels(const_cast<uchar *>(store->constBits()), store->width(), store->height(), store->bytesPerLine(),
+                  store->format());
+    pixels.setDevicePixelRatio(store->devicePixelRatio());
+    pixels.setColorSpace(store->colorSpace());
+    // The widget painter's offset into the store; where its device transform is another, the
+    // frame is left to that painter.
+    const QTransform device = painter.deviceTransform();
+    const QPoint offset = widget.mapTo(widget.window(), QPoint(0, 0));
+    const QPainter::RenderHints hints = painter.renderHints();
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    const QFont font = painter.font();
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    const QPointF brushOrigin = painter.brushOrigin();
+    const QBrush background = painter.background();
+    const Qt::BGMode backgroundMode = painter.backgroundMode();
+    const qreal opacity = painter.opacity();
+
+    bool painted = false;
+    const bool ran = FramePainterThread::shared().run([&] {
+        StoreCanvas canvas(pixels, -offset, metrics);
+        QPainter poolPainter(&canvas);
+        if (!poolPainter.isActive() || poolPainter.deviceTransform() != device)
+            return;
+        poolPainter.setRenderHints(~QPainter::RenderHints(), false);
+        poolPainter.setRenderHints(hints);
+        poolPainter.setLayoutDirection(direction);
+        poolPainter.setFont(font);
+        poolPainter.setPen(pen);
+        poolPainter.setBrush(brush);
+        poolPainter.setBrushOrigin(brushOrigin);
+        poolPainter.setBackground(background);
+        poolPainter.setBackgroundMode(backgroundMode);
+        poolPainter.setOpacity(opacity);
+        poolPainter.setClipRegion(region);
+        paint(poolPainter);
+        painted = true;
+    });
+    if (!ran || !painted)
+        return false;
+    poolFrames.fetchAndAddRelaxed(1);
+    return true;
 }
 
 } // namespace
@@ -163,11 +365,32 @@ QImage LayerHostView::renderAt(double mediaTime) const
                                 m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft);
 }
 
-void LayerHostView::paintEvent(QPaintEvent *)
+void LayerHostView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    LayerPainter::paint(painter, *m_root, platform::currentMediaTime(),
-                        m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft, height());
+    const double time = platform::currentMediaTime();
+    const auto origin = m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft;
+    const double canvasHeight = height();
+    const auto paint = [&](QPainter &target) { LayerPainter::paint(target, *m_root, time, origin, canvasHeight); };
+    if (LayerPainter::fillsWithSolidColoursOnly(*m_root, time)) {
+        QHash<PaintDeviceMetric, int> metrics; // the device the pool thread's painter reports
+        for (auto which : {PdmWidth, PdmHeight, PdmWidthMM, PdmHeightMM, PdmNumColors, PdmDepth, PdmDpiX, PdmDpiY,
+                           PdmPhysicalDpiX, PdmPhysicalDpiY, PdmDevicePixelRatio, PdmDevicePixelRatioScaled})
+            metrics.insert(which, metric(which));
+        if (paintOnPoolThread(painter, *this, metrics, event->region(), paint))
+            return;
+    }
+    paint(painter);
+}
+
+qint64 LayerHostView::framesPaintedOnPoolThread()
+{
+    return poolFrames.loadRelaxed();
+}
+
+void LayerHostView::setPaintsOnPoolThread(bool on)
+{
+    poolPainting = on;
 }
 
 void LayerHostView::resizeEvent(QResizeEvent *event)

@@ -40,6 +40,14 @@ public:
     /// The tree as presented at `mediaTime`, at the view's size (for tests and snapshots).
     [[nodiscard]] QImage renderAt(double mediaTime) const;
 
+    /// A frame painted into a raster backing store is painted on a thread of the global thread
+    /// pool while the GUI thread waits (the same pixels; Qt's raster engine then fills its spans
+    /// without handing slices to other threads). How many frames were, in this process, and
+    /// whether frames are (on by default; off paints every frame on the GUI thread), for tests
+    /// and benchmarks.
+    [[nodiscard]] static qint64 framesPaintedOnPoolThread();
+    static void setPaintsOnPoolThread(bool on);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -22,6 +22,11 @@ bool OutlineViewDataSource::shouldSelectItem(const OutlineView &, const OutlineI
     return true;
 }
 
+bool OutlineViewDataSource::canReuseRowView(const OutlineView &, const TableRowView &, const OutlineItem &) const
+{
+    return false;
+}
+
 /// The table's delegate: the rows of the outline.
 class OutlineView::Rows final : public TableViewDelegate
 {
@@ -49,6 +54,20 @@ public:
         if (!m_outline.m_dataSource || row < 0 || row >= m_outline.m_rows.size())
             return nullptr;
         return m_outline.m_dataSource->rowViewForItem(m_outline, m_outline.m_rows.at(row).item);
+    }
+
+    [[nodiscard]] const void *identityOfRow(const TableView &, int row) const override
+    {
+        if (!m_outline.m_dataSource || row < 0 || row >= m_outline.m_rows.size())
+            return nullptr;
+        return m_outline.m_rows.at(row).item.get();
+    }
+
+    [[nodiscard]] bool canReuseRowView(const TableView &, const TableRowView &view, int row) const override
+    {
+        if (!m_outline.m_dataSource || row < 0 || row >= m_outline.m_rows.size())
+            return false;
+        return m_outline.m_dataSource->canReuseRowView(m_outline, view, m_outline.m_rows.at(row).item);
     }
 
     [[nodiscard]] bool shouldSelectRow(const TableView &, int row) const override
@@ -81,6 +100,9 @@ OutlineView::~OutlineView()
 
 void OutlineView::setDataSource(OutlineViewDataSource *dataSource)
 {
+    // The row views of another source go with it.
+    if (dataSource != m_dataSource)
+        letGoOfRowViews();
     m_dataSource = dataSource;
     reloadOutline();
 }

@@ -31,6 +31,11 @@ public:
     [[nodiscard]] virtual bool isGroupItem(const OutlineView &outline, const OutlineItem &item) const;
     /// A new row view for `item` (the outline takes it); null: a plain `TableRowView`.
     [[nodiscard]] virtual TableRowView *rowViewForItem(OutlineView &outline, const OutlineItem &item);
+    /// Whether `view`, which showed `item` before a reload, may go on as the row view of `item`
+    /// (moved to its new row; its cells are asked for again): only when `rowViewForItem` would
+    /// make a view of the same kind for it, since an item's address may come back for another
+    /// item. No unless answered otherwise: each reload makes new row views.
+    [[nodiscard]] virtual bool canReuseRowView(const OutlineView &outline, const TableRowView &view, const OutlineItem &item) const;
     /// Whether a click may select `item`; yes unless answered otherwise.
     [[nodiscard]] virtual bool shouldSelectItem(const OutlineView &outline, const OutlineItem &item) const;
 };

@@ -77,10 +77,28 @@ const StyledTextLayout &TQTextField::layoutForWidth() const
     return *m_fitted;
 }
 
+bool TQTextField::drawsOnlyOverItsLines() const
+{
+    // Run backgrounds may cover trailing spaces past a line's text and shadows reach past it.
+    return std::none_of(m_value.runs.cbegin(), m_value.runs.cend(), [](const AttributedString::Run &run) {
+        return run.attributes.contains(TextAttribute::backgroundColor) || run.attributes.contains(TextAttribute::shadow);
+    });
+}
+
 void TQTextField::drawRect(QPainter &painter, const QRectF &dirtyRect)
 {
     View::drawRect(painter, dirtyRect);
-    layoutForWidth().draw(painter, QPointF(0, 0));
+    const StyledTextLayout &layout = layoutForWidth();
+    // A repaint of a part the text does not reach (the edge of a field beside a spinner, say)
+    // leaves the glyphs out: they would all fall outside the part painted. A margin of the
+    // text's height covers what a glyph draws beyond its line's box.
+    if (!dirtyRect.isEmpty() && drawsOnlyOverItsLines()) {
+        const QRectF used = layout.usedRect();
+        const double margin = std::max(used.height(), 1.0);
+        if (used.isValid() && !used.adjusted(-margin, -margin, margin, margin).intersects(dirtyRect))
+            return;
+    }
+    layout.draw(painter, QPointF(0, 0));
 }
 
 } // namespace purgo

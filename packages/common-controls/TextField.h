@@ -41,6 +41,8 @@ public:
 
 private:
     void refresh();
+    /// Whether the text draws nothing outside its lines' boxes (no run background, no shadow).
+    [[nodiscard]] bool drawsOnlyOverItsLines() const;
     /// The layout to draw: the text's own, or one truncated to the field's width.
     [[nodiscard]] const StyledTextLayout &layoutForWidth() const;
 

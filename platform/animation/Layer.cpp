@@ -457,20 +457,26 @@ QVariant Layer::evaluateProperty(const QString &property, double layerTime, size
     return value;
 }
 
+std::vector<std::pair<QString, QVariant>> Layer::animatedValuesAt(double layerTime) const
+{
+    std::vector<std::pair<QString, QVariant>> values;
+    if (m_animations.empty())
+        return values;
+    const auto flats = flatten();
+    std::vector<std::optional<QVariant>> startValues(flats.size());
+    for (const auto &flat : flats) {
+        if (std::any_of(values.cbegin(), values.cend(), [&](const auto &v) { return v.first == flat.property; }))
+            continue;
+        values.emplace_back(flat.property, evaluateProperty(flat.property, layerTime, flats.size(), flats, startValues));
+    }
+    return values;
+}
+
 LayerState Layer::presentationAt(double layerTime) const
 {
     LayerState state = m_model;
-    if (m_animations.empty())
-        return state;
-    const auto flats = flatten();
-    std::vector<std::optional<QVariant>> startValues(flats.size());
-    QStringList done;
-    for (const auto &flat : flats) {
-        if (done.contains(flat.property))
-            continue;
-        done.append(flat.property);
-        state.insert(flat.property, evaluateProperty(flat.property, layerTime, flats.size(), flats, startValues));
-    }
+    for (auto &[property, value] : animatedValuesAt(layerTime))
+        state.insert(property, std::move(value));
     return state;
 }
 

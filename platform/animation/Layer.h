@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace purgo::platform {
@@ -190,6 +191,10 @@ public:
     [[nodiscard]] QVariant presentedValue(const QString &keyPath, double mediaTime) const;
     /// Every property as shown at `layerTime` (this layer's own time).
     [[nodiscard]] LayerState presentationAt(double layerTime) const;
+    /// The properties that an animation shows at `layerTime`, each once, with the values it
+    /// shows; every other property shows its model value. The same values as `presentationAt`,
+    /// without copying the model (what a painter needs at each frame).
+    [[nodiscard]] std::vector<std::pair<QString, QVariant>> animatedValuesAt(double layerTime) const;
     /// Ends the animations whose active time is over at `mediaTime`, in this layer, its mask and
     /// its sublayers: each is told it finished, and one that is removed on completion leaves
     /// its layer.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace purgo::platform {
@@ -17,6 +18,26 @@ namespace {
 struct Context
 {
     bool yUp = false;
+};
+
+// What a layer shows at one time: the values its animations show, over its model values. A
+// frame reads a few properties of each layer; this finds them without copying the model.
+class Shown
+{
+public:
+    Shown(const Layer &layer, double layerTime) : m_model(layer.model()), m_animated(layer.animatedValuesAt(layerTime)) {}
+
+    [[nodiscard]] QVariant value(const QString &property) const
+    {
+        for (const auto &[name, value] : m_animated)
+            if (name == property)
+                return value;
+        return m_model.value(property);
+    }
+
+private:
+    const LayerState &m_model;
+    std::vector<std::pair<QString, QVariant>> m_animated;
 };
 
 QPainterPath roundedRect(const QRectF &rect, double radius)
@@ -72,7 +93,7 @@ void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double
 
 // A gradient layer's fill: its colours from the start point to the end point (unit coordinates
 // of the bounds), at its locations when there is one per colour, else evenly spread.
-void paintGradient(QPainter &painter, const LayerState &state, const QRectF &bounds, double radius)
+void paintGradient(QPainter &painter, const Shown &state, const QRectF &bounds, double radius)
 {
     const QVariantList colours = state.value(QStringLiteral("colors")).toList();
     if (colours.isEmpty() || bounds.isEmpty())
@@ -92,7 +113,7 @@ void paintGradient(QPainter &painter, const LayerState &state, const QRectF &bou
     painter.fillPath(roundedRect(bounds, radius), gradient);
 }
 
-void paintContents(QPainter &painter, const Layer &layer, const LayerState &state, double layerTime,
+void paintContents(QPainter &painter, const Layer &layer, const Shown &state, double layerTime,
                    double opacity, const Context &context)
 {
     const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
@@ -176,7 +197,7 @@ void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double
                 const Context &context)
 {
     const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
-    const LayerState state = layer.presentationAt(layerTime);
+    const Shown state(layer, layerTime);
     if (state.value(QStringLiteral("hidden")).toBool())
         return;
     const double opacity = parentOpacity * std::clamp(state.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
@@ -234,7 +255,26 @@ void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double
     painter.restore();
 }
 
+bool solidColoursOnly(const Layer &layer, double parentTime)
+{
+    if (layer.isGradientLayer())
+        return false;
+    const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    if (!Shown(layer, layerTime).value(QStringLiteral("contents")).value<QImage>().isNull())
+        return false;
+    if (layer.mask() && !solidColoursOnly(*layer.mask(), layerTime))
+        return false;
+    return std::all_of(layer.sublayers().cbegin(), layer.sublayers().cend(),
+                       [&](const LayerPtr &sublayer) { return solidColoursOnly(*sublayer, layerTime); });
+}
+
 } // namespace
+
+bool LayerPainter::fillsWithSolidColoursOnly(const Layer &root, double mediaTime)
+{
+    const Layer *parent = root.superlayer();
+    return solidColoursOnly(root, parent ? parent->convertTime(mediaTime, nullptr) : mediaTime);
+}
 
 void LayerPainter::paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin,
                          double canvasHeight)

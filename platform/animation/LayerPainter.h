@@ -27,6 +27,11 @@ public:
     [[nodiscard]] static QImage render(const Layer &root, const QSize &size, double mediaTime,
                                        Origin origin = Origin::TopLeft);
 
+    /// Whether painting the tree at `mediaTime` fills with solid colours only: backgrounds,
+    /// borders, paths and text, but no image contents and no gradient layer (whose pixels are
+    /// sampled along each run of pixels from where the run starts).
+    [[nodiscard]] static bool fillsWithSolidColoursOnly(const Layer &root, double mediaTime);
+
     /// The part of `path` between the fractions `start` and `end` of its length.
     [[nodiscard]] static QPainterPath trimmedPath(const QPainterPath &path, double start, double end);
 };

@@ -5,6 +5,8 @@
 #include "leftovers/engine/BundleExcludeList.h"
 #include "preferences/ApplicationSettings.h"
 
+#include <QtCore/QHash>
+
 #include <algorithm>
 
 namespace purgo {
@@ -95,7 +97,7 @@ QList<AppsContainerPtr> AppsListContentPresenter::sorted(const AppsListSorter &s
         // By name, the order held strictly over the names of last time: when every entry has
         // the same name still, every comparison gives what it gave then.
         const bool byName = presort == AppsPresort(0) || presort == AppsPresort(1);
-        if (byName && m_lastSort->names.size() == order.size()) {
+        if (byName && !m_lastSort->names.isEmpty() && m_lastSort->names.size() == order.size()) {
             bool sameNames = true;
             for (qsizetype index = 0; index < order.size() && sameNames; ++index)
                 sameNames = order.at(index)->displayName() == m_lastSort->names.at(index);
@@ -115,9 +117,80 @@ QList<AppsContainerPtr> AppsListContentPresenter::sorted(const AppsListSorter &s
             return order;
         }
     }
+    // By name, with entries added or gone since last time and the others under the same names:
+    // the order of last time held strictly, so it still holds for the entries kept, and each
+    // added entry goes where a binary search puts it. When every added entry then stands strictly
+    // between its neighbours, the order is strict throughout, the one the sort would give.
+    const bool byName = presort == AppsPresort(0) || presort == AppsPresort(1);
+    if (byName && m_lastSort && m_lastSort->presort == presort && !m_lastSort->names.isEmpty()
+        && m_lastSort->names.size() == m_lastSort->sorted.size()) {
+        if (std::optional<QList<AppsContainerPtr>> merged = mergedIntoLastOrder(sorter, presort, apps, comparator)) {
+            QStringList names;
+            names.reserve(merged->size());
+            for (const AppsContainerPtr &entry : std::as_const(*merged))
+                names.append(entry->displayName());
+            m_lastSort = LastSort{presort, apps, *merged, std::move(names)};
+            return *std::move(merged);
+        }
+    }
     QList<AppsContainerPtr> result = sorter.sortApps(apps, presort).value_or(apps);
     m_lastSort = LastSort{presort, apps, result};
+    if (byName) {
+        bool strict = true;
+        for (qsizetype index = 1; index < result.size() && strict; ++index)
+            strict = comparator(result.at(index - 1), result.at(index)) < 0;
+        if (strict) {
+            m_lastSort->names.reserve(result.size());
+            for (const AppsContainerPtr &entry : std::as_const(result))
+                m_lastSort->names.append(entry->displayName());
+        }
+    }
     return result;
+}
+
+std::optional<QList<AppsContainerPtr>> AppsListContentPresenter::mergedIntoLastOrder(const AppsListSorter &sorter, AppsPresort presort,
+                                                                                     const QList<AppsContainerPtr> &apps,
+                                                                                     const AppsListSorter::Comparator &comparator) const
+{
+    // Past this many new entries a whole sort costs no more.
+    constexpr qsizetype MostAdded = 64;
+    QHash<const AppsContainer *, bool> given; // whether it was sorted last time
+    given.reserve(apps.size());
+    for (const AppsContainerPtr &entry : apps) {
+        if (!entry || given.contains(entry.get()))
+            return std::nullopt; // the sort's own handling of these stays
+        given.insert(entry.get(), false);
+    }
+    // Ready for the comparisons first, as the sorter has them (this may touch what they read).
+    for (const AppsContainerPtr &entry : apps)
+        entry->prepareForSortWithSorter(sorter, std::int64_t(presort));
+    const QList<AppsContainerPtr> &last = m_lastSort->sorted;
+    QList<AppsContainerPtr> order;
+    order.reserve(apps.size());
+    for (qsizetype index = 0; index < last.size(); ++index) {
+        const AppsContainerPtr &entry = last.at(index);
+        const auto found = given.find(entry.get());
+        if (found == given.end())
+            continue;
+        if (entry->displayName() != m_lastSort->names.at(index))
+            return std::nullopt;
+        found.value() = true;
+        order.append(entry);
+    }
+    if (apps.size() - order.size() > MostAdded)
+        return std::nullopt;
+    for (const AppsContainerPtr &entry : apps) {
+        if (given.value(entry.get()))
+            continue;
+        const auto at = std::upper_bound(order.begin(), order.end(), entry,
+                                         [&](const AppsContainerPtr &a, const AppsContainerPtr &b) { return comparator(a, b) < 0; });
+        const qsizetype position = at - order.begin();
+        if ((position > 0 && comparator(order.at(position - 1), entry) >= 0)
+            || (position < order.size() && comparator(entry, order.at(position)) >= 0))
+            return std::nullopt;
+        order.insert(position, entry);
+    }
+    return order;
 }
 
 bool AppsListContentPresenter::isSystemItem(const AppsContainerPtr &item)

@@ -71,6 +71,11 @@ private:
     void appendOrdered(const AppsListItemPtr &node);
     /// The entries in the sort's order (see `representList`).
     [[nodiscard]] QList<AppsContainerPtr> sorted(const AppsListSorter &sorter, AppsPresort presort, const QList<AppsContainerPtr> &apps);
+    /// `apps` in the order of the last sort by name with the entries added since inserted, when
+    /// that order is strict (then it is the sort's own); none when it cannot tell.
+    [[nodiscard]] std::optional<QList<AppsContainerPtr>> mergedIntoLastOrder(const AppsListSorter &sorter, AppsPresort presort,
+                                                                             const QList<AppsContainerPtr> &apps,
+                                                                             const AppsListSorter::Comparator &comparator) const;
 
     /// The last sort: its entries as given and as sorted.
     struct LastSort

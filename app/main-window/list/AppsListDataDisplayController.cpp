@@ -201,7 +201,10 @@ void AppsListDataDisplayController::reloadData()
             m_outlineView->setItemExpandedWithoutReload(outlineItem(item), item->isExpanded());
     });
     m_reloading = true;
+    // Read once for all the cells a reload configures: it reads a setting.
+    m_checkboxesVisibleForReload = checkboxesVisible();
     m_outlineView->reloadOutline();
+    m_checkboxesVisibleForReload.reset();
     m_reloading = false;
     updateRowNeighbours();
 }
@@ -414,7 +417,7 @@ QWidget *AppsListDataDisplayController::viewForItem(OutlineView &outline, int, c
         }));
         if (!cell)
             cell = new AppicationCellView(member);
-        cell->setIsCheckboxVisible(checkboxesVisible(), false);
+        cell->setIsCheckboxVisible(m_checkboxesVisibleForReload ? *m_checkboxesVisibleForReload : checkboxesVisible(), false);
         cell->setHost(m_delegate ? m_delegate->cellHost() : nullptr);
         cell->setDelegate(m_delegate ? m_delegate->cellDelegate() : nullptr);
         cell->displayAppsContainer(container, m_delegate && m_delegate->isLeftoversOnScreen());
@@ -463,6 +466,13 @@ TableRowView *AppsListDataDisplayController::rowViewForItem(OutlineView &outline
     auto *row = new AppicationRowView();
     row->setObjectName(AppicationRowView::Identifier);
     return row;
+}
+
+bool AppsListDataDisplayController::canReuseRowView(const OutlineView &outline, const TableRowView &view, const OutlineItem &item) const
+{
+    if (isGroupItem(outline, item))
+        return qobject_cast<const ApplicationGroupRowView *>(&view) != nullptr;
+    return qobject_cast<const AppicationRowView *>(&view) != nullptr;
 }
 
 void AppsListDataDisplayController::applicationGroupCellViewChangeIsExpandedState(ApplicationGroupCellView &cell, bool)

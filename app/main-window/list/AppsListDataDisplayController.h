@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace purgo {
 
@@ -192,6 +193,9 @@ public:
     [[nodiscard]] double heightOfRowByItem(const OutlineView &outline, const OutlineItem &item) const override;
     [[nodiscard]] bool isGroupItem(const OutlineView &outline, const OutlineItem &item) const override;
     [[nodiscard]] TableRowView *rowViewForItem(OutlineView &outline, const OutlineItem &item) override;
+    /// A row view stays for its item across a reload while it is of the kind the item takes (a
+    /// section's or an entry's).
+    [[nodiscard]] bool canReuseRowView(const OutlineView &outline, const TableRowView &view, const OutlineItem &item) const override;
     [[nodiscard]] bool shouldSelectItem(const OutlineView &outline, const OutlineItem &item) const override;
 
     // ApplicationGroupCellViewDelegate
@@ -207,6 +211,7 @@ private:
     QPointer<AppsListOutlineView> m_outlineView;
     AppsListItemPtr m_rootItem;
     bool m_reloading = false;
+    std::optional<bool> m_checkboxesVisibleForReload; // while the rows are read again
 };
 
 } // namespace purgo

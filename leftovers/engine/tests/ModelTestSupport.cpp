@@ -69,6 +69,7 @@ std::shared_ptr<FakeEntry> FakeEntry::make(const QString &bundleId, bool leftove
 
 std::shared_ptr<DependenciesContainerProtocol> FakeEntry::dependenciesContainer() const
 {
+    ++containerAsked;
     return container;
 }
 

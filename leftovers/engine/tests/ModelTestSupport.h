@@ -61,6 +61,8 @@ public:
     std::shared_ptr<SupportedFileTypesGroup> supportedTypes;
     /// The privacy permissions; none unless a test gives some.
     std::shared_ptr<AppPermissionsItem> permissions;
+    /// How often `dependenciesContainer` was asked.
+    mutable int containerAsked = 0;
 
     // AppsListItem
     bool isSelectableObject() const override { return true; }

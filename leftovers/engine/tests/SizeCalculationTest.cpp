@@ -9,9 +9,13 @@
 #include "leftovers/files/internal/KeptFolders.h"
 #include "platform/FileSystem.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace purgo {
 namespace {
@@ -228,6 +232,148 @@ TEST_F(SizeCalculationTest, PriorityCancelAndRenew)
     EXPECT_TRUE(later->isNeedCalculateSize());
     calculation->calculateSizeOfAppsInList(list);
     ASSERT_TRUE(waitForSizes({later}));
+}
+
+TEST_F(SizeCalculationTest, AnApplicationGonePastIsLookedIntoAgainWhenItCanHaveWaitingItems)
+{
+    // The first application's item is being measured when the walk goes on to the second, slow
+    // one; then something happens that gives the first (or a new first) a waiting item again.
+    enum class Change { anItemJoinsIt, itsMeasurementIsCancelled, anEntryComesBeforeIt };
+    const struct
+    {
+        Change change;
+        const char *name;
+    } cases[] = {
+        {Change::anItemJoinsIt, "an item joins the application"},
+        {Change::itsMeasurementIsCancelled, "its measurement is cancelled"},
+        {Change::anEntryComesBeforeIt, "an entry comes before it"},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = QStringLiteral("Round%1/").arg(++round);
+        auto list = std::make_shared<FakeList>();
+        auto first = entry(QStringLiteral("com.acme.first%1").arg(round));
+        auto slow = entry(QStringLiteral("com.acme.slow%1").arg(round));
+        auto before = entry(QStringLiteral("com.acme.before%1").arg(round));
+        list->entries = {first, slow};
+        std::vector<AppDependencyItemPtr> items{add(first, file(base + QStringLiteral("first"), QByteArray(1500, 'f')), test::kCaches)};
+        for (int i = 0; i < 6; ++i) {
+            folder(base + QStringLiteral("Slow%1").arg(i));
+            for (int f = 0; f < 200; ++f)
+                file(base + QStringLiteral("Slow%1/f%2").arg(i).arg(f));
+            items.push_back(add(slow, path(base + QStringLiteral("Slow%1").arg(i)), test::kSupport));
+        }
+        const AppDependencyItemPtr beforeItem = add(before, file(base + QStringLiteral("before"), QByteArray(700, 'b')), test::kLogs);
+        // Made now, added below without serving the main queue.
+        const AppDependencyItemPtr joining = item(file(base + QStringLiteral("joining"), QByteArray(900, 'j')), test::kLogs);
+
+        auto calculation = SizeCalculation::make();
+        calculation->calculateSizeOfAppsInList(list);
+        EXPECT_EQ(calculation->countOfRunningTasks(), 4u);
+        switch (c.change) {
+        case Change::anItemJoinsIt:
+            first->container->addAppDependencyItem(joining);
+            items.push_back(joining);
+            break;
+        case Change::itsMeasurementIsCancelled:
+            calculation->clearPriorityItems();
+            break;
+        case Change::anEntryComesBeforeIt:
+            list->entries.insert(list->entries.begin(), before);
+            items.push_back(beforeItem);
+            break;
+        }
+        calculation->startCalculate();
+        if (!waitForSizes(items)) {
+            ADD_FAILURE() << "sizes left unknown";
+            calculation->cancelAllCalculations();
+            continue;
+        }
+        for (const AppDependencyItemPtr &measured : items)
+            EXPECT_EQ(measured->getSize(), measured->getFileItemData()->subItems()
+                                               ? 200u * allocated(path(base + QStringLiteral("Slow0/f0")))
+                                               : allocated(measured->getPath()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calculation->countOfRunningTasks() == 0; }, 5000));
+    }
+}
+
+TEST_F(SizeCalculationTest, EachSearchForWaitingItemsLooksOnlyIntoTheApplicationsNotGonePastBefore)
+{
+    constexpr int count = 80;
+    auto list = std::make_shared<FakeList>();
+    std::vector<AppDependencyItemPtr> items;
+    for (int i = 0; i < count; ++i) {
+        auto made = entry(QStringLiteral("com.acme.app%1").arg(i));
+        list->entries.push_back(made);
+        items.push_back(add(made, file(QStringLiteral("Apps/a%1").arg(i), QByteArray(100 + i, 'a')), test::kCaches));
+    }
+    for (const FakeEntryPtr &made : list->entries)
+        made->containerAsked = 0;
+    auto calculation = SizeCalculation::make();
+    calculation->calculateSizeOfAppsInList(list);
+    ASSERT_TRUE(waitForSizes(items));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !calculation->isCalculating(); }, 5000));
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(items[std::size_t(i)]->getSize(), allocated(items[std::size_t(i)]->getPath()));
+    int asked = 0;
+    for (const FakeEntryPtr &made : list->entries)
+        asked += made->containerAsked;
+    // A walk from the top every time asks about count * count / 2 times.
+    EXPECT_LE(asked, 4 * count) << "over " << list->walks << " walks";
+}
+
+TEST_F(SizeCalculationTest, ResultsFinishedWhileTheMainThreadIsBusyComeInOneMainQueueTask)
+{
+    auto list = std::make_shared<FakeList>();
+    auto a = entry(QStringLiteral("com.acme.busy"));
+    list->entries = {a};
+    std::vector<AppDependencyItemPtr> items;
+    for (int i = 0; i < 4; ++i) {
+        folder(QStringLiteral("Busy%1").arg(i));
+        for (int f = 0; f < 20; ++f)
+            file(QStringLiteral("Busy%1/f%2").arg(i).arg(f));
+        items.push_back(add(a, path(QStringLiteral("Busy%1").arg(i)), test::kSupport));
+    }
+    test::drainMainQueue();
+
+    // Before each main-queue task: how many of the sizes are known.
+    class Watcher final : public QObject
+    {
+    public:
+        explicit Watcher(const std::vector<AppDependencyItemPtr> &watched) : m_watched(watched) {}
+        bool eventFilter(QObject *receiver, QEvent *event) override
+        {
+            if (receiver->inherits("purgo::platform::internal::TaskReceiver"))
+                knownBefore.push_back(int(std::count_if(m_watched.begin(), m_watched.end(),
+                                                        [](const AppDependencyItemPtr &i) { return !i->isNeedCalculateSize(); })));
+            return QObject::eventFilter(receiver, event);
+        }
+        std::vector<int> knownBefore;
+
+    private:
+        const std::vector<AppDependencyItemPtr> &m_watched;
+    } watcher(items);
+
+    auto calculation = SizeCalculation::make();
+    calculation->calculateSizeOfAppsInList(list);
+    ASSERT_EQ(calculation->countOfRunningTasks(), 4u);
+    // The main thread is busy while the four finish: each tree is set just before its result
+    // is handed over.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline
+           && !std::all_of(items.begin(), items.end(), [](const AppDependencyItemPtr &i) { return i->getFileItemData()->subItems() != nullptr; }))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QCoreApplication::instance()->installEventFilter(&watcher);
+    ASSERT_TRUE(waitForSizes(items));
+    QCoreApplication::instance()->removeEventFilter(&watcher);
+    ASSERT_FALSE(watcher.knownBefore.empty());
+    EXPECT_EQ(watcher.knownBefore[0], 0);
+    EXPECT_EQ(std::count_if(watcher.knownBefore.begin(), watcher.knownBefore.end(), [](int known) { return known < 4; }), 1)
+        << "the finished results took several main-queue tasks";
+    for (const AppDependencyItemPtr &measured : items)
+        EXPECT_EQ(measured->getSize(), 20u * allocated(measured->getPath() + QStringLiteral("/f0")));
 }
 
 } // namespace

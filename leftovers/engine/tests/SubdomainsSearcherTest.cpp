@@ -233,7 +233,8 @@ TEST(SubdomainsSearcherDemoTest, ListsEachApplicationsLoginItemHelperWithItsName
     const auto cache = dir.filePath(QStringLiteral("cache"));
     auto enabled = PreferenceItem<bool>::make(QStringLiteral("SubdomainsSearcher.enabled"), true);
     enabled->setValue(true);
-    SubdomainsSearcher searcher({std::make_shared<CachedNestedAppsReader>(cache), enabled, std::make_shared<LimitedTimePerformer>(nullptr)});
+    const auto reader = std::make_shared<CachedNestedAppsReader>(cache);
+    SubdomainsSearcher searcher({reader, enabled, std::make_shared<LimitedTimePerformer>(nullptr)});
     const auto scan = [&] {
         searcher.reset();
         searcher.registerWithApps(applications);
@@ -248,7 +249,21 @@ TEST(SubdomainsSearcherDemoTest, ListsEachApplicationsLoginItemHelperWithItsName
         EXPECT_TRUE(first.value(it.key()).contains(helper));
         EXPECT_TRUE(searcher.namesFor(helper).contains(*it));
     }
+    // The answers are saved in the background; each file holds the answer given.
+    reader->waitForSaves();
     EXPECT_EQ(QDir(cache).entryList(QDir::Files).size(), applications.size());
+    for (const demo::DemoApp &app : tree.apps) {
+        if (!app.installed)
+            continue;
+        const CachedSubdomainAppsSearcher files(cache);
+        const auto file = files.cacheFilePath(app.bundleIdentifier.toLower(), app.version);
+        ASSERT_TRUE(file);
+        const auto stored = platform::PropertyList::readFile(*file);
+        ASSERT_TRUE(stored) << file->toStdString();
+        const auto decoded = CachedSubdomainAppsSearcher::decodeResult(*stored);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->contains(app.bundleIdentifier.toLower() + QStringLiteral(".helper")), app.hasHelper) << file->toStdString();
+    }
 
     // The second scan answers from the cache: the helpers' removal is not seen.
     for (const demo::DemoApp &app : tree.apps) {
@@ -257,6 +272,30 @@ TEST(SubdomainsSearcherDemoTest, ListsEachApplicationsLoginItemHelperWithItsName
         }
     }
     EXPECT_EQ(scan(), first);
+}
+
+TEST(CachedNestedAppsReaderTest, AResetComesAfterTheAnswersStillBeingSaved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    const auto tree = demo::writeDemoTree(dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("demo"), 30, 300, 5}, &error);
+    ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
+    const auto cache = dir.filePath(QStringLiteral("cache"));
+    CachedNestedAppsReader reader(cache);
+    int read = 0;
+    for (const demo::DemoApp &app : tree.apps) {
+        if (app.installed) {
+            (void)reader.searchSubdomainApps(app.appPath, app.bundleIdentifier.toLower(), app.version);
+            ++read;
+        }
+    }
+    ASSERT_GT(read, 10);
+    // Every answer is handed to the disk in the background; a reset right away still leaves
+    // nothing behind.
+    reader.resetCache();
+    reader.waitForSaves();
+    EXPECT_TRUE(QDir(cache).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace

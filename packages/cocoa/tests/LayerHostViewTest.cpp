@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
+
+#include <cmath>
 
 using namespace purgo;
 using namespace purgo::platform;
@@ -182,4 +186,198 @@ TEST(LayerHostView, ViewsStartedApartRepaintTheirWindowOnceAFrame)
     ASSERT_TRUE(QTest::qWaitFor([&] { return firstPaints.count >= 12 && thirdPaints.count >= 12; }, 30000));
     const int framePasses = passes.count - passesBefore;
     EXPECT_LE(framePasses, std::max(firstPaints.count, thirdPaints.count) + 2);
+}
+
+namespace {
+
+// A picture with detail in every pixel, so that resampling differences show.
+QImage patternImage(int width, int height, double ratio)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, QColor::fromRgb((x * 37) % 256, (y * 53) % 256, ((x + y) * 29) % 256, 90 + (x * y) % 166));
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// A tree of every kind of solid-colour fill (backgrounds, borders, paths, text), each through a
+// transform, an opacity, a clip, a mask or a group, over `size`; with `sampled`, also an image
+// through a scale and a rotation and a gradient layer.
+LayerPtr sceneTree(const QSizeF &size, bool sampled)
+{
+    auto scene = Layer::create(QStringLiteral("scene"));
+    scene->setFrame(QRectF(QPointF(0, 0), size));
+
+    auto text = Layer::create(QStringLiteral("text"));
+    text->setBounds(QRectF(-20, 0, 180, 40));
+    text->setPosition(QPointF(70.4, 90.2));
+    text->setString(QStringLiteral("Almost gone, Wj"));
+    QFont font;
+    font.setBold(true);
+    text->setFont(font);
+    text->setFontSize(29);
+    text->setForegroundColor(QColor(20, 90, 200));
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    text->setOpacity(0.45);
+    scene->addSublayer(text);
+
+    auto turned = Layer::create(QStringLiteral("turned text"));
+    turned->setBounds(QRectF(0, 0, 120, 30));
+    turned->setPosition(QPointF(60.5, 40.25));
+    turned->setString(QStringLiteral("Leftovers"));
+    turned->setFontSize(21);
+    turned->setForegroundColor(QColor(250, 250, 250));
+    LayerTransform tilt = LayerTransform::scale(1.2, 0.8);
+    tilt.rotationZ = -0.4;
+    turned->setTransform(tilt);
+    turned->setOpacity(0.8);
+    scene->addSublayer(turned);
+
+    auto clipped = Layer::create(QStringLiteral("clipped"));
+    clipped->setFrame(QRectF(92.5, 12.25, 50, 44));
+    clipped->setBackgroundColor(QColor(255, 0, 0, 200));
+    clipped->setCornerRadius(9);
+    clipped->setMasksToBounds(true);
+    clipped->setBorderWidth(1.5);
+    clipped->setBorderColor(QColor(0, 0, 0, 150));
+    auto overflow = Layer::create();
+    overflow->setFrame(QRectF(-10, 20, 70, 40));
+    overflow->setBackgroundColor(QColor(0, 160, 0, 170));
+    overflow->setTransform(LayerTransform::scale(1.1, 0.9));
+    clipped->addSublayer(overflow);
+    scene->addSublayer(clipped);
+
+    auto group = Layer::create(QStringLiteral("group"));
+    group->setFrame(QRectF(8, 60, 60, 50));
+    group->setOpacity(0.55);
+    for (const QRectF &frame : {QRectF(0, 0, 40, 30), QRectF(15.5, 12.5, 40, 30)}) {
+        auto part = Layer::create();
+        part->setFrame(frame);
+        part->setBackgroundColor(QColor(230, 120, 0));
+        part->setCornerRadius(6);
+        group->addSublayer(part);
+    }
+    scene->addSublayer(group);
+
+    auto masked = Layer::create(QStringLiteral("masked"));
+    masked->setFrame(QRectF(100, 70, 44, 44));
+    masked->setBackgroundColor(QColor(120, 0, 160));
+    QPainterPath circle;
+    circle.addEllipse(QRectF(3.5, 3.5, 36, 36));
+    auto mask = Layer::create();
+    mask->setFrame(QRectF(0, 0, 44, 44));
+    mask->setPath(circle);
+    mask->setFillColor(QColor(0, 0, 0, 180));
+    masked->setMask(mask);
+    auto stroke = Layer::create();
+    stroke->setFrame(QRectF(0, 0, 44, 44));
+    stroke->setPath(circle);
+    stroke->setFillColor(Qt::transparent);
+    stroke->setStrokeColor(QColor(250, 250, 0));
+    stroke->setLineWidth(3);
+    stroke->setStrokeEnd(0.7);
+    masked->addSublayer(stroke);
+    scene->addSublayer(masked);
+
+    if (sampled) {
+        auto image = Layer::create(QStringLiteral("image"));
+        image->setBounds(QRectF(0, 0, 40, 30));
+        image->setPosition(QPointF(45.3, 38.6));
+        image->setContents(patternImage(80, 60, 2.0));
+        image->setContentsGravity(ContentsGravity::ResizeAspect);
+        LayerTransform turn = LayerTransform::scale(1.7, 1.3);
+        turn.rotationZ = 0.35;
+        image->setTransform(turn);
+        image->setOpacity(0.6);
+        group->addSublayer(image);
+        auto gradient = Layer::createGradient(QStringLiteral("gradient"));
+        gradient->setFrame(QRectF(5, 5, 30, 30));
+        gradient->setColors({QColor(255, 0, 0, 200), QColor(0, 0, 255, 120)});
+        scene->addSublayer(gradient);
+    }
+    return scene;
+}
+
+QImage windowPixels(QWidget &window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+// A window background with detail in every pixel, copied as whole pixels (the same in every
+// part however it is clipped).
+class Backdrop final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        static const QImage picture = patternImage(190, 150, 1.0).convertToFormat(QImage::Format_RGB32);
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), picture);
+    }
+};
+
+} // namespace
+
+TEST(LayerHostView, FramesOfSolidColoursArePaintedOnAPoolThreadAsOnTheGuiThread)
+{
+    auto clock = std::make_shared<ManualMediaClock>(10.0);
+    setMediaClock(clock);
+    // The view at an odd offset in its window, over a background of its own.
+    Backdrop window;
+    window.resize(190, 150);
+    auto *view = new LayerHostView(&window);
+    view->setGeometry(13, 7, 160, 130);
+    auto solid = sceneTree(QSizeF(160, 130), false);
+    auto sampled = sceneTree(QSizeF(160, 130), true);
+    // An animation under way: the frame shows the values of that moment either way.
+    auto fade = BasicAnimation::create(QStringLiteral("opacity"));
+    fade->setFromValue(0.2);
+    fade->setToValue(0.9);
+    fade->setDuration(4.0);
+    fade->setBeginTime(9.0);
+    for (const LayerPtr &tree : {solid, sampled})
+        tree->sublayers().first()->addAnimation(fade, QStringLiteral("fade"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    struct Case
+    {
+        bool sampled; // an image and a gradient: painted on the GUI thread
+        bool flipped;
+        QRect dirty; // in the view; empty: the whole view
+    };
+    const Case cases[] = {
+        {false, false, {}}, {false, true, {}}, {false, true, QRect(30, 20, 70, 55)},
+        {false, false, QRect(95, 60, 40, 50)}, {true, false, {}}, {true, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "sampled " << c.sampled << " flipped " << c.flipped << " dirty "
+                                        << c.dirty.x() << "," << c.dirty.y());
+        view->setRootLayer(c.sampled ? sampled : solid);
+        view->setFlipped(c.flipped);
+        view->hide(); // only the repaints below paint it
+        view->show();
+        const QRect dirty = c.dirty.isEmpty() ? view->rect() : c.dirty;
+
+        LayerHostView::setPaintsOnPoolThread(false);
+        window.repaint();
+        view->repaint(dirty);
+        const QImage gui = windowPixels(window);
+        LayerHostView::setPaintsOnPoolThread(true);
+        window.repaint();
+        const qint64 before = LayerHostView::framesPaintedOnPoolThread();
+        view->repaint(dirty);
+        const QImage pooled = windowPixels(window);
+        EXPECT_EQ(LayerHostView::framesPaintedOnPoolThread(), before + (c.sampled ? 0 : 1));
+        ASSERT_EQ(gui.size(), pooled.size());
+        ASSERT_EQ(gui.format(), pooled.format());
+        EXPECT_TRUE(gui == pooled);
+        // The view draws in the part repainted: the comparison is not of the background alone.
+        Backdrop bare;
+        bare.resize(window.size());
+        EXPECT_NE(gui.copy(dirty.translated(view->pos())), bare.grab().toImage().convertToFormat(gui.format()).copy(dirty.translated(view->pos())));
+    }
+    LayerHostView::setPaintsOnPoolThread(true);
+    setMediaClock(nullptr);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
 
 using namespace purgo;
@@ -189,4 +190,118 @@ TEST(OutlineView, GoesWithItsWindowWhileItsDataSourceLives)
     cell->setFocus();
     window.reset(); // must not crash
     SUCCEED();
+}
+
+namespace {
+
+/// Keeps the row views of items across reloads while they are of the item's kind; cells come
+/// back to the item they showed.
+class KeepingSource final : public OutlineViewDataSource
+{
+public:
+    explicit KeepingSource(std::shared_ptr<Node> root) : m_root(std::move(root)) {}
+    [[nodiscard]] Node &root() const { return *m_root; }
+    [[nodiscard]] int numberOfChildrenOfItem(const OutlineView &, const OutlineItem &item) const override
+    {
+        return int((item ? TreeSource::of(item) : *m_root).children.size());
+    }
+    [[nodiscard]] OutlineItem child(const OutlineView &, int index, const OutlineItem &item) const override
+    {
+        return (item ? TreeSource::of(item) : *m_root).children.value(index);
+    }
+    [[nodiscard]] bool isItemExpandable(const OutlineView &, const OutlineItem &item) const override
+    {
+        return !TreeSource::of(item).children.isEmpty();
+    }
+    [[nodiscard]] QWidget *viewForItem(OutlineView &outline, int, const OutlineItem &item) override
+    {
+        const Node *shown = &TreeSource::of(item);
+        auto *label = qobject_cast<QLabel *>(outline.makeViewWithIdentifier(QStringLiteral("Cell"), [shown](const QWidget &view) {
+            return view.property("node").value<quintptr>() == quintptr(shown);
+        }));
+        if (!label) {
+            label = new QLabel;
+            label->setObjectName(QStringLiteral("Cell"));
+        }
+        label->setProperty("node", quintptr(shown));
+        label->setText(shown->name + suffix);
+        return label;
+    }
+    [[nodiscard]] TableRowView *rowViewForItem(OutlineView &, const OutlineItem &item) override
+    {
+        auto *row = new TableRowView;
+        row->setObjectName(kindOf(item));
+        return row;
+    }
+    [[nodiscard]] bool canReuseRowView(const OutlineView &, const TableRowView &view, const OutlineItem &item) const override
+    {
+        return view.objectName() == kindOf(item);
+    }
+    QString suffix;
+
+private:
+    [[nodiscard]] static QString kindOf(const OutlineItem &item)
+    {
+        return TreeSource::of(item).children.isEmpty() ? QStringLiteral("leaf") : QStringLiteral("parent");
+    }
+    std::shared_ptr<Node> m_root;
+};
+
+} // namespace
+
+TEST(OutlineView, AReloadKeepsTheRowViewsAndCellsOfItemsStillShownWhenTheDataSourceAgrees)
+{
+    const auto a = node(QStringLiteral("a"), {node(QStringLiteral("a1")), node(QStringLiteral("a2"))});
+    const auto b = node(QStringLiteral("b"));
+    KeepingSource source(node(QStringLiteral("root"), {a, b}));
+    OutlineView outline;
+    outline.resize(200, 400);
+    outline.setDataSource(&source);
+    outline.expandItem(a);
+    ASSERT_EQ(outline.numberOfRows(), 4);
+    outline.selectRow(3); // b
+    QHash<const void *, QPointer<TableRowView>> rowViews;
+    QHash<const void *, QPointer<QWidget>> cells;
+    for (int row = 0; row < 4; ++row) {
+        rowViews.insert(outline.itemAtRow(row).get(), outline.rowViewAtRow(row, false));
+        cells.insert(outline.itemAtRow(row).get(), outline.viewAtColumn(0, row, false));
+    }
+
+    // A new item above the others, and b turns into a parent: its row view is of another kind.
+    source.root().children.prepend(node(QStringLiteral("new")));
+    b->children.append(node(QStringLiteral("b1")));
+    source.suffix = QStringLiteral("!");
+    outline.reloadOutline();
+    ASSERT_EQ(outline.numberOfRows(), 5);
+    for (int row = 1; row < 4; ++row) {
+        const void *item = outline.itemAtRow(row).get();
+        EXPECT_EQ(outline.rowViewAtRow(row, false), rowViews.value(item).data()) << "row " << row;
+        EXPECT_EQ(outline.viewAtColumn(0, row, false), cells.value(item).data()) << "row " << row;
+        EXPECT_EQ(outline.rowViewAtRow(row, false)->geometry(), outline.rectOfRow(row).toRect());
+    }
+    EXPECT_EQ(qobject_cast<QLabel *>(outline.viewAtColumn(0, 2, false))->text(), QStringLiteral("a1!"));
+    EXPECT_EQ(outline.rowViewAtRow(4, false)->objectName(), QStringLiteral("parent"));
+    EXPECT_TRUE(rowViews.value(b.get()).isNull()) << "a leaf's row view does not show a parent";
+    EXPECT_EQ(outline.selectedRow(), 4) << "the selection followed its item";
+    EXPECT_TRUE(outline.rowViewAtRow(4, false)->isSelected());
+    for (int row = 0; row < 4; ++row)
+        EXPECT_FALSE(outline.rowViewAtRow(row, false)->isSelected()) << "row " << row;
+
+    // Another data source over the same items makes its own row views.
+    KeepingSource sameItems(node(QStringLiteral("root"), source.root().children));
+    const QPointer<TableRowView> ofTheFirst = outline.rowViewAtRow(1, false);
+    ASSERT_FALSE(ofTheFirst.isNull());
+    outline.setDataSource(&sameItems);
+    EXPECT_TRUE(ofTheFirst.isNull());
+    EXPECT_EQ(outline.numberOfRows(), 5);
+
+    // A data source that does not answer gets new row views at every reload, as before.
+    RowViewSource plain(node(QStringLiteral("root"), {node(QStringLiteral("x"), {node(QStringLiteral("x1"))})}));
+    OutlineView other;
+    other.resize(200, 200);
+    other.setDataSource(&plain);
+    const QPointer<TableRowView> first = other.rowViewAtRow(0, true);
+    other.reloadOutline();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(other.rowViewAtRow(0, false)->objectName(), QStringLiteral("parent row"));
 }

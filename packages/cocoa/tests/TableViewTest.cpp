@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QSet>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
 #include <optional>
+#include <vector>
 
 using namespace purgo;
 
@@ -43,28 +45,54 @@ struct RowsDelegate final : TableViewDelegate
     int firstContent = 0; // row r shows content firstContent + r
     int made = 0;
     std::optional<double> everyHeight; // all rows this high instead
+    bool keepingRowViews = false; // names each row's content, so that its row view may stay
+    QSet<int> wideContent; // content shown in cells of another kind
+    QSet<int> groupContent; // content shown as group rows, in row views of their own kind
+    QString labelSuffix; // added to every label: tells a cell configured again from one left alone
 
     int numberOfRows(const TableView &) const override { return rows; }
     QWidget *viewForCell(TableView &table, int, int row) override
     {
         const int content = firstContent + row;
+        const QString identifier = wideContent.contains(content) ? WideCellIdentifier : RowCellIdentifier;
         RowCell *cell = nullptr;
         if (reusing && preferringSameContent) {
             cell = dynamic_cast<RowCell *>(table.makeViewWithIdentifier(
-                RowCellIdentifier, [content](const QWidget &view) { return static_cast<const RowCell &>(view).shown == content; }));
+                identifier, [content](const QWidget &view) { return static_cast<const RowCell &>(view).shown == content; }));
         } else if (reusing) {
-            cell = dynamic_cast<RowCell *>(table.makeViewWithIdentifier(RowCellIdentifier));
+            cell = dynamic_cast<RowCell *>(table.makeViewWithIdentifier(identifier));
         }
         if (!cell) {
             cell = new RowCell;
-            cell->setObjectName(RowCellIdentifier);
+            cell->setObjectName(identifier);
             ++made;
         }
         cell->shown = content;
-        cell->label->setText(QStringLiteral("row %1").arg(content));
+        cell->label->setText(QStringLiteral("row %1").arg(content) + labelSuffix);
         return cell;
     }
     double heightOfRow(const TableView &, int row) const override { return everyHeight.value_or(row % 5 == 0 ? 36 : 20); }
+    bool isGroupRow(const TableView &, int row) const override { return groupContent.contains(firstContent + row); }
+    TableRowView *rowViewForRow(TableView &, int row) override
+    {
+        auto *view = new TableRowView;
+        view->setObjectName(groupContent.contains(firstContent + row) ? QStringLiteral("group") : QString());
+        ++rowViewsMade;
+        return view;
+    }
+    const void *identityOfRow(const TableView &, int row) const override
+    {
+        // Any address per content will do: the table only compares them.
+        return keepingRowViews ? &contentKeys.at(std::size_t(firstContent + row + 100)) : nullptr;
+    }
+    bool canReuseRowView(const TableView &, const TableRowView &view, int row) const override
+    {
+        return view.objectName() == (groupContent.contains(firstContent + row) ? QStringLiteral("group") : QString());
+    }
+
+    static inline const QString WideCellIdentifier = QStringLiteral("WideCell");
+    int rowViewsMade = 0;
+    std::vector<char> contentKeys = std::vector<char>(4000);
 };
 
 // A table of `delegate`'s rows in a scroll area showing 200 points of it.
@@ -184,6 +212,210 @@ TEST(TableViewTest, AReloadGivesACellBackToTheContentItShowedWhenAskedTo)
     EXPECT_EQ(delegate.made, made);
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         EXPECT_EQ(it.value()->label->text(), QStringLiteral("row %1").arg(it.key()));
+}
+
+namespace {
+
+/// The views of the rows on screen by the content they show.
+struct ShownViews
+{
+    QHash<int, QPointer<TableRowView>> rows;
+    QHash<int, QPointer<RowCell>> cells;
+};
+
+/// Rows of 20 points whose row views and cells stay with their content.
+void keepRowViews(RowsDelegate &delegate)
+{
+    delegate.preferringSameContent = true;
+    delegate.keepingRowViews = true;
+    delegate.everyHeight = 20;
+}
+
+ShownViews shownViews(const ScrolledTable &fixture)
+{
+    ShownViews shown;
+    const TableView::RowRange range = fixture.onScreen();
+    for (int row = range.location; row < range.location + range.length; ++row) {
+        auto *cell = dynamic_cast<RowCell *>(fixture.table->viewAtColumn(0, row, false));
+        if (!cell)
+            continue;
+        shown.rows.insert(cell->shown, fixture.table->rowViewAtRow(row, false));
+        shown.cells.insert(cell->shown, cell);
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST(TableViewTest, AReloadKeepsTheViewsOfContentStillShownAndConfiguresThemAgain)
+{
+    RowsDelegate delegate;
+    keepRowViews(delegate);
+    ScrolledTable fixture(delegate);
+    const ShownViews before = shownViews(fixture);
+    ASSERT_GT(before.rows.size(), 5);
+    const int rowViewsMade = delegate.rowViewsMade;
+    const int cellsMade = delegate.made;
+
+    struct Case
+    {
+        const char *what;
+        int firstContent;
+        int newContent; // rows on screen whose content was not shown before
+    };
+    // Content inserted above (rows move down), the same rows, content removed above.
+    const Case cases[] = {{"moved down by two", -2, 2}, {"the same", -2, 0}, {"moved up by three", 1, 3}};
+    ShownViews last = before;
+    int suffix = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        delegate.firstContent = c.firstContent;
+        delegate.labelSuffix = QStringLiteral(" #%1").arg(++suffix);
+        const int made = delegate.rowViewsMade;
+        fixture.table->reloadData();
+        const ShownViews after = shownViews(fixture);
+        int kept = 0;
+        const TableView::RowRange range = fixture.onScreen();
+        for (int row = range.location; row < range.location + range.length; ++row) {
+            const int content = delegate.firstContent + row;
+            TableRowView *rowView = fixture.table->rowViewAtRow(row, false);
+            auto *cell = dynamic_cast<RowCell *>(fixture.table->viewAtColumn(0, row, false));
+            ASSERT_NE(rowView, nullptr) << "row " << row;
+            ASSERT_NE(cell, nullptr) << "row " << row;
+            EXPECT_EQ(cell->label->text(), QStringLiteral("row %1 #%2").arg(content).arg(suffix)) << "row " << row;
+            EXPECT_EQ(cell->parentWidget(), rowView);
+            EXPECT_TRUE(cell->isVisible()) << "row " << row;
+            EXPECT_TRUE(rowView->isVisible()) << "row " << row;
+            EXPECT_EQ(rowView->geometry(), fixture.table->rectOfRow(row).toRect()) << "row " << row;
+            EXPECT_EQ(cell->geometry(), QRect(QPoint(0, 0), rowView->size()));
+            if (last.rows.contains(content)) {
+                EXPECT_EQ(rowView, last.rows.value(content).data()) << "content " << content;
+                EXPECT_EQ(cell, last.cells.value(content).data()) << "content " << content;
+                ++kept;
+            }
+        }
+        EXPECT_EQ(kept, range.length - c.newContent);
+        EXPECT_EQ(delegate.rowViewsMade - made, c.newContent) << "a row view for each new content only";
+        // The row views of content gone from the screen went.
+        for (auto it = last.rows.cbegin(); it != last.rows.cend(); ++it)
+            if (!after.rows.contains(it.key()))
+                EXPECT_TRUE(it.value().isNull()) << "content " << it.key();
+        EXPECT_EQ(fixture.rowViews(), qsizetype(range.length));
+        last = after;
+    }
+    EXPECT_EQ(delegate.made, cellsMade) << "cells of content gone went on to new content";
+    EXPECT_GT(delegate.rowViewsMade, rowViewsMade);
+}
+
+TEST(TableViewTest, AReloadWithFewerRowsLetsTheOtherViewsGo)
+{
+    for (const bool keeping : {false, true}) {
+        SCOPED_TRACE(keeping ? "row views kept" : "row views made anew");
+        RowsDelegate delegate;
+        delegate.preferringSameContent = true;
+        delegate.keepingRowViews = keeping;
+        ScrolledTable fixture(delegate);
+        ASSERT_GT(fixture.rowViews(), 5);
+        const QList<RowCell *> cellsBefore = fixture.table->findChildren<RowCell *>();
+        ASSERT_GT(cellsBefore.size(), 3);
+        delegate.rows = 3;
+        fixture.table->reloadData();
+        QApplication::processEvents();
+        EXPECT_EQ(fixture.rowViews(), 3);
+        EXPECT_EQ(fixture.table->sizeHint().height(), 36 + 20 + 20);
+        for (int row = 0; row < 3; ++row) {
+            auto *cell = dynamic_cast<RowCell *>(fixture.table->viewAtColumn(0, row, false));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->label->text(), QStringLiteral("row %1").arg(row));
+            EXPECT_TRUE(cell->isVisible());
+        }
+        // The other cells wait out of sight, none in a row.
+        const QList<RowCell *> cells = fixture.table->findChildren<RowCell *>();
+        EXPECT_LE(cells.size(), cellsBefore.size());
+        EXPECT_EQ(std::count_if(cells.cbegin(), cells.cend(), [](const RowCell *cell) { return cell->isVisible(); }), 3);
+        EXPECT_EQ(std::count_if(cells.cbegin(), cells.cend(), [](const RowCell *cell) { return qobject_cast<TableRowView *>(cell->parentWidget()); }), 3);
+        EXPECT_EQ(fixture.table->viewAtColumn(0, 3, false), nullptr);
+
+        delegate.rows = 0;
+        fixture.table->reloadData();
+        EXPECT_EQ(fixture.rowViews(), 0);
+        EXPECT_EQ(fixture.table->rowViewAtRow(0, true), nullptr);
+    }
+}
+
+TEST(TableViewTest, AKeptRowViewTakesTheSelectionAndGroupStyleOfItsNewRow)
+{
+    RowsDelegate delegate;
+    keepRowViews(delegate);
+    delegate.groupContent = {4};
+    ScrolledTable fixture(delegate);
+    TableView &table = *fixture.table;
+    table.selectRow(2);
+    const QPointer<TableRowView> wasSelected = table.rowViewAtRow(2, false);
+    const QPointer<TableRowView> group = table.rowViewAtRow(4, false);
+    ASSERT_TRUE(wasSelected && group);
+    ASSERT_TRUE(group->isGroupRowStyle());
+
+    // One row removed above: content 2 moves to row 1, the selection stays with row 2.
+    delegate.firstContent = 1;
+    table.reloadData();
+    EXPECT_EQ(table.selectedRow(), 2);
+    EXPECT_EQ(table.rowViewAtRow(1, false), wasSelected.data());
+    EXPECT_FALSE(wasSelected->isSelected());
+    EXPECT_EQ(dynamic_cast<RowCell *>(table.viewAtColumn(0, 1, false))->backgroundStyle(), BackgroundStyle::normal);
+    ASSERT_NE(table.rowViewAtRow(2, false), nullptr);
+    EXPECT_TRUE(table.rowViewAtRow(2, false)->isSelected());
+    EXPECT_EQ(dynamic_cast<RowCell *>(table.viewAtColumn(0, 2, false))->backgroundStyle(), BackgroundStyle::emphasized);
+    EXPECT_EQ(table.rowViewAtRow(3, false), group.data()) << "the group row moved with its content";
+    EXPECT_TRUE(group->isGroupRowStyle());
+    for (const int row : {0, 1, 2, 4, 5})
+        EXPECT_FALSE(table.rowViewAtRow(row, false)->isGroupRowStyle()) << "row " << row;
+
+    // Content 5 becomes a group: its plain row view may not show it; content 4 is a plain row
+    // now, and its row view, made for a group, goes as well.
+    delegate.groupContent = {5};
+    table.reloadData();
+    EXPECT_TRUE(group.isNull());
+    EXPECT_TRUE(table.rowViewAtRow(4, false)->isGroupRowStyle());
+    EXPECT_EQ(table.rowViewAtRow(4, false)->objectName(), QStringLiteral("group"));
+    EXPECT_FALSE(table.rowViewAtRow(3, false)->isGroupRowStyle());
+    EXPECT_EQ(table.rowViewAtRow(1, false), wasSelected.data());
+}
+
+TEST(TableViewTest, ACellWhoseContentChangesKindIsNotTakenBackForIt)
+{
+    RowsDelegate delegate;
+    keepRowViews(delegate);
+    ScrolledTable fixture(delegate);
+    TableView &table = *fixture.table;
+    const QPointer<TableRowView> rowView = table.rowViewAtRow(3, false);
+    const QPointer<RowCell> plain = dynamic_cast<RowCell *>(table.viewAtColumn(0, 3, false));
+    ASSERT_TRUE(rowView && plain);
+
+    delegate.wideContent = {3};
+    table.reloadData();
+    auto *wide = dynamic_cast<RowCell *>(table.viewAtColumn(0, 3, false));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(table.rowViewAtRow(3, false), rowView.data()) << "the row view is of the same kind";
+    EXPECT_NE(wide, plain.data());
+    EXPECT_EQ(wide->objectName(), RowsDelegate::WideCellIdentifier);
+    EXPECT_TRUE(wide->isVisible());
+    EXPECT_EQ(wide->geometry(), QRect(QPoint(0, 0), rowView->size()));
+    // The plain cell left the row for the queue, out of sight.
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_NE(plain->parentWidget(), rowView.data());
+    EXPECT_FALSE(plain->isVisible());
+    EXPECT_EQ(rowView->findChildren<RowCell *>(Qt::FindDirectChildrenOnly), QList<RowCell *>{wide});
+
+    // Back to its old kind: the content takes the plain cell that showed it, the wide one waits.
+    delegate.wideContent.clear();
+    const int made = delegate.made;
+    table.reloadData();
+    EXPECT_EQ(table.viewAtColumn(0, 3, false), plain.data());
+    EXPECT_TRUE(plain->isVisible());
+    EXPECT_EQ(plain->label->text(), QStringLiteral("row 3"));
+    EXPECT_FALSE(wide->isVisible());
+    EXPECT_EQ(delegate.made, made);
 }
 
 TEST(TableViewTest, AViewAskedForOffScreenLivesUntilTheTableScrolls)

@@ -12,6 +12,7 @@
 #include <QtGui/QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace purgo {
 namespace {
@@ -72,6 +73,67 @@ TEST(TextFieldTest, ANarrowFieldTruncatesOnlyWhatItsParagraphTruncates)
         EXPECT_EQ(shown, drawn(row.truncatedToTheField ? fitted : whole, field.size()));
         if (row.truncatedToTheField)
             EXPECT_NE(shown, drawn(whole, field.size())) << "the text is cut, not truncated";
+    }
+}
+
+TEST(TextFieldTest, APartRepaintedShowsWhatTheWholeFieldShowsThere)
+{
+    // A field is repainted in parts (beside a spinner, under a scroll bar): each part must show
+    // what the field draws there when it lays out all its glyphs, whether the text reaches the
+    // part or not. The field it is compared with has the same text under a transparent run
+    // background (which changes no pixel), so that it always draws its glyphs.
+    QFont italic;
+    italic.setItalic(true);
+    italic.setPixelSize(26);
+    ParagraphStyle right;
+    right.alignment = TextAlignment::right;
+    AttributedString rightAligned{QStringLiteral("Caches and logs"), {}};
+    addAttribute(rightAligned, TextAttribute::paragraphStyle, QVariant::fromValue(right));
+    const struct
+    {
+        const char *name;
+        AttributedString text;
+        QFont font;
+        int extraWidth; // beyond the text's own width
+        double layoutWidth;
+    } fields[] = {
+        {"plain", {QStringLiteral("Support files"), {}}, QFont(), 120, 0},
+        {"italic, overhanging its advance", {QStringLiteral("fff Wjy"), {}}, italic, 80, 0},
+        {"right-aligned in a wide box", rightAligned, QFont(), 0, 300},
+        {"tail-truncated", textWithBreakMode(QStringLiteral("Application Support folders"), LineBreakMode::byTruncatingTail),
+         QFont(), -60, 0},
+    };
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.name);
+        TQTextField field;
+        TQTextField drawing;
+        AttributedString underTransparent = f.text;
+        addAttribute(underTransparent, TextAttribute::backgroundColor, QColor(Qt::transparent));
+        for (auto [target, text] : {std::pair{&field, f.text}, std::pair{&drawing, underTransparent}}) {
+            target->setDefaultFont(f.font);
+            target->setPreferredMaxLayoutWidth(f.layoutWidth);
+            target->setAttributedStringValue(text);
+        }
+        const QSize natural = field.sizeHint();
+        field.resize(std::max(30, natural.width() + f.extraWidth), natural.height() + 6);
+        drawing.resize(field.size());
+        EXPECT_EQ(grabbed(field), grabbed(drawing));
+        const int w = field.width();
+        const int h = field.height();
+        const QRect parts[] = {QRect(w - 2, 2, 2, 8), QRect(w - 16, 0, 14, 14), QRect(0, 0, 3, h),
+                               QRect(natural.width() - 4, 0, 6, h), QRect(natural.width() + 1, 0, 5, h),
+                               QRect(w / 2, h - 3, 10, 3)};
+        for (const QRect &part : parts) {
+            SCOPED_TRACE(testing::Message() << "part " << part.x() << "," << part.y() << " " << part.width() << "x"
+                                            << part.height());
+            QImage painted[2];
+            for (int i = 0; i < 2; ++i) {
+                painted[i] = QImage(field.size(), QImage::Format_ARGB32_Premultiplied);
+                painted[i].fill(Qt::white);
+                (i == 0 ? field : drawing).render(&painted[i], QPoint(), QRegion(part), QWidget::DrawChildren);
+            }
+            EXPECT_EQ(painted[0], painted[1]);
+        }
     }
 }
 

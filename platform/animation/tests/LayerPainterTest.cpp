@@ -251,3 +251,60 @@ TEST(LayerPainter, GradientLayersFillFromStartToEndInsideTheirCorners)
     EXPECT_FALSE(plain->isGradientLayer());
     EXPECT_EQ(LayerPainter::render(*plain, QSize(100, 100), 0.0).pixelColor(50, 50).alpha(), 0);
 }
+
+TEST(LayerPainter, TellsWhetherATreeFillsWithSolidColoursOnly)
+{
+    QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    // Where the tree takes a picture or a gradient: nowhere, as a sublayer's contents, as a
+    // mask's, as a gradient layer, or only while an animation shows one.
+    enum class Sampled { None, SublayerContents, MaskContents, Gradient, AnimatedContents };
+    const struct
+    {
+        Sampled sampled;
+        double time;
+        bool solid;
+    } cases[] = {
+        {Sampled::None, 0.5, true},           {Sampled::SublayerContents, 0.5, false},
+        {Sampled::MaskContents, 0.5, false},  {Sampled::Gradient, 0.5, false},
+        {Sampled::AnimatedContents, 0.5, false}, {Sampled::AnimatedContents, 2.5, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << int(c.sampled) << " at " << c.time);
+        auto root = Layer::create();
+        root->setBounds(QRectF(0, 0, 20, 20));
+        root->setBackgroundColor(Qt::blue);
+        auto text = Layer::create();
+        text->setString(QStringLiteral("x"));
+        text->setBorderWidth(1);
+        root->addSublayer(text);
+        auto deep = Layer::create();
+        text->addSublayer(deep);
+        switch (c.sampled) {
+        case Sampled::None:
+            break;
+        case Sampled::SublayerContents:
+            deep->setContents(picture);
+            break;
+        case Sampled::MaskContents: {
+            auto mask = Layer::create();
+            mask->setContents(picture);
+            deep->setMask(mask);
+            break;
+        }
+        case Sampled::Gradient:
+            deep->addSublayer(Layer::createGradient());
+            break;
+        case Sampled::AnimatedContents: {
+            auto show = BasicAnimation::create(QStringLiteral("contents"));
+            show->setFromValue(picture);
+            show->setToValue(picture);
+            show->setBeginTime(0.0001);
+            show->setDuration(1.0);
+            deep->addAnimation(show, QStringLiteral("show"));
+            break;
+        }
+        }
+        EXPECT_EQ(LayerPainter::fillsWithSolidColoursOnly(*root, c.time), c.solid);
+    }
+}

@@ -94,12 +94,24 @@ TEST_F(ContentPresenterTest, EveryKeystrokeShowsTheOrderOfTheNamesAsTheyAreNow)
         std::optional<QString> query;
         QStringList shown;
     };
+    const auto date = entry(QStringLiteral("Date"));
+    const auto apricot = entry(QStringLiteral("Apricot"));
+    const auto blueberry = entry(QStringLiteral("blueberry"));
+    const auto secondBanana = entry(QStringLiteral("Banana"));
     const QList<Step> steps = {
         {"first", [] {}, QString(), {"Apple", "Banana", "Cherry"}},
         {"a key", [] {}, QStringLiteral("a"), {"Apple", "Banana"}},
         {"the key deleted", [] {}, QString(), {"Apple", "Banana", "Cherry"}},
+        // Entries found during a scan: each goes to its place among those sorted before.
+        {"entries added at either end and between", [&] { add({date, apricot, blueberry}); }, QString(),
+         {"Apple", "Apricot", "Banana", "blueberry", "Cherry", "Date"}},
+        {"an entry gone and one renamed", [&] {
+             apps()->removeFromModelAppItem(apricot);
+             date->displayInfo()->setDisplayName(QStringLiteral("Aardvark"));
+         }, QString(), {"Aardvark", "Apple", "Banana", "blueberry", "Cherry"}},
+        {"an entry added under a name already shown", [&] { add({secondBanana}); }, QString(), {}},
         {"a name changed between keys", [&] { apple->displayInfo()->setDisplayName(QStringLiteral("Zucchini")); }, QString(),
-         {"Banana", "Cherry", "Zucchini"}},
+         {"Aardvark", "Banana", "Banana", "blueberry", "Cherry", "Zucchini"}},
         {"two names alike but for letter case", [&] { cherry->displayInfo()->setDisplayName(QStringLiteral("banana")); }, QString(), {}},
         {"the other sort", [this] { apps()->setDisplaySortType(DisplaySort::nameZA); }, QString(), {}},
     };
