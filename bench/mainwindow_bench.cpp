@@ -20,6 +20,7 @@
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 
@@ -36,6 +37,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -193,7 +196,16 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         TimingApplication app(argc, argv);
         g_app = &app;
-        return runWindow(argument(args, QStringLiteral("--root")), argument(args, QStringLiteral("--out")));
+        const int status = runWindow(argument(args, QStringLiteral("--root")), argument(args, QStringLiteral("--out")));
+        // As the program does at its end: the work still queued (an update check waiting for the
+        // network, say) finishes first, or the process goes without running the destructors of
+        // the process-wide objects that work still uses.
+        if (!purgo::platform::waitUntilQueuesAreIdle(2000)) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            ::_exit(status);
+        }
+        return status;
     }
 
     QCoreApplication app(argc, argv);
