@@ -47,14 +47,48 @@ void ApplicationsDirectoryLightScanner::addWithListener(const std::shared_ptr<Ap
         listener->onLightScannerDidFinish(*this);
 }
 
+platform::BundlePtr ApplicationsDirectoryLightScanner::bundleAtPath(const QString &path) const
+{
+    std::lock_guard guard(m_bundlesLock);
+    return m_bundles.value(path);
+}
+
+std::optional<QString> ApplicationsDirectoryLightScanner::getRandomPath()
+{
+    std::lock_guard guard(m_bundlesLock);
+    ++m_generation;
+    return collection.randomItem();
+}
+
+quint64 ApplicationsDirectoryLightScanner::collectionGeneration() const
+{
+    std::lock_guard guard(m_bundlesLock);
+    return m_generation;
+}
+
 void ApplicationsDirectoryLightScanner::rescanWithCompletion(std::function<void()> completion)
 {
-    queue.async([weak = weak_from_this(), completion = std::move(completion)] {
+    {
+        std::lock_guard guard(m_requestsLock);
+        if (completion)
+            m_completions.push_back(std::move(completion));
+        if (m_rescanAsked)
+            return; // the waiting or running rescan serves this request too
+        m_rescanAsked = true;
+    }
+    queue.async([weak = weak_from_this()] {
         const auto self = weak.lock();
         if (!self)
             return;
         self->rescan();
-        if (completion)
+        std::vector<std::function<void()>> completions;
+        {
+            // A request from here on asks for a rescan of its own.
+            std::lock_guard guard(self->m_requestsLock);
+            completions.swap(self->m_completions);
+            self->m_rescanAsked = false;
+        }
+        for (const std::function<void()> &completion : completions)
             completion();
         {
             std::lock_guard guard(self->m_loadedLock);
@@ -71,7 +105,12 @@ void ApplicationsDirectoryLightScanner::rescan()
         std::lock_guard guard(m_loadedLock);
         _isDataLoaded = false;
     }
-    collection.removeAll();
+    {
+        std::lock_guard guard(m_bundlesLock);
+        collection.removeAll();
+        m_bundles.clear();
+        ++m_generation;
+    }
     int found = 0;
     const PathsGenerator paths;
     scanFolder(paths.buildSystemApplicationsDirectory(), &found);
@@ -93,7 +132,12 @@ void ApplicationsDirectoryLightScanner::scanFolder(const QString &folder, int *f
         const QString identifier = bundle->bundleIdentifier();
         if (identifier.isEmpty() || identifier.contains(QLatin1String("com.apple")))
             continue;
-        collection.insert(path);
+        {
+            std::lock_guard guard(m_bundlesLock);
+            m_bundles.insert(path, bundle);
+            collection.insert(path);
+            ++m_generation;
+        }
         if (++*found == appsLimit) {
             platform::onMain([weak = weak_from_this()] {
                 if (const auto self = weak.lock())

@@ -12,7 +12,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
+#include <algorithm>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace purgo::platform {
 
@@ -126,15 +129,33 @@ RegistryIndex buildIndex()
     const QStringList registered = registeredPaths(LaunchServices::registryPath());
     const QStringList walked = walkStandardFolders(index.stamp);
     index.stamp.times.append({LaunchServices::registryPath(), modificationStamp(LaunchServices::registryPath())});
-    for (const QString &path : registered + walked) {
-        if (!FileSystem::isDirectory(path))
-            continue; // a registered bundle that is gone
-        const QString identifier = Bundle(path).bundleIdentifier().toLower();
+    const QStringList paths = registered + walked;
+    // The Info.plists are read on a few threads (most of the time goes there); the index is
+    // then filled in the paths' order.
+    std::vector<QString> identifiers(std::size_t(paths.size()));
+    const auto read = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (FileSystem::isDirectory(paths.at(i))) // else a registered bundle that is gone
+                identifiers[std::size_t(i)] = Bundle(paths.at(i)).bundleIdentifier().toLower();
+        }
+    };
+    const qsizetype perThread = 64;
+    const qsizetype threads = std::clamp<qsizetype>(paths.size() / perThread, 1, 4);
+    std::vector<std::thread> helpers;
+    const qsizetype share = (paths.size() + threads - 1) / threads;
+    for (qsizetype t = 1; t < threads; ++t)
+        helpers.emplace_back(read, std::min(paths.size(), t * share), std::min(paths.size(), (t + 1) * share));
+    read(0, std::min(paths.size(), share));
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        const QString &identifier = identifiers[std::size_t(i)];
         if (identifier.isEmpty())
             continue;
-        QStringList &paths = index.byIdentifier[identifier];
-        if (!paths.contains(path))
-            paths.append(path);
+        QStringList &found = index.byIdentifier[identifier];
+        if (!found.contains(path))
+            found.append(path);
     }
     return index;
 }

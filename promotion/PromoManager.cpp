@@ -88,17 +88,28 @@ std::shared_ptr<PromoManager> PromoManager::make(Environment environment)
     return manager;
 }
 
+std::shared_ptr<PromoManager> PromoManager::make(Environment environment, std::shared_future<bool> vornixInstalled)
+{
+    auto manager = std::make_shared<PromoManager>(Private{}, std::move(environment));
+    manager->m_vornixPending = std::move(vornixInstalled);
+    manager->init();
+    return manager;
+}
+
 std::shared_ptr<PromoManager> PromoManager::GetInstance()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        PromoSettings::LoadTidewellData();
+        // Looking for the cleaner may read every application's Info.plist: it runs beside the
+        // start, and what depends on it waits for it when first asked.
+        const std::shared_future<bool> vornixInstalled = PromoSettings::isVornixInstalledInBackground();
+        PromoSettings::LoadTidewellData(vornixInstalled);
         Environment environment;
         {
             const QMutexLocker lock(&shared().mutex);
             environment = shared().environment;
         }
-        auto manager = make(std::move(environment));
+        auto manager = make(std::move(environment), vornixInstalled);
         const QMutexLocker lock(&shared().mutex);
         shared().instance = std::move(manager);
     });
@@ -146,7 +157,8 @@ PromoManager::Environment PromoManager::environment() const
 
 void PromoManager::init()
 {
-    m_isVornixInstalled = PromoSettings::isVornixInstalled();
+    if (!m_vornixPending.valid())
+        m_isVornixInstalled = PromoSettings::isVornixInstalled();
     auto &center = platform::NotificationCenter::defaultCenter();
     const std::weak_ptr<PromoManager> weak = weak_from_this();
     m_observers.push_back(center.addObserver(newsHtmlChangedNotification, {}, [weak](const platform::Notification &) {
@@ -355,6 +367,7 @@ bool PromoManager::waitForKernelPing(qint64 timeoutMs) const
 
 void PromoManager::checkIsMacInstalledState()
 {
+    static_cast<void>(vornixInstalledState()); // the first answer, stored before it is compared
     const bool installed = PromoSettings::isVornixInstalled();
     bool changed = false;
     {
@@ -415,7 +428,19 @@ std::shared_ptr<KovalaDialog> PromoManager::kovalaDialog() const
 
 bool PromoManager::vornixInstalledState() const
 {
+    std::shared_future<bool> pending;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (!m_vornixPending.valid())
+            return m_isVornixInstalled;
+        pending = m_vornixPending;
+    }
+    const bool installed = pending.get();
     const QMutexLocker lock(&m_mutex);
+    if (m_vornixPending.valid()) {
+        m_isVornixInstalled = installed;
+        m_vornixPending = {};
+    }
     return m_isVornixInstalled;
 }
 

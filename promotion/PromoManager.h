@@ -10,6 +10,7 @@
 #include <QtCore/QUrl>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -155,6 +156,9 @@ public:
     /// A manager of its own (tests).
     [[nodiscard]] static std::shared_ptr<PromoManager> make(Environment environment);
     [[nodiscard]] static std::shared_ptr<PromoManager> make();
+    /// A manager whose installed flag of the cleaner is `vornixInstalled`, still being worked
+    /// out: readers of the flag wait for it (the shared manager's start).
+    [[nodiscard]] static std::shared_ptr<PromoManager> make(Environment environment, std::shared_future<bool> vornixInstalled);
     /// Installs the window makers (start-up wiring), also for a manager made already.
     static void setWindows(Windows windows);
     /// Whether the program has set it.
@@ -277,7 +281,8 @@ private:
 
     Environment m_environment;
     mutable QMutex m_mutex;
-    bool m_isVornixInstalled = false;
+    mutable bool m_isVornixInstalled = false;
+    mutable std::shared_future<bool> m_vornixPending; // the flag, until it is known
     std::shared_ptr<HTMLDownloader> m_pKovalaDownloader;
     std::shared_ptr<HTMLDownloader> m_extraToolsDownloader;
     std::shared_ptr<AbstractNewsManager> m_newsManager;

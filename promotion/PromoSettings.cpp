@@ -13,6 +13,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 
+#include <future>
+
 namespace purgo {
 
 namespace {
@@ -22,6 +24,14 @@ struct Cache
     QMutex mutex;
     std::optional<QUrl> termsUrl;
     std::optional<QUrl> extraToolsUrl;
+    /// While the cleaner's check runs: its answer picks one of the two extra-tools addresses,
+    /// both worked out when the data was loaded.
+    std::shared_future<bool> extraToolsChoice;
+    std::optional<QUrl> extraToolsPlainUrl;
+    std::optional<QUrl> extraToolsVornixUrl;
+    quint64 generation = 0; // of the loaded data
+    /// The check `isVornixInstalledInBackground` runs, until it ends.
+    std::shared_future<bool> checkRunning;
     std::optional<QUrl> serverDirectory;
     std::optional<QUrl> kovalaUrl;
     std::optional<QUrl> appsDataUrl;
@@ -69,10 +79,27 @@ QVariant hostSetting(const QString &key)
 
 void PromoSettings::LoadTidewellData()
 {
-    const bool vornix = isVornixInstalled();
+    std::shared_future<bool> running;
+    {
+        const QMutexLocker lock(&cache().mutex);
+        running = cache().checkRunning;
+    }
+    // A check still running began moments ago: its answer serves (a fresh one would wait for
+    // the registry it is reading anyway).
+    if (running.valid() && running.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        LoadTidewellData(std::move(running));
+        return;
+    }
+    std::promise<bool> answer;
+    answer.set_value(isVornixInstalled());
+    LoadTidewellData(answer.get_future().share());
+}
+
+void PromoSettings::LoadTidewellData(std::shared_future<bool> vornixInstalled)
+{
     const std::optional<QUrl> terms = ObjcLinkManager::urlForLinkType(int(PGLink::consentModeHelp));
-    const std::optional<QUrl> extraTools =
-        promoUrl(vornix ? PromoLinkType::extraToolsWithVornix : PromoLinkType::extraTools, false, true);
+    const std::optional<QUrl> extraToolsPlain = promoUrl(PromoLinkType::extraTools, false, true);
+    const std::optional<QUrl> extraToolsVornix = promoUrl(PromoLinkType::extraToolsWithVornix, false, true);
     const std::optional<QUrl> directory = promoUrl(PromoLinkType::serverDirectory, false, true);
     const std::optional<QUrl> kovala = promoUrl(PromoLinkType::kovalaTools, true, true);
     const std::optional<QUrl> appsData = promoUrl(PromoLinkType::appsData, true, false);
@@ -82,7 +109,16 @@ void PromoSettings::LoadTidewellData()
     const QMutexLocker lock(&cache().mutex);
     Cache &c = cache();
     c.termsUrl = terms;
-    c.extraToolsUrl = extraTools;
+    ++c.generation;
+    c.extraToolsPlainUrl = extraToolsPlain;
+    c.extraToolsVornixUrl = extraToolsVornix;
+    if (vornixInstalled.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        c.extraToolsUrl = vornixInstalled.get() ? extraToolsVornix : extraToolsPlain;
+        c.extraToolsChoice = {};
+    } else {
+        c.extraToolsUrl.reset();
+        c.extraToolsChoice = std::move(vornixInstalled);
+    }
     c.serverDirectory = directory;
     c.kovalaUrl = kovala;
     c.appsDataUrl = appsData;
@@ -91,7 +127,26 @@ void PromoSettings::LoadTidewellData()
 }
 
 std::optional<QUrl> PromoSettings::getSendAnonymousDataTermsURL() { return cached(&Cache::termsUrl); }
-std::optional<QUrl> PromoSettings::getExtraToolsXMLWebURL() { return cached(&Cache::extraToolsUrl); }
+std::optional<QUrl> PromoSettings::getExtraToolsXMLWebURL()
+{
+    std::shared_future<bool> choice;
+    quint64 generation = 0;
+    {
+        const QMutexLocker lock(&cache().mutex);
+        if (!cache().extraToolsChoice.valid())
+            return cache().extraToolsUrl;
+        choice = cache().extraToolsChoice;
+        generation = cache().generation;
+    }
+    const bool vornix = choice.get(); // the check reads the cache too: waited for unlocked
+    const QMutexLocker lock(&cache().mutex);
+    Cache &c = cache();
+    if (c.generation == generation && c.extraToolsChoice.valid()) {
+        c.extraToolsUrl = vornix ? c.extraToolsVornixUrl : c.extraToolsPlainUrl;
+        c.extraToolsChoice = {};
+    }
+    return c.extraToolsUrl;
+}
 std::optional<QUrl> PromoSettings::getServerPromoDirectory() { return cached(&Cache::serverDirectory); }
 std::optional<QUrl> PromoSettings::getKovalaXMLWebURL() { return cached(&Cache::kovalaUrl); }
 std::optional<QUrl> PromoSettings::getAppsDataXMLWebURL() { return cached(&Cache::appsDataUrl); }
@@ -133,8 +188,25 @@ bool PromoSettings::isVornixInstalled()
     }
     if (check)
         return check();
+    // The bundle under its own name in either Applications folder settles it without asking the
+    // registry, which reads every application's Info.plist: the registry's answer would be a
+    // bundle that exists, and without one these are the places looked at next.
+    const QString bundleName = vornixApplicationName + QStringLiteral(".app");
+    if (QFileInfo(platform::SystemRoot::resolve(QStringLiteral("/Applications/") + bundleName)).isDir())
+        return true;
+    const QString userFolder = PathsGenerator::GetInstance().buildUserApplicationsDirectory();
+    if (!userFolder.isEmpty() && QFileInfo::exists(userFolder + QLatin1Char('/') + bundleName))
+        return true;
     const std::optional<QUrl> url = findUrlToVornixApp();
     return url && url->isLocalFile() && QFileInfo::exists(url->toLocalFile());
+}
+
+std::shared_future<bool> PromoSettings::isVornixInstalledInBackground()
+{
+    std::shared_future<bool> check = std::async(std::launch::async, [] { return isVornixInstalled(); }).share();
+    const QMutexLocker lock(&cache().mutex);
+    cache().checkRunning = check;
+    return check;
 }
 
 void PromoSettings::setApplicationLookup(std::function<std::optional<QUrl>(const QString &bundleIdentifier)> lookup)

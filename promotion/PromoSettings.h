@@ -6,6 +6,7 @@
 #include <QtCore/QUrl>
 
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace purgo {
@@ -23,8 +24,12 @@ public:
     static inline const QString vornixBundleIdentifier = QStringLiteral("com.quillory.Vornix-PRO-Tri");
     static inline const QString vornixApplicationName = QStringLiteral("Vornix PRO");
 
-    /// Fills the cached addresses (the test-mode forms where the mode applies).
+    /// Fills the cached addresses (the test-mode forms where the mode applies). While a check of
+    /// `isVornixInstalledInBackground` runs, its answer is taken as with the form below.
     static void LoadTidewellData();
+    /// The same with the cleaner's check still running: the extra-tools address, which depends
+    /// on it, waits for `vornixInstalled` when it is first asked for.
+    static void LoadTidewellData(std::shared_future<bool> vornixInstalled);
 
     /// The help page at the consent anchor (link 29).
     [[nodiscard]] static std::optional<QUrl> getSendAnonymousDataTermsURL();
@@ -47,6 +52,8 @@ public:
     [[nodiscard]] static std::optional<QUrl> findUrlToVornixApp();
     /// A bundle of the cleaner exists where `findUrlToVornixApp` points.
     [[nodiscard]] static bool isVornixInstalled();
+    /// `isVornixInstalled`, worked out on a thread of its own.
+    [[nodiscard]] static std::shared_future<bool> isVornixInstalledInBackground();
     /// The application registry's answer for a bundle identifier (start-up wiring); none: only
     /// the Applications folders are looked at.
     static void setApplicationLookup(std::function<std::optional<QUrl>(const QString &bundleIdentifier)> lookup);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 using namespace purgo;
 
@@ -142,6 +143,43 @@ TEST_F(LightScannerTest, AFolderThatCannotBeListedContributesNothing)
     scanner->addWithListener(listener);
     rescan(scanner, listener);
     EXPECT_EQ(scanner->getApplicationsPaths(), QStringList{notes});
+}
+
+TEST_F(LightScannerTest, ARescanAskedForWhileAnotherWaitsJoinsIt)
+{
+    const QString notes = app(systemApps(), QStringLiteral("Notes.app"), QStringLiteral("com.acme.notes"));
+    auto scanner = ApplicationsDirectoryLightScanner::make();
+    auto listener = std::make_shared<Listener>();
+    scanner->addWithListener(listener);
+
+    // The first rescan's completion holds the queue while two more are asked for: the second
+    // waits for the queue, the third joins it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> completed{0};
+    std::atomic<bool> holding{false};
+    scanner->rescanWithCompletion([&, released] {
+        holding = true;
+        released.wait();
+        ++completed;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holding.load(); }, 10000));
+    const QString later = app(userApps(), QStringLiteral("Later.app"), QStringLiteral("com.acme.later"));
+    scanner->rescanWithCompletion([&] { ++completed; });
+    scanner->rescanWithCompletion([&] { ++completed; });
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed == 3 && listener->finished == 2; }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(listener->finished, 2) << "one report for the joined requests";
+    QStringList paths = scanner->getApplicationsPaths();
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{notes, later})) << "the joined rescan ran after both were asked for";
+    EXPECT_NE(scanner->bundleAtPath(later), nullptr);
+    EXPECT_EQ(scanner->bundleAtPath(later)->bundleIdentifier(), QStringLiteral("com.acme.later"));
+
+    // Once the queue is free a request gets a rescan of its own.
+    rescan(scanner, listener);
+    EXPECT_EQ(listener->finished, 3);
 }
 
 } // namespace

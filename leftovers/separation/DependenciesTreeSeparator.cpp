@@ -30,6 +30,8 @@ struct SharedEngine
     std::mutex lock;
     std::shared_ptr<DependenciesTreeSeparator> engine;
     DependenciesTreeSeparatorServices services;
+    /// Set while no engine existed: the listener the first one made gets.
+    std::optional<std::weak_ptr<ScanningDirectoryNameListener>> listener;
 };
 
 SharedEngine &sharedEngine()
@@ -131,8 +133,11 @@ std::shared_ptr<DependenciesTreeSeparator> DependenciesTreeSeparator::GetInstanc
     }
     auto created = make(services);
     const std::lock_guard lock(shared.lock);
-    if (!shared.engine)
+    if (!shared.engine) {
+        if (shared.listener)
+            created->setScanningDirectoryNameListener(*std::exchange(shared.listener, std::nullopt));
         shared.engine = created;
+    }
     return shared.engine;
 }
 
@@ -160,8 +165,21 @@ std::shared_ptr<DependenciesTreeSeparator> DependenciesTreeSeparator::RecreateIn
         old = shared.engine;
     if (old)
         created->setScanningDirectoryNameListener(old->m_scanningDirectoryNameListener);
+    else if (shared.listener)
+        created->setScanningDirectoryNameListener(*shared.listener);
+    shared.listener.reset();
     shared.engine = created;
     return created;
+}
+
+void DependenciesTreeSeparator::setSharedScanningDirectoryNameListener(const std::weak_ptr<ScanningDirectoryNameListener> &listener)
+{
+    SharedEngine &shared = sharedEngine();
+    const std::lock_guard lock(shared.lock);
+    if (shared.engine)
+        shared.engine->setScanningDirectoryNameListener(listener);
+    else
+        shared.listener = listener;
 }
 
 void DependenciesTreeSeparator::setSharedServices(Services services)
@@ -190,6 +208,7 @@ void DependenciesTreeSeparator::setShared(std::shared_ptr<DependenciesTreeSepara
     SharedEngine &shared = sharedEngine();
     const std::lock_guard lock(shared.lock);
     shared.engine = std::move(engine);
+    shared.listener.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

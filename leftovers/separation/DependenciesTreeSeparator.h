@@ -138,6 +138,9 @@ public:
     [[nodiscard]] static std::shared_ptr<DependenciesTreeSeparator> currentInstance();
     /// A new engine replaces the shared one; the scanning-directory listener carries over.
     static std::shared_ptr<DependenciesTreeSeparator> RecreateInstance();
+    /// The scanning-directory listener of the shared engine, and of the first one made when none
+    /// exists yet: a view that waits for the scan sets it without making an engine.
+    static void setSharedScanningDirectoryNameListener(const std::weak_ptr<ScanningDirectoryNameListener> &listener);
     /// The services of engines made by `GetInstance` and `RecreateInstance` (start-up wiring, tests).
     static void setSharedServices(Services services);
     /// Whether the program has set it.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -115,4 +117,32 @@ TEST_F(LaunchServicesTest, ADamagedRegistryIsLeftAlone)
     EXPECT_EQ(lookup("com.example.a"), QStringList{a}) << "the folders still count";
     EXPECT_FALSE(LaunchServices::registerApplication(a).ok());
     EXPECT_EQ(purgo::test::readFile(LaunchServices::registryPath()), "damaged");
+}
+
+TEST_F(LaunchServicesTest, AManyApplicationsIndexKeepsTheOrderOfASmallOne)
+{
+    // Enough bundles for the Info.plists to be read on several threads: each identifier's
+    // bundles still come registered first, then in the walk's order, each once.
+    QStringList twins;
+    for (int i = 0; i < 600; ++i) {
+        const QString name = QString("App%1.app").arg(i, 3, 10, QLatin1Char('0'));
+        const QString folder = i % 3 == 0 ? m_home + "/Applications" : i % 3 == 1 ? m_root + "/Applications" : m_root + "/Applications/Sub";
+        const QString path = makeApp(folder + "/" + name, i % 100 == 7 ? QString("com.example.twin") : QString("com.example.app%1").arg(i));
+        if (i % 100 == 7)
+            twins.append(path);
+    }
+    const QString registered = makeApp(m_root + "/opt/Twin.app", "com.example.twin");
+    const QString gone = makeApp(m_root + "/opt/Gone.app", "com.example.twin");
+    ASSERT_TRUE(LaunchServices::registerApplication(registered).ok());
+    ASSERT_TRUE(LaunchServices::registerApplication(gone).ok());
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+
+    // The walk's order: /Applications (its subfolder's bundles after its own), then the home's.
+    std::stable_sort(twins.begin(), twins.end(), [&](const QString &a, const QString &b) {
+        const auto rank = [&](const QString &path) { return path.startsWith(m_home) ? 2 : path.contains("/Sub/") ? 1 : 0; };
+        return rank(a) < rank(b);
+    });
+    EXPECT_EQ(lookup("com.example.twin"), QStringList{registered} + twins);
+    for (const int i : {0, 1, 2, 299, 598, 599})
+        EXPECT_EQ(lookup(QString("com.example.app%1").arg(i)).size(), 1) << i;
 }

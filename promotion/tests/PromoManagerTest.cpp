@@ -12,12 +12,16 @@
 
 #include "kb/domains/BundleSubIDManager.h"
 #include "kb/store/KnowledgeBaseUpdater.h"
+#include "platform/LaunchServices.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+
+#include <future>
 
 namespace purgo {
 namespace {
@@ -373,6 +377,115 @@ TEST_F(PromoManagerTest, TheFourShareTexts)
     EXPECT_EQ(SharingMessages::messageWithMessageType(SharingMessagesType::twitter, 2),
               QStringLiteral("You should try Purgo from @quillory. It\u2019s amazing! quillory.com/Mac-Purgo"))
         << "without a bundle name and a handle, the fixed ones";
+}
+
+TEST_F(PromoManagerTest, TheCleanerIsFoundByItsNameInEitherApplicationsFolderOrByItsIdentifierAnywhere)
+{
+    // The registry's answer as the program wires it: the first bundle with the identifier.
+    PromoSettings::setApplicationLookup([](const QString &identifier) -> std::optional<QUrl> {
+        const QList<QUrl> urls = platform::LaunchServices::applicationURLsForBundleIdentifier(identifier);
+        return urls.isEmpty() ? std::nullopt : std::optional<QUrl>(urls.first());
+    });
+    const auto makeBundle = [](const QString &path, const QString &identifier) {
+        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/Contents")));
+        ASSERT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"),
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), QVariant(identifier)}},
+                                                      platform::PropertyList::Format::Xml)
+                        .ok());
+    };
+    struct Row
+    {
+        const char *what;
+        QString bundle; // under the root; empty: none
+        QString identifier;
+        bool registered;
+        bool installed;
+    };
+    const QString other = QStringLiteral("com.acme.other");
+    const Row rows[] = {
+        {"nowhere", {}, {}, false, false},
+        {"by name in /Applications, whatever its identifier", QStringLiteral("/Applications/Vornix PRO.app"), other, false, true},
+        {"by name in the user's folder", QStringLiteral("/Users/tester/Applications/Vornix PRO.app"), other, false, true},
+        {"renamed, found by its identifier", QStringLiteral("/Applications/Cleaner.app"), PromoSettings::vornixBundleIdentifier,
+         false, true},
+        {"renamed in a subfolder", QStringLiteral("/Applications/Tools/Cleaner.app"), PromoSettings::vornixBundleIdentifier,
+         false, true},
+        {"registered outside the Applications folders", QStringLiteral("/Volumes/Disk/Cleaner.app"),
+         PromoSettings::vornixBundleIdentifier, true, true},
+        {"outside and not registered", QStringLiteral("/Volumes/Disk/Cleaner.app"), PromoSettings::vornixBundleIdentifier, false,
+         false},
+        {"another application under another name", QStringLiteral("/Applications/Cleaner.app"), other, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char *folder : {"/Applications/Vornix PRO.app", "/Users/tester/Applications/Vornix PRO.app",
+                                   "/Applications/Cleaner.app", "/Applications/Tools", "/Volumes"})
+            QDir(m_root + QLatin1String(folder)).removeRecursively();
+        QFile::remove(platform::LaunchServices::registryPath());
+        if (!row.bundle.isEmpty()) {
+            makeBundle(m_root + row.bundle, row.identifier);
+            if (row.registered)
+                ASSERT_TRUE(platform::LaunchServices::registerApplication(m_root + row.bundle).ok());
+        }
+        platform::LaunchServices::invalidate();
+        EXPECT_EQ(PromoSettings::isVornixInstalled(), row.installed);
+        EXPECT_EQ(PromoSettings::isVornixInstalledInBackground().get(), row.installed) << "the same answer from a thread";
+    }
+    PromoSettings::setApplicationLookup({});
+}
+
+TEST_F(PromoManagerTest, WhatDependsOnTheCleanerWaitsForTheCheckStillRunning)
+{
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed" : "not installed");
+        PromoSettings::setVornixInstalledCheck([installed] { return installed; });
+        PromoSettings::LoadTidewellData();
+        const std::optional<QUrl> expected = PromoSettings::getExtraToolsXMLWebURL();
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(expected->fileName(), installed ? QStringLiteral("extraToolsVX.xml") : QStringLiteral("extraTools.xml"));
+
+        // The answer arrives while the readers wait for it.
+        std::promise<bool> answer;
+        const std::shared_future<bool> pending = answer.get_future().share();
+        PromoSettings::LoadTidewellData(pending);
+        const auto manager = PromoManager::make(PromoManager::Environment{}, pending);
+        auto address = std::async(std::launch::async, [] { return PromoSettings::getExtraToolsXMLWebURL(); });
+        auto state = std::async(std::launch::async, [&] { return manager->vornixInstalledState(); });
+        EXPECT_EQ(address.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "no answer yet";
+        answer.set_value(installed);
+        EXPECT_EQ(address.get(), expected);
+        EXPECT_EQ(state.get(), installed);
+        EXPECT_EQ(PromoSettings::getExtraToolsXMLWebURL(), expected) << "kept";
+
+        // A load while the background check runs takes that check's answer rather than wait.
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        PromoSettings::setVornixInstalledCheck([installed, released] {
+            released.wait();
+            return installed;
+        });
+        const std::shared_future<bool> background = PromoSettings::isVornixInstalledInBackground();
+        // A check of its own would wait on the held check.
+        auto load = std::async(std::launch::async, [] { PromoSettings::LoadTidewellData(); });
+        EXPECT_EQ(load.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the load did not wait";
+        release.set_value();
+        EXPECT_EQ(background.get(), installed);
+        EXPECT_EQ(PromoSettings::getExtraToolsXMLWebURL(), expected) << "the running check's answer";
+        PromoSettings::setVornixInstalledCheck([installed] { return !installed; });
+        PromoSettings::LoadTidewellData();
+        EXPECT_NE(PromoSettings::getExtraToolsXMLWebURL(), expected) << "once it has ended, a fresh check";
+        PromoSettings::setVornixInstalledCheck([installed] { return installed; });
+
+        // A later load wins over a check that ends after it.
+        std::promise<bool> late;
+        PromoSettings::LoadTidewellData(late.get_future().share());
+        PromoSettings::setVornixInstalledCheck([installed] { return !installed; });
+        PromoSettings::LoadTidewellData();
+        late.set_value(installed);
+        EXPECT_NE(PromoSettings::getExtraToolsXMLWebURL(), expected);
+    }
+    PromoSettings::setVornixInstalledCheck({});
+    PromoSettings::LoadTidewellData();
 }
 
 } // namespace

@@ -168,8 +168,8 @@ void DependenciesScanningStateViewController::loadView()
 
 void DependenciesScanningStateViewController::viewDidLoad()
 {
-    if (const auto separator = DependenciesTreeSeparator::GetInstance())
-        separator->setScanningDirectoryNameListener(m_listener);
+    // The scan makes its own engine; the listener waits in the shared state for it.
+    DependenciesTreeSeparator::setSharedScanningDirectoryNameListener(m_listener);
     m_dndHintViewController = std::make_shared<DnDHintViewController>();
     addToContainer(m_dndHintViewController->view(), m_dndHintContainer);
     relayout();

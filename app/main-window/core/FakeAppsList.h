@@ -2,6 +2,7 @@
 
 #include "apps/list/AppsList.h"
 #include "apps/model/BaseAppItem.h"
+#include "platform/Bundle.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
@@ -10,6 +11,7 @@
 
 namespace purgo {
 
+class ApplicationsDirectoryLightScanner;
 
 /// An entry of the provisional list: an application bundle the light scan found, with only what
 /// its bundle tells cheaply (identifier, name, icon path, modification date).
@@ -46,11 +48,17 @@ public:
 
     /// The items of the shared light scanner's paths; null for a null list.
     [[nodiscard]] static std::shared_ptr<FakeAppsList> make(const AppsListPtr &list);
+    /// The items of the scanner's paths, made from the bundles it already read. While the
+    /// scanner's collection has not changed, the list made last for `list` is handed again.
+    [[nodiscard]] static std::shared_ptr<FakeAppsList> make(const AppsListPtr &list, const ApplicationsDirectoryLightScanner &scanner);
     /// The items of `paths`, in their order (tests, benchmarks).
     [[nodiscard]] static std::shared_ptr<FakeAppsList> make(const AppsListPtr &list, const QStringList &paths);
     /// The item of one bundle path; null when it is no folder, has no bundle identifier or the
     /// identifier is refused.
     [[nodiscard]] static std::shared_ptr<FakeAppItem> makeFakeAppItem(const QString &path);
+    /// The same, from `bundle` (the bundle at `path`, already opened); null as well when `path`
+    /// is no longer a folder.
+    [[nodiscard]] static std::shared_ptr<FakeAppItem> makeFakeAppItem(const QString &path, const platform::BundlePtr &bundle);
 
     [[nodiscard]] const AppsListPtr &list() const { return m_list; }
     [[nodiscard]] const QList<AppsContainerPtr> &applications() const { return m_applications; }

@@ -339,6 +339,24 @@ TEST_F(SeparationEngineTest, TheSharedEngineIsOneAndARecreationKeepsTheScanningL
     recreated->onStartScanningPath(QStringLiteral("/Applications"));
     EXPECT_EQ(listener->names, QStringList{QStringLiteral("/Applications")});
 
+    // Set while no engine exists, the listener goes to the first one made, however it is made,
+    // without one being made for it; set while one exists, it goes to that one.
+    for (const bool recreate : {false, true}) {
+        SCOPED_TRACE(recreate ? "recreated" : "made on first use");
+        DependenciesTreeSeparator::setShared(nullptr);
+        const auto waiting = std::make_shared<Listener>();
+        DependenciesTreeSeparator::setSharedScanningDirectoryNameListener(waiting);
+        EXPECT_EQ(DependenciesTreeSeparator::currentInstance(), nullptr);
+        const auto made = recreate ? DependenciesTreeSeparator::RecreateInstance() : DependenciesTreeSeparator::GetInstance();
+        EXPECT_EQ(made->scanningDirectoryNameListener(), waiting);
+        EXPECT_EQ(DependenciesTreeSeparator::RecreateInstance()->scanningDirectoryNameListener(), waiting) << "carried over";
+        const auto newer = std::make_shared<Listener>();
+        DependenciesTreeSeparator::setSharedScanningDirectoryNameListener(newer);
+        EXPECT_EQ(DependenciesTreeSeparator::GetInstance()->scanningDirectoryNameListener(), newer);
+    }
+    DependenciesTreeSeparator::setShared(nullptr);
+    EXPECT_EQ(DependenciesTreeSeparator::GetInstance()->scanningDirectoryNameListener(), nullptr) << "nothing left waiting";
+
     DependenciesTreeSeparator::setShared(nullptr);
     DependenciesTreeSeparator::setSharedServices({});
 }

@@ -108,13 +108,25 @@ TEST_F(ScanningPlaceholderTest, ManyReportsFromAWorkerShowTheNewestWithFewBlocks
 
 TEST_F(ScanningPlaceholderTest, RegistersAsTheSeparatorsFolderListener)
 {
-    DependenciesScanningStateViewController vc;
-    static_cast<void>(vc.view());
-    const auto listener = DependenciesTreeSeparator::GetInstance()->scanningDirectoryNameListener();
-    ASSERT_TRUE(listener);
-    listener->onScanningDirectoryChangedWithDirectoryName(QStringLiteral("/Applications/Utilities"));
-    processEvents();
-    EXPECT_EQ(vc.descriptiveTitle(), QStringLiteral("Scanning /Applications/Utilities"));
+    // Before any scan, the placeholder makes no engine: the one the scan makes hears it, however
+    // it is made; an engine made already hears it at once.
+    for (const int made : {0, 1, 2}) {
+        SCOPED_TRACE(made);
+        DependenciesTreeSeparator::setShared(nullptr);
+        if (made == 2)
+            static_cast<void>(DependenciesTreeSeparator::GetInstance());
+        DependenciesScanningStateViewController vc;
+        static_cast<void>(vc.view());
+        if (made != 2)
+            EXPECT_EQ(DependenciesTreeSeparator::currentInstance(), nullptr);
+        const auto engine = made == 1 ? DependenciesTreeSeparator::RecreateInstance() : DependenciesTreeSeparator::GetInstance();
+        const auto listener = engine->scanningDirectoryNameListener();
+        ASSERT_TRUE(listener);
+        listener->onScanningDirectoryChangedWithDirectoryName(QStringLiteral("/Applications/Utilities"));
+        processEvents();
+        EXPECT_EQ(vc.descriptiveTitle(), QStringLiteral("Scanning /Applications/Utilities"));
+    }
+    DependenciesTreeSeparator::setShared(nullptr);
 }
 
 TEST_F(ScanningPlaceholderTest, TheAnimationWaitsForARescanWithFewApplications)

@@ -1,10 +1,13 @@
 #include "app/main-window/core/FakeAppsList.h"
+#include "apps/ApplicationsDirectoryLightScanner.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +87,70 @@ TEST_F(FakeAppsListTest, SharesTheSortSettingsOfTheRealList)
     fake->setDisplaySortType(real->displaySortType() == 1 ? 2 : 1);
     EXPECT_EQ(fake->displaySortType(), real->displaySortType());
     EXPECT_EQ(FakeAppsList::make(nullptr, {}), nullptr);
+}
+
+TEST_F(FakeAppsListTest, ItemsFromTheBundlesTheLightScannerReadAreThoseReadAgainFromThePaths)
+{
+    const QString root = m_dir.path() + QStringLiteral("/root");
+    const QString home = root + QStringLiteral("/Users/tester");
+    QDir().mkpath(home + QStringLiteral("/Applications"));
+    platform::SystemRoot::set(root, home);
+    const auto inFolder = [&](const QString &folder, const QString &name, const QVariantMap &values,
+                              platform::PropertyList::Format format = platform::PropertyList::Format::Xml) {
+        return bundle(QStringLiteral("root") + folder + QLatin1Char('/') + name, values, format);
+    };
+    const QString zed = inFolder(QStringLiteral("/Applications"), QStringLiteral("Zed.app"),
+                                 info(QStringLiteral("com.acme.zed"), QStringLiteral("Zed Editor")));
+    inFolder(QStringLiteral("/Applications"), QStringLiteral("Alpha.app"), info(QStringLiteral("com.acme.alpha")),
+             platform::PropertyList::Format::Binary);
+    inFolder(QStringLiteral("/Applications"), QStringLiteral("NoId.app"), {{QStringLiteral("CFBundleName"), QStringLiteral("NoId")}});
+    inFolder(QStringLiteral("/Applications"), QStringLiteral("Safari.app"), info(QStringLiteral("com.apple.Safari")));
+    inFolder(QStringLiteral("/Users/tester/Applications"), QStringLiteral("Mine.app"),
+             info(QStringLiteral("com.acme.mine"), QStringLiteral("Mine")));
+
+    const auto scanner = ApplicationsDirectoryLightScanner::make();
+    scanner->rescanWithCompletion({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->isDataLoaded(); }, 10000));
+    ASSERT_EQ(scanner->getApplicationsPaths().size(), 3);
+    EXPECT_EQ(scanner->bundleAtPath(QStringLiteral("/elsewhere/Other.app")), nullptr);
+
+    const auto same = [](const std::shared_ptr<FakeAppsList> &made, const std::shared_ptr<FakeAppsList> &read) {
+        ASSERT_TRUE(made && read);
+        ASSERT_EQ(made->countOfApps(), read->countOfApps());
+        for (qsizetype i = 0; i < made->applications().size(); ++i) {
+            const auto a = std::dynamic_pointer_cast<FakeAppItem>(made->applications().at(i));
+            const auto b = std::dynamic_pointer_cast<FakeAppItem>(read->applications().at(i));
+            ASSERT_TRUE(a && b);
+            SCOPED_TRACE(b->url().toLocalFile().toStdString());
+            EXPECT_EQ(a->url(), b->url());
+            EXPECT_EQ(a->domainIdentifier()->uniqueIdentifier(), b->domainIdentifier()->uniqueIdentifier());
+            EXPECT_EQ(a->displayInfo()->displayName(), b->displayInfo()->displayName());
+            EXPECT_EQ(a->displayInfo()->pathToIcon(), b->displayInfo()->pathToIcon());
+            EXPECT_EQ(a->getLastAccessDate(), b->getLastAccessDate());
+            EXPECT_EQ(a->isLeftover(), b->isLeftover());
+        }
+    };
+    const AppsListPtr real = AppsList::make(1);
+    const auto made = FakeAppsList::make(real, *scanner);
+    same(made, FakeAppsList::make(real, scanner->getApplicationsPaths()));
+    EXPECT_EQ(made->countOfApps(), 3);
+    EXPECT_EQ(FakeAppsList::make(real, *scanner), made) << "the collection has not changed: made once";
+    EXPECT_NE(FakeAppsList::make(AppsList::make(1), *scanner), made) << "another real list";
+    // A random pick holds its path back from the list: a new one is made, without it.
+    const std::optional<QString> picked = scanner->getRandomPath();
+    ASSERT_TRUE(picked);
+    const auto afterPick = FakeAppsList::make(real, *scanner);
+    EXPECT_NE(afterPick, made);
+    EXPECT_EQ(afterPick->countOfApps(), 2);
+    same(afterPick, FakeAppsList::make(real, scanner->getApplicationsPaths()));
+    // A rescan makes a new one as well.
+    scanner->rescanWithCompletion({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->isDataLoaded() && FakeAppsList::make(real, *scanner) != afterPick; }, 10000));
+
+    // A bundle gone since the scan is left out of a list made anew (for another real list: for
+    // this one the list made from the unchanged collection is handed again), as when read again.
+    ASSERT_TRUE(QDir(zed).removeRecursively());
+    same(FakeAppsList::make(AppsList::make(1), *scanner), FakeAppsList::make(real, scanner->getApplicationsPaths()));
+    EXPECT_EQ(FakeAppsList::make(AppsList::make(1), *scanner)->countOfApps(), 2);
+    platform::SystemRoot::reset();
 }
