@@ -26,6 +26,7 @@
 #include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QDir>
 #include <QtCore/QMutex>
 #include <QtCore/QTemporaryDir>
@@ -159,17 +160,24 @@ TEST_F(RightPaneEndToEndTest, ScanningLineThenPlaceholderThenTheSelectedApplicat
             lines.append(scanning->descriptiveTitle());
     };
     bool savedMidScan = false;
+    // The picture waits for the animation's first quarter second: its circles start once the
+    // Applications folders' quick look has answered, which may come after the first reports.
+    QElapsedTimer animating;
     manager->rescan();
     ASSERT_TRUE(spinUntil(
         [&] {
             sample();
-            if (!savedMidScan && recorder->reports().size() > 3) {
+            if (scanning->animationStarted() && !animating.isValid())
+                animating.start();
+            const bool due = animating.isValid() && (animating.elapsed() >= 250 || finished);
+            if (!savedMidScan && recorder->reports().size() > 3 && due) {
                 saveArtefact(&window, QStringLiteral("right-pane-end-to-end-scanning"));
                 savedMidScan = true;
             }
-            return finished && !manager->isScanning();
+            return finished && !manager->isScanning() && (savedMidScan || !animating.isValid());
         },
         kScanPatienceMs));
+    EXPECT_TRUE(scanning->animationStarted()) << "the scanning animation never started";
     drainEvents();
     sample();
 
