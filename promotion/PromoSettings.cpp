@@ -75,6 +75,21 @@ QVariant hostSetting(const QString &key)
     return settings ? settings->value(key) : QVariant();
 }
 
+/// Where the cleaner's bundle stands under its own name: in /Applications when it is a folder
+/// there, else its place in the user's Applications folder (which may not exist); none without
+/// a user folder.
+std::optional<QString> vornixBundleByName()
+{
+    const QString bundleName = PromoSettings::vornixApplicationName + QStringLiteral(".app");
+    const QString inApplications = platform::SystemRoot::resolve(QStringLiteral("/Applications/") + bundleName);
+    if (QFileInfo(inApplications).isDir())
+        return inApplications;
+    const QString userFolder = PathsGenerator::GetInstance().buildUserApplicationsDirectory();
+    if (userFolder.isEmpty())
+        return std::nullopt;
+    return userFolder + QLatin1Char('/') + bundleName;
+}
+
 } // namespace
 
 void PromoSettings::LoadTidewellData()
@@ -169,14 +184,8 @@ std::optional<QUrl> PromoSettings::findUrlToVornixApp()
         if (const std::optional<QUrl> url = lookup(vornixBundleIdentifier))
             return url;
     }
-    const QString bundleName = vornixApplicationName + QStringLiteral(".app");
-    const QString inApplications = platform::SystemRoot::resolve(QStringLiteral("/Applications/") + bundleName);
-    if (QFileInfo(inApplications).isDir())
-        return QUrl::fromLocalFile(inApplications);
-    const QString userFolder = PathsGenerator::GetInstance().buildUserApplicationsDirectory();
-    if (userFolder.isEmpty())
-        return std::nullopt;
-    return QUrl::fromLocalFile(userFolder + QLatin1Char('/') + bundleName);
+    const std::optional<QString> byName = vornixBundleByName();
+    return byName ? std::optional<QUrl>(QUrl::fromLocalFile(*byName)) : std::nullopt;
 }
 
 bool PromoSettings::isVornixInstalled()
@@ -191,11 +200,7 @@ bool PromoSettings::isVornixInstalled()
     // The bundle under its own name in either Applications folder settles it without asking the
     // registry, which reads every application's Info.plist: the registry's answer would be a
     // bundle that exists, and without one these are the places looked at next.
-    const QString bundleName = vornixApplicationName + QStringLiteral(".app");
-    if (QFileInfo(platform::SystemRoot::resolve(QStringLiteral("/Applications/") + bundleName)).isDir())
-        return true;
-    const QString userFolder = PathsGenerator::GetInstance().buildUserApplicationsDirectory();
-    if (!userFolder.isEmpty() && QFileInfo::exists(userFolder + QLatin1Char('/') + bundleName))
+    if (const std::optional<QString> byName = vornixBundleByName(); byName && QFileInfo::exists(*byName))
         return true;
     const std::optional<QUrl> url = findUrlToVornixApp();
     return url && url->isLocalFile() && QFileInfo::exists(url->toLocalFile());
