@@ -9,6 +9,9 @@
 #include "platform/NotificationCenter.h"
 #include "utilities/SystemUtilities.h"
 
+#include <QtCore/QDebug>
+
+#include <exception>
 #include <unordered_set>
 
 namespace purgo {
@@ -75,12 +78,43 @@ void AppsSearch::addToAppItem(const AppsContainerPtr &appItem, const std::shared
         list->addDependencyItem(item, dependency->getGroupType());
 }
 
+void AppsSearch::MainQueueReports::post(platform::Task report)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_waiting.push_back(std::move(report));
+        if (m_deliveryQueued)
+            return;
+        m_deliveryQueued = true;
+    }
+    platform::onMain([self = shared_from_this()] { self->deliver(); });
+}
+
+void AppsSearch::MainQueueReports::deliver()
+{
+    std::vector<platform::Task> batch;
+    {
+        std::lock_guard guard(m_lock);
+        batch.swap(m_waiting);
+        m_deliveryQueued = false;
+    }
+    for (const platform::Task &report : batch) {
+        try {
+            report();
+        } catch (const std::exception &e) {
+            qCritical() << "A found application could not be taken over:" << e.what();
+        } catch (...) {
+            qCritical() << "A found application could not be taken over";
+        }
+    }
+}
+
 void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, const DomainIdentifierPtr &identifier,
                               bool isVisibleByUser)
 {
     if (!bundle)
         return;
-    platform::onMain([weak = m_pManager, bundle, identifier, isVisibleByUser] {
+    m_mainReports->post([weak = m_pManager, bundle, identifier, isVisibleByUser] {
         const auto manager = weak.lock();
         if (!manager)
             return;
@@ -99,7 +133,7 @@ void AppsSearch::foundDependendencies(const std::vector<std::shared_ptr<DepFileI
         return;
     if (group)
         group->enter();
-    platform::onMain([weak = m_pManager, items, identifier, isSkipLeftover, group] {
+    m_mainReports->post([weak = m_pManager, items, identifier, isSkipLeftover, group] {
         const auto leave = [&group] {
             if (group)
                 group->leave();

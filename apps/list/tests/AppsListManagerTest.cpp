@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -198,6 +199,57 @@ TEST_F(AppsListManagerTest, AScanFillsTheListsAndMeasuresTheFiles)
     EXPECT_EQ(m_manager->appByIdentifier(DomainBundleIdentifier::make(QStringLiteral("com.gone.app"))), leftover(QStringLiteral("com.gone.app")));
     EXPECT_TRUE(m_manager->isVisibleApp(alpha));
     EXPECT_FALSE(m_manager->isVisibleLeftover(alpha));
+}
+
+/// Counts the list's change reports.
+class CountingListListener final : public AppsListListener
+{
+public:
+    void onAppsListChanged(const AppsListPtr &list) override { counts.push_back(list->countOfApps()); }
+    void onAddedItem(const AppsContainerPtr &, const AppsListPtr &) override {}
+    void onRemovedItem(const AppsContainerPtr &, const AppsListPtr &) override {}
+    void onRemoveListChangedForList(const AppsListPtr &) override {}
+    std::vector<std::int64_t> counts;
+};
+
+TEST_F(AppsListManagerTest, ABurstOfFoundApplicationsIsTakenOverInOneTurnOfTheMainQueueInOrder)
+{
+    // The engine reports from its queue while the main thread is busy elsewhere (here: joining
+    // the engine's thread). Every report handed over by the time the main queue gets to them is
+    // applied in that one turn, in the order reported: the list's listener never sees part of the
+    // burst, and main-queue work queued in between runs after them all, as does work queued after
+    // the last one.
+    const auto listener = std::make_shared<CountingListListener>();
+    m_manager->getList()->setListener(listener);
+    const auto search = AppsSearch::make(m_manager);
+    constexpr int kApps = 40;
+    std::vector<BundleDepFileItemPtr> bundles;
+    for (int i = 0; i < kApps; ++i)
+        bundles.push_back(bundleItem(bundle(QStringLiteral("Applications/App%1.app").arg(i), QStringLiteral("com.acme.app%1").arg(i)), 0));
+    const DepFileItemPtr lastFile = depItem(file(QStringLiteral("Library/Caches/com.acme.app39/cache.db")), test::kSupport, -1);
+    std::int64_t seenBetween = -1;
+    std::int64_t seenAfter = -1;
+    std::thread engine([&] {
+        for (int i = 0; i < kApps; ++i) {
+            search->foundAppInfo(bundles[std::size_t(i)], DomainBundleIdentifier::make(QStringLiteral("com.acme.app%1").arg(i)), true);
+            if (i == 0)
+                platform::onMain([&] { seenBetween = m_manager->getList()->countOfApps(); });
+        }
+        // The files of the last application found: they join it, not the leftovers.
+        search->foundDependendencies({lastFile}, DomainBundleIdentifier::make(QStringLiteral("com.acme.app39")), false, std::nullopt);
+        platform::onMain([&] { seenAfter = m_manager->getList()->countOfApps(); });
+    });
+    engine.join();
+    drainMainQueue();
+
+    EXPECT_EQ(seenBetween, kApps);
+    EXPECT_EQ(seenAfter, kApps);
+    ASSERT_FALSE(listener->counts.empty());
+    EXPECT_EQ(*std::min_element(listener->counts.begin(), listener->counts.end()), kApps) << "no report shows part of the burst";
+    const AppsContainerPtr last = app(QStringLiteral("com.acme.app39"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->getDependencies()->getTotalCountOfDependencies(), 2) << "its bundle and its file";
+    EXPECT_FALSE(leftover(QStringLiteral("com.acme.app39")));
 }
 
 TEST_F(AppsListManagerTest, AForcedRescanDuringAScanRunsOnceAfterIt)
