@@ -203,7 +203,9 @@ AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
     setObjectName(groupItem ? GroupItemIdentifier : Identifier);
     installCellAccessibility();
     m_checkbox = makeRemainsCheckbox(this);
-    m_disclosure = makeRemainsDisclosureButton(this);
+    // The box is made with the "checkbox1" picture (or its drawn stand-in when there is none) in
+    // the on state, which is what `updateCheckbox` would give it again.
+    m_cachedOnCheckboxImageName = QStringLiteral("checkbox1");
     m_iconView = new QLabel(this);
     m_iconView->setScaledContents(true);
     m_nameLabel = new TQTextField(this);
@@ -225,11 +227,6 @@ AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
 
     connect(m_checkbox, &Button::activated, this, &AppicationCellView::checkboxClicked);
     connect(m_badge, &Button::activated, this, &AppicationCellView::newImageClick);
-    connect(m_disclosure, &CustomDisclosureButton::action, this, [this] {
-        if (m_delegate)
-            m_delegate->onApplicationCellViewShowHideButtonPressed(*this);
-        updateExpandColapseButtonState();
-    });
     auto &center = platform::NotificationCenter::defaultCenter();
     const std::weak_ptr<Links> links = m_links;
     const auto refresh = [links](const platform::Notification &) {
@@ -282,6 +279,9 @@ void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool
     item->addViewListener(m_links);
     m_yCenter = item->isLastInGroupContainer() ? -lastCellInGroupVerticalCorection / 2 : 0;
 
+    // The parts below each lay the cell out again as they change; laid out once at the end, the
+    // places are the same.
+    m_layoutDeferred = true;
     m_badge->setHidden(!item->isNewest());
     updateLabels();
     updateIcon(true);
@@ -291,6 +291,7 @@ void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool
     onSelectedAppItemDidChanged();
     updateExpandColapseButtonState();
     updateSecurityState();
+    m_layoutDeferred = false;
     layoutContent();
 }
 
@@ -366,14 +367,21 @@ void AppicationCellView::updateIcon(bool force)
     const AppsContainerPtr item = m_appItem.lock();
     if (!item)
         return;
-    if (item->isLeftover()) {
-        m_iconView->setScaledContents(false);
-        m_iconView->setAlignment(Qt::AlignCenter);
-        m_iconView->setPixmap(QPixmap::fromImage(remainsIcon(m_isSelected)));
-    } else if (force) {
-        m_iconView->setScaledContents(true);
-        m_iconView->setPixmap(QPixmap::fromImage(applicationIcon(item)));
-    }
+    // The label keeps the picture of the image it showed last: the same image (the same cache
+    // key, so the same pixels) in the same place is not converted again.
+    const auto show = [this](const QImage &image, bool remains) {
+        if (m_shownIcon && m_shownIcon->key == image.cacheKey() && m_shownIcon->remains == remains)
+            return;
+        m_iconView->setScaledContents(!remains);
+        if (remains)
+            m_iconView->setAlignment(Qt::AlignCenter);
+        m_iconView->setPixmap(QPixmap::fromImage(image));
+        m_shownIcon = ShownIcon{image.cacheKey(), remains};
+    };
+    if (item->isLeftover())
+        show(remainsIcon(m_isSelected), true);
+    else if (force)
+        show(applicationIcon(item), false);
 }
 
 void AppicationCellView::updateCheckbox()
@@ -481,7 +489,7 @@ QList<QWidget *> AppicationCellView::accessibilityChildren() const
     if (!m_checkbox->isHidden())
         children.append(m_checkbox);
     children.append(m_iconView);
-    const bool disclosure = !m_disclosure->isHidden();
+    const bool disclosure = m_disclosure && !m_disclosure->isHidden();
     if (disclosure)
         children.append(m_disclosure);
     children.append({m_nameLabel, m_sizeLabel, m_dateLabel});
@@ -508,14 +516,30 @@ void AppicationCellView::setBackgroundStyle(BackgroundStyle)
     m_checkbox->updateWithEmphasizeState(selected);
 }
 
+void AppicationCellView::makeDisclosureButton()
+{
+    // Only a group's row shows the button: a cell makes it when it first shows a group. It stands
+    // clear of the other parts, so being made after them changes nothing of what shows.
+    m_disclosure = makeRemainsDisclosureButton(this);
+    connect(m_disclosure, &CustomDisclosureButton::action, this, [this] {
+        if (m_delegate)
+            m_delegate->onApplicationCellViewShowHideButtonPressed(*this);
+        updateExpandColapseButtonState();
+    });
+}
+
 void AppicationCellView::updateExpandColapseButtonState()
 {
     const AppsContainerPtr item = m_appItem.lock();
-    m_disclosure->setIsExpanded(item && item->isExpanded());
     const bool group = item && item->isGroupContainer();
+    if (group && !m_disclosure)
+        makeDisclosureButton();
     const bool changed = group != m_isGroupContainer;
     m_isGroupContainer = group;
-    m_disclosure->setHidden(!m_isGroupContainer);
+    if (m_disclosure) {
+        m_disclosure->setIsExpanded(item && item->isExpanded());
+        m_disclosure->setHidden(!m_isGroupContainer);
+    }
     if (changed)
         postAccessibilityLayoutChanged();
     layoutContent();
@@ -551,6 +575,8 @@ void AppicationCellView::resizeEvent(QResizeEvent *event)
 
 void AppicationCellView::layoutContent()
 {
+    if (m_layoutDeferred)
+        return;
     const double w = width();
     const double midY = height() / 2.0 + m_yCenter;
     double x = contentsMargins().left() + CommonComponentsDrawer::tableViewBorderOffset + 12;
@@ -561,7 +587,8 @@ void AppicationCellView::layoutContent()
     // During the check box's slide the left part stands off its place by the slide's offset.
     x += m_slideOffset;
     if (m_isGroupContainer) {
-        m_disclosure->setGeometry(int(x), int(midY - 8), 16, 16);
+        if (m_disclosure)
+            m_disclosure->setGeometry(int(x), int(midY - 8), 16, 16);
         x += 16 + 8;
     } else {
         x += m_groupItem ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QVariantAnimation;
@@ -94,6 +95,7 @@ public:
     [[nodiscard]] TQTextField *extraInfoLabel() const { return m_extraInfoLabel; }
     [[nodiscard]] PGProgressIndicator *progressIndicator() const { return m_progressIndicator; }
     [[nodiscard]] Button *newestItemBadge() const { return m_badge; }
+    /// None until the cell first shows a group.
     [[nodiscard]] CustomDisclosureButton *disclosureButton() const { return m_disclosure; }
     [[nodiscard]] QLabel *iconView() const { return m_iconView; }
     [[nodiscard]] QLabel *insecurityImageView() const { return m_insecurityView; }
@@ -128,6 +130,7 @@ private:
     void updateSizeColor();
     void updateIcon(bool force);
     void updateExpandColapseButtonState();
+    void makeDisclosureButton();
     void updateSecurityState();
     void layoutContent();
     void postAccessibilityLayoutChanged();
@@ -143,6 +146,8 @@ private:
     bool m_isLeftOvers = false;
     bool m_isCheckboxVisible = true;
     bool m_insecure = false;
+    /// While `displayAppsContainer` sets the parts: laid out once when it is done.
+    bool m_layoutDeferred = false;
     double m_nameTrailing = 120;
     double m_yCenter = 0;
     double m_slideOffset = 0;
@@ -173,6 +178,13 @@ private:
     StyledLabelText m_dateText;
     StyledLabelText m_sizeText;
     StyledLabelText m_extraText;
+    /// The image the icon view's picture was made from, and whether as the remains icon.
+    struct ShownIcon
+    {
+        qint64 key = 0;
+        bool remains = false;
+    };
+    std::optional<ShownIcon> m_shownIcon;
     PGProgressIndicator *m_progressIndicator = nullptr;
     Button *m_badge = nullptr;
     QLabel *m_insecurityView = nullptr;
