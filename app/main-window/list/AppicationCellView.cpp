@@ -202,10 +202,6 @@ AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
 {
     setObjectName(groupItem ? GroupItemIdentifier : Identifier);
     installCellAccessibility();
-    m_checkbox = makeRemainsCheckbox(this);
-    // The box is made with the "checkbox1" picture (or its drawn stand-in when there is none) in
-    // the on state, which is what `updateCheckbox` would give it again.
-    m_cachedOnCheckboxImageName = QStringLiteral("checkbox1");
     m_iconView = new QLabel(this);
     m_iconView->setScaledContents(true);
     m_nameLabel = new TQTextField(this);
@@ -225,7 +221,6 @@ AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
     m_insecurityView->setAttribute(Qt::WA_Hover);
     m_insecurityView->installEventFilter(this);
 
-    connect(m_checkbox, &Button::activated, this, &AppicationCellView::checkboxClicked);
     connect(m_badge, &Button::activated, this, &AppicationCellView::newImageClick);
     auto &center = platform::NotificationCenter::defaultCenter();
     const std::weak_ptr<Links> links = m_links;
@@ -271,6 +266,8 @@ void AppicationCellView::hoverChanged(bool inside)
 void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool isLeftOvers)
 {
     m_isLeftOvers = isLeftOvers;
+    if (m_isCheckboxVisible && !m_checkbox)
+        makeCheckbox();
     if (const AppsContainerPtr old = m_appItem.lock(); old && old != item)
         old->removeViewListener(m_links);
     m_appItem = item;
@@ -286,7 +283,9 @@ void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool
     updateLabels();
     updateIcon(true);
     const auto container = item->dependenciesContainer();
-    m_checkbox->setEnabled(container && container->isCanChangeSelection());
+    m_checkboxEnabled = container && container->isCanChangeSelection();
+    if (m_checkbox)
+        m_checkbox->setEnabled(m_checkboxEnabled);
     updateCheckbox();
     onSelectedAppItemDidChanged();
     updateExpandColapseButtonState();
@@ -384,8 +383,34 @@ void AppicationCellView::updateIcon(bool force)
         show(applicationIcon(item), false);
 }
 
+CheckboxWithAccentBackground *AppicationCellView::makeCheckbox()
+{
+    // The box shows in expert mode and on the remains screen only: a cell makes it when it is
+    // first shown (or asked for), below the other parts as if made first, in the state it would
+    // have had all along.
+    m_checkbox = makeRemainsCheckbox(this);
+    m_checkbox->lower();
+    // Made with the "checkbox1" picture (or its drawn stand-in when there is none) in the on
+    // state, which is what `updateCheckbox` would give it again.
+    m_cachedOnCheckboxImageName = QStringLiteral("checkbox1");
+    connect(m_checkbox, &Button::activated, this, &AppicationCellView::checkboxClicked);
+    m_checkbox->setHidden(!m_isCheckboxVisible);
+    m_checkbox->setEnabled(m_checkboxEnabled);
+    m_checkbox->updateWithEmphasizeState(m_isSelected);
+    updateCheckbox();
+    layoutContent();
+    return m_checkbox;
+}
+
+CheckboxWithAccentBackground *AppicationCellView::checkbox() const
+{
+    return m_checkbox ? m_checkbox : const_cast<AppicationCellView *>(this)->makeCheckbox();
+}
+
 void AppicationCellView::updateCheckbox()
 {
+    if (!m_checkbox)
+        return; // made with the model's state when it is needed
     const AppsContainerPtr item = m_appItem.lock();
     const auto container = item ? item->dependenciesContainer() : nullptr;
     int state = container ? container->getRemoveState() : 0;
@@ -438,17 +463,22 @@ void AppicationCellView::setIsCheckboxVisible(bool visible, bool animated)
 {
     if (visible == m_isCheckboxVisible)
         return;
+    // A box not made yet stands for one shown while the cell is to show it.
+    const bool wasHidden = m_checkbox ? m_checkbox->isHidden() : !m_isCheckboxVisible;
     m_isCheckboxVisible = visible;
-    const bool wasHidden = m_checkbox->isHidden();
-    m_checkbox->setHidden(!visible);
-    if (wasHidden != m_checkbox->isHidden())
+    if (visible && !m_checkbox)
+        makeCheckbox();
+    if (m_checkbox)
+        m_checkbox->setHidden(!visible);
+    if (wasHidden != !visible)
         postAccessibilityLayoutChanged();
 
     // A slide already running ends where it is; the new one starts from the content's place now.
     const double from = (m_slide ? m_slideOffset : 0.0) + (visible ? -checkboxSlideDistance : checkboxSlideDistance);
     if (m_slide)
         m_slide->stop();
-    m_checkbox->setGraphicsEffect(nullptr);
+    if (m_checkbox)
+        m_checkbox->setGraphicsEffect(nullptr);
     if (!animated) {
         m_slideOffset = 0;
         layoutContent();
@@ -476,7 +506,8 @@ void AppicationCellView::setIsCheckboxVisible(bool visible, bool animated)
     });
     connect(slide, &QVariantAnimation::finished, this, [this] {
         m_slideOffset = 0;
-        m_checkbox->setGraphicsEffect(nullptr);
+        if (m_checkbox)
+            m_checkbox->setGraphicsEffect(nullptr);
         layoutContent();
     });
     m_slide = slide;
@@ -486,8 +517,8 @@ void AppicationCellView::setIsCheckboxVisible(bool visible, bool animated)
 QList<QWidget *> AppicationCellView::accessibilityChildren() const
 {
     QList<QWidget *> children;
-    if (!m_checkbox->isHidden())
-        children.append(m_checkbox);
+    if (m_isCheckboxVisible)
+        children.append(checkbox());
     children.append(m_iconView);
     const bool disclosure = m_disclosure && !m_disclosure->isHidden();
     if (disclosure)
@@ -513,14 +544,15 @@ void AppicationCellView::setBackgroundStyle(BackgroundStyle)
     m_isSelected = selected;
     updateSizeColor();
     updateIcon(false);
-    m_checkbox->updateWithEmphasizeState(selected);
+    if (m_checkbox)
+        m_checkbox->updateWithEmphasizeState(selected);
 }
 
 void AppicationCellView::makeDisclosureButton()
 {
-    // Only a group's row shows the button: a cell makes it when it first shows a group. It stands
-    // clear of the other parts, so being made after them changes nothing of what shows.
+    // Only a group's row shows the button: a cell makes it when it first shows a group.
     m_disclosure = makeRemainsDisclosureButton(this);
+    m_disclosure->stackUnder(m_iconView); // where it stands when made with the other parts
     connect(m_disclosure, &CustomDisclosureButton::action, this, [this] {
         if (m_delegate)
             m_delegate->onApplicationCellViewShowHideButtonPressed(*this);
@@ -581,7 +613,8 @@ void AppicationCellView::layoutContent()
     const double midY = height() / 2.0 + m_yCenter;
     double x = contentsMargins().left() + CommonComponentsDrawer::tableViewBorderOffset + 12;
     if (m_isCheckboxVisible) {
-        m_checkbox->move(int(x), int(midY - 8));
+        if (m_checkbox)
+            m_checkbox->move(int(x), int(midY - 8));
         x += checkboxSlideDistance;
     }
     // During the check box's slide the left part stands off its place by the slide's offset.

@@ -88,7 +88,8 @@ public:
     [[nodiscard]] bool isUserSelectedCell() const;
     [[nodiscard]] bool isSelected() const { return m_isSelected; }
 
-    [[nodiscard]] CheckboxWithAccentBackground *checkbox() const { return m_checkbox; }
+    /// Made when first shown or asked for.
+    [[nodiscard]] CheckboxWithAccentBackground *checkbox() const;
     [[nodiscard]] TQTextField *nameLabel() const { return m_nameLabel; }
     [[nodiscard]] TQTextField *dateLabel() const { return m_dateLabel; }
     [[nodiscard]] TQTextField *sizeLabel() const { return m_sizeLabel; }
@@ -131,6 +132,7 @@ private:
     void updateIcon(bool force);
     void updateExpandColapseButtonState();
     void makeDisclosureButton();
+    CheckboxWithAccentBackground *makeCheckbox();
     void updateSecurityState();
     void layoutContent();
     void postAccessibilityLayoutChanged();
@@ -146,6 +148,7 @@ private:
     bool m_isLeftOvers = false;
     bool m_isCheckboxVisible = true;
     bool m_insecure = false;
+    bool m_checkboxEnabled = true;
     /// While `displayAppsContainer` sets the parts: laid out once when it is done.
     bool m_layoutDeferred = false;
     double m_nameTrailing = 120;

@@ -470,14 +470,20 @@ TEST_F(AppsListViewsTest, ACellThatShowedAnotherEntryShowsTheNextOneAsAFreshCell
                                 cell.dateLabel(),     cell.sizeLabel(),        cell.extraInfoLabel(), cell.progressIndicator(),
                                 cell.newestItemBadge(), cell.insecurityImageView()};
     };
+    // Also with the check boxes hidden while the entries were shown and brought back after.
+    for (const bool boxesLater : {false, true})
     for (const Shown &before : kinds) {
         for (const Shown &shown : kinds) {
             if (before.member != shown.member)
                 continue; // a member's row has cells of its own
-            SCOPED_TRACE(std::string(before.name) + " then " + shown.name);
+            SCOPED_TRACE(std::string(before.name) + " then " + shown.name + (boxesLater ? ", boxes later" : ""));
             AppicationCellView reused(shown.member);
+            if (boxesLater)
+                reused.setIsCheckboxVisible(false, false);
             reused.displayAppsContainer(before.item, before.remains);
             reused.displayAppsContainer(shown.item, shown.remains);
+            if (boxesLater)
+                reused.setIsCheckboxVisible(true, false);
             AppicationCellView made(shown.member);
             made.displayAppsContainer(shown.item, shown.remains);
             // Laid out once more from what it shows, as a resize does.
