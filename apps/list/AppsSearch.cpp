@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "utilities/SystemUtilities.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 
 #include <exception>
@@ -86,6 +87,14 @@ void AppsSearch::MainQueueReports::post(platform::Task report)
         if (m_deliveryQueued)
             return;
         m_deliveryQueued = true;
+    }
+    if (!QCoreApplication::instance()) {
+        // No main queue to deliver on: dropped, as a main-queue task would be, and the next
+        // report finds the channel open again.
+        std::lock_guard guard(m_lock);
+        m_waiting.clear();
+        m_deliveryQueued = false;
+        return;
     }
     platform::onMain([self = shared_from_this()] { self->deliver(); });
 }
