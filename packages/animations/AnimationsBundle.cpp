@@ -1,7 +1,6 @@
 #include "packages/animations/AnimationsBundle.h"
 
 #include "packages/cocoa/PackageBundle.h"
-#include "platform/Dispatch.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
@@ -112,15 +111,6 @@ QHash<QString, SceneImage> PurgoAnimationsBundle::images(const QStringList &name
     for (const QString &name : names)
         found.insert(name, image(name));
     return found;
-}
-
-void PurgoAnimationsBundle::preloadImages(const QStringList &names, std::function<void()> done)
-{
-    platform::DispatchQueue::global(platform::QualityOfService::UserInitiated).async([names, done = std::move(done)] {
-        (void)images(names);
-        if (done)
-            done();
-    });
 }
 
 QString lineOfText(int index, const QString &text)

@@ -8,7 +8,6 @@
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 
-#include <functional>
 #include <optional>
 
 namespace purgo::animations {
@@ -64,9 +63,6 @@ public:
     [[nodiscard]] static SceneImage image(const platform::Bundle &bundle, const QString &name);
     /// Every image of `names` by name, looked up in that order.
     [[nodiscard]] static QHash<QString, SceneImage> images(const QStringList &names);
-    /// Reads every image of `names` on a worker thread into what `image` answers from, so that a
-    /// scene set up later finds them decoded; `done` (if any) is called on that worker afterwards.
-    static void preloadImages(const QStringList &names, std::function<void()> done = {});
 
     /// Tests: answer `bundle` (null: no bundle) from now on instead of searching; none goes back
     /// to the bundle found in the program's folders.

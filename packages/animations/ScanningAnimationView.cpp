@@ -87,9 +87,6 @@ ScanningAnimationView::ScanningAnimationView(QWidget *parent)
     // The outer ripple grows far beyond the view: it is drawn only inside.
     m_host->rootLayer()->setMasksToBounds(true);
     m_host->rootLayer()->setBounds(QRectF(QPointF(0, 0), QSizeF(size())));
-    // The picture starts once the scan is under way, when the main thread is busiest: its images
-    // are decoded ahead, on a worker.
-    PurgoAnimationsBundle::preloadImages(imageNames());
 }
 
 ScanningAnimationView::~ScanningAnimationView()

@@ -7,11 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-
-#include <chrono>
-#include <future>
 
 using namespace purgo;
 using namespace purgo::animations;
@@ -103,44 +99,6 @@ TEST_F(AnimationsBundleTest, ImagesFollowTheAppearanceWhereTheyHaveADarkVariant)
     // A program without the bundle gets empty images, not a stop.
     PurgoAnimationsBundle::setResourceBundleForTesting(platform::BundlePtr());
     EXPECT_TRUE(PurgoAnimationsBundle::image(QStringLiteral("arrow_1")).isNull());
-}
-
-TEST_F(AnimationsBundleTest, ImagesReadAheadAreTheBundlesOwnAndFollowTheBundle)
-{
-    QTemporaryDir tmp;
-    const QString first = makeBundle(tmp.path() + QStringLiteral("/first"), "first");
-    const QString second = makeBundle(tmp.path() + QStringLiteral("/second"), "second");
-    test::writeFile(first + QStringLiteral("/Contents/Resources/ahead.svg"), RedSvg);
-    test::writeFile(first + QStringLiteral("/Contents/Resources/ahead~dark.svg"), BlueSvg);
-    test::writeFile(second + QStringLiteral("/Contents/Resources/ahead.svg"), BlueSvg);
-    PurgoAnimationsBundle::setResourceBundleForTesting(platform::Bundle::atPath(first));
-
-    std::promise<void> read;
-    PurgoAnimationsBundle::preloadImages({QStringLiteral("ahead"), QStringLiteral("absent")}, [&] { read.set_value(); });
-    ASSERT_EQ(read.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    // Read ahead: the files are no longer needed, and the dark variant came along.
-    QFile::remove(first + QStringLiteral("/Contents/Resources/ahead.svg"));
-    QFile::remove(first + QStringLiteral("/Contents/Resources/ahead~dark.svg"));
-    const SceneImage ahead = PurgoAnimationsBundle::image(QStringLiteral("ahead"));
-    ASSERT_FALSE(ahead.isNull());
-    EXPECT_EQ(ahead.size(), QSizeF(12, 10));
-    EXPECT_EQ(ahead.resolved(Appearance::Light).pixelColor(4, 4), QColor(Qt::red));
-    EXPECT_EQ(ahead.resolved(Appearance::Dark).pixelColor(4, 4), QColor(Qt::blue));
-    EXPECT_TRUE(PurgoAnimationsBundle::image(QStringLiteral("absent")).isNull());
-
-    // Another bundle answers with its own image, not the one read ahead.
-    PurgoAnimationsBundle::setResourceBundleForTesting(platform::Bundle::atPath(second));
-    const SceneImage other = PurgoAnimationsBundle::image(QStringLiteral("ahead"));
-    ASSERT_FALSE(other.isNull());
-    EXPECT_EQ(other.resolved(Appearance::Light).pixelColor(4, 4), QColor(Qt::blue));
-    EXPECT_EQ(other.resolved(Appearance::Dark).pixelColor(4, 4), QColor(Qt::blue));
-
-    // Without a bundle a read ahead finds nothing and stops nothing.
-    PurgoAnimationsBundle::setResourceBundleForTesting(platform::BundlePtr());
-    std::promise<void> none;
-    PurgoAnimationsBundle::preloadImages({QStringLiteral("ahead")}, [&] { none.set_value(); });
-    ASSERT_EQ(none.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_TRUE(PurgoAnimationsBundle::image(QStringLiteral("ahead")).isNull());
 }
 
 TEST(LineOfText, PicksOneLineOrNothing)
