@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -30,6 +31,9 @@ public:
         const quint64 generation = m_generation;
         std::weak_ptr<QtNetworkPathSource> weakSelf = weak_from_this();
         platform::DispatchQueue::global().async([weakSelf, handler = std::move(handler), generation]() mutable {
+            // A program on its way out loads no more plugins (nor would its main queue connect).
+            if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+                return;
             // The list is made once per process, under Qt's own lock; later calls only read it.
             (void)QNetworkInformation::availableBackends();
             platform::onMain([weakSelf, handler = std::move(handler), generation] {
