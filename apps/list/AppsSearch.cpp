@@ -9,9 +9,6 @@
 #include "platform/NotificationCenter.h"
 #include "utilities/SystemUtilities.h"
 
-#include <QtCore/QDebug>
-
-#include <exception>
 #include <unordered_set>
 
 namespace purgo {
@@ -76,37 +73,6 @@ void AppsSearch::addToAppItem(const AppsContainerPtr &appItem, const std::shared
     const AppDependencyItemPtr item = AppDependencyItemGenerator::GetInstance()->createWithDepItem(dependency);
     if (const auto list = appItem->getDependencies())
         list->addDependencyItem(item, dependency->getGroupType());
-}
-
-void AppsSearch::MainQueueReports::post(platform::Task report)
-{
-    {
-        std::lock_guard guard(m_lock);
-        m_waiting.push_back(std::move(report));
-        if (m_deliveryQueued)
-            return;
-        m_deliveryQueued = true;
-    }
-    platform::onMain([self = shared_from_this()] { self->deliver(); });
-}
-
-void AppsSearch::MainQueueReports::deliver()
-{
-    std::vector<platform::Task> batch;
-    {
-        std::lock_guard guard(m_lock);
-        batch.swap(m_waiting);
-        m_deliveryQueued = false;
-    }
-    for (const platform::Task &report : batch) {
-        try {
-            report();
-        } catch (const std::exception &e) {
-            qCritical() << "A found application could not be taken over:" << e.what();
-        } catch (...) {
-            qCritical() << "A found application could not be taken over";
-        }
-    }
 }
 
 void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, const DomainIdentifierPtr &identifier,

@@ -2,6 +2,7 @@
 
 #include "apps/model/BaseAppItem.h"
 #include "leftovers/engine/DependenciesTreeSeparatorDelegate.h"
+#include "platform/BatchedMainTasks.h"
 #include "platform/Dispatch.h"
 
 #include <QtCore/QSet>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -70,32 +70,17 @@ public:
     [[nodiscard]] std::shared_ptr<AppsListManager> manager() const { return m_pManager.lock(); }
 
 private:
-    /// The engine's reports on their way to the main queue, in the order reported. One
-    /// main-queue task applies every report handed over by the time it runs: the engine reports
-    /// hundreds of applications in a burst, and the lists' listeners (the window's list among
-    /// them) refresh once per main-queue task that changed a list, not once per application.
-    /// A report handed over while the task runs waits for the next one. Every main-queue task
-    /// queued after a report still runs after it (the task that applies it was queued no later
-    /// than the report itself), which is what the engine relies on when it lets the main queue
-    /// catch up before it collects the files.
-    class MainQueueReports final : public std::enable_shared_from_this<MainQueueReports>
-    {
-    public:
-        void post(platform::Task report);
-
-    private:
-        void deliver();
-
-        std::mutex m_lock; // Guards the two below.
-        std::vector<platform::Task> m_waiting;
-        bool m_deliveryQueued = false;
-    };
-
     std::weak_ptr<AppsListManager> m_pManager;
     std::weak_ptr<AppsSearchListener> m_pListener;
     std::atomic<bool> m_bIsSearching{false};
     platform::SerialQueue m_pBackgroundQueue;
-    const std::shared_ptr<MainQueueReports> m_mainReports = std::make_shared<MainQueueReports>();
+    /// The engine's reports on their way to the main queue, in the order reported: the engine
+    /// reports hundreds of applications in a burst, and the lists' listeners (the window's list
+    /// among them) refresh once per main-queue task that changed a list, not once per
+    /// application. Main-queue work queued after a report still runs after it, which is what
+    /// the engine relies on when it lets the main queue catch up before it collects the files.
+    const std::shared_ptr<platform::BatchedMainTasks> m_mainReports =
+        platform::BatchedMainTasks::make(QStringLiteral("Taking over a found application"));
 };
 
 /// One request to add an application to the lists, with what to do once it is there.

@@ -9,9 +9,8 @@
 #include "leftovers/files/FileItemData.h"
 #include "leftovers/files/SimpleFileTree.h"
 #include "leftovers/files/SimpleSizeCalculation.h"
+#include "platform/BatchedMainTasks.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDebug>
 #include <QtCore/QScopeGuard>
 
 #include <algorithm>
@@ -19,70 +18,21 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <exception>
 
 namespace purgo {
 
 namespace {
 
-/// The results of measurements finished on the queue, on their way to the main thread. One
+/// The results of measurements finished on the queue, on their way to the main thread: one
 /// main-queue task delivers every result finished by the time it runs, in the order they
 /// finished, so that a busy main thread meets one task per turn of its loop instead of one per
-/// measurement. A result finished while a delivery runs waits for the next task, so that the
-/// main thread's other work still comes in between.
-class FinishedMeasurements final
+/// measurement. Never destroyed: workers may still finish while the process ends.
+platform::BatchedMainTasks &finishedMeasurements()
 {
-public:
-    static FinishedMeasurements &shared()
-    {
-        // Never destroyed: workers may still finish while the process ends.
-        static FinishedMeasurements *const instance = new FinishedMeasurements;
-        return *instance;
-    }
-
-    void post(platform::Task report)
-    {
-        {
-            std::lock_guard guard(m_lock);
-            m_waiting.push_back(std::move(report));
-            if (m_deliveryQueued)
-                return;
-            m_deliveryQueued = true;
-        }
-        if (!QCoreApplication::instance()) {
-            // No main queue to deliver on: dropped, as a main-queue task would be.
-            std::lock_guard guard(m_lock);
-            m_waiting.clear();
-            m_deliveryQueued = false;
-            return;
-        }
-        platform::onMain([this] { deliver(); });
-    }
-
-private:
-    void deliver()
-    {
-        std::vector<platform::Task> batch;
-        {
-            std::lock_guard guard(m_lock);
-            batch.swap(m_waiting);
-            m_deliveryQueued = false;
-        }
-        for (const platform::Task &report : batch) {
-            try {
-                report();
-            } catch (const std::exception &e) {
-                qCritical() << "A size result failed:" << e.what();
-            } catch (...) {
-                qCritical() << "A size result failed";
-            }
-        }
-    }
-
-    std::mutex m_lock; // Guards the two below.
-    std::vector<platform::Task> m_waiting;
-    bool m_deliveryQueued = false;
-};
+    static const auto *const results = new std::shared_ptr<platform::BatchedMainTasks>(
+        platform::BatchedMainTasks::make(QStringLiteral("A size result")));
+    return **results;
+}
 
 } // namespace
 
@@ -261,7 +211,7 @@ void SizeCalculationTask::calculateAsyncSizeOfItem(const std::shared_ptr<DepFile
         } else {
             size = sizeOfFile(path, isLink);
         }
-        FinishedMeasurements::shared().post([self, item, size] {
+        finishedMeasurements().post([self, item, size] {
             if (self->isCanceled())
                 self->notifyAboutFinishCalculateData(nullptr, 0);
             else

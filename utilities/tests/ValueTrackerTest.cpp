@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkInformation>
@@ -246,12 +247,44 @@ TEST(NetworkMonitorTest, FlagsAreSafeAcrossThreads)
     EXPECT_EQ(monitor->isReachable(), falses == trues) << "started reachable";
 }
 
+/// Runs the main queue until `done` holds, at most a few seconds.
+bool runMainQueueUntil(const std::function<bool()> &done)
+{
+    for (int i = 0; i < 5000 && !done(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+TEST(NetworkMonitorTest, SystemSourceStoppedBeforeItConnectedDeliversNothing)
+{
+    // The source finds Qt's backends on a worker before it connects on the main thread: a stop
+    // in between must still win.
+    auto monitor = NetworkMonitor::make(NetworkMonitor::systemPathSource());
+    const auto listener = std::make_shared<ReachabilityListener>();
+    monitor->listeners().addListener(listener);
+    monitor->startMonitoring();
+    monitor->stopMonitoring();
+    QElapsedTimer clock;
+    clock.start();
+    runMainQueueUntil([&] { return clock.elapsed() > 300; });
+    EXPECT_EQ(monitor->status(), NetworkPathStatus::requiresConnection);
+    EXPECT_TRUE(listener->taken().empty());
+}
+
 TEST(NetworkMonitorTest, SystemSourceStartsAndStopsWithOrWithoutABackend)
 {
     auto monitor = NetworkMonitor::make(NetworkMonitor::systemPathSource());
     monitor->startMonitoring();
-    QCoreApplication::processEvents(); // the source connects on the main thread
+    // The source connects on the main thread once its worker has found the backends; where Qt
+    // has some, wait (bounded) until one is made.
+    if (!QNetworkInformation::availableBackends().isEmpty())
+        runMainQueueUntil([] { return QNetworkInformation::instance() != nullptr; });
+    QCoreApplication::processEvents();
     const QNetworkInformation *info = QNetworkInformation::instance();
+    if (info)
+        EXPECT_EQ(info->thread(), QCoreApplication::instance()->thread()) << "Qt's object lives on the main thread";
     if (!info || info->reachability() == QNetworkInformation::Reachability::Unknown) {
         // No backend, or one that cannot tell: no update, the initial state stays.
         EXPECT_EQ(monitor->status(), NetworkPathStatus::requiresConnection);
@@ -277,8 +310,7 @@ TEST(NetworkMonitorTest, SystemSourceStartsAndStopsWithOrWithoutABackend)
     QCoreApplication::processEvents();
     EXPECT_EQ(monitor->isReachable(), !online);
     monitor->startMonitoring();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(waitFor([&] { return monitor->isReachable() == online; }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return monitor->isReachable() == online; }));
     monitor->stopMonitoring();
     QCoreApplication::processEvents();
 }
