@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace purgo {
 namespace {
 
@@ -471,46 +474,49 @@ TEST_F(AppsListViewsTest, ACellThatShowedAnotherEntryShowsTheNextOneAsAFreshCell
                                 cell.newestItemBadge(), cell.insecurityImageView()};
     };
     // Also with the check boxes hidden while the entries were shown and brought back after.
+    std::vector<std::tuple<bool, const Shown *, const Shown *>> pairs;
     for (const bool boxesLater : {false, true})
-    for (const Shown &before : kinds) {
-        for (const Shown &shown : kinds) {
-            if (before.member != shown.member)
-                continue; // a member's row has cells of its own
-            SCOPED_TRACE(std::string(before.name) + " then " + shown.name + (boxesLater ? ", boxes later" : ""));
-            AppicationCellView reused(shown.member);
-            if (boxesLater)
-                reused.setIsCheckboxVisible(false, false);
-            reused.displayAppsContainer(before.item, before.remains);
-            reused.displayAppsContainer(shown.item, shown.remains);
-            if (boxesLater)
-                reused.setIsCheckboxVisible(true, false);
-            AppicationCellView made(shown.member);
-            made.displayAppsContainer(shown.item, shown.remains);
-            // Laid out once more from what it shows, as a resize does.
-            QResizeEvent resize(made.size(), made.size());
-            QCoreApplication::sendEvent(&made, &resize);
-            const QList<QWidget *> reusedParts = parts(reused);
-            const QList<QWidget *> madeParts = parts(made);
-            for (qsizetype index = 0; index < madeParts.size(); ++index) {
-                QWidget *mine = reusedParts[index];
-                QWidget *theirs = madeParts[index];
-                const bool shows = theirs && !theirs->isHidden();
-                ASSERT_EQ(mine && !mine->isHidden(), shows) << "part " << index;
-                if (shows)
-                    EXPECT_EQ(mine->geometry(), theirs->geometry()) << "part " << index;
-            }
-            for (const auto &[mine, theirs] : {std::pair{reused.nameLabel(), made.nameLabel()}, std::pair{reused.dateLabel(), made.dateLabel()},
-                                               std::pair{reused.sizeLabel(), made.sizeLabel()},
-                                               std::pair{reused.extraInfoLabel(), made.extraInfoLabel()}})
-                EXPECT_EQ(mine->attributedStringValue(), theirs->attributedStringValue());
-            EXPECT_EQ(reused.iconView()->pixmap().toImage(), made.iconView()->pixmap().toImage());
-            EXPECT_EQ(reused.iconView()->hasScaledContents(), made.iconView()->hasScaledContents());
-            EXPECT_EQ(reused.checkbox()->savedState(), made.checkbox()->savedState());
-            EXPECT_EQ(reused.checkbox()->images().value(ControlStateValue::on), made.checkbox()->images().value(ControlStateValue::on));
-            EXPECT_EQ(reused.cachedOnCheckboxImageName(), made.cachedOnCheckboxImageName());
-            EXPECT_EQ(reused.accessibilityChildren().size(), made.accessibilityChildren().size());
-            EXPECT_EQ(reused.grab().toImage(), made.grab().toImage());
+        for (const Shown &before : kinds)
+            for (const Shown &shown : kinds)
+                if (before.member == shown.member) // a member's row has cells of its own
+                    pairs.emplace_back(boxesLater, &before, &shown);
+    for (const auto &[boxesLater, beforePtr, shownPtr] : pairs) {
+        const Shown &before = *beforePtr;
+        const Shown &shown = *shownPtr;
+        SCOPED_TRACE(std::string(before.name) + " then " + shown.name + (boxesLater ? ", boxes later" : ""));
+        AppicationCellView reused(shown.member);
+        if (boxesLater)
+            reused.setIsCheckboxVisible(false, false);
+        reused.displayAppsContainer(before.item, before.remains);
+        reused.displayAppsContainer(shown.item, shown.remains);
+        if (boxesLater)
+            reused.setIsCheckboxVisible(true, false);
+        AppicationCellView made(shown.member);
+        made.displayAppsContainer(shown.item, shown.remains);
+        // Laid out once more from what it shows, as a resize does.
+        QResizeEvent resize(made.size(), made.size());
+        QCoreApplication::sendEvent(&made, &resize);
+        const QList<QWidget *> reusedParts = parts(reused);
+        const QList<QWidget *> madeParts = parts(made);
+        for (qsizetype index = 0; index < madeParts.size(); ++index) {
+            QWidget *mine = reusedParts[index];
+            QWidget *theirs = madeParts[index];
+            const bool shows = theirs && !theirs->isHidden();
+            ASSERT_EQ(mine && !mine->isHidden(), shows) << "part " << index;
+            if (shows)
+                EXPECT_EQ(mine->geometry(), theirs->geometry()) << "part " << index;
         }
+        for (const auto &[mine, theirs] : {std::pair{reused.nameLabel(), made.nameLabel()}, std::pair{reused.dateLabel(), made.dateLabel()},
+                                           std::pair{reused.sizeLabel(), made.sizeLabel()},
+                                           std::pair{reused.extraInfoLabel(), made.extraInfoLabel()}})
+            EXPECT_EQ(mine->attributedStringValue(), theirs->attributedStringValue());
+        EXPECT_EQ(reused.iconView()->pixmap().toImage(), made.iconView()->pixmap().toImage());
+        EXPECT_EQ(reused.iconView()->hasScaledContents(), made.iconView()->hasScaledContents());
+        EXPECT_EQ(reused.checkbox()->savedState(), made.checkbox()->savedState());
+        EXPECT_EQ(reused.checkbox()->images().value(ControlStateValue::on), made.checkbox()->images().value(ControlStateValue::on));
+        EXPECT_EQ(reused.cachedOnCheckboxImageName(), made.cachedOnCheckboxImageName());
+        EXPECT_EQ(reused.accessibilityChildren().size(), made.accessibilityChildren().size());
+        EXPECT_EQ(reused.grab().toImage(), made.grab().toImage());
     }
 }
 
