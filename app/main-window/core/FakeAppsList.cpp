@@ -13,21 +13,21 @@
 
 namespace purgo {
 
-FakeAppItem::FakeAppItem(Private p, DomainIdentifierPtr identifier, QUrl url)
-    : BaseAppItem(p, std::move(identifier)), m_url(std::move(url))
+FakeAppItem::FakeAppItem(Private p, DomainIdentifierPtr identifier, QString path)
+    : BaseAppItem(p, std::move(identifier)), m_path(std::move(path))
 {
 }
 
-std::shared_ptr<FakeAppItem> FakeAppItem::make(const DomainIdentifierPtr &identifier, const QUrl &url)
+std::shared_ptr<FakeAppItem> FakeAppItem::make(const DomainIdentifierPtr &identifier, const QString &path)
 {
     if (!identifier)
         return nullptr;
-    return std::make_shared<FakeAppItem>(Private{}, identifier, url);
+    return std::make_shared<FakeAppItem>(Private{}, identifier, path);
 }
 
 QString FakeAppItem::dndParametersString() const
 {
-    return domainIdentifier()->uniqueIdentifier() + QLatin1Char('|') + m_url.toLocalFile();
+    return domainIdentifier()->uniqueIdentifier() + QLatin1Char('|') + url().toLocalFile();
 }
 
 FakeAppsList::FakeAppsList(Private, AppsListPtr list, QList<AppsContainerPtr> applications)
@@ -124,7 +124,7 @@ std::shared_ptr<FakeAppItem> FakeAppsList::makeFakeAppItem(const QString &path, 
     const DomainBundleIdentifierPtr identifier = DomainBundleIdentifier::make(bundleIdentifier);
     if (!identifier)
         return nullptr;
-    std::shared_ptr<FakeAppItem> item = FakeAppItem::make(identifier, QUrl::fromLocalFile(path));
+    std::shared_ptr<FakeAppItem> item = FakeAppItem::make(identifier, path);
     const std::shared_ptr<BaseAppDisplayInfo> info = item->displayInfo();
     info->setDisplayName(BundleUtils::displayName(*bundle));
     info->setIsLeftover(false);

@@ -18,17 +18,18 @@ class ApplicationsDirectoryLightScanner;
 class FakeAppItem final : public BaseAppItem
 {
 public:
-    FakeAppItem(Private p, DomainIdentifierPtr identifier, QUrl url);
+    FakeAppItem(Private p, DomainIdentifierPtr identifier, QString path);
 
-    /// Null for a null identifier.
-    [[nodiscard]] static std::shared_ptr<FakeAppItem> make(const DomainIdentifierPtr &identifier, const QUrl &url);
+    /// The item of the bundle at the local `path`; null for a null identifier.
+    [[nodiscard]] static std::shared_ptr<FakeAppItem> make(const DomainIdentifierPtr &identifier, const QString &path);
 
-    [[nodiscard]] const QUrl &url() const { return m_url; }
+    /// The bundle's file URL (made when asked: the list is built while the scan starts).
+    [[nodiscard]] QUrl url() const { return QUrl::fromLocalFile(m_path); }
     /// The unique identifier, "|", then the bundle's path: what a dragged row carries.
     [[nodiscard]] QString dndParametersString() const override;
 
 private:
-    QUrl m_url;
+    QString m_path;
 };
 
 /// The applications list shown before the full scan has finished: one `FakeAppItem` per

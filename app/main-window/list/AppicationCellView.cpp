@@ -202,8 +202,6 @@ AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
 {
     setObjectName(groupItem ? GroupItemIdentifier : Identifier);
     installCellAccessibility();
-    m_checkbox = makeRemainsCheckbox(this);
-    m_disclosure = makeRemainsDisclosureButton(this);
     m_iconView = new QLabel(this);
     m_iconView->setScaledContents(true);
     m_nameLabel = new TQTextField(this);
@@ -223,13 +221,7 @@ AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
     m_insecurityView->setAttribute(Qt::WA_Hover);
     m_insecurityView->installEventFilter(this);
 
-    connect(m_checkbox, &Button::activated, this, &AppicationCellView::checkboxClicked);
     connect(m_badge, &Button::activated, this, &AppicationCellView::newImageClick);
-    connect(m_disclosure, &CustomDisclosureButton::action, this, [this] {
-        if (m_delegate)
-            m_delegate->onApplicationCellViewShowHideButtonPressed(*this);
-        updateExpandColapseButtonState();
-    });
     auto &center = platform::NotificationCenter::defaultCenter();
     const std::weak_ptr<Links> links = m_links;
     const auto refresh = [links](const platform::Notification &) {
@@ -274,6 +266,8 @@ void AppicationCellView::hoverChanged(bool inside)
 void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool isLeftOvers)
 {
     m_isLeftOvers = isLeftOvers;
+    if (m_isCheckboxVisible && !m_checkbox)
+        makeCheckbox();
     if (const AppsContainerPtr old = m_appItem.lock(); old && old != item)
         old->removeViewListener(m_links);
     m_appItem = item;
@@ -282,15 +276,21 @@ void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool
     item->addViewListener(m_links);
     m_yCenter = item->isLastInGroupContainer() ? -lastCellInGroupVerticalCorection / 2 : 0;
 
+    // The parts below each lay the cell out again as they change; laid out once at the end, the
+    // places are the same.
+    m_layoutDeferred = true;
     m_badge->setHidden(!item->isNewest());
     updateLabels();
     updateIcon(true);
     const auto container = item->dependenciesContainer();
-    m_checkbox->setEnabled(container && container->isCanChangeSelection());
+    m_checkboxEnabled = container && container->isCanChangeSelection();
+    if (m_checkbox)
+        m_checkbox->setEnabled(m_checkboxEnabled);
     updateCheckbox();
     onSelectedAppItemDidChanged();
     updateExpandColapseButtonState();
     updateSecurityState();
+    m_layoutDeferred = false;
     layoutContent();
 }
 
@@ -366,18 +366,51 @@ void AppicationCellView::updateIcon(bool force)
     const AppsContainerPtr item = m_appItem.lock();
     if (!item)
         return;
-    if (item->isLeftover()) {
-        m_iconView->setScaledContents(false);
-        m_iconView->setAlignment(Qt::AlignCenter);
-        m_iconView->setPixmap(QPixmap::fromImage(remainsIcon(m_isSelected)));
-    } else if (force) {
-        m_iconView->setScaledContents(true);
-        m_iconView->setPixmap(QPixmap::fromImage(applicationIcon(item)));
-    }
+    // The label keeps the picture of the image it showed last: the same image (the same cache
+    // key, so the same pixels) in the same place is not converted again.
+    const auto show = [this](const QImage &image, bool remains) {
+        if (m_shownIcon && m_shownIcon->key == image.cacheKey() && m_shownIcon->remains == remains)
+            return;
+        m_iconView->setScaledContents(!remains);
+        if (remains)
+            m_iconView->setAlignment(Qt::AlignCenter);
+        m_iconView->setPixmap(QPixmap::fromImage(image));
+        m_shownIcon = ShownIcon{image.cacheKey(), remains};
+    };
+    if (item->isLeftover())
+        show(remainsIcon(m_isSelected), true);
+    else if (force)
+        show(applicationIcon(item), false);
+}
+
+CheckboxWithAccentBackground *AppicationCellView::makeCheckbox()
+{
+    // The box shows in expert mode and on the remains screen only: a cell makes it when it is
+    // first shown (or asked for), below the other parts as if made first, in the state it would
+    // have had all along.
+    m_checkbox = makeRemainsCheckbox(this);
+    m_checkbox->lower();
+    // Made with the "checkbox1" picture (or its drawn stand-in when there is none) in the on
+    // state, which is what `updateCheckbox` would give it again.
+    m_cachedOnCheckboxImageName = QStringLiteral("checkbox1");
+    connect(m_checkbox, &Button::activated, this, &AppicationCellView::checkboxClicked);
+    m_checkbox->setHidden(!m_isCheckboxVisible);
+    m_checkbox->setEnabled(m_checkboxEnabled);
+    m_checkbox->updateWithEmphasizeState(m_isSelected);
+    updateCheckbox();
+    layoutContent();
+    return m_checkbox;
+}
+
+CheckboxWithAccentBackground *AppicationCellView::checkbox() const
+{
+    return m_checkbox ? m_checkbox : const_cast<AppicationCellView *>(this)->makeCheckbox();
 }
 
 void AppicationCellView::updateCheckbox()
 {
+    if (!m_checkbox)
+        return; // made with the model's state when it is needed
     const AppsContainerPtr item = m_appItem.lock();
     const auto container = item ? item->dependenciesContainer() : nullptr;
     int state = container ? container->getRemoveState() : 0;
@@ -430,17 +463,22 @@ void AppicationCellView::setIsCheckboxVisible(bool visible, bool animated)
 {
     if (visible == m_isCheckboxVisible)
         return;
+    // A box not made yet stands for one shown while the cell is to show it.
+    const bool wasHidden = m_checkbox ? m_checkbox->isHidden() : !m_isCheckboxVisible;
     m_isCheckboxVisible = visible;
-    const bool wasHidden = m_checkbox->isHidden();
-    m_checkbox->setHidden(!visible);
-    if (wasHidden != m_checkbox->isHidden())
+    if (visible && !m_checkbox)
+        makeCheckbox();
+    if (m_checkbox)
+        m_checkbox->setHidden(!visible);
+    if (wasHidden != !visible)
         postAccessibilityLayoutChanged();
 
     // A slide already running ends where it is; the new one starts from the content's place now.
     const double from = (m_slide ? m_slideOffset : 0.0) + (visible ? -checkboxSlideDistance : checkboxSlideDistance);
     if (m_slide)
         m_slide->stop();
-    m_checkbox->setGraphicsEffect(nullptr);
+    if (m_checkbox)
+        m_checkbox->setGraphicsEffect(nullptr);
     if (!animated) {
         m_slideOffset = 0;
         layoutContent();
@@ -468,7 +506,8 @@ void AppicationCellView::setIsCheckboxVisible(bool visible, bool animated)
     });
     connect(slide, &QVariantAnimation::finished, this, [this] {
         m_slideOffset = 0;
-        m_checkbox->setGraphicsEffect(nullptr);
+        if (m_checkbox)
+            m_checkbox->setGraphicsEffect(nullptr);
         layoutContent();
     });
     m_slide = slide;
@@ -478,10 +517,10 @@ void AppicationCellView::setIsCheckboxVisible(bool visible, bool animated)
 QList<QWidget *> AppicationCellView::accessibilityChildren() const
 {
     QList<QWidget *> children;
-    if (!m_checkbox->isHidden())
-        children.append(m_checkbox);
+    if (m_isCheckboxVisible)
+        children.append(checkbox());
     children.append(m_iconView);
-    const bool disclosure = !m_disclosure->isHidden();
+    const bool disclosure = m_disclosure && !m_disclosure->isHidden();
     if (disclosure)
         children.append(m_disclosure);
     children.append({m_nameLabel, m_sizeLabel, m_dateLabel});
@@ -505,17 +544,34 @@ void AppicationCellView::setBackgroundStyle(BackgroundStyle)
     m_isSelected = selected;
     updateSizeColor();
     updateIcon(false);
-    m_checkbox->updateWithEmphasizeState(selected);
+    if (m_checkbox)
+        m_checkbox->updateWithEmphasizeState(selected);
+}
+
+void AppicationCellView::makeDisclosureButton()
+{
+    // Only a group's row shows the button: a cell makes it when it first shows a group.
+    m_disclosure = makeRemainsDisclosureButton(this);
+    m_disclosure->stackUnder(m_iconView); // where it stands when made with the other parts
+    connect(m_disclosure, &CustomDisclosureButton::action, this, [this] {
+        if (m_delegate)
+            m_delegate->onApplicationCellViewShowHideButtonPressed(*this);
+        updateExpandColapseButtonState();
+    });
 }
 
 void AppicationCellView::updateExpandColapseButtonState()
 {
     const AppsContainerPtr item = m_appItem.lock();
-    m_disclosure->setIsExpanded(item && item->isExpanded());
     const bool group = item && item->isGroupContainer();
+    if (group && !m_disclosure)
+        makeDisclosureButton();
     const bool changed = group != m_isGroupContainer;
     m_isGroupContainer = group;
-    m_disclosure->setHidden(!m_isGroupContainer);
+    if (m_disclosure) {
+        m_disclosure->setIsExpanded(item && item->isExpanded());
+        m_disclosure->setHidden(!m_isGroupContainer);
+    }
     if (changed)
         postAccessibilityLayoutChanged();
     layoutContent();
@@ -551,17 +607,21 @@ void AppicationCellView::resizeEvent(QResizeEvent *event)
 
 void AppicationCellView::layoutContent()
 {
+    if (m_layoutDeferred)
+        return;
     const double w = width();
     const double midY = height() / 2.0 + m_yCenter;
     double x = contentsMargins().left() + CommonComponentsDrawer::tableViewBorderOffset + 12;
     if (m_isCheckboxVisible) {
-        m_checkbox->move(int(x), int(midY - 8));
+        if (m_checkbox)
+            m_checkbox->move(int(x), int(midY - 8));
         x += checkboxSlideDistance;
     }
     // During the check box's slide the left part stands off its place by the slide's offset.
     x += m_slideOffset;
     if (m_isGroupContainer) {
-        m_disclosure->setGeometry(int(x), int(midY - 8), 16, 16);
+        if (m_disclosure)
+            m_disclosure->setGeometry(int(x), int(midY - 8), 16, 16);
         x += 16 + 8;
     } else {
         x += m_groupItem ? 0 : 1;

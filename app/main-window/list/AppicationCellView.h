@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QVariantAnimation;
@@ -87,13 +88,15 @@ public:
     [[nodiscard]] bool isUserSelectedCell() const;
     [[nodiscard]] bool isSelected() const { return m_isSelected; }
 
-    [[nodiscard]] CheckboxWithAccentBackground *checkbox() const { return m_checkbox; }
+    /// Made when first shown or asked for.
+    [[nodiscard]] CheckboxWithAccentBackground *checkbox() const;
     [[nodiscard]] TQTextField *nameLabel() const { return m_nameLabel; }
     [[nodiscard]] TQTextField *dateLabel() const { return m_dateLabel; }
     [[nodiscard]] TQTextField *sizeLabel() const { return m_sizeLabel; }
     [[nodiscard]] TQTextField *extraInfoLabel() const { return m_extraInfoLabel; }
     [[nodiscard]] PGProgressIndicator *progressIndicator() const { return m_progressIndicator; }
     [[nodiscard]] Button *newestItemBadge() const { return m_badge; }
+    /// None until the cell first shows a group.
     [[nodiscard]] CustomDisclosureButton *disclosureButton() const { return m_disclosure; }
     [[nodiscard]] QLabel *iconView() const { return m_iconView; }
     [[nodiscard]] QLabel *insecurityImageView() const { return m_insecurityView; }
@@ -128,6 +131,8 @@ private:
     void updateSizeColor();
     void updateIcon(bool force);
     void updateExpandColapseButtonState();
+    void makeDisclosureButton();
+    CheckboxWithAccentBackground *makeCheckbox();
     void updateSecurityState();
     void layoutContent();
     void postAccessibilityLayoutChanged();
@@ -143,6 +148,9 @@ private:
     bool m_isLeftOvers = false;
     bool m_isCheckboxVisible = true;
     bool m_insecure = false;
+    bool m_checkboxEnabled = true;
+    /// While `displayAppsContainer` sets the parts: laid out once when it is done.
+    bool m_layoutDeferred = false;
     double m_nameTrailing = 120;
     double m_yCenter = 0;
     double m_slideOffset = 0;
@@ -173,6 +181,13 @@ private:
     StyledLabelText m_dateText;
     StyledLabelText m_sizeText;
     StyledLabelText m_extraText;
+    /// The image the icon view's picture was made from, and whether as the remains icon.
+    struct ShownIcon
+    {
+        qint64 key = 0;
+        bool remains = false;
+    };
+    std::optional<ShownIcon> m_shownIcon;
     PGProgressIndicator *m_progressIndicator = nullptr;
     Button *m_badge = nullptr;
     QLabel *m_insecurityView = nullptr;

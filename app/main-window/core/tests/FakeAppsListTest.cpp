@@ -41,6 +41,28 @@ protected:
 
 } // namespace
 
+TEST_F(FakeAppsListTest, AnItemsURLAndDragTextCarryItsPathExactly)
+{
+    // Characters a URL treats apart, spaces and letters beyond ASCII in the bundle's name.
+    const QStringList names{QStringLiteral("Plain.app"), QStringLiteral("Hash #1.app"), QStringLiteral("100% Sure?.app"),
+                            QStringLiteral("Caf\u00e9 \u65e5\u672c.app"), QStringLiteral("a;b=c&d.app")};
+    QStringList paths;
+    for (qsizetype index = 0; index < names.size(); ++index)
+        paths.append(bundle(names[index], info(QStringLiteral("com.acme.url%1").arg(index))));
+    const auto fake = FakeAppsList::make(AppsList::make(1), paths);
+    ASSERT_NE(fake, nullptr);
+    ASSERT_EQ(fake->countOfApps(), paths.size());
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        SCOPED_TRACE(paths[index].toStdString());
+        const auto item = std::dynamic_pointer_cast<FakeAppItem>(fake->applications().at(index));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->url(), QUrl::fromLocalFile(paths[index]));
+        EXPECT_TRUE(item->url().isLocalFile());
+        EXPECT_EQ(item->url().toLocalFile(), paths[index]);
+        EXPECT_EQ(item->dndParametersString(), item->domainIdentifier()->uniqueIdentifier() + QLatin1Char('|') + paths[index]);
+    }
+}
+
 TEST_F(FakeAppsListTest, MakesOneItemPerReadableBundleInScannerOrder)
 {
     const QString zed = bundle(QStringLiteral("Zed.app"), info(QStringLiteral("com.acme.zed"), QStringLiteral("Zed Editor")));

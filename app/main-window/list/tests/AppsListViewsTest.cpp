@@ -26,10 +26,14 @@
 #include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 namespace purgo {
 namespace {
@@ -411,6 +415,135 @@ TEST_F(AppsListViewsTest, ACellShowsEachApplicationsOwnIconAsItTakesThemInTurn)
     for (const auto &[shown, colour] : {std::pair{red, QColor(Qt::red)}, std::pair{blue, QColor(Qt::blue)}, std::pair{red, QColor(Qt::red)}}) {
         cell.displayAppsContainer(shown, false);
         EXPECT_EQ(cell.iconView()->pixmap().toImage().pixelColor(8, 8), colour) << shown->displayName().toStdString();
+    }
+    // The same entry again keeps the picture it has; a remains entry and back change it.
+    const qint64 picture = cell.iconView()->pixmap().cacheKey();
+    cell.displayAppsContainer(red, false);
+    EXPECT_EQ(cell.iconView()->pixmap().cacheKey(), picture);
+    cell.displayAppsContainer(entry(QStringLiteral("Leftovers"), 1000, true), true);
+    EXPECT_FALSE(cell.iconView()->hasScaledContents());
+    EXPECT_NE(cell.iconView()->pixmap().toImage().pixelColor(8, 8), QColor(Qt::red));
+    cell.displayAppsContainer(red, false);
+    EXPECT_TRUE(cell.iconView()->hasScaledContents());
+    EXPECT_EQ(cell.iconView()->pixmap().toImage().pixelColor(8, 8), QColor(Qt::red));
+}
+
+TEST_F(AppsListViewsTest, ACellThatShowedAnotherEntryShowsTheNextOneAsAFreshCellDoes)
+{
+    // Each kind of entry after each other kind in a cell handed out again: every part in the same
+    // place and state, with the same texts and pictures, as in a cell made for it.
+    QTemporaryDir folder;
+    const auto withIcon = [&](const std::shared_ptr<ListEntry> &made, QColor colour) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        const QString path = folder.path() + QLatin1Char('/') + made->displayName() + QStringLiteral(".png");
+        EXPECT_TRUE(image.save(path));
+        made->displayInfo()->setPathToIcon(path);
+        return made;
+    };
+    const auto plain = withIcon(entry(QStringLiteral("Plain Tool"), 4'200'000), Qt::red);
+    plain->lastUse = QDateTime(QDate(2026, 11, 3), QTime(10, 0));
+    const auto fresh = withIcon(entry(QStringLiteral("A Much Longer Name Of A Fresh Tool"), 12'000), Qt::blue);
+    fresh->setIsNewest(true);
+    fresh->container->removeState = 1;
+    const auto shady = entry(QStringLiteral("Shady Helper"), 2'500'000);
+    shady->displayInfo()->setDeveloperName(QString());
+    shady->container->removeState = -1;
+    const auto permitted = entry(QStringLiteral("Camera App"), 77'000'000);
+    permitted->setPermissionsItem(std::make_shared<AppPermissionsItem>());
+    permitted->permissionsItem()->setPermissions(
+        std::make_shared<AppPermissionsInfo>(AppPermissionTypeSet{AppPermissionType::camera}, AppPermissionTypeSet{}));
+    const auto first = entry(QStringLiteral("Suite Editor"), 120'000'000);
+    const auto last = entry(QStringLiteral("Suite Viewer"), 80'000'000);
+    const auto suite = group(QStringLiteral("Office Suite"), {first, last});
+    const auto leftover = entry(QStringLiteral("Old Leftovers"), 45'000, true);
+    struct Shown
+    {
+        const char *name;
+        AppsContainerPtr item;
+        bool member;
+        bool remains;
+    };
+    const std::vector<Shown> kinds{{"plain", plain, false, false},       {"new and ticked", fresh, false, false},
+                                   {"unverified, partly", shady, false, false}, {"permissions", permitted, false, false},
+                                   {"group", suite, false, false},        {"leftover", leftover, false, true},
+                                   {"member", first, true, false},        {"last member", last, true, false}};
+    const auto parts = [](const AppicationCellView &cell) {
+        return QList<QWidget *>{cell.checkbox(),      cell.disclosureButton(), cell.iconView(),     cell.nameLabel(),
+                                cell.dateLabel(),     cell.sizeLabel(),        cell.extraInfoLabel(), cell.progressIndicator(),
+                                cell.newestItemBadge(), cell.insecurityImageView()};
+    };
+    // Also with the check boxes hidden while the entries were shown and brought back after.
+    std::vector<std::tuple<bool, const Shown *, const Shown *>> pairs;
+    for (const bool boxesLater : {false, true})
+        for (const Shown &before : kinds)
+            for (const Shown &shown : kinds)
+                if (before.member == shown.member) // a member's row has cells of its own
+                    pairs.emplace_back(boxesLater, &before, &shown);
+    for (const auto &[boxesLater, beforePtr, shownPtr] : pairs) {
+        const Shown &before = *beforePtr;
+        const Shown &shown = *shownPtr;
+        SCOPED_TRACE(std::string(before.name) + " then " + shown.name + (boxesLater ? ", boxes later" : ""));
+        AppicationCellView reused(shown.member);
+        if (boxesLater)
+            reused.setIsCheckboxVisible(false, false);
+        reused.displayAppsContainer(before.item, before.remains);
+        reused.displayAppsContainer(shown.item, shown.remains);
+        if (boxesLater)
+            reused.setIsCheckboxVisible(true, false);
+        AppicationCellView made(shown.member);
+        made.displayAppsContainer(shown.item, shown.remains);
+        // Laid out once more from what it shows, as a resize does.
+        QResizeEvent resize(made.size(), made.size());
+        QCoreApplication::sendEvent(&made, &resize);
+        const QList<QWidget *> reusedParts = parts(reused);
+        const QList<QWidget *> madeParts = parts(made);
+        for (qsizetype index = 0; index < madeParts.size(); ++index) {
+            QWidget *mine = reusedParts[index];
+            QWidget *theirs = madeParts[index];
+            const bool shows = theirs && !theirs->isHidden();
+            ASSERT_EQ(mine && !mine->isHidden(), shows) << "part " << index;
+            if (shows)
+                EXPECT_EQ(mine->geometry(), theirs->geometry()) << "part " << index;
+        }
+        for (const auto &[mine, theirs] : {std::pair{reused.nameLabel(), made.nameLabel()}, std::pair{reused.dateLabel(), made.dateLabel()},
+                                           std::pair{reused.sizeLabel(), made.sizeLabel()},
+                                           std::pair{reused.extraInfoLabel(), made.extraInfoLabel()}})
+            EXPECT_EQ(mine->attributedStringValue(), theirs->attributedStringValue());
+        EXPECT_EQ(reused.iconView()->pixmap().toImage(), made.iconView()->pixmap().toImage());
+        EXPECT_EQ(reused.iconView()->hasScaledContents(), made.iconView()->hasScaledContents());
+        EXPECT_EQ(reused.checkbox()->savedState(), made.checkbox()->savedState());
+        EXPECT_EQ(reused.checkbox()->images().value(ControlStateValue::on), made.checkbox()->images().value(ControlStateValue::on));
+        EXPECT_EQ(reused.cachedOnCheckboxImageName(), made.cachedOnCheckboxImageName());
+        EXPECT_EQ(reused.accessibilityChildren().size(), made.accessibilityChildren().size());
+        EXPECT_EQ(reused.grab().toImage(), made.grab().toImage());
+    }
+}
+
+TEST_F(AppsListViewsTest, AFreshCellsCheckBoxHasThePictureOfTheStateItShows)
+{
+    // The on state's picture a new cell starts with is the one its first ticked entry asks for,
+    // the same as a cell that asked for each picture in turn has.
+    fillApplications();
+    start();
+    const auto partly = entry(QStringLiteral("Partly Ticked"), 900'000);
+    partly->container->removeState = -1;
+    AppicationCellView reference(false);
+    reference.setHost(controller->cellHost());
+    QHash<bool, QImage> pictures;
+    for (const bool deselects : {true, false, true, false}) {
+        alerts->nextDeselects = deselects;
+        reference.displayAppsContainer(partly, false);
+        pictures.insert(deselects, reference.checkbox()->images().value(ControlStateValue::on));
+    }
+    for (const bool deselects : {false, true}) {
+        alerts->nextDeselects = deselects;
+        AppicationCellView cell(false);
+        cell.setHost(controller->cellHost());
+        cell.displayAppsContainer(partly, false);
+        EXPECT_EQ(cell.checkbox()->savedState(), deselects ? ControlStateValue::on : ControlStateValue::mixed);
+        EXPECT_EQ(cell.cachedOnCheckboxImageName(), deselects ? QStringLiteral("checkbox2") : QStringLiteral("checkbox1"));
+        EXPECT_EQ(cell.checkbox()->images().value(ControlStateValue::on), pictures.value(deselects));
     }
 }
 
