@@ -2,7 +2,6 @@
 
 #include "platform/Dispatch.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -15,9 +14,7 @@ namespace purgo {
 namespace {
 
 /// Path updates from Qt's network information. Qt's object lives on the main thread, so the
-/// connection is made there; updates are handed on at once. Finding Qt's backends reads the plugin
-/// folders and loads each plugin's library: a worker does that first, so the main thread only
-/// makes the backend and connects.
+/// connection is made there; updates are handed on at once.
 class QtNetworkPathSource final : public NetworkPathSource,
                                   public std::enable_shared_from_this<QtNetworkPathSource>
 {
@@ -30,16 +27,9 @@ public:
         m_generation += 1;
         const quint64 generation = m_generation;
         std::weak_ptr<QtNetworkPathSource> weakSelf = weak_from_this();
-        platform::DispatchQueue::global().async([weakSelf, handler = std::move(handler), generation]() mutable {
-            // A program on its way out loads no more plugins (nor would its main queue connect).
-            if (!QCoreApplication::instance() || QCoreApplication::closingDown())
-                return;
-            // The list is made once per process, under Qt's own lock; later calls only read it.
-            (void)QNetworkInformation::availableBackends();
-            platform::onMain([weakSelf, handler = std::move(handler), generation] {
-                if (const auto self = weakSelf.lock())
-                    self->connectOnMain(handler, generation);
-            });
+        platform::onMain([weakSelf, handler = std::move(handler), generation] {
+            if (const auto self = weakSelf.lock())
+                self->connectOnMain(handler, generation);
         });
     }
 
