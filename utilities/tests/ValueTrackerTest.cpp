@@ -259,8 +259,8 @@ bool runMainQueueUntil(const std::function<bool()> &done)
 
 TEST(NetworkMonitorTest, SystemSourceStoppedBeforeItConnectedDeliversNothing)
 {
-    // The source finds Qt's backends on a worker before it connects on the main thread: a stop
-    // in between must still win.
+    // The source connects on the main queue, after `startMonitoring` has returned: a stop in
+    // between must still win.
     auto monitor = NetworkMonitor::make(NetworkMonitor::systemPathSource());
     const auto listener = std::make_shared<ReachabilityListener>();
     monitor->listeners().addListener(listener);
@@ -277,8 +277,8 @@ TEST(NetworkMonitorTest, SystemSourceStartsAndStopsWithOrWithoutABackend)
 {
     auto monitor = NetworkMonitor::make(NetworkMonitor::systemPathSource());
     monitor->startMonitoring();
-    // The source connects on the main thread once its worker has found the backends; where Qt
-    // has some, wait (bounded) until one is made.
+    // The source connects on the main queue; where Qt has backends, wait (bounded) until one is
+    // made.
     if (!QNetworkInformation::availableBackends().isEmpty())
         runMainQueueUntil([] { return QNetworkInformation::instance() != nullptr; });
     QCoreApplication::processEvents();
