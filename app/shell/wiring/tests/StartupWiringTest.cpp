@@ -75,6 +75,7 @@
 #include "packages/foundation/selfupdate/SparkleManager.h"
 #include "permissions/ui/DiskAccessConfig.h"
 #include "permissions/ui/PGInitialAlertsManager.h"
+#include "platform/Dispatch.h"
 #include "platform/desktop/ApplicationActivation.h"
 #include "platform/quicklook/PreviewPanel.h"
 #include "preferences/ApplicationSettings.h"
@@ -122,6 +123,17 @@ namespace purgo::test {
 bool knownApplicationResolverIsSet();
 
 namespace {
+
+/// The wired program's background work (a fetch that fails offline, the scan) may still run
+/// when the last test ends. As the program does at its end, the queues are let go idle (within
+/// a bound) before the application object goes; otherwise a worker's event loop can outlive it
+/// and crash the process after every test has passed.
+class QueuesIdleAtTheEnd final : public ::testing::Environment
+{
+public:
+    void TearDown() override { static_cast<void>(platform::waitUntilQueuesAreIdle(10000)); }
+};
+[[maybe_unused]] ::testing::Environment *const queuesIdleAtTheEnd = ::testing::AddGlobalTestEnvironment(new QueuesIdleAtTheEnd);
 
 /// The application delegate as the wiring sees it, recording what reaches it.
 class RecordingDelegate final : public ApplicationDelegateSide
