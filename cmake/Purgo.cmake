@@ -1,15 +1,26 @@
 # Build helpers shared by every folder.
 #
 #   purgo_add_library(<name> [WIDGETS] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-#     A static library purgo_<name>. Its include root is the repository root, so headers are
+#     A library purgo_<name>. Its include root is the repository root, so headers are
 #     included as "platform/SystemRoot.h". Engine folders leave out WIDGETS and never see
 #     Qt Widgets; DEPS are public link dependencies, PRIVATE_DEPS stay inside the folder.
+#     With PURGO_SHARED_LIBS (the default) purgo_<name> is a shared library, which the tests,
+#     benchmarks and fuzz replays link, and purgo_<name>_static an archive of the same object
+#     files, which the programs link (see purgo_add_program); otherwise purgo_<name> is static.
 #
 #   purgo_add_tests(<name> [WIDGETS] SOURCES ... [DEPS ...])
 #     The folder's one test binary purgo_<name>_tests, with the shared test main (a
 #     QCoreApplication, or a QApplication with WIDGETS), registered test by test with CTest.
 #
 #   purgo_add_program(<target> [WIDGETS] SOURCES ... [DEPS ...] OUTPUT_DIR <dir> [OUTPUT_NAME <n>])
+#     A program, linked statically against the suite's libraries: a program carries all of its
+#     own code, so what runs (as root, too) is the one file that was checked, and it keeps
+#     working when it is copied out of the build folder.
+
+# Shared libraries keep the build folder small: the ~280 test, benchmark and fuzz-replay
+# executables would otherwise each carry a static copy of most of the suite. Every object file is
+# compiled once, with -fPIC, and serves both the shared library and the programs' archive.
+option(PURGO_SHARED_LIBS "Build the suite's libraries as shared libraries for tests and benchmarks" ON)
 
 set(PURGO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
@@ -108,7 +119,11 @@ endfunction()
 function(purgo_add_library name)
   cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   set(target purgo_${name})
-  add_library(${target} STATIC ${ARG_SOURCES})
+  if(PURGO_SHARED_LIBS)
+    add_library(${target} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${target} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(ARG_WIDGETS)
@@ -205,10 +220,59 @@ function(purgo_add_tests name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PURGO_TEST=1" TIMEOUT 300)
 endfunction()
 
+# The archive twin of a shared library: the same object files, linked with the archive twins of
+# the library's own suite dependencies and the same outside libraries. Made for every library
+# once all folders are configured, when each one's links are known.
+function(purgo_add_static_twins)
+  if(NOT PURGO_SHARED_LIBS)
+    return()
+  endif()
+  get_property(libs GLOBAL PROPERTY PURGO_LIBRARY_TARGETS)
+  foreach(target IN LISTS libs)
+    add_library(${target}_static STATIC $<TARGET_OBJECTS:${target}>)
+    set_target_properties(${target}_static PROPERTIES LINKER_LANGUAGE CXX)
+    target_include_directories(${target}_static INTERFACE
+      $<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target}_static INTERFACE
+      $<TARGET_PROPERTY:${target},INTERFACE_COMPILE_DEFINITIONS>)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    set(twins)
+    foreach(link IN LISTS links)
+      if(link IN_LIST libs)
+        list(APPEND twins ${link}_static)
+      elseif(NOT link STREQUAL "links-NOTFOUND")
+        list(APPEND twins ${link})
+      endif()
+    endforeach()
+    # Every link is public for an archive: its users link what its objects need.
+    target_link_libraries(${target}_static PUBLIC ${twins})
+  endforeach()
+  get_property(programs GLOBAL PROPERTY PURGO_PROGRAM_TARGETS)
+  foreach(program IN LISTS programs)
+    get_target_property(deps ${program} PURGO_PROGRAM_DEPS)
+    set(twins)
+    foreach(dep IN LISTS deps)
+      if(dep IN_LIST libs)
+        list(APPEND twins ${dep}_static)
+      else()
+        list(APPEND twins ${dep})
+      endif()
+    endforeach()
+    target_link_libraries(${program} PRIVATE ${twins})
+  endforeach()
+endfunction()
+
 function(purgo_add_program target)
   cmake_parse_arguments(ARG "WIDGETS" "OUTPUT_DIR;OUTPUT_NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE Qt6::Core ${ARG_DEPS})
+  if(PURGO_SHARED_LIBS)
+    # Linked to the archive twins once every library is known (purgo_add_static_twins).
+    set_property(GLOBAL APPEND PROPERTY PURGO_PROGRAM_TARGETS ${target})
+    set_target_properties(${target} PROPERTIES PURGO_PROGRAM_DEPS "${ARG_DEPS}")
+    target_link_libraries(${target} PRIVATE Qt6::Core)
+  else()
+    target_link_libraries(${target} PRIVATE Qt6::Core ${ARG_DEPS})
+  endif()
   if(ARG_WIDGETS)
     target_link_libraries(${target} PRIVATE Qt6::Gui Qt6::Widgets)
   endif()
