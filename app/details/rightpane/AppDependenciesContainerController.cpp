@@ -8,6 +8,9 @@
 #include <QtCore/QEvent>
 #include <QtCore/QLoggingCategory>
 
+#include <utility>
+#include <vector>
+
 namespace purgo {
 
 namespace {
@@ -101,6 +104,9 @@ void AppDependenciesContainerController::updateStateForced()
     m_scanningStateVisible = false;
     m_emptySelectionStateVisible = false;
     QList<QPointer<QWidget>> keep;
+    // State pages that are given up go only after their views are off the host: a page's view that
+    // still has a parent when the page goes is not deleted with it, and the host then lets it go.
+    std::vector<ViewControllerPtr> dropped;
 
     const auto screen = m_controller.lock();
     const auto emptySelectionDataSource = m_emptySelectionDataSource.lock();
@@ -116,7 +122,7 @@ void AppDependenciesContainerController::updateStateForced()
         m_scanningStateVisible = true;
         show(m_scanningStateVC, keep);
     } else {
-        m_scanningStateVC.reset();
+        dropped.push_back(std::exchange(m_scanningStateVC, {}));
         if (m_shouldShowEmptySelectionState && emptySelectionDataSource
             && emptySelectionDataSource->hasntResultsForNonEmptySearchQuery()) {
             if (!m_noAppsFoundForSearchQueryVC) {
@@ -130,7 +136,7 @@ void AppDependenciesContainerController::updateStateForced()
             show(m_noAppsFoundForSearchQueryVC, keep);
             postShowResults();
         } else {
-            m_noAppsFoundForSearchQueryVC.reset();
+            dropped.push_back(std::exchange(m_noAppsFoundForSearchQueryVC, {}));
             if (m_shouldShowEmptySelectionState) {
                 if (!m_emptySelectionStateVC) {
                     m_emptySelectionStateVC = makeChild(emptySelectionClass);
@@ -143,7 +149,7 @@ void AppDependenciesContainerController::updateStateForced()
                 show(m_emptySelectionStateVC, keep);
                 postShowResults();
             } else {
-                m_emptySelectionStateVC.reset();
+                dropped.push_back(std::exchange(m_emptySelectionStateVC, {}));
                 if (m_shoudlShowSelectDefaultApplications)
                     show(m_selectDefaultApplications, keep);
                 else if (m_extensionsViewMode == 1)

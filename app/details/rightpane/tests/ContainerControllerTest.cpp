@@ -283,6 +283,36 @@ TEST_F(RightPaneContainerTest, AccessWithScanningKeepsTheScanningChild)
     EXPECT_FALSE(container->scanningStateVC()) << "released once a state further down shows";
 }
 
+TEST_F(RightPaneContainerTest, AStatePageGivenUpTakesItsViewWithIt)
+{
+    // Each state page that is released goes with its view; the host keeps only what it shows.
+    container->updateStateForced();
+    ASSERT_TRUE(container->scanningStateVC());
+    const QPointer<QWidget> scanningView = container->scanningStateVC()->view();
+    screen->shown.clear();
+    container->setShouldShowScanningState(false);
+    container->updateStateForced();
+    ASSERT_TRUE(container->emptySelectionStateVC());
+    const QPointer<QWidget> placeholderView = container->emptySelectionStateVC()->view();
+    EXPECT_FALSE(scanningView) << "the scanning page's view is deleted with the page";
+
+    screen->shown.clear();
+    screen->noResults = true;
+    container->updateStateForced();
+    ASSERT_TRUE(container->noAppsFoundForSearchQueryVC());
+    const QPointer<QWidget> noResultsView = container->noAppsFoundForSearchQueryVC()->view();
+    screen->noResults = false;
+    screen->shown.clear();
+    container->updateStateForced();
+    EXPECT_FALSE(noResultsView) << "the no-results page's view is deleted with the page";
+
+    screen->shown.clear();
+    container->setShouldShowEmptySelectionState(false);
+    container->updateStateForced();
+    EXPECT_FALSE(placeholderView) << "the placeholder's view is deleted with the page";
+    EXPECT_EQ(host->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 1);
+}
+
 TEST_F(RightPaneContainerTest, NoResultsThenTheSamePlaceholderAgain)
 {
     container->setShouldShowScanningState(false);
