@@ -29,14 +29,19 @@ constexpr int TabLogoSize = 64;
 constexpr int TabLogoBounceRoom = 16;  // above the icon, for its bounce
 
 
-/// Tells the tab when its view is shown and hidden.
+/// Tells the tab when its view is shown and hidden. The view outlives the tab's own part (the
+/// view controller underneath deletes it, and a shown view is hidden then), so the watcher knows
+/// the view by identity and asks the tab only while the tab is whole.
 class VisibilityWatcher final : public QObject
 {
 public:
-    explicit VisibilityWatcher(TQDiskAccessTabVC &tab) : QObject(&tab), m_tab(&tab) {}
+    VisibilityWatcher(TQDiskAccessTabVC &tab, const QObject *view, std::weak_ptr<bool> alive)
+        : QObject(&tab), m_tab(&tab), m_view(view), m_alive(std::move(alive))
+    {
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (m_tab && watched == m_tab->view()) {
+        if (watched == m_view && !m_alive.expired()) {
             if (event->type() == QEvent::Show)
                 m_tab->viewDidAppear();
             else if (event->type() == QEvent::Hide)
@@ -46,7 +51,9 @@ public:
     }
 
 private:
-    QPointer<TQDiskAccessTabVC> m_tab;
+    TQDiskAccessTabVC *m_tab;
+    const QObject *m_view;
+    std::weak_ptr<bool> m_alive;
 };
 
 /// The form "TQDiskAccessTabVC": the instruction background with the screenshot panel on the
@@ -148,7 +155,7 @@ void TQDiskAccessTabVC::awakeFromNib()
     if (rightContainer && instructionContainer && !instructionContainer->parentWidget()) {
         addSubviewPinning(rightContainer, instructionContainer, diskaccess_internal::pinnedAttributes());
         addSubviewPinning(rightContainer, accessGrantedContainer, diskaccess_internal::pinnedAttributes());
-        view()->installEventFilter(new VisibilityWatcher(*this));
+        view()->installEventFilter(new VisibilityWatcher(*this, view(), m_alive));
     }
 }
 

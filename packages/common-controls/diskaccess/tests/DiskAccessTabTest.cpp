@@ -262,6 +262,24 @@ TEST_F(DiskAccessTabTest, StateFollowsTheProbeWithinOneTickWhileVisible)
     EXPECT_EQ(tab->isShowingGranted(), std::optional<bool>(false));
 }
 
+TEST_F(DiskAccessTabTest, ATabDestroyedWhileShownHearsNothingOfItsViewGoing)
+{
+    // The view is deleted after the tab's own part is gone, and a shown view is hidden then: the
+    // tab must not be told (undefined behaviour the sanitizers report as a call into a dead object).
+    auto tab = makeTab(QStringLiteral("14.2"));
+    tab->view()->show();
+    test::runMain();
+    ASSERT_TRUE(tab->timerAccessChecker()->isRunning());
+    const QPointer<QWidget> view = tab->view();
+    tab.reset();
+    EXPECT_FALSE(view) << "the tab's view goes with it";
+    const int probes = m_probes;
+    m_home.grant();
+    m_clock->advance(2000);
+    test::runMain();
+    EXPECT_EQ(m_probes, probes) << "nothing probes for a tab that is gone";
+}
+
 TEST_F(DiskAccessTabTest, OpenSettingsButtonStartsTheBounceOnce)
 {
     auto c = tabConfigurator();
