@@ -49,7 +49,9 @@ supp=$src/scripts/sanitize
 if [ "$kind" = thread ]; then
   flags="-fsanitize=thread"
 else
-  flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+  # Undefined behaviour is reported and the process goes on, so that it still reaches its leak
+  # check at exit; the sorting of the reports below fails the run on any report of ours.
+  flags="-fsanitize=address,undefined"
 fi
 flags="$flags -fno-omit-frame-pointer"
 
@@ -79,9 +81,10 @@ if [ "$kind" = thread ]; then
   # our code makes, and every lock either side takes, is still checked.
   export TSAN_OPTIONS="$common:exitcode=0:second_deadlock_stack=1:history_size=4:ignore_noninstrumented_modules=1"
 else
-  # Whole allocation stacks, also through Qt (built without frame pointers): the sorting needs them.
-  export ASAN_OPTIONS="$common:detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_init_order=1"
-  export UBSAN_OPTIONS="$common:print_stacktrace=1:halt_on_error=1"
+  # Whole allocation stacks, also through Qt (built without frame pointers), and deep enough to
+  # reach our own frames under a widget tree's destruction: the sorting needs them.
+  export ASAN_OPTIONS="$common:detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=255:detect_stack_use_after_return=1:strict_init_order=1"
+  export UBSAN_OPTIONS="$common:print_stacktrace=1:halt_on_error=0"
 fi
 export QT_QPA_PLATFORM=offscreen
 
