@@ -305,7 +305,7 @@ TEST_F(PreferencesListsTest, LocationsAddsOfferARescan)
         ASSERT_TRUE(last);
         EXPECT_EQ(last->path(), row.path);
         EXPECT_TRUE(m_sheets.isEmpty());
-        QTest::qWait(150);
+        QTest::qWaitFor([this] { return !m_sheets.isEmpty(); }, 5000); // the sheet follows after a short delay
         ASSERT_EQ(m_sheets.size(), 1);
         EXPECT_EQ(m_sheets.first().alert->messageText(), QStringLiteral("Rescan applications to apply the changes"));
         EXPECT_EQ(tab->selectedRowIndexes(), QSet<int>{static_cast<int>(items.size()) - (groupLast ? 2 : 1)});
@@ -314,13 +314,13 @@ TEST_F(PreferencesListsTest, LocationsAddsOfferARescan)
     // "Later" leaves the window open; "Rescan" asks for the scan and closes it.
     m_panelAnswers.push_back({makeFolder(QStringLiteral("/Opt/Third"))});
     tab->addLocation();
-    QTest::qWait(150);
+    QTest::qWaitFor([this] { return m_sheets.size() == 1; }, 5000);
     answerSheet(0);
     EXPECT_TRUE(m_host->isVisible());
     EXPECT_EQ(m_posted.count(rescan), 0);
     m_panelAnswers.push_back({makeFolder(QStringLiteral("/Opt/Fourth"))});
     tab->addLocation();
-    QTest::qWait(150);
+    QTest::qWaitFor([this] { return m_sheets.size() == 2; }, 5000);
     answerSheet(1);
     EXPECT_EQ(m_posted.count(rescan), 1);
     EXPECT_FALSE(m_host->isVisible());
