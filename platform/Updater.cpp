@@ -38,6 +38,7 @@ public:
     {
         qCInfo(lcUpdater) << "No software-update framework on this system; update check skipped";
     }
+    bool canCheckForUpdates() const override { return false; }
     QString updateAlertWindowIdentifier() const override { return QStringLiteral("SUUpdateAlert"); }
 
 private:

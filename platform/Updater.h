@@ -87,6 +87,9 @@ public:
     virtual void checkForUpdatesInBackground() = 0;
     /// The user-initiated check; `sender` is the menu item or control that asked.
     virtual void checkForUpdates(QObject *sender) = 0;
+    /// Whether checks reach an update framework at all (the stand-in without one answers no:
+    /// the caller then tells the user that checking is not available).
+    [[nodiscard]] virtual bool canCheckForUpdates() const { return true; }
     /// The object name of the framework's update-alert window.
     [[nodiscard]] virtual QString updateAlertWindowIdentifier() const = 0;
 };

@@ -149,6 +149,12 @@ bool PromoManager::hasSharedEnvironment()
     return bool(shared().environment.buildReport);
 }
 
+PromoManager::Environment PromoManager::sharedEnvironment()
+{
+    const QMutexLocker lock(&shared().mutex);
+    return shared().environment;
+}
+
 PromoManager::Environment PromoManager::environment() const
 {
     const QMutexLocker lock(&m_mutex);

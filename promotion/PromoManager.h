@@ -168,6 +168,8 @@ public:
     static void setSharedEnvironment(Environment environment);
     /// Whether the program has set it.
     [[nodiscard]] static bool hasSharedEnvironment();
+    /// The environment `setSharedEnvironment` set last.
+    [[nodiscard]] static Environment sharedEnvironment();
 
     // ---- name and version texts, from the main bundle's Info dictionary
     [[nodiscard]] static std::optional<QString> getAppName();

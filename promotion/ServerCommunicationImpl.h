@@ -56,6 +56,9 @@ public:
     ServerCommunicationImpl(Private, Environment environment);
     ~ServerCommunicationImpl();
     [[nodiscard]] static std::shared_ptr<ServerCommunicationImpl> make(Environment environment = {});
+    /// Whether the installed-applications upload has the scan's separated bundles (the made-on-
+    /// demand instance has none).
+    [[nodiscard]] bool hasSeparatedBundlesSource() const { return bool(m_environment.separatedBundles); }
 
     /// The process-wide object, made once on first use.
     [[nodiscard]] static std::shared_ptr<ServerCommunicationImpl> shared();

@@ -53,12 +53,12 @@ public:
         return std::dynamic_pointer_cast<GenericExtItemInterface>(m_group->findItemWithDisplayPath(path, bundleID));
     }
 
-private:
     class ItemView final : public ExtItemProtocol
     {
     public:
         ItemView(GenericExtItemPtr item, std::shared_ptr<const ExtGroupView> group)
             : m_item(std::move(item)), m_group(std::move(group)) {}
+        [[nodiscard]] const GenericExtItemPtr &item() const { return m_item; }
         [[nodiscard]] std::optional<QString> name() const override { return m_item->name(); }
         [[nodiscard]] std::optional<QString> bundleID() const override { return m_item->bundleID(); }
         [[nodiscard]] std::optional<QString> skipItemUniqueIdentifier() const override
@@ -76,6 +76,7 @@ private:
         const std::shared_ptr<const ExtGroupView> m_group;
     };
 
+private:
     [[nodiscard]] QList<ExtItemProtocolPtr> wrap(const std::vector<GenericExtItemPtr> &items) const
     {
         QList<ExtItemProtocolPtr> out;
@@ -89,6 +90,12 @@ private:
     const GenericExtGroupPtr m_group;
     const std::weak_ptr<ExtGroups> m_container;
 };
+
+GenericExtItemPtr ExtManager::modelItemOf(const ExtItemProtocolPtr &item)
+{
+    const auto *view = dynamic_cast<const ExtGroupView::ItemView *>(item.get());
+    return view ? view->item() : nullptr;
+}
 
 std::shared_ptr<ExtManager> ExtManager::sharedManager()
 {

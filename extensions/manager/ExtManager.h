@@ -49,6 +49,10 @@ public:
     [[nodiscard]] static std::shared_ptr<ExtManager> make();
     explicit ExtManager(Private);
 
+    /// The model item behind an item the applications model was given (`ExtGroupProtocol`'s
+    /// items of a manager); null for null or any other item.
+    [[nodiscard]] static GenericExtItemPtr modelItemOf(const ExtItemProtocolPtr &item);
+
     // Folders.
     [[nodiscard]] const QString &loginItemsHomeDir() const { return m_loginItemsHomeDir; }
     [[nodiscard]] const QString &launchAgentsHomeDir() const { return m_launchAgentsHomeDir; }

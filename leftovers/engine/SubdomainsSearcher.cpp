@@ -101,6 +101,12 @@ void SubdomainsSearcher::reset()
     m_loginItems.clear();
 }
 
+std::uint64_t SubdomainsSearcher::generation() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_generation;
+}
+
 void SubdomainsSearcher::resetAllFilesCaches()
 {
     m_reader->resetCache();

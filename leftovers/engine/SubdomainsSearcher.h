@@ -103,6 +103,8 @@ public:
 
     /// Empties the index and starts a new generation.
     void reset();
+    /// How many generations have started (one per `reset`).
+    [[nodiscard]] std::uint64_t generation() const;
     /// Deletes the reader's stored answers; the index stays.
     void resetAllFilesCaches();
     /// Queues one reading per path when enabled; returns at once.
@@ -130,7 +132,7 @@ private:
     std::shared_ptr<LimitedTimePerformer> m_performer;
     QThreadPool m_pool;
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     Map m_domainsDictionary;
     Map m_namesDictionary;
     QSet<QString> m_pathsRead;

@@ -60,6 +60,39 @@ void UserNotificationCenter::setCategoryActions(const QString &category, const Q
     m_categories.insert(category, actions);
 }
 
+void UserNotificationCenter::setResponseHandler(ResponseHandler handler)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_responseHandler = std::move(handler);
+        if (m_responses)
+            return;
+    }
+    QDBusConnection bus = m_busAddress.isEmpty()
+                              ? QDBusConnection::sessionBus()
+                              : QDBusConnection::connectToBus(m_busAddress, QStringLiteral("purgo-user-notifications"));
+    auto responses = std::make_unique<UserNotificationResponses>();
+    responses->onAction = [this](uint notificationId, const QString &actionKey) {
+        ResponseHandler handler;
+        QString request;
+        {
+            QMutexLocker lock(&m_mutex);
+            request = m_shownRequests.value(notificationId);
+            handler = m_responseHandler;
+        }
+        // Another program's notification, or one shown before this center existed.
+        if (request.isEmpty() || !handler)
+            return;
+        handler(request, actionKey);
+    };
+    if (!bus.isConnected()
+        || !bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), responses.get(), SLOT(actionInvoked(uint, QString)))) {
+        qCInfo(lcUserNotifications) << "the desktop's answers to notifications are not heard";
+    }
+    QMutexLocker lock(&m_mutex);
+    m_responses = std::move(responses);
+}
+
 QList<UserNotificationRequest> UserNotificationCenter::loadLocked() const
 {
     QList<UserNotificationRequest> requests;
@@ -154,7 +187,8 @@ bool UserNotificationCenter::notify(const UserNotificationRequest &request) cons
         qCInfo(lcUserNotifications) << "no session bus; not shown:" << request.content.title;
         return false;
     }
-    QStringList actions;
+    // A click on the notification itself is its default action.
+    QStringList actions{defaultActionIdentifier, QString()};
     {
         QMutexLocker lock(&m_mutex);
         for (const Action &action : m_categories.value(request.content.categoryIdentifier))
@@ -171,6 +205,10 @@ bool UserNotificationCenter::notify(const UserNotificationRequest &request) cons
         qCInfo(lcUserNotifications) << "the desktop shows no notifications; not shown:" << request.content.title
                                     << reply.errorMessage();
         return false;
+    }
+    if (!reply.arguments().isEmpty()) {
+        QMutexLocker lock(&m_mutex);
+        m_shownRequests.insert(reply.arguments().constFirst().toUInt(), request.identifier);
     }
     return true;
 }

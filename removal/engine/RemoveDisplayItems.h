@@ -320,6 +320,7 @@ public:
     [[nodiscard]] static std::shared_ptr<RemoveDisplayExtensionLoginItem>
     createWithExtensionLoginItem(const LoginItemExtItemInterfacePtr &item);
     explicit RemoveDisplayExtensionLoginItem(LoginItemExtItemInterfacePtr item);
+    [[nodiscard]] const LoginItemExtItemInterfacePtr &extensionLoginItem() const { return m_item; }
 
     [[nodiscard]] std::int32_t type() const override;
     [[nodiscard]] bool isActuallyRemoved() const override;

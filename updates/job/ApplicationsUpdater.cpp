@@ -104,6 +104,13 @@ void ApplicationsUpdater::setScriptsFolderAccessRequester(ScriptsFolderAccessReq
     hook.requester = std::move(requester);
 }
 
+ApplicationsUpdater::ScriptsFolderAccessRequester ApplicationsUpdater::scriptsFolderAccessRequester()
+{
+    FolderAccessHook &hook = folderAccessHook();
+    std::lock_guard guard(hook.lock);
+    return hook.requester;
+}
+
 void ApplicationsUpdater::setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener)
 {
     m_listener = listener;

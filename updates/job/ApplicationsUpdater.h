@@ -78,6 +78,8 @@ public:
     using ScriptsFolderAccessRequester = std::function<void(const QString &folder, const std::shared_ptr<AlertSheetHost> &window,
                                                             std::function<void(bool granted)> handler)>;
     static void setScriptsFolderAccessRequester(ScriptsFolderAccessRequester requester);
+    /// The requester the program set (empty while unset).
+    [[nodiscard]] static ScriptsFolderAccessRequester scriptsFolderAccessRequester();
 
     // OperationsDisplayInfo
     void setListener(const std::shared_ptr<OperationsDisplayInfoListener> &listener) override;

@@ -140,7 +140,13 @@ void StartupItemsPaneReveal::setHandler(Handler handler)
     paneRevealState().handler = std::move(handler);
 }
 
-void StartupItemsPaneReveal::reveal()
+bool StartupItemsPaneReveal::hasHandler()
+{
+    std::lock_guard guard(paneRevealState().lock);
+    return bool(paneRevealState().handler);
+}
+
+void StartupItemsPaneReveal::reveal(const LoginItemExtItemInterfacePtr &item)
 {
     Handler handler;
     {
@@ -150,7 +156,7 @@ void StartupItemsPaneReveal::reveal()
             paneRevealState().recorded.append({PaneId, Anchor});
     }
     if (handler) {
-        handler(PaneId, Anchor);
+        handler(PaneId, Anchor, item);
         return;
     }
     qInfo().noquote() << "Review: the login items pane" << PaneId << "anchor" << Anchor
@@ -282,6 +288,8 @@ void SelectedFilesCellView::configureWith(const SelectedFilesVCRowData &row, boo
     m_openButton->setHidden(true);
     m_openButton->setToolTip(SelectedFilesLocalizable::revealInFinder());
     m_depType = row.depType;
+    const auto loginDisplay = std::dynamic_pointer_cast<RemoveDisplayExtensionLoginItem>(row.removeDisplayItem());
+    m_loginItem = loginDisplay ? loginDisplay->extensionLoginItem() : nullptr;
     if (m_depType == 2)
         m_openButton->setToolTip(texts::usesSettingsWording() ? SelectedFilesLocalizable::manageInSystemPreferencesUPSettings()
                                                               : SelectedFilesLocalizable::manageInSystemPreferences());
@@ -348,7 +356,7 @@ void SelectedFilesCellView::openButtonPressed()
     if (m_depType == 0 && m_path)
         ReviewCellReveal::reveal(QUrl::fromLocalFile(*m_path));
     else if (m_depType == 2)
-        StartupItemsPaneReveal::reveal();
+        StartupItemsPaneReveal::reveal(m_loginItem.lock());
 }
 
 void SelectedFilesCellView::applyOpenButtonVisibility(bool mouseOver)

@@ -40,18 +40,22 @@ public:
 };
 
 /// Where a login-item row's open button leads: the pane of the system settings that lists the
-/// login items. Nothing opens here: the request is recorded and logged; start-up wiring may set
-/// another handler.
+/// login items, for the row's login item. No such pane exists here: without a handler the request
+/// is recorded and logged; the start-up wiring sets one that shows the item on the
+/// startup-programs screen instead.
 struct StartupItemsPaneReveal
 {
     static inline const QString SystemPreferencesBundleId = QStringLiteral("com.apple.systempreferences");
     static inline const QString PaneId = QStringLiteral("com.apple.preferences.users");
     static inline const QString Anchor = QStringLiteral("startupItemsPref");
 
-    using Handler = std::function<void(const QString &paneId, const QString &anchor)>;
+    using Handler = std::function<void(const QString &paneId, const QString &anchor, const LoginItemExtItemInterfacePtr &item)>;
     /// Null restores the default.
     static void setHandler(Handler handler);
-    static void reveal();
+    /// `item`: the row's login item (null when the row has none).
+    static void reveal(const LoginItemExtItemInterfacePtr &item = nullptr);
+    /// Whether the program has set a handler.
+    [[nodiscard]] static bool hasHandler();
     /// The requests the default handler recorded (pane id and anchor), oldest first.
     [[nodiscard]] static QList<std::pair<QString, QString>> &recordedRequests();
 };
@@ -154,6 +158,8 @@ private:
     SelectedFilesCellViewListener *m_listener = nullptr;
     SelectedFilesCellExpandStateListener *m_expandListener = nullptr;
     std::optional<QString> m_path;
+    /// A login-item row's item, for its open button.
+    std::weak_ptr<LoginItemExtItemInterface> m_loginItem;
     std::optional<double> m_openButtonTrailingToSuperView;
     double m_mainContentLeading = iconShownLeading;
     QString m_statusImageName;

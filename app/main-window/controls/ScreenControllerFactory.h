@@ -111,6 +111,8 @@ class StartupListColumn : public CenterColumnController
 {
 public:
     virtual void setBottomBar(std::weak_ptr<BottomBarRefreshProtocol> bottomBar) = 0;
+    /// Selects the row of `item` and scrolls it into view (nothing when no row shows it).
+    virtual void showAndSelectItem(const ExtItemPtr &item) { static_cast<void>(item); }
 };
 
 /// The right pane of the startup-programs screen.
@@ -165,6 +167,14 @@ public:
 /// The page that asks for access to the home folder, shown in the right pane.
 class AccessUserFolderPane : public RightPaneScreen
 {
+public:
+    /// Opens the folder chooser on the home folder; the completion (when given) gets whether the
+    /// user chose the home folder, so that access is granted. The placeholder grants nothing.
+    virtual void showOpenPanelWithCompletion(std::function<void(bool granted)> completion)
+    {
+        if (completion)
+            completion(false);
+    }
 };
 
 // ---- The factory. ----

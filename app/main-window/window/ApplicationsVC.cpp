@@ -3,6 +3,7 @@
 #include "app/details/AppsServiceFilesController.h"
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
+#include "app/main-window/core/CategoryActiveItemManager.h"
 #include "app/main-window/core/LaunchArgumentsStorage.h"
 #include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/navigation/LeftMenuController.h"
@@ -15,6 +16,7 @@
 #include "app/texts/DependenciesEmptySelectionStateViewControllerLocalizable.h"
 #include "app/texts/MainMenuLocalizable.h"
 #include "app/texts/UpdaterLocalizable.h"
+#include "extensions/manager/ExtManager.h"
 #include "extensions/model/ExtGroup.h"
 #include "app/main-window/search/NoAppsFoundInfo.h"
 #include "packages/animations/EmptyViewGenerator.h"
@@ -26,6 +28,7 @@
 #include "promotion/KovalaAutoshowManager.h"
 #include "app/ui-kit/views/FocusMovement.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "removal/review/RemoveRequests.h"
 #include "removal/review/TrashManager.h"
 #include "utilities/AppNotification.h"
@@ -655,9 +658,13 @@ void ApplicationsVC::updateRemainsCheckbox()
 
 void ApplicationsVC::showUserFolderOpenPanel(std::function<void(bool granted)> completion)
 {
-    // The folder-access flow belongs to the start-up access steps; here access is never granted.
+    // The page that asks for the home folder exists while the folder is not readable.
+    if (m_accessPane) {
+        m_accessPane->showOpenPanelWithCompletion(std::move(completion));
+        return;
+    }
     if (completion)
-        completion(false);
+        completion(m_hooks.isUserFolderAccessible());
 }
 
 void ApplicationsVC::updateRemoveStatus()
@@ -785,9 +792,19 @@ void ApplicationsVC::updateAppDepExtensionsVCWithCategory(const ExtGroupPtr &gro
 
 void ApplicationsVC::inAppDepExtensionsVCShowAndSelectItem(const ExtItemPtr &item)
 {
-    if (m_extensionsList && m_extensionsPane && item) {
-        m_extensionsPane->scrollToMakeVisibleAndSelectItem(item);
-    }
+    if (!m_extensionsList || !m_extensionsPane || !item)
+        return;
+    const ExtGroupPtr group = item->extGroup();
+    if (!group)
+        return;
+    // The list shows the item's group, which the pane then shows too.
+    m_extensionsList->showExtensionGroup(group);
+    m_extensionsPane->scrollToMakeVisibleAndSelectItem(item);
+}
+
+void ApplicationsVC::inAppDepExtensionsVCShowAndSelectItem(const ExtItemProtocolPtr &item)
+{
+    inAppDepExtensionsVCShowAndSelectItem(extensions::ExtManager::modelItemOf(item));
 }
 
 void ApplicationsVC::startupItemsViewControllerDidSelect(const ExtItemPtr &item)
@@ -800,8 +817,27 @@ void ApplicationsVC::startupItemDetailsViewControllerWantsToSelectApp(const Apps
 {
     if (!app)
         return;
+    if (app->isLeftover())
+        CategoryActiveItemManager::shared().setRemains(app);
+    else
+        CategoryActiveItemManager::shared().setApplication(app);
     showScreen(app->isLeftover() ? ScreenStateRemains : ScreenStateApplications, true);
     m_appsListVC->selectAndShowAtTopApp(app);
+}
+
+void ApplicationsVC::showStartupItem(const ExtItemPtr &item)
+{
+    if (!item)
+        return;
+    // A list made by the switch selects the active item itself; one that exists is asked once
+    // the switch is done.
+    CategoryActiveItemManager::shared().setStartupItem(item);
+    showScreen(ScreenStateStartupItems, true);
+    const std::weak_ptr<ApplicationsVC> weak = weak_from_this();
+    platform::onMain([weak, item] {
+        if (const auto self = weak.lock(); self && self->m_startupList)
+            self->m_startupList->showAndSelectItem(item);
+    });
 }
 
 void ApplicationsVC::onUpdaterAppListSelectionChanged(const UpdaterItemPtr &item)

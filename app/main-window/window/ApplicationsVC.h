@@ -184,6 +184,8 @@ public:
     void startupItemsViewControllerWantsToRemove(const ExtItemPtr &item) override;
     // StartupItemDetailsViewControllerDelegate
     void startupItemDetailsViewControllerWantsToSelectApp(const AppsContainerPtr &app) override;
+    /// The startup-programs screen with `item` selected (the review's login-item open button).
+    void showStartupItem(const ExtItemPtr &item);
     // UpdaterAppListViewControllerListener
     void onUpdaterAppListSelectionChanged(const UpdaterItemPtr &item) override;
     void updaterUpdateApps(const QList<UpdaterItemPtr> &items) override;
@@ -295,7 +297,8 @@ public:
     // AutoSelectByDmgMainWindowSide
     [[nodiscard]] bool hasMainWindowCtrl() const override { return true; }
     void selectAndShowAtTopApp(const AppsContainerPtr &item) override;
-    void inAppDepExtensionsVCShowAndSelectItem(const ExtItemProtocolPtr &) override {}
+    /// The extensions manager's item behind `item` is shown and selected (nothing for another item).
+    void inAppDepExtensionsVCShowAndSelectItem(const ExtItemProtocolPtr &item) override;
 
     // The removal flow.
     /// The bottom bar's Remove button, by screen and remove mode.

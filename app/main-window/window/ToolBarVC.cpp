@@ -71,6 +71,11 @@ void ToolBarVC::setSupportDialogOpener(std::weak_ptr<SupportDialogOpener> opener
     hooks().support = std::move(opener);
 }
 
+std::shared_ptr<SupportDialogOpener> ToolBarVC::supportDialogOpener()
+{
+    return hooks().support.lock();
+}
+
 void ToolBarVC::setNewsDialogPresenter(std::weak_ptr<NewsDialogPresenter> presenter)
 {
     hooks().news = std::move(presenter);

@@ -61,6 +61,8 @@ class ToolBarVC final : public QObject
 
 public:
     static void setSupportDialogOpener(std::weak_ptr<SupportDialogOpener> opener);
+    /// The opener the program set (none while unset or gone).
+    [[nodiscard]] static std::shared_ptr<SupportDialogOpener> supportDialogOpener();
     static void setNewsDialogPresenter(std::weak_ptr<NewsDialogPresenter> presenter);
     /// Whether the program has set it.
     [[nodiscard]] static bool hasNewsDialogPresenter();

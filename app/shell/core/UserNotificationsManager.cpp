@@ -5,7 +5,10 @@
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QTimer>
+
+Q_LOGGING_CATEGORY(lcUserNotificationsManager, "purgo.shell.usernotifications")
 
 namespace purgo {
 namespace {
@@ -41,9 +44,24 @@ UserNotificationsManager::UserNotificationsManager(std::shared_ptr<platform::Use
     m_center->requestAuthorization();
     m_center->setCategoryActions(remindToCheckIdentifier,
                                  {{checkActionIdentifier, UserNotificationsLocalizable::adviceToCleanCheckButton()}});
+    m_center->setResponseHandler([this](const QString &request, const QString &action) { didReceiveResponse(request, action); });
 }
 
-UserNotificationsManager::~UserNotificationsManager() = default;
+UserNotificationsManager::~UserNotificationsManager()
+{
+    m_center->setResponseHandler({});
+}
+
+void UserNotificationsManager::didReceiveResponse(const QString &requestIdentifier, const QString &actionIdentifier)
+{
+    if (requestIdentifier != remindToCheckIdentifier
+        || (actionIdentifier != checkActionIdentifier && actionIdentifier != platform::UserNotificationCenter::defaultActionIdentifier))
+        return;
+    if (m_bringForward)
+        m_bringForward();
+    else
+        qCInfo(lcUserNotificationsManager) << "the reminder was answered; nothing brings the application forward";
+}
 
 void UserNotificationsManager::initNotificationsWithShowAdviceToCleanNotification(bool show)
 {

@@ -3,6 +3,7 @@
 #include "platform/desktop/UserNotificationCenter.h"
 #include "preferences/ApplicationSettings.h"
 
+#include <functional>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
@@ -44,12 +45,21 @@ public:
     /// Shows due notifications now and then every hour.
     void startDelivering();
 
+    /// Brings the application to the front with its main window; the wiring sets it. Unset, an
+    /// answer to the reminder is only logged.
+    void setBringApplicationForward(std::function<void()> bringForward) { m_bringForward = std::move(bringForward); }
+    [[nodiscard]] bool hasBringApplicationForward() const { return bool(m_bringForward); }
+    /// The user answered a notification: a click on the reminder or on its "Check" button brings
+    /// the application forward; any other answer is acknowledged and nothing else happens.
+    void didReceiveResponse(const QString &requestIdentifier, const QString &actionIdentifier);
+
     [[nodiscard]] const std::shared_ptr<platform::UserNotificationCenter> &center() const { return m_center; }
 
 private:
     std::shared_ptr<platform::UserNotificationCenter> m_center;
     bool m_showAdviceToCleanNotification = false;
     std::unique_ptr<QTimer> m_timer;
+    std::function<void()> m_bringForward;
 };
 
 } // namespace purgo

@@ -287,6 +287,7 @@ MainMenuDelegate::Environment MainMenuDelegate::Environment::program()
         sparkle.setProxyCheckFoUpdatesBlock(
             [] { PromoManager::GetInstance()->createEmailOfType(QStringLiteral("Check for Updates issue"), QString(), false); });
     };
+    environment.canCheckForUpdates = [] { return SparkleManager::shared().canCheckForUpdates(); };
     environment.setPerformUpgradeIfExists = [](std::function<void()> check) {
         OpenURLHandler::shared()->setPerformUpgradeIfExists(std::move(check));
     };
@@ -347,6 +348,7 @@ MainMenuDelegate::MainMenuDelegate(MainMenuAppDelegate &appDelegate, Environment
     fill(m_environment.hasTwitterService, program.hasTwitterService);
     fill(m_environment.hasFacebookService, program.hasFacebookService);
     fill(m_environment.registerCheckForUpdates, program.registerCheckForUpdates);
+    fill(m_environment.canCheckForUpdates, program.canCheckForUpdates);
     fill(m_environment.setPerformUpgradeIfExists, program.setPerformUpgradeIfExists);
     fill(m_environment.addTestModeShortcuts, program.addTestModeShortcuts);
     build();
@@ -510,6 +512,13 @@ void MainMenuDelegate::build()
     // The self-update wrapper, the URL handler's upgrade check, the sharing entries, the test mode.
     m_environment.registerCheckForUpdates(m_checkForUpdates);
     const QPointer<MainMenuDelegate> self(this);
+    // Without an update framework the check is not silent: the user hears that it cannot be made.
+    connect(m_checkForUpdates, &QAction::triggered, this, [self] {
+        if (self && !self->m_environment.canCheckForUpdates())
+            static_cast<void>(self->m_environment.runAlert(MainMenuLocalizable::checkForUpdatesNotAvailableTitle(),
+                                                            MainMenuLocalizable::checkForUpdatesNotAvailableMessage(),
+                                                            {KnowledgeBaseUpdateDialogLocalizable::okButtonTitle()}));
+    });
     m_environment.setPerformUpgradeIfExists([self] {
         if (self)
             self->checkForUpgrade();

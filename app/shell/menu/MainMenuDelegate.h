@@ -168,6 +168,8 @@ public:
         std::function<bool()> hasFacebookService;
         /// Sets up the self-update wrapper's entry and its proxy block.
         std::function<void(QAction *checkForUpdates)> registerCheckForUpdates;
+        /// Whether the self-updater can check at all; when not, Check for Updates says so.
+        std::function<bool()> canCheckForUpdates;
         /// Gives the URL handler the requested update check.
         std::function<void(std::function<void()> check)> setPerformUpgradeIfExists;
         /// Configures the promotion's test mode and adds its hidden shortcuts to `help`.

@@ -13,20 +13,15 @@
 
 namespace purgo {
 
-namespace {
-
-/// The history's gate: the program's one answer, and the program's popup.
-class ProgramAccessGate final : public HRFullDiskAccessGate
+bool ProgramAccessGate::fullAccessGranted()
 {
-public:
-    [[nodiscard]] bool fullAccessGranted() override { return FullDiskAccessManager::fullAccessGranted(); }
-    [[nodiscard]] std::shared_ptr<TQDiskAccessInstructionPopupPresenter> makeInstructionPopup() override
-    {
-        return TQDiskAccessInstructionPopupPresenterImpl::create(DiskAccessInstructionPopupFactory::makeConfigurator());
-    }
-};
+    return FullDiskAccessManager::fullAccessGranted();
+}
 
-} // namespace
+std::shared_ptr<TQDiskAccessInstructionPopupPresenter> ProgramAccessGate::makeInstructionPopup()
+{
+    return TQDiskAccessInstructionPopupPresenterImpl::create(DiskAccessInstructionPopupFactory::makeConfigurator());
+}
 
 void wireAccessStart()
 {

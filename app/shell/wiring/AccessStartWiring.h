@@ -1,6 +1,16 @@
 #pragma once
 
+#include "history/ui/HRHistoryHooks.h"
+
 namespace purgo {
+
+/// The history's gate: the program's one answer, and the program's popup.
+class ProgramAccessGate final : public HRFullDiskAccessGate
+{
+public:
+    [[nodiscard]] bool fullAccessGranted() override;
+    [[nodiscard]] std::shared_ptr<TQDiskAccessInstructionPopupPresenter> makeInstructionPopup() override;
+};
 
 /// Joins the full-disk-access answer and the program's instruction popup to the screens below
 /// the shell: the restore history's access gate and the unremoved-file explanations' popup; gives

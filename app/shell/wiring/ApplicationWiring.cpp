@@ -32,6 +32,7 @@
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "apps/ScanLocationManager.h"
 #include "apps/model/BaseAppItem.h"
+#include "app/shell/core/UserNotificationsManager.h"
 #include "kb/core/KnowledgeBaseData.h"
 #include "packages/cocoa/FontsManager.h"
 #include "packages/cocoa/Workspace.h"
@@ -152,6 +153,13 @@ void wireShellHooks(const ApplicationWiringOptions &options)
     review.setMakeMainWindowActive([delegate] { delegate->makeMainWindowActive(); });
     review.setCreateWindowController([delegate] { delegate->createWindowController(); });
     review.setCloseFastRemoveCtrl([delegate] { delegate->closeFastRemoveCtrl(); });
+
+    // A click on the reminder notice or on its "Check" opens the application in front.
+    UserNotificationsManager::shared()->setBringApplicationForward([delegate] {
+        if (!delegate->isMainWindowOpened())
+            delegate->createWindowController();
+        delegate->makeMainWindowActive();
+    });
 
     // The notice before Finder confirms a removal, on the removal's window (else the main window).
     RemovalServices::setFinderConfirmation(

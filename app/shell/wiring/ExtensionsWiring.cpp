@@ -26,23 +26,18 @@
 
 namespace purgo {
 
+void EnableItemManagerUnloader::disableSandboxedLoginItemWithBundleID(const QString &bundleId, Completion completion)
+{
+    if (const auto manager = extensions::EnableItemManagerImp::sharedManager())
+        manager->disableSandboxedLoginItemWithBundleID(bundleId, std::move(completion));
+    else if (completion)
+        completion(false);
+}
+
 namespace {
 
 using SharedExtManager = extensions::ExtManager;
 using SharedCover = extensions::ExtManagerUpdatableCover;
-
-/// The login-item registration's unloader: the startup switching's unload by identifier.
-class EnableItemManagerUnloader final : public LaunchdJobUnloader
-{
-public:
-    void disableSandboxedLoginItemWithBundleID(const QString &bundleId, Completion completion) override
-    {
-        if (const auto manager = extensions::EnableItemManagerImp::sharedManager())
-            manager->disableSandboxedLoginItemWithBundleID(bundleId, std::move(completion));
-        else if (completion)
-            completion(false);
-    }
-};
 
 /// The helper's four notices as the startup controllers hear them: the two "will" notices say
 /// its state changes, the two "did" notices that a switch ended.

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "app/shell/core/LaunchdJobUnloader.h"
 #include "apps/list/AppsListManager.h"
 #include "leftovers/separation/SupportReportSources.h"
 
 #include <QtCore/QList>
 
 namespace purgo {
+
+/// The login-item registration's unloader: the startup switching's unload by identifier.
+class EnableItemManagerUnloader final : public LaunchdJobUnloader
+{
+public:
+    void disableSandboxedLoginItemWithBundleID(const QString &bundleId, Completion completion) override;
+};
 
 /// Installs the shared extensions manager: the scan's extension steps in `environment` (prepare,
 /// refresh, dependency search), the separation engine's look into applications for Safari app

@@ -2,6 +2,7 @@
 
 #include "app/details/QuickRemoveViewController.h"
 #include "app/details/review/ReviewPanelServices.h"
+#include "app/details/review/ReviewRowCells.h"
 #include "app/main-window/controls/AppGroupHelpWC.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
 #include "app/main-window/core/DragAndDropManager.h"
@@ -26,6 +27,7 @@
 #include "leftovers/files/FileLayerServices.h"
 #include "preferences/ShellDefaults.h"
 #include "removal/engine/MultyStepRemover.h"
+#include "updates/job/ApplicationsUpdater.h"
 #include "removal/engine/ui/AllowRemovingWindow.h"
 #include "removal/tasks/AlertSheetHost.h"
 #include "removal/tasks/ui/ScriptsFolderAccess.h"
@@ -200,10 +202,17 @@ void wireMainWindow()
     FileLayerServices::setBundleIdentifierNormaliser(&BundleIdentifierStrings::appropriateBundleIdentifierByHandlingGroupPrefix);
 
     // Write access to the Application Scripts folder is granted by choosing it in a folder panel
-    // shown on the removal's window.
+    // shown on the removal's (or the update job's) window.
     MultyStepRemover::setScriptsFolderAccessRequester(
         [](const QString &folder, const std::shared_ptr<AlertSheetHost> &host, std::function<void(int)> completion) {
             ScriptsFolderAccess::requestScriptsFolderAccess(folder, windowOfHost(host), std::move(completion));
+        });
+    ApplicationsUpdater::setScriptsFolderAccessRequester(
+        [](const QString &folder, const std::shared_ptr<AlertSheetHost> &host, std::function<void(bool)> handler) {
+            ScriptsFolderAccess::requestScriptsFolderAccess(folder, windowOfHost(host), [handler = std::move(handler)](int response) {
+                if (handler)
+                    handler(response == 1);
+            });
         });
 
     // The help popup closes itself when it stops being key; its controller then counts it as
@@ -212,6 +221,15 @@ void wireMainWindow()
         AppGroupHelpWC &help = AppGroupHelpWC::sharedController();
         if (!visible && help.isVisible())
             help.hideItself();
+    });
+
+    // The review's login-item open button: no system pane lists login items here; the
+    // startup-programs screen with that item selected stands in for it.
+    StartupItemsPaneReveal::setHandler([](const QString &, const QString &, const LoginItemExtItemInterfacePtr &item) {
+        const auto controller = mainWindowController();
+        const auto screen = controller ? controller->getApplicationsVC() : nullptr;
+        if (screen)
+            screen->showStartupItem(std::dynamic_pointer_cast<extensions::GenericExtItem>(item));
     });
 
     TasksAppServices::instance().showSupportDialog = [](const std::shared_ptr<AlertSheetHost> &host) {

@@ -38,6 +38,7 @@
 #include "promotion/ui/rating/RateInApplication.h"
 #include "removal/engine/PipelineServices.h"
 #include "removal/protocols/RemovedItemDataCollected.h"
+#include "removal/tasks/AlertSheetHost.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
@@ -45,14 +46,12 @@
 
 namespace purgo {
 
-namespace {
-
-/// The removal pipeline's upload of the removed applications.
-class RemovedAppsUpload final : public ServerCommunication
+void RemovedAppsUpload::sendCollectedRemovedData()
 {
-public:
-    void sendCollectedRemovedData() override { ServerCommunicationImpl::shared()->sendCollectedRemovedData(); }
-};
+    ServerCommunicationImpl::shared()->sendCollectedRemovedData();
+}
+
+namespace {
 
 /// The advertisement section of the main window.
 class AdvertisementSection final : public AdvertisementPage
@@ -169,6 +168,11 @@ void wirePromotion(const PromotionWiringOptions &options)
     ExtensionItemActions::shared().webSearch = webSearch;
     UnremovedInfoBuilder::hooks().openRestoreSudoPermissionsGuideURL = [] {
         PromoManager::GetInstance()->openRestoreSudoPermissionsGuideURL();
+    };
+    // The guide buttons of the task layer's alerts: the sudoers fix and the Automation refusal.
+    TasksAppServices::instance().openRestoreSudoPermissionsGuide = [] { PromoManager::GetInstance()->openRestoreSudoPermissionsGuideURL(); };
+    TasksAppServices::instance().openAutomationGrantAccessGuide = [] {
+        PromoManager::GetInstance()->openAppleScriptGrantAccessToControlOtherAppManualURL();
     };
 
     // The uploads: the removal's collector and its end, the scan's installed applications.

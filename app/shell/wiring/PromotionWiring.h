@@ -1,8 +1,17 @@
 #pragma once
 
+#include "removal/engine/PipelineServices.h"
+
 #include <functional>
 
 namespace purgo {
+
+/// The removal pipeline's upload of the removed applications.
+class RemovedAppsUpload final : public ServerCommunication
+{
+public:
+    void sendCollectedRemovedData() override;
+};
 
 /// What the promotion wiring takes from the program's start-up.
 struct PromotionWiringOptions

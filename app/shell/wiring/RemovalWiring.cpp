@@ -22,29 +22,21 @@
 
 namespace purgo {
 
-namespace {
-
-/// The removal engine's view of the user's session login items.
-class SharedSessionLoginItems final : public SessionLoginItemsStore
+bool SharedSessionLoginItems::removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &record, qint32 *errorNumber)
 {
-public:
-    bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &record, qint32 *errorNumber) override
-    {
-        if (!record)
-            return false;
-        int status = 0;
-        const bool removed = SessionLoginItems::sharedInstance().removeRecord(*record, &status);
-        if (errorNumber)
-            *errorNumber = status;
-        return removed;
-    }
-    bool addRecord(const std::shared_ptr<const SessionLoginItemRecord> &record) override
-    {
-        return record && SessionLoginItems::sharedInstance().addRecord(*record);
-    }
-};
+    if (!record)
+        return false;
+    int status = 0;
+    const bool removed = SessionLoginItems::sharedInstance().removeRecord(*record, &status);
+    if (errorNumber)
+        *errorNumber = status;
+    return removed;
+}
 
-} // namespace
+bool SharedSessionLoginItems::addRecord(const std::shared_ptr<const SessionLoginItemRecord> &record)
+{
+    return record && SessionLoginItems::sharedInstance().addRecord(*record);
+}
 
 void wireRemoval()
 {

@@ -1,6 +1,18 @@
 #pragma once
 
+#include "removal/engine/RemovalServices.h"
+
+#include <memory>
+
 namespace purgo {
+
+/// The removal engine's view of the user's session login items.
+class SharedSessionLoginItems final : public SessionLoginItemsStore
+{
+public:
+    bool removeRecord(const std::shared_ptr<const SessionLoginItemRecord> &record, qint32 *errorNumber) override;
+    bool addRecord(const std::shared_ptr<const SessionLoginItemRecord> &record) override;
+};
 
 /// Joins the removal engine and the review model to the libraries around them. The program
 /// calls it once, after `wireScan`; a later call replaces what an earlier one set.

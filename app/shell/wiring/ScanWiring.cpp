@@ -10,6 +10,7 @@
 #include "kb/domains/SkipListManager.h"
 #include "kb/domains/SystemDomains.h"
 #include "leftovers/engine/BundleExcludeList.h"
+#include "leftovers/engine/SubdomainsSearcher.h"
 #include "leftovers/files/FileLayerServices.h"
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "leftovers/separation/SeparationEngineInstall.h"
@@ -107,6 +108,9 @@ void wireScan(const ScanWiringOptions &options)
     installAISummaries(environment);
     environment.isPromotionTestMode = [] { return PromoModeManager::shared()->isTestMode(); };
     environment.buildListOfAppsInDock = [] { return DockChanger::buildListOfAppsInDock(); };
+    // Each scan reads the nested applications anew: a removed application's go, an updated
+    // one's are read again.
+    environment.resetSubdomainsSearcher = [] { SubdomainsSearcher::shared()->reset(); };
     installContentTrackingAndAutoSelection(environment, options.adjustAutoSelection);
     installExtensionsManager(environment);
     if (options.adjustEnvironment)

@@ -25,7 +25,8 @@ struct ScanWiringOptions
 ///
 /// - The applications list manager's environment: the separation engine (full and partial
 ///   scans through the shared engine, turning it off, the last scan's report, the leftovers'
-///   validation), the promotion test mode, the Dock's applications and the on-device summaries
+///   validation), the reset of the nested-application index before each scan, the promotion
+///   test mode, the Dock's applications and the on-device summaries
 ///   (the apps-info preload at each rescan, the summary support test, the summary manager); it
 ///   becomes the shared manager's environment (an existing shared manager takes it too).
 /// - The content tracking and the automatic selection (`installContentTrackingAndAutoSelection`):

@@ -3,6 +3,7 @@
 #include "app/shell/core/MonitorTrashFolderSwitch.h"
 #include "app/shell/ui/HelperLaunchManager.h"
 #include "app/shell/ui/SupportDialogFactory.h"
+#include "app/main-window/window/ToolBarVC.h"
 #include "app/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
 #include "removal/tasks/MoveToApplicationsPerformer.h"
 
@@ -31,6 +32,7 @@ void wireShellUi()
     // Held for the whole run; the presenters keep it weakly.
     static const auto supportOpener = std::make_shared<SupportDialogWindowOpener>();
     ContactUsAndNewsPanelPresenterImpl::setSupportDialogOpener(supportOpener);
+    ToolBarVC::setSupportDialogOpener(supportOpener);
 }
 
 std::function<void(bool enabled)> helperLaunchSettingApplier()

@@ -139,6 +139,8 @@ TEST_F(ExtensionAndStartupTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"detailsViewTitle", "DetailsViewTitle", "Startup Programs"},
         {"detailsViewSubTitle", "DetailsViewSubTitle", "Programs and processes that automatically run when you boot your Mac"},
         {"detailsViewInformationPanelTitle", "DetailsViewInformationPanelTitle", "Information"},
+        {"agentCreatedToday", "DetailsViewAgentCreated_Today", "Today, %@"},
+        {"agentCreatedYesterday", "DetailsViewAgentCreated_Yesterday", "Yesterday, %@"},
         {"selectStarttupItemFromList", "EmptySelection_SelectItemFromList", "Select a program on the left to preview and control automatic startup."},
         {"noStartupItemsFound", "NoStartupItemsFound", "No startup programs were found."},
         {"noActiveStartupItemsFound", "NoActiveStartupItemsFound", "No active startup programs"},

@@ -51,6 +51,12 @@ bool ContactUsAndNewsPanelPresenterImpl::hasSupportDialogOpener()
     return !contactPanelHooks().support.expired();
 }
 
+std::shared_ptr<SupportDialogOpener> ContactUsAndNewsPanelPresenterImpl::supportDialogOpener()
+{
+    const std::lock_guard guard(contactPanelHooks().lock);
+    return contactPanelHooks().support.lock();
+}
+
 void ContactUsAndNewsPanelPresenterImpl::setNewsWindowPresenter(std::weak_ptr<NewsWindowPresenter> presenter)
 {
     const std::lock_guard guard(contactPanelHooks().lock);

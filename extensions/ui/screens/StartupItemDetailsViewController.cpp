@@ -12,6 +12,8 @@
 #include "extensions/ui/screens/ScreenSupport.h"
 #include "extensions/ui/screens/StartupItemCells.h"
 #include "extensions/ui/screens/StartupItemsLogic.h"
+#include "app/ui-kit/controls/ButtonStyleModifiers.h"
+#include "app/ui-kit/views/SmallViews.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/common-controls/TextField.h"
@@ -45,6 +47,18 @@ public:
 };
 
 } // namespace
+
+void StartupItemsShowInApplicationSection::awakeFromNib()
+{
+    HoverCustomButton::awakeFromNib();
+    setWithImage(namedImage(QStringLiteral("startup_programs_open_app")), namedImage(QStringLiteral("startup_programs_open_app_hovered")),
+                 namedImage(QStringLiteral("startup_programs_open_app_clicked")));
+}
+
+CustomButtonStyleModifierPtr StartupItemsShowInApplicationSection::styleModifier() const
+{
+    return modifier(FigmaCustomButtonStyle::startupItemsShowInApplicationSection);
+}
 
 class StartupItemDetailsViewController::Listener final : public extensions::StartupItemControllerListener
 {
@@ -100,13 +114,19 @@ void StartupItemDetailsViewController::loadView()
     m_header = ViewControllerFactory::instantiateFromNib(QStringLiteral("DefaultHeaderControllerWithContactUsAndNews"));
     m_header->view()->setParent(root);
     m_nativeHeader = new NativeHeader(root);
+    auto *separator = new ColoredView(root);
+    separator->setObjectName(QStringLiteral("nativeHeaderSeparator"));
+    separator->setBackgroundColor(color(static_cast<FigmaColor>(235)));
+    m_nativeHeaderSeparator = separator;
     m_iconImageView = new QLabel(m_nativeHeader);
     m_itemTitleLabel = new TQTextField(m_nativeHeader);
     m_itemDescriptionLabel = new TQTextField(m_nativeHeader);
     m_informationLabel = new TQTextField(root);
     m_infoTableView = new QWidget(root);
-    m_showAppButton = new Button(root);
+    m_showAppButton = new StartupItemsShowInApplicationSection(root);
     m_showAppButton->setObjectName(QStringLiteral("showAppButton"));
+    m_showAppButton->setImagePosition(ImagePosition::imageOverlaps);
+    m_showAppButton->awakeFromNib();
     connect(m_showAppButton, &Button::activated, this, &StartupItemDetailsViewController::onShowAppPressed);
     m_infoTable = instantiateFromNib<InformationTable>();
     // The titles take the width of the widest one, so that none wraps inside its row.
@@ -122,8 +142,7 @@ void StartupItemDetailsViewController::viewDidLoad()
         header->configureHeader(StartupItemsLocalizable::detailsViewTitle(), StartupItemsLocalizable::detailsViewSubTitle());
     m_informationLabel->setAttributedStringValue(
         screens::styledText(StartupItemsLocalizable::detailsViewInformationPanelTitle(), 273, 2));
-    m_showAppButton->setAttributedTitle(
-        screens::styledText(StartupItemsLocalizable::showInApplicationSection(), 49, 78, TextAlignment::center));
+    m_showAppButton->setTitle(StartupItemsLocalizable::showInApplicationSection());
     refresh();
     layoutContent();
 }
@@ -154,6 +173,7 @@ void StartupItemDetailsViewController::layoutContent()
     const int textTop = (boxHeight - titleHeight - 6 - descriptionHeight) / 2;
     m_itemTitleLabel->setGeometry(96, textTop, textWidth, titleHeight);
     m_itemDescriptionLabel->setGeometry(96, textTop + titleHeight + 6, textWidth, descriptionHeight);
+    m_nativeHeaderSeparator->setGeometry(margin, 104 + boxHeight + 10, inner, 1);
     int y = 104 + boxHeight + 20;
     m_informationLabel->setGeometry(margin, y, inner, 20);
     y += 28;
@@ -161,7 +181,7 @@ void StartupItemDetailsViewController::layoutContent()
     m_infoTableView->setGeometry(margin, y, inner, tableHeight);
     m_infoTable->view()->setGeometry(0, 0, inner, tableHeight);
     y += tableHeight + 16;
-    m_showAppButton->setGeometry(margin, y, 160, 30);
+    m_showAppButton->setGeometry(margin, y, 160, 32);
 }
 
 void StartupItemDetailsViewController::setItem(const ExtItemPtr &item)
@@ -218,9 +238,9 @@ QString StartupItemDetailsViewController::formatCreationDate(const QDateTime &da
     const QString time = locale.toString(local.time(), QLocale::ShortFormat);
     const qint64 days = local.date().daysTo(now.toLocalTime().date());
     if (days == 0)
-        return QStringLiteral("Today, %1").arg(time);
+        return StartupItemsLocalizable::agentCreatedToday(time);
     if (days == 1)
-        return QStringLiteral("Yesterday, %1").arg(time);
+        return StartupItemsLocalizable::agentCreatedYesterday(time);
     return locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ") + time;
 }
 

@@ -5,6 +5,7 @@
 #include "packages/cocoa/ViewController.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/HoverCustomButton.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
@@ -17,6 +18,19 @@ class QLabel;
 namespace purgo {
 
 class InformationTable;
+
+/// The details' "Show Application" button: the design's startup-programs button style and its
+/// three images ("startup_programs_open_app", "…_hovered", "…_clicked"), set when it is loaded.
+class StartupItemsShowInApplicationSection final : public HoverCustomButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StartupItemsShowInApplicationSection)
+
+public:
+    explicit StartupItemsShowInApplicationSection(QWidget *parent = nullptr) : HoverCustomButton(parent) {}
+    void awakeFromNib() override;
+    [[nodiscard]] CustomButtonStyleModifierPtr styleModifier() const override;
+};
 
 /// The right pane of the startup-programs screen: the screen header, the selected program's
 /// large icon, name and kind, an "Information" table (parent application, creation date, size,
@@ -58,14 +72,17 @@ public:
     void onShowAppPressed();
     [[nodiscard]] const AppsContainerPtr &relatedApp() const { return m_relatedApp; }
 
-    [[nodiscard]] Button *showAppButton() const { return m_showAppButton; }
+    [[nodiscard]] StartupItemsShowInApplicationSection *showAppButton() const { return m_showAppButton; }
+    /// The line under the box of icon, name and description.
+    [[nodiscard]] QWidget *nativeHeaderSeparator() const { return m_nativeHeaderSeparator; }
     [[nodiscard]] TQTextField *itemTitleLabel() const { return m_itemTitleLabel; }
     [[nodiscard]] TQTextField *itemDescriptionLabel() const { return m_itemDescriptionLabel; }
     [[nodiscard]] const std::shared_ptr<InformationTable> &infoTableController() const { return m_infoTable; }
 
     /// The default lookup in the shared applications list.
     [[nodiscard]] static AppsContainerPtr findRelatedApp(const extensions::StartupItemController &item);
-    /// "Today, 10:15", "Yesterday, 9:00" or the short date and time.
+    /// "Today, 10:15", "Yesterday, 9:00" (in the words of the user's language) or the short
+    /// date and time of the locale.
     [[nodiscard]] static QString formatCreationDate(const QDateTime &date, const QDateTime &now);
 
 protected:
@@ -87,12 +104,13 @@ private:
     QPointer<QWidget> m_root;
     ViewControllerPtr m_header;
     QPointer<QWidget> m_nativeHeader;
+    QPointer<QWidget> m_nativeHeaderSeparator;
     QPointer<QLabel> m_iconImageView;
     QPointer<TQTextField> m_itemTitleLabel;
     QPointer<TQTextField> m_itemDescriptionLabel;
     QPointer<TQTextField> m_informationLabel;
     QPointer<QWidget> m_infoTableView;
-    QPointer<Button> m_showAppButton;
+    QPointer<StartupItemsShowInApplicationSection> m_showAppButton;
     std::shared_ptr<InformationTable> m_infoTable;
 };
 

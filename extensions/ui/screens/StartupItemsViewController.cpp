@@ -471,6 +471,15 @@ void StartupItemsViewController::selectItemRow(const extensions::StartupItemCont
     CategoryActiveItemManager::shared().setStartupItem(item ? item->innerObject() : nullptr);
 }
 
+void StartupItemsViewController::showAndSelectItem(const ExtItemPtr &item)
+{
+    const int row = item ? rowOfItem(item) : -1;
+    if (row < 0)
+        return;
+    selectItemRow(m_items[size_t(row)].controller, row);
+    scrollRowToVisibleIfNeed(*m_tableView, row);
+}
+
 void StartupItemsViewController::selectNeighbourOfSelectedItem()
 {
     const int selected = m_tableView->selectedRow();

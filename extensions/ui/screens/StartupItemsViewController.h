@@ -137,6 +137,7 @@ public:
     [[nodiscard]] const std::vector<StartupCellObject> &items() const { return m_items; }
     [[nodiscard]] extensions::StartupItemControllerPtr selectedItem() const;
     void selectItemRow(const extensions::StartupItemControllerPtr &item, int row);
+    void showAndSelectItem(const ExtItemPtr &item) override;
     void selectNeighbourOfSelectedItem();
     /// The group's state changed (its listener); the filter is applied on the next turn of the
     /// main queue while the view is installed.

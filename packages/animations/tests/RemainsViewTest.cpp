@@ -11,6 +11,7 @@
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
+#include <QtCore/QVariantAnimation>
 
 using namespace purgo;
 using namespace purgo::animations;
@@ -275,12 +276,20 @@ TEST_F(RemainsViewTest, TheRowEntersWithTheHint)
 
 TEST_F(RemainsViewTest, ARowEntranceAfterTheViewIsGoneDoesNothing)
 {
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    int pendingWhileShown = 0;
     {
         ShownScene shown;
+        pendingWhileShown = dispatch->pendingTimerCount();
     }
+    ASSERT_GE(pendingWhileShown, 1) << "the row's entrance was not scheduled";
     runMainQueueFor(2000);
     QTest::qWait(10);
-    SUCCEED();
+    // The entrance fired on a view that is gone: no row view or animation was made for it, and
+    // nothing is left waiting.
+    EXPECT_EQ(dispatch->pendingTimerCount(), 0);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+    EXPECT_TRUE(QCoreApplication::instance()->findChildren<QVariantAnimation *>().isEmpty());
 }
 
 TEST_F(RemainsViewTest, AStateSetBeforeTheRowExistsIsShownOnceItDoes)

@@ -93,6 +93,8 @@ public:
     explicit SparkleManager(std::shared_ptr<SparkleManagerInternal> internalManager);
 
     void registerCheckForUpdate(QAction *menuItem) { m_internalManager->registerCheckForUpdate(menuItem); }
+    /// Whether the updater reaches an update framework (see `platform::Updater::canCheckForUpdates`).
+    [[nodiscard]] bool canCheckForUpdates() const { return m_internalManager->updater()->canCheckForUpdates(); }
     void addPostUpdateWithBlock(std::function<void()> block) { m_internalManager->addPostUpdateWithBlock(std::move(block)); }
     [[nodiscard]] std::function<void()> proxyCheckFoUpdatesBlock() const { return m_internalManager->proxyCheckFoUpdatesBlock; }
     void setProxyCheckFoUpdatesBlock(std::function<void()> block) { m_internalManager->proxyCheckFoUpdatesBlock = std::move(block); }

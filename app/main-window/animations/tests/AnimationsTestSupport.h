@@ -15,6 +15,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
@@ -85,12 +86,30 @@ protected:
         processEvents();
     }
 
-    /// Saves the picture as build/artefacts/`name`.png.
+    /// Whether the picture shows something: it has pixels and more than one colour.
+    [[nodiscard]] static bool showsSomething(const QImage &image)
+    {
+        if (image.isNull() || image.width() == 0 || image.height() == 0)
+            return false;
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != first)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    /// Saves the picture as build/artefacts/`name`.png; it must be written and not blank.
     static void savePicture(const QImage &image, const QString &name)
     {
         const QString folder = binaryDir() + QStringLiteral("/artefacts");
         QDir().mkpath(folder);
-        EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+        EXPECT_TRUE(showsSomething(image)) << name.toStdString() << ": the picture is blank";
+        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+        QFile::remove(path);
+        EXPECT_TRUE(image.save(path) && QImage(path).size() == image.size()) << name.toStdString() << ": the picture is not written";
     }
     static void savePicture(QWidget *view, const QString &name) { savePicture(view->grab().toImage(), name); }
 

@@ -229,13 +229,23 @@ TEST_F(SuccessViewTest, KeyFramePictures)
     const double start = media->now();
     view.showResults(QStringLiteral("<b>1.2 MB</b>"), QStringLiteral("You just successfully removed 3 files:"), kDelay,
                      kSpeed);
-    for (const int ms : {160, 260, 300, 360, 420, 600}) {
+    // Nothing shows yet at 160 ms; from 260 ms on the results do.
+    const struct
+    {
+        int ms;
+        bool shows;
+    } frames[] = {{160, false}, {260, true}, {300, true}, {360, true}, {420, true}, {600, true}};
+    for (const auto &row : frames) {
+        SCOPED_TRACE(row.ms);
         QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
         frame.fill(Qt::white);
         QPainter painter(&frame);
-        painter.drawImage(0, 0, view.layerHost()->renderAt(start + ms / 1000.0));
+        painter.drawImage(0, 0, view.layerHost()->renderAt(start + row.ms / 1000.0));
         painter.end();
-        savePicture(frame, QStringLiteral("success-view-%1ms").arg(ms));
+        if (row.shows)
+            savePicture(frame, QStringLiteral("success-view-%1ms").arg(row.ms));
+        else
+            EXPECT_FALSE(showsSomething(frame)) << "the results show before their time";
     }
 }
 

@@ -13,7 +13,9 @@
 #include "removal/review/TrashManager.h"
 #include "removal/review/tests/ReviewTestSupport.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QSet>
 
 #include <gtest/gtest.h>
 
@@ -339,9 +341,19 @@ TEST_F(BottomBarTest, Pictures)
     bar->view()->resize(720, 64);
     bar->view()->show();
     // Layouts settle on the event loop.
+    // Each picture is written and shows the bar's parts: the bar's background and something on it.
     const auto grab = [this](const QString &name) {
         QCoreApplication::processEvents();
-        grabToArtefacts(bar->view(), name);
+        QFile::remove(binaryDir() + QStringLiteral("/artefacts/") + name + QStringLiteral(".png"));
+        const QImage image(grabToArtefacts(bar->view(), name));
+        ASSERT_FALSE(image.isNull()) << name.toStdString() << ": the picture is not written";
+        EXPECT_EQ(image.deviceIndependentSize().toSize(), bar->view()->size()) << name.toStdString();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height() && colours.size() < 3; y += 2) {
+            for (int x = 0; x < image.width() && colours.size() < 3; x += 2)
+                colours.insert(image.pixel(x, y));
+        }
+        EXPECT_GE(colours.size(), 3) << name.toStdString() << ": the picture is blank";
     };
     render(ScreenStateApplications, false, false, false, false, true);
     grab(QStringLiteral("bottom-bar-uninstall"));

@@ -399,6 +399,50 @@ TEST_F(MainWindowTest, OneForcedRescanOnceTheHomeFolderIsReadableAgain)
     EXPECT_FALSE(screen->dependenciesContainerController()->shouldShowGrantAccess());
 }
 
+/// A home-folder page that answers its open panel as told.
+class AnsweringAccessPane final : public AccessUserFolderPane
+{
+public:
+    explicit AnsweringAccessPane(bool grant) : m_grant(grant) {}
+    ViewControllerPtr viewController() override { return m_controller; }
+    void showOpenPanelWithCompletion(std::function<void(bool granted)> completion) override
+    {
+        ++panels;
+        completion(m_grant);
+    }
+    int panels = 0;
+
+private:
+    bool m_grant;
+    ViewControllerPtr m_controller = std::make_shared<ViewController>();
+};
+
+// Ticking an application while the home folder cannot be read opens the home-folder page's
+// panel, whose answer the list hears; with the folder readable there is nothing to ask.
+TEST_F(MainWindowTest, TheUserFolderOpenPanelIsTheAccessPagesAndItsAnswerComesBack)
+{
+    for (const bool grant : {false, true}) {
+        SCOPED_TRACE(grant ? "granted" : "refused");
+        const auto pane = std::make_shared<AnsweringAccessPane>(grant);
+        ScreenControllerFactory::shared().makeAccessUserFolderPane = [pane] { return pane; };
+        hooks.isUserFolderAccessible = [] { return false; };
+        makeWindow();
+        std::optional<bool> answer;
+        screen->showUserFolderOpenPanel([&answer](bool granted) { answer = granted; });
+        EXPECT_EQ(pane->panels, 1) << "the access page's panel did not open";
+        EXPECT_EQ(answer, std::optional<bool>(grant));
+        controller.reset();
+        screen.reset();
+        drainMainQueue();
+    }
+    ScreenControllerFactory::shared().makeAccessUserFolderPane = {};
+    hooks.isUserFolderAccessible = [] { return true; };
+    makeWindow();
+    std::optional<bool> answer;
+    screen->showUserFolderOpenPanel([&answer](bool granted) { answer = granted; });
+    EXPECT_EQ(answer, std::optional<bool>(true));
+}
+
 TEST_F(MainWindowTest, StartUpStepsRunOncePerLaunchAfterTheWarning)
 {
     struct Row

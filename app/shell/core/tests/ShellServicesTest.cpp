@@ -8,6 +8,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
 
@@ -157,13 +159,78 @@ TEST_F(UserNotificationsTest, DueRemindersReachTheDesktopService)
     EXPECT_EQ(m_center->deliverDueNotifications(), 1);
     ASSERT_EQ(service.shown.size(), 1);
     EXPECT_TRUE(service.shown[0].startsWith(QStringLiteral("Time to check up the installed apps | Launch ")));
-    EXPECT_TRUE(service.shown[0].endsWith(QStringLiteral(" | Check,Check")));
+    EXPECT_TRUE(service.shown[0].endsWith(QStringLiteral(" | default,,Check,Check")));
     EXPECT_EQ(pendingIds(), QStringList{QStringLiteral("RemindToCheck")}); // it repeats
     EXPECT_GT(m_center->pendingRequests().constFirst().due, m_clock->now());
     EXPECT_EQ(m_center->deliverDueNotifications(), 0);
 
     bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+}
+
+// A click on the shown reminder or on its "Check" brings the application forward; another
+// button, or an answer to a notification the center did not show, does nothing.
+TEST_F(UserNotificationsTest, AnAnswerToTheReminderBringsTheApplicationForward)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    // The desktop's service is another peer of the bus, as on a desktop: its own connection,
+    // answering on a thread of its own while the center waits for the reply.
+    const QString connectionName = QStringLiteral("purgo-test-notification-service");
+    QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    ASSERT_TRUE(serviceBus.isConnected());
+    QThread serviceThread;
+    serviceThread.start();
+    auto *service = new FakeNotifications;
+    service->moveToThread(&serviceThread);
+    const auto cleanUp = qScopeGuard([&] {
+        serviceBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        serviceBus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        QDBusConnection::disconnectFromBus(connectionName);
+        QMetaObject::invokeMethod(service, &QObject::deleteLater);
+        serviceThread.quit();
+        serviceThread.wait();
+    });
+    ASSERT_TRUE(serviceBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), service, QDBusConnection::ExportAllSlots));
+    if (!serviceBus.registerService(QStringLiteral("org.freedesktop.Notifications")))
+        GTEST_SKIP() << "another notification service owns the name";
+
+    // The program's side on a connection of its own too, so that no earlier owner of the name
+    // on the shared connection is remembered.
+    const QString address = QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    ASSERT_FALSE(address.isEmpty());
+    const auto center = std::make_shared<platform::UserNotificationCenter>(m_dir.filePath(QStringLiteral("answered.plist")), m_clock, address);
+    UserNotificationsManager manager(center);
+    int forward = 0;
+    manager.setBringApplicationForward([&forward] { ++forward; });
+    manager.initNotificationsWithShowAdviceToCleanNotification(true);
+    m_clock->advance(qint64(29) * 86400 * 1000);
+    ASSERT_EQ(center->deliverDueNotifications(), 1);
+    const uint shownId = 1; // the fake numbers its notifications from 1
+
+    const auto answer = [&serviceBus](uint id, const QString &action) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        ASSERT_TRUE(serviceBus.send(signal));
+    };
+    const struct
+    {
+        uint id;
+        const char *action;
+        int forwardAfter;
+    } answers[] = {{shownId, "Check", 1}, {shownId, "default", 2}, {shownId, "Other", 2}, {shownId + 40, "Check", 2},
+                   // Signals arrive in order: this one shows that the two before it changed nothing.
+                   {shownId, "Check", 3}};
+    for (const auto &row : answers) {
+        SCOPED_TRACE(row.action);
+        answer(row.id, QString::fromLatin1(row.action));
+        // The signal comes back through the bus.
+        QDeadlineTimer deadline(3000);
+        while (forward < row.forwardAfter && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(forward, row.forwardAfter);
+    }
 }
 
 class StartScanningTest : public ManualClockFixture

@@ -176,6 +176,7 @@ protected:
         environment.hasTwitterService = [] { return false; };
         environment.hasFacebookService = [] { return false; };
         environment.registerCheckForUpdates = [this](QAction *) { log << QStringLiteral("check for updates registered"); };
+        environment.canCheckForUpdates = [this] { return canCheckForUpdates; };
         environment.setPerformUpgradeIfExists = [this](std::function<void()> check) { upgradeCheck = std::move(check); };
         environment.addTestModeShortcuts = [this](QMenu &) { log << QStringLiteral("test mode shortcuts"); };
         return environment;
@@ -197,6 +198,7 @@ protected:
     bool newsAutomatically = false;
     bool testMode = false;
     std::atomic<bool> newerVersion{false}; // read by the update question on its own queue
+    bool canCheckForUpdates = true;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     KnowledgeBaseUpdateResult updateResult = KnowledgeBaseUpdateResult::failed;
     qint64 alertResponse = 1000;
@@ -471,6 +473,21 @@ TEST_F(MainMenuDelegateTest, UpdateApplicationsDataAnswersEachResultWithItsAlert
         alertResponse = row.response;
         menu->action(Entry::updateApplicationsData)->trigger();
         EXPECT_EQ(log, row.expected) << int(row.result) << " " << row.response;
+    }
+}
+
+// Check for Updates is never silent: where no update service exists, an alert says so; where
+// one exists, the service answers and the menu adds nothing.
+TEST_F(MainMenuDelegateTest, CheckForUpdatesSaysWhenCheckingIsNotAvailable)
+{
+    const auto menu = makeMenu();
+    for (const bool available : {false, true}) {
+        SCOPED_TRACE(available ? "available" : "not available");
+        canCheckForUpdates = available;
+        log.clear();
+        menu->checkForUpdatesAction()->trigger();
+        const QStringList expected = available ? QStringList{} : QStringList{QStringLiteral("alert: Checking for updates is not available [OK]")};
+        EXPECT_EQ(log, expected);
     }
 }
 

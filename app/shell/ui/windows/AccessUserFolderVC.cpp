@@ -309,11 +309,14 @@ void AccessUserFolderVC::layoutPage()
         arrow->setFrame(QRectF(50, 0, kArrowWidth, kArrowHeight));
 }
 
-void AccessUserFolderVC::showOpenPanelWithCompletion(std::function<void(bool confirmed)> completion)
+void AccessUserFolderVC::showOpenPanelWithCompletion(std::function<void(bool granted)> completion)
 {
     QWidget *window = isViewLoaded() && view()->isVisible() ? view()->window() : nullptr;
-    if (m_openPanel || !window || window == view())
+    if (m_openPanel || !window || window == view()) {
+        if (completion)
+            completion(false);
         return;
+    }
     auto *panel = new QFileDialog;
     panel->setObjectName(UIAccessibilityID::windowOpenDialog());
     panel->setOption(QFileDialog::DontUseNativeDialog);
@@ -324,15 +327,19 @@ void AccessUserFolderVC::showOpenPanelWithCompletion(std::function<void(bool con
     panel->setDirectory(m_env.userFolderPath());
     m_openPanel = panel;
     const std::weak_ptr<AccessUserFolderVC> weak = weak_from_this();
-    tq_beginSheetModalForWindow(panel, window, [weak, panel, completion = std::move(completion)](ModalResponse response) {
+    const QString home = m_env.userFolderPath();
+    tq_beginSheetModalForWindow(panel, window, [weak, panel, home, completion = std::move(completion)](ModalResponse response) {
         const bool confirmed = response == ModalResponseCode::ok;
+        bool granted = false;
         if (confirmed) {
-            for (const QUrl &url : panel->selectedUrls())
+            for (const QUrl &url : panel->selectedUrls()) {
+                granted = granted || url.toLocalFile() == home;
                 platform::NotificationCenter::defaultCenter().post(FolderAddedNotificationName(), {},
                                                                    {{pathKey, url.toLocalFile()}});
+            }
         }
         if (completion)
-            completion(confirmed);
+            completion(granted);
         panel->deleteLater();
         if (const auto self = weak.lock())
             self->m_openPanel.clear();

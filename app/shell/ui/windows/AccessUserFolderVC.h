@@ -92,9 +92,10 @@ public:
 
     void confirmPressed() { showOpenPanel(); }
     void showOpenPanel() { showOpenPanelWithCompletion({}); }
-    /// Opens the panel as a sheet of the view's window, unless one shows or there is no window;
-    /// the completion (when given) gets whether the user confirmed.
-    void showOpenPanelWithCompletion(std::function<void(bool confirmed)> completion);
+    /// Opens the panel as a sheet of the view's window, unless one shows or there is no window
+    /// (then the completion gets false at once); the completion (when given) gets whether the
+    /// user confirmed the Home folder itself.
+    void showOpenPanelWithCompletion(std::function<void(bool granted)> completion) override;
     /// The Home folder saves the access; any other path brings the wrong-folder alert.
     void folderAdded(const QString &path);
 

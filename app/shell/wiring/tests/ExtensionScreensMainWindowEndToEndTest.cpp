@@ -1,6 +1,7 @@
 // The extensions and startup-programs screens through the program's own main window, on a demo
 // tree the wired applications list scans: the left menu reaches both screens, the bottom bar's
-// Remove opens the review panel with exactly the two ticked extensions, and on a root reporting
+// Remove opens the review panel with exactly the two ticked extensions, an extension a disk image
+// names is shown in its group and selected, and on a root reporting
 // 13 switching an application's login item shows the popover at its row.
 #include "app/shell/wiring/tests/DemoTreeStart.h"
 
@@ -15,7 +16,13 @@
 #include "app/shell/wiring/ReviewWiring.h"
 #include "app/ui-kit/controls/Switch.h"
 #include "app/ui-kit/views/LayoutHelpers.h"
+#include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
+#include "app/main-window/core/CategoryActiveItemManager.h"
+#include "app/details/review/ReviewRowCells.h"
+#include "apps/list/AppsList.h"
+#include "apps/list/AppsListManager.h"
 #include "extensions/manager/ExtManager.h"
+#include "extensions/ui/screens/AppDepExtensionsVC.h"
 #include "extensions/ui/LoginItemPopover.h"
 #include "extensions/ui/screens/AppListExtensionsVC.h"
 #include "extensions/ui/screens/StartupItemCells.h"
@@ -119,6 +126,40 @@ TEST(ExtensionScreensMainWindowEndToEnd, TheLeftMenuBottomBarAndTheLoginItemPopo
     for (const auto &item : ticked)
         item->applySelectionState(false);
 
+    // A downloaded image names a browser extension while another group and then the applications
+    // screen are on show: the screen switches, the list shows the item's group and the pane
+    // selects the item.
+    const auto widgets = manager->groups()->findGroupWithType(extensions::ExtGroupWidgets, true);
+    ASSERT_TRUE(widgets);
+    list->showExtensionGroup(widgets);
+    screen->showScreen(ScreenStateApplications, false);
+    ASSERT_TRUE(spinUntil([&] { return screen->screenState() == ScreenStateApplications; }, 5000));
+    const ExtItemPtr named = ticked.back();
+    ExtItemProtocolPtr namedView;
+    for (const ExtGroupProtocolPtr &group : manager->extGroups()) {
+        for (const ExtItemProtocolPtr &candidate : group->allItems()) {
+            if (extensions::ExtManager::modelItemOf(candidate) == named)
+                namedView = candidate;
+        }
+    }
+    ASSERT_TRUE(namedView) << "the applications model sees the extension";
+    const auto interactor = std::make_shared<AutoSelectByDmgInterfaceInteractor>();
+    interactor->showScreen(ScreenStateExtensions, [interactor, namedView](bool shown) {
+        if (shown)
+            interactor->selectExtensionItem(namedView);
+    });
+    const auto *pane = dynamic_cast<AppDepExtensionsVC *>(screen->extensionsPane());
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(spinUntil([&] { return screen->screenState() == ScreenStateExtensions && list->selectedGroup() == browsers; }, 5000))
+        << "the item's group is not shown";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto node = pane->nodeAtRow(pane->outlineView()->selectedRow());
+            return node && node->item == named;
+        },
+        5000))
+        << "the named extension is not selected";
+
     // The left menu's "Startup Programs": switching an application's login item shows the
     // popover at its row.
     clickLeftMenu(*screen->leftMenuController(), LeftMenuItemStartupPrograms);
@@ -160,6 +201,32 @@ TEST(ExtensionScreensMainWindowEndToEnd, TheLeftMenuBottomBarAndTheLoginItemPopo
         << "at the row's switch";
     saveArtefact(window->window(), QStringLiteral("startup-end-to-end-main-window"));
     popover->close();
+
+    // The review's open button of a login-item row, from the applications screen: the
+    // startup-programs screen with that item selected.
+    screen->showScreen(ScreenStateApplications, false);
+    ASSERT_TRUE(spinUntil([&] { return screen->screenState() == ScreenStateApplications; }, 5000));
+    const auto loginItem = std::dynamic_pointer_cast<LoginItemExtItemInterface>(controller->innerObject());
+    ASSERT_TRUE(loginItem);
+    startup->tableView()->selectRow(-1);
+    StartupItemsPaneReveal::reveal(loginItem);
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const auto selected = startup->selectedItem();
+            return screen->screenState() == ScreenStateStartupItems && selected && selected->innerObject() == controller->innerObject();
+        },
+        5000))
+        << "the login item is not shown on the startup-programs screen";
+
+    // "Show Application" of the startup details: the applications screen with the application
+    // selected, recorded as that screen's selection.
+    const QList<AppsContainerPtr> applications = AppsListManager::sharedManager()->getList()->getAppsWithSort(-1);
+    ASSERT_FALSE(applications.isEmpty());
+    const AppsContainerPtr shownApp = applications.constLast();
+    CategoryActiveItemManager::shared().setApplication(nullptr);
+    screen->startupItemDetailsViewControllerWantsToSelectApp(shownApp);
+    EXPECT_TRUE(spinUntil([&] { return screen->screenState() == ScreenStateApplications; }, 5000));
+    EXPECT_EQ(CategoryActiveItemManager::shared().application(), shownApp) << "the applications screen's selection is not recorded";
     qunsetenv("PURGO_ROOT");
 }
 

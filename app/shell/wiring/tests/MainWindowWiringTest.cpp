@@ -26,6 +26,7 @@
 #include "removal/engine/RemovalRunInput.h"
 #include "removal/engine/ui/AllowRemovingWindow.h"
 #include "removal/tasks/AlertSheetHost.h"
+#include "updates/job/ApplicationsUpdater.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -140,6 +141,28 @@ TEST_F(MainWindowWiringTest, ScriptsFolderAccessIsAskedWithAFolderPanelOnTheRemo
         ASSERT_TRUE(waitFor([&] { return (panel = openFolderPanel(&window)) != nullptr; }));
         EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
         EXPECT_FALSE(granted.has_value());
+        static_cast<QDialog *>(panel)->done(choose ? QDialog::Accepted : QDialog::Rejected);
+        ASSERT_TRUE(waitFor([&] { return granted.has_value(); }));
+        EXPECT_EQ(*granted, choose);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(MainWindowWiringTest, TheUpdateJobAsksForTheScriptsFolderWithTheSamePanelOnItsWindow)
+{
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    const auto host = std::make_shared<WindowAlertSheetHost>(&window);
+    const ApplicationsUpdater::ScriptsFolderAccessRequester requester = ApplicationsUpdater::scriptsFolderAccessRequester();
+    ASSERT_TRUE(requester) << "the update job is never given the folder";
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "chosen" : "cancelled");
+        std::optional<bool> granted;
+        requester(QDir::tempPath(), host, [&](bool g) { granted = g; });
+        QFileDialog *panel = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (panel = openFolderPanel(&window)) != nullptr; }));
+        EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
         static_cast<QDialog *>(panel)->done(choose ? QDialog::Accepted : QDialog::Rejected);
         ASSERT_TRUE(waitFor([&] { return granted.has_value(); }));
         EXPECT_EQ(*granted, choose);

@@ -28,6 +28,8 @@
 #include "promotion/PostRequest.h"
 #include "promotion/PromoDefaults.h"
 #include "promotion/PromoManager.h"
+#include "app/shell/links/PGLink.h"
+#include "removal/tasks/AlertSheetHost.h"
 #include "promotion/ServerCommunicationImpl.h"
 #include "promotion/core/AnalyticsDefaults.h"
 #include "promotion/rating/RateManager.h"
@@ -407,6 +409,36 @@ TEST(PromotionWiringTest, TheHooksLeftForThePromotionAreSet)
     EXPECT_TRUE(PromoDefaults().isNeedShowNewsAutomatically());
     EXPECT_FALSE(defaults->contains(KovalaDialogWC::positionKeyName));
     EXPECT_FALSE(defaults->contains(TQNewsManager::positionKeyName));
+}
+
+// The guide buttons of the sudoers-fix alert and of the Automation alert open their pages.
+TEST(PromotionWiringTest, TheTaskAlertsGuideButtonsOpenTheirPages)
+{
+    const PromoManager::Environment kept = PromoManager::sharedEnvironment();
+    QList<QUrl> opened;
+    PromoManager::Environment recording = kept;
+    recording.openURL = [&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    };
+    PromoManager::setSharedEnvironment(recording);
+    const TasksAppServices &services = TasksAppServices::instance();
+    const struct
+    {
+        const std::function<void()> &button;
+        PGLink page;
+    } cases[] = {{services.openRestoreSudoPermissionsGuide, PGLink::sudoPermissionHowTo},
+                 {services.openAutomationGrantAccessGuide, PGLink::automationPermissionHelp}};
+    for (const auto &guide : cases) {
+        SCOPED_TRACE(int(guide.page));
+        opened.clear();
+        ASSERT_TRUE(guide.button) << "the guide button does nothing";
+        guide.button();
+        const std::optional<QUrl> page = ObjcLinkManager::urlForLinkType(int(guide.page));
+        ASSERT_TRUE(page.has_value());
+        EXPECT_EQ(opened, QList<QUrl>{*page});
+    }
+    PromoManager::setSharedEnvironment(kept);
 }
 
 TEST(PromotionWiringTest, WithChoiceTwoOnlyTheApplicationsScreensOfferIsMade)

@@ -19,6 +19,7 @@
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/engine/BundleExcludeList.h"
+#include "leftovers/engine/SubdomainsSearcher.h"
 #include "leftovers/files/FileLayerServices.h"
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "leftovers/separation/SupportReport.h"
@@ -299,6 +300,29 @@ TEST_F(ScanWiringTest, ABatchOfFoundApplicationsWithNestedBundlesIsReadSideBySid
         const QString app = g_tree->root + QStringLiteral("/Applications/Batch %1.app").arg(i);
         QDir(app).removeRecursively();
     }
+}
+
+/// The applications the shared nested-application index holds.
+QSet<QString> indexedHosts()
+{
+    QSet<QString> hosts;
+    SubdomainsSearcher::shared()->iterateAllSubdomains([&hosts](const QString &app, const QSet<QString> &) { hosts.insert(app); });
+    return hosts;
+}
+
+TEST_F(ScanWiringTest, ARescanForgetsTheNestedApplicationsOfARemovedApplication)
+{
+    const QString host = g_tree->root + QStringLiteral("/Applications/Nest Host.app");
+    writeWiringBundle(host, QStringLiteral("com.nest.host"));
+    writeWiringBundle(host + QStringLiteral("/Contents/Library/LoginItems/Nest Agent.app"), QStringLiteral("com.nest.host.agent"));
+    wire();
+    static_cast<void>(scanShared());
+    ASSERT_TRUE(indexedHosts().contains(QStringLiteral("com.nest.host"))) << "the scan read no nested applications";
+
+    ASSERT_TRUE(QDir(host).removeRecursively());
+    static_cast<void>(scanShared());
+    EXPECT_FALSE(indexedHosts().contains(QStringLiteral("com.nest.host"))) << "the index still holds a removed application";
+    EXPECT_TRUE(indexedHosts().contains(QStringLiteral("com.acme.editor"))) << "the rescan read the applications still there anew";
 }
 
 TEST_F(ScanWiringTest, TheKnowledgeBaseDecidesWhichBundlesAreTheSystems)

@@ -1,11 +1,13 @@
 // The shell's windows as wired: the move into the Applications folder switches both companions'
-// login items off through the wired hooks, the contact-us panel opens the support dialog, and on a
+// login items off through the wired hooks, the contact-us panel and the toolbar's support button open
+// the support dialog, and on a
 // demo tree the Trash monitor's switch writes its autostart entry and starts the companion, and
 // switching it off removes both.
 
 #include "app/shell/wiring/ShellUiWiring.h"
 
 #include "app/shell/core/tests/LoginItemsFixture.h"
+#include "app/main-window/window/ToolBarVC.h"
 #include "app/shell/ui/MonitorTrashActivatorController.h"
 #include "app/shell/ui/SupportDialogFactory.h"
 #include "app/ui-kit/views/ContactUsAndNewsPanelPresenter.h"
@@ -135,6 +137,21 @@ TEST_F(ShellUiWiringTest, TheContactUsPanelOpensTheSupportDialog)
     EXPECT_TRUE(dialog->isVisible());
     dialog->close();
     ContactUsAndNewsPanelPresenterImpl::setPanelFactory({});
+}
+
+TEST_F(ShellUiWiringTest, TheToolbarsSupportButtonOpensTheSupportDialog)
+{
+    platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
+    QWidget dialogHost;
+    ToolBarVC toolbar(&dialogHost);
+    toolbar.awakeFromNib();
+    QWidget *dialog = TQSupportDialogFactory::shared().supportDialogWC().window();
+    ASSERT_TRUE(dialog);
+    dialog->close();
+    ASSERT_FALSE(dialog->isVisible());
+    Q_EMIT toolbar.supportButton()->activated();
+    EXPECT_TRUE(dialog->isVisible()) << "the toolbar's support button opened no dialog";
+    dialog->close();
 }
 
 } // namespace

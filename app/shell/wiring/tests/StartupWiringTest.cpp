@@ -6,7 +6,19 @@
 #include "app/details/review/SelectedFilesDataDisplayController.h"
 #include "app/main-window/core/DragAndDropManager.h"
 #include "app/main-window/list/AppsListInterfaces.h"
+#include "app/shell/wiring/AccessStartWiring.h"
+#include "app/shell/wiring/ExtensionsWiring.h"
 #include "app/shell/wiring/MainWindowWiring.h"
+#include "app/shell/wiring/PromotionWiring.h"
+#include "app/shell/wiring/RemovalWiring.h"
+#include "app/details/info/AppFileInfoViewController.h"
+#include "app/shell/core/WatcherMessage.h"
+#include "app/shell/ui/windows/AccessUserFolderVC.h"
+#include "extensions/startup/EnableItemManagerImp.h"
+#include "leftovers/engine/SubdomainsSearcher.h"
+#include "permissions/privacy/PermissionsItemFactory.h"
+#include "removal/engine/UnifiedRemoveItems.h"
+#include "updates/job/ApplicationsUpdater.h"
 #include "app/shell/wiring/tests/DemoTreeStart.h"
 #include "extensions/ui/UnremovedInfo.h"
 #include "extensions/ui/screens/ExtensionItemMenu.h"
@@ -20,6 +32,7 @@
 #include "app/details/AppDependenciesVC.h"
 #include "app/details/AppFileInfoPresenter.h"
 #include "app/details/review/ReviewPanelServices.h"
+#include "app/details/review/ReviewRowCells.h"
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/main-window/controls/ScreenControllerFactory.h"
 #include "app/main-window/core/AutoSelectByDmgInterfaceInteractor.h"
@@ -31,6 +44,7 @@
 #include "app/main-window/window/WindowController.h"
 #include "app/shell/core/DiskAccessRestoreManager.h"
 #include "app/shell/core/LaunchdJobUnloader.h"
+#include "app/shell/core/UserNotificationsManager.h"
 #include "app/shell/menu/MainMenuDelegate.h"
 #include "app/shell/ui/ShellMainWindow.h"
 #include "app/shell/ui/SupportDialogFactory.h"
@@ -245,6 +259,13 @@ const QList<HookRow> &hookRows()
              return expect(ReviewPanelServices::shared().isMainWindowOpened() && wired().delegate.mainWindowActivations == before + 1,
                            "the review panel does not reach the delegate");
          }},
+        {"UserNotificationsManager::setBringApplicationForward", "application shell",
+         [] {
+             const int before = wired().delegate.mainWindowActivations;
+             UserNotificationsManager::shared()->didReceiveResponse(UserNotificationsManager::remindToCheckIdentifier,
+                                                                    UserNotificationsManager::checkActionIdentifier);
+             return expect(wired().delegate.mainWindowActivations == before + 1, "the reminder's Check opens nothing");
+         }},
         {"RemovalServices::setFinderConfirmation", "application shell",
          [] {
              const qsizetype before = wired().delegate.finderNotices.size();
@@ -263,7 +284,10 @@ const QList<HookRow> &hookRows()
         {"AppleScriptsManager2::setDataDecoder", "removal",
          [] { return expect(AppleScriptsManager2::shared()->dataDecoder() != nullptr, "the scripts' data cannot be decoded"); }},
         {"AppPermissionsItemFactory::setShared", "application shell",
-         [] { return expect(AppPermissionsItemFactory::shared() != nullptr, "no permission rows can be made"); }},
+         [] {
+             return expect(std::dynamic_pointer_cast<const PermissionsItemFactory>(AppPermissionsItemFactory::shared()) != nullptr,
+                           "no permission rows can be made");
+         }},
         {"PreOperationsCloseAlertManager::setAccessoryFactory", "application shell",
          [] { return expect(PreOperationsCloseAlertManager::hasAccessoryFactory(), "the close alert shows no list"); }},
         {"TQWorkspace::setApplicationLookup", "application shell",
@@ -321,48 +345,82 @@ const QList<HookRow> &hookRows()
              return expect(FileLayerServices::appropriateBundleIdentifier(QStringLiteral("group.com.example.notes")) != QLatin1String("group.com.example.notes"),
                            "a \"group.\" container identifier is not normalised");
          }},
-        {"AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide", "disk-image auto-selection",
-         [] { return expect(AutoSelectByDmgInterfaceInteractor::sharedMainWindowSide() != nullptr, "the auto-selection has no main window side"); }},
         {"DragAndDropManager::setShared", "application delegate", {},
          "the application delegate makes the process's manager and shares it as it is made, before the wiring runs; the "
          "delegate's own tests check it"},
         {"AppFileInfoViewControllerFactory::setShared", "remains view",
-         [] { return expect(AppFileInfoViewControllerFactory::shared() != nullptr, "no file-information view can be made"); }},
+         [] {
+             return expect(std::dynamic_pointer_cast<AppFileInfoViewControllerFactoryImpl>(AppFileInfoViewControllerFactory::shared()) != nullptr,
+                           "no file-information view can be made");
+         }},
         {"SupportReportSources::setShared", "scan", [] {
              const SupportReportSources sources = SupportReportSources::shared();
              return expect(bool(sources.chooseReportPath), "the support report has no save panel");
          }},
 
         // Extensions, startup programs and history.
-        {"ExtManager::setShared", "extensions", [] { return expect(extensions::ExtManager::sharedManager() != nullptr, "no extensions manager"); }},
-        {"ExtManagerProtocol::setShared", "extensions", [] { return expect(ExtManagerProtocol::shared() != nullptr, "the list has no extension groups"); }},
+        {"ExtManager::setShared", "extensions",
+         [] { return expect(::purgo::ExtManager::shared() == extensions::ExtManager::sharedManager(), "the removal sees no extensions manager"); }},
+        {"ExtManagerProtocol::setShared", "extensions",
+         [] { return expect(ExtManagerProtocol::shared() == extensions::ExtManager::sharedManager(), "the list has no extension groups"); }},
         {"ExtManagerUpdatableCover::setShared", "extensions",
-         [] { return expect(extensions::ExtManagerUpdatableCover::shared() != nullptr, "extensions cannot be refreshed"); }},
+         [] {
+             return expect(::purgo::ExtManagerUpdatableCover::shared() == extensions::ExtManagerUpdatableCover::shared(),
+                           "extensions cannot be refreshed");
+         }},
         {"SuiteLoginItemSwitches::setShared", "extensions and startup programs",
          [] { return expect(extensions::SuiteLoginItemSwitches::shared() != nullptr, "the suite's login items cannot be switched"); }},
         {"EnableItemManager::setSharedManager", "extensions and startup programs",
-         [] { return expect(EnableItemManager::sharedManager() != nullptr, "the history cannot switch startup items back"); }},
+         [] {
+             return expect(std::dynamic_pointer_cast<extensions::EnableItemManagerImp>(EnableItemManager::sharedManager()) != nullptr,
+                           "the history cannot switch startup items back");
+         }},
         {"StartupItemFactory::setShared", "extensions and startup programs",
          [] { return expect(StartupItemFactory::shared() != nullptr, "the history cannot make startup items"); }},
-        {"HRStartupItems::setExtManager", "history", [] { return expect(HRStartupItems::extManager() != nullptr, "the history has no startup items"); }},
-        {"HRFullDiskAccessGate::setShared", "history", [] { return expect(HRFullDiskAccessGate::shared() != nullptr, "the history has no access gate"); }},
+        {"HRStartupItems::setExtManager", "history",
+         [] {
+             return expect(HRStartupItems::extManager() == std::static_pointer_cast<ExtManagerInterface>(extensions::ExtManager::sharedManager()),
+                           "the history has no startup items");
+         }},
+        {"HRFullDiskAccessGate::setShared", "history",
+         [] { return expect(std::dynamic_pointer_cast<ProgramAccessGate>(HRFullDiskAccessGate::shared()) != nullptr, "the history has no access gate"); }},
         {"LaunchdJobUnloader::setShared", "extensions and startup programs",
-         [] { return expect(LaunchdJobUnloader::shared() != nullptr, "launch jobs cannot be unloaded"); }},
+         [] { return expect(std::dynamic_pointer_cast<EnableItemManagerUnloader>(LaunchdJobUnloader::shared()) != nullptr, "launch jobs cannot be unloaded"); }},
 
         // Removal and updates.
-        {"RemovalServices::setTrashMonitor", "removal", [] { return expect(RemovalServices::trashMonitor() != nullptr, "the removal cannot pause the Trash monitor"); }},
+        {"RemovalServices::setTrashMonitor", "removal",
+         [] {
+             return expect(std::dynamic_pointer_cast<TrashMonitorMessenger>(RemovalServices::trashMonitor()) != nullptr,
+                           "the removal cannot pause the Trash monitor");
+         }},
         {"RemovalServices::setSessionLoginItems", "removal",
-         [] { return expect(RemovalServices::sessionLoginItems() != nullptr, "the removal cannot remove session login items"); }},
+         [] {
+             return expect(std::dynamic_pointer_cast<SharedSessionLoginItems>(RemovalServices::sessionLoginItems()) != nullptr,
+                           "the removal cannot remove session login items");
+         }},
         {"StartupPreUninstallDisabler::setStartupItems", "removal",
          [] { return expect(StartupPreUninstallDisabler::startupItems() != nullptr, "startup items are not switched off before a removal"); }},
-        {"RemoveDataCollector::setShared", "promotion", [] { return expect(RemoveDataCollector::shared() != nullptr, "removals are not counted"); }},
-        {"ServerCommunication::setShared", "promotion", [] { return expect(ServerCommunication::shared() != nullptr, "the removal reports to no server"); }},
-        {"ServerCommunicationImpl::setShared", "promotion", [] { return expect(ServerCommunicationImpl::shared() != nullptr, "no crash reports can be sent"); }},
+        {"RemoveDataCollector::setShared", "promotion",
+         [] {
+             return expect(RemoveDataCollector::shared() == ServerCommunicationImpl::shared()->removeDataCollector(), "removals are not counted");
+         }},
+        {"ServerCommunication::setShared", "promotion",
+         [] { return expect(std::dynamic_pointer_cast<RemovedAppsUpload>(ServerCommunication::shared()) != nullptr, "the removal reports to no server"); }},
+        {"ServerCommunicationImpl::setShared", "promotion",
+         [] { return expect(ServerCommunicationImpl::shared()->hasSeparatedBundlesSource(), "the uploads do not know the scanned applications"); }},
         {"RemovalServices::setDockBackupPathBuilder", "removal",
          [] { return expect(RemovalServices::buildDockBackupPlistFilePath().has_value(), "the Dock is not backed up before icons go"); }},
-        {"UnifiedFileRemover::setShared", "removal", [] { return expect(UnifiedFileRemover::GetInstance() != nullptr, "no file remover"); }},
+        {"UnifiedFileRemover::setShared", "removal",
+         [] {
+             return expect(UnifiedFileRemover::GetInstance() == std::static_pointer_cast<UnifiedFileRemover>(UnifiedFileRemoverWorker::shared()),
+                           "no file remover");
+         }},
         {"UnifiedLoginItemRemover::setShared", "removal",
-         [] { return expect(UnifiedLoginItemRemover::GetInstance() != nullptr, "no login-item remover"); }},
+         [] {
+             return expect(UnifiedLoginItemRemover::GetInstance()
+                               == std::static_pointer_cast<UnifiedLoginItemRemover>(UnifiedLoginItemRemoverWorker::shared()),
+                           "no login-item remover");
+         }},
         {"ReviewServices::setApplicationsUpdaterFactory", "review panel",
          [] { return expect(ReviewServices::makeApplicationsUpdater({}) != nullptr, "the review panel cannot run updates"); }},
         {"ExtModelServices::setCountOfExtensionsSource", "extensions",
@@ -405,6 +463,8 @@ const QList<HookRow> &hookRows()
          [] { return expect(AppsContainerDisplaySource::hasListMembershipTest(), "the review cannot tell listed applications"); }},
         {"MultyStepRemover::setScriptsFolderAccessRequester", "removal",
          [] { return expect(MultyStepRemover::hasScriptsFolderAccessRequester(), "the scripts folder is never asked for"); }},
+        {"ApplicationsUpdater::setScriptsFolderAccessRequester", "main window",
+         [] { return expect(bool(ApplicationsUpdater::scriptsFolderAccessRequester()), "an update never asks for the scripts folder"); }},
         {"AllowRemovingWindow::setVisibilityHandler", "removal",
          [] { return expect(AllowRemovingWindow::hasVisibilityHandler(), "the permission window's visibility reaches nobody"); }},
         {"PreOperationsCloseAlertManager::setBrowserExtensionsAlertFactory", "removal",
@@ -426,6 +486,12 @@ const QList<HookRow> &hookRows()
          [] {
              const auto manager = AppsListManager::sharedManager();
              return expect(manager && bool(manager->environment().isPromotionTestMode), "the list manager has the default environment");
+         }},
+        {"AppsListManager::Environment::resetSubdomainsSearcher", "scan",
+         [] {
+             const std::uint64_t before = SubdomainsSearcher::shared()->generation();
+             AppsListManager::sharedManager()->environment().resetSubdomainsSearcher();
+             return expect(SubdomainsSearcher::shared()->generation() == before + 1, "a rescan keeps the nested applications of the last");
          }},
         {"installContentTracking", "scan",
          [] {
@@ -563,13 +629,23 @@ const QList<HookRow> &hookRows()
         {"ApplicationsScreenPromotion::setLaunchStep", "promotion",
          [] { return expect(ApplicationsScreenPromotion::hasLaunchStep(), "the rating step never runs at launch"); }},
         {"ToolsOffer::setPresenterFactory", "promotion", [] { return expect(ToolsOffer::hasPresenterFactory(), "the tools offer cannot be shown"); }},
+        {"ToolBarVC::setSupportDialogOpener", "application shell",
+         [] {
+             const auto opener = ToolBarVC::supportDialogOpener();
+             return expect(std::dynamic_pointer_cast<SupportDialogWindowOpener>(opener) != nullptr
+                               && opener == ContactUsAndNewsPanelPresenterImpl::supportDialogOpener(),
+                           "the toolbar's support button opens no support dialog");
+         }},
         {"ToolBarVC::setNewsSource", "promotion", [] { return expect(ToolBarVC::hasNewsSource(), "the toolbar's news button has no news"); }},
         {"ToolBarVC::setNewsDialogPresenter", "promotion",
          [] { return expect(ToolBarVC::hasNewsDialogPresenter(), "the toolbar's news button opens nothing"); }},
         {"ContactUsAndNewsPanelPresenterImpl::setPanelFactory", "promotion",
          [] { return expect(ContactUsAndNewsPanelPresenterImpl::hasPanelFactory(), "the contact panel cannot be made"); }},
         {"ContactUsAndNewsPanelPresenterImpl::setSupportDialogOpener", "promotion",
-         [] { return expect(ContactUsAndNewsPanelPresenterImpl::hasSupportDialogOpener(), "the contact panel opens no support dialog"); }},
+         [] {
+             return expect(std::dynamic_pointer_cast<SupportDialogWindowOpener>(ContactUsAndNewsPanelPresenterImpl::supportDialogOpener()) != nullptr,
+                           "the contact panel opens no support dialog");
+         }},
         {"ContactUsAndNewsPanelPresenterImpl::setNewsWindowPresenter", "promotion",
          [] { return expect(ContactUsAndNewsPanelPresenterImpl::hasNewsWindowPresenter(), "the contact panel opens no news"); }},
 
@@ -600,6 +676,13 @@ const QList<HookRow> &hookRows()
                                && UnremovedInfoBuilder::hooks().openRestoreSudoPermissionsGuideURL,
                            "the unremoved-items notice has no access guide");
          }},
+        {"TasksAppServices::openRestoreSudoPermissionsGuide and openAutomationGrantAccessGuide", "promotion",
+         [] {
+             return expect(TasksAppServices::instance().openRestoreSudoPermissionsGuide && TasksAppServices::instance().openAutomationGrantAccessGuide,
+                           "the task alerts' guide buttons open nothing");
+         }},
+        {"StartupItemsPaneReveal::setHandler", "main window",
+         [] { return expect(StartupItemsPaneReveal::hasHandler(), "the review's login-item button opens nothing"); }},
         {"TasksAppServices::showSupportDialog", "main window",
          [] { return expect(bool(TasksAppServices::instance().showSupportDialog), "a failed task opens no support dialog"); }},
         {"RemainsFileActions::webSearch and ExtensionItemActions::webSearch", "promotion",
@@ -613,7 +696,10 @@ const QList<HookRow> &hookRows()
              return expect(cells.makeCell && cells.configure && cells.notUpdatedInfo, "the review's update rows have no cells");
          }},
         {"ScreenControllerFactory::makeAccessUserFolderPane", "shell windows",
-         [] { return expect(bool(ScreenControllerFactory::shared().makeAccessUserFolderPane), "the home-folder access view cannot be made"); }},
+         [] {
+             return expect(std::dynamic_pointer_cast<AccessUserFolderVC>(ScreenControllerFactory::shared().accessUserFolderPane()) != nullptr,
+                           "the home-folder access view cannot be made");
+         }},
 
         // Set when the delegate makes the main window, after the wiring.
         {"AppsListContextMenuController::setResetRequester", "main window",
@@ -630,6 +716,12 @@ const QList<HookRow> &hookRows()
          [] {
              static_cast<void>(madeMainWindow());
              return expect(OpenURLHandler::shared()->hasScreenBlocks(), "the program's addresses show no screen");
+         }},
+        {"AutoSelectByDmgInterfaceInteractor::setSharedMainWindowSide", "disk-image auto-selection",
+         [] {
+             static_cast<void>(madeMainWindow());
+             return expect(AutoSelectByDmgInterfaceInteractor::sharedMainWindowSide()->hasMainWindowCtrl(),
+                           "the auto-selection reaches no main window");
          }},
         {"DragAndDropManager::setHostProvider and setCommonFilesQuestion", "main window",
          [] {

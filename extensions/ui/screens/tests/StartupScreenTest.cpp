@@ -22,6 +22,13 @@
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "extensions/ui/screens/tests/ScreenTestSupport.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/ColoredViews.h"
+#include "app/ui-kit/style/FigmaColor.h"
+#include "platform/Bundle.h"
+#include "platform/PropertyList.h"
+#include "packages/foundation/base/LocalizationManager.h"
+#include "tests/common/TestSupport.h"
+#include <QtCore/QTemporaryDir>
 #include "packages/common-controls/TextField.h"
 #include "tests/common/DarkPictureColors.h"
 #include "platform/Clock.h"
@@ -671,6 +678,75 @@ TEST_F(StartupScreenTest, DetailsShowTheTableDashesAndShowApplication)
     pane->onShowAppPressed();
     ASSERT_EQ(m_host->apps.size(), 1u);
     EXPECT_TRUE(m_host->apps[0]->isLeftover()) << "a leftover is selected among the remains by the host";
+}
+
+// The look of the details: the line under the box of icon, name and description, and the
+// "Show Application" button with its own images for the normal, hovered and pressed looks.
+TEST_F(StartupScreenTest, DetailsHaveTheSeparatorAndTheShowApplicationImages)
+{
+    platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
+    const auto agent = add(QStringLiteral("com.example.HelperAgent"));
+    auto pane = StartupItemDetailsViewController::make(
+        m_host, [this](const ExtItemPtr &item) -> extensions::StartupItemControllerPtr { return m_controllers.at(item.get()); },
+        [](const extensions::StartupItemController &) { return FakeEntry::make(QStringLiteral("com.example.helper"), false); });
+    pane->view()->resize(560, 600);
+    pane->setItem(agent->innerObject());
+
+    auto *separator = qobject_cast<ColoredView *>(pane->nativeHeaderSeparator());
+    ASSERT_NE(separator, nullptr) << "no line under the header box";
+    EXPECT_EQ(separator->height(), 1);
+    EXPECT_EQ(separator->parentWidget(), pane->view());
+    ASSERT_TRUE(separator->backgroundColor().has_value());
+    EXPECT_EQ(separator->backgroundColor()->resolved(), color(static_cast<FigmaColor>(235)).resolved());
+    const QWidget *box = pane->itemTitleLabel()->parentWidget();
+    EXPECT_GT(separator->geometry().top(), box->geometry().bottom()) << "the line lies under the box";
+    EXPECT_LT(separator->geometry().bottom(), pane->showAppButton()->geometry().top());
+
+    StartupItemsShowInApplicationSection *button = pane->showAppButton();
+    EXPECT_EQ(button->title(), QStringLiteral("Show Application"));
+    const QImage normal = button->image();
+    const QImage pressed = button->alternateImage();
+    ASSERT_FALSE(normal.isNull()) << "the normal image is missing";
+    ASSERT_FALSE(pressed.isNull()) << "the pressed image is missing";
+    EXPECT_NE(normal, pressed);
+    button->setIsHovered(true);
+    ASSERT_FALSE(button->image().isNull());
+    EXPECT_NE(button->image(), normal) << "the hovered image is the normal one";
+    platform::Bundle::setMainBundlePath({});
+}
+
+// "Today" and "Yesterday" of the creation date are the words of the user's language, with the
+// locale's time; older dates are the locale's short date and time.
+TEST_F(StartupScreenTest, TodayAndYesterdayAreInTheUsersLanguage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bundle = dir.filePath(QStringLiteral("Purgo.app"));
+    ASSERT_TRUE(platform::PropertyList::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                                                  QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quillory.Purgo-Tri")},
+                                                              {QStringLiteral("CFBundleDevelopmentRegion"), QStringLiteral("en")}},
+                                                  platform::PropertyList::Format::Xml));
+    writeFile(bundle + QStringLiteral("/Contents/Resources/fr.lproj/StartupItemsLocalizable.strings"),
+              QByteArray("\"DetailsViewAgentCreated_Today\" = \"Aujourd’hui, %@\";\n"
+                         "\"DetailsViewAgentCreated_Yesterday\" = \"Hier, %@\";\n"));
+    platform::Bundle::setMainBundlePath(bundle);
+    TQLocalizationManager::shared().resetForTesting();
+    TQLocalizationManager::setPreferredLanguages(QStringList{QStringLiteral("fr-FR")});
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    const auto timeOf = [&locale](const QDateTime &date) { return locale.toString(date.toLocalTime().time(), QLocale::ShortFormat); };
+    const QDateTime yesterday = now.addDays(-1);
+    const QDateTime older = now.addDays(-9);
+    EXPECT_EQ(StartupItemDetailsViewController::formatCreationDate(now, now), QStringLiteral("Aujourd’hui, ") + timeOf(now));
+    EXPECT_EQ(StartupItemDetailsViewController::formatCreationDate(yesterday, now), QStringLiteral("Hier, ") + timeOf(yesterday));
+    EXPECT_EQ(StartupItemDetailsViewController::formatCreationDate(older, now),
+              locale.toString(older.toLocalTime().date(), QLocale::ShortFormat) + QStringLiteral(", ") + timeOf(older));
+
+    TQLocalizationManager::shared().resetForTesting();
+    TQLocalizationManager::setPreferredLanguages(QStringList{QStringLiteral("en")});
+    platform::Bundle::setMainBundlePath({});
+    EXPECT_EQ(StartupItemDetailsViewController::formatCreationDate(now, now), QStringLiteral("Today, ") + timeOf(now));
 }
 
 } // namespace

@@ -158,6 +158,36 @@ TEST_F(AccessUserFolderVCTest, CancellingSavesAndPostsNothing)
     EXPECT_EQ(saved, 0);
 }
 
+// The applications list unticks an item unless the answer is yes: only the Home folder itself
+// grants; another folder, a second panel while one shows, or no window answer no.
+TEST_F(AccessUserFolderVCTest, TheCompletionHearsWhetherTheHomeFolderWasGranted)
+{
+    std::optional<bool> answer;
+    const auto record = [&answer](bool granted) { answer = granted; };
+    (void)page->viewController()->view();
+    page->showOpenPanelWithCompletion(record);
+    EXPECT_EQ(answer, std::optional<bool>(false)) << "no window: the answer is no at once";
+
+    showInWindow();
+    answer.reset();
+    page->showOpenPanelWithCompletion(record);
+    std::optional<bool> second;
+    page->showOpenPanelWithCompletion([&second](bool granted) { second = granted; });
+    EXPECT_EQ(second, std::optional<bool>(false)) << "a second panel is not opened, and not granted";
+    const QString other = home + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(other));
+    answerPanel(other);
+    EXPECT_EQ(answer, std::optional<bool>(false)) << "another folder grants nothing";
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownAlert() != nullptr; }, 5000));
+    shownAlert()->reject();
+
+    answer.reset();
+    page->showOpenPanelWithCompletion(record);
+    answerPanel(home);
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_EQ(saved, 1);
+}
+
 TEST_F(AccessUserFolderVCTest, WithoutAWindowNothingOpens)
 {
     (void)page->viewController()->view();
