@@ -230,7 +230,8 @@ function(purgo_add_static_twins)
   get_property(libs GLOBAL PROPERTY PURGO_LIBRARY_TARGETS)
   foreach(target IN LISTS libs)
     add_library(${target}_static STATIC $<TARGET_OBJECTS:${target}>)
-    set_target_properties(${target}_static PROPERTIES LINKER_LANGUAGE CXX)
+    # No sources of its own: nothing for moc to scan.
+    set_target_properties(${target}_static PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF)
     target_include_directories(${target}_static INTERFACE
       $<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target}_static INTERFACE
