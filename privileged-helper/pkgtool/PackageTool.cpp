@@ -3,7 +3,6 @@
 #include "privileged-helper/service/PackageInspection.h"
 
 #include "platform/ArchiveExtractor.h"
-#include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
@@ -24,7 +23,6 @@ namespace purgo {
 namespace {
 
 constexpr qint64 MaxPackageInfoBytes = 1024 * 1024;
-constexpr qint64 MaxInfoPlistBytes = 4 * 1024 * 1024;
 constexpr int MaxDepth = 256;
 const QStringList applicationFolders{QStringLiteral("/Applications"), QStringLiteral("/Library/Input Methods")};
 
@@ -286,39 +284,10 @@ bool copyAt(const QString &source, int parentFd, const QByteArray &name, int dep
     return ::fchmod(folder.fd, mode) == 0;
 }
 
-/// The CFBundleIdentifier of the bundle open as `bundleFd`, read through descriptors; empty when
-/// there is none.
-QString identifierIn(int bundleFd)
-{
-    const Fd contents(::openat(bundleFd, "Contents", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (contents.fd < 0)
-        return {};
-    const Fd info(::openat(contents.fd, "Info.plist", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st{};
-    if (info.fd < 0 || ::fstat(info.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxInfoPlistBytes)
-        return {};
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(info.fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    bytes.truncate(done);
-    const platform::Result<QVariantMap> plist = platform::PropertyList::readDictionary(bytes);
-    if (!plist)
-        return {};
-    const QVariant identifier = plist->value(QStringLiteral("CFBundleIdentifier"));
-    return identifier.typeId() == QMetaType::QString ? identifier.toString() : QString();
-}
-
 QString identifierAt(const QString &path)
 {
     const Fd bundle(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return bundle.fd < 0 ? QString() : identifierIn(bundle.fd);
+    return bundle.fd < 0 ? QString() : PackageInspection::bundleIdentifierIn(bundle.fd);
 }
 
 /// A folder of the payload that is merged with what is on the volume rather than replacing it:
@@ -395,7 +364,7 @@ std::optional<Failure> check(int volumeFd, const QString &source, const QString 
     if (parent.fd >= 0 && logical.endsWith(QLatin1String(".app"))) {
         const Fd existing(::openat(parent.fd, QFile::encodeName(QFileInfo(logical).fileName()).constData(),
                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        const QString before = existing.fd < 0 ? QString() : identifierIn(existing.fd);
+        const QString before = existing.fd < 0 ? QString() : PackageInspection::bundleIdentifierIn(existing.fd);
         if (!before.isEmpty() && before != identifierAt(source))
             return Failure{QStringLiteral("would replace another application (") + before + QStringLiteral(") at ") + logical};
     }

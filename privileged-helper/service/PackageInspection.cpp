@@ -2,6 +2,7 @@
 
 #include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
+#include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "platform/TempDir.h"
 
@@ -11,13 +12,32 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace purgo {
 
 namespace {
 
 constexpr qint64 MaxDistributionBytes = 4 * 1024 * 1024;
+constexpr qint64 MaxInfoPlistBytes = 4 * 1024 * 1024;
+
+/// Closes a descriptor when it goes.
+struct InspectionFd
+{
+    int fd = -1;
+    explicit InspectionFd(int value) : fd(value) {}
+    InspectionFd(const InspectionFd &) = delete;
+    InspectionFd &operator=(const InspectionFd &) = delete;
+    ~InspectionFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 bool strictlyInsideAny(const QString &path, const QStringList &folders)
 {
@@ -257,6 +277,33 @@ QStringList PackageInspection::packageBundlePaths(const QString &packagePath, co
         }
     }
     return paths;
+}
+
+QString PackageInspection::bundleIdentifierIn(int bundleFd)
+{
+    const InspectionFd contents(::openat(bundleFd, "Contents", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (contents.fd < 0)
+        return {};
+    const InspectionFd info(::openat(contents.fd, "Info.plist", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st{};
+    if (info.fd < 0 || ::fstat(info.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxInfoPlistBytes)
+        return {};
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(info.fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    const platform::Result<QVariantMap> plist = platform::PropertyList::readDictionary(bytes);
+    if (!plist)
+        return {};
+    const QVariant identifier = plist->value(QStringLiteral("CFBundleIdentifier"));
+    return identifier.typeId() == QMetaType::QString ? identifier.toString() : QString();
 }
 
 std::optional<QString> PackageInspection::appDisplayName(const QString &bundlePath)

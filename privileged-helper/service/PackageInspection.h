@@ -69,6 +69,9 @@ public:
     /// Expands the package's table of contents into a private scratch folder (removed again) and
     /// reads its Distribution; nothing when the package gives no answer.
     [[nodiscard]] static std::optional<QSet<QString>> packageAppPaths(const QString &packagePath, const QStringList &folders);
+    /// The CFBundleIdentifier of the bundle open as the folder `bundleFd`, its Info.plist read
+    /// through descriptors without following a link; empty when there is none.
+    [[nodiscard]] static QString bundleIdentifierIn(int bundleFd);
     /// The bundle's display name ("CFBundleDisplayName", else "CFBundleName") with ".app".
     [[nodiscard]] static std::optional<QString> appDisplayName(const QString &bundlePath);
     /// The package's applications, else the candidate "/Applications/<name>" when it exists.

@@ -23,6 +23,7 @@
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,8 +320,8 @@ struct InstallerRun
     QByteArray errorOutput;
 };
 
-Result<InstallerRun> runInstaller(const QString &program, const QString &package, const Checked &checked,
-                                  UpdaterXPCService &service)
+Result<InstallerRun> runInstaller(const QString &program, const QString &package, const QStringList &allowed,
+                                  const Checked &checked, UpdaterXPCService &service)
 {
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
@@ -337,9 +338,11 @@ Result<InstallerRun> runInstaller(const QString &program, const QString &package
     // Only HOME and USER: nothing of the helper's own environment reaches the installer.
     const QList<QByteArray> environment{"HOME=" + QFile::encodeName(checked.home),
                                         "USER=" + checked.user.name.toLocal8Bit()};
-    const Result<qint64> pid = platform::internal::spawn(
-        {program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), platform::SystemRoot::root()}, environment, -1,
-        out[1], err[1]);
+    // The package tool writes nothing but the applications it is allowed.
+    QStringList arguments{program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), platform::SystemRoot::root()};
+    for (const QString &path : allowed)
+        arguments << QStringLiteral("-allow") << path;
+    const Result<qint64> pid = platform::internal::spawn(arguments, environment, -1, out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
     if (!pid)
@@ -380,16 +383,68 @@ Result<InstallerRun> runInstaller(const QString &program, const QString &package
     return run;
 }
 
+/// An item on disk: its device and inode, and when it was made (the birth time where the file
+/// system keeps one, else the last change of its attributes), so that an inode number freed and
+/// given again to a new item does not pass for the old one.
+struct ItemId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 madeSeconds = 0;
+    quint32 madeNanoseconds = 0;
+    friend bool operator==(const ItemId &, const ItemId &) = default;
+};
+
+std::optional<ItemId> itemAt(int dirFd, const char *path, int flags)
+{
+    struct statx st{};
+    if (::statx(dirFd, path, flags | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_CTIME, &st) != 0)
+        return std::nullopt;
+    const statx_timestamp made = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime;
+    return ItemId{dev_t(::makedev(st.stx_dev_major, st.stx_dev_minor)), ino_t(st.stx_ino), qint64(made.tv_sec), made.tv_nsec};
+}
+
+std::optional<ItemId> itemAt(const QString &path)
+{
+    return itemAt(AT_FDCWD, QFile::encodeName(path).constData(), 0);
+}
+
+void giveOwnership(int fd, const std::optional<AppOwnership> &ownership, const PeerIdentity &peer, const Checked &checked)
+{
+    if (ownership)
+        AppOwnership::apply(fd, *ownership);
+    else
+        AppOwnership::applyUser(fd, peer.uid, checked.user.gid);
+}
+
+/// The bundle at `path` when this installation put it there: a folder reached without a link,
+/// not the item that was there before (`before`), carrying `identifier`. Open, else -1.
+int openPlacedBundle(const QString &path, const std::optional<ItemId> &before, const QString &identifier)
+{
+    OwnedFd bundle(AppOwnership::openNoFollow(path, O_RDONLY | O_DIRECTORY));
+    if (bundle.fd < 0)
+        return -1;
+    const std::optional<ItemId> now = itemAt(bundle.fd, "", AT_EMPTY_PATH);
+    if (!now || (before && *before == *now) || PackageInspection::bundleIdentifierIn(bundle.fd) != identifier)
+        return -1;
+    return std::exchange(bundle.fd, -1);
+}
+
 /// Whatever is at `destination` goes to the user's Trash and `source` takes its place (copied
 /// when `copy`, else moved). With nothing at the destination the source is only brought there.
-Result<void> replaceApp(const QString &destination, const QString &source, bool copy, const Checked &checked,
-                        const PeerIdentity &peer, const QString &stagingFolder)
+/// A copy is made in the root-owned staging folder and given the ownership there, before it
+/// moves.
+Result<void> replaceApp(const QString &destination, const QString &source, bool copy, const std::optional<AppOwnership> &ownership,
+                        const Checked &checked, const PeerIdentity &peer, const QString &stagingFolder)
 {
     QString incoming = source;
     if (copy) {
         incoming = stagingFolder + QStringLiteral("/relocated-") + QFileInfo(source).fileName();
         if (Result<void> copied = internal::copyTree(source, incoming); !copied)
             return copied;
+        const OwnedFd staged(AppOwnership::openNoFollow(incoming, O_RDONLY | O_DIRECTORY));
+        if (staged.fd >= 0)
+            giveOwnership(staged.fd, ownership, peer, checked);
     }
     struct stat st{};
     if (::lstat(QFile::encodeName(destination).constData(), &st) != 0)
@@ -402,40 +457,44 @@ Result<void> replaceApp(const QString &destination, const QString &source, bool 
     return replaced;
 }
 
-void giveOwnership(const QString &path, const std::optional<AppOwnership> &ownership, const PeerIdentity &peer,
-                   const Checked &checked)
-{
-    if (ownership)
-        AppOwnership::apply(path, *ownership);
-    else
-        AppOwnership::applyUser(path, peer.uid, checked.user.gid);
-}
-
 Outcome installPackage(const QString &package, const Checked &checked, const PeerIdentity &peer,
                        UpdaterXPCService &service, const UpdateInstallation::Options &options,
                        const QString &stagingFolder)
 {
     const QString identifier = bundleIdentifierOf(checked.oldApp);
-    if (!PackageInspection::packageDeclaresBundleIdentifier(package, identifier))
+    const QStringList declared = identifier.isEmpty() ? QStringList() : PackageInspection::packageBundlePaths(package, identifier);
+    if (declared.isEmpty())
         return requestRefusal(QStringLiteral("the package does not install ") + (identifier.isEmpty() ? checked.oldApp : identifier));
 
     const std::optional<AppOwnership> ownership = AppOwnership::of(checked.oldApp);
     const std::optional<QString> displayName = PackageInspection::appDisplayName(checked.oldApp);
     const QSet<QString> expected = PackageInspection::expectedAppPaths(package, displayName, checked.oldApp, checked.folders);
-    const bool containsOld = expected.contains(checked.oldApp);
+    // The package tool may write only the expected applications its PackageInfo says carry the
+    // old application's identifier; with nothing expected, any of those.
+    QStringList allowed;
+    QSet<QString> targets;
+    for (const QString &logical : declared) {
+        const QString physical = platform::SystemRoot::resolve(logical);
+        if (!expected.isEmpty() && !expected.contains(physical))
+            continue;
+        allowed << logical;
+        if (!expected.isEmpty())
+            targets.insert(physical);
+    }
+    if (allowed.isEmpty())
+        return requestRefusal(QStringLiteral("the package installs ") + identifier + QStringLiteral(" nowhere it names"));
+    const bool containsOld = targets.contains(checked.oldApp);
+    // What is there before the installer runs: an item still there afterwards was not put in
+    // place by this installation and keeps its owner.
+    QHash<QString, std::optional<ItemId>> before;
     bool preExisting = false;
-    if (!containsOld) {
-        for (const QString &path : expected) {
-            struct stat st{};
-            if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
-                preExisting = true;
-                break;
-            }
-        }
+    for (const QString &path : targets) {
+        before.insert(path, itemAt(path));
+        preExisting = preExisting || (!containsOld && before.value(path));
     }
 
     const QString program = options.installerProgram.isEmpty() ? defaultInstallerProgram() : options.installerProgram;
-    const Result<InstallerRun> run = runInstaller(program, package, checked, service);
+    const Result<InstallerRun> run = runInstaller(program, package, allowed, checked, service);
     if (!run)
         return fromError(run.error());
     if (run->status != 0) {
@@ -446,39 +505,33 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         return WireError{errorDomain, installerFailed,
                          QStringLiteral("installer exited with code %1: %2").arg(run->status).arg(text)};
     }
-    if (expected.isEmpty())
-        return std::nullopt;
 
-    for (const QString &path : expected)
-        giveOwnership(path, ownership, peer, checked);
+    // Only the bundles this installation put in place get the ownership and move.
+    QStringList placed;
+    for (const QString &path : targets) {
+        const OwnedFd bundle(openPlacedBundle(path, before.value(path), identifier));
+        if (bundle.fd < 0)
+            continue;
+        giveOwnership(bundle.fd, ownership, peer, checked);
+        placed << path;
+    }
     if (containsOld)
         return std::nullopt;
 
     const QString oldName = QFileInfo(checked.oldApp).fileName();
     const QString oldFolder = QFileInfo(checked.oldApp).absolutePath();
-    for (const QString &path : expected) {
+    for (const QString &path : placed) {
         const QString name = QFileInfo(path).fileName();
         const bool takesOldPlace = name == oldName || (displayName && name == *displayName);
         const QString destination = takesOldPlace ? checked.oldApp : oldFolder + QLatin1Char('/') + name;
-        struct stat a{};
-        struct stat b{};
-        const bool sameItem = destination == path
-            || (::lstat(QFile::encodeName(destination).constData(), &a) == 0
-                && ::lstat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino);
-        if (sameItem || ::lstat(QFile::encodeName(path).constData(), &b) != 0)
+        const std::optional<ItemId> atDestination = itemAt(destination);
+        if (destination == path || (atDestination && atDestination == itemAt(path)))
             continue;
-        if (takesOldPlace) {
-            // A copy is made by root: it gets the ownership again.
-            if (replaceApp(destination, path, preExisting, checked, peer, stagingFolder) && preExisting)
-                giveOwnership(destination, ownership, peer, checked);
-            continue;
-        }
         // Beside the old application an existing item is never replaced: the new one then stays
         // where the installer put it.
-        if (::lstat(QFile::encodeName(destination).constData(), &a) == 0)
+        if (!takesOldPlace && atDestination)
             continue;
-        if (replaceApp(destination, path, preExisting, checked, peer, stagingFolder))
-            giveOwnership(destination, ownership, peer, checked);
+        (void)replaceApp(destination, path, preExisting, ownership, checked, peer, stagingFolder);
     }
     return std::nullopt;
 }
