@@ -1,5 +1,6 @@
 #include "privileged-helper/pkgtool/PackageTool.h"
 
+#include "privileged-helper/service/DescriptorTree.h"
 #include "privileged-helper/service/PackageInspection.h"
 
 #include "platform/ArchiveExtractor.h"
@@ -204,86 +205,6 @@ Fd openOrMakeFolder(int parentFd, const QByteArray &name)
     return folder;
 }
 
-/// Removes `name` below `parentFd` with what it holds; links are removed, never followed.
-void removeAt(int parentFd, const QByteArray &name, int depth = 0)
-{
-    Fd folder(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.fd < 0) {
-        (void)::unlinkat(parentFd, name.constData(), 0);
-        return;
-    }
-    if (depth < MaxDepth) {
-        if (DIR *listing = ::fdopendir(::dup(folder.fd))) {
-            QList<QByteArray> names;
-            while (const dirent *entry = ::readdir(listing)) {
-                const QByteArray child(entry->d_name);
-                if (child != "." && child != "..")
-                    names << child;
-            }
-            ::closedir(listing);
-            for (const QByteArray &child : names)
-                removeAt(folder.fd, child, depth + 1);
-        }
-    }
-    (void)::unlinkat(parentFd, name.constData(), AT_REMOVEDIR);
-}
-
-/// Copies the unpacked item `source` (in the tool's private scratch folder) to `name` below
-/// `parentFd`, made new; links stay links, set-id and sticky bits are dropped, devices, fifos
-/// and sockets are left out.
-bool copyAt(const QString &source, int parentFd, const QByteArray &name, int depth = 0)
-{
-    if (depth > MaxDepth)
-        return false;
-    const QByteArray sourceBytes = QFile::encodeName(source);
-    struct stat st{};
-    if (::lstat(sourceBytes.constData(), &st) != 0)
-        return false;
-    const mode_t mode = st.st_mode & 0777;
-    if (S_ISLNK(st.st_mode)) {
-        std::array<char, 4097> target{};
-        const ssize_t length = ::readlink(sourceBytes.constData(), target.data(), target.size() - 1);
-        return length >= 0 && size_t(length) < target.size() - 1 && ::symlinkat(target.data(), parentFd, name.constData()) == 0;
-    }
-    if (S_ISREG(st.st_mode)) {
-        const Fd in(::open(sourceBytes.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        const Fd out(::openat(parentFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (in.fd < 0 || out.fd < 0)
-            return false;
-        std::array<char, 262144> buffer{};
-        for (;;) {
-            const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            for (ssize_t done = 0; done < n;) {
-                const ssize_t w = ::write(out.fd, buffer.data() + done, size_t(n - done));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w < 0)
-                    return false;
-                done += w;
-            }
-        }
-        return ::fchmod(out.fd, mode) == 0;
-    }
-    if (!S_ISDIR(st.st_mode))
-        return true;
-    if (::mkdirat(parentFd, name.constData(), 0700) != 0)
-        return false;
-    const Fd folder(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.fd < 0)
-        return false;
-    const QStringList children = QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString &child : children)
-        if (!copyAt(source + QLatin1Char('/') + child, folder.fd, QFile::encodeName(child), depth + 1))
-            return false;
-    return ::fchmod(folder.fd, mode) == 0;
-}
-
 QString identifierAt(const QString &path)
 {
     const Fd bundle(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -394,17 +315,17 @@ std::optional<Failure> place(int parentFd, const QString &source, const QString 
     // What is there moves aside first, and goes only once the new item is in place.
     const QByteArray aside = "." + name + ".replaced";
     const QByteArray incoming = "." + name + ".incoming";
-    removeAt(parentFd, aside);
+    DescriptorTree::remove(parentFd, aside);
     struct stat st{};
     const bool existed = ::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (existed && ::renameat(parentFd, name.constData(), parentFd, aside.constData()) != 0)
         return Failure{QStringLiteral("cannot replace ") + logical};
     bool moved = ::renameat(AT_FDCWD, QFile::encodeName(source).constData(), parentFd, name.constData()) == 0;
     if (!moved && errno == EXDEV) {
-        removeAt(parentFd, incoming);
-        moved = copyAt(source, parentFd, incoming) && ::renameat(parentFd, incoming.constData(), parentFd, name.constData()) == 0;
+        DescriptorTree::remove(parentFd, incoming);
+        moved = DescriptorTree::copy(source, parentFd, incoming) && ::renameat(parentFd, incoming.constData(), parentFd, name.constData()) == 0;
         if (!moved)
-            removeAt(parentFd, incoming);
+            DescriptorTree::remove(parentFd, incoming);
     }
     if (!moved) {
         if (existed)
@@ -412,7 +333,7 @@ std::optional<Failure> place(int parentFd, const QString &source, const QString 
         return Failure{QStringLiteral("cannot install ") + logical};
     }
     if (existed)
-        removeAt(parentFd, aside);
+        DescriptorTree::remove(parentFd, aside);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "privileged-helper/service/UpdateInstallation.h"
 
+#include "privileged-helper/service/DescriptorTree.h"
 #include "privileged-helper/service/PackageInspection.h"
 #include "updates/install/UpdateInstaller.h"
 #include "updates/install/internal/TreeCopy.h"
@@ -430,36 +431,140 @@ int openPlacedBundle(const QString &path, const std::optional<ItemId> &before, c
     return std::exchange(bundle.fd, -1);
 }
 
-/// Whatever is at `destination` goes to the user's Trash and `source` takes its place (copied
-/// when `copy`, else moved). With nothing at the destination the source is only brought there.
-/// A copy is made in the root-owned staging folder and given the ownership there, before it
-/// moves.
-Result<void> replaceApp(const QString &destination, const QString &source, bool copy, const std::optional<AppOwnership> &ownership,
-                        const Checked &checked, const PeerIdentity &peer, const QString &stagingFolder)
+/// Moves the item `itemName` below `dirFd` (at `path`, which names it in messages, picks the
+/// volume and the name it gets in the Trash) into the Trash of the user `uid` whose home is
+/// `home`: "<home>/.Trash" on the home's file system, else "<volume>/.Trashes/<uid>"; made when
+/// missing, owned by the user, never reached through a link; a taken name is numbered.
+Result<QString> trashAt(int dirFd, const QByteArray &itemName, const QString &path, uid_t uid, gid_t gid, const QString &home)
 {
-    QString incoming = source;
-    if (copy) {
-        incoming = stagingFolder + QStringLiteral("/relocated-") + QFileInfo(source).fileName();
-        if (Result<void> copied = internal::copyTree(source, incoming); !copied)
-            return copied;
-        const OwnedFd staged(AppOwnership::openNoFollow(incoming, O_RDONLY | O_DIRECTORY));
-        if (staged.fd >= 0)
-            giveOwnership(staged.fd, ownership, peer, checked);
+    struct stat item{};
+    struct stat homeStat{};
+    if (::fstatat(dirFd, itemName.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+        return posixError(QStringLiteral("cannot find ") + path, errno);
+    if (::stat(QFile::encodeName(home).constData(), &homeStat) != 0)
+        return posixError(QStringLiteral("cannot find ") + home, errno);
+
+    // The folder that holds the user's Trash, and the Trash's name in it.
+    OwnedFd holder;
+    QByteArray trashName;
+    if (item.st_dev == homeStat.st_dev) {
+        holder.fd = ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        trashName = ".Trash";
+    } else {
+        const QString volume = platform::Trash::volumeRoot(path);
+        const OwnedFd volumeFd(::open(QFile::encodeName(volume).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (volumeFd.fd < 0)
+            return posixError(QStringLiteral("cannot open ") + volume, errno);
+        if (::mkdirat(volumeFd.fd, ".Trashes", 01733) == 0)
+            (void)::fchmodat(volumeFd.fd, ".Trashes", 01733, 0);
+        holder.fd = ::openat(volumeFd.fd, ".Trashes", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat trashes{};
+        if (holder.fd >= 0 && (::fstat(holder.fd, &trashes) != 0 || trashes.st_uid != 0)) {
+            ::close(holder.fd);
+            holder.fd = -1;
+            errno = EPERM;
+        }
+        trashName = QByteArray::number(uint(uid));
     }
-    struct stat st{};
-    if (::lstat(QFile::encodeName(destination).constData(), &st) != 0)
-        return internal::moveTree(incoming, destination);
-    const Result<void> replaced = BundleSwap::replace(destination, incoming, [&](const QString &path) {
-        return UpdateInstallation::moveToUserTrash(path, peer.uid, checked.user.gid, checked.home);
-    });
-    if (replaced && !copy && QFileInfo::exists(source))
-        QDir(source).removeRecursively(); // copied across file systems: nothing stays behind
-    return replaced;
+    if (holder.fd < 0)
+        return posixError(QStringLiteral("cannot open the Trash's folder"), errno);
+    if (::mkdirat(holder.fd, trashName.constData(), 0700) == 0)
+        (void)::fchownat(holder.fd, trashName.constData(), uid, gid, AT_SYMLINK_NOFOLLOW);
+    const OwnedFd trash(::openat(holder.fd, trashName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat trashStat{};
+    if (trash.fd < 0 || ::fstat(trash.fd, &trashStat) != 0)
+        return posixError(QStringLiteral("cannot open the Trash"), errno);
+    if (trashStat.st_uid != uid)
+        return Error::platform(Error::PermissionDenied, QStringLiteral("the Trash does not belong to the user"));
+
+    const QString name = QFileInfo(path).fileName();
+    for (int n = 1; n < 10000; ++n) {
+        const QByteArray candidate = QFile::encodeName(platform::Trash::numberedName(name, n));
+        if (::renameat2(dirFd, itemName.constData(), trash.fd, candidate.constData(), RENAME_NOREPLACE) == 0)
+            return QString();
+        if (errno != EEXIST)
+            return posixError(QStringLiteral("cannot move %1 to the Trash").arg(path), errno);
+    }
+    return Error::platform(Error::AlreadyExists, QStringLiteral("no free name in the Trash for ") + name);
+}
+
+/// Brings the bundle this installation put at `source` (in an application folder) to
+/// `destination`, by descriptors: both folders are opened from "/" without following a link, the
+/// bundle goes in under a free temporary name and then takes the destination's name, and what
+/// was there goes to the user's Trash; on any failure the destination stays as it was. Copied
+/// when `copy` (the source stays, updated), else moved; a copy gets the ownership before it
+/// takes the destination's name.
+Result<void> relocate(const QString &destination, const QString &source, bool copy, const std::optional<AppOwnership> &ownership,
+                      const Checked &checked, const PeerIdentity &peer)
+{
+    const QFileInfo from(source);
+    const QFileInfo to(destination);
+    const OwnedFd sourceFolder(AppOwnership::openNoFollow(from.absolutePath(), O_RDONLY | O_DIRECTORY));
+    const OwnedFd targetFolder(AppOwnership::openNoFollow(to.absolutePath(), O_RDONLY | O_DIRECTORY));
+    if (sourceFolder.fd < 0 || targetFolder.fd < 0)
+        return posixError(QStringLiteral("cannot open the folder of ") + (sourceFolder.fd < 0 ? source : destination), errno);
+    struct stat folder{};
+    if (::fstat(targetFolder.fd, &folder) != 0 || (folder.st_uid != 0 && folder.st_uid != peer.uid))
+        return Error::platform(Error::PermissionDenied, to.absolutePath() + QStringLiteral(" is neither root's nor the user's"));
+    const QByteArray sourceName = QFile::encodeName(from.fileName());
+    const QByteArray name = QFile::encodeName(to.fileName());
+
+    // In under a name nobody uses.
+    QByteArray incoming;
+    for (int n = 0; n < 100 && incoming.isEmpty(); ++n) {
+        const QByteArray candidate = "." + name + ".incoming-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(n);
+        struct stat st{};
+        if (::fstatat(targetFolder.fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            incoming = candidate;
+    }
+    if (incoming.isEmpty())
+        return Error::platform(Error::AlreadyExists, QStringLiteral("no free name beside ") + destination);
+    bool copied = copy;
+    if (copy || ::renameat(sourceFolder.fd, sourceName.constData(), targetFolder.fd, incoming.constData()) != 0) {
+        if (!copy && errno != EXDEV)
+            return posixError(QStringLiteral("cannot move ") + source, errno);
+        if (!DescriptorTree::copy(source, targetFolder.fd, incoming))
+            return Error::platform(Error::IoError, QStringLiteral("cannot copy ") + source);
+        copied = true;
+        const OwnedFd made(::openat(targetFolder.fd, incoming.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (made.fd >= 0)
+            giveOwnership(made.fd, ownership, peer, checked);
+    }
+    const auto undo = [&] {
+        if (copied)
+            DescriptorTree::remove(targetFolder.fd, incoming);
+        else
+            (void)::renameat(targetFolder.fd, incoming.constData(), sourceFolder.fd, sourceName.constData());
+    };
+
+    struct stat existing{};
+    if (::fstatat(targetFolder.fd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::renameat2(targetFolder.fd, incoming.constData(), targetFolder.fd, name.constData(), RENAME_NOREPLACE) != 0) {
+            const int error = errno;
+            undo();
+            return posixError(QStringLiteral("cannot move to ") + destination, error);
+        }
+    } else {
+        // The two swap places in one step; the old one, now under the temporary name, goes to the
+        // Trash under its own.
+        if (::renameat2(targetFolder.fd, incoming.constData(), targetFolder.fd, name.constData(), RENAME_EXCHANGE) != 0) {
+            const int error = errno;
+            undo();
+            return posixError(QStringLiteral("cannot replace ") + destination, error);
+        }
+        if (Result<QString> trashed = trashAt(targetFolder.fd, incoming, destination, peer.uid, checked.user.gid, checked.home); !trashed) {
+            (void)::renameat2(targetFolder.fd, incoming.constData(), targetFolder.fd, name.constData(), RENAME_EXCHANGE);
+            undo();
+            return trashed.error();
+        }
+    }
+    if (copied && !copy)
+        DescriptorTree::remove(sourceFolder.fd, sourceName); // copied across file systems: nothing stays behind
+    return {};
 }
 
 Outcome installPackage(const QString &package, const Checked &checked, const PeerIdentity &peer,
-                       UpdaterXPCService &service, const UpdateInstallation::Options &options,
-                       const QString &stagingFolder)
+                       UpdaterXPCService &service, const UpdateInstallation::Options &options)
 {
     const QString identifier = bundleIdentifierOf(checked.oldApp);
     const QStringList declared = identifier.isEmpty() ? QStringList() : PackageInspection::packageBundlePaths(package, identifier);
@@ -531,7 +636,7 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         // where the installer put it.
         if (!takesOldPlace && atDestination)
             continue;
-        (void)replaceApp(destination, path, preExisting, ownership, checked, peer, stagingFolder);
+        (void)relocate(destination, path, preExisting, ownership, checked, peer);
     }
     return std::nullopt;
 }
@@ -584,7 +689,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
                 receipt = *staged;
         }
     }
-    if (Outcome failed = installPackage(*update, checked, peer, service, options, staging.folder))
+    if (Outcome failed = installPackage(*update, checked, peer, service, options))
         return failed;
     if (receipt)
         (void)installReceipt(*receipt, checked.oldApp);
@@ -593,56 +698,11 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
 
 Result<QString> UpdateInstallation::moveToUserTrash(const QString &path, uid_t uid, gid_t gid, const QString &home)
 {
-    struct stat item{};
-    struct stat homeStat{};
-    const QByteArray itemBytes = QFile::encodeName(path);
-    if (::lstat(itemBytes.constData(), &item) != 0)
+    const QFileInfo info(path);
+    const OwnedFd parent(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.fd < 0)
         return posixError(QStringLiteral("cannot find ") + path, errno);
-    if (::stat(QFile::encodeName(home).constData(), &homeStat) != 0)
-        return posixError(QStringLiteral("cannot find ") + home, errno);
-
-    // The folder that holds the user's Trash, and the Trash's name in it.
-    OwnedFd holder;
-    QByteArray trashName;
-    if (item.st_dev == homeStat.st_dev) {
-        holder.fd = ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        trashName = ".Trash";
-    } else {
-        const QString volume = platform::Trash::volumeRoot(path);
-        const OwnedFd volumeFd(::open(QFile::encodeName(volume).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (volumeFd.fd < 0)
-            return posixError(QStringLiteral("cannot open ") + volume, errno);
-        if (::mkdirat(volumeFd.fd, ".Trashes", 01733) == 0)
-            (void)::fchmodat(volumeFd.fd, ".Trashes", 01733, 0);
-        holder.fd = ::openat(volumeFd.fd, ".Trashes", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat trashes{};
-        if (holder.fd >= 0 && (::fstat(holder.fd, &trashes) != 0 || trashes.st_uid != 0)) {
-            ::close(holder.fd);
-            holder.fd = -1;
-            errno = EPERM;
-        }
-        trashName = QByteArray::number(uint(uid));
-    }
-    if (holder.fd < 0)
-        return posixError(QStringLiteral("cannot open the Trash's folder"), errno);
-    if (::mkdirat(holder.fd, trashName.constData(), 0700) == 0)
-        (void)::fchownat(holder.fd, trashName.constData(), uid, gid, AT_SYMLINK_NOFOLLOW);
-    const OwnedFd trash(::openat(holder.fd, trashName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat trashStat{};
-    if (trash.fd < 0 || ::fstat(trash.fd, &trashStat) != 0)
-        return posixError(QStringLiteral("cannot open the Trash"), errno);
-    if (trashStat.st_uid != uid)
-        return Error::platform(Error::PermissionDenied, QStringLiteral("the Trash does not belong to the user"));
-
-    const QString name = QFileInfo(path).fileName();
-    for (int n = 1; n < 10000; ++n) {
-        const QByteArray candidate = QFile::encodeName(platform::Trash::numberedName(name, n));
-        if (::renameat2(AT_FDCWD, itemBytes.constData(), trash.fd, candidate.constData(), RENAME_NOREPLACE) == 0)
-            return QString();
-        if (errno != EEXIST)
-            return posixError(QStringLiteral("cannot move %1 to the Trash").arg(path), errno);
-    }
-    return Error::platform(Error::AlreadyExists, QStringLiteral("no free name in the Trash for ") + name);
+    return trashAt(parent.fd, QFile::encodeName(info.fileName()), path, uid, gid, home);
 }
 
 Result<void> UpdateInstallation::installReceipt(const QString &receipt, const QString &app)

@@ -502,3 +502,31 @@ TEST_F(UpdateInstallationTest, APackageWhosePayloadHoldsAnotherApplicationIsRefu
     EXPECT_EQ(statOf(old).st_uid, 501u);
     EXPECT_TRUE(stagingIsEmpty());
 }
+
+TEST_F(UpdateInstallationTest, TheRelocationIntoTheUsersFolderNeverFollowsALinkSheSwappedIn)
+{
+    // While the installer runs, ann swaps her Applications folder for a link to a system folder.
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString daemons = root + QStringLiteral("/Library/LaunchDaemons");
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    makeApp(root + QStringLiteral("/payload/Bar.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    for (const char *name : {"Foo.app", "Bar.app"}) {
+        SCOPED_TRACE(name);
+        for (const QString &path : {userApps, userApps + QStringLiteral(".real"), daemons, root + QStringLiteral("/Applications")})
+            QDir(path).removeRecursively();
+        QFile::remove(userApps);
+        QDir().mkpath(daemons);
+        QDir().mkpath(root + QStringLiteral("/Applications"));
+        QDir().mkpath(userApps);
+        chownTree(userApps, Ann);
+        const QString old = userApps + QStringLiteral("/Foo.app");
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), Ann);
+        writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/%2' '%1/Applications/%2'; /bin/mv '%3' '%3.real'; /bin/ln -s '%4' '%3'")
+                           .arg(root, QString::fromLatin1(name), userApps, daemons));
+        const UpdaterXPCService::Outcome outcome = run(request(old, writePackage("Applications/" + QByteArray(name))));
+        ASSERT_FALSE(outcome) << outcome->message.toStdString();
+        EXPECT_TRUE(QDir(daemons).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "moved through the link";
+        EXPECT_EQ(versionOf(root + QStringLiteral("/Applications/") + QString::fromLatin1(name)), QStringLiteral("2.0"));
+        EXPECT_EQ(versionOf(userApps + QStringLiteral(".real/Foo.app")), QStringLiteral("1.0"));
+    }
+}
