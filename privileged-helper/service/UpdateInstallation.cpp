@@ -3,7 +3,6 @@
 #include "privileged-helper/service/DescriptorTree.h"
 #include "privileged-helper/service/PackageInspection.h"
 #include "updates/install/UpdateInstaller.h"
-#include "updates/install/internal/TreeCopy.h"
 
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
