@@ -374,6 +374,15 @@ std::optional<Failure> checkComponent(int volumeFd, const Component &component, 
     }
     if (openFolder(volumeFd, QFileInfo(component.location).path(), nullptr) == Probe::NotAFolder)
         return Failure{QStringLiteral("a link or file stands in the way of ") + component.location};
+    // A location inside an application that is already there would change a bundle whose
+    // identifier nothing here can vouch for; only a whole bundle replaces one.
+    QString prefix;
+    const QStringList parts = componentsOfPath(component.location);
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        prefix += QLatin1Char('/') + parts[i];
+        if (prefix.endsWith(QLatin1String(".app")) && openFolder(volumeFd, prefix, nullptr) != Probe::Missing)
+            return Failure{QStringLiteral("would write inside the application at ") + prefix};
+    }
     return check(volumeFd, component.unpacked, component.location, allowed);
 }
 

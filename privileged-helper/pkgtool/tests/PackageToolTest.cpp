@@ -216,15 +216,24 @@ TEST_F(PackageToolTest, NoWriteGoesThroughALinkOnTheVolumeWhoeverLeftIt)
         EXPECT_FALSE(output.contains("The install was successful."));
     }
 
-    // A link that stays in its application folder is kept as it is.
+    // A link that stays in its application folder is kept as it is, and a later package that
+    // installs below it is refused.
     QDir(volume).removeRecursively();
     QDir().mkpath(volume + QStringLiteral("/Applications"));
     const QString pkg = package("<pkg-info install-location=\"/Applications\">",
                                 payload(test::appMembers("./", "Foo", "com.example.foo", "2.0")
-                                        << test::ArchiveMember::symlink("./Foo.app/Contents/Shared", "../../Shared")));
+                                        << test::ArchiveMember::symlink("./Foo.app/Contents/Shared", "../../Shared")
+                                        << test::ArchiveMember::symlink("./Current.app", "Foo.app")));
     ASSERT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume}), 0) << errorOutput.constData();
     EXPECT_EQ(QFileInfo(volume + QStringLiteral("/Applications/Foo.app/Contents/Shared")).symLinkTarget(),
               volume + QStringLiteral("/Applications/Shared"));
+    const QStringList before = volumeFiles();
+    const QString later = package("<pkg-info install-location=\"/Applications/Current.app/Contents/MacOS\">",
+                                  payload({test::ArchiveMember::file("./Foo", "replaced through the link")}));
+    EXPECT_EQ(run({QStringLiteral("-pkg"), later, QStringLiteral("-target"), volume}), 1);
+    EXPECT_TRUE(errorOutput.contains("/Applications/Current.app")) << errorOutput.constData();
+    EXPECT_EQ(volumeFiles(), before);
+    EXPECT_EQ(versionOf(volume + QStringLiteral("/Applications/Foo.app")), QStringLiteral("2.0"));
 }
 
 TEST_F(PackageToolTest, APackageWritesOnlyThePathsItIsAllowedAndNeverReplacesAnotherApplication)
@@ -248,6 +257,9 @@ TEST_F(PackageToolTest, APackageWritesOnlyThePathsItIsAllowedAndNeverReplacesAno
          allowMine, "/Applications/readme"},
         {"another application's place, even when allowed", package(mine, payload(test::appMembers("./", "Victim", "com.mine.app", "6.6"))),
          {QStringLiteral("-allow"), QStringLiteral("/Applications/Victim.app")}, "would replace another application (com.victim.app)"},
+        {"a location inside another application", package("<pkg-info install-location=\"/Applications/Victim.app/Contents\">",
+                                                          payload({test::ArchiveMember::file("./Info.plist", "taken over")})),
+         {QStringLiteral("-allow"), QStringLiteral("/Applications/Victim.app")}, "would write inside the application at /Applications/Victim.app"},
         {"another application's place with no list at all", package(mine, payload(test::appMembers("./", "Victim", "com.mine.app", "6.6"))),
          {}, "would replace another application (com.victim.app)"},
     };
