@@ -92,6 +92,14 @@ TEST(AppOwnershipTest, UserOwnershipKeepsModesAndMissingPathsChangeNothing)
     EXPECT_EQ(lstatOf(app + QStringLiteral("/Contents/Info.plist")).st_mode & 07777, 0600u);
     EXPECT_EQ(lstatOf(outside).st_uid, 0u);
 
+    // A second name of another file (a hard link into the bundle) leaves that file as it is.
+    const QString shadow = dir.path() + QStringLiteral("/shadow");
+    test::writeFile(shadow, "secret");
+    ::chown(QFile::encodeName(shadow).constData(), 0, 0);
+    ASSERT_EQ(::link(QFile::encodeName(shadow).constData(), QFile::encodeName(app + QStringLiteral("/Contents/shadow")).constData()), 0);
+    AppOwnership::applyUser(app, 1234, 1235);
+    EXPECT_EQ(lstatOf(shadow).st_uid, 0u);
+
     EXPECT_FALSE(AppOwnership::of(dir.path() + QStringLiteral("/missing.app")));
     AppOwnership::apply(dir.path() + QStringLiteral("/missing.app"), AppOwnership{1, 1, 0777}); // nothing to do, no crash
     // A single file: only that file changes.
