@@ -10,16 +10,22 @@ namespace purgo {
 
 /// The stand-in of the system's package tools, called with their arguments:
 ///
-///     purgo-pkgtool --expand <package> <folder>        (as pkgutil)
-///     purgo-pkgtool -pkg <package> -target <volume>    (as installer)
+///     purgo-pkgtool --expand <package> <folder>                         (as pkgutil)
+///     purgo-pkgtool -pkg <package> -target <volume> [-allow <path>]...  (as installer)
 ///
 /// "--expand" writes the package's table of contents (Distribution and each PackageInfo) into
 /// a new folder. "-pkg" installs the payload (a gzip-compressed cpio archive) of each component
 /// at the component's install location on the target volume ("/" or the system root's folder).
 /// It never runs package scripts: a package that carries any is refused ("package scripts are
-/// not run"), and so is a package with a payload entry outside "/Applications" and
-/// "/Library/Input Methods" (named on the error output). Applications already in place are
-/// replaced; the folders that lead to them are made when missing.
+/// not run"). Everything is checked before anything is written, and the whole package is refused
+/// (the first offending path on the error output) when a payload entry lies outside
+/// "/Applications" and "/Library/Input Methods", or, given "-allow", outside the allowed paths
+/// (logical application paths) and the folders that lead to them; when a link of the payload
+/// leads out of the application folder that holds it; when a link or a file on the volume stands
+/// where a folder is needed; or when a bundle would replace a bundle with another identifier.
+/// Every folder on the volume is opened from its top one component at a time without following
+/// a link. Applications already in place are replaced; the folders that lead to them are made
+/// when missing.
 class PackageTool final
 {
 public:

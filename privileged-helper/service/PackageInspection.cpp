@@ -2,6 +2,7 @@
 
 #include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
+#include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "platform/TempDir.h"
 
@@ -11,13 +12,32 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace purgo {
 
 namespace {
 
 constexpr qint64 MaxDistributionBytes = 4 * 1024 * 1024;
+constexpr qint64 MaxInfoPlistBytes = 4 * 1024 * 1024;
+
+/// Closes a descriptor when it goes.
+struct InspectionFd
+{
+    int fd = -1;
+    explicit InspectionFd(int value) : fd(value) {}
+    InspectionFd(const InspectionFd &) = delete;
+    InspectionFd &operator=(const InspectionFd &) = delete;
+    ~InspectionFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 bool strictlyInsideAny(const QString &path, const QStringList &folders)
 {
@@ -147,21 +167,143 @@ bool PackageInspection::declaresBundleIdentifier(const QString &packageInfoText,
     return bundle.match(packageInfoText).hasMatch();
 }
 
-bool PackageInspection::packageDeclaresBundleIdentifier(const QString &packagePath, const QString &identifier)
+namespace {
+
+/// The texts of the PackageInfo files of a package (its table of contents expanded into a
+/// private scratch folder, removed again); empty when the package gives none.
+QStringList packageInfoTexts(const QString &packagePath)
 {
     const ScratchFolder scratch(QStringLiteral("pkg-expanded-"));
-    if (scratch.path().isEmpty() || !expandTableOfContents(packagePath, scratch.path()))
-        return false;
+    if (scratch.path().isEmpty() || !PackageInspection::expandTableOfContents(packagePath, scratch.path()))
+        return {};
     QStringList infos{scratch.path() + QStringLiteral("/PackageInfo")};
     const QStringList components = QDir(scratch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString &component : components)
         infos << scratch.path() + QLatin1Char('/') + component + QStringLiteral("/PackageInfo");
+    QStringList texts;
     for (const QString &info : infos) {
-        const std::optional<QString> text = readUtf8File(info, MaxDistributionBytes);
-        if (text && declaresBundleIdentifier(*text, identifier))
+        if (const std::optional<QString> text = PackageInspection::readUtf8File(info, MaxDistributionBytes))
+            texts << *text;
+    }
+    return texts;
+}
+
+/// The value of the attribute `name` in the text of one tag, unescaped of nothing.
+std::optional<QString> attribute(const QString &tag, const QString &name)
+{
+    const QRegularExpression pattern(QStringLiteral(R"re((?:^|\s)%1="([^"]*)")re").arg(QRegularExpression::escape(name)));
+    const QRegularExpressionMatch match = pattern.match(tag);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+} // namespace
+
+bool PackageInspection::packageDeclaresBundleIdentifier(const QString &packagePath, const QString &identifier)
+{
+    for (const QString &text : packageInfoTexts(packagePath)) {
+        if (declaresBundleIdentifier(text, identifier))
             return true;
     }
     return false;
+}
+
+std::optional<QString> PackageInspection::packageInfoInstallLocation(const QString &packageInfoText)
+{
+    static const QRegularExpression attribute(QStringLiteral(R"re(<pkg-info\b[^>]*\binstall-location="([^"]*)")re"));
+    const QRegularExpressionMatch match = attribute.match(packageInfoText);
+    if (!match.hasMatch())
+        return QStringLiteral("/");
+    const QString location = match.captured(1);
+    if (!location.startsWith(QLatin1Char('/')) || location.contains(QChar(0)))
+        return std::nullopt;
+    return QDir::cleanPath(location);
+}
+
+QStringList PackageInspection::declaredBundlePaths(const QString &packageInfoText, const QString &identifier)
+{
+    QStringList paths;
+    const std::optional<QString> location = packageInfoInstallLocation(packageInfoText);
+    if (!location || identifier.isEmpty())
+        return paths;
+    // Opening and closing bundle tags in order; only the outermost ones are applications.
+    static const QRegularExpression tag(QStringLiteral(R"re(<(/?)bundle\b([^>]*)>)re"));
+    int depth = 0;
+    for (auto it = tag.globalMatch(packageInfoText); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.captured(1).isEmpty()) {
+            depth = qMax(0, depth - 1);
+            continue;
+        }
+        QString body = match.captured(2);
+        const bool selfClosing = body.endsWith(QLatin1Char('/'));
+        if (selfClosing)
+            body.chop(1);
+        const bool topLevel = depth == 0;
+        if (!selfClosing)
+            ++depth;
+        if (!topLevel || attribute(body, QStringLiteral("id")) != identifier)
+            continue;
+        const std::optional<QString> path = attribute(body, QStringLiteral("path"));
+        if (!path || path->isEmpty() || path->contains(QChar(0)))
+            continue;
+        QString relative = *path;
+        while (relative.startsWith(QLatin1String("./")))
+            relative.remove(0, 2);
+        // No ".." may climb out of the install location.
+        if (relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+            continue;
+        const QString logical = QDir::cleanPath(*location + QLatin1Char('/') + relative);
+        if (!logical.endsWith(QLatin1String(".app")) || paths.contains(logical))
+            continue;
+        for (const QString &folder : {QStringLiteral("/Applications"), QStringLiteral("/Library/Input Methods")}) {
+            if (platform::SystemRoot::isStrictlyInside(logical, folder)) {
+                paths << logical;
+                break;
+            }
+        }
+    }
+    return paths;
+}
+
+QStringList PackageInspection::packageBundlePaths(const QString &packagePath, const QString &identifier)
+{
+    QStringList paths;
+    for (const QString &text : packageInfoTexts(packagePath)) {
+        for (const QString &path : declaredBundlePaths(text, identifier)) {
+            if (!paths.contains(path))
+                paths << path;
+        }
+    }
+    return paths;
+}
+
+QString PackageInspection::bundleIdentifierIn(int bundleFd)
+{
+    const InspectionFd contents(::openat(bundleFd, "Contents", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (contents.fd < 0)
+        return {};
+    const InspectionFd info(::openat(contents.fd, "Info.plist", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st{};
+    if (info.fd < 0 || ::fstat(info.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxInfoPlistBytes)
+        return {};
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(info.fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    const platform::Result<QVariantMap> plist = platform::PropertyList::readDictionary(bytes);
+    if (!plist)
+        return {};
+    const QVariant identifier = plist->value(QStringLiteral("CFBundleIdentifier"));
+    return identifier.typeId() == QMetaType::QString ? identifier.toString() : QString();
 }
 
 std::optional<QString> PackageInspection::appDisplayName(const QString &bundlePath)

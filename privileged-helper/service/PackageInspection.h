@@ -54,9 +54,24 @@ public:
     [[nodiscard]] static bool declaresBundleIdentifier(const QString &packageInfoText, const QString &identifier);
     /// True when one of the package's PackageInfo files names a bundle with `identifier`.
     [[nodiscard]] static bool packageDeclaresBundleIdentifier(const QString &packagePath, const QString &identifier);
+    /// The install-location attribute of a PackageInfo text (none: "/"), cleaned; nothing when it
+    /// is not an absolute path.
+    [[nodiscard]] static std::optional<QString> packageInfoInstallLocation(const QString &packageInfoText);
+    /// Where a PackageInfo text puts the applications (".app") of its top-level `<bundle>`
+    /// entries that carry `identifier`: the install location joined with the entry's path, as
+    /// logical paths, cleaned; only those strictly inside "/Applications" or "/Library/Input
+    /// Methods" (whole components, no ".." left) are kept. Nested entries (a bundle inside a
+    /// bundle) are not applications of their own.
+    [[nodiscard]] static QStringList declaredBundlePaths(const QString &packageInfoText, const QString &identifier);
+    /// `declaredBundlePaths` over all of the package's PackageInfo files (its table of contents
+    /// expanded into a private scratch folder, removed again); empty when the package gives none.
+    [[nodiscard]] static QStringList packageBundlePaths(const QString &packagePath, const QString &identifier);
     /// Expands the package's table of contents into a private scratch folder (removed again) and
     /// reads its Distribution; nothing when the package gives no answer.
     [[nodiscard]] static std::optional<QSet<QString>> packageAppPaths(const QString &packagePath, const QStringList &folders);
+    /// The CFBundleIdentifier of the bundle open as the folder `bundleFd`, its Info.plist read
+    /// through descriptors without following a link; empty when there is none.
+    [[nodiscard]] static QString bundleIdentifierIn(int bundleFd);
     /// The bundle's display name ("CFBundleDisplayName", else "CFBundleName") with ".app".
     [[nodiscard]] static std::optional<QString> appDisplayName(const QString &bundlePath);
     /// The package's applications, else the candidate "/Applications/<name>" when it exists.

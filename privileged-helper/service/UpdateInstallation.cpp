@@ -1,8 +1,8 @@
 #include "privileged-helper/service/UpdateInstallation.h"
 
+#include "privileged-helper/service/DescriptorTree.h"
 #include "privileged-helper/service/PackageInspection.h"
 #include "updates/install/UpdateInstaller.h"
-#include "updates/install/internal/TreeCopy.h"
 
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
@@ -23,6 +23,7 @@
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,8 +320,8 @@ struct InstallerRun
     QByteArray errorOutput;
 };
 
-Result<InstallerRun> runInstaller(const QString &program, const QString &package, const Checked &checked,
-                                  UpdaterXPCService &service)
+Result<InstallerRun> runInstaller(const QString &program, const QString &package, const QStringList &allowed,
+                                  const Checked &checked, UpdaterXPCService &service)
 {
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
@@ -337,9 +338,11 @@ Result<InstallerRun> runInstaller(const QString &program, const QString &package
     // Only HOME and USER: nothing of the helper's own environment reaches the installer.
     const QList<QByteArray> environment{"HOME=" + QFile::encodeName(checked.home),
                                         "USER=" + checked.user.name.toLocal8Bit()};
-    const Result<qint64> pid = platform::internal::spawn(
-        {program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), platform::SystemRoot::root()}, environment, -1,
-        out[1], err[1]);
+    // The package tool writes nothing but the applications it is allowed.
+    QStringList arguments{program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), platform::SystemRoot::root()};
+    for (const QString &path : allowed)
+        arguments << QStringLiteral("-allow") << path;
+    const Result<qint64> pid = platform::internal::spawn(arguments, environment, -1, out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
     if (!pid)
@@ -380,62 +383,222 @@ Result<InstallerRun> runInstaller(const QString &program, const QString &package
     return run;
 }
 
-/// Whatever is at `destination` goes to the user's Trash and `source` takes its place (copied
-/// when `copy`, else moved). With nothing at the destination the source is only brought there.
-Result<void> replaceApp(const QString &destination, const QString &source, bool copy, const Checked &checked,
-                        const PeerIdentity &peer, const QString &stagingFolder)
+/// An item on disk: its device and inode, and when it was made (the birth time where the file
+/// system keeps one, else the last change of its attributes), so that an inode number freed and
+/// given again to a new item does not pass for the old one.
+struct ItemId
 {
-    QString incoming = source;
-    if (copy) {
-        incoming = stagingFolder + QStringLiteral("/relocated-") + QFileInfo(source).fileName();
-        if (Result<void> copied = internal::copyTree(source, incoming); !copied)
-            return copied;
-    }
-    struct stat st{};
-    if (::lstat(QFile::encodeName(destination).constData(), &st) != 0)
-        return internal::moveTree(incoming, destination);
-    const Result<void> replaced = BundleSwap::replace(destination, incoming, [&](const QString &path) {
-        return UpdateInstallation::moveToUserTrash(path, peer.uid, checked.user.gid, checked.home);
-    });
-    if (replaced && !copy && QFileInfo::exists(source))
-        QDir(source).removeRecursively(); // copied across file systems: nothing stays behind
-    return replaced;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 madeSeconds = 0;
+    quint32 madeNanoseconds = 0;
+    friend bool operator==(const ItemId &, const ItemId &) = default;
+};
+
+std::optional<ItemId> itemAt(int dirFd, const char *path, int flags)
+{
+    struct statx st{};
+    if (::statx(dirFd, path, flags | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_CTIME, &st) != 0)
+        return std::nullopt;
+    const statx_timestamp made = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime;
+    return ItemId{dev_t(::makedev(st.stx_dev_major, st.stx_dev_minor)), ino_t(st.stx_ino), qint64(made.tv_sec), made.tv_nsec};
 }
 
-void giveOwnership(const QString &path, const std::optional<AppOwnership> &ownership, const PeerIdentity &peer,
-                   const Checked &checked)
+std::optional<ItemId> itemAt(const QString &path)
+{
+    return itemAt(AT_FDCWD, QFile::encodeName(path).constData(), 0);
+}
+
+void giveOwnership(int fd, const std::optional<AppOwnership> &ownership, const PeerIdentity &peer, const Checked &checked)
 {
     if (ownership)
-        AppOwnership::apply(path, *ownership);
+        AppOwnership::apply(fd, *ownership);
     else
-        AppOwnership::applyUser(path, peer.uid, checked.user.gid);
+        AppOwnership::applyUser(fd, peer.uid, checked.user.gid);
+}
+
+/// The bundle at `path` when this installation put it there: a folder reached without a link,
+/// not the item that was there before (`before`), carrying `identifier`. Open, else -1.
+int openPlacedBundle(const QString &path, const std::optional<ItemId> &before, const QString &identifier)
+{
+    OwnedFd bundle(AppOwnership::openNoFollow(path, O_RDONLY | O_DIRECTORY));
+    if (bundle.fd < 0)
+        return -1;
+    const std::optional<ItemId> now = itemAt(bundle.fd, "", AT_EMPTY_PATH);
+    if (!now || (before && *before == *now) || PackageInspection::bundleIdentifierIn(bundle.fd) != identifier)
+        return -1;
+    return std::exchange(bundle.fd, -1);
+}
+
+/// Moves the item `itemName` below `dirFd` (at `path`, which names it in messages, picks the
+/// volume and the name it gets in the Trash) into the Trash of the user `uid` whose home is
+/// `home`: "<home>/.Trash" on the home's file system, else "<volume>/.Trashes/<uid>"; made when
+/// missing, owned by the user, never reached through a link; a taken name is numbered.
+Result<QString> trashAt(int dirFd, const QByteArray &itemName, const QString &path, uid_t uid, gid_t gid, const QString &home)
+{
+    struct stat item{};
+    struct stat homeStat{};
+    if (::fstatat(dirFd, itemName.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+        return posixError(QStringLiteral("cannot find ") + path, errno);
+    if (::stat(QFile::encodeName(home).constData(), &homeStat) != 0)
+        return posixError(QStringLiteral("cannot find ") + home, errno);
+
+    // The folder that holds the user's Trash, and the Trash's name in it.
+    OwnedFd holder;
+    QByteArray trashName;
+    if (item.st_dev == homeStat.st_dev) {
+        holder.fd = ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        trashName = ".Trash";
+    } else {
+        const QString volume = platform::Trash::volumeRoot(path);
+        const OwnedFd volumeFd(::open(QFile::encodeName(volume).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (volumeFd.fd < 0)
+            return posixError(QStringLiteral("cannot open ") + volume, errno);
+        if (::mkdirat(volumeFd.fd, ".Trashes", 01733) == 0)
+            (void)::fchmodat(volumeFd.fd, ".Trashes", 01733, 0);
+        holder.fd = ::openat(volumeFd.fd, ".Trashes", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat trashes{};
+        if (holder.fd >= 0 && (::fstat(holder.fd, &trashes) != 0 || trashes.st_uid != 0)) {
+            ::close(holder.fd);
+            holder.fd = -1;
+            errno = EPERM;
+        }
+        trashName = QByteArray::number(uint(uid));
+    }
+    if (holder.fd < 0)
+        return posixError(QStringLiteral("cannot open the Trash's folder"), errno);
+    if (::mkdirat(holder.fd, trashName.constData(), 0700) == 0)
+        (void)::fchownat(holder.fd, trashName.constData(), uid, gid, AT_SYMLINK_NOFOLLOW);
+    const OwnedFd trash(::openat(holder.fd, trashName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat trashStat{};
+    if (trash.fd < 0 || ::fstat(trash.fd, &trashStat) != 0)
+        return posixError(QStringLiteral("cannot open the Trash"), errno);
+    if (trashStat.st_uid != uid)
+        return Error::platform(Error::PermissionDenied, QStringLiteral("the Trash does not belong to the user"));
+
+    const QString name = QFileInfo(path).fileName();
+    for (int n = 1; n < 10000; ++n) {
+        const QByteArray candidate = QFile::encodeName(platform::Trash::numberedName(name, n));
+        if (::renameat2(dirFd, itemName.constData(), trash.fd, candidate.constData(), RENAME_NOREPLACE) == 0)
+            return QString();
+        if (errno != EEXIST)
+            return posixError(QStringLiteral("cannot move %1 to the Trash").arg(path), errno);
+    }
+    return Error::platform(Error::AlreadyExists, QStringLiteral("no free name in the Trash for ") + name);
+}
+
+/// Brings the bundle this installation put at `source` (in an application folder) to
+/// `destination`, by descriptors: both folders are opened from "/" without following a link, the
+/// bundle goes in under a free temporary name and then takes the destination's name, and what
+/// was there goes to the user's Trash; on any failure the destination stays as it was. Copied
+/// when `copy` (the source stays, updated), else moved; a copy gets the ownership before it
+/// takes the destination's name.
+Result<void> relocate(const QString &destination, const QString &source, bool copy, const std::optional<AppOwnership> &ownership,
+                      const Checked &checked, const PeerIdentity &peer)
+{
+    const QFileInfo from(source);
+    const QFileInfo to(destination);
+    const OwnedFd sourceFolder(AppOwnership::openNoFollow(from.absolutePath(), O_RDONLY | O_DIRECTORY));
+    const OwnedFd targetFolder(AppOwnership::openNoFollow(to.absolutePath(), O_RDONLY | O_DIRECTORY));
+    if (sourceFolder.fd < 0 || targetFolder.fd < 0)
+        return posixError(QStringLiteral("cannot open the folder of ") + (sourceFolder.fd < 0 ? source : destination), errno);
+    struct stat folder{};
+    if (::fstat(targetFolder.fd, &folder) != 0 || (folder.st_uid != 0 && folder.st_uid != peer.uid))
+        return Error::platform(Error::PermissionDenied, to.absolutePath() + QStringLiteral(" is neither root's nor the user's"));
+    const QByteArray sourceName = QFile::encodeName(from.fileName());
+    const QByteArray name = QFile::encodeName(to.fileName());
+
+    // In under a name nobody uses.
+    QByteArray incoming;
+    for (int n = 0; n < 100 && incoming.isEmpty(); ++n) {
+        const QByteArray candidate = "." + name + ".incoming-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(n);
+        struct stat st{};
+        if (::fstatat(targetFolder.fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            incoming = candidate;
+    }
+    if (incoming.isEmpty())
+        return Error::platform(Error::AlreadyExists, QStringLiteral("no free name beside ") + destination);
+    bool copied = copy;
+    if (copy || ::renameat(sourceFolder.fd, sourceName.constData(), targetFolder.fd, incoming.constData()) != 0) {
+        if (!copy && errno != EXDEV)
+            return posixError(QStringLiteral("cannot move ") + source, errno);
+        if (!DescriptorTree::copy(source, targetFolder.fd, incoming))
+            return Error::platform(Error::IoError, QStringLiteral("cannot copy ") + source);
+        copied = true;
+        const OwnedFd made(::openat(targetFolder.fd, incoming.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (made.fd >= 0)
+            giveOwnership(made.fd, ownership, peer, checked);
+    }
+    const auto undo = [&] {
+        if (copied)
+            DescriptorTree::remove(targetFolder.fd, incoming);
+        else
+            (void)::renameat(targetFolder.fd, incoming.constData(), sourceFolder.fd, sourceName.constData());
+    };
+
+    struct stat existing{};
+    if (::fstatat(targetFolder.fd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::renameat2(targetFolder.fd, incoming.constData(), targetFolder.fd, name.constData(), RENAME_NOREPLACE) != 0) {
+            const int error = errno;
+            undo();
+            return posixError(QStringLiteral("cannot move to ") + destination, error);
+        }
+    } else {
+        // The two swap places in one step; the old one, now under the temporary name, goes to the
+        // Trash under its own.
+        if (::renameat2(targetFolder.fd, incoming.constData(), targetFolder.fd, name.constData(), RENAME_EXCHANGE) != 0) {
+            const int error = errno;
+            undo();
+            return posixError(QStringLiteral("cannot replace ") + destination, error);
+        }
+        if (Result<QString> trashed = trashAt(targetFolder.fd, incoming, destination, peer.uid, checked.user.gid, checked.home); !trashed) {
+            (void)::renameat2(targetFolder.fd, incoming.constData(), targetFolder.fd, name.constData(), RENAME_EXCHANGE);
+            undo();
+            return trashed.error();
+        }
+    }
+    if (copied && !copy)
+        DescriptorTree::remove(sourceFolder.fd, sourceName); // copied across file systems: nothing stays behind
+    return {};
 }
 
 Outcome installPackage(const QString &package, const Checked &checked, const PeerIdentity &peer,
-                       UpdaterXPCService &service, const UpdateInstallation::Options &options,
-                       const QString &stagingFolder)
+                       UpdaterXPCService &service, const UpdateInstallation::Options &options)
 {
     const QString identifier = bundleIdentifierOf(checked.oldApp);
-    if (!PackageInspection::packageDeclaresBundleIdentifier(package, identifier))
+    const QStringList declared = identifier.isEmpty() ? QStringList() : PackageInspection::packageBundlePaths(package, identifier);
+    if (declared.isEmpty())
         return requestRefusal(QStringLiteral("the package does not install ") + (identifier.isEmpty() ? checked.oldApp : identifier));
 
     const std::optional<AppOwnership> ownership = AppOwnership::of(checked.oldApp);
     const std::optional<QString> displayName = PackageInspection::appDisplayName(checked.oldApp);
     const QSet<QString> expected = PackageInspection::expectedAppPaths(package, displayName, checked.oldApp, checked.folders);
-    const bool containsOld = expected.contains(checked.oldApp);
+    // The package tool may write only the expected applications its PackageInfo says carry the
+    // old application's identifier; with nothing expected, any of those.
+    QStringList allowed;
+    QSet<QString> targets;
+    for (const QString &logical : declared) {
+        const QString physical = platform::SystemRoot::resolve(logical);
+        if (!expected.isEmpty() && !expected.contains(physical))
+            continue;
+        allowed << logical;
+        if (!expected.isEmpty())
+            targets.insert(physical);
+    }
+    if (allowed.isEmpty())
+        return requestRefusal(QStringLiteral("the package installs ") + identifier + QStringLiteral(" nowhere it names"));
+    const bool containsOld = targets.contains(checked.oldApp);
+    // What is there before the installer runs: an item still there afterwards was not put in
+    // place by this installation and keeps its owner.
+    QHash<QString, std::optional<ItemId>> before;
     bool preExisting = false;
-    if (!containsOld) {
-        for (const QString &path : expected) {
-            struct stat st{};
-            if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
-                preExisting = true;
-                break;
-            }
-        }
+    for (const QString &path : targets) {
+        before.insert(path, itemAt(path));
+        preExisting = preExisting || (!containsOld && before.value(path));
     }
 
     const QString program = options.installerProgram.isEmpty() ? defaultInstallerProgram() : options.installerProgram;
-    const Result<InstallerRun> run = runInstaller(program, package, checked, service);
+    const Result<InstallerRun> run = runInstaller(program, package, allowed, checked, service);
     if (!run)
         return fromError(run.error());
     if (run->status != 0) {
@@ -446,39 +609,33 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         return WireError{errorDomain, installerFailed,
                          QStringLiteral("installer exited with code %1: %2").arg(run->status).arg(text)};
     }
-    if (expected.isEmpty())
-        return std::nullopt;
 
-    for (const QString &path : expected)
-        giveOwnership(path, ownership, peer, checked);
+    // Only the bundles this installation put in place get the ownership and move.
+    QStringList placed;
+    for (const QString &path : targets) {
+        const OwnedFd bundle(openPlacedBundle(path, before.value(path), identifier));
+        if (bundle.fd < 0)
+            continue;
+        giveOwnership(bundle.fd, ownership, peer, checked);
+        placed << path;
+    }
     if (containsOld)
         return std::nullopt;
 
     const QString oldName = QFileInfo(checked.oldApp).fileName();
     const QString oldFolder = QFileInfo(checked.oldApp).absolutePath();
-    for (const QString &path : expected) {
+    for (const QString &path : placed) {
         const QString name = QFileInfo(path).fileName();
         const bool takesOldPlace = name == oldName || (displayName && name == *displayName);
         const QString destination = takesOldPlace ? checked.oldApp : oldFolder + QLatin1Char('/') + name;
-        struct stat a{};
-        struct stat b{};
-        const bool sameItem = destination == path
-            || (::lstat(QFile::encodeName(destination).constData(), &a) == 0
-                && ::lstat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino);
-        if (sameItem || ::lstat(QFile::encodeName(path).constData(), &b) != 0)
+        const std::optional<ItemId> atDestination = itemAt(destination);
+        if (destination == path || (atDestination && atDestination == itemAt(path)))
             continue;
-        if (takesOldPlace) {
-            // A copy is made by root: it gets the ownership again.
-            if (replaceApp(destination, path, preExisting, checked, peer, stagingFolder) && preExisting)
-                giveOwnership(destination, ownership, peer, checked);
-            continue;
-        }
         // Beside the old application an existing item is never replaced: the new one then stays
         // where the installer put it.
-        if (::lstat(QFile::encodeName(destination).constData(), &a) == 0)
+        if (!takesOldPlace && atDestination)
             continue;
-        if (replaceApp(destination, path, preExisting, checked, peer, stagingFolder))
-            giveOwnership(destination, ownership, peer, checked);
+        (void)relocate(destination, path, preExisting, ownership, checked, peer);
     }
     return std::nullopt;
 }
@@ -531,7 +688,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
                 receipt = *staged;
         }
     }
-    if (Outcome failed = installPackage(*update, checked, peer, service, options, staging.folder))
+    if (Outcome failed = installPackage(*update, checked, peer, service, options))
         return failed;
     if (receipt)
         (void)installReceipt(*receipt, checked.oldApp);
@@ -540,56 +697,11 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
 
 Result<QString> UpdateInstallation::moveToUserTrash(const QString &path, uid_t uid, gid_t gid, const QString &home)
 {
-    struct stat item{};
-    struct stat homeStat{};
-    const QByteArray itemBytes = QFile::encodeName(path);
-    if (::lstat(itemBytes.constData(), &item) != 0)
+    const QFileInfo info(path);
+    const OwnedFd parent(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.fd < 0)
         return posixError(QStringLiteral("cannot find ") + path, errno);
-    if (::stat(QFile::encodeName(home).constData(), &homeStat) != 0)
-        return posixError(QStringLiteral("cannot find ") + home, errno);
-
-    // The folder that holds the user's Trash, and the Trash's name in it.
-    OwnedFd holder;
-    QByteArray trashName;
-    if (item.st_dev == homeStat.st_dev) {
-        holder.fd = ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        trashName = ".Trash";
-    } else {
-        const QString volume = platform::Trash::volumeRoot(path);
-        const OwnedFd volumeFd(::open(QFile::encodeName(volume).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (volumeFd.fd < 0)
-            return posixError(QStringLiteral("cannot open ") + volume, errno);
-        if (::mkdirat(volumeFd.fd, ".Trashes", 01733) == 0)
-            (void)::fchmodat(volumeFd.fd, ".Trashes", 01733, 0);
-        holder.fd = ::openat(volumeFd.fd, ".Trashes", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat trashes{};
-        if (holder.fd >= 0 && (::fstat(holder.fd, &trashes) != 0 || trashes.st_uid != 0)) {
-            ::close(holder.fd);
-            holder.fd = -1;
-            errno = EPERM;
-        }
-        trashName = QByteArray::number(uint(uid));
-    }
-    if (holder.fd < 0)
-        return posixError(QStringLiteral("cannot open the Trash's folder"), errno);
-    if (::mkdirat(holder.fd, trashName.constData(), 0700) == 0)
-        (void)::fchownat(holder.fd, trashName.constData(), uid, gid, AT_SYMLINK_NOFOLLOW);
-    const OwnedFd trash(::openat(holder.fd, trashName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat trashStat{};
-    if (trash.fd < 0 || ::fstat(trash.fd, &trashStat) != 0)
-        return posixError(QStringLiteral("cannot open the Trash"), errno);
-    if (trashStat.st_uid != uid)
-        return Error::platform(Error::PermissionDenied, QStringLiteral("the Trash does not belong to the user"));
-
-    const QString name = QFileInfo(path).fileName();
-    for (int n = 1; n < 10000; ++n) {
-        const QByteArray candidate = QFile::encodeName(platform::Trash::numberedName(name, n));
-        if (::renameat2(AT_FDCWD, itemBytes.constData(), trash.fd, candidate.constData(), RENAME_NOREPLACE) == 0)
-            return QString();
-        if (errno != EEXIST)
-            return posixError(QStringLiteral("cannot move %1 to the Trash").arg(path), errno);
-    }
-    return Error::platform(Error::AlreadyExists, QStringLiteral("no free name in the Trash for ") + name);
+    return trashAt(parent.fd, QFile::encodeName(info.fileName()), path, uid, gid, home);
 }
 
 Result<void> UpdateInstallation::installReceipt(const QString &receipt, const QString &app)

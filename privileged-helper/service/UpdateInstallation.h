@@ -33,11 +33,15 @@ struct HelperUser
 ///   one's place through `BundleSwap` (the old one goes to the requesting user's Trash; on any
 ///   failure it stays untouched). The bundle keeps the modes it was unpacked with and belongs to
 ///   the peer.
-/// - "pkg": one of its PackageInfo files must name a bundle with the old application's
-///   identifier (106). The installer runs with only HOME and USER; afterwards the installed
-///   applications get the old application's ownership (else the peer's) and are brought to the
-///   old application's folder: into its place when the name matches, else beside it, where an
-///   existing item is never replaced. A receipt goes into the updated bundle.
+/// - "pkg": one of its PackageInfo files must put a bundle with the old application's
+///   identifier into an application folder, at a path the package's Distribution expects when it
+///   names any (106). The installer runs with only HOME and USER, and is told those paths as the
+///   only ones it may write ("-allow"). Afterwards only the bundles this installation put in
+///   place (not the item there before, by device, inode and birth) that carry the old
+///   identifier get the old application's ownership (else the peer's) and are brought to the old
+///   application's folder by descriptors: into its place when the name matches, else beside it,
+///   where an existing item is never replaced. A bundle that was there before keeps its owner.
+///   A receipt goes into the updated bundle.
 /// - anything else: 104.
 class UpdateInstallation final
 {

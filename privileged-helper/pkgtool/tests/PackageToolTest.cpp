@@ -170,3 +170,118 @@ TEST_F(PackageToolTest, PackageInfoAttributes)
     EXPECT_TRUE(PackageTool::namesScripts(QStringLiteral("<scripts><preinstall file=\"a\"/></scripts>")));
     EXPECT_FALSE(PackageTool::namesScripts(QStringLiteral("<scripts/>")));
 }
+
+TEST_F(PackageToolTest, NoWriteGoesThroughALinkOnTheVolumeWhoeverLeftIt)
+{
+    // Component "a" (installed first) leaves a link from an application folder to another
+    // folder; component "foo" installs below that link.
+    const QByteArray linkPayload = payload({test::ArchiveMember::folder("./Applications/"),
+                                            test::ArchiveMember::symlink("./Applications/x", "../etc")});
+    const QByteArray evilPayload = payload({test::ArchiveMember::file("./evil", "* * * * * root sh /tmp/p\n")});
+    const QByteArray below = "<pkg-info install-location=\"/Applications/x/cron.d\">";
+    const auto component = [](const QByteArray &name, const QByteArray &info, const QByteArray &bytes) {
+        return QList<test::ArchiveMember>{test::ArchiveMember::folder(name + "/"), test::ArchiveMember::file(name + "/PackageInfo", info),
+                                          test::ArchiveMember::file(name + "/Payload", bytes)};
+    };
+    struct Row
+    {
+        const char *name;
+        bool linkAlreadyThere; ///< left by an earlier package (or anyone) before this one runs
+        QString package;
+    };
+    const std::vector<Row> rows = {
+        {"the link and the write in one package", false,
+         package(below, evilPayload, component("a.pkg", "<pkg-info install-location=\"/\">", linkPayload))},
+        {"a link an earlier package left", true, package(below, evilPayload)},
+        {"a link an earlier package left, reached by a payload folder", true,
+         package("<pkg-info install-location=\"/\">", payload({test::ArchiveMember::folder("./Applications/"),
+                                                               test::ArchiveMember::folder("./Applications/x/"),
+                                                               test::ArchiveMember::file("./Applications/x/evil", "x")}))},
+        {"a link inside a bundle to a system folder", false,
+         package("<pkg-info install-location=\"/\">",
+                 payload(test::appMembers("./Applications/", "Foo", "com.example.foo", "2.0")
+                         << test::ArchiveMember::symlink("./Applications/Foo.app/Contents/lib", "../../../Library")))},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(volume).removeRecursively();
+        QDir().mkpath(volume + QStringLiteral("/etc/cron.d"));
+        QDir().mkpath(volume + QStringLiteral("/Applications"));
+        if (row.linkAlreadyThere)
+            QFile::link(QStringLiteral("../etc"), volume + QStringLiteral("/Applications/x"));
+        const QStringList before = volumeFiles();
+        EXPECT_EQ(run({QStringLiteral("-pkg"), row.package, QStringLiteral("-target"), volume}), 1);
+        EXPECT_TRUE(QDir(volume + QStringLiteral("/etc/cron.d")).isEmpty()) << "written through the link";
+        EXPECT_EQ(volumeFiles(), before);
+        EXPECT_FALSE(output.contains("The install was successful."));
+    }
+
+    // A link that stays in its application folder is kept as it is, and a later package that
+    // installs below it is refused.
+    QDir(volume).removeRecursively();
+    QDir().mkpath(volume + QStringLiteral("/Applications"));
+    const QString pkg = package("<pkg-info install-location=\"/Applications\">",
+                                payload(test::appMembers("./", "Foo", "com.example.foo", "2.0")
+                                        << test::ArchiveMember::symlink("./Foo.app/Contents/Shared", "../../Shared")
+                                        << test::ArchiveMember::symlink("./Current.app", "Foo.app")));
+    ASSERT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume}), 0) << errorOutput.constData();
+    EXPECT_EQ(QFileInfo(volume + QStringLiteral("/Applications/Foo.app/Contents/Shared")).symLinkTarget(),
+              volume + QStringLiteral("/Applications/Shared"));
+    const QStringList before = volumeFiles();
+    const QString later = package("<pkg-info install-location=\"/Applications/Current.app/Contents/MacOS\">",
+                                  payload({test::ArchiveMember::file("./Foo", "replaced through the link")}));
+    EXPECT_EQ(run({QStringLiteral("-pkg"), later, QStringLiteral("-target"), volume}), 1);
+    EXPECT_TRUE(errorOutput.contains("/Applications/Current.app")) << errorOutput.constData();
+    EXPECT_EQ(volumeFiles(), before);
+    EXPECT_EQ(versionOf(volume + QStringLiteral("/Applications/Foo.app")), QStringLiteral("2.0"));
+}
+
+TEST_F(PackageToolTest, APackageWritesOnlyThePathsItIsAllowedAndNeverReplacesAnotherApplication)
+{
+    const QString victim = volume + QStringLiteral("/Applications/Victim.app");
+    const QByteArray mine = "<pkg-info install-location=\"/Applications\"><bundle path=\"./Mine.app\" id=\"com.mine.app\"/></pkg-info>";
+    const QStringList allowMine{QStringLiteral("-allow"), QStringLiteral("/Applications/Mine.app")};
+    struct Row
+    {
+        const char *name;
+        QString package;
+        QStringList allow;
+        QByteArray expectedError;
+    };
+    const std::vector<Row> rows = {
+        {"a payload that also holds another application", package(mine, payload(test::appMembers("./", "Mine", "com.mine.app", "2.0")
+                                                                                  << test::appMembers("./", "Victim", "com.mine.app", "6.6"))),
+         allowMine, "/Applications/Victim.app"},
+        {"a loose file beside the allowed bundle", package(mine, payload(test::appMembers("./", "Mine", "com.mine.app", "2.0")
+                                                                           << test::ArchiveMember::file("./readme", "x"))),
+         allowMine, "/Applications/readme"},
+        {"another application's place, even when allowed", package(mine, payload(test::appMembers("./", "Victim", "com.mine.app", "6.6"))),
+         {QStringLiteral("-allow"), QStringLiteral("/Applications/Victim.app")}, "would replace another application (com.victim.app)"},
+        {"a location inside another application", package("<pkg-info install-location=\"/Applications/Victim.app/Contents\">",
+                                                          payload({test::ArchiveMember::file("./Info.plist", "taken over")})),
+         {QStringLiteral("-allow"), QStringLiteral("/Applications/Victim.app")}, "would write inside the application at /Applications/Victim.app"},
+        {"another application's place with no list at all", package(mine, payload(test::appMembers("./", "Victim", "com.mine.app", "6.6"))),
+         {}, "would replace another application (com.victim.app)"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(volume).removeRecursively();
+        QDir().mkpath(volume + QStringLiteral("/Applications"));
+        test::writeFile(victim + QStringLiteral("/Contents/Info.plist"),
+                        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.victim.app</string>"
+                        "<key>CFBundleVersion</key><string>1.0</string></dict></plist>");
+        EXPECT_EQ(run(QStringList{QStringLiteral("-pkg"), row.package, QStringLiteral("-target"), volume} + row.allow), 1);
+        EXPECT_TRUE(errorOutput.contains(row.expectedError)) << errorOutput.constData();
+        EXPECT_EQ(versionOf(victim), QStringLiteral("1.0"));
+        EXPECT_EQ(volumeFiles(), (QStringList{QStringLiteral("/Applications"), QStringLiteral("/Applications/Victim.app"),
+                                              QStringLiteral("/Applications/Victim.app/Contents"),
+                                              QStringLiteral("/Applications/Victim.app/Contents/Info.plist")}));
+    }
+
+    // The allowed bundle alone goes in; a path to allow must lie in an application folder.
+    const QString pkg = package(mine, payload(test::appMembers("./", "Mine", "com.mine.app", "2.0")));
+    ASSERT_EQ(run(QStringList{QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume} + allowMine), 0) << errorOutput.constData();
+    EXPECT_EQ(versionOf(volume + QStringLiteral("/Applications/Mine.app")), QStringLiteral("2.0"));
+    EXPECT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume, QStringLiteral("-allow"), QStringLiteral("/etc")}), 2);
+    EXPECT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume, QStringLiteral("-allow")}), 2);
+}

@@ -110,3 +110,34 @@ TEST_F(PackageInspectionTest, DisplayNames)
     EXPECT_EQ(PackageInspection::appDisplayName(app), QStringLiteral("Bar.app"));
     EXPECT_FALSE(PackageInspection::appDisplayName(m_root + QStringLiteral("/Applications/Missing.app")));
 }
+
+TEST_F(PackageInspectionTest, BundlePathsOfAPackageInfoAreItsTopLevelApplicationsWithTheIdentifier)
+{
+    struct Row
+    {
+        const char *label;
+        const char *text;
+        QStringList expected; ///< logical
+    } rows[] = {
+        {"relative to the install location", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo"/>)",
+         {QStringLiteral("/Applications/Foo.app")}},
+        {"location / with the folder in the path", R"(<pkg-info><bundle id="com.example.foo" path="./Applications/Utilities/Foo.app"/>)",
+         {QStringLiteral("/Applications/Utilities/Foo.app")}},
+        {"another identifier", R"(<pkg-info install-location="/Applications"><bundle path="./Victim.app" id="com.victim.app"/>)", {}},
+        {"an identifier that only begins alike", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.app" id="com.example.foo.helper"/>)", {}},
+        {"outside the application folders", R"(<pkg-info install-location="/Library/Vendor"><bundle path="./Foo.app" id="com.example.foo"/>)", {}},
+        {"climbing out with ..", R"(<pkg-info install-location="/Applications"><bundle path="../etc/Foo.app" id="com.example.foo"/>)", {}},
+        {"not an application", R"(<pkg-info install-location="/Applications"><bundle path="./Foo.plugin" id="com.example.foo"/>)", {}},
+        {"a relative location", R"(<pkg-info install-location="Applications"><bundle path="./Foo.app" id="com.example.foo"/>)", {}},
+        {"a bundle inside a bundle", R"(<pkg-info install-location="/Applications"><bundle path="./Bar.app" id="com.example.bar">)"
+                                     R"(<bundle path="./Contents/Helpers/Foo.app" id="com.example.foo"/></bundle>)"
+                                     R"(<bundle path="./Foo.app" id="com.example.foo"></bundle>)",
+         {QStringLiteral("/Applications/Foo.app")}},
+        {"an input method", R"(<pkg-info install-location="/Library/Input Methods"><bundle path="./Kana.app" id="com.example.foo"/>)",
+         {QStringLiteral("/Library/Input Methods/Kana.app")}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(PackageInspection::declaredBundlePaths(QString::fromUtf8(row.text), QStringLiteral("com.example.foo")), row.expected);
+    }
+}

@@ -93,23 +93,28 @@ protected:
         return st;
     }
 
-    /// A fake installer: a shell script with `body`, its environment written to "installer-env".
+    /// A fake installer: a shell script with `body`, its environment written to "installer-env"
+    /// and its arguments, one a line, to "installer-arguments".
     void writeInstaller(const QString &body)
     {
         test::writeFile(options.installerProgram,
-                        QStringLiteral("#!/bin/sh\n/usr/bin/env > '%1/installer-env'\n%2\n").arg(root, body).toUtf8());
+                        QStringLiteral("#!/bin/sh\n/usr/bin/env > '%1/installer-env'\nprintf '%s\\n' \"$@\" > '%1/installer-arguments'\n%2\n")
+                            .arg(root, body)
+                            .toUtf8());
         ::chmod(QFile::encodeName(options.installerProgram).constData(), 0755);
     }
 
-    /// A package (xar) whose Distribution names `distributionPath` and whose PackageInfo names
-    /// `identifier`, in ann's downloads.
+    /// A package (xar) whose Distribution names `distributionPath` and whose PackageInfo puts a
+    /// bundle of that name with `identifier` into "/Applications", in ann's downloads.
     QString writePackage(const QByteArray &distributionPath, const QByteArray &identifier = "com.example.foo")
     {
         const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+        const QByteArray name = distributionPath.mid(distributionPath.lastIndexOf('/') + 1);
         EXPECT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar,
                                        {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"" + distributionPath + "\"/></choice>"),
                                         test::ArchiveMember::file("foo.pkg/PackageInfo",
-                                                                  "<pkg-info><bundle path=\"./Foo.app\" id=\"" + identifier + "\"/></pkg-info>")}));
+                                                                  "<pkg-info install-location=\"/Applications\"><bundle path=\"./" + name
+                                                                      + "\" id=\"" + identifier + "\"/></pkg-info>")}));
         chownTree(pkg, Ann);
         return pkg;
     }
@@ -247,7 +252,8 @@ TEST_F(UpdateInstallationTest, PackagesAreInstalledAndTheirApplicationsBroughtTo
     QDir().mkpath(userApps);
     chownTree(userApps, Ann);
     makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
-    makeApp(root + QStringLiteral("/payload/Bar.app"), QStringLiteral("com.example.bar"), QStringLiteral("2.0"));
+    // Renamed in this version: another name, the same identifier.
+    makeApp(root + QStringLiteral("/payload/Bar.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
     const QString install = QStringLiteral("/bin/rm -rf '%1/Applications/%2'; /bin/cp -R '%1/payload/%2' '%1/Applications/%2'; "
                                            "/bin/chmod -R 0700 '%1/Applications/%2'")
                                 .arg(root);
@@ -418,4 +424,109 @@ TEST_F(UpdateInstallationTest, ThePackageToolInstallsARealPackageAndRefusesScrip
     EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Foo")).st_uid, 501u);
     EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Foo")).st_mode & 07777, 0775u);
     EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(UpdateInstallationTest, OnlyBundlesThisInstallationPutInPlaceWithTheOldIdentifierAreHandedOver)
+{
+    // ann's own application in her folder; the package's Distribution (hers to write) also names
+    // two of root's applications, one of them even carrying her application's identifier, and its
+    // PackageInfo claims both.
+    const QString userApps = home + QStringLiteral("/Applications");
+    QDir().mkpath(userApps);
+    chownTree(userApps, Ann);
+    const QString old = userApps + QStringLiteral("/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), Ann);
+    const QString victim = root + QStringLiteral("/Applications/Victim.app");
+    const QString sameIdentifier = root + QStringLiteral("/Applications/Twin.app");
+    makeApp(victim, QStringLiteral("com.victim.app"), QStringLiteral("1.0"));
+    makeApp(sameIdentifier, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/Foo.app' '%1/Applications/Foo.app'").arg(root));
+    const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+    QByteArray bundles;
+    for (const QByteArray name : {"Foo.app", "Victim.app", "Twin.app"})
+        bundles += "<bundle path=\"./" + name + "\" id=\"com.example.foo\"/>";
+    ASSERT_TRUE(test::writeArchive(pkg, test::ArchiveFormat::xar,
+                                   {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/Foo.app\"/>"
+                                                                              "<bundle path=\"/Applications/Victim.app\"/>"
+                                                                              "<bundle path=\"/Applications/Twin.app\"/></choice>"),
+                                    test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                                              "<pkg-info install-location=\"/Applications\">" + bundles + "</pkg-info>")}));
+    chownTree(pkg, Ann);
+
+    const UpdaterXPCService::Outcome outcome = run(request(old, pkg));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_EQ(statOf(old).st_uid, Ann);
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/Info.plist")).st_uid, Ann);
+    for (const QString &path : {victim, sameIdentifier}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(versionOf(path), QStringLiteral("1.0"));
+        EXPECT_EQ(statOf(path).st_uid, 0u);
+        EXPECT_EQ(statOf(path + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
+        EXPECT_FALSE(QFileInfo::exists(userApps + QLatin1Char('/') + QFileInfo(path).fileName())) << "relocated to the user";
+    }
+    // The package tool was told what it may write.
+    const QByteArray arguments = test::readFile(root + QStringLiteral("/installer-arguments"));
+    EXPECT_TRUE(arguments.contains("\n-target\n" + QFile::encodeName(root) + "\n-allow\n/Applications/Foo.app\n")) << arguments.constData();
+}
+
+TEST_F(UpdateInstallationTest, APackageWhosePayloadHoldsAnotherApplicationIsRefusedWhole)
+{
+    options.installerProgram = QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool");
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
+    const QString victim = root + QStringLiteral("/Applications/Victim.app");
+    makeApp(victim, QStringLiteral("com.victim.app"), QStringLiteral("1.0"));
+    const QString payload = root + QStringLiteral("/payload.cpio.gz");
+    ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz,
+                                   test::appMembers("./", "Foo", "com.example.foo", "2.0")
+                                       << test::appMembers("./", "Victim", "com.victim.app", "6.6")));
+    const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+    ASSERT_TRUE(test::writeArchive(
+        pkg, test::ArchiveFormat::xar,
+        {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/Foo.app\"/></choice>"),
+         test::ArchiveMember::folder("foo.pkg/"),
+         test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                   "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>"),
+         test::ArchiveMember::file("foo.pkg/Payload", test::readFile(payload))}));
+    chownTree(pkg, Ann);
+
+    const UpdaterXPCService::Outcome outcome = run(request(old, pkg));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code, int(installerFailed));
+    EXPECT_TRUE(outcome->message.contains(QStringLiteral("/Applications/Victim.app"))) << outcome->message.toStdString();
+    EXPECT_EQ(versionOf(victim), QStringLiteral("1.0"));
+    EXPECT_EQ(statOf(victim).st_uid, 0u);
+    EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+    EXPECT_EQ(statOf(old).st_uid, 501u);
+    EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(UpdateInstallationTest, TheRelocationIntoTheUsersFolderNeverFollowsALinkSheSwappedIn)
+{
+    // While the installer runs, ann swaps her Applications folder for a link to a system folder.
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString daemons = root + QStringLiteral("/Library/LaunchDaemons");
+    makeApp(root + QStringLiteral("/payload/Foo.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    makeApp(root + QStringLiteral("/payload/Bar.app"), QStringLiteral("com.example.foo"), QStringLiteral("2.0"));
+    for (const char *name : {"Foo.app", "Bar.app"}) {
+        SCOPED_TRACE(name);
+        for (const QString &path : {userApps, userApps + QStringLiteral(".real"), daemons, root + QStringLiteral("/Applications")})
+            QDir(path).removeRecursively();
+        QFile::remove(userApps);
+        QDir().mkpath(daemons);
+        QDir().mkpath(root + QStringLiteral("/Applications"));
+        QDir().mkpath(userApps);
+        chownTree(userApps, Ann);
+        const QString old = userApps + QStringLiteral("/Foo.app");
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), Ann);
+        writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/%2' '%1/Applications/%2'; /bin/mv '%3' '%3.real'; /bin/ln -s '%4' '%3'")
+                           .arg(root, QString::fromLatin1(name), userApps, daemons));
+        const UpdaterXPCService::Outcome outcome = run(request(old, writePackage("Applications/" + QByteArray(name))));
+        ASSERT_FALSE(outcome) << outcome->message.toStdString();
+        EXPECT_TRUE(QDir(daemons).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "moved through the link";
+        EXPECT_EQ(versionOf(root + QStringLiteral("/Applications/") + QString::fromLatin1(name)), QStringLiteral("2.0"));
+        EXPECT_EQ(versionOf(userApps + QStringLiteral(".real/Foo.app")), QStringLiteral("1.0"));
+    }
 }

@@ -1,6 +1,10 @@
-// Fuzz target: a component's PackageInfo text. Nothing may crash, and a location is absolute and
-// clean.
+// Fuzz target: a component's PackageInfo text. Nothing may crash, a location is absolute and
+// clean, and every application path its bundle entries give is clean, ends in ".app" and lies
+// strictly inside an application folder.
 #include "privileged-helper/pkgtool/PackageTool.h"
+#include "privileged-helper/service/PackageInspection.h"
+
+#include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
 
@@ -15,5 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     (void)purgo::PackageTool::namesScripts(text);
+    for (const QString &identifier : {QStringLiteral("com.example.foo"), QStringLiteral("a")}) {
+        (void)purgo::PackageInspection::declaresBundleIdentifier(text, identifier);
+        for (const QString &path : purgo::PackageInspection::declaredBundlePaths(text, identifier)) {
+            const bool inside = purgo::platform::SystemRoot::isStrictlyInside(path, QStringLiteral("/Applications"))
+                || purgo::platform::SystemRoot::isStrictlyInside(path, QStringLiteral("/Library/Input Methods"));
+            if (!inside || !path.endsWith(QLatin1String(".app")) || QDir::cleanPath(path) != path)
+                std::abort();
+        }
+    }
     return 0;
 }
