@@ -12,11 +12,16 @@
 #include "platform/TempDir.h"
 #include "utilities/SystemUtilities.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QUrl>
 
+#include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <pugixml.hpp>
 
 #include <future>
@@ -37,15 +42,6 @@ QString elementName(const pugi::xml_node &node)
 QString elementText(const pugi::xml_node &node)
 {
     return QString::fromUtf8(node.child_value()).trimmed();
-}
-
-/// The value of the item's child `name`, else of the enclosure's attribute `name`.
-QString itemValue(const QVariantMap &item, const QString &name)
-{
-    const QString child = item.value(name).toString();
-    if (!child.isEmpty())
-        return child;
-    return item.value(QStringLiteral("enclosure")).toMap().value(name).toString();
 }
 
 /// Removes a folder when it goes out of scope.
@@ -70,6 +66,7 @@ struct EvpDeleter
 {
     void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+    void operator()(BIO *bio) const { BIO_free(bio); }
 };
 
 } // namespace
@@ -139,6 +136,7 @@ std::optional<QList<AppcastItem>> AppcastUpdateDriver::parseAppcast(const QByteA
     const BaseLatestUpdateFetcher::XmlDocumentPtr document = BaseLatestUpdateFetcher::parseXml(data);
     if (!document)
         return std::nullopt;
+    AppcastItemRules::canonicalizeNamespaces(*document);
     const pugi::xml_node rss = document->document_element();
     const pugi::xml_node channel = rss.child("channel");
     if (elementName(rss) != QLatin1String("rss") || !channel)
@@ -158,32 +156,31 @@ std::optional<QList<AppcastItem>> AppcastUpdateDriver::parseAppcast(const QByteA
                 dictionary.insert(elementName(child), elementText(child));
             }
         }
-        const QString version = itemValue(dictionary, QStringLiteral("sparkle:version"));
-        if (version.isEmpty())
+        AppcastItemRules::ItemFacts facts = AppcastItemRules::itemFacts(node);
+        if (facts.version.isEmpty())
             continue; // an item without a version is no release
-        QString display = itemValue(dictionary, QStringLiteral("sparkle:shortVersionString"));
-        items.append(AppcastItem{version, display.isEmpty() ? version : display, dictionary, false});
+        const QString version = facts.version;
+        const QString display = facts.shortVersion.value_or(QString());
+        items.append(AppcastItem{version, display.isEmpty() ? version : display, dictionary, false, std::move(facts)});
     }
     return items;
 }
 
-std::optional<AppcastItem> AppcastUpdateDriver::chooseItem(const QList<AppcastItem> &items,
-                                                           const AppcastUpdaterDelegate::VersionComparator &isLater) const
+std::optional<AppcastItem> AppcastUpdateDriver::chooseItem(const QList<AppcastItem> &items, AppcastUpdaterDelegate &delegate,
+                                                           const AppcastUpdaterDelegate::VersionComparator &isLater,
+                                                           const QString &installedShortVersion)
 {
-    if (std::optional<AppcastItem> best = m_delegate->bestValidUpdate(items))
-        return best;
-    const QSet<QString> allowed = m_delegate->allowedChannels();
-    std::optional<AppcastItem> chosen;
+    const QSet<QString> channels = delegate.allowedChannels();
+    const QStringList allowed(channels.begin(), channels.end());
+    QList<AppcastItem> offered;
     for (const AppcastItem &item : items) {
-        const QString channel = itemValue(item.propertiesDictionary, QStringLiteral("sparkle:channel"));
-        if (!channel.isEmpty() && !allowed.contains(channel))
-            continue;
-        const QString minimum = itemValue(item.propertiesDictionary, QStringLiteral("sparkle:minimumSystemVersion"));
-        if (!minimum.isEmpty() && !OSVersion::isCurrentVersionAtLeast(minimum, true))
-            continue;
-        const QString maximum = itemValue(item.propertiesDictionary, QStringLiteral("sparkle:maximumSystemVersion"));
-        if (!maximum.isEmpty() && !OSVersion::isCurrentVersionAtMost(maximum, true))
-            continue;
+        if (!AppcastItemRules::refusal(item.facts, allowed, installedShortVersion))
+            offered.append(item);
+    }
+    if (std::optional<AppcastItem> best = delegate.bestValidUpdate(offered))
+        return best;
+    std::optional<AppcastItem> chosen;
+    for (const AppcastItem &item : offered) {
         if (!chosen || isLater(item.versionString, chosen->versionString) == 1)
             chosen = item;
     }
@@ -219,6 +216,11 @@ void AppcastUpdateDriver::runCycle()
         fail(FeedNotLoaded, QStringLiteral("The appcast could not be loaded"), outcome.error);
         return;
     }
+    // A feed not fetched over https is anyone's on the way: what it offers installs only when a
+    // key of the installed application verifies the archive, and never through the privileged helper.
+    const bool insecureFeed = !platform::HttpClient::isSecureOrTestLoopback(feedUrl, g_allowLoopbackHttp)
+                              || (outcome.response && !outcome.response->finalUrl.isEmpty()
+                                  && !platform::HttpClient::isSecureOrTestLoopback(outcome.response->finalUrl, g_allowLoopbackHttp));
     const std::optional<QList<AppcastItem>> items = parseAppcast(*outcome.data);
     if (!items) {
         fail(FeedNotReadable, QStringLiteral("The appcast is not a feed"));
@@ -232,7 +234,7 @@ void AppcastUpdateDriver::runCycle()
     QString installed = m_bundle->bundleVersion();
     if (installed.isEmpty())
         installed = m_bundle->shortVersionString();
-    const std::optional<AppcastItem> item = chooseItem(*items, isLater);
+    const std::optional<AppcastItem> item = chooseItem(*items, *m_delegate, isLater, m_bundle->shortVersionString());
     if (!item || item->isEmpty || isLater(item->versionString, installed) != 1) {
         fail(NoNewerItem, QStringLiteral("No newer version is offered"));
         return;
@@ -288,8 +290,12 @@ void AppcastUpdateDriver::runCycle()
         return;
     }
 
-    // The signature.
+    // The signature. A key that the installed application ships decides: with an EdDSA key the
+    // EdDSA signature must verify (a DSA key beside it is not enough); with only a DSA key the DSA
+    // signature must. Without a key an update found through a plain-http feed is refused, since
+    // whoever answered that request chose the version and the archive.
     const QByteArray publicKey = m_bundle->objectForInfoDictionaryKey(QStringLiteral("SUPublicEDKey")).toString().trimmed().toLatin1();
+    const std::optional<QByteArray> dsaKey = dsaPublicKey(*m_bundle);
     if (!publicKey.isEmpty()) {
         const QByteArray signature = enclosure.value(QStringLiteral("sparkle:edSignature")).toString().trimmed().toLatin1();
         if (signature.isEmpty()) {
@@ -300,6 +306,19 @@ void AppcastUpdateDriver::runCycle()
             fail(BadSignature, QStringLiteral("The update's signature does not match the application's key"));
             return;
         }
+    } else if (dsaKey) {
+        const QByteArray signature = enclosure.value(QStringLiteral("sparkle:dsaSignature")).toString().simplified().remove(' ').toLatin1();
+        if (signature.isEmpty()) {
+            fail(NoSignature, QStringLiteral("The update carries no signature"));
+            return;
+        }
+        if (dsaKey->isEmpty() || !verifyDsaSignature(archive, *dsaKey, signature)) {
+            fail(BadSignature, QStringLiteral("The update's signature does not match the application's key"));
+            return;
+        }
+    } else if (insecureFeed) {
+        fail(InsecureFeed, QStringLiteral("This update was offered over an insecure connection"));
+        return;
     }
 
     // Unpacking.
@@ -361,6 +380,8 @@ void AppcastUpdateDriver::runCycle()
     for (const bool privileged : {false, true}) {
         if (!privileged && !isApplication)
             continue; // a package is installed by the privileged helper only
+        if (privileged && insecureFeed)
+            break;
         const UpdateInstallerPtr installer =
             privileged ? CustomUpdatePerformer::makePrivilegedInstaller() : std::make_shared<SimpleUpdaterInstaller>();
         std::promise<std::pair<bool, std::optional<platform::Error>>> done;
@@ -381,6 +402,62 @@ void AppcastUpdateDriver::runCycle()
         return;
     }
     m_userDriver->showUpdateInstalledAndRelaunched(false, {});
+}
+
+std::optional<QByteArray> AppcastUpdateDriver::dsaPublicKey(const platform::Bundle &bundle)
+{
+    const QString fileName = bundle.objectForInfoDictionaryKey(QStringLiteral("SUPublicDSAKeyFile")).toString().trimmed();
+    if (!fileName.isEmpty()) {
+        // Named but not found, or not a plain name: the application has a key that cannot be read.
+        if (fileName.contains(QLatin1Char('/')))
+            return QByteArray();
+        const QString path = bundle.pathForResource(fileName, QString());
+        if (path.isEmpty())
+            return QByteArray();
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        constexpr qint64 limit = 64 * 1024;
+        const QByteArray pem = file.read(limit + 1);
+        return pem.size() > limit ? QByteArray() : pem;
+    }
+    const QString inline_ = bundle.objectForInfoDictionaryKey(QStringLiteral("SUPublicDSAKey")).toString().trimmed();
+    if (!inline_.isEmpty())
+        return inline_.toLatin1();
+    return std::nullopt;
+}
+
+bool AppcastUpdateDriver::verifyDsaSignature(const QString &file, const QByteArray &publicKeyPem, const QByteArray &signatureBase64)
+{
+    const auto signatureResult = QByteArray::fromBase64Encoding(signatureBase64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!signatureResult || signatureResult.decoded.isEmpty() || publicKeyPem.isEmpty())
+        return false;
+    const std::unique_ptr<BIO, EvpDeleter> bio(BIO_new_mem_buf(publicKeyPem.constData(), static_cast<int>(publicKeyPem.size())));
+    if (!bio)
+        return false;
+    const std::unique_ptr<EVP_PKEY, EvpDeleter> pkey(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+    ERR_clear_error();
+    if (!pkey || EVP_PKEY_get_base_id(pkey.get()) != EVP_PKEY_DSA)
+        return false;
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return false;
+    // The framework signs the archive's SHA-1 digest, hashing it once more with SHA-1 to sign.
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    if (!digest.addData(&input))
+        return false;
+    const QByteArray message = digest.result();
+    const std::unique_ptr<EVP_MD_CTX, EvpDeleter> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha1(), nullptr, pkey.get()) != 1) {
+        ERR_clear_error();
+        return false;
+    }
+    const bool verified = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signatureResult.decoded.constData()),
+                                           static_cast<size_t>(signatureResult.decoded.size()),
+                                           reinterpret_cast<const unsigned char *>(message.constData()), static_cast<size_t>(message.size()))
+                          == 1;
+    ERR_clear_error();
+    return verified;
 }
 
 bool AppcastUpdateDriver::verifyEdSignature(const QString &file, const QByteArray &publicKeyBase64, const QByteArray &signatureBase64)

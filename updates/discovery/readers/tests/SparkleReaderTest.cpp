@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(SparkleReaderTest, TheNewestAcceptableItemOfTheFirstAndLastIsOffered)
+TEST_F(SparkleReaderTest, TheNewestAcceptableItemOfTheFeedIsOffered)
 {
     struct Row
     {
@@ -82,8 +82,8 @@ TEST_F(SparkleReaderTest, TheNewestAcceptableItemOfTheFirstAndLastIsOffered)
     const Row rows[] = {
         {"appcast-oldest-first.xml", "1.0", "120", "1.2", 2048},
         {"appcast-newest-first.xml", "1.0", "130", "1.3", 4096},
-        // 2.0 sits between the first and the last item and is never compared.
-        {"appcast-newest-middle.xml", "1.0", "150", "150", 5000},
+        // Every item counts: 2.0 sits between the first and the last item.
+        {"appcast-newest-middle.xml", "1.0", "200", "200", 9000},
         // Beta and QA channels are skipped; "1.5-RC2" is no candidate for an installed release.
         {"appcast-channels.xml", "1.0", "140", "1.4", 1400},
         {"appcast-channels.xml", "1.0-rc1", "150", "1.5-RC2", 1},
