@@ -98,6 +98,7 @@ std::optional<QString> enclosureAttribute(const pugi::xml_node &item, std::initi
 
 void canonicalizeNamespaces(pugi::xml_node document)
 {
+    constexpr size_t maxBindings = 64;
     std::vector<Scope> scopes;
     // (node, depth); children are pushed in reverse so the walk keeps document order.
     std::vector<std::pair<pugi::xml_node, size_t>> pending;
@@ -112,6 +113,10 @@ void canonicalizeNamespaces(pugi::xml_node document)
             continue;
         for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
             const QByteArray name(attribute.name());
+            // No feed needs more bindings in scope; beyond them names stay as written, and every
+            // lookup stays short whatever the document holds.
+            if (scopes.size() >= maxBindings)
+                break;
             if (name == "xmlns")
                 scopes.push_back({QByteArray(), QByteArray(attribute.value()), depth});
             else if (name.startsWith("xmlns:"))
@@ -164,6 +169,15 @@ ItemFacts itemFacts(const pugi::xml_node &item)
     const std::optional<QString> address = enclosureAttribute(item, {"url"});
     facts.informational = firstElement(item, "sparkle:informationalUpdate") || !address || address->trimmed().isEmpty();
     return facts;
+}
+
+bool shipsUpdateKey(const platform::Bundle &bundle)
+{
+    for (const char *key : {"SUPublicEDKey", "SUPublicDSAKeyFile", "SUPublicDSAKey"}) {
+        if (!bundle.objectForInfoDictionaryKey(QLatin1String(key)).toString().trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 std::optional<Refusal> refusal(const ItemFacts &facts, const QStringList &allowed, const QString &installedShortVersion,

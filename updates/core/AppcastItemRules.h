@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Bundle.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -40,6 +42,10 @@ struct ItemFacts
 
 /// The facts of one `<item>` of a canonicalised feed.
 [[nodiscard]] ItemFacts itemFacts(const pugi::xml_node &item);
+
+/// True when the application names a key its updates are signed with ("SUPublicEDKey",
+/// "SUPublicDSAKeyFile" or "SUPublicDSAKey"), so that its installer verifies what any feed offers.
+[[nodiscard]] bool shipsUpdateKey(const platform::Bundle &bundle);
 
 /// Why an item is not offered for installation; nothing when it is.
 enum class Refusal { otherSystem, systemTooOld, systemTooNew, channel, prerelease, informational };

@@ -385,6 +385,9 @@ platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
         size = remote.ok() && *remote > 0 ? quint64(*remote) : 0;
     }
 
+    // The version, the file and its digest all come from the feed: over plain http whoever
+    // answered chose them, and the application ships no key that could tell. Shown, not installed.
+    const bool insecure = !isAuthenticatedUpdateAddress(*feedAddress) || (download && !isAuthenticatedUpdateAddress(*download));
     return UpdaterItemPtr(vendorUpdate(*this, {
                                                   .type = UpdaterItemType::custom,
                                                   .updateVersion = info->version,
@@ -393,6 +396,7 @@ platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
                                                   .description = info->releaseNotes,
                                                   .updateDownloadURL = download,
                                                   .downloadDigest = digestFromBase64(info->sha512),
+                                                  .installRefusal = insecure ? std::optional(UpdateInstallRefusal::insecureOffer) : std::nullopt,
                                               }));
 }
 

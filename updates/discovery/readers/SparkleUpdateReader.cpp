@@ -116,15 +116,13 @@ platform::Result<UpdaterItemPtr> SparkleUpdateReader::read()
         .description = releaseNotes(info.htmlDescription),
         .sparklerSUFeedURLResolver = m_resolver,
     };
-    if (!info.informational)
-        return UpdaterItemPtr(vendorUpdate(*this, std::move(values)));
-    // A release note without an archive: shown, never installed.
-    values.path = bundle()->bundlePath();
-    values.bundleID = bundleIdentifier();
-    values.currentVersion = currentAppVersion().version;
-    values.currentBuild = currentAppVersion().build;
-    values.canBeUpdated = false;
-    return UpdaterItemPtr(ApplicationUpdate::make(std::move(values)));
+    // A release note without an archive is shown, never installed; so is what a plain-http feed
+    // offers an application that ships no key to verify it with.
+    if (info.informational)
+        values.installRefusal = UpdateInstallRefusal::informationalOnly;
+    else if (!isAuthenticatedUpdateAddress(address) && !AppcastItemRules::shipsUpdateKey(*bundle()))
+        values.installRefusal = UpdateInstallRefusal::insecureOffer;
+    return UpdaterItemPtr(vendorUpdate(*this, std::move(values)));
 }
 
 QString SparkleUpdateReader::sparkleUserAgent() const

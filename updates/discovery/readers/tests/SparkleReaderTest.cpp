@@ -111,6 +111,41 @@ TEST_F(SparkleReaderTest, TheNewestAcceptableItemOfTheFeedIsOffered)
     EXPECT_EQ(current.value(), nullptr);
 }
 
+TEST_F(SparkleReaderTest, APlainHttpFeedIsInstallableOnlyWithTheApplicationsKey)
+{
+    const QByteArray feed = fixture(QStringLiteral("appcast-oldest-first.xml"));
+    setAllowLoopbackHttpUpdatesForTesting(false);
+    const auto keyless = updateFrom(readWith(feed, makeEditor()));
+    ASSERT_TRUE(keyless);
+    EXPECT_FALSE(keyless->canBeUpdated());
+    EXPECT_EQ(keyless->installRefusal(), UpdateInstallRefusal::insecureOffer);
+
+    for (const char *key : {"SUPublicEDKey", "SUPublicDSAKeyFile", "SUPublicDSAKey"}) {
+        const QString app = makeBundle(QStringLiteral("Signed.app"), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.signed")},
+                                                                      {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")},
+                                                                      {QStringLiteral("CFBundleVersion"), QStringLiteral("100")},
+                                                                      {QStringLiteral("SUFeedURL"), m_server.url(QStringLiteral("/appcast.xml"))},
+                                                                      {QString::fromLatin1(key), QStringLiteral("a key")}});
+        const auto signedUpdate = updateFrom(readWith(feed, app));
+        ASSERT_TRUE(signedUpdate) << key;
+        EXPECT_TRUE(signedUpdate->canBeUpdated()) << key << ": the installer verifies the archive with it";
+        QDir(app).removeRecursively();
+    }
+    setAllowLoopbackHttpUpdatesForTesting(true);
+}
+
+TEST_F(SparkleReaderTest, AnInformationalItemIsShownAsANoteOnly)
+{
+    const QByteArray feed = item(QStringLiteral("<sparkle:version>300</sparkle:version><sparkle:informationalUpdate/>"
+                                                "<description>Read about 3.0.</description>"));
+    const auto note = updateFrom(readWith(feed, makeEditor()));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->updateBuild(), QStringLiteral("300"));
+    EXPECT_FALSE(note->canBeUpdated());
+    EXPECT_EQ(note->installRefusal(), UpdateInstallRefusal::informationalOnly);
+    EXPECT_EQ(note->description(), QStringLiteral("Read about 3.0."));
+}
+
 TEST_F(SparkleReaderTest, DatesNotesAndTheRequestFollowTheItem)
 {
     const auto update = updateFrom(readWith(fixture(QStringLiteral("appcast-oldest-first.xml")), makeEditor()));
