@@ -85,11 +85,10 @@ std::shared_ptr<ApplicationUpdate> UpdaterItemBuilder::buildItemFor(const QVaria
     values.useBuildNumberInUI = useBuild.typeId() == QMetaType::Bool && useBuild.toBool();
     const QVariant canBeUpdated = d.value(QStringLiteral("canBeUpdated"));
     values.canBeUpdated = canBeUpdated.typeId() == QMetaType::Bool ? canBeUpdated.toBool() : true;
-    const QVariant refusal = d.value(QStringLiteral("installRefusal"));
-    if (refusal.typeId() == QMetaType::Int || refusal.typeId() == QMetaType::LongLong) {
-        if (refusal.toLongLong() == qint64(UpdateInstallRefusal::insecureOffer))
+    if (const auto refusal = unsignedOf(d.value(QStringLiteral("installRefusal")))) {
+        if (*refusal == quint64(UpdateInstallRefusal::insecureOffer))
             values.installRefusal = UpdateInstallRefusal::insecureOffer;
-        else if (refusal.toLongLong() == qint64(UpdateInstallRefusal::informationalOnly))
+        else if (*refusal == quint64(UpdateInstallRefusal::informationalOnly))
             values.installRefusal = UpdateInstallRefusal::informationalOnly;
     }
     values.trackViewUrl = urlOf(d.value(QStringLiteral("trackViewUrl")));
