@@ -46,6 +46,7 @@ public:
     [[nodiscard]] platform::Result<void> start() override;
     void checkForUpdates() override;
 
+    /// The checks of `UpdateSignatures`, which the privileged side can call as well.
     /// True when `signatureBase64` is an Ed25519 signature of the file's bytes by the public key
     /// `publicKeyBase64` (32 bytes); false for anything malformed.
     [[nodiscard]] static bool verifyEdSignature(const QString &file, const QByteArray &publicKeyBase64, const QByteArray &signatureBase64);
