@@ -165,6 +165,53 @@ QVariant toVariant(plist_t node)
     return {};
 }
 
+/// Where the XML of a text property list begins: past a byte-order mark, white space and XML
+/// comments, which hand-written files put before the declaration and the platform's reader
+/// skips. `skip` is the number of bytes before the first markup; `utf16` tells that the text is
+/// UTF-16 after its byte-order mark. Nothing when the first markup is none of "<?xml",
+/// "<!DOCTYPE" and "<plist", or a comment does not end within the first 64 KiB.
+struct XmlProlog
+{
+    qsizetype skip = 0;
+    bool utf16 = false;
+};
+
+std::optional<XmlProlog> xmlProlog(const QByteArray &data)
+{
+    constexpr qsizetype window = 64 * 1024;
+    QByteArrayView view(data);
+    view = view.first(std::min<qsizetype>(view.size(), window));
+    XmlProlog prolog;
+    qsizetype bom = 0;
+    QString head;
+    if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
+        prolog.utf16 = true;
+        bom = 2;
+        QStringDecoder decoder(view.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        head = decoder.decode(view.sliced(2));
+    } else {
+        if (view.startsWith("\xEF\xBB\xBF"))
+            bom = 3;
+        head = QString::fromUtf8(view.sliced(bom));
+    }
+    qsizetype at = 0;
+    for (;;) {
+        while (at < head.size() && head.at(at).isSpace())
+            ++at;
+        if (!QStringView(head).sliced(at).startsWith(QLatin1String("<!--")))
+            break;
+        const qsizetype end = head.indexOf(QLatin1String("-->"), at + 4);
+        if (end < 0)
+            return std::nullopt;
+        at = end + 3;
+    }
+    const QStringView text = QStringView(head).sliced(at);
+    if (!text.startsWith(QLatin1String("<?xml")) && !text.startsWith(QLatin1String("<!DOCTYPE")) && !text.startsWith(QLatin1String("<plist")))
+        return std::nullopt;
+    prolog.skip = bom + (prolog.utf16 ? 2 * at : QStringView(head).first(at).toUtf8().size());
+    return prolog;
+}
+
 Result<QVariant> parse(const QByteArray &data, PropertyList::Format *formatOut)
 {
     if (data.size() > PropertyList::MaxInputSize)
@@ -188,7 +235,14 @@ Result<QVariant> parse(const QByteArray &data, PropertyList::Format *formatOut)
     }
     case PropertyList::Format::Xml:
         // Our own reader: one pass over the bytes that every check and the value come from.
-        value = internal::readXmlPlist(data, limits);
+        if (const auto prolog = xmlProlog(data); prolog && prolog->skip > 0) {
+            // The XML reader wants the declaration first: what stands before it is left out (the
+            // byte-order mark of UTF-16 kept, since it tells the encoding).
+            QByteArray text = prolog->utf16 ? data.first(2) + data.sliced(prolog->skip) : data.sliced(prolog->skip);
+            value = internal::readXmlPlist(text, limits);
+        } else {
+            value = internal::readXmlPlist(data, limits);
+        }
         break;
     }
     if (value && formatOut)
@@ -234,20 +288,7 @@ std::optional<PropertyList::Format> PropertyList::detectFormat(const QByteArray 
 {
     if (data.startsWith("bplist"))
         return Format::Binary;
-    // The first characters of the text: UTF-16 by its byte-order mark, else UTF-8.
-    QByteArrayView view(data);
-    view = view.first(std::min<qsizetype>(view.size(), 256));
-    QString head;
-    if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(view.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        head = decoder.decode(view.sliced(2));
-    } else {
-        if (view.startsWith("\xEF\xBB\xBF"))
-            view = view.sliced(3);
-        head = QString::fromUtf8(view);
-    }
-    const QStringView text = QStringView(head).trimmed();
-    if (text.startsWith(QLatin1String("<?xml")) || text.startsWith(QLatin1String("<!DOCTYPE")) || text.startsWith(QLatin1String("<plist")))
+    if (xmlProlog(data))
         return Format::Xml;
     return std::nullopt;
 }

@@ -61,7 +61,8 @@ public:
     static constexpr int MaxDepth = 512;
 
     /// The format of `data` by its first bytes ("bplist00", or XML in UTF-8 or, after a byte-order
-    /// mark, UTF-16); nullopt for anything else.
+    /// mark, UTF-16, whose first markup past white space and XML comments is "<?xml", "<!DOCTYPE"
+    /// or "<plist"); nullopt for anything else.
     [[nodiscard]] static std::optional<Format> detectFormat(const QByteArray &data);
 
     /// Parses XML or binary data (detected). `format`, when given, receives the detected format.

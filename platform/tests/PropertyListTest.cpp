@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QPoint>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QStringEncoder>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -283,6 +284,48 @@ TEST(PropertyListTest, ReadsXmlDetails)
                        {QStringLiteral("var"), QStringLiteral("$(PRODUCT_BUNDLE_IDENTIFIER)")},
                    },
                    *dict);
+}
+
+TEST(PropertyListTest, ReadsWhatHandWrittenFilesPutBeforeTheDeclaration)
+{
+    // A launchd job written by hand: a comment, blank lines or a byte-order mark before the XML
+    // declaration. The platform's reader takes them; anything else before the markup is no list.
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<plist version=\"1.0\"><dict><key>Label</key><string>com.example.job</string></dict></plist>\n";
+    const QByteArray longComment = "<!--" + QByteArray(5000, 'x') + "-->\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray prefix;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"comment", "<!-- written by hand -->\n", true},
+        {"blank lines", "\n\n  \t\n", true},
+        {"byte-order mark, comment", "\xEF\xBB\xBF<!-- a -->", true},
+        {"two comments and blank lines", "\n<!-- a -->\n\n<!-- b\n - c -->\n", true},
+        {"a comment longer than a first glance", longComment, true},
+        {"unterminated comment", "<!-- never ends\n", false},
+        {"text", "Label = x\n", false},
+        {"text after a comment", "<!-- a --> x", false},
+        {"an HTML page", "<!-- a --><html>", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray data = c.prefix + (QByteArrayView(c.name) == "an HTML page" ? QByteArray() : body);
+        EXPECT_EQ(PropertyList::detectFormat(data).has_value(), c.accepted);
+        const auto dict = PropertyList::readDictionary(data);
+        ASSERT_EQ(dict.ok(), c.accepted) << (dict.ok() ? "" : dict.error().toString().toStdString());
+        if (c.accepted)
+            EXPECT_EQ(dict->value(QStringLiteral("Label")).toString(), QStringLiteral("com.example.job"));
+    }
+    // The same in UTF-16: the byte-order mark tells the encoding and stays in front.
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(encoder.encode(QStringLiteral("<!-- a -->\n") +
+                                                                                QString::fromUtf8(body).replace(QLatin1String("UTF-8"), QLatin1String("UTF-16"))));
+    const auto dict = PropertyList::readDictionary(utf16);
+    ASSERT_TRUE(dict.ok()) << dict.error().toString().toStdString();
+    EXPECT_EQ(dict->value(QStringLiteral("Label")).toString(), QStringLiteral("com.example.job"));
 }
 
 TEST(PropertyListTest, RejectsDeepNestingBeforeParsing)

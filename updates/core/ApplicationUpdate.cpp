@@ -49,7 +49,7 @@ ApplicationUpdate::ManualUpdateWorkspace manualWorkspace()
 
 ApplicationUpdateValues checkedValues(ApplicationUpdateValues values)
 {
-    if (values.type == UpdaterItemType::testFlight)
+    if (values.type == UpdaterItemType::testFlight || values.installRefusal)
         values.canBeUpdated = false;
     return values;
 }
@@ -144,6 +144,7 @@ PURGO_UPDATE_GETTER(quint64, trackId, trackId)
 PURGO_UPDATE_GETTER(std::optional<QUrl>, trackViewUrl, trackViewUrl)
 PURGO_UPDATE_GETTER(std::optional<QUrl>, updateDownloadURL, updateDownloadURL)
 PURGO_UPDATE_GETTER(std::optional<DownloadDigest>, downloadDigest, downloadDigest)
+PURGO_UPDATE_GETTER(std::optional<UpdateInstallRefusal>, installRefusal, installRefusal)
 
 PURGO_UPDATE_SETTER(const QString &, setPath, path)
 PURGO_UPDATE_SETTER(const QString &, setBundleID, bundleID)

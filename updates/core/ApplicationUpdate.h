@@ -47,6 +47,8 @@ struct ApplicationUpdateValues
     std::optional<QUrl> updateDownloadURL; ///< the update file, for the download installer
     bool canBeUpdated = false;             ///< the program can install it itself
     std::optional<DownloadDigest> downloadDigest; ///< what the downloaded file must hash to
+    /// Why it is shown but not installed; makes `canBeUpdated` false.
+    std::optional<UpdateInstallRefusal> installRefusal;
 };
 
 /// One found update of one installed application. Every reader makes its results with `make`.
@@ -64,7 +66,8 @@ class ApplicationUpdate final : public UpdaterItem, public std::enable_shared_fr
     };
 
 public:
-    /// `canBeUpdated` is false for a TestFlight update whatever the reader passed.
+    /// `canBeUpdated` is false for a TestFlight update, and for one with an `installRefusal`,
+    /// whatever the reader passed.
     [[nodiscard]] static std::shared_ptr<ApplicationUpdate> make(ApplicationUpdateValues values);
     ApplicationUpdate(Private, ApplicationUpdateValues values);
     ApplicationUpdate(const ApplicationUpdate &) = delete;
@@ -89,6 +92,7 @@ public:
     [[nodiscard]] bool isSelected() const override { return m_isSelected.load(); }
     /// Fixed at creation; false for a TestFlight update, also one whose type is assigned later.
     [[nodiscard]] bool canBeUpdated() const override;
+    [[nodiscard]] std::optional<UpdateInstallRefusal> installRefusal() const override;
     void addWithListener(const std::shared_ptr<UpdaterItemListener> &listener) override;
     void removeWithListener(const std::shared_ptr<UpdaterItemListener> &listener) override;
     [[nodiscard]] SparkleSUFeedURLResolverPtr sparklerSUFeedURLResolver() const override;

@@ -54,6 +54,9 @@ public:
     virtual void setWithSelected(bool selected) = 0;
     [[nodiscard]] virtual bool isSelected() const = 0;
     [[nodiscard]] virtual bool canBeUpdated() const = 0;
+    /// Why the program does not install this update, when that is other than the usual way out
+    /// (an App Store or self-updating application); nothing otherwise.
+    [[nodiscard]] virtual std::optional<UpdateInstallRefusal> installRefusal() const { return std::nullopt; }
     /// Selection listeners, held weakly.
     virtual void addWithListener(const std::shared_ptr<UpdaterItemListener> &listener) = 0;
     virtual void removeWithListener(const std::shared_ptr<UpdaterItemListener> &listener) = 0;

@@ -15,6 +15,13 @@ class UpdaterItem;
 using UpdaterItemPtr = std::shared_ptr<UpdaterItem>;
 
 /// Where an update comes from; the raw values 0 to 7 are stored and sorted on.
+/// Why the program shows an update that it will not install itself (the user takes the usual way
+/// out: the application itself).
+enum class UpdateInstallRefusal {
+    insecureOffer,     ///< found through a plain-http feed or address, no key of the application verifies it
+    informationalOnly, ///< a release note that names nothing to install
+};
+
 enum class UpdaterItemType : int {
     testFlight = 0, ///< a TestFlight build; never installed by the program
     sparkle = 1,

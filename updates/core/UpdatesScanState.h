@@ -25,7 +25,9 @@ class UpdatesScanState final : public ScanProgressItem, public std::enable_share
     };
 
 public:
-    enum class State { none, isScanning, noUpdates, noIntenetConnection, foundResults };
+    /// `noUpdateSources`: the scan ended with nothing to ask, since no application names a source
+    /// of updates (the screen says so rather than that every version is installed).
+    enum class State { none, isScanning, noUpdates, noIntenetConnection, foundResults, noUpdateSources };
 
     [[nodiscard]] static std::shared_ptr<UpdatesScanState> make();
     explicit UpdatesScanState(Private);

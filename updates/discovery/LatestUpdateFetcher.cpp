@@ -1,5 +1,7 @@
 #include "updates/discovery/LatestUpdateFetcher.h"
 
+#include <atomic>
+
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "updates/core/ReleaseNotesText.h"
@@ -68,6 +70,20 @@ HttpRequestOutcome sendRequestSynchronously(platform::HttpRequest request, int t
     outcome.data = result->body;
     outcome.response = std::move(result.value());
     return outcome;
+}
+
+namespace {
+std::atomic_bool g_allowLoopbackHttpUpdates{false};
+} // namespace
+
+bool isAuthenticatedUpdateAddress(const QUrl &url)
+{
+    return platform::HttpClient::isSecureOrTestLoopback(url, g_allowLoopbackHttpUpdates);
+}
+
+void setAllowLoopbackHttpUpdatesForTesting(bool allow)
+{
+    g_allowLoopbackHttpUpdates = allow;
 }
 
 HttpRequestOutcome performGetRequest(const QUrl &url, const QMap<QString, QString> &headers, int timeoutSeconds)

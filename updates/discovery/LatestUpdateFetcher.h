@@ -32,6 +32,12 @@ inline constexpr qint64 kUpdateDocumentMaxBytes = 16ll * 1024 * 1024;
 /// "<name>/<version> CFNetwork/<network> Darwin/<kernel release>", the form the application's own
 /// requests carry.
 [[nodiscard]] QString makeUpdateCheckUserAgent(const platform::Bundle &bundle, const QString &version);
+/// True when what `url` answers cannot be chosen by whoever sits on the way: an https address
+/// (or, once a test allowed it, plain http to 127.0.0.1). An update found through any other
+/// address is shown but not installed unless a key of the application verifies it.
+[[nodiscard]] bool isAuthenticatedUpdateAddress(const QUrl &url);
+/// Test switch: plain http to 127.0.0.1 counts as authenticated.
+void setAllowLoopbackHttpUpdatesForTesting(bool allow);
 /// A GET with the header fields, the whole transfer bounded by `timeoutSeconds`.
 [[nodiscard]] HttpRequestOutcome performGetRequest(const QUrl &url, const QMap<QString, QString> &headers, int timeoutSeconds);
 /// Sends the request with the whole transfer bounded by `timeoutSeconds` and the body capped.

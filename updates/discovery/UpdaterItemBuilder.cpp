@@ -85,6 +85,12 @@ std::shared_ptr<ApplicationUpdate> UpdaterItemBuilder::buildItemFor(const QVaria
     values.useBuildNumberInUI = useBuild.typeId() == QMetaType::Bool && useBuild.toBool();
     const QVariant canBeUpdated = d.value(QStringLiteral("canBeUpdated"));
     values.canBeUpdated = canBeUpdated.typeId() == QMetaType::Bool ? canBeUpdated.toBool() : true;
+    if (const auto refusal = unsignedOf(d.value(QStringLiteral("installRefusal")))) {
+        if (*refusal == quint64(UpdateInstallRefusal::insecureOffer))
+            values.installRefusal = UpdateInstallRefusal::insecureOffer;
+        else if (*refusal == quint64(UpdateInstallRefusal::informationalOnly))
+            values.installRefusal = UpdateInstallRefusal::informationalOnly;
+    }
     values.trackViewUrl = urlOf(d.value(QStringLiteral("trackViewUrl")));
     values.updateDownloadURL = urlOf(d.value(QStringLiteral("updateDownloadURL")));
 
@@ -118,6 +124,8 @@ std::optional<QVariantMap> UpdaterItemBuilder::dictFor(const UpdaterItemPtr &ite
     d.insert(QStringLiteral("trackId"), QVariant::fromValue<quint64>(update->trackId()));
     d.insert(QStringLiteral("useBuild"), update->useBuildNumberInUI());
     d.insert(QStringLiteral("canBeUpdated"), update->canBeUpdated());
+    if (const auto refusal = update->installRefusal())
+        d.insert(QStringLiteral("installRefusal"), static_cast<int>(*refusal));
     if (const auto url = update->trackViewUrl())
         d.insert(QStringLiteral("trackViewUrl"), url->toString(QUrl::FullyEncoded));
     if (const auto url = update->updateDownloadURL())

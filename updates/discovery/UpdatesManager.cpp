@@ -200,6 +200,8 @@ void UpdatesManager::scanBody()
 
     m_readsThisScan = 0;
     m_loadFailuresThisScan = 0;
+    m_sourcesThisScan = 0;
+    m_recentlyAnsweredThisScan = 0;
     const auto operations = std::make_shared<platform::OperationQueue>(10, QStringLiteral("UpdaterModel.Scan"));
     {
         QMutexLocker locker(&m_lock);
@@ -223,10 +225,16 @@ void UpdatesManager::scanBody()
 
 void UpdatesManager::finishScan()
 {
+    // "Every version is installed" only when something was asked and answered: with no source to
+    // ask, or every source out of reach, the screen says that instead.
     const bool empty = items().empty();
-    const int reads = m_readsThisScan.load();
-    if (empty && reads > 0 && m_loadFailuresThisScan.load() == reads) {
-        // Every read failed to download: the network is down in all but name.
+    const int sources = m_sourcesThisScan.load();
+    if (empty && sources == 0 && m_recentlyAnsweredThisScan.load() == 0) {
+        setScanState(State::noUpdateSources);
+        return;
+    }
+    if (empty && sources > 0 && m_loadFailuresThisScan.load() == sources) {
+        // Every source failed to download: the network is down in all but name.
         setScanState(State::noIntenetConnection);
         return;
     }
@@ -240,6 +248,8 @@ void UpdatesManager::processBundle(const QString &path)
     } else if (m_intervalsManager.shouldCheckUpdates(path)) {
         checkBundle(path);
     } else {
+        // Asked a moment ago, with nothing newer: that source counts as answered.
+        ++m_recentlyAnsweredThisScan;
         const auto bundle = BundleUtils::safeCreateBundleWithPath(path);
         const auto version = bundle ? UpdaterAppVersionReader::installedVersion(*bundle) : std::nullopt;
         m_logger->logScanResult(UpdatesScanLogType::noUpdates(installedText(version)), path);
@@ -261,8 +271,12 @@ void UpdatesManager::checkBundle(const QString &path)
     const auto response = m_reader->readUpdate(bundle);
     ++m_readsThisScan;
 
-    if (const auto *error = std::get_if<UpdaterReaderError>(&response)) {
-        if (error->kind() == UpdaterReaderError::Kind::failedLoadData)
+    const auto *error = std::get_if<UpdaterReaderError>(&response);
+    using ErrorKind = UpdaterReaderError::Kind;
+    if (!error || (error->kind() != ErrorKind::notSupportedAppType && error->kind() != ErrorKind::skippedApp && error->kind() != ErrorKind::testFlightApp))
+        ++m_sourcesThisScan;
+    if (error) {
+        if (error->kind() == ErrorKind::failedLoadData)
             ++m_loadFailuresThisScan;
         m_logger->logScanResult(UpdatesScanLogType::failed(*error), path);
         return;
@@ -319,7 +333,7 @@ void UpdatesManager::addItem(const UpdaterItemPtr &item)
 void UpdatesManager::setScanState(State state)
 {
     m_stateItem->update(state);
-    if (state == State::noUpdates || state == State::noIntenetConnection || state == State::foundResults) {
+    if (state == State::noUpdates || state == State::noIntenetConnection || state == State::foundResults || state == State::noUpdateSources) {
         {
             QMutexLocker locker(&m_lock);
             m_selectNewItemsByDefault = false;

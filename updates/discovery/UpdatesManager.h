@@ -191,6 +191,10 @@ private:
     std::atomic<quint64> m_selectionGeneration{0};
     std::atomic<int> m_readsThisScan{0};
     std::atomic<int> m_loadFailuresThisScan{0};
+    /// Applications of this scan whose source of updates was asked, and those left out since
+    /// theirs answered a moment ago.
+    std::atomic<int> m_sourcesThisScan{0};
+    std::atomic<int> m_recentlyAnsweredThisScan{0};
 };
 
 } // namespace purgo

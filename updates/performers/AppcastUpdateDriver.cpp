@@ -4,6 +4,7 @@
 #include "updates/install/CustomUpdateDownloader.h"
 #include "updates/install/CustomUpdatePerformer.h"
 #include "updates/install/UpdateInstaller.h"
+#include "updates/install/UpdateSignatures.h"
 #include "updates/install/UpdateUnarchiver.h"
 
 #include "packages/foundation/base/VersionStrings.h"
@@ -16,7 +17,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QUrl>
 
-#include <openssl/evp.h>
 #include <pugixml.hpp>
 
 #include <future>
@@ -39,15 +39,6 @@ QString elementText(const pugi::xml_node &node)
     return QString::fromUtf8(node.child_value()).trimmed();
 }
 
-/// The value of the item's child `name`, else of the enclosure's attribute `name`.
-QString itemValue(const QVariantMap &item, const QString &name)
-{
-    const QString child = item.value(name).toString();
-    if (!child.isEmpty())
-        return child;
-    return item.value(QStringLiteral("enclosure")).toMap().value(name).toString();
-}
-
 /// Removes a folder when it goes out of scope.
 class FolderGuard
 {
@@ -66,11 +57,6 @@ private:
     QStringList m_folders;
 };
 
-struct EvpDeleter
-{
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
-    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
-};
 
 } // namespace
 
@@ -139,6 +125,7 @@ std::optional<QList<AppcastItem>> AppcastUpdateDriver::parseAppcast(const QByteA
     const BaseLatestUpdateFetcher::XmlDocumentPtr document = BaseLatestUpdateFetcher::parseXml(data);
     if (!document)
         return std::nullopt;
+    AppcastItemRules::canonicalizeNamespaces(*document);
     const pugi::xml_node rss = document->document_element();
     const pugi::xml_node channel = rss.child("channel");
     if (elementName(rss) != QLatin1String("rss") || !channel)
@@ -158,32 +145,31 @@ std::optional<QList<AppcastItem>> AppcastUpdateDriver::parseAppcast(const QByteA
                 dictionary.insert(elementName(child), elementText(child));
             }
         }
-        const QString version = itemValue(dictionary, QStringLiteral("sparkle:version"));
-        if (version.isEmpty())
+        AppcastItemRules::ItemFacts facts = AppcastItemRules::itemFacts(node);
+        if (facts.version.isEmpty())
             continue; // an item without a version is no release
-        QString display = itemValue(dictionary, QStringLiteral("sparkle:shortVersionString"));
-        items.append(AppcastItem{version, display.isEmpty() ? version : display, dictionary, false});
+        const QString version = facts.version;
+        const QString display = facts.shortVersion.value_or(QString());
+        items.append(AppcastItem{version, display.isEmpty() ? version : display, dictionary, false, std::move(facts)});
     }
     return items;
 }
 
-std::optional<AppcastItem> AppcastUpdateDriver::chooseItem(const QList<AppcastItem> &items,
-                                                           const AppcastUpdaterDelegate::VersionComparator &isLater) const
+std::optional<AppcastItem> AppcastUpdateDriver::chooseItem(const QList<AppcastItem> &items, AppcastUpdaterDelegate &delegate,
+                                                           const AppcastUpdaterDelegate::VersionComparator &isLater,
+                                                           const QString &installedShortVersion)
 {
-    if (std::optional<AppcastItem> best = m_delegate->bestValidUpdate(items))
-        return best;
-    const QSet<QString> allowed = m_delegate->allowedChannels();
-    std::optional<AppcastItem> chosen;
+    const QSet<QString> channels = delegate.allowedChannels();
+    const QStringList allowed(channels.begin(), channels.end());
+    QList<AppcastItem> offered;
     for (const AppcastItem &item : items) {
-        const QString channel = itemValue(item.propertiesDictionary, QStringLiteral("sparkle:channel"));
-        if (!channel.isEmpty() && !allowed.contains(channel))
-            continue;
-        const QString minimum = itemValue(item.propertiesDictionary, QStringLiteral("sparkle:minimumSystemVersion"));
-        if (!minimum.isEmpty() && !OSVersion::isCurrentVersionAtLeast(minimum, true))
-            continue;
-        const QString maximum = itemValue(item.propertiesDictionary, QStringLiteral("sparkle:maximumSystemVersion"));
-        if (!maximum.isEmpty() && !OSVersion::isCurrentVersionAtMost(maximum, true))
-            continue;
+        if (!AppcastItemRules::refusal(item.facts, allowed, installedShortVersion))
+            offered.append(item);
+    }
+    if (std::optional<AppcastItem> best = delegate.bestValidUpdate(offered))
+        return best;
+    std::optional<AppcastItem> chosen;
+    for (const AppcastItem &item : offered) {
         if (!chosen || isLater(item.versionString, chosen->versionString) == 1)
             chosen = item;
     }
@@ -219,6 +205,11 @@ void AppcastUpdateDriver::runCycle()
         fail(FeedNotLoaded, QStringLiteral("The appcast could not be loaded"), outcome.error);
         return;
     }
+    // A feed not fetched over https is anyone's on the way: what it offers installs only when a
+    // key of the installed application verifies the archive, and never through the privileged helper.
+    const bool insecureFeed = !platform::HttpClient::isSecureOrTestLoopback(feedUrl, g_allowLoopbackHttp)
+                              || (outcome.response && !outcome.response->finalUrl.isEmpty()
+                                  && !platform::HttpClient::isSecureOrTestLoopback(outcome.response->finalUrl, g_allowLoopbackHttp));
     const std::optional<QList<AppcastItem>> items = parseAppcast(*outcome.data);
     if (!items) {
         fail(FeedNotReadable, QStringLiteral("The appcast is not a feed"));
@@ -232,7 +223,7 @@ void AppcastUpdateDriver::runCycle()
     QString installed = m_bundle->bundleVersion();
     if (installed.isEmpty())
         installed = m_bundle->shortVersionString();
-    const std::optional<AppcastItem> item = chooseItem(*items, isLater);
+    const std::optional<AppcastItem> item = chooseItem(*items, *m_delegate, isLater, m_bundle->shortVersionString());
     if (!item || item->isEmpty || isLater(item->versionString, installed) != 1) {
         fail(NoNewerItem, QStringLiteral("No newer version is offered"));
         return;
@@ -288,8 +279,12 @@ void AppcastUpdateDriver::runCycle()
         return;
     }
 
-    // The signature.
+    // The signature. A key that the installed application ships decides: with an EdDSA key the
+    // EdDSA signature must verify (a DSA key beside it is not enough); with only a DSA key the DSA
+    // signature must. Without a key an update found through a plain-http feed is refused, since
+    // whoever answered that request chose the version and the archive.
     const QByteArray publicKey = m_bundle->objectForInfoDictionaryKey(QStringLiteral("SUPublicEDKey")).toString().trimmed().toLatin1();
+    const std::optional<QByteArray> dsaKey = dsaPublicKey(*m_bundle);
     if (!publicKey.isEmpty()) {
         const QByteArray signature = enclosure.value(QStringLiteral("sparkle:edSignature")).toString().trimmed().toLatin1();
         if (signature.isEmpty()) {
@@ -300,6 +295,19 @@ void AppcastUpdateDriver::runCycle()
             fail(BadSignature, QStringLiteral("The update's signature does not match the application's key"));
             return;
         }
+    } else if (dsaKey) {
+        const QByteArray signature = enclosure.value(QStringLiteral("sparkle:dsaSignature")).toString().simplified().remove(' ').toLatin1();
+        if (signature.isEmpty()) {
+            fail(NoSignature, QStringLiteral("The update carries no signature"));
+            return;
+        }
+        if (dsaKey->isEmpty() || !verifyDsaSignature(archive, *dsaKey, signature)) {
+            fail(BadSignature, QStringLiteral("The update's signature does not match the application's key"));
+            return;
+        }
+    } else if (insecureFeed) {
+        fail(InsecureFeed, QStringLiteral("This update was offered over an insecure connection"));
+        return;
     }
 
     // Unpacking.
@@ -361,6 +369,8 @@ void AppcastUpdateDriver::runCycle()
     for (const bool privileged : {false, true}) {
         if (!privileged && !isApplication)
             continue; // a package is installed by the privileged helper only
+        if (privileged && insecureFeed)
+            break;
         const UpdateInstallerPtr installer =
             privileged ? CustomUpdatePerformer::makePrivilegedInstaller() : std::make_shared<SimpleUpdaterInstaller>();
         std::promise<std::pair<bool, std::optional<platform::Error>>> done;
@@ -383,30 +393,19 @@ void AppcastUpdateDriver::runCycle()
     m_userDriver->showUpdateInstalledAndRelaunched(false, {});
 }
 
+std::optional<QByteArray> AppcastUpdateDriver::dsaPublicKey(const platform::Bundle &bundle)
+{
+    return UpdateSignatures::dsaPublicKey(bundle);
+}
+
+bool AppcastUpdateDriver::verifyDsaSignature(const QString &file, const QByteArray &publicKeyPem, const QByteArray &signatureBase64)
+{
+    return UpdateSignatures::verifyDsaSignature(file, publicKeyPem, signatureBase64);
+}
+
 bool AppcastUpdateDriver::verifyEdSignature(const QString &file, const QByteArray &publicKeyBase64, const QByteArray &signatureBase64)
 {
-    const auto keyResult = QByteArray::fromBase64Encoding(publicKeyBase64, QByteArray::AbortOnBase64DecodingErrors);
-    const auto signatureResult = QByteArray::fromBase64Encoding(signatureBase64, QByteArray::AbortOnBase64DecodingErrors);
-    const QByteArray *key = &keyResult.decoded;
-    const QByteArray *signature = &signatureResult.decoded;
-    if (!keyResult || !signatureResult || key->size() != 32 || signature->size() != 64)
-        return false;
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        return false;
-    // Ed25519 signs the whole message at once: the file is mapped, not read into memory.
-    const qint64 size = input.size();
-    const uchar *bytes = size > 0 ? input.map(0, size) : reinterpret_cast<const uchar *>("");
-    if (!bytes)
-        return false;
-    const std::unique_ptr<EVP_PKEY, EvpDeleter> pkey(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(key->constData()), static_cast<size_t>(key->size())));
-    const std::unique_ptr<EVP_MD_CTX, EvpDeleter> context(EVP_MD_CTX_new());
-    if (!pkey || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
-        return false;
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature->constData()),
-                            static_cast<size_t>(signature->size()), bytes, static_cast<size_t>(size))
-           == 1;
+    return UpdateSignatures::verifyEdSignature(file, publicKeyBase64, signatureBase64);
 }
 
 } // namespace purgo

@@ -15,14 +15,18 @@ namespace purgo {
 /// - the feed: the delegate's address, else the application's "SUFeedURL", fetched with the
 ///   user agent;
 /// - the items of the appcast as property dictionaries;
-/// - the choice: the delegate's best valid item when it gives one, else the latest item of an
-///   allowed channel (or none) that fits the running system; it must be newer than the installed
+/// - the choice (`chooseItem`, by the rules discovery applies too): of the items of an allowed
+///   channel (or none) that fit the running system and are no informational item, the delegate's
+///   best valid item when it gives one, else the latest; it must be newer than the installed
 ///   version ("CFBundleVersion") by the delegate's comparator;
 /// - the download of the enclosure (https only);
 /// - the checks: with "SUPublicEDKey" in the application's Info.plist the archive must carry a
-///   "sparkle:edSignature" that verifies with that key; the unpacked bundle must carry the
+///   "sparkle:edSignature" that verifies with that key; without it but with a DSA key
+///   ("SUPublicDSAKeyFile", "SUPublicDSAKey") a "sparkle:dsaSignature" that verifies with that
+///   one; without a key the feed must have come over https. The unpacked bundle must carry the
 ///   installed identifier (and the same team when signed) and fit the running system;
-/// - unpacking, then the in-process installer with the privileged fallback.
+/// - unpacking, then the in-process installer with the privileged fallback (none for an
+///   update found through a plain-http feed).
 /// It relaunches nothing and sends no system profile.
 class AppcastUpdateDriver final : public AppcastUpdater, public std::enable_shared_from_this<AppcastUpdateDriver>
 {
@@ -42,11 +46,22 @@ public:
     [[nodiscard]] platform::Result<void> start() override;
     void checkForUpdates() override;
 
+    /// The checks of `UpdateSignatures`, which the privileged side can call as well.
     /// True when `signatureBase64` is an Ed25519 signature of the file's bytes by the public key
     /// `publicKeyBase64` (32 bytes); false for anything malformed.
     [[nodiscard]] static bool verifyEdSignature(const QString &file, const QByteArray &publicKeyBase64, const QByteArray &signatureBase64);
 
-    /// The items of an appcast, in order; nothing when it is no RSS document with a channel.
+    /// True when `signatureBase64` is a DSA signature (DER) by the PEM public key `publicKeyPem`
+    /// of the SHA-1 digest of the file's bytes, signed with SHA-1 as the update framework signs;
+    /// false for anything malformed and for a key that is no DSA key.
+    [[nodiscard]] static bool verifyDsaSignature(const QString &file, const QByteArray &publicKeyPem, const QByteArray &signatureBase64);
+    /// The DSA public key (PEM) the application ships: the file its "SUPublicDSAKeyFile" names
+    /// in its resources, else its "SUPublicDSAKey"; empty when one is named but cannot be read,
+    /// nothing when it names none.
+    [[nodiscard]] static std::optional<QByteArray> dsaPublicKey(const platform::Bundle &bundle);
+
+    /// The items of an appcast, in order, the update framework's names recognised by namespace;
+    /// nothing when it is no RSS document with a channel.
     [[nodiscard]] static std::optional<QList<AppcastItem>> parseAppcast(const QByteArray &data);
 
     /// Test switch: plain http to 127.0.0.1 is fetched too.
@@ -68,12 +83,18 @@ public:
         UnpackingFailed,
         RefusedBundle,
         InstallationFailed,
+        InsecureFeed,
     };
+
+    /// The item to install: of the items that `AppcastItemRules::refusal` lets through (the
+    /// delegate's allowed channels, this system, no informational item), the delegate's best
+    /// valid one when it gives one, else the latest by `isLater`; nothing when none is left.
+    [[nodiscard]] static std::optional<AppcastItem> chooseItem(const QList<AppcastItem> &items, AppcastUpdaterDelegate &delegate,
+                                                               const AppcastUpdaterDelegate::VersionComparator &isLater,
+                                                               const QString &installedShortVersion);
 
 private:
     void runCycle();
-    [[nodiscard]] std::optional<AppcastItem> chooseItem(const QList<AppcastItem> &items,
-                                                        const AppcastUpdaterDelegate::VersionComparator &isLater) const;
     void fail(int code, const QString &message, const std::optional<platform::Error> &underlying = std::nullopt);
     [[nodiscard]] bool cancelled() const { return m_cancel->load(); }
 

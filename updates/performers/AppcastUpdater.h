@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updates/core/AppcastItemRules.h"
+
 #include "platform/Bundle.h"
 #include "platform/Error.h"
 
@@ -23,6 +25,8 @@ struct AppcastItem
     QString displayVersionString;
     QVariantMap propertiesDictionary;
     bool isEmpty = false;
+    /// What the item says about where it may be installed (channel, system limits, informational).
+    AppcastItemRules::ItemFacts facts = {};
 
     [[nodiscard]] static AppcastItem empty() { return AppcastItem{{}, {}, {}, true}; }
 };

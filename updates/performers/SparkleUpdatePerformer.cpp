@@ -262,7 +262,8 @@ std::optional<AppcastItem> SparkleListener::bestValidUpdate(const QList<AppcastI
 
 QSet<QString> SparkleListener::allowedChannels()
 {
-    return {QStringLiteral("stable"), QStringLiteral("release")};
+    const QStringList &channels = SparkleChannels::allowedChannels();
+    return QSet<QString>(channels.begin(), channels.end());
 }
 
 // ---------------------------------------------------------------- the performer

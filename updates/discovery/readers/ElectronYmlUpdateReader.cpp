@@ -15,7 +15,10 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QTimeZone>
 
+#include <yaml-cpp/yaml.h>
+
 #include <cstdio>
+#include <exception>
 
 namespace purgo {
 
@@ -26,12 +29,6 @@ using Kind = UpdaterReaderError::Kind;
 /// The largest id file and publish configuration read.
 constexpr qint64 kMaxIdFileBytes = 4096;
 constexpr qint64 kMaxConfigBytes = 1024 * 1024;
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == 0x0b || u == 0x0c || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
 
 /// Space, tab and the other space separators.
 bool isBlank(QChar c)
@@ -48,27 +45,6 @@ QStringView trimmedBy(QStringView text, bool (*test)(QChar))
     while (end > start && test(text[end - 1]))
         --end;
     return text.mid(start, end - start);
-}
-
-bool isBlankOrBreak(QChar c)
-{
-    return isBlank(c) || isLineBreak(c) || c == QLatin1Char(' ');
-}
-
-bool isQuote(QChar c)
-{
-    return c == QLatin1Char('\'') || c == QLatin1Char('"');
-}
-
-/// The value of `line` for `key`: every occurrence of the key removed, white space and then runs
-/// of quotes trimmed at both ends.
-QString keyValue(QStringView line, const QString &key)
-{
-    QString text = line.toString();
-    text.remove(key);
-    QStringView value = trimmedBy(text, isBlankOrBreak);
-    value = trimmedBy(value, isQuote);
-    return value.toString();
 }
 
 /// The size of a "size:" line: "+"? digits, or "-" with only zeros (0); else nothing.
@@ -145,6 +121,38 @@ QString encodedPathSuffix(const QString &path)
     return suffix;
 }
 
+std::optional<QString> nonEmpty(std::optional<QString> text)
+{
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+/// The text of a scalar node, or nothing for a missing node, null, list or map.
+std::optional<QString> yamlScalar(const YAML::Node &node)
+{
+    if (!node.IsDefined() || !node.IsScalar())
+        return std::nullopt;
+    return QString::fromStdString(node.Scalar()).trimmed();
+}
+
+/// The first document of `text`, or nothing when it is no YAML. Nesting deeper than any feed
+/// needs is refused before the parser (which descends recursively) sees it.
+std::optional<YAML::Node> yamlDocument(const QString &text)
+{
+    constexpr int maxOpenings = 512;
+    int openings = 0;
+    for (const QChar c : text) {
+        if ((c == QLatin1Char('[') || c == QLatin1Char('{')) && ++openings > maxOpenings)
+            return std::nullopt;
+    }
+    try {
+        return YAML::Load(text.toStdString());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 void printLine(const QString &line)
 {
     std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
@@ -172,92 +180,69 @@ ElectronYmlUpdateReader::ElectronYmlUpdateReader(Fields fields, platform::ClockP
 
 std::optional<ElectronFeedInfo> ElectronYmlUpdateReader::parseFeed(const QString &text)
 {
-    static const QString versionKey = QStringLiteral("version:");
-    static const QString urlKey = QStringLiteral("- url:");
-    static const QString shaKey = QStringLiteral("sha512:");
-    static const QString sizeKey = QStringLiteral("size:");
-    static const QString dateKey = QStringLiteral("releaseDate:");
-    static const QString notesKey = QStringLiteral("releaseNotes:");
-    static const QString pathKey = QStringLiteral("path:");
+    // The document as YAML: block or flow lists, quoted and folded scalars, comments and keys
+    // this reader does not know all read as the application's own updater reads them.
+    const std::optional<YAML::Node> document = yamlDocument(text);
+    if (!document || !document->IsMap())
+        return std::nullopt;
 
     QString version;
-    std::optional<QString> pendingUrl;
-    std::optional<QString> pendingSha;
-    std::optional<quint64> pendingSize;
     QList<FileEntry> files;
     std::optional<QString> path;
     std::optional<QString> pathSha;
     QString dateText;
     std::optional<QString> notes;
     std::optional<QString> minimum;
-    bool afterPath = false;
-
-    const auto commit = [&] {
-        if (pendingUrl && pendingSha && pendingSize)
-            files.append(FileEntry{*pendingUrl, *pendingSha, *pendingSize});
-    };
-
-    const QStringView all(text);
-    qsizetype start = 0;
-    while (start <= all.size()) {
-        qsizetype end = start;
-        while (end < all.size() && !isLineBreak(all[end]))
-            ++end;
-        const QStringView line = trimmedBy(all.mid(start, end - start), isBlank);
-        start = end + 1;
-        if (line.isEmpty())
+    for (const auto &pair : *document) {
+        const std::optional<QString> key = yamlScalar(pair.first);
+        if (!key)
             continue;
-        const bool previousWasPath = afterPath;
-        afterPath = false;
-
-        const auto valueFor = [&line](const QString &key) -> std::optional<QString> {
-            if (!line.startsWith(key))
-                return std::nullopt;
-            QString value = keyValue(line, key);
-            return value.isEmpty() ? std::nullopt : std::optional<QString>(std::move(value));
-        };
-
-        if (auto value = valueFor(versionKey)) {
-            if (version.isEmpty())
-                version = *value;
-        } else if (auto url = valueFor(urlKey)) {
-            commit();
-            pendingUrl = *url;
-            pendingSha.reset();
-            pendingSize.reset();
-        } else if (auto sha = valueFor(shaKey)) {
-            // electron-builder writes the legacy file's digest right after its "path:" line; it
-            // belongs to that file, not to the last file item still pending.
-            if (previousWasPath)
-                pathSha = *sha;
-            else
-                pendingSha = *sha;
-        } else if (auto size = valueFor(sizeKey)) {
-            pendingSize = feedSize(*size);
-        } else if (auto date = valueFor(dateKey)) {
-            dateText = *date;
-        } else if (auto releaseNotes = valueFor(notesKey)) {
-            notes = *releaseNotes;
-        } else if (auto pathValue = valueFor(pathKey)) {
-            path = *pathValue;
-            afterPath = true;
+        const YAML::Node &value = pair.second;
+        if (*key == QLatin1String("files") && value.IsSequence()) {
+            for (const YAML::Node &entry : value) {
+                if (!entry.IsMap())
+                    continue;
+                const auto url = nonEmpty(yamlScalar(entry["url"]));
+                const auto sha = nonEmpty(yamlScalar(entry["sha512"]));
+                const auto size = nonEmpty(yamlScalar(entry["size"]));
+                if (!url || !sha || !size)
+                    continue;
+                const auto bytes = feedSize(*size);
+                if (!bytes)
+                    continue;
+                files.append(FileEntry{*url, *sha, *bytes, nonEmpty(yamlScalar(entry["arch"])).value_or(QString())});
+            }
+            continue;
         }
-        for (const QString &key : electronMinimumOSKeys()) {
-            if (auto value = valueFor(key))
-                minimum = *value;
+        const auto scalar = nonEmpty(yamlScalar(value));
+        if (!scalar)
+            continue;
+        if (*key == QLatin1String("version")) {
+            if (version.isEmpty())
+                version = *scalar;
+        } else if (*key == QLatin1String("path")) {
+            path = *scalar;
+        } else if (*key == QLatin1String("sha512")) {
+            pathSha = *scalar;
+        } else if (*key == QLatin1String("releaseDate")) {
+            dateText = *scalar;
+        } else if (*key == QLatin1String("releaseNotes")) {
+            notes = *scalar;
+        } else if (electronMinimumOSKeys().contains(*key + QLatin1Char(':'))) {
+            minimum = *scalar;
         }
     }
-    commit();
     if (files.isEmpty() && path)
-        files.append(FileEntry{*path, pathSha.value_or(pendingSha.value_or(QString())), 0});
+        files.append(FileEntry{*path, pathSha.value_or(QString()), 0, {}});
     if (files.isEmpty())
         return std::nullopt;
 
     const bool appleSilicon = MachineInfo::isAppleSilicon();
     const QString architecture = appleSilicon ? QStringLiteral("arm64") : QStringLiteral("x64");
+    // A file is of an architecture by its name or by its "arch" key.
     const auto firstContaining = [&files](const QString &word) -> const FileEntry * {
         for (const FileEntry &file : files) {
-            if (file.fileName.contains(word))
+            if (file.fileName.contains(word) || file.architecture.compare(word, Qt::CaseInsensitive) == 0)
                 return &file;
         }
         return nullptr;
@@ -269,7 +254,7 @@ std::optional<ElectronFeedInfo> ElectronYmlUpdateReader::parseFeed(const QString
         chosen = &files.front();
         if (!appleSilicon) {
             for (const FileEntry &file : files) {
-                if (!file.fileName.contains(QLatin1String("arm64"))) {
+                if (!file.fileName.contains(QLatin1String("arm64")) && file.architecture.compare(QLatin1String("arm64"), Qt::CaseInsensitive) != 0) {
                     chosen = &file;
                     break;
                 }
@@ -400,6 +385,9 @@ platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
         size = remote.ok() && *remote > 0 ? quint64(*remote) : 0;
     }
 
+    // The version, the file and its digest all come from the feed: over plain http whoever
+    // answered chose them, and the application ships no key that could tell. Shown, not installed.
+    const bool insecure = !isAuthenticatedUpdateAddress(*feedAddress) || (download && !isAuthenticatedUpdateAddress(*download));
     return UpdaterItemPtr(vendorUpdate(*this, {
                                                   .type = UpdaterItemType::custom,
                                                   .updateVersion = info->version,
@@ -408,6 +396,7 @@ platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
                                                   .description = info->releaseNotes,
                                                   .updateDownloadURL = download,
                                                   .downloadDigest = digestFromBase64(info->sha512),
+                                                  .installRefusal = insecure ? std::optional(UpdateInstallRefusal::insecureOffer) : std::nullopt,
                                               }));
 }
 
@@ -534,7 +523,7 @@ std::optional<ElectronFeedLocation> ElectronYmlUpdateReader::feedLocation()
             return std::nullopt;
         }
         folder = VendorEndpoints::address(VendorEndpoints::gitHub, repository + QStringLiteral("/releases/download/")
-                                                                       + VendorEndpoints::pathComponent(QStringLiteral("v") + *tag) + QLatin1Char('/'));
+                                                                       + VendorEndpoints::pathComponent(*tag) + QLatin1Char('/'));
     } else if (provider == QLatin1String("s3")) {
         const QString bucket = value("bucket");
         if (bucket.isEmpty())
@@ -577,12 +566,16 @@ std::optional<QString> ElectronYmlUpdateReader::latestGitHubTag(const QUrl &rele
     const auto address = latestReleaseAddress(releasesPage, m_headers);
     if (!address)
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral("/tag/v?([0-9]+(?:\\.[0-9]+)*)$"));
+    static const QRegularExpression pattern(QStringLiteral("/tag/([^/?#]+)$"));
     const QRegularExpressionMatch match = pattern.match(*address);
     if (!match.hasMatch())
         return std::nullopt;
-    // The digits alone: a tag written without "v" gives the same version as one with it.
-    return match.captured(1);
+    // The tag as the release has it ("v1.2.3", "1.2.3" under "vPrefixedTagName: false"), decoded
+    // once from the address; it is encoded once again in the download folder.
+    const QString tag = QUrl::fromPercentEncoding(match.captured(1).toUtf8());
+    if (tag.isEmpty() || !VendorEndpoints::isSinglePathComponent(tag))
+        return std::nullopt;
+    return tag;
 }
 
 std::optional<QString> ElectronYmlUpdateReader::readUpdaterIdFile(const QString &name, const QString &folder)

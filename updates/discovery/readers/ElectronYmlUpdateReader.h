@@ -39,8 +39,9 @@ struct ElectronFeedLocation
 /// The feed is found through the knowledge base's electron entry, else the bundle's own publish
 /// configuration ("Contents/Resources/app-update.yml": a plain address, GitHub, S3 or Spaces).
 /// It is requested with the header fields the application's own updater sends, kept in the
-/// update document cache, and scanned line by line (it is not read as YAML). The update is
-/// offered for download with the chosen file's SHA-512 digest.
+/// update document cache, and read as YAML. The update is offered for download with the chosen
+/// file's SHA-512 digest; one found through a plain-http feed or address is shown but not
+/// installed (whoever answered chose the version, the file and its digest).
 class ElectronYmlUpdateReader : public BaseLatestUpdateFetcher
 {
 public:
@@ -50,6 +51,7 @@ public:
         QString fileName;
         QString sha512;
         quint64 size = 0;
+        QString architecture; ///< the entry's "arch", when it has one
     };
 
     /// The header-field prefixes of a feed that give a minimum system version (a Darwin release).
@@ -65,7 +67,10 @@ public:
     /// The header fields of the current read (rebuilt at every read).
     [[nodiscard]] const QMap<QString, QString> &electronHttpHeaders() const { return m_headers; }
 
-    /// The feed's offer for this Mac, or nothing when it names no file.
+    /// The feed's offer for this Mac, or nothing when it is no YAML mapping or names no file: the
+    /// first non-empty "version", the "files" entries with "url", "sha512" and "size" (the one of
+    /// this Mac's architecture by its name or "arch", else a universal one, else the first, on an
+    /// Intel Mac the first not for arm64), else the legacy "path" with the "sha512" beside it.
     [[nodiscard]] static std::optional<ElectronFeedInfo> parseFeed(const QString &text);
     /// The publish configuration's keys and values, one "key: value" a line (indentation is not
     /// read; one pair of surrounding quotes is dropped).
@@ -75,8 +80,9 @@ public:
     [[nodiscard]] virtual platform::Result<QByteArray> loadFeed(const std::optional<QUrl> &url, const QMap<QString, QString> &headers);
     /// The feed's folder and file name from the bundle's publish configuration, or nothing.
     [[nodiscard]] virtual std::optional<ElectronFeedLocation> feedLocation();
-    /// The version of the repository's latest release, from where its latest-release page
-    /// redirects to; nothing without a tag.
+    /// The tag of the repository's latest release as the release has it (with or without "v", as
+    /// "vPrefixedTagName" made it), decoded from where its latest-release page redirects to;
+    /// nothing without a tag.
     [[nodiscard]] virtual std::optional<QString> latestGitHubTag(const QUrl &releasesPage);
     /// The bundle's publish configuration, or nothing without a readable one.
     [[nodiscard]] virtual std::optional<QMap<QString, QString>> readUpdateConfig();

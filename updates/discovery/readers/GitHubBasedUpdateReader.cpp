@@ -35,7 +35,10 @@ std::optional<QString> GitHubBasedUpdateReader::tagFromAddress(const QString &ad
     QString tag = match.captured(0);
     tag.remove(QStringLiteral("/tag/v"));
     tag.remove(QStringLiteral("/tag/"));
-    if (!VendorEndpoints::isSinglePathComponent(tag))
+    // The address carries the tag percent-encoded ("jdk-10.0.2%2B13"): decoded once here, it is
+    // encoded once again where it becomes part of a download address.
+    tag = QUrl::fromPercentEncoding(tag.toUtf8());
+    if (tag.isEmpty() || !VendorEndpoints::isSinglePathComponent(tag))
         return std::nullopt;
     return tag;
 }

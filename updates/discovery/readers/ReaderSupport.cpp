@@ -59,7 +59,7 @@ std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, 
     values.bundleID = reader.bundleIdentifier();
     values.currentVersion = reader.currentAppVersion().version;
     values.currentBuild = reader.currentAppVersion().build;
-    values.canBeUpdated = true;
+    values.canBeUpdated = !values.installRefusal;
     return ApplicationUpdate::make(std::move(values));
 }
 
@@ -70,7 +70,7 @@ std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, 
     values.bundleID = reader.bundleIdentifier();
     values.currentVersion = installed.version;
     values.currentBuild = installed.build;
-    values.canBeUpdated = true;
+    values.canBeUpdated = !values.installRefusal;
     return ApplicationUpdate::make(std::move(values));
 }
 

@@ -1,5 +1,6 @@
 #include "updates/discovery/readers/SparkleUpdateReader.h"
 
+#include "updates/core/AppcastItemRules.h"
 #include "updates/core/BundleUpdateProbes.h"
 #include "updates/core/ReleaseNotesText.h"
 #include "updates/core/SUFeedURLReplacer.h"
@@ -105,16 +106,23 @@ platform::Result<UpdaterItemPtr> SparkleUpdateReader::read()
         return UpdaterItemPtr();
     const SparkleItemInfo &info = *parsed.value();
     const bool comparesBuild = !m_resolver || m_resolver->compareBuildNumber();
-    return UpdaterItemPtr(vendorUpdate(*this, {
-                                                  .type = UpdaterItemType::sparkle,
-                                                  .updateVersion = info.version.value_or(info.build),
-                                                  .updateBuild = info.build,
-                                                  .useBuildNumberInUI = comparesBuild && !info.version,
-                                                  .updateSize = info.size,
-                                                  .updateDate = info.date,
-                                                  .description = releaseNotes(info.htmlDescription),
-                                                  .sparklerSUFeedURLResolver = m_resolver,
-                                              }));
+    ApplicationUpdateValues values{
+        .type = UpdaterItemType::sparkle,
+        .updateVersion = info.version.value_or(info.build),
+        .updateBuild = info.build,
+        .useBuildNumberInUI = comparesBuild && !info.version,
+        .updateSize = info.size,
+        .updateDate = info.date,
+        .description = releaseNotes(info.htmlDescription),
+        .sparklerSUFeedURLResolver = m_resolver,
+    };
+    // A release note without an archive is shown, never installed; so is what a plain-http feed
+    // offers an application that ships no key to verify it with.
+    if (info.informational)
+        values.installRefusal = UpdateInstallRefusal::informationalOnly;
+    else if (!isAuthenticatedUpdateAddress(address) && !AppcastItemRules::shipsUpdateKey(*bundle()))
+        values.installRefusal = UpdateInstallRefusal::insecureOffer;
+    return UpdaterItemPtr(vendorUpdate(*this, std::move(values)));
 }
 
 QString SparkleUpdateReader::sparkleUserAgent() const
@@ -141,6 +149,7 @@ platform::Result<std::optional<SparkleUpdateReader::SparkleItemInfo>> SparkleUpd
     const XmlDocumentPtr document = parseXml(data);
     if (!document)
         return readerFailure(Kind::failedReadData);
+    AppcastItemRules::canonicalizeNamespaces(*document);
     const auto rss = ReaderXml::singleRootElement(*document, QStringLiteral("/rss"));
     if (!rss.ok())
         return rss.error();
@@ -163,67 +172,52 @@ platform::Result<std::optional<SparkleUpdateReader::SparkleItemInfo>> SparkleUpd
     };
     const bool tunnelblick = bundleIdentifier() == QLatin1String("net.tunnelblick.tunnelblick");
 
+    // Every item counts, in any order: the latest one that may be installed here is offered; an
+    // informational item only when nothing installable is newer than the installed version,
+    // and then as a release note that is not installed.
     std::optional<pugi::xml_node> best;
     QString bestText;
-    for (const pugi::xml_node &item : candidateItems(items)) {
+    std::optional<pugi::xml_node> note;
+    QString noteText;
+    for (const pugi::xml_node &item : items) {
         if (m_resolver && !m_resolver->validateSparkleUpdateXMLItem(item))
             continue;
-        std::optional<QString> os;
-        if (const auto child = firstChildElement(item, QStringLiteral("sparkle:os")))
-            os = ReaderXml::text(*child);
-        else
-            os = enclosureAttribute(item, QStringLiteral("sparkle:os"));
-        if (os && !os->isEmpty()
-            && (os->contains(QLatin1String("windows")) || os->contains(QLatin1String("linux")) || os->contains(QLatin1String("ios"))
-                || os->contains(QLatin1String("android"))))
-            continue;
-
-        QString compared;
-        if (const auto prism = prismTitleVersion(item)) {
+        const AppcastItemRules::ItemFacts facts = AppcastItemRules::itemFacts(item);
+        QString compared = facts.version;
+        if (const auto prism = prismTitleVersion(item))
             compared = prism->second;
-        } else if (const auto child = firstChildElementAmong(item, {QStringLiteral("sparkle:version"), QStringLiteral("version")})) {
-            compared = ReaderXml::text(*child);
-        } else {
-            auto value = enclosureAttribute(item, QStringLiteral("sparkle:version"));
-            if (!value)
-                value = enclosureAttribute(item, QStringLiteral("ns0:version"));
-            if (!value)
-                continue;
-            compared = *value;
-        }
-        if (!isLater(compared, reference))
+        if (compared.isEmpty() || !isLater(compared, reference))
             continue;
-
-        std::optional<QString> minimum = nonEmptyChildText(item, {QStringLiteral("sparkle:minimumSystemVersion"), QStringLiteral("minimumSystemVersion"),
-                                                                  QStringLiteral("ns0:minimumSystemVersion")});
-        if (!minimum) {
-            minimum = enclosureAttribute(item, QStringLiteral("sparkle:minimumSystemVersion"));
-            if (minimum && minimum->isEmpty())
-                minimum.reset();
-            if (minimum && tunnelblick)
-                minimum = tunnelblickSystemVersion(*minimum);
-        }
-        if (minimum && !OSVersion::isCurrentVersionAtLeast(*minimum, true))
+        std::optional<QString> minimum;
+        if (tunnelblick && facts.minimumFromEnclosure && facts.minimumSystemVersion)
+            minimum = tunnelblickSystemVersion(*facts.minimumSystemVersion);
+        const auto refused = AppcastItemRules::refusal(facts, SparkleChannels::allowedChannels(), installed.version, minimum);
+        if (refused == AppcastItemRules::Refusal::informational) {
+            if (noteText.isEmpty() || isLater(compared, noteText)) {
+                note = item;
+                noteText = compared;
+            }
             continue;
-        std::optional<QString> maximum = nonEmptyChildText(item, {QStringLiteral("sparkle:maximumSystemVersion")});
-        if (!maximum) {
-            maximum = enclosureAttribute(item, QStringLiteral("sparkle:maximumSystemVersion"));
-            if (maximum && maximum->isEmpty())
-                maximum.reset();
         }
-        if (maximum && !OSVersion::isCurrentVersionAtMost(*maximum, true))
+        if (refused)
             continue;
-
         if (bestText.isEmpty() || isLater(compared, bestText)) {
             best = item;
             bestText = compared;
         }
+    }
+    bool informational = false;
+    if (!best && note) {
+        best = note;
+        bestText = noteText;
+        informational = true;
     }
     if (!best)
         return std::optional<SparkleItemInfo>();
 
     SparkleItemInfo info;
     info.build = bestText;
+    info.informational = informational;
     info.version = shortVersion(*best);
     if (const auto length = enclosureAttribute(*best, QStringLiteral("length")))
         info.size = unsignedDecimal(*length).value_or(0);
@@ -232,45 +226,6 @@ platform::Result<std::optional<SparkleUpdateReader::SparkleItemInfo>> SparkleUpd
         info.date = SparklePubDateParser::parse(ReaderXml::text(*date));
     info.htmlDescription = htmlDescription(*best);
     return std::optional<SparkleItemInfo>(std::move(info));
-}
-
-std::vector<pugi::xml_node> SparkleUpdateReader::candidateItems(const std::vector<pugi::xml_node> &items) const
-{
-    std::vector<pugi::xml_node> candidates;
-    size_t first = items.size();
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (isCandidateItem(items[i])) {
-            candidates.push_back(items[i]);
-            first = i;
-            break;
-        }
-    }
-    if (first == items.size())
-        return candidates;
-    for (size_t i = items.size(); i > first + 1; --i) {
-        if (isCandidateItem(items[i - 1])) {
-            candidates.push_back(items[i - 1]);
-            break;
-        }
-    }
-    return candidates;
-}
-
-bool SparkleUpdateReader::isCandidateItem(const pugi::xml_node &item) const
-{
-    if (item.type() != pugi::node_element)
-        return false;
-    if (const auto channel = firstChildElement(item, QStringLiteral("sparkle:channel"))) {
-        if (SparkleChannels::isSkipped(ReaderXml::text(*channel)))
-            return false;
-    }
-    if (const auto version = shortVersion(item)) {
-        if (version->contains(QLatin1String("beta")))
-            return false;
-        if (!currentAppVersion().version.toLower().contains(QLatin1String("-rc")) && version->toLower().contains(QLatin1String("-rc")))
-            return false;
-    }
-    return true;
 }
 
 std::optional<std::pair<QString, QString>> SparkleUpdateReader::prismTitleVersion(const pugi::xml_node &item) const
@@ -291,14 +246,7 @@ std::optional<QString> SparkleUpdateReader::shortVersion(const pugi::xml_node &i
 {
     if (const auto prism = prismTitleVersion(item))
         return prism->first;
-    if (const auto child = firstChildElementAmong(item, {QStringLiteral("sparkle:shortVersionString"), QStringLiteral("shortVersionString")}))
-        return ReaderXml::text(*child);
-    for (const QString &name : {QStringLiteral("sparkle:shortVersion"), QStringLiteral("sparkle:shortVersionString"),
-                                QStringLiteral("ns0:shortVersionString"), QStringLiteral("sparkle:shotVersionString")}) {
-        if (auto value = enclosureAttribute(item, name))
-            return value;
-    }
-    return std::nullopt;
+    return AppcastItemRules::itemFacts(item).shortVersion;
 }
 
 QString SparkleUpdateReader::tunnelblickSystemVersion(const QString &text)

@@ -21,8 +21,10 @@ namespace purgo {
 ///
 /// The feed is the one feed selection chooses (knowledge base, the built-in list of known
 /// applications, else the bundle's "SUFeedURL"); a chosen resolver may filter the items and
-/// compare versions its own way. The feed is always downloaded (10 s). Of the acceptable items
-/// only the first and the last of the feed are compared. Release notes come from the item's
+/// compare versions its own way. The feed is always downloaded (10 s). Every item is considered
+/// (`AppcastItemRules`, the rules the installer applies too): the latest that fits this system, its
+/// allowed channels and is no informational item; else the latest informational one, offered as a
+/// release note that cannot be installed. Release notes come from the item's
 /// notes link, else its description (an address in it is read), read through the HTTP client.
 ///
 ///     auto reader = SparkleUpdateReader::make(bundle);
@@ -38,6 +40,7 @@ public:
         quint64 size = 0;               ///< the enclosure's length, 0 when not given
         std::optional<QDateTime> date;
         std::optional<QString> htmlDescription; ///< the notes' source, HTML or plain text
+        bool informational = false;     ///< a release note only: nothing to install
     };
 
     /// The reader of the bundle; fails as `BaseUpdateReader::fieldsFor` does.
@@ -54,12 +57,9 @@ public:
 
     /// The feed's body whatever its status; `failedLoadData` without a body.
     [[nodiscard]] virtual platform::Result<QByteArray> loadFeed(const QUrl &url);
-    /// The newest acceptable item of the appcast, or nothing; `failedReadData` when the data is
+    /// The newest acceptable item of the appcast (its namespaces resolved), or nothing; `failedReadData` when the data is
     /// no XML, `wrongDataFormat` without one "rss" root with a "channel".
     [[nodiscard]] virtual platform::Result<std::optional<SparkleItemInfo>> parseAppcast(const QByteArray &data);
-    /// The first and the last acceptable item (at most two).
-    [[nodiscard]] std::vector<pugi::xml_node> candidateItems(const std::vector<pugi::xml_node> &items) const;
-    [[nodiscard]] bool isCandidateItem(const pugi::xml_node &item) const;
     /// (version, build) from a "Version x.y.z (n)" title, for one application only.
     [[nodiscard]] std::optional<std::pair<QString, QString>> prismTitleVersion(const pugi::xml_node &item) const;
     [[nodiscard]] std::optional<QString> shortVersion(const pugi::xml_node &item) const;

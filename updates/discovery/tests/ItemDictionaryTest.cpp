@@ -96,6 +96,20 @@ TEST(ItemDictionaryTest, RoundTripKeepsWhatIsCarried)
     EXPECT_EQ(back->trackViewUrl(), update->trackViewUrl());
     EXPECT_EQ(back->updateDownloadURL(), update->updateDownloadURL());
 
+    // The reason an update is not installed survives the list's store; an unknown one reads as none.
+    for (const UpdateInstallRefusal refusal : {UpdateInstallRefusal::insecureOffer, UpdateInstallRefusal::informationalOnly}) {
+        const auto refused = ApplicationUpdate::make({.path = QStringLiteral("/Applications/C.app"), .type = UpdaterItemType::custom,
+                                                      .updateVersion = QStringLiteral("2"), .canBeUpdated = true, .installRefusal = refusal});
+        EXPECT_FALSE(refused->canBeUpdated());
+        const auto stored = UpdaterItemBuilder::buildItemFor(viaJson(*UpdaterItemBuilder::dictFor(refused)));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->installRefusal(), refusal);
+        EXPECT_FALSE(stored->canBeUpdated());
+    }
+    QVariantMap unknown = *UpdaterItemBuilder::dictFor(update);
+    unknown.insert(QStringLiteral("installRefusal"), 99);
+    EXPECT_FALSE(UpdaterItemBuilder::buildItemFor(viaJson(unknown))->installRefusal());
+
     const auto noBuild = ApplicationUpdate::make({.path = QStringLiteral("/x.app"), .updateVersion = QStringLiteral("1")});
     EXPECT_FALSE(UpdaterItemBuilder::dictFor(noBuild)->contains(QStringLiteral("updateBuild")));
     EXPECT_FALSE(UpdaterItemBuilder::dictFor(nullptr).has_value());

@@ -53,6 +53,7 @@ struct FakeAnswers
     QHash<QString, QString> offers; // bundle file name → offered version ("" = nothing)
     QStringList reads;              // bundle file names read, in any order
     bool failLoading = false;
+    QSet<QString> withoutSource; // bundle file names no reader knows a source for
 };
 
 class FakeSourceReader final : public UpdateReader
@@ -67,6 +68,8 @@ public:
         {
             std::lock_guard guard(m_answers->lock);
             m_answers->reads.append(name);
+            if (m_answers->withoutSource.contains(name))
+                return UpdaterReaderError(UpdaterReaderError::Kind::notSupportedAppType).toError();
             if (m_answers->failLoading)
                 return UpdaterReaderError::failedLoadData(std::nullopt).toError();
             offer = m_answers->offers.value(name);
@@ -304,6 +307,40 @@ TEST_F(ScanManagerTest, ConnectivityDecidesAndReturnsTheScan)
     // Every read failing to load data is a network failure, not "no updates".
     m_answers->failLoading = true;
     scan();
+    EXPECT_EQ(manager->scanState()->state(), State::noIntenetConnection);
+}
+
+TEST_F(ScanManagerTest, NothingCheckedIsNeverAllVersionsInstalled)
+{
+    // Applications that name no source of updates: nothing was asked, so nothing is "installed".
+    makeApp(QStringLiteral("Plain.app"), QStringLiteral("com.example.plain"), QStringLiteral("2.0"), QStringLiteral("200"));
+    makeApp(QStringLiteral("Utilities/Tool.app"), QStringLiteral("com.example.tool"), QStringLiteral("1.0"), QStringLiteral("1"));
+    m_answers->withoutSource = {QStringLiteral("Plain.app"), QStringLiteral("Tool.app")};
+    auto manager = makeManager();
+    scan();
+    EXPECT_TRUE(manager->items().empty());
+    EXPECT_EQ(manager->scanState()->state(), State::noUpdateSources);
+
+    // One source that answers "nothing newer": now every version is installed, also in the next
+    // scan that leaves it out because it answered a moment ago.
+    makeApp(QStringLiteral("Studio.app"), QStringLiteral("com.example.studio"), QStringLiteral("1.0"), QStringLiteral("1"));
+    for (int round = 0; round < 2; ++round) {
+        scan();
+        EXPECT_EQ(manager->scanState()->state(), State::noUpdates) << round;
+    }
+}
+
+TEST_F(ScanManagerTest, TheOnlySourceOutOfReachIsNoConnection)
+{
+    // Beside applications without a source, the one source fails to load: counting every read
+    // called that "all versions installed".
+    makeApp(QStringLiteral("Plain.app"), QStringLiteral("com.example.plain"), QStringLiteral("2.0"), QStringLiteral("200"));
+    makeApp(QStringLiteral("Studio.app"), QStringLiteral("com.example.studio"), QStringLiteral("1.0"), QStringLiteral("1"));
+    m_answers->withoutSource = {QStringLiteral("Plain.app")};
+    m_answers->failLoading = true;
+    auto manager = makeManager();
+    scan();
+    EXPECT_TRUE(reads().contains(QStringLiteral("Studio.app")));
     EXPECT_EQ(manager->scanState()->state(), State::noIntenetConnection);
 }
 

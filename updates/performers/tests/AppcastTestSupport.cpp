@@ -71,9 +71,12 @@ QByteArray SigningKey::signBase64(const QByteArray &data) const
     return QByteArray(reinterpret_cast<const char *>(signature), static_cast<qsizetype>(length)).toBase64();
 }
 
-AppcastServer::AppcastServer()
+AppcastServer::AppcastServer(bool plainHttp)
 {
-    if (const auto cert = certificate(m_dir.path())) {
+    if (plainHttp) {
+        m_server = std::make_unique<httplib::Server>();
+        m_scheme = QStringLiteral("http");
+    } else if (const auto cert = certificate(m_dir.path())) {
         m_trust = std::make_unique<TrustCertificateScope>(cert->certPath);
         m_server = std::make_unique<httplib::SSLServer>(QFile::encodeName(cert->certPath).constData(),
                                                         QFile::encodeName(cert->keyPath).constData());

@@ -41,7 +41,8 @@ private:
 class AppcastServer
 {
 public:
-    AppcastServer();
+    /// Over https when the test certificate can be made, unless `plainHttp`.
+    explicit AppcastServer(bool plainHttp = false);
     ~AppcastServer();
     AppcastServer(const AppcastServer &) = delete;
     AppcastServer &operator=(const AppcastServer &) = delete;

@@ -564,6 +564,14 @@ std::optional<QString> UpdaterAppListViewController::warningText()
     const UpdaterItemPtr selected = selectedItem();
     if (!selected || selected->canBeUpdated())
         return std::nullopt;
+    if (const auto refusal = selected->installRefusal()) {
+        switch (*refusal) {
+        case UpdateInstallRefusal::insecureOffer:
+            return UpdaterLocalizable::updateOfferedOverInsecureConnection();
+        case UpdateInstallRefusal::informationalOnly:
+            return UpdaterLocalizable::updateIsReleaseNoteOnly();
+        }
+    }
     return isStoreType(selected->type()) ? UpdaterLocalizable::applicationCanBeUpdatedOnlyViaAppStore()
                                          : UpdaterLocalizable::applicationCanBeUpdatedOnlyByItSelf();
 }

@@ -315,6 +315,9 @@ void UpdaterEmptyViewController::refreshState()
     case UpdatesScanState::State::noUpdates:
         showInfo(UpdaterLocalizable::tabEmptyCongratulations(), UpdaterLocalizable::tabEmptyAllUpdatesInstalled());
         break;
+    case UpdatesScanState::State::noUpdateSources:
+        showInfo(UpdaterLocalizable::tabEmptyNoUpdateSources(), UpdaterLocalizable::tabEmptyNoUpdateSourcesDescription());
+        break;
     case UpdatesScanState::State::none:
     case UpdatesScanState::State::isScanning:
     case UpdatesScanState::State::foundResults:

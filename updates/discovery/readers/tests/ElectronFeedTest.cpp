@@ -61,12 +61,12 @@ TEST_F(ElectronFeedTest, TheFileThatSuitsEachProcessorIsChosen)
     EXPECT_EQ(*full->releaseDate, QDateTime(QDate(2024, 5, 1), QTime(12, 30, 45, 123), Qt::UTC));
     EXPECT_EQ(full->releaseNotes, QStringLiteral("Bug fixes and improvements."));
     const auto quoted = ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(fixture(QStringLiteral("latest-mac-quoted.yml"))));
-    EXPECT_EQ(quoted->releaseNotes, QStringLiteral("|")) << "the block marker, and no following lines";
+    EXPECT_EQ(quoted->releaseNotes, QStringLiteral("Line one of the notes.\nLine two.")) << "a literal block is read whole";
     EXPECT_FALSE(ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(fixture(QStringLiteral("latest-mac-legacy.yml"))))->releaseDate)
         << "a date without milliseconds";
 }
 
-TEST_F(ElectronFeedTest, LineRulesAsTable)
+TEST_F(ElectronFeedTest, DocumentRulesAsTable)
 {
     struct Row
     {
@@ -85,8 +85,8 @@ TEST_F(ElectronFeedTest, LineRulesAsTable)
         // item's own digest.
         {"digest after path keeps the item's", "version: 2.0\nfiles:\n  - url: b.zip\n    sha512: B\n    size: 5\npath: a.zip\nsha512: A\n", false,
          QStringLiteral("b.zip"), QStringLiteral("B"), QStringLiteral("2.0")},
-        {"a digest line not after path replaces the pending one",
-         "version: 2.0\nfiles:\n  - url: b.zip\n    sha512: B\n    size: 5\nsha512: T\n", false, QStringLiteral("b.zip"), QStringLiteral("T"), QStringLiteral("2.0")},
+        {"the document's own digest belongs to its path, not to an item",
+         "version: 2.0\nfiles:\n  - url: b.zip\n    sha512: B\n    size: 5\nsha512: T\n", false, QStringLiteral("b.zip"), QStringLiteral("B"), QStringLiteral("2.0")},
         {"an item without size is dropped", "version: 2.0\nfiles:\n  - url: a.zip\n    sha512: A\n  - url: b.zip\n    sha512: B\n    size: 9\n", false,
          QStringLiteral("b.zip"), QStringLiteral("B"), QStringLiteral("2.0")},
         {"letters in the size drop the item", "version: 2.0\nfiles:\n  - url: a.zip\n    sha512: A\n    size: 12k\n", false, std::nullopt, {}, {}},
@@ -96,7 +96,29 @@ TEST_F(ElectronFeedTest, LineRulesAsTable)
         {"capital key is not read", "Version: 9.9\nversion: 1.0\npath: a.zip\n", false, QStringLiteral("a.zip"), QString(), QStringLiteral("1.0")},
         {"first non-empty version wins", "version: \"\"\nversion: 1.1\nversion: 1.2\npath: a.zip\n", false, QStringLiteral("a.zip"), QString(),
          QStringLiteral("1.1")},
-        {"every occurrence of the key is removed", "path: path:a.zip\n", false, QStringLiteral("a.zip"), QString(), QString()},
+        {"a value may hold a colon", "path: path:a.zip\n", false, QStringLiteral("path:a.zip"), QString(), QString()},
+        // A common emitter style: "-" alone on its line and the entry's keys below it.
+        {"block list with the dash alone, apple silicon",
+         "version: 4.0.0\nfiles:\n  -\n    url: N-4.0.0-x64.zip\n    sha512: X\n    size: 10\n  -\n    url: N-4.0.0-arm64.zip\n    sha512: A\n    size: 11\n"
+         "path: N-4.0.0-x64.zip\nsha512: X\n",
+         true, QStringLiteral("N-4.0.0-arm64.zip"), QStringLiteral("A"), QStringLiteral("4.0.0")},
+        {"block list with the dash alone, intel",
+         "version: 4.0.0\nfiles:\n  -\n    url: N-4.0.0-arm64.zip\n    sha512: A\n    size: 11\n  -\n    url: N-4.0.0-x64.zip\n    sha512: X\n    size: 10\n"
+         "path: N-4.0.0-arm64.zip\nsha512: A\n",
+         false, QStringLiteral("N-4.0.0-x64.zip"), QStringLiteral("X"), QStringLiteral("4.0.0")},
+        {"the architecture by its key", "files:\n  - url: N.zip\n    sha512: X\n    size: 1\n    arch: x64\n  - url: N2.zip\n    sha512: A\n    size: 1\n    arch: arm64\n",
+         true, QStringLiteral("N2.zip"), QStringLiteral("A"), QString()},
+        {"intel passes over an entry whose key says arm64",
+         "files:\n  - url: N2.zip\n    sha512: A\n    size: 1\n    arch: arm64\n  - url: N.zip\n    sha512: X\n    size: 1\n", false, QStringLiteral("N.zip"),
+         QStringLiteral("X"), QString()},
+        {"flow list, comments, unknown keys and an unquoted timestamp",
+         "# written by the release script\nversion: '5.1.0' # the release\nfiles: [{url: N-5.1.0-arm64.zip, sha512: A, size: 3, blockMapSize: 12}, "
+         "{url: N-5.1.0.zip, sha512: X, size: 4}]\nreleaseDate: 2024-05-01T12:30:45.123Z\nstagingPercentage: 50\n",
+         false, QStringLiteral("N-5.1.0.zip"), QStringLiteral("X"), QStringLiteral("5.1.0")},
+        {"folded and double-quoted scalars", "version: \"6.0.0\"\npath: >-\n  N-6.0.0.zip\nsha512: \"Z\"\n", false, QStringLiteral("N-6.0.0.zip"), QStringLiteral("Z"),
+         QStringLiteral("6.0.0")},
+        {"no YAML", "version: [1\npath: a.zip\n", false, std::nullopt, {}, {}},
+        {"a list, not a mapping", "- path: a.zip\n", false, std::nullopt, {}, {}},
         {"comments match nothing", "# path: x.zip\npath: a.zip\n", false, QStringLiteral("a.zip"), QString(), QString()},
         {"carriage returns and line feeds", "version: 3.0\r\nfiles:\r\n  - url: c.zip\r\n    sha512: C\r\n    size: 1\r\n", false, QStringLiteral("c.zip"),
          QStringLiteral("C"), QStringLiteral("3.0")},
@@ -198,12 +220,20 @@ TEST_F(FeedLocationTest, EachProviderGivesItsFolder)
         std::optional<QString> fileName;
     };
     const QString github = m_server.url(QStringLiteral("/example-org/notes/releases/download/v2.4.1/"));
+    // "vPrefixedTagName: false": the release tag has no "v", and the folder keeps it so; a tag
+    // with "+" arrives encoded and is encoded once.
+    m_server.redirect(QStringLiteral("/example-org/plain/releases/latest"), QStringLiteral("/example-org/plain/releases/tag/3.1.0"));
+    m_server.redirect(QStringLiteral("/example-org/build/releases/latest"), QStringLiteral("/example-org/build/releases/tag/v1.0.0%2B7"));
     const QList<Row> rows = {
         {"url with channel", "com.example.notes", fixture(QStringLiteral("app-update-url.yml")), QStringLiteral("https://downloads.example.org/notes/"),
          QStringLiteral("beta-mac.yml")},
         {"url that is not http", "com.example.notes", QByteArray("provider: github\nurl: file:///etc/\n"), QStringLiteral("<no folder>"), std::nullopt},
         {"empty channel", "com.example.notes", QByteArray("url: https://d.example/x\nchannel:  \n"), QStringLiteral("https://d.example/x"), std::nullopt},
         {"github through the redirect", "com.example.notes", fixture(QStringLiteral("app-update-github.yml")), github, std::nullopt},
+        {"github, tag without v", "com.example.notes", QByteArray("provider: github\nowner: example-org\nrepo: plain\nvPrefixedTagName: false\n"),
+         m_server.url(QStringLiteral("/example-org/plain/releases/download/3.1.0/")), std::nullopt},
+        {"github, tag with a plus", "com.example.notes", QByteArray("provider: github\nowner: example-org\nrepo: build\n"),
+         m_server.url(QStringLiteral("/example-org/build/releases/download/v1.0.0%2B7/")), std::nullopt},
         {"github without releases", "com.example.notes", QByteArray("provider: github\nowner: example-org\nrepo: empty\n"), QStringLiteral("<nothing>"),
          std::nullopt},
         {"github owner that is no path piece", "com.example.notes", QByteArray("provider: github\nowner: ..\nrepo: notes\n"), QStringLiteral("<nothing>"),
@@ -248,8 +278,8 @@ TEST_F(FeedLocationTest, BuiltInConfigurationsReplaceTheBundles)
     }
     const auto pocketnet = locate(QStringLiteral("app.pocketnet.gui"), QByteArray("url: https://ignored.example/\n"));
     ASSERT_TRUE(pocketnet && pocketnet->folder);
-    EXPECT_EQ(pocketnet->folder->toString(), m_server.url(QStringLiteral("/pocketnetteam/pocketnet.gui/releases/download/v0.9.1/")))
-        << "a tag without v gives its digits";
+    EXPECT_EQ(pocketnet->folder->toString(), m_server.url(QStringLiteral("/pocketnetteam/pocketnet.gui/releases/download/0.9.1/")))
+        << "a tag without v stays without it";
     const auto request = m_server.lastRequest(QStringLiteral("/pocketnetteam/pocketnet.gui/releases/latest"));
     ASSERT_TRUE(request);
     EXPECT_EQ(request->method, QByteArray("HEAD"));

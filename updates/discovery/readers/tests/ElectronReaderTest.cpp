@@ -91,6 +91,23 @@ TEST_F(ElectronReaderTest, TheFeedOffersTheUniversalFileWithItsDigest)
     EXPECT_EQ(arm->downloadDigest()->expected, QCryptographicHash::hash("b", QCryptographicHash::Sha512));
 }
 
+TEST_F(ElectronReaderTest, AFeedOverPlainHttpIsShownButNeverInstallable)
+{
+    // The same feed, now counted as what it is: plain http, whose answer anyone on the way may
+    // write, version, address and digest alike.
+    m_server.put(feedPath, fixture(QStringLiteral("latest-mac.yml")));
+    const QString app = makeNotes();
+    setAllowLoopbackHttpUpdatesForTesting(false);
+    const auto update = updateFrom(read(app));
+    setAllowLoopbackHttpUpdatesForTesting(true);
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->updateVersion(), QStringLiteral("2.4.1"));
+    EXPECT_FALSE(update->canBeUpdated());
+    EXPECT_EQ(update->installRefusal(), UpdateInstallRefusal::insecureOffer);
+    update->setWithSelected(true);
+    EXPECT_FALSE(update->isSelected()) << "nothing to select for installation";
+}
+
 TEST_F(ElectronReaderTest, VersionsSystemsSizesAndDigestsAsTable)
 {
     m_server.setHeadFields(QStringLiteral("/notes/Legacy-1.9.0.zip"), {{"Content-Type", "application/zip"}, {"Content-Length", "123456"}});

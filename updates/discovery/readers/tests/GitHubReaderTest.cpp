@@ -54,6 +54,9 @@ TEST_F(GitHubReaderTest, TagsComeFromTheRedirect)
         {"https://github.example/o/r/releases/tag/release-7", QStringLiteral("release-7"), QStringLiteral("7")},
         {"https://github.example/o/r/releases/tag/version-2", QStringLiteral("ersion-2"), QStringLiteral("2")},
         {"https://github.example/o/r/releases/tag/nightly", QStringLiteral("nightly"), QStringLiteral("nightly")},
+        // The address carries the tag encoded; the tag itself is decoded once.
+        {"https://github.example/o/r/releases/tag/jdk-10.0.2%2B13", QStringLiteral("jdk-10.0.2+13"), QStringLiteral("10.0.2")},
+        {"https://github.example/o/r/releases/tag/a%2Fb", std::nullopt, {}},
         {"https://github.example/o/r/releases/tag/v..", std::nullopt, {}},
         {"https://github.example/o/r/releases/tag/..", std::nullopt, {}},
         {"https://github.example/o/r/releases/latest", std::nullopt, {}},
@@ -91,6 +94,25 @@ TEST_F(GitHubReaderTest, TheReleaseAssetIsOfferedWithItsSize)
     EXPECT_EQ(plain->updateDownloadURL()->toString(QUrl::FullyEncoded),
               m_server.url(QStringLiteral("/example-org/tool/releases/download/2.4.1/Tool%202.4.1.zip")));
     EXPECT_EQ(plain->updateSize(), 0u) << "no HEAD answer for this asset";
+
+    // A tag with "+": encoded once in the download address, so the asset and its size are found.
+    m_server.redirect(QStringLiteral("/example-org/jdk/releases/latest"), QStringLiteral("/example-org/jdk/releases/tag/jdk-10.0.2%2B13"));
+    m_server.setHeadFields(QStringLiteral("/example-org/jdk/releases/download/jdk-10.0.2+13/Jdk-10.0.2.zip"),
+                           {{"Content-Type", "application/zip"}, {"Content-Length", "777"}});
+    {
+        KBGitHubBasedItem entry;
+        entry.bundleID = QStringLiteral("com.example.jdk");
+        entry.owner = QStringLiteral("example-org");
+        entry.repo = QStringLiteral("jdk");
+        entry.name = QStringLiteral("Jdk-{f_version}.zip");
+        entry.useVPrefix = false;
+        m_kb->githubBasedItems.insert(entry.bundleID, entry);
+    }
+    const auto jdk = std::dynamic_pointer_cast<ApplicationUpdate>(read(QStringLiteral("com.example.jdk"), QStringLiteral("10.0.1")).value());
+    ASSERT_TRUE(jdk);
+    EXPECT_EQ(jdk->updateDownloadURL()->toString(QUrl::FullyEncoded),
+              m_server.url(QStringLiteral("/example-org/jdk/releases/download/jdk-10.0.2%2B13/Jdk-10.0.2.zip")));
+    EXPECT_EQ(jdk->updateSize(), 777u);
 
     // Not newer: nothing, and no size query.
     const int heads = m_server.requests(QStringLiteral("/example-org/tool/releases/download/v2.4.1/Tool-2.4.1.zip"));

@@ -28,10 +28,13 @@ void ReaderFixture::SetUp()
     MachineInfo::setAppleSiliconForTesting(false);
     SparkleUpdateReader::setLanguageCodeForTesting(QStringLiteral("en"));
     setHost(VendorEndpoints::gitHub, m_server.origin());
+    // The local server speaks plain http; a test about insecure feeds turns this off.
+    setAllowLoopbackHttpUpdatesForTesting(true);
 }
 
 void ReaderFixture::TearDown()
 {
+    setAllowLoopbackHttpUpdatesForTesting(false);
     SparkleUpdateReader::setLanguageCodeForTesting(QString());
     MachineInfo::setAppleSiliconForTesting(std::nullopt);
     setReaderUpdatesSearchInfoForTesting({});

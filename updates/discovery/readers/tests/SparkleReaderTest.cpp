@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(SparkleReaderTest, TheNewestAcceptableItemOfTheFirstAndLastIsOffered)
+TEST_F(SparkleReaderTest, TheNewestAcceptableItemOfTheFeedIsOffered)
 {
     struct Row
     {
@@ -82,8 +82,8 @@ TEST_F(SparkleReaderTest, TheNewestAcceptableItemOfTheFirstAndLastIsOffered)
     const Row rows[] = {
         {"appcast-oldest-first.xml", "1.0", "120", "1.2", 2048},
         {"appcast-newest-first.xml", "1.0", "130", "1.3", 4096},
-        // 2.0 sits between the first and the last item and is never compared.
-        {"appcast-newest-middle.xml", "1.0", "150", "150", 5000},
+        // Every item counts: 2.0 sits between the first and the last item.
+        {"appcast-newest-middle.xml", "1.0", "200", "200", 9000},
         // Beta and QA channels are skipped; "1.5-RC2" is no candidate for an installed release.
         {"appcast-channels.xml", "1.0", "140", "1.4", 1400},
         {"appcast-channels.xml", "1.0-rc1", "150", "1.5-RC2", 1},
@@ -109,6 +109,41 @@ TEST_F(SparkleReaderTest, TheNewestAcceptableItemOfTheFirstAndLastIsOffered)
     const auto current = readWith(fixture(QStringLiteral("appcast-oldest-first.xml")), makeEditor(QStringLiteral("com.example.editor"), QStringLiteral("1.2"), QStringLiteral("120")));
     ASSERT_TRUE(current.ok());
     EXPECT_EQ(current.value(), nullptr);
+}
+
+TEST_F(SparkleReaderTest, APlainHttpFeedIsInstallableOnlyWithTheApplicationsKey)
+{
+    const QByteArray feed = fixture(QStringLiteral("appcast-oldest-first.xml"));
+    setAllowLoopbackHttpUpdatesForTesting(false);
+    const auto keyless = updateFrom(readWith(feed, makeEditor()));
+    ASSERT_TRUE(keyless);
+    EXPECT_FALSE(keyless->canBeUpdated());
+    EXPECT_EQ(keyless->installRefusal(), UpdateInstallRefusal::insecureOffer);
+
+    for (const char *key : {"SUPublicEDKey", "SUPublicDSAKeyFile", "SUPublicDSAKey"}) {
+        const QString app = makeBundle(QStringLiteral("Signed.app"), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.signed")},
+                                                                      {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")},
+                                                                      {QStringLiteral("CFBundleVersion"), QStringLiteral("100")},
+                                                                      {QStringLiteral("SUFeedURL"), m_server.url(QStringLiteral("/appcast.xml"))},
+                                                                      {QString::fromLatin1(key), QStringLiteral("a key")}});
+        const auto signedUpdate = updateFrom(readWith(feed, app));
+        ASSERT_TRUE(signedUpdate) << key;
+        EXPECT_TRUE(signedUpdate->canBeUpdated()) << key << ": the installer verifies the archive with it";
+        QDir(app).removeRecursively();
+    }
+    setAllowLoopbackHttpUpdatesForTesting(true);
+}
+
+TEST_F(SparkleReaderTest, AnInformationalItemIsShownAsANoteOnly)
+{
+    const QByteArray feed = item(QStringLiteral("<sparkle:version>300</sparkle:version><sparkle:informationalUpdate/>"
+                                                "<description>Read about 3.0.</description>"));
+    const auto note = updateFrom(readWith(feed, makeEditor()));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->updateBuild(), QStringLiteral("300"));
+    EXPECT_FALSE(note->canBeUpdated());
+    EXPECT_EQ(note->installRefusal(), UpdateInstallRefusal::informationalOnly);
+    EXPECT_EQ(note->description(), QStringLiteral("Read about 3.0."));
 }
 
 TEST_F(SparkleReaderTest, DatesNotesAndTheRequestFollowTheItem)

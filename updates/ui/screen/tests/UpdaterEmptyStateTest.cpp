@@ -103,6 +103,8 @@ TEST_F(UpdaterEmptyStateTest, EachScanStateShowsItsBlock)
         {UpdatesScanState::State::noUpdates, false, "Congratulations!", "All versions of the application are installed."},
         {UpdatesScanState::State::noIntenetConnection, false, "No Internet connection.",
          "Application updates require an Internet connection.\nPlease check your Internet connection."},
+        {UpdatesScanState::State::noUpdateSources, false, "Nothing to check.",
+         "None of these applications says where its updates are published,\nso no version could be compared."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(int(row.state));

@@ -158,7 +158,11 @@ TEST_F(UpdaterListControllerTest, TheBottomBarByWhatIsSelected)
     const auto phone = update({.name = QStringLiteral("Notes Pad"), .type = UpdaterItemType::iOS, .canBeUpdated = false});
     const auto self = update({.name = QStringLiteral("SelfUpdater"), .type = UpdaterItemType::custom, .canBeUpdated = false});
     const auto editor = update({.name = QStringLiteral("Editor")});
-    open({store, phone, self, editor});
+    const auto insecure = update({.name = QStringLiteral("Plain Feed"), .type = UpdaterItemType::custom, .canBeUpdated = true,
+                                  .installRefusal = UpdateInstallRefusal::insecureOffer});
+    const auto note = update({.name = QStringLiteral("Announced"), .type = UpdaterItemType::sparkle, .canBeUpdated = true,
+                              .installRefusal = UpdateInstallRefusal::informationalOnly});
+    open({store, phone, self, editor, insecure, note});
     EXPECT_EQ(m_column->bottomBarBottomAnalyticsIdentifier(), 5);
     EXPECT_EQ(m_column->scanProgressItem(), m_manager->scanState());
 
@@ -178,6 +182,11 @@ TEST_F(UpdaterListControllerTest, TheBottomBarByWhatIsSelected)
         {"Pages", false, "Open App Store", true, "App updates via App Store only.\nLaunch the App Store to update.", false},
         {"Notes Pad", false, "Open App Store", true, "App updates via App Store only.\nLaunch the App Store to update.", false},
         {"SelfUpdater", false, "Launch App", true, "The app can only be updated by itself.\nLaunch the application to update it.", false},
+        // Shown with the reason it is not installed, whatever the reader passed.
+        {"Plain Feed", false, "Launch App", true,
+         "This update was offered over an insecure connection and cannot be verified.\nLaunch the application to update it.", false},
+        {"Announced", false, "Launch App", true, "The developer announces this version without a download.\nSee the notes, or launch the application to update it.",
+         false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.selected ? row.selected : "nothing");

@@ -106,7 +106,8 @@ std::shared_ptr<ApplicationUpdate> UpdatesScreenFixture::update(const UpdateSpec
                                          .updateDateString = spec.dateString,
                                          .description = spec.description,
                                          .trackId = 4242,
-                                         .canBeUpdated = spec.canBeUpdated});
+                                         .canBeUpdated = spec.canBeUpdated,
+                                         .installRefusal = spec.installRefusal});
     made->setName(spec.name);
     return made;
 }

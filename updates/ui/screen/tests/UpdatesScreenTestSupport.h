@@ -38,6 +38,7 @@ struct UpdateSpec
     bool canBeUpdated = true;
     std::optional<QString> description;
     std::optional<QString> dateString;
+    std::optional<UpdateInstallRefusal> installRefusal;
 };
 
 /// Answers each bundle with the update made for it; `failAll` makes every read a download

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/Bundle.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <pugixml.hpp>
+
+#include <optional>
+
+namespace purgo {
+
+/// What finding an appcast update and installing it must agree on: how the update framework's
+/// names are recognised in a feed, and which items may be offered for installation.
+namespace AppcastItemRules {
+
+/// The namespace of the update framework's elements and attributes.
+inline constexpr const char *sparkleNamespace = "http://www.andymatuschak.org/xml-namespaces/sparkle";
+
+/// Renames every element and attribute of the update framework's namespace to the "sparkle:"
+/// prefix, whichever prefix the feed bound to it ("xmlns:customNS=…" then "customNS:version"),
+/// and names elements of the framework that a feed writes in it as its default namespace the
+/// same way ("<version xmlns=…>"); RSS's own elements in that default namespace keep their
+/// plain names. Names outside the namespace, and a "sparkle:" prefix that is not declared, are
+/// left as they are. Walks without recursion, so any depth of nesting is safe.
+void canonicalizeNamespaces(pugi::xml_node document);
+
+/// What the item says about where it may be installed, read as both readers read it.
+struct ItemFacts
+{
+    QString version;                    ///< "sparkle:version" of the item or its enclosure; empty when none
+    std::optional<QString> shortVersion; ///< the display version, when given
+    QString channel;                    ///< "sparkle:channel"; empty for the default channel
+    std::optional<QString> minimumSystemVersion;
+    bool minimumFromEnclosure = false;  ///< the minimum came from the enclosure's attribute
+    std::optional<QString> maximumSystemVersion;
+    std::optional<QString> os;          ///< "sparkle:os" of the item or its enclosure
+    /// "sparkle:informationalUpdate", or no enclosure with an address: a release note only.
+    bool informational = false;
+};
+
+/// The facts of one `<item>` of a canonicalised feed.
+[[nodiscard]] ItemFacts itemFacts(const pugi::xml_node &item);
+
+/// True when the application names a key its updates are signed with ("SUPublicEDKey",
+/// "SUPublicDSAKeyFile" or "SUPublicDSAKey"), so that its installer verifies what any feed offers.
+[[nodiscard]] bool shipsUpdateKey(const platform::Bundle &bundle);
+
+/// Why an item is not offered for installation; nothing when it is.
+enum class Refusal { otherSystem, systemTooOld, systemTooNew, channel, prerelease, informational };
+
+/// Whether the item may be offered on this system: its limits admit the running system, it has
+/// no channel or one of `allowed` (letter case aside; `SparkleChannels::allowedChannels` unless
+/// the application opted into more), its display version names no beta or
+/// release candidate (a candidate only to who runs one, `installedShortVersion`), and it is no
+/// informational item. `minimumOverride` replaces the item's minimum system when given.
+[[nodiscard]] std::optional<Refusal> refusal(const ItemFacts &facts, const QStringList &allowed, const QString &installedShortVersion,
+                                             const std::optional<QString> &minimumOverride = std::nullopt);
+
+} // namespace AppcastItemRules
+
+} // namespace purgo
