@@ -367,15 +367,19 @@ QImage LayerHostView::renderAt(double mediaTime) const
 
 void LayerHostView::paintEvent(QPaintEvent *event)
 {
+    m_paintedChanges = platform::Layer::changeCount();
     QPainter painter(this);
     const double time = platform::currentMediaTime();
     const auto origin = m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft;
     const double canvasHeight = height();
     const auto paint = [&](QPainter &target) { LayerPainter::paint(target, *m_root, time, origin, canvasHeight); };
     if (LayerPainter::fillsWithSolidColoursOnly(*m_root, time)) {
-        QHash<PaintDeviceMetric, int> metrics; // the device the pool thread's painter reports
-        for (auto which : {PdmWidth, PdmHeight, PdmWidthMM, PdmHeightMM, PdmNumColors, PdmDepth, PdmDpiX, PdmDpiY,
-                           PdmPhysicalDpiX, PdmPhysicalDpiY, PdmDevicePixelRatio, PdmDevicePixelRatioScaled})
+        // The device the pool thread's painter reports: the widget's metrics. A widget has no
+        // colour count of its own (asking for one warns, on every frame); the canvas reports
+        // none, as a 32-bit image does.
+        QHash<PaintDeviceMetric, int> metrics;
+        for (auto which : {PdmWidth, PdmHeight, PdmWidthMM, PdmHeightMM, PdmDepth, PdmDpiX, PdmDpiY, PdmPhysicalDpiX,
+                           PdmPhysicalDpiY, PdmDevicePixelRatio, PdmDevicePixelRatioScaled})
             metrics.insert(which, metric(which));
         if (paintOnPoolThread(painter, *this, metrics, event->region(), paint))
             return;
@@ -415,8 +419,12 @@ void LayerHostView::hideEvent(QHideEvent *event)
 void LayerHostView::tick()
 {
     m_root->advance(platform::currentMediaTime());
-    update();
-    if (m_restsWhenIdle && !hasRunningAnimations())
+    const bool running = hasRunningAnimations();
+    // Without a running animation and without a change since the last frame, the frame is the
+    // one on screen: the view waits for the next change instead of painting it again.
+    if (running || platform::Layer::changeCount() != m_paintedChanges)
+        update();
+    if (m_restsWhenIdle && !running)
         stopTicking(); // the update above paints the final frame
 }
 

@@ -7,7 +7,7 @@
 namespace purgo {
 
 /// A view that shows a layer tree and drives its animations: while visible it advances the
-/// tree and repaints about sixty times a second. With `setRestsWhenIdle(true)` it does so only
+/// tree about sixty times a second and repaints when an animation runs or a layer changed. With `setRestsWhenIdle(true)` it does so only
 /// while an animation of the tree still runs (the owner calls `animationsDidChange` after adding
 /// some), so a finished timeline that keeps its final values costs nothing. With `setFlipped(false)` (the default) layer
 /// coordinates have their origin at the bottom left and y grows upwards, as the scenes give
@@ -65,6 +65,7 @@ private:
     bool m_ticking = false;
     bool m_flipped = false;
     bool m_restsWhenIdle = false;
+    quint64 m_paintedChanges = ~quint64(0); // the layers' change count at the last paint
 };
 
 } // namespace purgo
