@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/animation/Layer.h"
+#include "platform/animation/LayerPainter.h"
 
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 namespace purgo {
@@ -60,12 +62,15 @@ private:
     void startTicking();
     void stopTicking();
     [[nodiscard]] bool hasRunningAnimations() const;
+    [[nodiscard]] platform::LayerPainter::Origin origin() const;
 
     platform::LayerPtr m_root;
     bool m_ticking = false;
     bool m_flipped = false;
     bool m_restsWhenIdle = false;
     quint64 m_paintedChanges = ~quint64(0); // the layers' change count at the last paint
+    QRegion m_animatedArea;                  // where the running animations painted last frame
+    double m_frameTime = 0.0;                // the media time of the last tick
 };
 
 } // namespace purgo

@@ -564,6 +564,23 @@ TEST(TransparentWindows, AreBorderlessClearAndMayBecomeKey)
     EXPECT_NE(qobject_cast<TransparentWindowContentView *>(made->contentView()), nullptr);
 }
 
+TEST_F(SheetsFixture, OnlyAShownChildWindowIsASheetOfItsParent)
+{
+    // A window the program keeps as a child while it is hidden (a closed companion window, a
+    // backdrop after its alert) covers nothing: the parent's menus stay usable.
+    auto parent = makeParent();
+    ASSERT_TRUE(showAndActivate(parent.get()));
+    TransparentWindowKeyMainAcceptable child(QRect(100, 100, 300, 200));
+    WindowRelations::addChildWindow(parent.get(), &child);
+    child.show();
+    EXPECT_EQ(tq_topSheet(parent.get()), &child);
+    child.hide();
+    EXPECT_TRUE(WindowRelations::childWindows(parent.get()).contains(&child));
+    EXPECT_FALSE(tq_hasAnySheet(parent.get()));
+    EXPECT_EQ(tq_topSheetSelfIfNoSheets(parent.get()), parent.get());
+    WindowRelations::removeChildWindow(parent.get(), &child);
+}
+
 #include "SheetsTest.moc"
 
 TEST(SystemAlertButtons, ATitleIsShownAsItStandsWithoutAShortcut)

@@ -140,6 +140,29 @@ private:
                     if (window->isVisible() && QLatin1String(window->metaObject()->className()) == className)
                         window->close();
                 answer = DesktopProbe::report();
+            } else if (command == QLatin1String("entries")) {
+                // Every menu entry's title with whether it is enabled now.
+                QJsonArray entries;
+                for (QWidget *widget : QApplication::allWidgets())
+                    if (auto *menu = qobject_cast<QMenu *>(widget)) {
+                        emit menu->aboutToShow();
+                        for (QAction *action : menu->actions())
+                            if (!action->isSeparator())
+                                entries.append(QStringLiteral("%1%2%3").arg(action->isEnabled() ? QString() : QStringLiteral("(disabled) "),
+                                                                            action->isVisible() ? QString() : QStringLiteral("(hidden) "),
+                                                                            shownTitle(action->text())));
+                    }
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("entries"), entries);
+            } else if (command == QLatin1String("activate")) {
+                // Makes the shown window of that class the active one, as a click on it would.
+                const QString className = line.section(u' ', 2);
+                for (QWidget *window : QApplication::topLevelWidgets())
+                    if (window->isVisible() && QLatin1String(window->metaObject()->className()) == className) {
+                        window->raise();
+                        window->activateWindow();
+                    }
+                answer = DesktopProbe::report();
             } else if (command == QLatin1String("press")) {
                 // Clicks the shown push button with that title (an alert's answer, say).
                 const QString title = line.section(u' ', 2);

@@ -16,6 +16,8 @@ namespace purgo {
 ///                            does when it opens) and triggers the entry when it is enabled
 ///     key <id> <sequence>    the same for the entry with that shortcut ("Ctrl+2")
 ///     close <id> <class>     closes the shown top-level windows of that class
+///     entries <id>           the report with every menu entry's title (disabled ones marked)
+///     activate <id> <class>  raises the shown window of that class and makes it active
 ///     press <id> <title>     clicks the shown, enabled push button with that title
 ///
 /// and answers each with `<program>.report` (JSON, written atomically, carrying the command's
