@@ -120,9 +120,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "a program could not be measured\n");
         return 1;
     }
+    // The processor time is counted in ticks of the kernel's clock (10 ms): a window doing
+    // nothing often uses less than one over the whole time, so the ratio is taken against one
+    // tick at least.
+    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK)) / seconds;
     std::printf("idle over %d s: plain Qt window %.2f %% of a core (%lld warnings), Purgo on the applications screen "
-                "%.2f %% (%lld warnings); ratio %.1fx (goal: Purgo <= 2 %%, no warning per frame)\n",
+                "%.2f %% (%lld warnings); ratio %s%.0fx (goal: Purgo <= 2 %%, no warning per frame)\n",
                 seconds, plain.share * 100, qlonglong(plain.warnings), purgo.share * 100, qlonglong(purgo.warnings),
-                purgo.share / std::max(plain.share, 1e-4));
+                plain.share < tick ? "at least " : "", purgo.share / std::max(plain.share, tick));
     return 0;
 }

@@ -449,9 +449,11 @@ TEST(TopSheet, SkipsToolbarAndPopoverWindowsAndFindsKeyCapableChildren)
     // A borderless window cannot become key or main; a key-main-acceptable one can.
     Window borderless(QRect(0, 0, 10, 10), WindowStyleMask::borderless);
     WindowRelations::addChildWindow(parent.get(), &borderless);
+    borderless.show();
     EXPECT_EQ(tq_topSheet(parent.get()), nullptr);
     TransparentWindowKeyMainAcceptable stage;
     WindowRelations::addChildWindow(parent.get(), &stage);
+    stage.show();
     EXPECT_EQ(tq_topSheet(parent.get()), &stage);
 
     // The sheet of a child wins over the child.
