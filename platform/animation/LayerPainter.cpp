@@ -90,6 +90,17 @@ void upright(QPainter &painter, const QRectF &rect, const Context &context, Draw
     painter.restore();
 }
 
+/// Where a layer's own coordinates (its bounds) go in its superlayer's: its anchor point at
+/// its position, through its transform.
+QTransform localTransform(const Shown &state, const QRectF &bounds)
+{
+    const QPointF anchor = state.value(QStringLiteral("anchorPoint")).toPointF();
+    const QPointF position = state.value(QStringLiteral("position")).toPointF();
+    const auto transform = state.value(QStringLiteral("transform")).value<LayerTransform>();
+    return QTransform::fromTranslate(-(bounds.x() + anchor.x() * bounds.width()), -(bounds.y() + anchor.y() * bounds.height()))
+        * transform.toQTransform() * QTransform::fromTranslate(position.x(), position.y());
+}
+
 void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double parentOpacity,
                 const Context &context);
 
@@ -260,12 +271,7 @@ void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double
         return;
 
     const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
-    const QPointF anchor = state.value(QStringLiteral("anchorPoint")).toPointF();
-    const QPointF position = state.value(QStringLiteral("position")).toPointF();
-    const auto transform = state.value(QStringLiteral("transform")).value<LayerTransform>();
-    const QTransform local = QTransform::fromTranslate(-(bounds.x() + anchor.x() * bounds.width()),
-                                                       -(bounds.y() + anchor.y() * bounds.height()))
-        * transform.toQTransform() * QTransform::fromTranslate(position.x(), position.y());
+    const QTransform local = localTransform(state, bounds);
 
     painter.save();
     painter.setTransform(local, true);
@@ -343,12 +349,7 @@ void collectAnimated(const Layer &layer, double parentTime, const QTransform &pa
     moving = moving || starts;
     const Shown state(layer, layerTime);
     const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
-    const QPointF anchor = state.value(QStringLiteral("anchorPoint")).toPointF();
-    const QPointF position = state.value(QStringLiteral("position")).toPointF();
-    const auto transform = state.value(QStringLiteral("transform")).value<LayerTransform>();
-    const QTransform local = QTransform::fromTranslate(-(bounds.x() + anchor.x() * bounds.width()),
-                                                       -(bounds.y() + anchor.y() * bounds.height()))
-        * transform.toQTransform() * QTransform::fromTranslate(position.x(), position.y());
+    const QTransform local = localTransform(state, bounds);
     const QTransform toCanvas = local * parent;
     if (moving) {
         // What the layer may paint: its bounds, its path with its stroke, its image at its own
@@ -378,14 +379,10 @@ void collectAnimated(const Layer &layer, double parentTime, const QTransform &pa
 
 QRectF LayerPainter::animatedArea(const Layer &root, double mediaTime, const QRectF &canvas, Origin origin)
 {
-    QTransform flip;
-    if (origin == Origin::BottomLeft)
-        flip = QTransform(1, 0, 0, -1, 0, canvas.height());
-    const Layer *parent = root.superlayer();
-    const double parentTime = parent ? parent->convertTime(mediaTime, nullptr) : mediaTime;
     QRectF area;
-    collectAnimated(root, parentTime, flip, false, area);
-    return area.intersected(canvas);
+    for (const QRectF &rect : animatedRects(root, mediaTime, canvas, origin))
+        area |= rect;
+    return area;
 }
 
 QList<QRectF> LayerPainter::animatedRects(const Layer &root, double mediaTime, const QRectF &canvas, Origin origin)

@@ -21,6 +21,9 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionButton>
 
+#include <functional>
+#include <utility>
+
 namespace purgo {
 
 namespace {
@@ -200,39 +203,35 @@ private:
         }
     }
 
-    /// The enabled menu entry with `sequence` for its shortcut, after its menu was validated.
-    static QAction *findEnabled(const QKeySequence &sequence)
+    /// The first enabled, shown menu entry that `matches`, each menu validated (as it is when
+    /// it opens) before its entries are read.
+    static QAction *findEnabled(const std::function<bool(const QAction *)> &matches)
     {
         for (QWidget *widget : QApplication::allWidgets()) {
             auto *menu = qobject_cast<QMenu *>(widget);
             if (!menu)
                 continue;
+            bool validated = false;
             for (QAction *action : menu->actions()) {
-                if (!sequence.isEmpty() && action->shortcuts().contains(sequence)) {
+                if (!matches(action))
+                    continue;
+                if (!std::exchange(validated, true))
                     emit menu->aboutToShow();
-                    if (action->isEnabled())
-                        return action;
-                }
+                if (action->isEnabled() && action->isVisible())
+                    return action;
             }
         }
         return nullptr;
     }
 
+    static QAction *findEnabled(const QKeySequence &sequence)
+    {
+        return findEnabled([&](const QAction *action) { return !sequence.isEmpty() && action->shortcuts().contains(sequence); });
+    }
+
     static QAction *findEnabled(const QString &title)
     {
-        for (QWidget *widget : QApplication::allWidgets()) {
-            auto *menu = qobject_cast<QMenu *>(widget);
-            if (!menu)
-                continue;
-            for (QAction *action : menu->actions()) {
-                if (shownTitle(action->text()) == title) {
-                    emit menu->aboutToShow();
-                    if (action->isEnabled() && action->isVisible())
-                        return action;
-                }
-            }
-        }
-        return nullptr;
+        return findEnabled([&](const QAction *action) { return shownTitle(action->text()) == title; });
     }
 
     friend class purgo::DesktopProbe;
