@@ -1,10 +1,12 @@
 // Entry of the Trash monitor: one copy per user, running until it is ended or its bundle changes.
 #include "monitor/app/MonitorStartup.h"
+#include "packages/common-controls/probe/DesktopProbe.h"
 
 #include <QtWidgets/QApplication>
 
 int main(int argc, char *argv[])
 {
+    purgo::DesktopProbe::startWithApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PurgoMonitor"));
     QApplication::setQuitOnLastWindowClosed(false);

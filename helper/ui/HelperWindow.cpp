@@ -41,6 +41,12 @@ const QString kAppName = QStringLiteral("Purgo & Rudivavevor");
 const QString kShortAppName = QStringLiteral("Rudivavevor");
 const QString kTestModeTitle = QStringLiteral("Test Mode");
 
+/// A menu entry's title as it reads: a menu takes "&" for the mark of a mnemonic.
+QString menuTitle(QString title)
+{
+    return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 /// `rect`'s mirror across the horizontal middle line of `screen` (Qt's and the bottom-up
 /// coordinates of that screen swap).
 QRectF flipped(const QRectF &rect, const QRectF &screen)
@@ -407,16 +413,16 @@ void HelperWC::awakeFromNib()
     m_settingsButton->setImagesNamed(QStringLiteral("helper_settings_icon"));
     m_settingsButton->setUseCursor(Qt::PointingHandCursor);
 
-    m_openPGMenuItem->setText(HelperLocalizable::openAppMenuItemTitleWithAppName(kAppName));
-    m_rescanMenuItem->setText(HelperLocalizable::rescanMenuItemTitle());
-    m_quitMenuItem->setText(HelperLocalizable::quitMenuItemTitle());
-    m_showNewUpdatesBadgeMenuItem->setText(HelperLocalizable::showUpdatesBadgeMenuItemTitle());
-    m_showNewStartupItemsBadgeMenuItem->setText(HelperLocalizable::showStartupItemsBadgeMenuItemTitle());
+    m_openPGMenuItem->setText(menuTitle(HelperLocalizable::openAppMenuItemTitleWithAppName(kAppName)));
+    m_rescanMenuItem->setText(menuTitle(HelperLocalizable::rescanMenuItemTitle()));
+    m_quitMenuItem->setText(menuTitle(HelperLocalizable::quitMenuItemTitle()));
+    m_showNewUpdatesBadgeMenuItem->setText(menuTitle(HelperLocalizable::showUpdatesBadgeMenuItemTitle()));
+    m_showNewStartupItemsBadgeMenuItem->setText(menuTitle(HelperLocalizable::showStartupItemsBadgeMenuItemTitle()));
     m_mainActionBtn->setTitle(HelperLocalizable::openAppMenuItemTitleWithAppName(kShortAppName));
 
     m_versionMenuItem->setVisible(false);
     if (const auto version = PromoManager::versionText()) {
-        m_versionMenuItem->setText(QStringLiteral("Purgo Helper ") + *version);
+        m_versionMenuItem->setText(menuTitle(QStringLiteral("Purgo Helper ") + *version));
         m_versionMenuItem->setVisible(true);
     }
     validateMenu();
@@ -585,10 +591,10 @@ bool HelperWC::validateMenuItem(QAction *item)
         if (!delegate) {
             enabled = false;
         } else if (delegate->isFullRescanning()) {
-            item->setText(HelperLocalizable::scanningLabel());
+            item->setText(menuTitle(HelperLocalizable::scanningLabel()));
             enabled = false;
         } else {
-            item->setText(HelperLocalizable::rescanMenuItemTitle());
+            item->setText(menuTitle(HelperLocalizable::rescanMenuItemTitle()));
         }
     } else if (item == m_showNewUpdatesBadgeMenuItem) {
         item->setChecked(settings.allowShowNewUpdatesBadge());

@@ -14,6 +14,7 @@
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QWindow>
 
 #include <chrono>
 #include <condition_variable>
@@ -367,15 +368,21 @@ QImage LayerHostView::renderAt(double mediaTime) const
 
 void LayerHostView::paintEvent(QPaintEvent *event)
 {
+    m_paintedChanges = platform::Layer::changeCount();
     QPainter painter(this);
-    const double time = platform::currentMediaTime();
+    // While the view drives the tree, a frame shows the time its tick measured the changed
+    // places at.
+    const double time = m_ticking && m_frameTime > 0 ? m_frameTime : platform::currentMediaTime();
     const auto origin = m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft;
     const double canvasHeight = height();
     const auto paint = [&](QPainter &target) { LayerPainter::paint(target, *m_root, time, origin, canvasHeight); };
     if (LayerPainter::fillsWithSolidColoursOnly(*m_root, time)) {
-        QHash<PaintDeviceMetric, int> metrics; // the device the pool thread's painter reports
-        for (auto which : {PdmWidth, PdmHeight, PdmWidthMM, PdmHeightMM, PdmNumColors, PdmDepth, PdmDpiX, PdmDpiY,
-                           PdmPhysicalDpiX, PdmPhysicalDpiY, PdmDevicePixelRatio, PdmDevicePixelRatioScaled})
+        // The device the pool thread's painter reports: the widget's metrics. A widget has no
+        // colour count of its own (asking for one warns, on every frame); the canvas reports
+        // none, as a 32-bit image does.
+        QHash<PaintDeviceMetric, int> metrics;
+        for (auto which : {PdmWidth, PdmHeight, PdmWidthMM, PdmHeightMM, PdmDepth, PdmDpiX, PdmDpiY, PdmPhysicalDpiX,
+                           PdmPhysicalDpiY, PdmDevicePixelRatio, PdmDevicePixelRatioScaled})
             metrics.insert(which, metric(which));
         if (paintOnPoolThread(painter, *this, metrics, event->region(), paint))
             return;
@@ -414,10 +421,38 @@ void LayerHostView::hideEvent(QHideEvent *event)
 
 void LayerHostView::tick()
 {
-    m_root->advance(platform::currentMediaTime());
-    update();
-    if (m_restsWhenIdle && !hasRunningAnimations())
+    const double now = platform::currentMediaTime();
+    m_root->advance(now);
+    const bool running = hasRunningAnimations();
+    // A window that nobody can see (minimised, unmapped) gets no frames; its next exposure
+    // paints the frame of that moment.
+    const QWindow *shown = window()->windowHandle();
+    if (shown && !shown->isExposed()) {
+        m_animatedArea = {};
+        if (m_restsWhenIdle && !running)
+            stopTicking();
+        return;
+    }
+    m_frameTime = now;
+    // Only what changed is painted again: everything after a change of a layer, else the
+    // places of the running animations now and at the last frame. With neither, the frame on
+    // screen is the one this frame would paint.
+    QRegion area;
+    if (running)
+        for (const QRectF &moving : LayerPainter::animatedRects(*m_root, now, QRectF(rect()), origin()))
+            area += moving.toAlignedRect();
+    if (platform::Layer::changeCount() != m_paintedChanges)
+        update();
+    else if (const QRegion dirty = area + m_animatedArea; !dirty.isEmpty())
+        update(dirty);
+    m_animatedArea = area;
+    if (m_restsWhenIdle && !running)
         stopTicking(); // the update above paints the final frame
+}
+
+LayerPainter::Origin LayerHostView::origin() const
+{
+    return m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft;
 }
 
 } // namespace purgo

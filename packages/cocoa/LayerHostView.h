@@ -1,13 +1,15 @@
 #pragma once
 
 #include "platform/animation/Layer.h"
+#include "platform/animation/LayerPainter.h"
 
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 namespace purgo {
 
 /// A view that shows a layer tree and drives its animations: while visible it advances the
-/// tree and repaints about sixty times a second. With `setRestsWhenIdle(true)` it does so only
+/// tree about sixty times a second and repaints when an animation runs or a layer changed. With `setRestsWhenIdle(true)` it does so only
 /// while an animation of the tree still runs (the owner calls `animationsDidChange` after adding
 /// some), so a finished timeline that keeps its final values costs nothing. With `setFlipped(false)` (the default) layer
 /// coordinates have their origin at the bottom left and y grows upwards, as the scenes give
@@ -60,11 +62,15 @@ private:
     void startTicking();
     void stopTicking();
     [[nodiscard]] bool hasRunningAnimations() const;
+    [[nodiscard]] platform::LayerPainter::Origin origin() const;
 
     platform::LayerPtr m_root;
     bool m_ticking = false;
     bool m_flipped = false;
     bool m_restsWhenIdle = false;
+    quint64 m_paintedChanges = ~quint64(0); // the layers' change count at the last paint
+    QRegion m_animatedArea;                  // where the running animations painted last frame
+    double m_frameTime = 0.0;                // the media time of the last tick
 };
 
 } // namespace purgo

@@ -442,7 +442,8 @@ QWidget *tq_topSheet(QWidget *window)
     const QList<QWidget *> children = WindowRelations::childWindows(window);
     for (qsizetype i = children.size() - 1; i >= 0; --i) {
         QWidget *child = children.at(i);
-        if (bareClassName(child) == QLatin1String("NSToolbarFullScreenWindow"))
+        // A child window that is not shown (a backdrop whose alert has ended) covers nothing.
+        if (bareClassName(child) == QLatin1String("NSToolbarFullScreenWindow") || !child->isVisible())
             continue;
         if (QWidget *top = tq_topSheet(child))
             return top;

@@ -6,6 +6,7 @@
 #include <QtCore/QLoggingCategory>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -146,6 +147,20 @@ Layer::~Layer()
         mask->stopAnimationsOfTree();
 }
 
+namespace {
+std::atomic<quint64> layerChanges{0};
+} // namespace
+
+quint64 Layer::changeCount()
+{
+    return layerChanges.load(std::memory_order_relaxed);
+}
+
+void Layer::noteChange()
+{
+    layerChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Layer::addSublayer(const LayerPtr &layer)
 {
     insertSublayer(layer, m_sublayers.size());
@@ -167,6 +182,7 @@ void Layer::insertSublayer(const LayerPtr &layer, qsizetype index)
     index = std::clamp<qsizetype>(index, 0, m_sublayers.size());
     m_sublayers.insert(index, keep);
     keep->m_superlayer = this;
+    noteChange();
 }
 
 void Layer::detachSublayer(Layer *layer)
@@ -178,6 +194,7 @@ void Layer::detachSublayer(Layer *layer)
         }
     }
     layer->m_superlayer = nullptr;
+    noteChange();
 }
 
 void Layer::removeFromSuperlayer()
@@ -250,12 +267,14 @@ bool Layer::setValue(const QString &keyPath, const QVariant &value)
     }
     if (subPath.isEmpty()) {
         *it = coerced(value, *it);
+        noteChange();
         return true;
     }
     if (!LayerValues::setComponent(*it, subPath, value)) {
         qCWarning(lcLayer) << "cannot set" << keyPath << "to" << value;
         return false;
     }
+    noteChange();
     return true;
 }
 
@@ -289,6 +308,7 @@ void Layer::addAnimation(const AnimationPtr &animation, const QString &key)
         }
     }
     m_animations.push_back(Entry{key, attached, false});
+    noteChange();
     if (replaced.animation && !replaced.stopped && replaced.animation->delegate())
         replaced.animation->delegate()->animationDidStop(replaced.animation, false);
 }
@@ -324,6 +344,7 @@ void Layer::removeAnimation(const QString &key)
         return;
     const Entry removed = *it;
     m_animations.erase(it);
+    noteChange();
     if (!removed.stopped && removed.animation->delegate())
         removed.animation->delegate()->animationDidStop(removed.animation, false);
 }
@@ -331,6 +352,8 @@ void Layer::removeAnimation(const QString &key)
 void Layer::removeAllAnimations()
 {
     const auto removed = std::exchange(m_animations, {});
+    if (!removed.empty())
+        noteChange();
     for (const auto &entry : removed) {
         if (!entry.stopped && entry.animation->delegate())
             entry.animation->delegate()->animationDidStop(entry.animation, false);
@@ -363,6 +386,7 @@ void Layer::advanceLocal(double layerTime)
         if (it == m_animations.end() || it->stopped || !animation->hasEnded(layerTime))
             continue;
         it->stopped = true;
+        noteChange();
         if (animation->isRemovedOnCompletion())
             m_animations.erase(it);
         if (animation->delegate())

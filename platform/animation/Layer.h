@@ -88,15 +88,15 @@ public:
     /// A layer whose alpha limits where this layer and its sublayers show, in this layer's
     /// coordinates; null for none.
     [[nodiscard]] const LayerPtr &mask() const { return m_mask; }
-    void setMask(LayerPtr mask) { m_mask = std::move(mask); }
+    void setMask(LayerPtr mask) { m_mask = std::move(mask); noteChange(); }
 
     // ---- time
     [[nodiscard]] double beginTime() const { return m_beginTime; }
-    void setBeginTime(double seconds) { m_beginTime = seconds; }
+    void setBeginTime(double seconds) { m_beginTime = seconds; noteChange(); }
     [[nodiscard]] double speed() const { return m_speed; }
-    void setSpeed(double speed) { m_speed = speed; }
+    void setSpeed(double speed) { m_speed = speed; noteChange(); }
     [[nodiscard]] double timeOffset() const { return m_timeOffset; }
-    void setTimeOffset(double seconds) { m_timeOffset = seconds; }
+    void setTimeOffset(double seconds) { m_timeOffset = seconds; noteChange(); }
     /// `time` of layer `from` (the media time when null) in this layer's time.
     [[nodiscard]] double convertTime(double time, const Layer *from) const;
     /// This layer's time now (the installed media clock's time converted).
@@ -146,21 +146,21 @@ public:
 
     // Properties that do not animate.
     [[nodiscard]] ContentsGravity contentsGravity() const { return m_gravity; }
-    void setContentsGravity(ContentsGravity gravity) { m_gravity = gravity; }
+    void setContentsGravity(ContentsGravity gravity) { m_gravity = gravity; noteChange(); }
     [[nodiscard]] const QFont &font() const { return m_font; }
     /// The family and weight of `string`; its size is `fontSize`.
-    void setFont(const QFont &font) { m_font = font; }
+    void setFont(const QFont &font) { m_font = font; noteChange(); }
     [[nodiscard]] Qt::Alignment alignment() const { return m_alignment; }
-    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
+    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; noteChange(); }
     [[nodiscard]] bool isWrapped() const { return m_wrapped; }
-    void setWrapped(bool on) { m_wrapped = on; }
+    void setWrapped(bool on) { m_wrapped = on; noteChange(); }
     [[nodiscard]] bool masksToBounds() const { return m_masksToBounds; }
-    void setMasksToBounds(bool on) { m_masksToBounds = on; }
+    void setMasksToBounds(bool on) { m_masksToBounds = on; noteChange(); }
     /// When on (the default), a partly transparent layer with sublayers is composed at full
     /// opacity first and then blended once with its opacity, so overlapping sublayers do not
     /// show through each other while it fades. When off, each sublayer is blended on its own.
     [[nodiscard]] bool allowsGroupOpacity() const { return m_allowsGroupOpacity; }
-    void setAllowsGroupOpacity(bool on) { m_allowsGroupOpacity = on; }
+    void setAllowsGroupOpacity(bool on) { m_allowsGroupOpacity = on; noteChange(); }
 
     // ---- gradient layers
     [[nodiscard]] bool isGradientLayer() const { return m_gradient; }
@@ -186,6 +186,11 @@ public:
     void removeAnimation(const QString &key);
     void removeAllAnimations();
 
+    /// How many changes the layers of this process have had so far (a model value, a timing,
+    /// a sublayer, a mask, an animation added, removed or ended): a view that painted at one
+    /// count has nothing new to paint at the same count, unless an animation runs.
+    [[nodiscard]] static quint64 changeCount();
+
     // ---- presentation
     /// The value the layer shows at `keyPath` at media time `mediaTime`.
     [[nodiscard]] QVariant presentedValue(const QString &keyPath, double mediaTime) const;
@@ -201,6 +206,7 @@ public:
     void advance(double mediaTime);
 
 private:
+    static void noteChange();
     struct Entry
     {
         QString key;

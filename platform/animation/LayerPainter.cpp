@@ -2,12 +2,14 @@
 
 #include "platform/animation/LayerTransform.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QLineF>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPaintDevice>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -88,8 +90,72 @@ void upright(QPainter &painter, const QRectF &rect, const Context &context, Draw
     painter.restore();
 }
 
+/// Where a layer's own coordinates (its bounds) go in its superlayer's: its anchor point at
+/// its position, through its transform.
+QTransform localTransform(const Shown &state, const QRectF &bounds)
+{
+    const QPointF anchor = state.value(QStringLiteral("anchorPoint")).toPointF();
+    const QPointF position = state.value(QStringLiteral("position")).toPointF();
+    const auto transform = state.value(QStringLiteral("transform")).value<LayerTransform>();
+    return QTransform::fromTranslate(-(bounds.x() + anchor.x() * bounds.width()), -(bounds.y() + anchor.y() * bounds.height()))
+        * transform.toQTransform() * QTransform::fromTranslate(position.x(), position.y());
+}
+
 void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double parentOpacity,
                 const Context &context);
+
+/// Images scaled to the size a frame draws them at, by the image and that size: a still or
+/// moving picture layer is scaled once, not at every frame (Qt's raster engine scales a large
+/// image on the threads of the global pool, waking them for every frame).
+class ScaledImages final
+{
+public:
+    static QImage get(const QImage &image, const QSize &size)
+    {
+        static ScaledImages cache;
+        const Key key{image.cacheKey(), size.width(), size.height()};
+        const std::lock_guard lock(cache.m_mutex);
+        if (const QImage *found = cache.m_images.object(key))
+            return *found;
+        auto *scaled = new QImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QImage copy = *scaled;
+        cache.m_images.insert(key, scaled, int(std::min<qsizetype>(scaled->sizeInBytes() / 1024 + 1, 1 << 20)));
+        return copy;
+    }
+
+private:
+    struct Key
+    {
+        qint64 image;
+        int width;
+        int height;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.image, key.width, key.height); }
+    };
+    std::mutex m_mutex;
+    QCache<Key, QImage> m_images{32 * 1024}; // kilobytes
+};
+
+/// Draws `image` into `target` as QPainter::drawImage does; where the painter only moves and
+/// scales (upwards), the image is scaled to its size on the device once and then copied.
+void drawImageInto(QPainter &painter, const QRectF &target, const QImage &image)
+{
+    const QTransform transform = painter.combinedTransform();
+    const QRectF onDevice = transform.mapRect(target);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels((onDevice.size() * ratio).toSize());
+    if (transform.type() > QTransform::TxScale || transform.m11() <= 0 || transform.m22() <= 0 || pixels.isEmpty()
+        || pixels == image.size() || !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
+        painter.drawImage(target, image);
+        return;
+    }
+    QImage scaled = ScaledImages::get(image, pixels);
+    scaled.setDevicePixelRatio(ratio);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(onDevice.topLeft(), scaled);
+    painter.restore();
+}
 
 // A gradient layer's fill: its colours from the start point to the end point (unit coordinates
 // of the bounds), at its locations when there is one per colour, else evenly spread.
@@ -131,7 +197,7 @@ void paintContents(QPainter &painter, const Layer &layer, const Shown &state, do
     if (!image.isNull()) {
         const QSizeF imageSize = image.deviceIndependentSize();
         const QRectF target = gravityRect(bounds, imageSize, layer.contentsGravity());
-        upright(painter, target, context, [&] { painter.drawImage(target, image); });
+        upright(painter, target, context, [&] { drawImageInto(painter, target, image); });
     }
 
     const QPainterPath path = state.value(QStringLiteral("path")).value<QPainterPath>();
@@ -205,12 +271,7 @@ void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double
         return;
 
     const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
-    const QPointF anchor = state.value(QStringLiteral("anchorPoint")).toPointF();
-    const QPointF position = state.value(QStringLiteral("position")).toPointF();
-    const auto transform = state.value(QStringLiteral("transform")).value<LayerTransform>();
-    const QTransform local = QTransform::fromTranslate(-(bounds.x() + anchor.x() * bounds.width()),
-                                                       -(bounds.y() + anchor.y() * bounds.height()))
-        * transform.toQTransform() * QTransform::fromTranslate(position.x(), position.y());
+    const QTransform local = localTransform(state, bounds);
 
     painter.save();
     painter.setTransform(local, true);
@@ -268,7 +329,78 @@ bool solidColoursOnly(const Layer &layer, double parentTime)
                        [&](const LayerPtr &sublayer) { return solidColoursOnly(*sublayer, layerTime); });
 }
 
+/// Whether an animation of `layer` itself has not ended at `layerTime`.
+bool animates(const Layer &layer, double layerTime)
+{
+    for (const QString &key : layer.animationKeys())
+        if (const AnimationPtr animation = layer.animationForKey(key); animation && !animation->hasEnded(layerTime))
+            return true;
+    return false;
+}
+
+/// Adds to `area` what `layer` (moved by `parent`) and the layers below it paint where it, its
+/// mask or an ancestor animates. A mask and a group composed as one only take pixels away from
+/// what their layers paint, so the layers' own rectangles bound them too.
+void collectAnimated(const Layer &layer, double parentTime, const QTransform &parent, bool moving, QRectF &area,
+                     QList<QRectF> *rects = nullptr)
+{
+    const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const bool starts = !moving && (animates(layer, layerTime) || (layer.mask() && animates(*layer.mask(), layerTime)));
+    moving = moving || starts;
+    const Shown state(layer, layerTime);
+    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
+    const QTransform local = localTransform(state, bounds);
+    const QTransform toCanvas = local * parent;
+    if (moving) {
+        // What the layer may paint: its bounds, its path with its stroke, its image at its own
+        // size (a centred image may be larger than the bounds) and its border.
+        QRectF painted = bounds;
+        const auto path = state.value(QStringLiteral("path")).value<QPainterPath>();
+        if (!path.isEmpty())
+            painted |= path.boundingRect();
+        const QImage image = state.value(QStringLiteral("contents")).value<QImage>();
+        if (!image.isNull())
+            painted |= gravityRect(bounds, image.deviceIndependentSize(), layer.contentsGravity());
+        const double stroke = std::max(state.value(QStringLiteral("lineWidth")).toDouble(),
+                                       state.value(QStringLiteral("borderWidth")).toDouble());
+        painted.adjust(-stroke - 1, -stroke - 1, stroke + 1, stroke + 1);
+        area |= toCanvas.mapRect(painted);
+    }
+    for (const LayerPtr &sublayer : layer.sublayers())
+        collectAnimated(*sublayer, layerTime, toCanvas, moving, area, starts ? nullptr : rects);
+    if (starts && rects) {
+        // The layer and its sublayers move together: one rectangle for all of them.
+        rects->append(area);
+        area = QRectF();
+    }
+}
+
 } // namespace
+
+QRectF LayerPainter::animatedArea(const Layer &root, double mediaTime, const QRectF &canvas, Origin origin)
+{
+    QRectF area;
+    for (const QRectF &rect : animatedRects(root, mediaTime, canvas, origin))
+        area |= rect;
+    return area;
+}
+
+QList<QRectF> LayerPainter::animatedRects(const Layer &root, double mediaTime, const QRectF &canvas, Origin origin)
+{
+    QTransform flip;
+    if (origin == Origin::BottomLeft)
+        flip = QTransform(1, 0, 0, -1, 0, canvas.height());
+    const Layer *parent = root.superlayer();
+    const double parentTime = parent ? parent->convertTime(mediaTime, nullptr) : mediaTime;
+    QRectF area;
+    QList<QRectF> rects;
+    collectAnimated(root, parentTime, flip, false, area, &rects);
+    QList<QRectF> shown;
+    for (const QRectF &rect : std::as_const(rects))
+        if (const QRectF inside = rect.intersected(canvas); !inside.isEmpty())
+            shown.append(inside);
+    return shown;
+}
 
 bool LayerPainter::fillsWithSolidColoursOnly(const Layer &root, double mediaTime)
 {

@@ -32,6 +32,16 @@ public:
     /// sampled along each run of pixels from where the run starts).
     [[nodiscard]] static bool fillsWithSolidColoursOnly(const Layer &root, double mediaTime);
 
+    /// The part of the canvas that the running animations of the tree change at `mediaTime`:
+    /// the painted rectangles of every layer whose animation has not ended (with the layers
+    /// below it), on a canvas as `paint` takes it, within `canvas`. Empty when nothing runs.
+    [[nodiscard]] static QRectF animatedArea(const Layer &root, double mediaTime, const QRectF &canvas,
+                                             Origin origin = Origin::TopLeft);
+    /// The same area as the rectangles of the moving layers, one for each layer that animates
+    /// (with the layers below it), each within `canvas`.
+    [[nodiscard]] static QList<QRectF> animatedRects(const Layer &root, double mediaTime, const QRectF &canvas,
+                                                     Origin origin = Origin::TopLeft);
+
     /// The part of `path` between the fractions `start` and `end` of its length.
     [[nodiscard]] static QPainterPath trimmedPath(const QPainterPath &path, double start, double end);
 };

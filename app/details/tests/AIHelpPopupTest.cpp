@@ -198,14 +198,30 @@ TEST_F(AIHelpPopupTest, ControllerGoneBeforeTheDelayedCompletion)
     EXPECT_EQ(completions, 0);
 }
 
-TEST(DraggableWKWebViewTest, DragsItsWindowAndPaintsOpaque)
+TEST(DraggableWKWebViewTest, DragsItsWindowAndPaintsItsBackground)
 {
+    // The page's text is all the rich-text view draws: the view fills the rest with the
+    // palette's base colour itself, whatever lies behind it (under X11 the window's buffer
+    // starts black).
     QWidget window;
+    QPalette behind = window.palette();
+    behind.setColor(QPalette::Window, Qt::black);
+    window.setPalette(behind);
+    window.setAutoFillBackground(true);
+    window.resize(200, 120);
     WebPageView *view = makeDraggableWKWebView(&window);
+    QPalette page = view->palette();
+    page.setColor(QPalette::Base, QColor(0x20, 0x80, 0x40));
+    view->setPalette(page);
+    view->setGeometry(0, 0, 200, 120);
+    view->loadHtml(QStringLiteral("<center>Nothing to show yet. Please try again later.</center>"));
     EXPECT_TRUE(canMouseDownMoveWindow(view));
     EXPECT_TRUE(canMouseDownMoveWindow(view->viewport()));
-    EXPECT_TRUE(view->testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_FALSE(canMouseDownMoveWindow(&window));
+    window.show();
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(100, 100), QColor(0x20, 0x80, 0x40));
+    EXPECT_EQ(shown.pixelColor(4, 110), QColor(0x20, 0x80, 0x40));
 }
 
 } // namespace

@@ -590,9 +590,33 @@ void MainMenuDelegate::attachToProgramWindows()
 void MainMenuDelegate::attachToProgramWindow(QObject *object)
 {
     auto *window = qobject_cast<Window *>(object);
-    if (window && window->isWindow() && window->windowType() == Qt::Window && window->windowModality() == Qt::NonModal
-        && !window->parentWidget() && window->layout())
+    if (!window || !window->isWindow() || window->windowType() != Qt::Window || window->windowModality() != Qt::NonModal
+        || window->parentWidget() || !window->layout())
+        return;
+    const MainMenuWindow *main = mainWindow();
+    if (main && main->window() == window)
         attachTo(window);
+    else
+        attachKeyEquivalentsTo(window);
+}
+
+void MainMenuDelegate::attachKeyEquivalentsTo(QWidget *window)
+{
+    if (!window || m_keyWindows.contains(window) || m_bars.contains(window))
+        return;
+    // Each entry's shortcut works in the window it was added to, as it does through a bar.
+    std::function<void(QMenu *)> addEntries = [&](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (QMenu *submenu = action->menu())
+                addEntries(submenu);
+            else if (!action->isSeparator() && !action->shortcuts().isEmpty())
+                window->addAction(action);
+        }
+    };
+    for (QMenu *menu : m_menus)
+        addEntries(menu);
+    m_keyWindows.insert(window);
+    connect(window, &QObject::destroyed, this, [this, window] { m_keyWindows.remove(window); });
 }
 
 bool MainMenuDelegate::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,7 @@
 #include <QtCore/QHashFunctions>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
 
@@ -184,10 +185,12 @@ public:
 
     /// Gives `window` a menu bar over the shared menus (once per window).
     void attachTo(QWidget *window);
-    /// Attaches to every top-level window of the program as it shows (the main window, the
-    /// request window, the preferences and the policy windows), leaving sheets, dialogs and
-    /// pop-ups alone.
+    /// From now on the main window gets the menu bar as it shows. The program's other windows
+    /// (the request window, the preferences and the policy windows) draw no bar of their own but
+    /// answer the menus' key equivalents; sheets, dialogs and pop-ups are left alone.
     void attachToProgramWindows();
+    /// Lets `window` answer the key equivalents of the shared menus without a bar (once per window).
+    void attachKeyEquivalentsTo(QWidget *window);
     [[nodiscard]] QMenuBar *menuBarOf(QWidget *window) const;
 
     [[nodiscard]] QAction *action(MainMenuEntry entry) const { return m_actions.value(entry); }
@@ -248,6 +251,7 @@ private:
     QPointer<QMenu> m_viewMenu;
     QPointer<QMenu> m_helpMenu;
     QHash<QWidget *, QPointer<QMenuBar>> m_bars;
+    QSet<QWidget *> m_keyWindows;
     std::vector<platform::ObserverToken> m_tokens;
     bool m_windowMiniaturized = false;
     bool m_isSearchBarActive = false;

@@ -183,7 +183,8 @@ TEST_F(HelperWindowTest, TheResetFlagGivesOneOpeningAtTheMinimumSize)
 TEST_F(HelperWindowTest, TheMenuItems)
 {
     m_wc->validateMenu();
-    EXPECT_EQ(m_wc->openPGMenuItem()->text(), QStringLiteral("Open Purgo & Rudivavevor"));
+    // As the menu shows it: an "&" of the name is no mnemonic mark.
+    EXPECT_EQ(m_wc->openPGMenuItem()->iconText(), QStringLiteral("Open Purgo & Rudivavevor"));
     EXPECT_EQ(m_wc->mainActionBtn()->title(), QStringLiteral("Open Rudivavevor"));
     EXPECT_EQ(m_wc->rescanMenuItem()->text(), QStringLiteral("Rescan"));
     EXPECT_TRUE(m_wc->rescanMenuItem()->isEnabled());

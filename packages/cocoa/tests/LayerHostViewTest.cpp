@@ -169,16 +169,22 @@ TEST(LayerHostView, ViewsStartedApartRepaintTheirWindowOnceAFrame)
     QWidget window;
     window.resize(120, 40);
     EventCounter passes(&window, QEvent::UpdateRequest);
-    auto *first = new LayerHostView(&window);
-    first->setGeometry(0, 0, 40, 40);
+    const auto spinning = [&window](int x) {
+        auto *view = new LayerHostView(&window);
+        view->setGeometry(x, 0, 40, 40);
+        auto spin = BasicAnimation::create(QStringLiteral("transform.rotation.z"));
+        spin->setToValue(6.28);
+        spin->setRepeatCount(1e9);
+        view->rootLayer()->addAnimation(spin, QStringLiteral("spin"));
+        return view;
+    };
+    auto *first = spinning(0);
     window.show();
     QTest::qWait(7);
-    auto *second = new LayerHostView(&window);
-    second->setGeometry(40, 0, 40, 40);
+    auto *second = spinning(40);
     second->show();
     QTest::qWait(5);
-    auto *third = new LayerHostView(&window);
-    third->setGeometry(80, 0, 40, 40);
+    auto *third = spinning(80);
     third->show();
     EventCounter firstPaints(first, QEvent::Paint);
     EventCounter thirdPaints(third, QEvent::Paint);
@@ -380,4 +386,40 @@ TEST(LayerHostView, FramesOfSolidColoursArePaintedOnAPoolThreadAsOnTheGuiThread)
     }
     LayerHostView::setPaintsOnPoolThread(true);
     setMediaClock(nullptr);
+}
+
+TEST(LayerHostView, AShownTreeIsPaintedAgainOnlyWhenItChangedOrAnAnimationRuns)
+{
+    // A shown screen with a still picture costs nothing: the view keeps its frame until a layer
+    // changes or an animation runs.
+    LayerHostView view;
+    view.resize(40, 40);
+    auto dot = Layer::create();
+    dot->setFrame(QRectF(0, 0, 10, 10));
+    dot->setBackgroundColor(Qt::black);
+    view.rootLayer()->addSublayer(dot);
+    EventCounter paints(&view, QEvent::Paint);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 2000));
+    QTest::qWait(50);
+    const int settled = paints.count;
+    QTest::qWait(300); // some eighteen frames
+    EXPECT_EQ(paints.count, settled);
+
+    dot->setOpacity(0.5); // a model change: one more frame
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > settled; }, 2000));
+    QTest::qWait(50);
+    const int changed = paints.count;
+    QTest::qWait(300);
+    EXPECT_EQ(paints.count, changed);
+
+    auto spin = BasicAnimation::create(QStringLiteral("opacity"));
+    spin->setFromValue(0.2);
+    spin->setToValue(1.0);
+    spin->setDuration(0.1);
+    spin->setRepeatCount(1e9);
+    dot->addAnimation(spin, QStringLiteral("pulse")); // a looping animation paints every frame
+    const int before = paints.count;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count >= before + 6; }, 3000));
+    view.hide();
 }

@@ -449,9 +449,11 @@ TEST(TopSheet, SkipsToolbarAndPopoverWindowsAndFindsKeyCapableChildren)
     // A borderless window cannot become key or main; a key-main-acceptable one can.
     Window borderless(QRect(0, 0, 10, 10), WindowStyleMask::borderless);
     WindowRelations::addChildWindow(parent.get(), &borderless);
+    borderless.show();
     EXPECT_EQ(tq_topSheet(parent.get()), nullptr);
     TransparentWindowKeyMainAcceptable stage;
     WindowRelations::addChildWindow(parent.get(), &stage);
+    stage.show();
     EXPECT_EQ(tq_topSheet(parent.get()), &stage);
 
     // The sheet of a child wins over the child.
@@ -562,6 +564,23 @@ TEST(TransparentWindows, AreBorderlessClearAndMayBecomeKey)
     auto *made = qobject_cast<TransparentWindowKeyMainAcceptable *>(controller.window());
     ASSERT_NE(made, nullptr);
     EXPECT_NE(qobject_cast<TransparentWindowContentView *>(made->contentView()), nullptr);
+}
+
+TEST_F(SheetsFixture, OnlyAShownChildWindowIsASheetOfItsParent)
+{
+    // A window the program keeps as a child while it is hidden (a closed companion window, a
+    // backdrop after its alert) covers nothing: the parent's menus stay usable.
+    auto parent = makeParent();
+    ASSERT_TRUE(showAndActivate(parent.get()));
+    TransparentWindowKeyMainAcceptable child(QRect(100, 100, 300, 200));
+    WindowRelations::addChildWindow(parent.get(), &child);
+    child.show();
+    EXPECT_EQ(tq_topSheet(parent.get()), &child);
+    child.hide();
+    EXPECT_TRUE(WindowRelations::childWindows(parent.get()).contains(&child));
+    EXPECT_FALSE(tq_hasAnySheet(parent.get()));
+    EXPECT_EQ(tq_topSheetSelfIfNoSheets(parent.get()), parent.get());
+    WindowRelations::removeChildWindow(parent.get(), &child);
 }
 
 #include "SheetsTest.moc"

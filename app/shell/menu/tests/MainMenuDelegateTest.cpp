@@ -1,6 +1,7 @@
 #include "app/shell/menu/MainMenuDelegate.h"
 
 #include "app/main-window/window/WindowController.h"
+#include "packages/cocoa/Window.h"
 #include "packages/cocoa/WindowController.h"
 #include "platform/NotificationCenter.h"
 #include "tests/common/TestSupport.h"
@@ -522,6 +523,37 @@ TEST_F(MainMenuDelegateTest, EveryWindowGetsOneMenuBarOverTheSameMenus)
     EXPECT_EQ(first->actions().size(), 7);
     EXPECT_EQ(first->actions(), other->actions());
     EXPECT_EQ(mainWidget->layout()->menuBar(), first);
+}
+
+TEST_F(MainMenuDelegateTest, OnlyTheMainWindowDrawsTheMenuBarAndTheOtherProgramWindowsAnswerItsKeys)
+{
+    const auto menu = makeMenu();
+    mainWidget = std::make_unique<Window>(QRect(0, 0, 400, 300));
+    delegate.main = std::make_unique<RecordingWindow>(log, mainWidget.get());
+    Window settings(QRect(0, 0, 300, 200));
+    Window sheet(QRect(0, 0, 200, 100));
+    sheet.setWindowModality(Qt::WindowModal);
+    settings.show(); // before the menu watches: attached when it starts watching
+    menu->attachToProgramWindows();
+    mainWidget->show();
+    sheet.show();
+    settings.hide();
+    settings.show(); // shown again: still attached once
+
+    ASSERT_TRUE(menu->menuBarOf(mainWidget.get()));
+    EXPECT_EQ(mainWidget->findChildren<QMenuBar *>().size(), 1);
+    for (QWidget *other : {static_cast<QWidget *>(&settings), static_cast<QWidget *>(&sheet)}) {
+        EXPECT_EQ(menu->menuBarOf(other), nullptr);
+        EXPECT_TRUE(other->findChildren<QMenuBar *>().isEmpty());
+    }
+    QAction *quit = menu->action(Entry::quit);
+    ASSERT_TRUE(quit && !quit->shortcut().isEmpty());
+    EXPECT_EQ(settings.actions().count(quit), 1);
+    EXPECT_FALSE(sheet.actions().contains(quit));
+    for (const QAction *action : settings.actions())
+        EXPECT_FALSE(action->shortcut().isEmpty()) << action->text().toStdString();
+    // The window's height is its content's: no bar takes a part of it.
+    EXPECT_EQ(settings.layout()->menuBar(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,313 @@
+#include "packages/common-controls/probe/DesktopProbe.h"
+
+#include "packages/cocoa/Button.h"
+#include "packages/common-controls/TextField.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QFileSystemWatcher>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSaveFile>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
+
+#include <functional>
+#include <utility>
+
+namespace purgo {
+
+namespace {
+
+const char *const variable = "PURGO_DESKTOP_PROBE";
+
+/// A title as a menu or button shows it: "&x" is a mnemonic mark, "&&" an ampersand.
+QString shownTitle(const QString &title)
+{
+    QString shown;
+    shown.reserve(title.size());
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (title.at(i) == u'&' && i + 1 < title.size())
+            ++i;
+        shown.append(title.at(i));
+    }
+    return shown;
+}
+
+QJsonArray rect(const QRect &r)
+{
+    return QJsonArray{r.x(), r.y(), r.width(), r.height()};
+}
+
+/// What a widget shows and the room it needs for it, when it is a text of a kind we know.
+struct Need
+{
+    QString text;
+    QSize need;
+};
+
+std::optional<Need> textNeed(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        const QString text = label->text();
+        if (text.isEmpty() || label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+            return std::nullopt;
+        const QRect room = label->contentsRect();
+        const QFontMetrics metrics = label->fontMetrics();
+        const int margins = 2 * label->margin() + std::max(0, label->indent());
+        if (label->wordWrap())
+            return Need{text, QSize(0, label->heightForWidth(label->width()) - (label->height() - room.height()))};
+        QSize need(0, 0);
+        for (const QString &line : text.split(u'\n')) {
+            need.setWidth(std::max(need.width(), metrics.horizontalAdvance(line) + margins));
+            need.rheight() += metrics.height();
+        }
+        return Need{text, need};
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        const QString text = shownTitle(button->text());
+        if (text.isEmpty())
+            return std::nullopt;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+        int iconWidth = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        if (button->inherits("QCheckBox") || button->inherits("QRadioButton"))
+            iconWidth += button->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, button) + 4;
+        const QFontMetrics metrics = button->fontMetrics();
+        return Need{text, QSize(metrics.horizontalAdvance(text) + iconWidth + (button->inherits("QPushButton") ? margin : 0),
+                                metrics.height())};
+    }
+    if (auto *field = qobject_cast<TQTextField *>(widget)) {
+        if (field->stringValue().isEmpty())
+            return std::nullopt;
+        return Need{field->stringValue(), field->sizeHint()};
+    }
+    if (auto *button = qobject_cast<Button *>(widget)) {
+        const QString text = shownTitle(button->title());
+        if (text.isEmpty())
+            return std::nullopt;
+        const QFontMetrics metrics(button->font());
+        return Need{text, QSize(metrics.horizontalAdvance(text), metrics.height())};
+    }
+    return std::nullopt;
+}
+
+/// Whether `widget` and every parent up to `window` are shown, and some of it is on screen.
+bool showsIn(QWidget *widget, QWidget *window)
+{
+    return widget->isVisibleTo(window) && !widget->visibleRegion().isEmpty();
+}
+
+class Probe final : public QObject
+{
+public:
+    explicit Probe(const QString &folder) : QObject(QCoreApplication::instance()), m_folder(folder)
+    {
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        m_request = QDir(folder).filePath(program + QStringLiteral(".request"));
+        m_report = QDir(folder).filePath(program + QStringLiteral(".report"));
+        QDir().mkpath(folder);
+        m_watcher.addPath(folder);
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Probe::serve);
+        serve();
+    }
+
+private:
+    void serve()
+    {
+        QFile file(m_request);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        file.close();
+        QFile::remove(m_request);
+        for (const QString &line : lines) {
+            const QString command = line.section(u' ', 0, 0);
+            const QString id = line.section(u' ', 1, 1);
+            QJsonObject answer;
+            if (command == QLatin1String("close")) {
+                // Closes the shown top-level windows of one class (dialogs are rejected).
+                const QString className = line.section(u' ', 2);
+                for (QWidget *window : QApplication::topLevelWidgets())
+                    if (window->isVisible() && QLatin1String(window->metaObject()->className()) == className)
+                        window->close();
+                answer = DesktopProbe::report();
+            } else if (command == QLatin1String("entries")) {
+                // Every menu entry's title with whether it is enabled now.
+                QJsonArray entries;
+                for (QWidget *widget : QApplication::allWidgets())
+                    if (auto *menu = qobject_cast<QMenu *>(widget)) {
+                        emit menu->aboutToShow();
+                        for (QAction *action : menu->actions())
+                            if (!action->isSeparator())
+                                entries.append(QStringLiteral("%1%2%3").arg(action->isEnabled() ? QString() : QStringLiteral("(disabled) "),
+                                                                            action->isVisible() ? QString() : QStringLiteral("(hidden) "),
+                                                                            shownTitle(action->text())));
+                    }
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("entries"), entries);
+            } else if (command == QLatin1String("activate")) {
+                // Makes the shown window of that class the active one, as a click on it would.
+                const QString className = line.section(u' ', 2);
+                for (QWidget *window : QApplication::topLevelWidgets())
+                    if (window->isVisible() && QLatin1String(window->metaObject()->className()) == className) {
+                        window->raise();
+                        window->activateWindow();
+                    }
+                answer = DesktopProbe::report();
+            } else if (command == QLatin1String("press")) {
+                // Clicks the shown push button with that title (an alert's answer, say).
+                const QString title = line.section(u' ', 2);
+                QAbstractButton *found = nullptr;
+                for (QWidget *widget : QApplication::allWidgets())
+                    if (auto *button = qobject_cast<QAbstractButton *>(widget);
+                        button && button->isVisible() && button->isEnabled() && shownTitle(button->text()) == title)
+                        found = button;
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("triggered"), found != nullptr);
+                if (found)
+                    QTimer::singleShot(0, found, &QAbstractButton::click);
+            } else if (command == QLatin1String("key")) {
+                const QKeySequence sequence = QKeySequence::fromString(line.section(u' ', 2), QKeySequence::PortableText);
+                QAction *action = findEnabled(sequence);
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("triggered"), action != nullptr);
+                if (action)
+                    QTimer::singleShot(0, action, &QAction::trigger);
+            } else if (command == QLatin1String("trigger")) {
+                const QString title = line.section(u' ', 2);
+                answer = DesktopProbe::report();
+                // The entry runs once the answer is out: it may open a modal window.
+                answer.insert(QStringLiteral("triggered"), findEnabled(title) != nullptr);
+                QTimer::singleShot(0, this, [title] { DesktopProbe::trigger(title); });
+            } else {
+                answer = DesktopProbe::report();
+            }
+            answer.insert(QStringLiteral("id"), id);
+            QSaveFile out(m_report);
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write(QJsonDocument(answer).toJson());
+                out.commit();
+            }
+        }
+    }
+
+    /// The first enabled, shown menu entry that `matches`, each menu validated (as it is when
+    /// it opens) before its entries are read.
+    static QAction *findEnabled(const std::function<bool(const QAction *)> &matches)
+    {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *menu = qobject_cast<QMenu *>(widget);
+            if (!menu)
+                continue;
+            bool validated = false;
+            for (QAction *action : menu->actions()) {
+                if (!matches(action))
+                    continue;
+                if (!std::exchange(validated, true))
+                    emit menu->aboutToShow();
+                if (action->isEnabled() && action->isVisible())
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+
+    static QAction *findEnabled(const QKeySequence &sequence)
+    {
+        return findEnabled([&](const QAction *action) { return !sequence.isEmpty() && action->shortcuts().contains(sequence); });
+    }
+
+    static QAction *findEnabled(const QString &title)
+    {
+        return findEnabled([&](const QAction *action) { return shownTitle(action->text()) == title; });
+    }
+
+    friend class purgo::DesktopProbe;
+    QString m_folder;
+    QString m_request;
+    QString m_report;
+    QFileSystemWatcher m_watcher;
+};
+
+void startProbe()
+{
+    const QString folder = qEnvironmentVariable(variable);
+    if (folder.isEmpty())
+        return;
+    // The application object is still being made: the probe starts with its event loop.
+    QTimer::singleShot(0, [folder] { new Probe(folder); });
+}
+
+} // namespace
+
+void DesktopProbe::startWithApplication()
+{
+    if (!qEnvironmentVariableIsEmpty(variable))
+        qAddPreRoutine(startProbe);
+}
+
+QJsonArray DesktopProbe::cutTexts(QWidget *window)
+{
+    QJsonArray cut;
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!showsIn(widget, window))
+            continue;
+        const std::optional<Need> need = textNeed(widget);
+        if (!need)
+            continue;
+        const QSize has = widget->size();
+        // A pixel of rounding either way is no cut.
+        if (need->need.width() <= has.width() + 1 && need->need.height() <= has.height() + 1)
+            continue;
+        cut.append(QJsonObject{{QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
+                               {QStringLiteral("name"), widget->objectName()},
+                               {QStringLiteral("text"), need->text},
+                               {QStringLiteral("need"), QJsonArray{need->need.width(), need->need.height()}},
+                               {QStringLiteral("rect"), rect(QRect(widget->mapTo(window, QPoint(0, 0)), has))}});
+    }
+    return cut;
+}
+
+QJsonObject DesktopProbe::report()
+{
+    QJsonArray windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->isMinimized())
+            continue;
+        windows.append(QJsonObject{{QStringLiteral("class"), QString::fromLatin1(window->metaObject()->className())},
+                                   {QStringLiteral("name"), window->objectName()},
+                                   {QStringLiteral("title"), window->windowTitle()},
+                                   {QStringLiteral("frame"), rect(window->frameGeometry())},
+                                   {QStringLiteral("geometry"), rect(window->geometry())},
+                                   {QStringLiteral("popup"), window->windowType() == Qt::Popup},
+                                   {QStringLiteral("modal"), window->isModal()},
+                                   {QStringLiteral("menuBars"), int(window->findChildren<QMenuBar *>().size())},
+                                   {QStringLiteral("cut"), cutTexts(window)}});
+    }
+    return QJsonObject{{QStringLiteral("pid"), qint64(QCoreApplication::applicationPid())},
+                       {QStringLiteral("windows"), windows}};
+}
+
+bool DesktopProbe::trigger(const QString &title)
+{
+    QAction *action = Probe::findEnabled(title);
+    if (!action)
+        return false;
+    action->trigger();
+    return true;
+}
+
+} // namespace purgo

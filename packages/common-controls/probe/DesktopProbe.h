@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+
+class QWidget;
+
+namespace purgo {
+
+/// What a test driver asks of a program running on a real window system. With the environment
+/// variable PURGO_DESKTOP_PROBE naming a folder, the program watches that folder for a request
+/// file `<program>.request` (the executable's name), one command a line:
+///
+///     report <id>            writes the report below
+///     trigger <id> <title>   validates the menu holding the entry titled <title> (as the menu
+///                            does when it opens) and triggers the entry when it is enabled
+///     key <id> <sequence>    the same for the entry with that shortcut ("Ctrl+2")
+///     close <id> <class>     closes the shown top-level windows of that class
+///     entries <id>           the report with every menu entry's title (disabled ones marked)
+///     activate <id> <class>  raises the shown window of that class and makes it active
+///     press <id> <title>     clicks the shown, enabled push button with that title
+///
+/// and answers each with `<program>.report` (JSON, written atomically, carrying the command's
+/// id). Without the variable nothing is watched and nothing costs anything.
+class DesktopProbe final
+{
+public:
+    /// Registers the probe to start with the application object; call before it exists (main).
+    static void startWithApplication();
+
+    /// The shown top-level windows with their frames, and every visible text that is cut by
+    /// its widget's rectangle (a label, button or text field narrower or lower than its text).
+    [[nodiscard]] static QJsonObject report();
+    /// The texts of `window` cut by their widgets, as in the report.
+    [[nodiscard]] static QJsonArray cutTexts(QWidget *window);
+    /// Triggers the menu entry titled `title` (mnemonic marks ignored); false when no enabled
+    /// entry has that title.
+    static bool trigger(const QString &title);
+};
+
+} // namespace purgo
