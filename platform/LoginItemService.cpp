@@ -13,6 +13,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 
@@ -128,6 +129,17 @@ bool hasEnded(qint32 pid)
     return state == 'Z' || state == 'X';
 }
 
+/// True when the process works on this program's system root; a process whose environment
+/// cannot be read belongs to no tree we may act for.
+bool isOnThisTree(const ProcessInfo &process)
+{
+    const std::optional<QString> theirs = ProcessTable::systemRootOf(process.pid);
+    if (!theirs)
+        return false;
+    const QString ours = QFileInfo(SystemRoot::root()).canonicalFilePath();
+    return *theirs == (ours.isEmpty() ? QDir::cleanPath(SystemRoot::root()) : ours);
+}
+
 /// Ends each process that is still the one listed (same id and start time) and waits a little
 /// for it to go. True when at least one was signalled.
 bool endProcesses(const QList<ProcessInfo> &processes)
@@ -186,11 +198,12 @@ Result<void> registerItem(const QString &identifier)
 
     if (const Result<void> written = writeEntry(identifier, bundlePath, info.absoluteFilePath()); !written)
         return written;
-    // One running job per login item: a copy of another installation gives way to this one.
+    // One running job per login item: a copy of another installation on this tree gives way to
+    // this one. The programs of another tree (another system root) are that tree's own.
     QList<ProcessInfo> others;
     bool running = false;
     for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
-        if (app.bundleIdentifier != identifier)
+        if (app.bundleIdentifier != identifier || !isOnThisTree(app.process))
             continue;
         if (QDir::cleanPath(app.bundlePath) == QDir::cleanPath(bundlePath))
             running = true;
@@ -205,6 +218,11 @@ Result<void> registerItem(const QString &identifier)
     process.setProgram(info.absoluteFilePath());
     process.setArguments({});
     process.setWorkingDirectory(QStringLiteral("/"));
+    // The companion works on this program's tree.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PURGO_ROOT"), SystemRoot::root());
+    environment.insert(QStringLiteral("HOME"), SystemRoot::home());
+    process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -228,7 +246,7 @@ Result<void> unregisterItem(const QString &identifier)
     QList<ProcessInfo> copies;
     for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
         if (app.bundleIdentifier == identifier && !companion.isEmpty()
-            && QDir::cleanPath(app.bundlePath) == QDir::cleanPath(companion))
+            && QDir::cleanPath(app.bundlePath) == QDir::cleanPath(companion) && isOnThisTree(app.process))
             copies.append(app.process);
     }
     const bool ended = endProcesses(copies);
