@@ -13,7 +13,6 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 #include <QtCore/QProcess>
-#include <QtCore/QProcessEnvironment>
 #include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 
@@ -129,15 +128,24 @@ bool hasEnded(qint32 pid)
     return state == 'Z' || state == 'X';
 }
 
-/// True when the process works on this program's system root; a process whose environment
-/// cannot be read belongs to no tree we may act for.
+/// The tree this program was started on: its PURGO_ROOT ("/" when unset), which the companions
+/// it starts inherit.
+QString ownTree()
+{
+    QString root = qEnvironmentVariable("PURGO_ROOT");
+    if (root.isEmpty())
+        root = QStringLiteral("/");
+    const QString absolute = QFileInfo(root).absoluteFilePath();
+    const QString canonical = QFileInfo(absolute).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(absolute) : canonical;
+}
+
+/// True when the process works on this program's tree; a process whose environment cannot be
+/// read belongs to no tree we may act for.
 bool isOnThisTree(const ProcessInfo &process)
 {
     const std::optional<QString> theirs = ProcessTable::systemRootOf(process.pid);
-    if (!theirs)
-        return false;
-    const QString ours = QFileInfo(SystemRoot::root()).canonicalFilePath();
-    return *theirs == (ours.isEmpty() ? QDir::cleanPath(SystemRoot::root()) : ours);
+    return theirs && *theirs == ownTree();
 }
 
 /// Ends each process that is still the one listed (same id and start time) and waits a little
@@ -218,11 +226,6 @@ Result<void> registerItem(const QString &identifier)
     process.setProgram(info.absoluteFilePath());
     process.setArguments({});
     process.setWorkingDirectory(QStringLiteral("/"));
-    // The companion works on this program's tree.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PURGO_ROOT"), SystemRoot::root());
-    environment.insert(QStringLiteral("HOME"), SystemRoot::home());
-    process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

@@ -209,7 +209,7 @@ TEST_F(LoginItemServiceTest, TheOlderCallWorksOnTheSameStore)
                            QStringLiteral("SMLoginItemSetEnabled com.example.unknown false")}));
 }
 
-TEST_F(LoginItemServiceTest, RegisteringEndsOtherCopiesOnThisTreeOnlyAndStartsOnThisTree)
+TEST_F(LoginItemServiceTest, RegisteringEndsOtherCopiesOfThisTreeOnly)
 {
     // Two other installations of the same companion, started as a user would start them: one
     // working on this tree, one on a tree of its own.
@@ -220,11 +220,13 @@ TEST_F(LoginItemServiceTest, RegisteringEndsOtherCopiesOnThisTreeOnlyAndStartsOn
         EXPECT_TRUE(QFile::copy(QStringLiteral(PURGO_TEST_COMPANION), bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor")));
         return bundle;
     };
+    // An empty root: the tree this test runs on (its own PURGO_ROOT, inherited).
     const auto startOn = [](const QString &bundle, const QString &root) {
         QProcess process;
         process.setProgram(bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PURGO_ROOT"), root);
+        if (!root.isEmpty())
+            environment.insert(QStringLiteral("PURGO_ROOT"), root);
         process.setProcessEnvironment(environment);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
@@ -234,7 +236,7 @@ TEST_F(LoginItemServiceTest, RegisteringEndsOtherCopiesOnThisTreeOnlyAndStartsOn
     const QString otherTree = installCopy(QStringLiteral("other-tree"));
     const QString otherRoot = m_dir.filePath(QStringLiteral("other-root"));
     ASSERT_TRUE(QDir().mkpath(otherRoot));
-    ASSERT_TRUE(startOn(sameTree, SystemRoot::root()));
+    ASSERT_TRUE(startOn(sameTree, QString()));
     ASSERT_TRUE(startOn(otherTree, otherRoot));
     ASSERT_TRUE(waitForCopies(kMonitorId, 2));
 
@@ -245,7 +247,8 @@ TEST_F(LoginItemServiceTest, RegisteringEndsOtherCopiesOnThisTreeOnlyAndStartsOn
         bundles.append(QDir::cleanPath(app.bundlePath));
         const std::optional<QString> root = ProcessTable::systemRootOf(app.process.pid);
         ASSERT_TRUE(root);
-        EXPECT_EQ(*root, QFileInfo(app.bundlePath == otherTree ? otherRoot : SystemRoot::root()).canonicalFilePath())
+        const QString ownRoot = qEnvironmentVariable("PURGO_ROOT", QStringLiteral("/"));
+        EXPECT_EQ(*root, QFileInfo(QDir::cleanPath(app.bundlePath) == otherTree ? otherRoot : ownRoot).canonicalFilePath())
             << app.bundlePath.toStdString();
     }
     bundles.sort();
