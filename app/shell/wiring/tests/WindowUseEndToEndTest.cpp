@@ -22,6 +22,7 @@
 #include "app/shell/wiring/ShellWiring.h"
 #include "app/ui-kit/controls/TrackingButtons.h"
 #include "apps/list/AppsList.h"
+#include "preferences/ApplicationSettings.h"
 #include "removal/review/RemoverDisplayInfo.h"
 #include "removal/review/TrashManager.h"
 
@@ -241,6 +242,34 @@ TEST(WindowUseEndToEndTest, ReturnClosesTheSuccessViewOnlyAndUninstallThenWaitsF
     ASSERT_TRUE(next);
     selectInTheList(entryOf(next->appPath));
     EXPECT_TRUE(spinUntil([&] { return screen().bottomBar()->removeButtonEnabled(); }, 10000));
+}
+
+TEST(WindowUseEndToEndTest, ShowingSystemApplicationsListsThemAfterARescan)
+{
+    const QString folder = g_tree->tree.root + QStringLiteral("/System/Applications/");
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("Safari.app")));
+    EXPECT_FALSE(entryOf(folder + QStringLiteral("Safari.app"))) << "hidden while the setting is off";
+
+    // The preferences' "Show system applications", then the rescan it asks for.
+    UserDefaultsSettings::setUnsafeUninstallMode(true);
+    struct Restore
+    {
+        ~Restore()
+        {
+            UserDefaultsSettings::setUnsafeUninstallMode(false);
+            (void)rescanUntilFinished(kScanPatienceMs);
+        }
+    } restore;
+    ASSERT_TRUE(rescanUntilFinished(kScanPatienceMs));
+    drainEvents();
+    QStringList missing;
+    for (const QString name : {QStringLiteral("Safari"), QStringLiteral("TextEdit"), QStringLiteral("Calculator")}) {
+        const AppsContainerPtr entry = entryOf(folder + name + QStringLiteral(".app"));
+        if (!entry || rowOf(entry) < 0)
+            missing.append(name + (entry ? QStringLiteral(" (listed, no row)") : QStringLiteral(" (not found)")));
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "not in the list: " << missing.join(QLatin1Char(' ')).toStdString();
+    saveArtefact(g_tree->window->window(), QStringLiteral("window-use-system-applications"));
 }
 
 } // namespace
