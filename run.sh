@@ -17,7 +17,15 @@ build/tools/demo-root/purgo-demo-root --user "$user" --apps 24 --files 2000 --se
 
 export PURGO_ROOT="$demo"
 export HOME="$demo/Users/$user"
-purgo=build/Purgo.app/Contents/MacOS/Purgo
+# Purgo runs from the tree's own Applications folder, as an installed copy does, so that it may
+# uninstall at once (a copy outside an Applications folder first offers to move itself there).
+# The copy is replaced by the one just built on every start.
+installed="$demo/Applications/Purgo.app"
+rm -rf "$installed.new"
+cp -a build/Purgo.app "$installed.new"
+rm -rf "$installed"
+mv "$installed.new" "$installed"
+purgo="$installed/Contents/MacOS/Purgo"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   shot="$PWD/build/purgo-screenshot.png"
   echo "run.sh: no display found; running Purgo offscreen and saving a screenshot to $shot"

@@ -89,9 +89,17 @@ void CodeSigning::setToolPath(const QString &path)
 
 bool CodeSigning::check(const QStringList &arguments, const QString &path, std::chrono::milliseconds limit)
 {
+    bool ownTool = false;
+    {
+        std::lock_guard guard(g_toolLock);
+        ownTool = !g_toolPath.has_value();
+    }
     const QString tool = toolPath();
     if (tool.isEmpty() || !QFileInfo(tool).isAbsolute())
         return false;
+    // The tool beside the program is this code: its answer needs no process of its own.
+    if (ownTool)
+        return runTool(arguments + QStringList{path}, nullptr) == 0;
     ProcessOptions options;
     options.timeout = limit;
     options.killGrace = std::chrono::milliseconds(500);

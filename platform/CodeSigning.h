@@ -34,8 +34,10 @@ struct CodeSignature
 /// signature satisfies), "Certificates" (array of common names, leaf first), "TeamIdentifier"
 /// (string), "Entitlements" (dictionary).
 ///
-/// `check` runs the signing tool, `purgo-codesign` beside the program (the "codesign" of the
-/// system), which answers from the same record:
+/// `check` asks the signing tool, `purgo-codesign` beside the program (the "codesign" of the
+/// system), which answers from the same record; the tool's own answer is worked out in the
+/// calling process (no process per question: a scan asks several per application), and only a
+/// tool set through `setToolPath` is run as a process:
 ///
 ///     if (CodeSigning::check({"--verify", "-R=anchor apple"}, bundlePath)) ...
 ///
@@ -57,8 +59,10 @@ public:
     /// Uses the tool at `path` (tests, tools); empty goes back to the one beside the program.
     static void setToolPath(const QString &path);
 
-    /// Runs the signing tool with `arguments` followed by `path`, its output discarded. True
-    /// exactly when it started and exited with status 0 within `limit`.
+    /// The signing tool's answer for `arguments` followed by `path`: true exactly when it
+    /// exits with status 0 — the tool beside the program answers in this process (false when
+    /// there is none), a tool set through `setToolPath` runs with its output discarded and must
+    /// end within `limit`.
     [[nodiscard]] static bool check(const QStringList &arguments, const QString &path,
                                     std::chrono::milliseconds limit = CheckTimeLimit);
 

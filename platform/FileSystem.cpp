@@ -3,6 +3,7 @@
 #include "platform/internal/SystemError.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 
@@ -16,6 +17,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -513,6 +515,31 @@ int removeFolderContents(int folderFd, dev_t device)
 }
 
 } // namespace
+
+Result<void> FileSystem::removeQuarantine(const QString &path)
+{
+    static const char kQuarantine[] = "user.com.apple.quarantine";
+    struct stat top {};
+    if (::lstat(QFile::encodeName(path).constData(), &top) != 0)
+        return internal::systemError(errno, QStringLiteral("cannot read ") + path);
+    std::optional<Error> failure;
+    const auto lift = [&failure](const QString &entry) {
+        const QByteArray name = QFile::encodeName(entry);
+        if (::lgetxattr(name.constData(), kQuarantine, nullptr, 0) < 0)
+            return; // none (ENODATA), or a file system that keeps no attributes
+        if (::lremovexattr(name.constData(), kQuarantine) != 0 && errno != ENODATA && !failure)
+            failure = internal::systemError(errno, QStringLiteral("cannot lift the quarantine of ") + entry);
+    };
+    lift(path);
+    if (S_ISDIR(top.st_mode)) {
+        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            lift(it.next());
+    }
+    if (failure)
+        return *failure;
+    return {};
+}
 
 Result<void> FileSystem::removeItem(const QString &path)
 {

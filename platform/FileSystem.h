@@ -158,6 +158,12 @@ public:
     /// IoError when it cannot be read.
     [[nodiscard]] static Result<QByteArray> readFile(const QString &path, qint64 maxBytes);
 
+    /// Lifts the download quarantine of an item and of everything in it (links are not
+    /// followed): the "com.apple.quarantine" extended attribute, kept here as
+    /// "user.com.apple.quarantine". Files that carry none are left untouched, so an item nothing
+    /// quarantined is fine whoever owns it; the first attribute that cannot be removed is the error.
+    [[nodiscard]] static Result<void> removeQuarantine(const QString &path);
+
     /// The owner's user id; 0 also when the item is missing (use `facts()` to tell).
     [[nodiscard]] static quint32 ownerUid(const QString &path);
     /// The permission bits (st_mode & 07777).

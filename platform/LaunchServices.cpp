@@ -71,9 +71,33 @@ bool isApplicationBundle(const QString &path, bool isDirectory)
     return isDirectory && path.endsWith(QLatin1String(".app"), Qt::CaseInsensitive);
 }
 
-/// Application bundles of the standard folders, two levels deep; the folders walked go into
-/// the stamp.
+QStringList walkApplicationFolders(RegistryStamp &stamp);
+
+/// The login items an application carries ("Contents/Library/LoginItems/*.app").
+QStringList embeddedLoginItems(const QString &application)
+{
+    QStringList found;
+    const QDir folder(application + QStringLiteral("/Contents/Library/LoginItems"));
+    for (const QFileInfo &item : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        if (isApplicationBundle(item.filePath(), item.isDir() && !item.isSymLink()))
+            found.append(item.filePath());
+    }
+    return found;
+}
+
+/// Application bundles of the standard folders, two levels deep, then the login items inside
+/// them (after every application, so that an application of the folders comes first for an
+/// identifier both carry); the folders walked go into the stamp.
 QStringList walkStandardFolders(RegistryStamp &stamp)
+{
+    QStringList found = walkApplicationFolders(stamp);
+    QStringList embedded;
+    for (const QString &application : std::as_const(found))
+        embedded += embeddedLoginItems(application);
+    return found + embedded;
+}
+
+QStringList walkApplicationFolders(RegistryStamp &stamp)
 {
     QStringList found;
     for (const QString &top : standardFolders()) {
@@ -116,7 +140,7 @@ RegistryStamp currentStamp()
     RegistryStamp stamp;
     stamp.root = SystemRoot::root();
     stamp.home = SystemRoot::home();
-    walkStandardFolders(stamp);
+    walkApplicationFolders(stamp);
     stamp.times.append({LaunchServices::registryPath(), modificationStamp(LaunchServices::registryPath())});
     return stamp;
 }

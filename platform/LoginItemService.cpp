@@ -128,6 +128,26 @@ bool hasEnded(qint32 pid)
     return state == 'Z' || state == 'X';
 }
 
+/// The tree this program was started on: its PURGO_ROOT ("/" when unset), which the companions
+/// it starts inherit.
+QString ownTree()
+{
+    QString root = qEnvironmentVariable("PURGO_ROOT");
+    if (root.isEmpty())
+        root = QStringLiteral("/");
+    const QString absolute = QFileInfo(root).absoluteFilePath();
+    const QString canonical = QFileInfo(absolute).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(absolute) : canonical;
+}
+
+/// True when the process works on this program's tree; a process whose environment cannot be
+/// read belongs to no tree we may act for.
+bool isOnThisTree(const ProcessInfo &process)
+{
+    const std::optional<QString> theirs = ProcessTable::systemRootOf(process.pid);
+    return theirs && *theirs == ownTree();
+}
+
 /// Ends each process that is still the one listed (same id and start time) and waits a little
 /// for it to go. True when at least one was signalled.
 bool endProcesses(const QList<ProcessInfo> &processes)
@@ -186,11 +206,12 @@ Result<void> registerItem(const QString &identifier)
 
     if (const Result<void> written = writeEntry(identifier, bundlePath, info.absoluteFilePath()); !written)
         return written;
-    // One running job per login item: a copy of another installation gives way to this one.
+    // One running job per login item: a copy of another installation on this tree gives way to
+    // this one. The programs of another tree (another system root) are that tree's own.
     QList<ProcessInfo> others;
     bool running = false;
     for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
-        if (app.bundleIdentifier != identifier)
+        if (app.bundleIdentifier != identifier || !isOnThisTree(app.process))
             continue;
         if (QDir::cleanPath(app.bundlePath) == QDir::cleanPath(bundlePath))
             running = true;
@@ -228,7 +249,7 @@ Result<void> unregisterItem(const QString &identifier)
     QList<ProcessInfo> copies;
     for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
         if (app.bundleIdentifier == identifier && !companion.isEmpty()
-            && QDir::cleanPath(app.bundlePath) == QDir::cleanPath(companion))
+            && QDir::cleanPath(app.bundlePath) == QDir::cleanPath(companion) && isOnThisTree(app.process))
             copies.append(app.process);
     }
     const bool ended = endProcesses(copies);

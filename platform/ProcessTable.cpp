@@ -186,6 +186,33 @@ std::optional<ProcessInfo> ProcessTable::processInfo(qint32 pid)
     return info;
 }
 
+std::optional<QString> ProcessTable::systemRootOf(qint32 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const QString folder = procFolder() + QLatin1Char('/') + QString::number(pid);
+    QFile environ(folder + QStringLiteral("/environ"));
+    if (!environ.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // /proc files report no size: read them whole.
+    const QByteArray text = environ.readAll();
+    QString root;
+    for (const QByteArray &entry : text.split('\0')) {
+        if (entry.startsWith("PURGO_ROOT="))
+            root = QFile::decodeName(entry.mid(int(sizeof("PURGO_ROOT=")) - 1));
+    }
+    if (root.isEmpty())
+        return QStringLiteral("/");
+    if (!QDir::isAbsolutePath(root)) {
+        const QString cwd = QFileInfo(folder + QStringLiteral("/cwd")).symLinkTarget();
+        if (cwd.isEmpty())
+            return std::nullopt;
+        root = cwd + QLatin1Char('/') + root;
+    }
+    const QString canonical = QFileInfo(root).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(root) : canonical;
+}
+
 bool ProcessTable::contains(qint32 pid)
 {
     const auto pids = processIds();

@@ -61,6 +61,10 @@ public:
     [[nodiscard]] static std::optional<ProcessInfo> processInfo(qint32 pid);
     /// True when the table lists `pid`.
     [[nodiscard]] static bool contains(qint32 pid);
+    /// The system root the process works on: its PURGO_ROOT (resolved against its working
+    /// folder when relative), "/" when it sets none; nothing when its environment cannot be read
+    /// (another user's process, or one that has gone).
+    [[nodiscard]] static std::optional<QString> systemRootOf(qint32 pid);
 
     /// The running applications of the user this program runs as, in ascending id order (the
     /// workspace's `runningApplications`). Nothing is listed when the table cannot be read.

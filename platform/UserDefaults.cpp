@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
+#include "platform/internal/ExclusiveFileLock.h"
 #include "platform/internal/PlistScan.h"
 
 #include <QtCore/QDir>
@@ -53,36 +54,44 @@ QString fileNameSafe(const QString &name)
     return safe;
 }
 
-/// An exclusive flock held for the object's lifetime; a failure to lock is logged and the
-/// write goes ahead without it (the rename keeps the file whole either way).
+/// The guarded file's lock; a failure to lock is logged and the write goes ahead without it
+/// (the rename keeps the file whole either way).
 class FileLock
 {
 public:
-    explicit FileLock(const QString &path)
+    explicit FileLock(const QString &plistPath) : m_lock(plistPath)
     {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd < 0) {
-            qCWarning(lcUserDefaults) << "cannot open lock file" << path << strerror(errno);
-            return;
-        }
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                qCWarning(lcUserDefaults) << "cannot lock" << path << strerror(errno);
-                break;
-            }
-        }
+        if (m_lock.error())
+            qCWarning(lcUserDefaults) << m_lock.error()->toString();
     }
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock
-    }
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
 
 private:
-    int m_fd = -1;
+    internal::ExclusiveFileLock m_lock;
 };
+
+/// Writes `bytes` in place of `path` in one rename. A file that is there keeps its mode and,
+/// where this process may give it, its owner; a new one is the user's alone.
+Result<void> saveReplacing(const QString &path, const QByteArray &bytes)
+{
+    struct stat existing {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Error::platform(Error::IoError, QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    const int fd = int(file.handle());
+    if (exists) {
+        if (fd >= 0) {
+            if (::geteuid() == 0 && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+                (void)::fchown(fd, existing.st_uid, existing.st_gid);
+            (void)::fchmod(fd, existing.st_mode & 07777);
+        }
+    } else {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return Error::platform(Error::IoError, QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    return {};
+}
 
 /// The value as it reads back from a file (qint64, QVariantList, QVariantMap, …), or an invalid
 /// QVariant when it cannot be stored.
@@ -291,14 +300,8 @@ bool UserDefaults::commitLocked(QStringList *changedKeys)
         qCWarning(lcUserDefaults) << "cannot serialise" << m_path << bytes.error().toString();
         return false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcUserDefaults) << "cannot write" << m_path << file.errorString();
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(*bytes) != bytes->size() || !file.commit()) {
-        qCWarning(lcUserDefaults) << "cannot write" << m_path << file.errorString();
+    if (const Result<void> saved = saveReplacing(m_path, *bytes); !saved) {
+        qCWarning(lcUserDefaults) << saved.error().toString();
         return false;
     }
     m_pending.clear();
@@ -315,15 +318,7 @@ Result<void> UserDefaults::replaceFile(const QString &plistPath, const QVariantM
     if (!bytes)
         return bytes.error();
     FileLock lock(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock"));
-    QSaveFile file(plistPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return Error::platform(Error::IoError, QStringLiteral("cannot write ") + plistPath + QStringLiteral(": ")
-                                                   + file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(*bytes) != bytes->size() || !file.commit())
-        return Error::platform(Error::IoError, QStringLiteral("cannot write ") + plistPath + QStringLiteral(": ")
-                                                   + file.errorString());
-    return {};
+    return saveReplacing(plistPath, *bytes);
 }
 
 void UserDefaults::emitChanged(const QStringList &keys) const

@@ -7,6 +7,7 @@
 #include "kb/domains/SkipListManager.h"
 #include "leftovers/engine/AppsGroupInfo.h"
 #include "leftovers/engine/BundleGroupTree.h"
+#include "leftovers/engine/BundleTreeNode.h"
 #include "leftovers/engine/NameSeparators.h"
 #include "leftovers/engine/SubdomainsSearcher.h"
 #include "leftovers/files/ChangedBundleIds.h"
@@ -14,6 +15,7 @@
 #include "leftovers/files/SharedSkipList.h"
 #include "leftovers/files/internal/ParallelTasks.h"
 #include "leftovers/separation/DepSource.h"
+#include "platform/SystemRoot.h"
 #include "promotion/AppReport.h"
 #include "utilities/ApplicationDirectoryUtils.h"
 #include "utilities/StringExtensions.h"
@@ -524,13 +526,37 @@ void DependenciesTreeSeparator::addBundleWithPath(const QString &path, PreparedB
         (void)addDepItem(bundle);
 }
 
+namespace {
+
+/// The system's own applications folders: the rule base's skip list holds "/System", but with
+/// "Display System Applications" on, the applications there are listed (and may be removed).
+bool isInSystemApplicationsFolder(const QString &path)
+{
+    const QString logical = platform::SystemRoot::toLogical(path);
+    for (const char *folder : {"/System/Applications/", "/System/Cryptexes/App/System/Applications/",
+                               "/System/Volumes/Preboot/Cryptexes/App/System/Applications/"}) {
+        if (logical.startsWith(QLatin1String(folder)))
+            return true;
+    }
+    return false;
+}
+
+bool displaysSystemApplications()
+{
+    const auto &rules = BundleTreeRules::standard();
+    return rules && rules->displaysSystemApplications && rules->displaysSystemApplications();
+}
+
+} // namespace
+
 BundleDepFileItemPtr DependenciesTreeSeparator::makeBundleItem(const QString &path) const
 {
     const std::int32_t group = BundleDepFileItem::GroupTypeByFileName(path);
     if (group == BundleGroupType::None)
         return nullptr;
     const auto skipList = m_services.knowledgeBase->systemSkipList();
-    const FileItemPtr fileItem = FileItem::createTreeForPath(path, 0, skipList.get());
+    const bool listedSystemApplication = isInSystemApplicationsFolder(path) && displaysSystemApplications();
+    const FileItemPtr fileItem = FileItem::createTreeForPath(path, 0, listedSystemApplication ? nullptr : skipList.get());
     if (!fileItem)
         return nullptr;
     return BundleDepFileItem::CreateFromFileItem(fileItem, group);

@@ -84,6 +84,29 @@ TEST_F(LaunchServicesTest, FindsStandardFoldersTwoLevelsDeepAndRegisteredApplica
     EXPECT_EQ(LaunchServices::registryPath(), m_root + LaunchServices::RegistryLogicalPath);
 }
 
+TEST_F(LaunchServicesTest, FindsTheLoginItemsInsideApplications)
+{
+    const QString host = makeApp(m_root + "/Applications/Host.app", "com.example.host");
+    const QString item = makeApp(host + "/Contents/Library/LoginItems/Host Helper.app", "com.example.host.helper");
+    const QString suite = makeApp(m_root + "/Applications/Suite/Tool.app", "com.example.tool");
+    const QString suiteItem = makeApp(suite + "/Contents/Library/LoginItems/Agent.app", "com.example.tool.agent");
+    const QString system = makeApp(m_root + "/System/Applications/S.app", "com.example.s");
+    const QString systemItem = makeApp(system + "/Contents/Library/LoginItems/SAgent.app", "com.example.s.agent");
+    // An application of the folders comes before a login item with its identifier.
+    const QString standalone = makeApp(m_root + "/Applications/Twin.app", "com.example.twin");
+    const QString twinItem = makeApp(host + "/Contents/Library/LoginItems/Twin.app", "com.example.twin");
+    // Not a login item: other folders of a bundle, and deeper levels.
+    makeApp(host + "/Contents/Resources/Inner.app", "com.example.inner");
+    makeApp(item + "/Contents/Library/LoginItems/Nested.app", "com.example.nested");
+
+    EXPECT_EQ(lookup("com.example.host.helper"), QStringList{item});
+    EXPECT_EQ(lookup("com.example.tool.agent"), QStringList{suiteItem});
+    EXPECT_EQ(lookup("com.example.s.agent"), QStringList{systemItem});
+    EXPECT_EQ(lookup("com.example.twin"), (QStringList{standalone, twinItem}));
+    EXPECT_EQ(lookup("com.example.inner"), QStringList());
+    EXPECT_EQ(lookup("com.example.nested"), QStringList());
+}
+
 TEST_F(LaunchServicesTest, FollowsChangesOnDisk)
 {
     const QString a = makeApp(m_root + "/Applications/A.app", "com.example.a");

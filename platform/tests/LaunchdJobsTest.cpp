@@ -116,6 +116,16 @@ TEST_F(LaunchctlToolTest, LoadAndUnloadChangeTheDomainTheJobFileBelongsTo)
     ASSERT_EQ(tool({"unload", daemon}).exitCode, 0);
     ASSERT_EQ(tool({"unload", daemon}).exitCode, 0);
     EXPECT_TRUE(labels(Domain::system).isEmpty());
+
+    // The stores' folders hold the stores and nothing the tool used on the way (no lock files).
+    QStringList strays;
+    for (const QString &folder : {LaunchdJobs::standInFilePath(Domain::user), LaunchdJobs::standInFilePath(Domain::system)}) {
+        const QDir dir = QFileInfo(folder).absoluteDir();
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (name.endsWith(QStringLiteral(".lock")))
+                strays.append(dir.filePath(name));
+    }
+    EXPECT_TRUE(strays.isEmpty()) << strays.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(LaunchctlToolTest, RefusesWhatIsNoJobFileAndAWrongCommandLine)

@@ -11,6 +11,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -205,6 +207,57 @@ TEST_F(LoginItemServiceTest, TheOlderCallWorksOnTheSameStore)
                            QStringLiteral("SMLoginItemSetEnabled ") + kMonitorId + QStringLiteral(" true"),
                            QStringLiteral("SMLoginItemSetEnabled ") + kMonitorId + QStringLiteral(" false"),
                            QStringLiteral("SMLoginItemSetEnabled com.example.unknown false")}));
+}
+
+TEST_F(LoginItemServiceTest, RegisteringEndsOtherCopiesOfThisTreeOnly)
+{
+    // Two other installations of the same companion, started as a user would start them: one
+    // working on this tree, one on a tree of its own.
+    const auto installCopy = [this](const QString &name) {
+        const QString bundle = m_dir.filePath(name + QStringLiteral("/PurgoMonitor.app"));
+        EXPECT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS")));
+        EXPECT_TRUE(QFile::copy(m_companion + QStringLiteral("/Contents/Info.plist"), bundle + QStringLiteral("/Contents/Info.plist")));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(PURGO_TEST_COMPANION), bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor")));
+        return bundle;
+    };
+    // An empty root: the tree this test runs on (its own PURGO_ROOT, inherited).
+    const auto startOn = [](const QString &bundle, const QString &root) {
+        QProcess process;
+        process.setProgram(bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!root.isEmpty())
+            environment.insert(QStringLiteral("PURGO_ROOT"), root);
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        return process.startDetached();
+    };
+    const QString sameTree = installCopy(QStringLiteral("same-tree"));
+    const QString otherTree = installCopy(QStringLiteral("other-tree"));
+    const QString otherRoot = m_dir.filePath(QStringLiteral("other-root"));
+    ASSERT_TRUE(QDir().mkpath(otherRoot));
+    ASSERT_TRUE(startOn(sameTree, QString()));
+    ASSERT_TRUE(startOn(otherTree, otherRoot));
+    ASSERT_TRUE(waitForCopies(kMonitorId, 2));
+
+    ASSERT_TRUE(LoginItemService::loginItemServiceWithIdentifier(kMonitorId)->registerAndReturnError().ok());
+    ASSERT_TRUE(waitForCopies(kMonitorId, 2)) << "this installation's copy started, the other one on this tree ended";
+    QStringList bundles;
+    for (const RunningApplicationInfo &app : copiesOf(kMonitorId)) {
+        bundles.append(QDir::cleanPath(app.bundlePath));
+        const std::optional<QString> root = ProcessTable::systemRootOf(app.process.pid);
+        ASSERT_TRUE(root);
+        const QString ownRoot = qEnvironmentVariable("PURGO_ROOT", QStringLiteral("/"));
+        EXPECT_EQ(*root, QFileInfo(QDir::cleanPath(app.bundlePath) == otherTree ? otherRoot : ownRoot).canonicalFilePath())
+            << app.bundlePath.toStdString();
+    }
+    bundles.sort();
+    EXPECT_EQ(bundles, (QStringList{otherTree, m_companion})) << "the other tree's copy was left alone";
+
+    // Unregistering ends this tree's copy only.
+    ASSERT_TRUE(LoginItemService::loginItemServiceWithIdentifier(kMonitorId)->unregisterAndReturnError().ok());
+    ASSERT_EQ(copiesOf(kMonitorId).size(), 1);
+    EXPECT_EQ(QDir::cleanPath(copiesOf(kMonitorId).first().bundlePath), otherTree);
 }
 
 TEST_F(LoginItemServiceTest, IdentifiersThatNameNoCompanionOrNoFileWriteNothing)

@@ -139,13 +139,47 @@ TEST_F(UserDefaultsTest, WritesThroughToABinaryPlist)
     const QStringList leftovers = QDir(QFileInfo(defaults->filePath()).absolutePath())
                                       .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : leftovers)
-        EXPECT_TRUE(name == QStringLiteral("com.example.roundtrip.plist") || name.endsWith(QStringLiteral(".lock"))) << name.toStdString();
+        EXPECT_EQ(name, QStringLiteral("com.example.roundtrip.plist")) << "no temporary or lock file stays";
 
     // A value that has no property-list form is refused and changes nothing.
     const QByteArray before = purgo::test::readFile(defaults->filePath());
     defaults->set(QStringLiteral("point"), QVariant::fromValue(QPoint(1, 2)));
     EXPECT_FALSE(defaults->contains(QStringLiteral("point")));
     EXPECT_EQ(purgo::test::readFile(defaults->filePath()), before);
+}
+
+TEST_F(UserDefaultsTest, ReplacingAFileKeepsItsModeAndLeavesNothingBeside)
+{
+    // Another program's preferences (the Dock's, say) as that program keeps them: 0644.
+    const QString folder = QFileInfo(UserDefaults::pathForSuite(QStringLiteral("com.example.dock"))).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case
+    {
+        const char *name;
+        bool exists;
+        mode_t mode;
+        mode_t expected;
+    } const cases[] = {
+        {"shared for reading", true, 0644, 0644},
+        {"private", true, 0600, 0600},
+        {"group-writable", true, 0664, 0664},
+        {"new", false, 0, 0600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QStringLiteral("/com.example.") + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".plist");
+        if (c.exists) {
+            ASSERT_TRUE(PropertyList::writeFile(path, QVariantMap{{QStringLiteral("old"), 1}}, PropertyList::Format::Binary).ok());
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+        }
+        ASSERT_TRUE(UserDefaults::replaceFile(path, QVariantMap{{QStringLiteral("new"), 2}}).ok());
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected);
+        EXPECT_EQ(PropertyList::readDictionaryFile(path)->value(QStringLiteral("new")).toLongLong(), 2);
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.") + QFileInfo(path).fileName() + QStringLiteral(".lock")))
+            << "the lock file went with the lock";
+    }
 }
 
 TEST_F(UserDefaultsTest, RegistrationDefaultsAreNotStored)

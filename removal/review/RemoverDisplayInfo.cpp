@@ -262,7 +262,8 @@ void RemoverDisplayInfo::checkPosibilityOfRemoveWithListener(
 
 bool RemoverDisplayInfo::isPossibleToRemove() const
 {
-    return m_removePossibilityChecker && m_removePossibilityChecker->isPossibleToRemove();
+    // Nothing to remove is no removal: it is neither run nor logged.
+    return m_removePossibilityChecker && m_removePossibilityChecker->isPossibleToRemove() && countOfItemsForPerformOperations() > 0;
 }
 
 double RemoverDisplayInfo::currentProgress()

@@ -150,6 +150,18 @@ void TrashManager::saveUpdaterInfoToObject(CategorySelectionInfo &info)
     }
 }
 
+AppsContainerPtr TrashManager::applicationToUninstall() const
+{
+    const AppsContainerPtr app = m_applicationToUninstall.lock();
+    const AppsListPtr owner = app ? app->getList() : nullptr;
+    if (!owner)
+        return app;
+    const auto manager = AppsListManager::sharedManager();
+    if (owner != manager->getList() && owner != manager->getLeftovers())
+        return nullptr;
+    return owner->isContainsAppItem(app) ? app : nullptr;
+}
+
 std::optional<CategorySelectionInfo> TrashManager::selectionInfoForScreenState(std::uint32_t state)
 {
     switch (state) {

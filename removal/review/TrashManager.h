@@ -42,8 +42,9 @@ public:
     [[nodiscard]] std::int64_t countOfSelectedItems();
 
     /// The application the applications screen shows for uninstall while expert mode is off;
-    /// held weakly.
-    [[nodiscard]] AppsContainerPtr applicationToUninstall() const { return m_applicationToUninstall.lock(); }
+    /// held weakly. None once the list it came from no longer holds it (it was removed, or a
+    /// rescan replaced the list).
+    [[nodiscard]] AppsContainerPtr applicationToUninstall() const;
     void setApplicationToUninstall(const AppsContainerPtr &app) { m_applicationToUninstall = app; }
 
     [[nodiscard]] std::optional<CategorySelectionInfo> selectionInfoForScreenState(std::uint32_t state);

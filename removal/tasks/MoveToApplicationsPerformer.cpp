@@ -32,6 +32,9 @@ void MoveToApplicationsPerformer::moveAppAtPath(const QString &path, const QStri
                 completion(std::nullopt);
             return;
         }
+        // The quarantine of a downloaded copy; a copy nothing quarantined has none to lift.
+        if (const platform::Result<void> lifted = platform::FileSystem::removeQuarantine(destinationFolder); !lifted)
+            qCWarning(lcMoveToApplications) << "the copy keeps its quarantine:" << lifted.error().toString();
         const LoginItems &items = LoginItems::shared();
         const auto finish = [destinationFolder, completion] {
             if (completion)

@@ -154,9 +154,9 @@ QString DestinationDirectoryCreator::buildScript() const
 
 QString MoveFileUsingShellBashScript::buildScript() const
 {
-    return QStringLiteral(" cp -a ") + shellDoubleQuoted(m_fromPath) + QLatin1Char(' ')
-           + shellDoubleQuoted(m_toPath) + QStringLiteral("\nxattr -r -d com.apple.quarantine ")
-           + shellDoubleQuoted(m_toPath);
+    // The copy's quarantine is lifted through the file system afterwards (there is no "xattr"
+    // tool to run here).
+    return QStringLiteral(" cp -a ") + shellDoubleQuoted(m_fromPath) + QLatin1Char(' ') + shellDoubleQuoted(m_toPath);
 }
 
 QString UnlockSystemLockedFilesScript::buildScript() const

@@ -111,7 +111,7 @@ private:
     bool m_allowBackgroundBuild = true;
 };
 
-/// Copies a file or bundle into place with its attributes and lifts the quarantine of the copy.
+/// Copies a file or bundle into place with its attributes; the caller lifts the copy's quarantine.
 class MoveFileUsingShellBashScript : public BashScript
 {
 public:

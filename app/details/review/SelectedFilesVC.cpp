@@ -35,6 +35,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -48,6 +49,10 @@ namespace {
 constexpr quint16 ReturnKeyCode = 36;
 /// The design's width of the two counters of the bottom bar.
 constexpr int TwoSegmentedCounterWidth = 340;
+/// The narrowest the progress bar gets when the bar is short of room.
+constexpr int ProgressBarMinimumWidth = 48;
+/// The bottom bar's margin before the counters when it has no room for their place.
+constexpr int BottomBarLeadingMargin = 20;
 /// The main button's width for a short title, and the space beside a long one.
 constexpr int mainButtonMinimumWidth = 150;
 constexpr int mainButtonTitleMargin = 16;
@@ -272,6 +277,8 @@ void SelectedFilesVC::awakeFromNib()
 
     m_bottomBarView = new QWidget(this);
     m_bottomBarView->setFixedHeight(64);
+    // The bar never widens the panel: it fits what it shows into the width it is given.
+    m_bottomBarView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *bottom = new QHBoxLayout(m_bottomBarView);
     bottom->setContentsMargins(20, 8, 20, 8);
     column->addWidget(m_bottomBarView);
@@ -291,7 +298,7 @@ void SelectedFilesVC::awakeFromNib()
     m_progressBar = new CustomProgressBar(m_bottomBarView);
     m_progressBar->setClock(m_env.clock);
     m_progressBar->setFixedHeight(8);
-    m_progressBar->setMinimumWidth(120);
+    m_progressBar->setMinimumWidth(ProgressBarMinimumWidth);
     m_progressBar->awakeFromNib();
     bottom->addWidget(m_progressBar, 1);
 
@@ -322,6 +329,14 @@ void SelectedFilesVC::awakeFromNib()
         const double titleWidth = button->titleView()->intrinsicWidth();
         button->setFixedWidth(std::max(mainButtonMinimumWidth, int(std::ceil(titleWidth)) + 2 * mainButtonTitleMargin));
     });
+
+    // Whatever the bar shows or hides, or however wide it is, it is fitted again.
+    m_bottomBarView->installEventFilter(this);
+    for (QWidget *child : {static_cast<QWidget *>(checkbox), static_cast<QWidget *>(m_progressBar.data()),
+                           static_cast<QWidget *>(m_resultStatus.data()), static_cast<QWidget *>(m_progressIndicator.data()),
+                           static_cast<QWidget *>(m_quiteButton.data()), static_cast<QWidget *>(m_secondButton.data()),
+                           static_cast<QWidget *>(m_rigthAnimButton.data()), m_twoSegmentedCounterContainer.data()})
+        child->installEventFilter(this);
 
     connect(m_secondButton, &Button::activated, this, &SelectedFilesVC::pressSecondButton);
     connect(m_quiteButton, &Button::activated, this, &SelectedFilesVC::onQuiteButtonPressed);
@@ -424,10 +439,76 @@ SelectedFilesAction SelectedFilesVC::action() const
 void SelectedFilesVC::setCountersXPosition(double x)
 {
     m_countersLeading = x;
-    if (m_bottomBarView && m_bottomBarView->layout()) {
-        const QMargins margins = m_bottomBarView->layout()->contentsMargins();
-        m_bottomBarView->layout()->setContentsMargins(int(x), margins.top(), margins.right(), margins.bottom());
+    fitBottomBar();
+}
+
+bool SelectedFilesVC::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+        if (watched == m_bottomBarView || (event->type() != QEvent::Resize && event->type() != QEvent::LayoutRequest))
+            fitBottomBar();
+        break;
+    default:
+        break;
     }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SelectedFilesVC::fitBottomBar()
+{
+    auto *layout = m_bottomBarView ? qobject_cast<QBoxLayout *>(m_bottomBarView->layout()) : nullptr;
+    if (!layout || m_fittingBottomBar)
+        return;
+    m_fittingBottomBar = true;
+    const int spacing = std::max(0, layout->spacing() >= 0 ? layout->spacing() : m_bottomBarView->style()->layoutSpacing(
+                                                                                    QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal));
+    const QMargins margins = layout->contentsMargins();
+    QWidget *counter = m_selectionInfoPresenter ? m_selectionInfoPresenter->view() : nullptr;
+    // Hidden (the success view), the counters keep their place but need no room for their texts.
+    const bool countersShown = m_twoSegmentedCounterContainer && !m_twoSegmentedCounterContainer->isHidden();
+    const int counterNeed = counter && countersShown ? counter->sizeHint().width() : 0;
+    // What the shown views need, the counters' container (which keeps its room when hidden)
+    // included.
+    int need = margins.right() + counterNeed;
+    int shown = 1;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *view = layout->itemAt(i)->widget();
+        if (!view || view == m_twoSegmentedCounterContainer || view->isHidden())
+            continue;
+        ++shown;
+        if (view == m_progressBar)
+            need += ProgressBarMinimumWidth;
+        else if (view == m_resultStatus)
+            need += view->sizeHint().width(); // the result ("Cleaned …") is read whole too
+        else {
+            // A button or the check box is never cut: it keeps the width its title needs.
+            const int whole = std::max(view->minimumWidth(), std::min(view->sizeHint().width(), view->maximumWidth()));
+            if (view->minimumWidth() < whole)
+                view->setMinimumWidth(whole);
+            need += whole;
+        }
+    }
+    need += spacing * (shown - 1);
+    const int room = m_bottomBarView->width() - need;
+    const int preferredLeading = int(m_countersLeading.value_or(BottomBarLeadingMargin));
+    const int leading = std::clamp(room, std::min(BottomBarLeadingMargin, preferredLeading), std::max(BottomBarLeadingMargin, preferredLeading));
+    const int designWidth = std::max(TwoSegmentedCounterWidth, counterNeed);
+    // After a run that left items, the result says what was done: where the bar cannot show it
+    // beside the counters, the counters (what was selected) give way rather than cut it or a
+    // button.
+    const bool resultShown = m_resultStatus && !m_resultStatus->isHidden();
+    const int counters = std::clamp(counterNeed + (room - leading), resultShown ? 0 : counterNeed, designWidth);
+    if (margins.left() != leading)
+        layout->setContentsMargins(leading, margins.top(), margins.right(), margins.bottom());
+    if (m_twoSegmentedCounterContainer && m_twoSegmentedCounterContainer->width() != counters)
+        m_twoSegmentedCounterContainer->setFixedWidth(counters);
+    if (counter && countersShown)
+        counter->setVisible(counters >= counterNeed);
+    m_fittingBottomBar = false;
 }
 
 std::optional<QString> SelectedFilesVC::context() const
@@ -539,9 +620,9 @@ void SelectedFilesVC::updateTwoSegmentedCounter()
         size = qint64(builder->buildPurposeViewData().selectedSize.value_or(0));
     const qint64 count = m_operationsManager ? m_operationsManager->calculateTotalUniqueItemsCount() : 0;
     m_displaySelectionInfo->updateWithSize(size, count, isRemoveOperations() ? 1 : 2);
-    // As wide as the design's, or as the two counters' texts need: "selected" is never cut.
-    if (QWidget *counter = m_selectionInfoPresenter ? m_selectionInfoPresenter->view() : nullptr)
-        m_twoSegmentedCounterContainer->setFixedWidth(std::max(TwoSegmentedCounterWidth, counter->sizeHint().width()));
+    // As wide as the design's where there is room, never narrower than the two counters' texts
+    // need: "selected" is never cut.
+    fitBottomBar();
 }
 
 void SelectedFilesVC::updatePurposeTitleView()
@@ -861,6 +942,7 @@ void SelectedFilesVC::resizeEvent(QResizeEvent *event)
     // The header wraps within the panel's width.
     m_underTitleLabel->setPreferredMaxLayoutWidth(std::max(0, width() - 40));
     m_underTitleLabel->updateGeometry();
+    fitBottomBar();
 }
 
 void SelectedFilesVC::mousePressEvent(QMouseEvent *event)

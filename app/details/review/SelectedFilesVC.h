@@ -196,6 +196,9 @@ public:
     [[nodiscard]] QWidget *headerLabel() const;
     [[nodiscard]] QWidget *counterContainer() const { return m_twoSegmentedCounterContainer; }
     [[nodiscard]] AnimateRemoveButton *mainButtonView() const;
+    /// The bar under the list: the counters, then the progress bar or the result, then the buttons.
+    [[nodiscard]] QWidget *bottomBarView() const { return m_bottomBarView; }
+    [[nodiscard]] CustomButton *secondButtonView() const { return m_secondButton; }
     /// The success screen, once a run succeeded.
     [[nodiscard]] RemoveAnimationContainer *animationContainer() const { return m_animationContainer; }
     [[nodiscard]] QWidget *rootView() { return this; }
@@ -209,6 +212,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Listener;
@@ -247,6 +251,10 @@ public:
     void operationsWereStopped();
     void operationsFinishedWithErrors();
     void layoutResultStatus(bool hidden);
+    /// Fits the bottom bar into its width: every shown button and the check box whole, the
+    /// counters as wide as their texts; only the room left gives the counters their place under
+    /// the list's column and their design width.
+    void fitBottomBar();
     /// The bar's target for a model progress: single precision, 0.1 + 0.9 × progress, at most 0.9.
     [[nodiscard]] static float progressBarValueForProgress(double progress);
 
@@ -294,6 +302,7 @@ private:
     quint64 m_progressCheckGeneration = 0;
     /// A run started here has not ended yet.
     bool m_runEndPending = false;
+    bool m_fittingBottomBar = false;
 
     std::shared_ptr<Listener> m_listener;
     std::vector<platform::ObserverToken> m_observers;

@@ -439,6 +439,16 @@ void AppsListVC::scheduleTrailingRefresh(qint64 delayMs)
     });
 }
 
+void AppsListVC::onRemovedItem(const AppsContainerPtr &item, const AppsListPtr &)
+{
+    const std::shared_ptr<TrashManager> trash = TrashManager::sharedInstance();
+    if (!item || trash->applicationToUninstall() != item)
+        return;
+    trash->setApplicationToUninstall(nullptr);
+    if (const auto bar = m_bottomBar.lock())
+        bar->updateRemoveStatus();
+}
+
 void AppsListVC::onRemoveListChangedForList(const AppsListPtr &)
 {
     reloadAppsTable(false);

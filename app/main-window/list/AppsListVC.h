@@ -166,7 +166,8 @@ public:
     // AppsListListener
     void onAppsListChanged(const AppsListPtr &list) override;
     void onAddedItem(const AppsContainerPtr &, const AppsListPtr &) override {}
-    void onRemovedItem(const AppsContainerPtr &, const AppsListPtr &) override {}
+    /// An entry that goes from the list is no longer the one the bottom bar uninstalls.
+    void onRemovedItem(const AppsContainerPtr &item, const AppsListPtr &list) override;
     void onRemoveListChangedForList(const AppsListPtr &list) override;
 
     // ApplicationsDirectoryLightScannerListener

@@ -252,6 +252,10 @@ void ApplicationsVC::forcedShowSelectedFilesVCWithSpecificRemoveInfo(const Speci
     m_clipView->show();
     panel->show();
     m_clipView->raise();
+    // The keyboard is the panel's while it is open: a key it does not use goes up to the window
+    // (Return, Escape), never to the list behind it.
+    panel->setFocusPolicy(Qt::StrongFocus);
+    panel->setFocus(Qt::OtherFocusReason);
     // The window's own buttons stay above the panel.
     AppNotification::CreateMakeWindowControlButtonsForemostNotification();
 

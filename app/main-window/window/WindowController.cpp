@@ -12,6 +12,7 @@
 #include "kb/domains/SkipListManager.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/SystemAlert.h"
+#include "platform/KeyCodes.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "utilities/ApplicationDirectoryUtils.h"
@@ -26,9 +27,14 @@
 #include "utilities/AppNotification.h"
 
 #include <QtCore/QTimer>
+
+#include <algorithm>
+#include <utility>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -97,8 +103,12 @@ void MainDraggableWindow::keyPressEvent(QKeyEvent *event)
             onCancelOperation();
         return;
     }
-    if (onKeyDown && event->key() != Qt::Key_Alt)
-        onKeyDown(event->nativeVirtualKey() ? int(event->nativeVirtualKey()) : event->key());
+    // Screens compare presses with the virtual key codes of the keys' positions (Return is 36);
+    // the native code of a key here is the window system's own and means nothing to them.
+    if (onKeyDown && event->key() != Qt::Key_Alt) {
+        if (const std::optional<int> code = platform::macKeyCode(event->key(), event->modifiers()))
+            onKeyDown(*code);
+    }
     DraggableWindow::keyPressEvent(event);
 }
 
@@ -118,6 +128,9 @@ bool MainDraggableWindow::event(QEvent *event)
         update();
         setHasShadow(false);
         setHasShadow(true);
+    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        if (onFrameChanged)
+            onFrameChanged();
     } else if (event->type() == QEvent::WindowStateChange) {
         // The main menu follows the window into and out of the Dock.
         const bool wasMinimized = static_cast<QWindowStateChangeEvent *>(event)->oldState().testFlag(Qt::WindowMinimized);
@@ -148,9 +161,18 @@ WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
     m_window->setTitlebarAppearsTransparent(true);
     m_window->setTitleVisibility(WindowTitleVisibility::hidden);
 
-    const bool first = ShellDefaults::isFirstWindowLoading();
     setSizeLimits();
-    if (first) {
+    // The frame the user left it in; the first time, or when that frame fits no screen any more,
+    // centred at the minimum size.
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    if (const std::optional<QRect> saved = savedFrame(screens)) {
+        m_window->setGeometry(*saved);
+        // The window system may move a new window into its screen: the frame is given again
+        // once the window shows.
+        m_frameToRestore = saved;
+    } else {
         const auto info = Screens::screenOfWindow(m_window).value_or(Screens::mainScreen().value_or(ScreenInfo{}));
         const QRect area = info.visibleFrame.isValid() ? info.visibleFrame : QRect(0, 0, 1920, 1080);
         m_window->setGeometry(centredFrame(area, QSize(minimumWidth, minimumHeight)));
@@ -216,10 +238,49 @@ WindowController::WindowController(std::shared_ptr<ApplicationsVC> screen)
         m_window->resize(std::max(m_window->width(), minimumWidth), std::max(m_window->height(), minimumHeight));
     setControllButtonsImages();
     makeControllButtonsForemost();
+    m_savesFrame = true;
+    m_window->onFrameChanged = [this] { saveFrame(); };
+}
+
+std::optional<QRect> WindowController::savedFrame(const QList<QRect> &screens)
+{
+    const QStringList parts = platform::UserDefaults::standard()->value(frameDefaultsKey).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return std::nullopt;
+    int values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts.at(i).toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QRect frame(values[0], values[1], std::clamp(values[2], minimumWidth, maximumWidth),
+                      std::clamp(values[3], minimumHeight, maximumHeight));
+    // A frame whose top strip (where it is dragged from) lies on no screen is not used.
+    const QRect grip(frame.x(), frame.y(), frame.width(), 40);
+    const bool reachable = std::any_of(screens.cbegin(), screens.cend(), [&grip](const QRect &screen) {
+        const QRect common = screen.intersected(grip);
+        return common.width() >= 80 && common.height() >= 20;
+    });
+    return reachable ? std::optional<QRect>(frame) : std::nullopt;
+}
+
+void WindowController::saveFrame()
+{
+    if (!m_savesFrame || !m_window || m_window->isMinimized() || m_window->isFullScreen() || m_window->isMaximized())
+        return;
+    if (m_resetAnimation && m_resetAnimation->state() == QAbstractAnimation::Running)
+        return;
+    const QRect frame = m_window->geometry();
+    platform::UserDefaults::standard()->set(
+        frameDefaultsKey, QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
 }
 
 WindowController::~WindowController()
 {
+    m_savesFrame = false;
+    if (m_window)
+        m_window->onFrameChanged = {};
     m_tokens.clear();
     delete m_panel.data();
     m_openWith.reset();
@@ -279,6 +340,8 @@ void WindowController::makeControllButtonsForemost()
 void WindowController::showWindow()
 {
     m_window->show();
+    if (const std::optional<QRect> frame = std::exchange(m_frameToRestore, std::nullopt))
+        m_window->setGeometry(*frame);
     m_window->makeKeyAndOrderFront();
     makeControllButtonsForemost();
     m_applicationsVC->viewDidAppear();
@@ -550,6 +613,7 @@ void WindowController::resetFrame()
         if (window)
             window->setGeometry(value.toRect());
     });
+    QObject::connect(m_resetAnimation, &QVariantAnimation::finished, this, [this] { saveFrame(); });
     m_resetAnimation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 
@@ -44,6 +45,8 @@ public:
     std::function<void(int key)> onKeyDown;
     /// Asked before the window closes; false keeps it open.
     std::function<bool()> shouldClose;
+    /// Told when the window moved or changed its size.
+    std::function<void()> onFrameChanged;
 
 protected:
     void flagsChanged(QKeyEvent *event) override;
@@ -76,6 +79,12 @@ public:
     /// How far above the vertical centre of its screen the centred window sits.
     static constexpr int centringOffset = 30;
     static constexpr int frameResetDurationMs = 500;
+    /// Where the window's frame ("x y width height") is kept between starts, in the standard
+    /// defaults.
+    static inline const QString frameDefaultsKey = QStringLiteral("NSWindow Frame PurgoMainWindow");
+    /// The saved frame when there is one that still fits on a screen of `screens` (made no
+    /// smaller than the minimum).
+    [[nodiscard]] static std::optional<QRect> savedFrame(const QList<QRect> &screens);
 
     /// The frame of a window of `size` centred on `screen`, `centringOffset` points above centre
     /// (y grows downwards).
@@ -186,6 +195,7 @@ public:
 private:
     void setUpButtons();
     void setSizeLimits();
+    void saveFrame();
 
     QPointer<MainDraggableWindow> m_window;
     std::shared_ptr<ApplicationsVC> m_applicationsVC;
@@ -199,6 +209,8 @@ private:
     std::shared_ptr<StandardAlertBuilder> m_alertBuilder;
     QPointer<QFileDialog> m_panel;
     std::unique_ptr<ToolsOffer> m_offer;
+    bool m_savesFrame = false;
+    std::optional<QRect> m_frameToRestore;
 };
 
 } // namespace main_window

@@ -81,6 +81,9 @@ void saveScreenshotWhenIdle(AppDelegate &delegate, const QString &file)
             return;
         if (controller && *selectedAt < 0) {
             *selectedAt = clock->elapsed();
+            // Said as soon as it is seen (benchmarks time the start by this line).
+            if (scanned)
+                qInfo("Purgo: the list is complete, every size known");
             // The first entry of the screen on show: an installed application, or a remains entry.
             const auto &list = controller->getApplicationsVC()->appsListVC();
             const bool remains = list->isLeftoversOnScreen();
@@ -107,7 +110,9 @@ void saveScreenshotWhenIdle(AppDelegate &delegate, const QString &file)
               isMainWindow ? "" : " (the key window is not the main window)");
         QCoreApplication::exit(saved && isMainWindow ? 0 : 1);
     });
-    timer->start(100);
+    // Often enough that the moment the list is complete is seen within a few milliseconds; the
+    // check walks only the entries.
+    timer->start(10);
 }
 
 /// Hands this start's documents, or the request to come to the front, to the copy that runs.

@@ -16,6 +16,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtWidgets/QCheckBox>
 
@@ -151,16 +152,26 @@ void MoveToApplicationsManager::copyAppToApplicationsForce(bool force, QWidget *
     }
     const QString destination = destinationPath(bundlePath, local);
     const SystemAlertPtr alert = buildMoveToApplicationsAlert(force, bundlePath, destination);
-    m_environment.presentAlert(alert, window, [this, alert, force, bundlePath, destination, moveCompletion, finish](ModalResponse response) {
+    const QPointer<QWidget> sheetWindow = window;
+    m_environment.presentAlert(alert, window, [this, alert, force, bundlePath, destination, moveCompletion, finish, sheetWindow](ModalResponse response) {
         if (!force && alert->suppressionButton() && alert->suppressionButton()->isChecked()) {
             const platform::UserDefaultsPtr defaults = platform::UserDefaults::standard();
             defaults->set(suppressKey, true);
             defaults->synchronize();
         }
         if (response == alert->responseOfButton(0) && m_environment.moveApp) {
-            m_environment.moveApp(bundlePath, destination, [moveCompletion](std::optional<QString> moved) {
-                if (moved && moveCompletion)
-                    moveCompletion(*moved);
+            m_environment.moveApp(bundlePath, destination, [this, moveCompletion, sheetWindow](std::optional<QString> moved) {
+                if (moved) {
+                    if (moveCompletion)
+                        moveCompletion(*moved);
+                    return;
+                }
+                // The program stays where it is and says so.
+                const QString name = productName();
+                const SystemAlertPtr failed = SystemAlert::alertWithMessageText(
+                    DialogsLocalizable::moveToApplicationsFailedTitleWithAppName(name), std::nullopt, std::nullopt, std::nullopt,
+                    DialogsLocalizable::moveToApplicationsFailedMessageWithAppName(name));
+                m_environment.presentAlert(failed, sheetWindow, [](ModalResponse) {});
             });
         }
         finish(false);

@@ -23,6 +23,10 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 namespace purgo {
 
@@ -96,6 +100,18 @@ quint64 nowSeconds()
     return quint64(std::max<qint64>(platform::Clock::defaultClock()->now().toSecsSinceEpoch(), 0));
 }
 
+/// A widget that takes typed text: a line or text editor that may be edited.
+bool isTextInput(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    return widget && widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
 } // namespace
 
 // WatcherOfferWindow ---------------------------------------------------------------------------
@@ -107,6 +123,18 @@ WatcherOfferWindow::WatcherOfferWindow(QWidget *parent) : CustomCanBecomeKeyWind
 
 bool WatcherOfferWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonPress)
+        m_keyboardOwner.clear();
+    if (event->type() == QEvent::WindowActivate && m_keyboardOwner) {
+        // Once this activation is done.
+        QTimer::singleShot(0, this, [field = m_keyboardOwner] {
+            if (!field)
+                return;
+            if (QWidget *owner = field->window())
+                owner->activateWindow();
+            field->setFocus(Qt::ActiveWindowFocusReason);
+        });
+    }
     if (event->type() == QEvent::WindowDeactivate && m_dismissesOnResign && isVisible()) {
         m_dismissesOnResign = false;
         const QPointer<WatcherOfferWindow> self(this);
@@ -275,13 +303,25 @@ void WatcherOfferWC::showControllerAtPosition(const QPoint &)
         m_window->setBackgroundColor(DynamicColor(QColor(255, 255, 255, 0)));
         m_window->setWindowOpacity(0.0);
         layoutContent();
-        m_window->show();
-        m_window->makeKeyAndOrderFront();
+        // An offer never takes the keyboard from a text field the user is typing in: it then
+        // shows without becoming the key window, and a click on it still answers it.
+        QWidget *field = QApplication::focusWidget();
+        const bool typing = isTextInput(field);
+        m_window->setAttribute(Qt::WA_ShowWithoutActivating, typing);
+        m_window->keepKeyboardWith(typing ? field : nullptr);
+        if (typing) {
+            m_window->show();
+            m_window->raise();
+        } else {
+            m_window->show();
+            m_window->makeKeyAndOrderFront();
+        }
     }
     // Shown again while fading out: the fade turns round.
     m_visible = true;
     m_fadingOut = false;
-    m_window->setDismissesOnResign(true);
+    // An offer that left the keyboard where it was has nothing to lose: it waits for its answer.
+    m_window->setDismissesOnResign(!m_window->keepsKeyboardAway());
     const QPointer<WatcherOfferWindow> window(m_window);
     fadeTo(1.0, fadeInMs, [window] {
         if (window && window->contentView())

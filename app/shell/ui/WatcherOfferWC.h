@@ -44,6 +44,11 @@ public:
     /// Whether losing focus dismisses the offer (on while an offer shows, off while it fades out).
     void setDismissesOnResign(bool dismisses) { m_dismissesOnResign = dismisses; }
     [[nodiscard]] bool dismissesOnResign() const { return m_dismissesOnResign; }
+    /// While set, the keyboard stays with `field` (a text field being typed in): a window system
+    /// that makes the shown offer active gives the activation straight back. A click on the offer
+    /// ends it.
+    void keepKeyboardWith(QWidget *field) { m_keyboardOwner = field; }
+    [[nodiscard]] bool keepsKeyboardAway() const { return !m_keyboardOwner.isNull(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -51,6 +56,7 @@ protected:
 private:
     WatcherOfferWindowDelegate *m_delegate = nullptr;
     bool m_dismissesOnResign = false;
+    QPointer<QWidget> m_keyboardOwner;
 };
 
 /// The "Yes" button of the offer: blue text on its own background.

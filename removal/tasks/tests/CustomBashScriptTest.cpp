@@ -385,11 +385,16 @@ TEST_F(Catalogue, DockDefaultsExportAndImportThroughThePreferencesTool)
     const QString source = path("import.plist");
     const QVariantMap replacement{{"recent-apps", QVariantList{}}};
     ASSERT_TRUE(platform::PropertyList::writeFile(source, replacement, platform::PropertyList::Format::Xml).ok());
+    // The Dock's file keeps the mode the Dock gave it, and nothing is left beside it.
+    ASSERT_TRUE(QFile::setPermissions(domainFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QFileDevice::Permissions modeBefore = QFileInfo(domainFile).permissions();
     EXPECT_TRUE(run([&](auto done) { CustomBashScript::runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath(source, done); }));
     auto imported = platform::PropertyList::readDictionaryFile(domainFile);
     ASSERT_TRUE(imported.ok());
     EXPECT_EQ(*imported, replacement);
-    EXPECT_EQ(QFileInfo(domainFile).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFileDevice::Permissions{});
+    EXPECT_EQ(QFileInfo(domainFile).permissions(), modeBefore);
+    EXPECT_EQ(QDir(QFileInfo(domainFile).path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("com.apple.dock.plist")});
 
     // Failures are reported: an array-rooted file, a missing file, a missing domain.
     const QString array = path("array.plist");

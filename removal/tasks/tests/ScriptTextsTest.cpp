@@ -200,7 +200,7 @@ TEST_F(ScriptTexts, FixedPurposeTextsQuoteEveryPath)
     const QString odd = "/a \"b\" $c `d` \\e";
     const QString q = "\"/a \\\"b\\\" \\$c \\`d\\` \\\\e\"";
     EXPECT_EQ(MoveFileUsingShellBashScript(odd, "/Applications/P.app").buildScript(),
-              " cp -a " + q + " \"/Applications/P.app\"\nxattr -r -d com.apple.quarantine \"/Applications/P.app\"");
+              " cp -a " + q + " \"/Applications/P.app\"");
     EXPECT_EQ(UnlockSystemLockedFilesScript({odd, "/x"}).buildScript(),
               "sudo chflags noschg " + q + " \"/x\" \nsudo chflags nouchg " + q + " \"/x\" ");
     EXPECT_EQ(UnlockSystemLockedFilesScript({}).buildScript(), "sudo chflags noschg \nsudo chflags nouchg ");

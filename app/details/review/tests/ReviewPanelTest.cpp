@@ -1,6 +1,10 @@
 #include "app/details/review/ReviewPanelServices.h"
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/tests/ReviewPanelFakes.h"
+#include "tests/common/TestSupport.h"
+#include "packages/cocoa/Button.h"
+#include "packages/common-controls/TextField.h"
+#include "app/details/review/tests/ReviewTestModel.h"
 #include "app/details/SelectionCounters.h"
 #include "app/texts/SelectedFilesLocalizable.h"
 #include "app/texts/UpdaterLocalizable.h"
@@ -10,6 +14,7 @@
 #include "preferences/ShellDefaults.h"
 #include "utilities/AppNotification.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -261,6 +266,109 @@ INSTANTIATE_TEST_SUITE_P(
                 SelectedFilesLocalizable::dialogTitleAfterCompleteUpdate(), SelectedFilesLocalizable::updatingItems(),
                 SelectedFilesLocalizable::notUpdatedItems()}),
     [](const ::testing::TestParamInfo<FormRow> &info) { return std::string(info.param.name); });
+
+/// What of the bottom bar is cut: a shown button or check box narrower than its title needs or
+/// out of the bar, the counters narrower than their texts or over the next view.
+QStringList cutInTheBottomBar(SelectedFilesVC &panel)
+{
+    drainEvents();
+    QStringList cut;
+    QWidget *bar = panel.bottomBarView();
+    const QRect inside = bar->rect();
+    int firstRight = inside.right() + 1;
+    for (QWidget *view : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (view->isHidden() || view->width() == 0)
+            continue;
+        const QString name = view->metaObject()->className();
+        if (view == panel.counterContainer())
+            continue; // checked below
+        if (!inside.contains(view->geometry()))
+            cut << name + QStringLiteral(" lies outside the bar");
+        if ((qobject_cast<Button *>(view) || qobject_cast<TQTextField *>(view)) && view->width() < view->sizeHint().width())
+            cut << name + QStringLiteral(" is %1 wide for a title of %2").arg(view->width()).arg(view->sizeHint().width());
+        firstRight = std::min(firstRight, view->geometry().left());
+    }
+    QWidget *counters = panel.counterContainer();
+    if (QWidget *counter = counters ? counters->findChild<QWidget *>() : nullptr) {
+        if (counter->isVisible() && counters->width() < counter->sizeHint().width())
+            cut << QStringLiteral("the counters are %1 wide for texts of %2").arg(counters->width()).arg(counter->sizeHint().width());
+        if (counters->geometry().right() >= firstRight)
+            cut << QStringLiteral("the counters run into the next view");
+    }
+    return cut;
+}
+
+TEST_F(ReviewPanelTest, EveryStateShowsItsButtonsWholeInTheNarrowestWindows)
+{
+    struct Window
+    {
+        const char *name;
+        int width;
+        std::optional<double> countersX;
+        SelectedFilesSource source;
+    };
+    // The main window at its minimum size (the counters under the list's column), and the
+    // helper's and the monitor's review window at theirs.
+    const Window windows[] = {
+        {"main-window", 1152, 521.0, SelectedFilesSource::mainWindow},
+        {"review-window", 640, std::nullopt, SelectedFilesSource::helper},
+    };
+    useBuiltBundleImages(true);
+    const QString folder = binaryDir() + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    for (const Window &window : windows) {
+        SCOPED_TRACE(window.name);
+        operation = std::make_shared<ScriptedOperation>();
+        manager = std::make_shared<ScriptedDataManager>(operation, window.source, SelectedFilesAction::remove);
+        manager->holdModel = true;
+        delete panel;
+        panel = new SelectedFilesVC(nullptr, world.environment());
+        panel->resize(window.width, 520);
+        if (window.countersX)
+            panel->setCountersXPosition(*window.countersX);
+        panel->configWithData(manager);
+        presenter->host = &host;
+        panel->setPresenterController(presenter);
+        panel->show();
+        const auto check = [&](const char *state) {
+            SCOPED_TRACE(state);
+            // The buttons' title changes have played.
+            world.advance(600);
+            EXPECT_EQ(cutInTheBottomBar(*panel), QStringList());
+            EXPECT_EQ(panel->width(), window.width) << "the panel asks for no more than the window's width";
+            EXPECT_TRUE(panel->grab().save(folder + QStringLiteral("/review-panel-%1-%2.png").arg(window.name, state)));
+        };
+        check("loading");
+        manager->pending(operation);
+        check("checking");
+        operation->completeCheck(true);
+        check("ready");
+        panel->pressMainButton();
+        check("running");
+        pressEsc();
+        operation->finish(false, true);
+        ASSERT_EQ(panel->state(), ReviewPanelState::stopped);
+        check("stopped");
+        panel->pressMainButton();
+        operation->removedSize = 2'000'000;
+        operation->finish(false);
+        ASSERT_EQ(panel->state(), ReviewPanelState::failed);
+        check("failed");
+        panel->pressMainButton();
+        operation->finish(true);
+        world.advance(2000);
+        ASSERT_EQ(panel->state(), ReviewPanelState::succeeded);
+        // The success view's own views have faded in.
+        world.advance(3000);
+        check("succeeded");
+        if (window.source == SelectedFilesSource::mainWindow) {
+            Button *box = panel->showSuccessfulRemoveStateCheckbox();
+            ASSERT_TRUE(box && box->isVisible());
+            EXPECT_GE(box->width(), box->sizeHint().width()) << "\"Show this window after successful removal\" is whole";
+        }
+    }
+    useBuiltBundleImages(false);
+}
 
 TEST_F(ReviewPanelTest, TheBarStaysBelowItsCapAndARetryKeepsItsFill)
 {

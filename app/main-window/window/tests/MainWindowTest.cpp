@@ -35,10 +35,14 @@
 #include "platform/Bundle.h"
 #include "platform/SystemRoot.h"
 
+#include "platform/UserDefaults.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
@@ -179,6 +183,46 @@ TEST_F(MainWindowTest, FirstRunFrameThenOnlyTheMinimum)
     EXPECT_EQ(controller->frameResetAnimation()->duration(), 500);
     controller->frameResetAnimation()->setCurrentTime(500);
     EXPECT_EQ(controller->window()->geometry(), QRect(origin, QSize(1152, 712)));
+}
+
+TEST_F(MainWindowTest, TheFrameTheUserLeftIsTheFrameOfTheNextStart)
+{
+    platform::UserDefaults::standard()->remove(main_window::WindowController::frameDefaultsKey);
+    // A start as the program makes it: the controller places its window itself.
+    const auto start = [this] {
+        controller.reset();
+        screen = ApplicationsVC::make(hooks);
+        controller = std::make_unique<main_window::WindowController>(screen);
+        controller->showWindow();
+        drainMainQueue();
+    };
+    start();
+    const QRect screenArea = QGuiApplication::primaryScreen()->availableGeometry();
+    // Where the user dragged and stretched it.
+    const QRect chosen(screenArea.x() + 37, screenArea.y() + 23, 1300, 820);
+    controller->window()->setGeometry(chosen);
+    drainMainQueue();
+    // As the window system left it (it may keep a window inside a small screen).
+    const QRect left = controller->window()->geometry();
+    ASSERT_EQ(left.width(), chosen.width());
+
+    start();
+    EXPECT_EQ(controller->window()->geometry(), left) << "the second start";
+    start();
+    EXPECT_EQ(controller->window()->geometry(), left) << "and the third";
+
+    // A frame that fits no screen any more (a display that went), or that is not a frame, gives
+    // the centred first-run frame.
+    const QRect centred = main_window::WindowController::centredFrame(screenArea, QSize(1152, 712));
+    for (const QString &stored : {QStringLiteral("-9000 -9000 1300 820"), QStringLiteral("10 20 wide"), QStringLiteral("")}) {
+        SCOPED_TRACE(stored.toStdString());
+        platform::UserDefaults::standard()->set(main_window::WindowController::frameDefaultsKey, stored);
+        start();
+        const QRect frame = controller->window()->geometry();
+        EXPECT_EQ(frame.size(), QSize(1152, 712));
+        EXPECT_LE(std::abs(frame.center().x() - centred.center().x()), 4);
+        EXPECT_LE(std::abs(frame.center().y() - centred.center().y()), 4);
+    }
 }
 
 TEST_F(MainWindowTest, MinimisingAndRestoringAreAnnounced)

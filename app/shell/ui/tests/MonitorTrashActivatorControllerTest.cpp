@@ -133,13 +133,15 @@ TEST_F(MonitorTrashActivatorControllerTest, OutsideAnApplicationsFolderOnIsRefus
         EXPECT_EQ(m_events, QStringList{QStringLiteral("result 2")});
         m_events.clear();
     }
-    EXPECT_EQ(m_alerts.size(), 2);
+    // The offer, the word that the chosen move failed, the offer again (declined).
+    ASSERT_EQ(m_alerts.size(), 3);
     EXPECT_FALSE(m_alerts[0].hasSuppression) << "the offer is forced";
+    EXPECT_EQ(m_alerts[1].message, QStringLiteral("Purgo could not be moved to the Applications folder"));
 
     controller().setActivated(true, nullptr, false, recorder());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_events.isEmpty(); }, 10000));
     EXPECT_EQ(m_events, QStringList{QStringLiteral("result 2")});
-    EXPECT_EQ(m_alerts.size(), 2);
+    EXPECT_EQ(m_alerts.size(), 3);
     EXPECT_TRUE(platform::LoginItemService::callLog().isEmpty());
 }
 

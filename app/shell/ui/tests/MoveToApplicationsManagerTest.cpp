@@ -104,6 +104,7 @@ TEST_F(MoveToApplicationsManagerTest, AfterTheMoveTheCopyStartsAndThisOneQuitsUn
         SCOPED_TRACE(c.name);
         m_moves.clear();
         m_launches.clear();
+        m_alerts.clear();
         m_terminations = 0;
         m_launchSucceeds = c.launches;
         const QString destination = rootPath(QStringLiteral("/Applications/Purgo (1).app"));
@@ -117,6 +118,12 @@ TEST_F(MoveToApplicationsManagerTest, AfterTheMoveTheCopyStartsAndThisOneQuitsUn
         EXPECT_EQ(m_moves[0], std::make_pair(diskImageBundle(), destination));
         EXPECT_EQ(m_launches, c.moved ? QStringList{destination} : QStringList{});
         EXPECT_EQ(m_terminations, c.terminations);
+        // The offer, and for a failed move the word that it failed: the program stays.
+        ASSERT_EQ(m_alerts.size(), c.moved ? 1 : 2);
+        if (!c.moved) {
+            EXPECT_EQ(m_alerts[1].message, QStringLiteral("Purgo could not be moved to the Applications folder"));
+            EXPECT_TRUE(m_alerts[1].buttons.size() <= 1);
+        }
         QDir(destination).removeRecursively();
     }
 }

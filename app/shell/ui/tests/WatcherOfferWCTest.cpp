@@ -18,6 +18,7 @@
 #include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,40 @@ TEST_F(WatcherOfferWCTest, EachTypeShowsItsTextsAndRecordsThatItWasShown)
     offer->showControllerAtPosition(QPoint(400, 500), 0, {});
     EXPECT_EQ(text(offer->infoLabel()), QStringLiteral("* You can change this option later in Preferences."));
     offer->closeButtonPressed();
+}
+
+TEST_F(WatcherOfferWCTest, AnOfferLeavesTheKeyboardWithTheFieldBeingTypedIn)
+{
+    // A window whose search field the user is typing in when the offer comes up.
+    QWidget window;
+    auto *search = new QLineEdit(&window);
+    window.resize(600, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    search->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == search; }, 3000));
+    QTest::keyClicks(search, QStringLiteral("Mus"));
+
+    offer->showControllerAtPosition(QPoint(400, 500), 0, {});
+    ASSERT_TRUE(offer->isVisible());
+    ASSERT_TRUE(fadeEnds());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), search) << "the field keeps the keyboard";
+    EXPECT_NE(QApplication::activeWindow(), offer->offerWindow());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ic"));
+    EXPECT_EQ(search->text(), QStringLiteral("Music")) << "nothing typed is lost";
+    EXPECT_TRUE(offer->isVisible()) << "the offer stays for its answer";
+    offer->noButtonPressed();
+    ASSERT_TRUE(fadeEnds());
+
+    // With no field being typed in, the offer is the key window, as before.
+    search->clearFocus();
+    window.setFocus();
+    offer->showControllerAtPosition(QPoint(400, 500), 2, {{RecommendationsManager::leftoversSizeKey, qlonglong(3400000000)}});
+    ASSERT_TRUE(fadeEnds());
+    EXPECT_FALSE(offer->offerWindow()->testAttribute(Qt::WA_ShowWithoutActivating));
+    offer->closeButtonPressed();
+    ASSERT_TRUE(fadeEnds());
 }
 
 TEST_F(WatcherOfferWCTest, OnlyYesActsAndEveryHidingIsHandled)
