@@ -208,7 +208,7 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     req.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = manager.get(req);
     std::unique_ptr<QNetworkReply> replyOwner(reply);
-    reply->setReadBufferSize(1024 * 1024);
+    reply->setReadBufferSize(ReadBufferBytes);
 
     enum class Failure { None, Cancelled, Idle, TooLarge, BadRedirect, Status, Write };
     Failure failure = Failure::None;
