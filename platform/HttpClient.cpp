@@ -285,7 +285,8 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
     const bool known = std::all_of(encodings.cbegin(), encodings.cend(), [](const QByteArray &coding) {
         return coding == "gzip" || coding == "x-gzip" || coding == "deflate";
     });
-    if (decodeBody && !encodings.isEmpty() && known) {
+    // An empty body (a HEAD answer, 204, 304) has nothing to decompress, whatever its fields say.
+    if (decodeBody && !body.isEmpty() && !encodings.isEmpty() && known) {
         for (const QByteArray &coding : encodings) {
             Result<QByteArray> decoded = inflateBody(body, coding == "deflate", request.maxBodyBytes);
             if (!decoded) {

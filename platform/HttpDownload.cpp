@@ -206,6 +206,9 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     QNetworkRequest req(request.url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setMaximumRedirectsAllowed(5);
+    // The file as sent: Qt's own decompression would take a compressed body that ends early for
+    // a whole one.
+    req.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply *reply = manager.get(req);
     std::unique_ptr<QNetworkReply> replyOwner(reply);
     reply->setReadBufferSize(ReadBufferBytes);

@@ -343,6 +343,13 @@ TEST_F(HttpClientTest, AnswerThatBreaksOffIsAFailedTransfer)
     const auto bomb = HttpClient::send(zeros);
     ASSERT_FALSE(bomb.ok());
     EXPECT_EQ(bomb.error().code(), Error::TooLarge);
+    // A HEAD answer names the coding of a body it does not carry.
+    HttpRequest head;
+    head.url = url("/gzip-whole");
+    head.method = "HEAD";
+    const auto headOnly = HttpClient::send(head);
+    ASSERT_TRUE(headOnly.ok()) << headOnly.error().toString().toStdString();
+    EXPECT_TRUE(headOnly->body.isEmpty());
     // The whole compressed answer arrives decompressed.
     const auto whole = HttpClient::get(url("/gzip-whole"));
     ASSERT_TRUE(whole.ok()) << whole.error().toString().toStdString();
