@@ -203,7 +203,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
             fail(Failure::TooLarge);
     };
 
+    bool wasRedirected = false;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl &target) {
+        wasRedirected = true;
         if (!isHttpUrl(target)) {
             fail(Failure::BadRedirect);
             return;
@@ -270,6 +272,17 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
             return Error::platform(Error::NetworkError, QStringLiteral("%1: the transfer broke off: %2").arg(where, reply->errorString()));
         return Error::platform(Error::NetworkError, QStringLiteral("%1: %2").arg(where, reply->errorString()));
     }
+
+    // Qt takes a connection closed while the body is read for its end in some orders of events,
+    // so the announced length is compared here with what arrived (the body as sent: Qt
+    // decompresses nothing, see above). After a redirect the fields Qt shows may still be those
+    // of an earlier answer, so there Qt's own check is all.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const int code = status.toInt();
+    if (!wasRedirected && method != "HEAD" && announced.isValid() && code >= 200 && code != 204 && code != 304
+        && qint64(body.size()) != announced.toLongLong())
+        return Error::platform(Error::NetworkError, QStringLiteral("%1: the transfer broke off: %2 of %3 bytes arrived")
+                                                        .arg(where).arg(body.size()).arg(announced.toLongLong()));
 
     HttpResponse response;
     response.statusCode = status.toInt();

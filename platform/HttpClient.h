@@ -107,7 +107,9 @@ struct HttpDownloadResult
 /// (no connection, TLS failure, too many redirects, a refused redirect, and a transfer that broke
 /// off after its status: the connection closed before the announced length or the last chunk,
 /// a body that could not be decompressed), TimedOut, TooLarge, InvalidData (not an http(s) URL,
-/// an unreadable form file). Qt reads at most `ReadBufferBytes` ahead of the body kept, so a
+/// an unreadable form file). A chunked body that stops after a whole chunk, its connection closed,
+/// is not always told from a complete one: Qt's HTTP/1 channel takes such a close for the end in
+/// some orders of events, and it shows no more than the data. Qt reads at most `ReadBufferBytes` ahead of the body kept, so a
 /// capped fetch never holds much more than its cap.
 ///
 ///     HttpRequest request{QUrl("https://example.org/feed.yml")};
