@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace purgo::platform {
@@ -149,12 +151,22 @@ la_int64_t skipSource(archive *, void *client, la_int64_t request)
 class Extraction final
 {
 public:
-    Extraction(archive *a, int root, const ArchiveExtractor::Options &options)
+    Extraction(archive *a, int root, const ArchiveExtractor::Options &options, qint64 archiveBytes)
         : m_archive(a), m_root(root), m_options(options)
     {
+        const ArchiveLimits &limits = options.limits;
+        if (limits.maxExpansion > 0) {
+            const qint64 source = options.sourceBytes >= 0 ? options.sourceBytes : archiveBytes;
+            m_sourceBytes = source;
+            const double bound = qMax(double(limits.minExpansionBytes), limits.maxExpansion * double(qMax<qint64>(0, source)));
+            m_expansionBytes = qint64(qMin(bound, 9.0e18)) - qMax<qint64>(0, options.alreadyWritten);
+        }
     }
 
     Result<void> run();
+    /// Removes what this extraction made, newest first.
+    void removeMade();
+    [[nodiscard]] qint64 written() const { return m_totalBytes; }
 
 private:
     Error unsafe(const QByteArray &name, const char *why) const
@@ -179,6 +191,15 @@ private:
                                                            int depth = 0) const;
 
     Result<void> writeFile(archive_entry *entry, const QByteArray &name, int parent, const QByteArray &leaf);
+    /// Checks that `more` bytes may still be written: within the expansion bound and above the
+    /// free-space reserve.
+    Result<void> reserve(const QByteArray &name, qint64 more);
+
+    struct Made
+    {
+        QByteArray path;
+        bool folder = false;
+    };
 
     archive *m_archive;
     int m_root;
@@ -189,17 +210,71 @@ private:
     QHash<QByteArray, QByteArray> m_links; ///< member path → link target
     QSet<QByteArray> m_files;              ///< regular files made, for hard links
     qint64 m_totalBytes = 0;
+    qint64 m_expansionBytes = std::numeric_limits<qint64>::max();
+    qint64 m_sourceBytes = 0;
+    /// Free bytes when last asked and what was written since.
+    qint64 m_freeBytes = -1;
+    qint64 m_writtenSinceFree = 0;
+    QList<Made> m_made;
 };
+
+Result<void> Extraction::reserve(const QByteArray &name, qint64 more)
+{
+    const ArchiveLimits &limits = m_options.limits;
+    if (m_totalBytes + more > m_expansionBytes) {
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::TooLarge,
+                     QStringLiteral("The archive unpacks to more than %1 bytes, %2 times the %3 bytes it came as; refused at %4")
+                         .arg(m_expansionBytes + qMax<qint64>(0, m_options.alreadyWritten))
+                         .arg(limits.maxExpansion)
+                         .arg(m_sourceBytes)
+                         .arg(ArchiveExtractor::escapedName(name)));
+    }
+    if (limits.freeSpaceReserve < 0)
+        return {};
+    // Asked again every few megabytes; in between, what was written is taken off.
+    constexpr qint64 AskEvery = 4 * 1024 * 1024;
+    if (m_freeBytes < 0 || m_writtenSinceFree >= AskEvery) {
+        struct statvfs vfs {};
+        if (::fstatvfs(m_root, &vfs) == 0) {
+            m_freeBytes = qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
+            m_writtenSinceFree = 0;
+        }
+    }
+    if (m_freeBytes >= 0 && m_freeBytes - m_writtenSinceFree - more < limits.freeSpaceReserve)
+        return Error(ArchiveExtractor::Domain, ArchiveExtractor::TooLarge,
+                     QStringLiteral("Unpacking the archive would leave less than %1 bytes free; refused at %2")
+                         .arg(limits.freeSpaceReserve)
+                         .arg(ArchiveExtractor::escapedName(name)));
+    m_writtenSinceFree += more;
+    return {};
+}
+
+void Extraction::removeMade()
+{
+    m_cachedParent.reset();
+    m_hasCachedParent = false;
+    for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) {
+        QList<QByteArray> components = it->path.split('/');
+        const QByteArray leaf = components.takeLast();
+        Fd parent(openFolder(components, false));
+        if (parent.valid())
+            (void)::unlinkat(parent.get(), leaf.constData(), it->folder ? AT_REMOVEDIR : 0);
+    }
+    m_made.clear();
+}
 
 int Extraction::openFolder(const QList<QByteArray> &components, bool create)
 {
     int current = ::dup(m_root);
     if (current < 0)
         return -1;
-    for (const QByteArray &component : components) {
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        const QByteArray &component = components[i];
         int next = ::openat(current, component.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT && create) {
-            if (::mkdirat(current, component.constData(), 0755) != 0 && errno != EEXIST) {
+            if (::mkdirat(current, component.constData(), 0755) == 0) {
+                m_made.append({components.mid(0, i + 1).join('/'), true});
+            } else if (errno != EEXIST) {
                 const int err = errno;
                 ::close(current);
                 errno = err;
@@ -254,7 +329,9 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
             return unsafe(name, "exists");
         return writeFailed(name, errno);
     }
+    m_made.append({name, false});
     qint64 entryBytes = 0;
+    qint64 entryEnd = 0; ///< the file's length so far, holes included
     for (;;) {
         const void *block = nullptr;
         size_t size = 0;
@@ -269,10 +346,15 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
                          QString::fromUtf8(archive_error_string(m_archive)));
         }
         entryBytes += qint64(size);
-        m_totalBytes += qint64(size);
         if (offset < 0 || entryBytes > m_options.limits.maxEntryBytes
-            || qint64(offset) + qint64(size) > m_options.limits.maxEntryBytes
-            || m_totalBytes > m_options.limits.maxTotalBytes)
+            || qint64(offset) + qint64(size) > m_options.limits.maxEntryBytes)
+            return unsafe(name, "too large");
+        const qint64 end = qMax(entryEnd, qint64(offset) + qint64(size));
+        if (Result<void> room = reserve(name, end - entryEnd); !room)
+            return room;
+        m_totalBytes += end - entryEnd;
+        entryEnd = end;
+        if (m_totalBytes > m_options.limits.maxTotalBytes)
             return unsafe(name, "too large");
         const char *p = static_cast<const char *>(block);
         size_t left = size;
@@ -293,8 +375,14 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
     const la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
     struct stat st {};
     if (declared > 0 && declared <= m_options.limits.maxEntryBytes && ::fstat(file.get(), &st) == 0
-        && st.st_size < declared && entryBytes > 0)
+        && st.st_size < declared && entryBytes > 0) {
+        if (Result<void> room = reserve(name, declared - entryEnd); !room)
+            return room;
+        m_totalBytes += declared - entryEnd;
+        if (m_totalBytes > m_options.limits.maxTotalBytes)
+            return unsafe(name, "too large");
         (void)::ftruncate(file.get(), off_t(declared));
+    }
     const mode_t mode = mode_t(archive_entry_perm(entry)) & 0755;
     if (::fchmod(file.get(), mode) != 0)
         return writeFailed(name, errno);
@@ -379,12 +467,15 @@ Result<void> Extraction::run()
                     return unsafe(name, "exists");
                 return writeFailed(name, errno);
             }
+            m_made.append({trimmed, false});
             continue;
         }
 
         switch (archive_entry_filetype(entry)) {
         case AE_IFDIR: {
-            if (::mkdirat(parent, leaf.constData(), 0700) != 0 && errno != EEXIST)
+            if (::mkdirat(parent, leaf.constData(), 0700) == 0)
+                m_made.append({trimmed, true});
+            else if (errno != EEXIST)
                 return writeFailed(name, errno);
             Fd folder(::openat(parent, leaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!folder.valid()) {
@@ -408,6 +499,7 @@ Result<void> Extraction::run()
                     return unsafe(name, "exists");
                 return writeFailed(name, errno);
             }
+            m_made.append({trimmed, false});
             m_links.insert(trimmed, target);
             break;
         }
@@ -484,8 +576,12 @@ Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString
     if (!root.valid())
         return Error(Domain, WriteFailed, QStringLiteral("cannot open %1: %2").arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
 
-    Extraction extraction(open.value()->reader.get(), root.get(), options);
+    Extraction extraction(open.value()->reader.get(), root.get(), options, open.value()->state.size);
     Result<void> result = extraction.run();
+    if (!result)
+        extraction.removeMade();
+    if (options.written)
+        *options.written = result ? extraction.written() : 0;
     if (result && options.progress)
         options.progress(1.0);
     return result;

@@ -17,6 +17,7 @@ namespace purgo::platform {
 [[nodiscard]] bool isSafeArchiveMemberName(const QByteArray &name, int maxDepth);
 
 /// How much one archive may hold; counted as the data is actually read, never as headers claim.
+/// A file counts with its full length, holes included, as a later copy writes them.
 struct ArchiveLimits
 {
     qint64 maxEntries = 200000;
@@ -24,6 +25,14 @@ struct ArchiveLimits
     qint64 maxTotalBytes = 16ll * 1024 * 1024 * 1024;
     int maxPathBytes = 4096;
     int maxDepth = 256;
+    /// All files together hold at most this many times the archive's size (see
+    /// `Options::sourceBytes`), or `minExpansionBytes` when that is more; 0: no such bound.
+    /// Ordinary archives of applications unpack to 2–10 times their size.
+    double maxExpansion = 100;
+    qint64 minExpansionBytes = 64ll * 1024 * 1024;
+    /// Unpacking stops before the destination's file system keeps less than this free for
+    /// unprivileged users; negative: no such bound.
+    qint64 freeSpaceReserve = 256ll * 1024 * 1024;
 };
 
 /// Unpacks archives in process, the stand-in of the system's `ditto -x -k` and `tar -x`: ZIP, tar
@@ -38,8 +47,10 @@ struct ArchiveLimits
 /// The whole archive is refused ("Unsafe archive entry: " and the escaped name, code
 /// `UnsafeEntry`) on an absolute name, a ".." component, a symbolic or hard link that leads out of
 /// the destination (resolved lexically, also through links made before it), a device, fifo or
-/// socket, and anything over the limits. What was written before a refusal stays inside the
-/// destination; the caller removes it.
+/// socket, and anything over the limits. An archive that unpacks to more than its expansion bound
+/// or into the free-space reserve fails with code `TooLarge`. Every failure removes what this
+/// call made in the destination (through descriptors, never following a link); what was there
+/// before stays.
 ///
 ///     ArchiveExtractor::Options options;
 ///     options.progress = [](double part) { ... };
@@ -58,6 +69,7 @@ public:
         Stopped = 4,     ///< `stop` was set
         MemberMissing = 5,  ///< `readMember`: no regular file of that name
         MemberTooLarge = 6, ///< `readMember`: the member holds more than asked for
+        TooLarge = 7,    ///< over the expansion bound or into the free-space reserve
     };
     /// Bytes fed to the reader at a time.
     static constexpr qint64 ReadChunkBytes = 262144;
@@ -78,6 +90,13 @@ public:
         std::function<void(double part)> progress;
         /// Checked between entries and pieces; set means stop (code `Stopped`).
         const std::atomic_bool *stop = nullptr;
+        /// The size the expansion bound is taken of; negative: the archive file's own. For an
+        /// archive that came out of another one, the first archive's size, with what that one
+        /// unpacked to in `alreadyWritten`, so the bound holds for both together.
+        qint64 sourceBytes = -1;
+        qint64 alreadyWritten = 0;
+        /// When set, receives the bytes this call wrote (as the limits count them).
+        qint64 *written = nullptr;
     };
 
     /// Unpacks the archive file at `archivePath` into the existing folder `destination`.

@@ -13,8 +13,11 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
+
+#include <zlib.h>
 
 Q_LOGGING_CATEGORY(lcHttp, "purgo.platform.http", QtWarningMsg)
 
@@ -49,6 +52,79 @@ Result<QHttpMultiPart *> buildMultipart(const QList<HttpFormPart> &parts)
     return multi.release();
 }
 
+/// True when the reply's error is only Qt's name for the HTTP status that arrived (404 →
+/// ContentNotFoundError and so on): the answer is complete and is a response. Every other error
+/// after a status (the connection closed before the body's end, a chunked body without its last
+/// chunk, a body that could not be decompressed) means the transfer broke off.
+bool isErrorOfStatus(QNetworkReply::NetworkError error, const QVariant &status)
+{
+    if (!status.isValid() || status.toInt() < 400)
+        return false;
+    switch (error) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// The body of a gzip (or zlib, or for "deflate" also raw deflate) stream, complete: a stream
+/// that ends early or is damaged fails; more than `maxBytes` (negative: no limit) is TooLarge.
+Result<QByteArray> inflateBody(const QByteArray &compressed, bool deflate, qint64 maxBytes)
+{
+    auto attempt = [&](int windowBits) -> Result<QByteArray> {
+        z_stream stream{};
+        if (inflateInit2(&stream, windowBits) != Z_OK)
+            return Error::platform(Error::IoError, QStringLiteral("cannot start decompressing"));
+        QByteArray out;
+        char piece[65536];
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
+        stream.avail_in = uInt(compressed.size());
+        int status = Z_OK;
+        for (;;) {
+            stream.next_out = reinterpret_cast<Bytef *>(piece);
+            stream.avail_out = sizeof piece;
+            status = inflate(&stream, Z_NO_FLUSH);
+            const qint64 produced = qint64(sizeof piece - stream.avail_out);
+            if (maxBytes >= 0 && out.size() + produced > maxBytes) {
+                inflateEnd(&stream);
+                return Error::platform(Error::TooLarge, QStringLiteral("more than %1 bytes").arg(maxBytes));
+            }
+            out.append(piece, qsizetype(produced));
+            if (status == Z_STREAM_END) {
+                // Several gzip members follow one another; each must be whole.
+                if (stream.avail_in == 0 || windowBits < 0)
+                    break;
+                if (inflateReset(&stream) != Z_OK)
+                    break;
+                continue;
+            }
+            if (status != Z_OK || (stream.avail_in == 0 && stream.avail_out != 0))
+                break; // damaged, or the input ended before the stream did
+        }
+        inflateEnd(&stream);
+        if (status != Z_STREAM_END)
+            return Error::platform(Error::InvalidData, QStringLiteral("the compressed body is incomplete or damaged"));
+        return out;
+    };
+    Result<QByteArray> decoded = attempt(15 + 32); // gzip or zlib, told by the header
+    if (!decoded && deflate && decoded.error().code() == Error::InvalidData)
+        decoded = attempt(-15); // servers that send "deflate" as a raw stream
+    return decoded;
+}
+
 bool isHttpUrl(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
@@ -76,8 +152,16 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
     // Qt refuses https → http itself; the handler below also refuses other schemes.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setMaximumRedirectsAllowed(qMax(0, request.maxRedirects));
-    for (const auto &[name, value] : request.headers)
+    bool decodeBody = true;
+    for (const auto &[name, value] : request.headers) {
         req.setRawHeader(name, value);
+        if (name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0)
+            decodeBody = false; // the caller takes the body as sent
+    }
+    // Qt's own decompression accepts a compressed stream that ends early as a whole body, so the
+    // body is taken as sent and decompressed below, where a cut stream is an error.
+    if (decodeBody)
+        req.setRawHeader("Accept-Encoding", "gzip, deflate");
 
     std::unique_ptr<QHttpMultiPart> multipart;
     if (!request.formParts.isEmpty()) {
@@ -100,6 +184,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
     else
         reply = manager.sendCustomRequest(req, method, request.body);
     std::unique_ptr<QNetworkReply> replyOwner(reply);
+    // Without a read buffer Qt's network thread keeps reading the socket into memory however
+    // slowly this thread takes the data, so a fast endless answer would outgrow any cap.
+    reply->setReadBufferSize(ReadBufferBytes);
 
     enum class Failure { None, TimedOut, TooLarge, Downgrade, BadRedirect };
     Failure failure = Failure::None;
@@ -116,7 +203,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
             fail(Failure::TooLarge);
     };
 
+    bool wasRedirected = false;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl &target) {
+        wasRedirected = true;
         if (!isHttpUrl(target)) {
             fail(Failure::BadRedirect);
             return;
@@ -134,6 +223,8 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
             checkSize(length.toLongLong());
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        if (failure != Failure::None)
+            return;
         body += reply->readAll();
         checkSize(body.size());
     });
@@ -171,21 +262,60 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
     if (failure == Failure::TooLarge)
         return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(request.maxBodyBytes));
 
+    // A transfer that broke off after its status is a failed transfer, never a short document.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    const bool redirectFailure = error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError;
-    if (error != QNetworkReply::NoError && (redirectFailure || !status.isValid())) {
+    if (error != QNetworkReply::NoError && !isErrorOfStatus(error, status)) {
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             return Error::platform(Error::TimedOut, QStringLiteral("%1: %2").arg(where, reply->errorString()));
+        if (status.isValid())
+            return Error::platform(Error::NetworkError, QStringLiteral("%1: the transfer broke off: %2").arg(where, reply->errorString()));
         return Error::platform(Error::NetworkError, QStringLiteral("%1: %2").arg(where, reply->errorString()));
     }
+
+    // Qt takes a connection closed while the body is read for its end in some orders of events,
+    // so the announced length is compared here with what arrived (the body as sent: Qt
+    // decompresses nothing, see above). After a redirect the fields Qt shows may still be those
+    // of an earlier answer, so there Qt's own check is all.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const int code = status.toInt();
+    if (!wasRedirected && method != "HEAD" && announced.isValid() && code >= 200 && code != 204 && code != 304
+        && qint64(body.size()) != announced.toLongLong())
+        return Error::platform(Error::NetworkError, QStringLiteral("%1: the transfer broke off: %2 of %3 bytes arrived")
+                                                        .arg(where).arg(body.size()).arg(announced.toLongLong()));
 
     HttpResponse response;
     response.statusCode = status.toInt();
     response.finalUrl = reply->url();
-    response.body = std::move(body);
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);
+    // "Content-Encoding: gzip, deflate" lists the codings in the order they were applied.
+    QList<QByteArray> encodings;
+    for (const QByteArray &coding : response.header("Content-Encoding").toLower().split(',')) {
+        if (const QByteArray trimmed = coding.trimmed(); !trimmed.isEmpty() && trimmed != "identity")
+            encodings.prepend(trimmed);
+    }
+    const bool known = std::all_of(encodings.cbegin(), encodings.cend(), [](const QByteArray &coding) {
+        return coding == "gzip" || coding == "x-gzip" || coding == "deflate";
+    });
+    // An empty body (a HEAD answer, 204, 304) has nothing to decompress, whatever its fields say.
+    if (decodeBody && !body.isEmpty() && !encodings.isEmpty() && known) {
+        for (const QByteArray &coding : encodings) {
+            Result<QByteArray> decoded = inflateBody(body, coding == "deflate", request.maxBodyBytes);
+            if (!decoded) {
+                if (decoded.error().code() == Error::TooLarge)
+                    return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(request.maxBodyBytes));
+                return Error::platform(Error::NetworkError, QStringLiteral("%1: the transfer broke off: %2").arg(where, decoded.error().message()));
+            }
+            body = std::move(*decoded);
+        }
+        // The fields describe the body as sent, no longer the body returned.
+        response.headers.removeIf([](const QPair<QByteArray, QByteArray> &field) {
+            return field.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0
+                   || field.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        });
+    }
+    response.body = std::move(body);
     return response;
 }
 

@@ -102,10 +102,15 @@ struct HttpDownloadResult
 ///
 /// The blocking calls may be made from any thread, worker threads included (each call has its
 /// own QNetworkAccessManager and a local event loop); on the GUI thread they spin a nested event
-/// loop, so prefer `sendAsync` there. Any HTTP status is a response, 404 included; an Error
-/// (Error::PlatformDomain) is returned only when there is none: NetworkError (no connection,
-/// TLS failure, too many redirects, a refused redirect), TimedOut, TooLarge, InvalidData (not an
-/// http(s) URL, an unreadable form file).
+/// loop, so prefer `sendAsync` there. Any complete answer is a response, whatever its status,
+/// 404 included; an Error (Error::PlatformDomain) is returned when there is none: NetworkError
+/// (no connection, TLS failure, too many redirects, a refused redirect, and a transfer that broke
+/// off after its status: the connection closed before the announced length or the last chunk,
+/// a body that could not be decompressed), TimedOut, TooLarge, InvalidData (not an http(s) URL,
+/// an unreadable form file). A chunked body that stops after a whole chunk, its connection closed,
+/// is not always told from a complete one: Qt's HTTP/1 channel takes such a close for the end in
+/// some orders of events, and it shows no more than the data. Qt reads at most `ReadBufferBytes` ahead of the body kept, so a
+/// capped fetch never holds much more than its cap.
 ///
 ///     HttpRequest request{QUrl("https://example.org/feed.yml")};
 ///     request.timeout = std::chrono::seconds(20);
@@ -114,6 +119,9 @@ class HttpClient final
 {
 public:
     HttpClient() = delete;
+
+    /// What Qt's network thread may read ahead of the caller, for `send` and `download`.
+    static constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
     [[nodiscard]] static Result<HttpResponse> send(const HttpRequest &request);
 

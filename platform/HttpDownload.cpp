@@ -206,9 +206,12 @@ Result<HttpDownloadResult> HttpClient::download(const HttpDownload &request)
     QNetworkRequest req(request.url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setMaximumRedirectsAllowed(5);
+    // The file as sent: Qt's own decompression would take a compressed body that ends early for
+    // a whole one.
+    req.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply *reply = manager.get(req);
     std::unique_ptr<QNetworkReply> replyOwner(reply);
-    reply->setReadBufferSize(1024 * 1024);
+    reply->setReadBufferSize(ReadBufferBytes);
 
     enum class Failure { None, Cancelled, Idle, TooLarge, BadRedirect, Status, Write };
     Failure failure = Failure::None;

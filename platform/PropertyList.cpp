@@ -15,7 +15,12 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 #include <memory>
 
@@ -252,16 +257,29 @@ Result<QVariant> parse(const QByteArray &data, PropertyList::Format *formatOut)
 
 Result<QByteArray> readWhole(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const auto code = !QFileInfo::exists(path) ? Error::NotFound
-                          : file.error() == QFileDevice::PermissionsError ? Error::PermissionDenied
-                                                                         : Error::IoError;
-        return Error::platform(code, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    // Opened without waiting and taken only when it is a regular file: a FIFO or a device put
+    // where a property list is expected must not hold the reader.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        const auto code = err == ENOENT || err == ENOTDIR ? Error::NotFound
+                          : err == EACCES || err == EPERM ? Error::PermissionDenied
+                                                          : Error::IoError;
+        return Error::platform(code, QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
     }
-    if (file.size() > PropertyList::MaxInputSize)
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Error::platform(Error::InvalidData, QStringLiteral("%1 is not a regular file").arg(path));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Error::platform(Error::IoError, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    }
+    if (qint64(st.st_size) > PropertyList::MaxInputSize)
         return Error::platform(Error::TooLarge, QStringLiteral("%1 is larger than 64 MiB").arg(path));
-    // Bounded: a special file must not make us read without end.
+    // Bounded: the file may grow while it is read.
     QByteArray data = internal::readBounded(file, PropertyList::MaxInputSize);
     if (data.size() > PropertyList::MaxInputSize)
         return Error::platform(Error::TooLarge, QStringLiteral("%1 is larger than 64 MiB").arg(path));

@@ -175,7 +175,8 @@ void HelperSpotlightAppsSearcher::processResults(const SpotlightResults &results
             || numberOccurencesSubstring(path.toString(), QStringLiteral(".app")) > 1)
             continue;
         const QVariant size = result(MetadataAttribute::FSSize);
-        if (!platform::PropertyList::isNumber(size) || !(size.toDouble() > 2000.0))
+        // Past 2^64 the conversion below would be undefined.
+        if (!platform::PropertyList::isNumber(size) || !(size.toDouble() > 2000.0) || !(size.toDouble() < 18446744073709551616.0))
             continue;
         std::optional<QString> bundleID;
         if (identifier.typeId() == QMetaType::QString)

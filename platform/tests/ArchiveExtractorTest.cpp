@@ -14,6 +14,9 @@
 #include <QtCore/QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cstdio>
 
 using namespace purgo;
 using namespace purgo::platform;
@@ -205,6 +208,84 @@ TEST(ArchiveExtractorTest, StopsABombAtTheLimitAsActuallyRead)
     const Result<void> total = ArchiveExtractor::extract(many.archive(".zip"), many.dest(), options);
     ASSERT_FALSE(total);
     EXPECT_EQ(total.error().code(), int(ArchiveExtractor::UnsafeEntry));
+}
+
+/// Names below `folder`, relative, sorted.
+QStringList treeBelow(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+TEST(ArchiveExtractorTest, BoundsWhatAnArchiveUnpacksToByItsOwnSize)
+{
+    // With the default limits a small archive of zeros is refused at its expansion bound, and
+    // what it made goes again; what the destination held before stays.
+    struct Row
+    {
+        const char *suffix;
+        ArchiveFormat format;
+    } rows[] = {{".zip", ArchiveFormat::zip}, {".tar.xz", ArchiveFormat::tarXz}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.suffix);
+        ExtractionFixture fx;
+        test::writeFile(fx.dest() + QStringLiteral("/kept"), "there before");
+        QDir(fx.dest()).mkpath(QStringLiteral("Shared"));
+        ArchiveMember zeros = ArchiveMember::file("Shared/App.app/Contents/Resources/zeros", {});
+        zeros.zeroBytes = 160ll * 1024 * 1024;
+        ASSERT_TRUE(test::writeArchive(fx.archive(row.suffix), row.format,
+                                       {ArchiveMember::file("Shared/readme", "text"), ArchiveMember::folder("Shared/App.app/"), zeros}));
+        const qint64 archiveBytes = QFileInfo(fx.archive(row.suffix)).size();
+        ASSERT_LT(archiveBytes, 2 * 1024 * 1024);
+        qint64 written = -1;
+        ArchiveExtractor::Options options;
+        options.written = &written;
+        const Result<void> r = ArchiveExtractor::extract(fx.archive(row.suffix), fx.dest(), options);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code(), int(ArchiveExtractor::TooLarge)) << r.error().message().toStdString();
+        EXPECT_TRUE(r.error().message().contains(QStringLiteral("more than"))) << r.error().message().toStdString();
+        EXPECT_EQ(treeBelow(fx.dest()), (QStringList{QStringLiteral("Shared"), QStringLiteral("kept")}));
+        EXPECT_EQ(written, 0);
+        std::printf("%s of %lld bytes holding 160 MiB: refused after at most %lld bytes\n", row.suffix, archiveBytes,
+                    qMax(options.limits.minExpansionBytes, qint64(options.limits.maxExpansion * double(archiveBytes))));
+
+        // Taken against a larger source (the archive it came out of), the same archive fits.
+        options.sourceBytes = 8ll * 1024 * 1024;
+        const Result<void> fits = ArchiveExtractor::extract(fx.archive(row.suffix), fx.dest(), options);
+        ASSERT_TRUE(fits) << fits.error().message().toStdString();
+        EXPECT_EQ(written, 160ll * 1024 * 1024 + 4);
+        // What an earlier unpacking of that source wrote counts too.
+        QDir(fx.dest() + QStringLiteral("/Shared")).removeRecursively();
+        options.alreadyWritten = 700ll * 1024 * 1024;
+        const Result<void> together = ArchiveExtractor::extract(fx.archive(row.suffix), fx.dest(), options);
+        ASSERT_FALSE(together);
+        EXPECT_EQ(together.error().code(), int(ArchiveExtractor::TooLarge));
+        EXPECT_EQ(treeBelow(fx.dest()), (QStringList{QStringLiteral("kept")}));
+    }
+}
+
+TEST(ArchiveExtractorTest, StopsBeforeTheFreeSpaceReserve)
+{
+    ExtractionFixture fx;
+    ArchiveMember zeros = ArchiveMember::file("zeros", {});
+    zeros.zeroBytes = 256ll * 1024 * 1024;
+    ASSERT_TRUE(test::writeArchive(fx.archive(".tar.gz"), ArchiveFormat::tarGz, {ArchiveMember::file("small", "x"), zeros}));
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(fx.dest()).constData(), &vfs), 0);
+    const qint64 freeBytes = qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
+    ArchiveExtractor::Options options;
+    options.limits.maxExpansion = 0;
+    // As if the file system had 64 MiB to spare above the reserve.
+    options.limits.freeSpaceReserve = freeBytes - 64ll * 1024 * 1024;
+    const Result<void> r = ArchiveExtractor::extract(fx.archive(".tar.gz"), fx.dest(), options);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code(), int(ArchiveExtractor::TooLarge));
+    EXPECT_TRUE(r.error().message().contains(QStringLiteral("free"))) << r.error().message().toStdString();
+    EXPECT_TRUE(treeBelow(fx.dest()).isEmpty()) << treeBelow(fx.dest()).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(ArchiveExtractorTest, CountsTheBytesAZipHeaderUnderstates)

@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -17,6 +19,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 using purgo::platform::Error;
 using purgo::platform::HttpClient;
@@ -26,6 +29,38 @@ using purgo::platform::HttpResponse;
 using purgo::platform::Result;
 
 namespace {
+
+/// A text of 200,000 bytes that does not compress to nothing.
+std::string plainText()
+{
+    std::string text;
+    for (int i = 0; text.size() < 200000; ++i)
+        text += "line " + std::to_string(i * 7919 % 100003) + " of the feed\n";
+    text.resize(200000);
+    return text;
+}
+
+std::string gzipped(const std::string &text = plainText())
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+    if (!gzip.waitForStarted())
+        return {};
+    gzip.write(text.data(), qint64(text.size()));
+    gzip.closeWriteChannel();
+    gzip.waitForFinished();
+    return gzip.readAllStandardOutput().toStdString();
+}
+
+/// The resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
 
 /// A server on 127.0.0.1 with the endpoints the tests need, on a port of its own.
 class HttpClientTest : public ::testing::Test
@@ -51,7 +86,7 @@ protected:
         });
         m_server.Get("/slow", [this](const httplib::Request &, httplib::Response &res) {
             std::unique_lock lock(m_mutex);
-            m_release.wait_for(lock, std::chrono::seconds(20), [this] { return m_stopping; });
+            m_release.wait_for(lock, std::chrono::seconds(20), [this] { return m_stopping.load(); });
             res.set_content("late", "text/plain");
         });
         m_server.Get("/big", [](const httplib::Request &, httplib::Response &res) {
@@ -73,6 +108,60 @@ protected:
                 res.set_content("arrived", "text/plain");
             else
                 res.set_redirect("/redirect/" + std::to_string(n - 1));
+        });
+        // Answers that break off after their status line.
+        m_server.Get("/cut-length", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(1000, "text/plain", [](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset == 0)
+                    sink.write(std::string(500, 'p').data(), 500);
+                return offset == 0; // false: the server drops the connection
+            });
+        });
+        // Qt cannot always tell a plain chunked body that stops after a whole chunk from a whole
+        // one; a compressed one carries its own end.
+        m_server.Get("/gzip-chunked-cut", [this](const httplib::Request &, httplib::Response &res) {
+            const std::string half = m_gzip.substr(0, m_gzip.size() / 2);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_chunked_content_provider("application/octet-stream", [half](size_t offset, httplib::DataSink &sink) {
+                if (offset == 0)
+                    sink.write(half.data(), half.size());
+                return offset == 0;
+            });
+        });
+        // Bodies gzipped here go as octet streams, which the server does not compress again.
+        m_server.Get("/gzip-cut", [this](const httplib::Request &, httplib::Response &res) {
+            const std::string half = m_gzip.substr(0, m_gzip.size() / 2);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content_provider(m_gzip.size(), "application/octet-stream", [half](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset == 0)
+                    sink.write(half.data(), half.size());
+                return offset == 0;
+            });
+        });
+        m_server.Get("/gzip-corrupt", [this](const httplib::Request &, httplib::Response &res) {
+            std::string broken = m_gzip;
+            for (size_t i = broken.size() / 3; i < broken.size() / 2; ++i)
+                broken[i] = char(0xA5 ^ i);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(broken, "application/octet-stream");
+        });
+        m_server.Get("/gzip-whole", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(m_gzip, "application/octet-stream");
+        });
+        m_server.Get("/gzip-zeros", [](const httplib::Request &, httplib::Response &res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(gzipped(std::string(4 << 20, '\0')), "application/octet-stream");
+        });
+        m_server.Get("/endless", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink &sink) {
+                // 1 MB pieces as fast as the socket takes them; the bound only keeps a broken
+                // client from taking the test machine's memory.
+                if (offset >= (size_t(1) << 30) || m_stopping)
+                    return false;
+                static const std::string piece(1 << 20, 'e');
+                return sink.write(piece.data(), piece.size());
+            });
         });
         m_server.Get("/to-file", [](const httplib::Request &, httplib::Response &res) {
             res.set_redirect("file:///etc/passwd");
@@ -108,8 +197,9 @@ protected:
     int m_port = 0;
     std::mutex m_mutex;
     std::condition_variable m_release;
-    bool m_stopping = false;
+    std::atomic_bool m_stopping{false};
     httplib::MultipartFormDataMap m_files; // guarded by m_mutex
+    std::string m_gzip = gzipped(); ///< a gzip stream of `plainText()`
 };
 
 TEST_F(HttpClientTest, GetSendsHeadersAndReadsTheAnswer)
@@ -214,6 +304,60 @@ TEST_F(HttpClientTest, SizeLimitStopsLargeAnswers)
         ASSERT_TRUE(fits.ok()) << fits.error().toString().toStdString();
         EXPECT_EQ(fits->body.size(), 1 << 20);
     }
+}
+
+TEST_F(HttpClientTest, EndlessFastAnswerStopsAtTheCapWithoutBuffering)
+{
+    // Memory is sampled while the transfer runs: what Qt's network thread buffers is freed again
+    // before `send` returns.
+    std::atomic_bool sampling{true};
+    const qint64 before = residentBytes();
+    std::atomic<qint64> peak{before};
+    std::thread sampler([&] {
+        while (sampling) {
+            peak = qMax(peak.load(), residentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    HttpRequest request;
+    request.url = url("/endless");
+    request.maxBodyBytes = 16ll * 1024 * 1024;
+    const auto r = HttpClient::send(request);
+    sampling = false;
+    sampler.join();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code(), Error::TooLarge);
+    const qint64 grown = peak - before;
+    std::printf("endless answer, 16 MB cap: resident memory grew by %lld MB at most\n", grown / (1024 * 1024));
+    EXPECT_LT(grown, 100ll * 1024 * 1024);
+}
+
+TEST_F(HttpClientTest, AnswerThatBreaksOffIsAFailedTransfer)
+{
+    for (const char *path : {"/cut-length", "/gzip-chunked-cut", "/gzip-cut", "/gzip-corrupt"}) {
+        SCOPED_TRACE(path);
+        const auto r = HttpClient::get(url(path));
+        ASSERT_FALSE(r.ok()) << "status " << r->statusCode << ", " << r->body.size() << " bytes";
+        EXPECT_EQ(r.error().code(), Error::NetworkError);
+    }
+    // The cap holds for the decompressed body too.
+    HttpRequest zeros;
+    zeros.url = url("/gzip-zeros");
+    zeros.maxBodyBytes = 1 << 20;
+    const auto bomb = HttpClient::send(zeros);
+    ASSERT_FALSE(bomb.ok());
+    EXPECT_EQ(bomb.error().code(), Error::TooLarge);
+    // A HEAD answer names the coding of a body it does not carry.
+    HttpRequest head;
+    head.url = url("/gzip-whole");
+    head.method = "HEAD";
+    const auto headOnly = HttpClient::send(head);
+    ASSERT_TRUE(headOnly.ok()) << headOnly.error().toString().toStdString();
+    EXPECT_TRUE(headOnly->body.isEmpty());
+    // The whole compressed answer arrives decompressed.
+    const auto whole = HttpClient::get(url("/gzip-whole"));
+    ASSERT_TRUE(whole.ok()) << whole.error().toString().toStdString();
+    EXPECT_EQ(whole->body.toStdString(), plainText());
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit)

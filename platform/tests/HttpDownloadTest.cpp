@@ -9,6 +9,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
@@ -31,6 +32,20 @@ QByteArray variedBytes(qint64 offset, qint64 length)
         data[index] = char((at * 7 + at / 4093) & 0xff);
     }
     return bytes;
+}
+
+/// A gzip stream of some 300 KB of text.
+std::string gzipOfText()
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+    if (!gzip.waitForStarted())
+        return {};
+    for (int i = 0; i < 20000; ++i)
+        gzip.write(QByteArray::number(i * 7919 % 100003) + " of the download\n");
+    gzip.closeWriteChannel();
+    gzip.waitForFinished();
+    return gzip.readAllStandardOutput().toStdString();
 }
 
 /// A plain HTTP server on 127.0.0.1 (downloads reach it through the test switch).
@@ -58,6 +73,16 @@ public:
                 const QByteArray part = variedBytes(qint64(offset), qint64(std::min<size_t>(length, 100000)));
                 sink.write(part.constData(), size_t(part.size()));
                 return true;
+            });
+        });
+        // Half of a gzip body that announces the whole.
+        m_server.Get("/gzip-cut", [](const httplib::Request &, httplib::Response &res) {
+            static const std::string whole = gzipOfText();
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content_provider(whole.size(), "application/octet-stream", [](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset == 0)
+                    sink.write(whole.data(), whole.size() / 2);
+                return offset == 0; // false: the server drops the connection
             });
         });
         m_server.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
@@ -193,6 +218,7 @@ TEST(HttpDownloadTest, FailuresLeaveNoFolder)
     cancelled.progress = [flag = cancelled.cancel](qint64, qint64) { flag->store(true); };
     const Row rows[] = {
         {"error page", loopback(server.url(QStringLiteral("/missing"))), Error::NetworkError},
+        {"compressed and cut short", loopback(server.url(QStringLiteral("/gzip-cut"))), Error::NetworkError},
         {"plain http", plain, Error::InvalidData},
         {"ftp", loopback(QUrl(QStringLiteral("ftp://127.0.0.1/x"))), Error::InvalidData},
         {"too large", small, Error::TooLarge},

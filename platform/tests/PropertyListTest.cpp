@@ -501,6 +501,20 @@ TEST(PropertyListTest, RejectsOversizedInput)
     EXPECT_EQ(fromFile.error().code(), Error::TooLarge);
 }
 
+TEST(PropertyListTest, FifoOrDeviceInPlaceOfAFileIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    purgo::platform::Result<QVariantMap> fromFifo = Error::platform(Error::IoError, QStringLiteral("not read"));
+    EXPECT_TRUE(purgo::test::returnsWithoutWaitingOnFifo(dir.filePath(QStringLiteral("Extensions.plist")), [&] {
+        fromFifo = PropertyList::readDictionaryFile(dir.filePath(QStringLiteral("Extensions.plist")));
+    }));
+    ASSERT_FALSE(fromFifo.ok());
+    EXPECT_EQ(fromFifo.error().code(), Error::InvalidData) << fromFifo.error().message().toStdString();
+    const auto device = PropertyList::readFile(QStringLiteral("/dev/zero"));
+    ASSERT_FALSE(device.ok());
+    EXPECT_EQ(device.error().code(), Error::InvalidData);
+}
+
 TEST(PropertyListTest, ReadsRealSamples)
 {
     PURGO_REQUIRE_SAMPLES();

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,8 @@ struct FileServer::Impl
         bool hasHeadFields = false;
         std::string location;
         int redirectStatus = 0;
+        std::optional<Cut> cut;
+        std::string contentEncoding;
     };
     httplib::Server server;
     std::thread thread;
@@ -81,6 +84,27 @@ struct FileServer::Impl
             return;
         }
         response.status = entry.status;
+        if (entry.cut && !head) {
+            if (!entry.contentEncoding.empty())
+                response.set_header("Content-Encoding", entry.contentEncoding);
+            const std::string sent = entry.body;
+            // A provider that answers false makes the server drop the connection there.
+            if (*entry.cut == Cut::ShortOfLength) {
+                response.set_content_provider(2 * sent.size() + 1, entry.contentType,
+                                              [sent](size_t offset, size_t, httplib::DataSink &sink) {
+                                                  if (offset == 0)
+                                                      sink.write(sent.data(), sent.size());
+                                                  return offset == 0;
+                                              });
+            } else {
+                response.set_chunked_content_provider(entry.contentType, [sent](size_t offset, httplib::DataSink &sink) {
+                    if (offset == 0)
+                        sink.write(sent.data(), sent.size());
+                    return offset == 0;
+                });
+            }
+            return;
+        }
         response.set_content(entry.body, entry.contentType);
     }
 };
@@ -117,6 +141,21 @@ void FileServer::put(const QString &path, const QByteArray &body, int status, co
     entry.contentType = contentType.toStdString();
     entry.hasBody = true;
     entry.redirectStatus = 0;
+    entry.cut.reset();
+    entry.contentEncoding.clear();
+}
+
+void FileServer::putCut(const QString &path, const QByteArray &sent, Cut how, const QByteArray &contentEncoding)
+{
+    std::lock_guard lock(m_impl->mutex);
+    auto &entry = m_impl->entries[path.toStdString()];
+    entry.body = sent.toStdString();
+    entry.status = 200;
+    entry.contentType = "application/octet-stream";
+    entry.hasBody = true;
+    entry.redirectStatus = 0;
+    entry.cut = how;
+    entry.contentEncoding = contentEncoding.toStdString();
 }
 
 void FileServer::remove(const QString &path)

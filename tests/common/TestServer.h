@@ -42,6 +42,14 @@ public:
 
     void put(const QString &path, const QByteArray &body, int status = 200,
              const QByteArray &contentType = QByteArrayLiteral("application/octet-stream"));
+    /// How `putCut` breaks an answer off.
+    enum class Cut {
+        ShortOfLength,    ///< announces twice the bytes it sends, then closes the connection
+        ChunkedWithoutEnd ///< sends the bytes as chunks, then closes without the last chunk
+    };
+    /// GET of `path` answers 200 with `sent` and then breaks off as `how` says; with
+    /// `contentEncoding` ("gzip") that field is sent too, `sent` being part of such a body.
+    void putCut(const QString &path, const QByteArray &sent, Cut how, const QByteArray &contentEncoding = {});
     void remove(const QString &path);
     /// Every answer of `path` waits this long first.
     void setDelay(const QString &path, std::chrono::milliseconds delay);

@@ -20,7 +20,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
 #include <new>
+#include <sys/stat.h>
+#include <thread>
 
 // The sanitizers reserve their shadow memory out of the address space, so no ceiling on it fits.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -213,6 +217,33 @@ QStringList hostileNames()
         QStringLiteral("Ünïcødé 日本語"),
         QStringLiteral("tab\there"),
     };
+}
+
+bool returnsWithoutWaitingOnFifo(const QString &path, const std::function<void()> &read, int limitMs)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkfifo(name.constData(), 0600) != 0) {
+        ADD_FAILURE() << "cannot make a FIFO at " << path.toStdString();
+        return false;
+    }
+    auto done = std::make_shared<std::atomic_bool>(false);
+    std::thread reader([read, done] {
+        read();
+        *done = true;
+    });
+    QDeadlineTimer deadline(limitMs);
+    while (!*done && !deadline.hasExpired())
+        QThread::msleep(5);
+    const bool returned = *done;
+    // A reader that waits for a writer, or for data, gets an end of file.
+    while (!*done) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        QThread::msleep(5);
+    }
+    reader.join();
+    return returned;
 }
 
 namespace {

@@ -70,6 +70,11 @@ void runOnStackOf(std::size_t stackBytes, const std::function<void()> &fn);
 /// spaces, non-ASCII, a leading dash and "..".
 QStringList hostileNames();
 
+/// Makes a FIFO at `path` (replacing nothing: the path must be free) and runs `read`, which
+/// should look at it, on a thread of its own. True when `read` returned within `limit`; when it
+/// waits instead, a writer opens and closes the FIFO so that it ends, and the answer is false.
+bool returnsWithoutWaitingOnFifo(const QString &path, const std::function<void()> &read, int limitMs = 3000);
+
 /// Ends every process whose executable lies inside `folder` (a test's own tree), whatever started
 /// it (the test, a login item, a hand-over that launched a program), and waits up to `timeoutMs`
 /// for them to go. True when none is left. Tests call it in tear-down, so that nothing they

@@ -57,6 +57,8 @@ QString makeUpdateCheckUserAgent(const platform::Bundle &bundle, const QString &
         + QStringLiteral(" Darwin/") + OSVersion::kernelRelease();
 }
 
+static_assert(kUpdateDocumentMaxBytes == UpdateInfoCacheManager::kMaxEntryBytes, "the cache keeps what a fetch may bring");
+
 HttpRequestOutcome sendRequestSynchronously(platform::HttpRequest request, int timeoutSeconds)
 {
     request.timeout = std::chrono::seconds(std::max(1, timeoutSeconds));
@@ -175,6 +177,7 @@ platform::Result<BaseLatestUpdateFetcher::XmlDocumentPtr> BaseLatestUpdateFetche
         return data.error();
     if (auto document = parseXml(*data))
         return document;
+    m_cacheManager.remove(key, type); // asked again next time, not served for three hours
     return readerError(ReaderKind::failedReadData);
 }
 
@@ -244,8 +247,11 @@ platform::Result<BaseLatestUpdateFetcher::JsonDictionary> BaseLatestUpdateFetche
     }
     const bool squirrel = type == UpdateInfoCacheManager::DataSourceType::squirrel;
     auto dictionary = decodeJsonDictionary(bytes, squirrel);
-    if (!dictionary.ok())
+    if (!dictionary.ok()) {
+        if (cameFromCache)
+            m_cacheManager.remove(key, type);
         return dictionary.error();
+    }
     if (bytes.isEmpty())
         cameFromCache = false;
     return JsonDictionary{std::move(dictionary.value()), cameFromCache};

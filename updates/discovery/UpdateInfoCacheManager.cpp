@@ -119,24 +119,25 @@ std::optional<QByteArray> UpdateInfoCacheManager::cachedData(const QString &name
         removeQuietly(*path);
         return std::nullopt;
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Bounded like a download, and never waiting on a FIFO put in place of the file.
+    platform::Result<QByteArray> bytes = platform::FileSystem::readFile(*path, kMaxEntryBytes);
+    if (!bytes) {
         removeQuietly(*path);
         return std::nullopt;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        file.close();
+    return std::move(*bytes);
+}
+
+void UpdateInfoCacheManager::remove(const QString &name, DataSourceType type) const
+{
+    if (const auto path = entryPath(name, type))
         removeQuietly(*path);
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 void UpdateInfoCacheManager::save(const QByteArray &data, const QString &name, DataSourceType type) const
 {
     const auto path = entryPath(name, type);
-    if (!path)
+    if (!path || data.size() > kMaxEntryBytes)
         return;
     QDir().mkpath(QFileInfo(*path).absolutePath());
     if (QFileInfo(*path).exists() || QFileInfo(*path).isSymLink())

@@ -29,6 +29,8 @@ public:
 
     /// The age limit of an entry, in seconds.
     static constexpr double kResetCacheInterval = 10800.0;
+    /// The largest entry read or kept: the cap of a downloaded update document.
+    static constexpr qint64 kMaxEntryBytes = 16ll * 1024 * 1024;
 
     /// `clock` gives the time an entry's age is measured against (default: the default clock).
     explicit UpdateInfoCacheManager(platform::ClockPtr clock = nullptr);
@@ -39,12 +41,15 @@ public:
     /// Replaces where the folder comes from (tests); null restores the default.
     static void setCacheFolderProviderForTesting(std::function<std::optional<QString>()> provider);
 
-    /// The entry's bytes when it is younger than three hours; an older or damaged entry is
-    /// deleted. A name that is not one file-name component is never read.
+    /// The entry's bytes when it is younger than three hours; an older or damaged entry, one
+    /// that is no regular file and one over `kMaxEntryBytes` is deleted. A name that is not one
+    /// file-name component is never read.
     [[nodiscard]] virtual std::optional<QByteArray> cachedData(const QString &name, DataSourceType type) const;
     /// Replaces the entry atomically; its age starts now. A name that is not one file-name
-    /// component is never written.
+    /// component, and data over `kMaxEntryBytes`, is never written.
     virtual void save(const QByteArray &data, const QString &name, DataSourceType type) const;
+    /// Deletes the entry, say one whose bytes a reader could not make sense of.
+    virtual void remove(const QString &name, DataSourceType type) const;
 
     [[nodiscard]] double resetCacheInterval() const { return kResetCacheInterval; }
 

@@ -4,6 +4,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QUrl>
 #include <QtCore/QtEndian>
 
@@ -21,17 +22,43 @@ QJsonValue fileUrl(const QString &path)
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
+/// True when the text survives UTF-8 and back unchanged: no lone surrogate, which the file
+/// system would see as another name than the checks do.
+bool roundTrips(const QString &text)
+{
+    return QString::fromUtf8(text.toUtf8()) == text;
+}
+
+/// The text of a JSON string that round-trips; nothing for anything else.
+std::optional<QString> textOf(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    QString text = value.toString();
+    if (!roundTrips(text))
+        return std::nullopt;
+    return text;
+}
+
 /// The local path of a file URL text; nothing for anything else.
 std::optional<QString> pathOf(const QJsonValue &value)
 {
-    if (!value.isString())
+    if (!value.isString() || !roundTrips(value.toString()))
         return std::nullopt;
     const QUrl url(value.toString(), QUrl::StrictMode);
     if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
         return std::nullopt;
+    // Escapes must decode to UTF-8: Qt keeps the ones that do not as they are, so the path
+    // would name "%ED%A0%80" where the sender meant other bytes.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decodedPath = utf8.decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toUtf8()));
+    Q_UNUSED(decodedPath);
+    if (utf8.hasError())
+        return std::nullopt;
     const QString path = url.toLocalFile();
-    // Only clean absolute paths: no ".", "..", "//" or trailing "/".
-    if (path.isEmpty() || !path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || QDir::cleanPath(path) != path)
+    // Only clean absolute paths: no ".", "..", "//" or trailing "/"; percent escapes that decode
+    // to no text (a lone surrogate, bytes that are no UTF-8) are refused too.
+    if (path.isEmpty() || !roundTrips(path) || !path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || QDir::cleanPath(path) != path)
         return std::nullopt;
     return path;
 }
@@ -119,7 +146,9 @@ std::optional<Request> decodeRequest(const QByteArray &payload)
     Install install;
     const std::optional<QString> oldApp = pathOf(args[0]);
     const std::optional<QString> update = pathOf(args[1]);
-    if (!oldApp || !update || !args[3].isString() || !args[4].isString())
+    const std::optional<QString> username = textOf(args[3]);
+    const std::optional<QString> home = textOf(args[4]);
+    if (!oldApp || !update || !username || !home)
         return std::nullopt;
     if (!args[2].isNull()) {
         install.receiptPath = pathOf(args[2]);
@@ -128,8 +157,8 @@ std::optional<Request> decodeRequest(const QByteArray &payload)
     }
     install.oldAppPath = *oldApp;
     install.updateFilePath = *update;
-    install.username = args[3].toString();
-    install.homeDirectory = args[4].toString();
+    install.username = *username;
+    install.homeDirectory = *home;
     return Request{*id, install};
 }
 
@@ -146,7 +175,10 @@ std::optional<Reply> decodeReply(const QByteArray &payload)
     Reply out;
     out.id = *id;
     if (reply.size() == 1 && reply[0].isString()) {
-        out.version = reply[0].toString();
+        const std::optional<QString> version = textOf(reply[0]);
+        if (!version)
+            return std::nullopt;
+        out.version = *version;
         return out;
     }
     if (reply.size() != 2 || !reply[0].isBool())
@@ -154,11 +186,11 @@ std::optional<Reply> decodeReply(const QByteArray &payload)
     out.success = reply[0].toBool();
     if (reply[1].isObject()) {
         const QJsonObject e = reply[1].toObject();
-        if (!e.value(QLatin1String("domain")).isString() || !e.value(QLatin1String("code")).isDouble()
-            || !e.value(QLatin1String("message")).isString())
+        const std::optional<QString> domain = textOf(e.value(QLatin1String("domain")));
+        const std::optional<QString> message = textOf(e.value(QLatin1String("message")));
+        if (!domain || !e.value(QLatin1String("code")).isDouble() || !message)
             return std::nullopt;
-        out.error = WireError{e.value(QLatin1String("domain")).toString(), e.value(QLatin1String("code")).toInt(),
-                              e.value(QLatin1String("message")).toString()};
+        out.error = WireError{*domain, e.value(QLatin1String("code")).toInt(), *message};
     } else if (!reply[1].isNull()) {
         return std::nullopt;
     }

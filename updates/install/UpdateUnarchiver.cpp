@@ -70,6 +70,27 @@ QStringList listItems(const QString &root)
     return found;
 }
 
+/// The names in `folder`, hidden ones included.
+QStringList topLevelNames(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+/// Removes what is in `root` now and was not among `before` (links as links).
+void removeAddedItems(const QString &root, const QStringList &before)
+{
+    for (const QString &item : topLevelNames(root)) {
+        if (before.contains(item))
+            continue;
+        const QString path = root + QLatin1Char('/') + item;
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+}
+
 Error zipError(int code, const QString &message)
 {
     return Error(ZipUpdateUnarchiver::Domain, code, message);
@@ -79,11 +100,12 @@ Error zipError(int code, const QString &message)
 
 Result<QString> ZipUpdateUnarchiver::unarchive(const QString &file, const QString &destination, const UnarchiveProgress &progress)
 {
-    return unarchive(file, destination, progress, 0);
+    return unarchive(file, destination, progress, 0, QFileInfo(file).size(), 0);
 }
 
 Result<QString> ZipUpdateUnarchiver::unarchive(const QString &file, const QString &destination,
-                                               const UnarchiveProgress &progress, int level)
+                                               const UnarchiveProgress &progress, int level, qint64 sourceBytes,
+                                               qint64 written)
 {
     const QString name = QFileInfo(file).fileName();
     const QString extension = lastPathExtension(name);
@@ -93,13 +115,21 @@ Result<QString> ZipUpdateUnarchiver::unarchive(const QString &file, const QStrin
     if (!known)
         return zipError(0, QStringLiteral("Unsupported archive format: ") + file);
 
+    // A nested archive shares the bound of the file that was downloaded.
+    const QStringList before = topLevelNames(destination);
     platform::ArchiveExtractor::Options options;
     options.progress = progress;
+    options.sourceBytes = sourceBytes;
+    options.alreadyWritten = written;
+    qint64 writtenHere = 0;
+    options.written = &writtenHere;
     const Result<void> extracted = platform::ArchiveExtractor::extract(file, destination, options);
     if (!extracted) {
         const Error &e = extracted.error();
         if (e.domain() == platform::ArchiveExtractor::Domain && e.code() == platform::ArchiveExtractor::UnsafeEntry)
             return zipError(4, e.message());
+        if (e.domain() == platform::ArchiveExtractor::Domain && e.code() == platform::ArchiveExtractor::TooLarge)
+            return zipError(5, e.message());
         qCWarning(lcUnarchive) << "unpacking failed:" << e.message();
         return zipError(2, QStringLiteral("Task failed with status: 1"));
     }
@@ -118,7 +148,15 @@ Result<QString> ZipUpdateUnarchiver::unarchive(const QString &file, const QStrin
         QByteArray pattern = QFile::encodeName(destination + QStringLiteral("/nested-XXXXXX"));
         if (!::mkdtemp(pattern.data()))
             return Error::platform(Error::IoError, QStringLiteral("cannot make a folder in %1").arg(destination));
-        return unarchive(destination + QLatin1Char('/') + item, QFile::decodeName(pattern), progress, level + 1);
+        const QString nested = QFile::decodeName(pattern);
+        Result<QString> inner = unarchive(destination + QLatin1Char('/') + item, nested, progress, level + 1, sourceBytes,
+                                          written + writtenHere);
+        if (!inner && inner.error().domain() == Domain && inner.error().code() == 5) {
+            // Refused as too large: the outer archive's files go too, the nested one's went.
+            QDir(nested).removeRecursively();
+            removeAddedItems(destination, before);
+        }
+        return inner;
     }
     return zipError(3, QStringLiteral("Did not find .app file in the directory: ") + destination);
 }

@@ -37,7 +37,9 @@ public:
 
 /// Unpacks ZIP and tar archives in process (the stand-in of `ditto` and `tar`). Errors of the
 /// domain "ZipUpdateUnarchiver": 0 unsupported format, 2 the unpacking failed, 3 nothing to
-/// install found, 4 an unsafe entry refused the whole archive.
+/// install found, 4 an unsafe entry refused the whole archive, 5 the archive (a nested one
+/// included) unpacks to more than its bound: 100 times the downloaded file's size, or into the
+/// temporary folder's free-space reserve (see platform::ArchiveLimits); what it wrote is removed.
 class ZipUpdateUnarchiver final : public UpdateUnarchiver
 {
 public:
@@ -46,8 +48,9 @@ public:
                                                       const UnarchiveProgress &progress) override;
 
 private:
+    /// `sourceBytes` is the downloaded file's size, `written` what its unpacking wrote so far.
     platform::Result<QString> unarchive(const QString &file, const QString &destination,
-                                        const UnarchiveProgress &progress, int level);
+                                        const UnarchiveProgress &progress, int level, qint64 sourceBytes, qint64 written);
 };
 
 /// Attaches a disk image, copies the one installable item on it into the destination and

@@ -9,6 +9,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QStringDecoder>
 
+#include <cmath>
+
 namespace purgo {
 
 namespace {
@@ -49,7 +51,8 @@ QString reportKind(const QJsonObject &header)
         return value.toString();
     case QJsonValue::Double: {
         const double number = value.toDouble();
-        if (number == double(qint64(number)))
+        // The range first: converting a double outside qint64 is undefined.
+        if (number >= -9223372036854775808.0 && number < 9223372036854775808.0 && number == std::trunc(number))
             return QString::number(qint64(number));
         return QString::number(number, 'g', 17);
     }

@@ -97,6 +97,8 @@ TEST_F(HelperSpotlightAppsSearcherTest, SpotlightResultsNestedOrSmallOrWithoutSi
         {"2000 bytes", {{MetadataAttribute::Path, QStringLiteral("/x/Exactly.app")}, {MetadataAttribute::FSSize, 2000.0}}, false},
         {"2001 bytes", {{MetadataAttribute::Path, QStringLiteral("/x/Above.app")}, {MetadataAttribute::FSSize, 2001.5}}, true},
         {"no size", {{MetadataAttribute::Path, QStringLiteral("/x/NoSize.app")}}, false},
+        // Past what an unsigned 64-bit size holds: converting it would be undefined.
+        {"a size of 1e300", {{MetadataAttribute::Path, QStringLiteral("/x/Huge.app")}, {MetadataAttribute::FSSize, 1e300}}, false},
         {"a size that is text", {{MetadataAttribute::Path, QStringLiteral("/x/Text.app")}, {MetadataAttribute::FSSize, QStringLiteral("9000")}}, false},
         {"a path that is no text", {{MetadataAttribute::Path, 12}, {MetadataAttribute::FSSize, qint64(9000)}}, false},
     };

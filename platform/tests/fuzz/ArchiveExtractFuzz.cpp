@@ -1,5 +1,6 @@
-// Fuzz target: archives of any format unpacked into a fresh folder. Nothing may crash, and
-// nothing may appear beside the destination, whatever the archive names or links.
+// Fuzz target: archives of any format unpacked into a fresh folder. Nothing may crash, nothing
+// may appear beside the destination, whatever the archive names or links, and a refused archive
+// leaves the destination empty.
 #include "platform/ArchiveExtractor.h"
 
 #include <QtCore/QByteArray>
@@ -27,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.limits.maxEntries = 2000;
     options.limits.maxEntryBytes = 4 * 1024 * 1024;
     options.limits.maxTotalBytes = 16 * 1024 * 1024;
-    (void)purgo::platform::ArchiveExtractor::extract(input.fileName(), base + QStringLiteral("/dest"), options);
+    options.limits.minExpansionBytes = 1024 * 1024; // so that small inputs meet the ratio bound
+    const purgo::platform::Result<void> result =
+        purgo::platform::ArchiveExtractor::extract(input.fileName(), base + QStringLiteral("/dest"), options);
+    if (!result && !QDir(base + QStringLiteral("/dest")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        std::abort();
 
     const QStringList beside = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (beside != QStringList{QStringLiteral("dest"), QStringLiteral("input")})

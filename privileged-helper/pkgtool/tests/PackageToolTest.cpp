@@ -285,3 +285,20 @@ TEST_F(PackageToolTest, APackageWritesOnlyThePathsItIsAllowedAndNeverReplacesAno
     EXPECT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume, QStringLiteral("-allow"), QStringLiteral("/etc")}), 2);
     EXPECT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume, QStringLiteral("-allow")}), 2);
 }
+
+TEST_F(PackageToolTest, PayloadOfZerosIsRefusedAtItsBoundWithNothingInstalled)
+{
+    // 256 MiB of zeros in a payload of about 250 KB: unpacking stops at the expansion bound
+    // (64 MiB for so small a payload), the package is refused, and nothing reaches the volume.
+    QList<test::ArchiveMember> members = test::appMembers("./", "Foo", "com.example.foo", "2.0");
+    test::ArchiveMember zeros = test::ArchiveMember::file("./Foo.app/Contents/Resources/zeros", {});
+    zeros.zeroBytes = 256ll * 1024 * 1024;
+    members << zeros;
+    const QByteArray bomb = payload(members);
+    ASSERT_LT(bomb.size(), 1024 * 1024);
+    QDir().mkpath(volume + QStringLiteral("/Applications"));
+    const QString pkg = package("<pkg-info install-location=\"/Applications\"/>", bomb);
+    EXPECT_EQ(run({QStringLiteral("-pkg"), pkg, QStringLiteral("-target"), volume}), 1) << output.constData();
+    EXPECT_TRUE(errorOutput.contains("unpacks to more than")) << errorOutput.constData();
+    EXPECT_EQ(volumeFiles(), QStringList{QStringLiteral("/Applications")});
+}

@@ -5,6 +5,7 @@
 
 #include "leftovers/files/PathsGenerator.h"
 #include "packages/foundation/base/VersionStrings.h"
+#include "platform/FileSystem.h"
 #include "updates/core/SparklePubDateParser.h"
 
 #include <QtCore/QDir>
@@ -28,14 +29,11 @@ constexpr qsizetype kDeviceIdLength = 10;
 /// The trimmed identifier text of the file, or none when it is missing, too big, not UTF-8 or empty.
 std::optional<QString> storedIdentifier(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.read(CisdemUpdateReader::maxDeviceFileBytes + 1);
-    if (bytes.size() > CisdemUpdateReader::maxDeviceFileBytes)
+    const platform::Result<QByteArray> bytes = platform::FileSystem::readFile(path, CisdemUpdateReader::maxDeviceFileBytes);
+    if (!bytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = QString(decoder(bytes)).trimmed();
+    const QString text = QString(decoder(*bytes)).trimmed();
     if (decoder.hasError() || text.isEmpty())
         return std::nullopt;
     return text;

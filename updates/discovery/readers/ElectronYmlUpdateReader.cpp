@@ -6,6 +6,7 @@
 #include "updates/discovery/readers/VendorEndpoints.h"
 
 #include "packages/foundation/base/VersionStrings.h"
+#include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
 #include "utilities/SystemUtilities.h"
 
@@ -360,11 +361,12 @@ platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
         return data.error();
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(*data);
-    if (decoder.hasError())
+    const auto info = decoder.hasError() ? std::nullopt : parseFeed(text);
+    if (!info) {
+        // Kept, it would answer for three hours; the next check asks the server again.
+        cacheManager().remove(bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::electron);
         return readerFailure(Kind::failedReadData);
-    const auto info = parseFeed(text);
-    if (!info)
-        return readerFailure(Kind::failedReadData);
+    }
 
     if (compareVersionStrings(installed.version, info->version) != 1)
         return UpdaterItemPtr();
@@ -447,14 +449,12 @@ std::optional<QMap<QString, QString>> ElectronYmlUpdateReader::readUpdateConfig(
     const auto url = BundleUpdateProbes::electronUpdateConfigURL(*bundle());
     if (!url)
         return std::nullopt;
-    QFile file(url->toLocalFile());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxConfigBytes)
-        return std::nullopt;
-    const QByteArray bytes = file.read(kMaxConfigBytes + 1);
-    if (bytes.size() > kMaxConfigBytes)
+    // The application's own file: a FIFO or a device there is refused, never waited on.
+    const platform::Result<QByteArray> bytes = platform::FileSystem::readFile(url->toLocalFile(), kMaxConfigBytes);
+    if (!bytes)
         return std::nullopt;
     QStringDecoder decoder(QStringConverter::Utf8);
-    const QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return parseUpdateConfig(text);
@@ -582,13 +582,11 @@ std::optional<QString> ElectronYmlUpdateReader::readUpdaterIdFile(const QString 
 {
     if (!VendorEndpoints::isSinglePathComponent(name))
         return std::nullopt;
-    QFile file(folder + QLatin1Char('/') + name + QStringLiteral("/.updaterId"));
-    if (!file.open(QIODevice::ReadOnly))
+    const platform::Result<QByteArray> bytes =
+        platform::FileSystem::readFile(folder + QLatin1Char('/') + name + QStringLiteral("/.updaterId"), kMaxIdFileBytes);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.read(kMaxIdFileBytes + 1);
-    if (bytes.size() > kMaxIdFileBytes)
-        return std::nullopt;
-    return QString::fromUtf8(bytes);
+    return QString::fromUtf8(*bytes);
 }
 
 std::optional<QString> ElectronYmlUpdateReader::stagingUserId(const QString &displayName, const QString &bundleIdentifier)

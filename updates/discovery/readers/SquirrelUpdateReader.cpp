@@ -4,6 +4,7 @@
 #include "updates/discovery/readers/VendorEndpoints.h"
 
 #include "packages/foundation/base/VersionStrings.h"
+#include "platform/FileSystem.h"
 #include "platform/SystemRoot.h"
 #include "updates/core/ApplicationUpdate.h"
 #include "updates/core/KBXMLUpdaterPlaceholdersResolver.h"
@@ -52,13 +53,12 @@ QMap<QString, QString> resolvedHeaders(const QMap<QString, QString> &headers, co
 /// Cursor's machine id from its storage file in the user's home; "0" without one.
 QString cursorMachineId()
 {
-    QFile file(platform::SystemRoot::home() + QStringLiteral("/Library/Application Support/Cursor/User/globalStorage/storage.json"));
-    if (!file.open(QIODevice::ReadOnly))
+    const platform::Result<QByteArray> bytes = platform::FileSystem::readFile(
+        platform::SystemRoot::home() + QStringLiteral("/Library/Application Support/Cursor/User/globalStorage/storage.json"),
+        SquirrelUpdateReader::maxStorageFileBytes);
+    if (!bytes)
         return QStringLiteral("0");
-    const QByteArray bytes = file.read(SquirrelUpdateReader::maxStorageFileBytes + 1);
-    if (bytes.size() > SquirrelUpdateReader::maxStorageFileBytes)
-        return QStringLiteral("0");
-    return SquirrelUpdateReader::machineIdFrom(bytes);
+    return SquirrelUpdateReader::machineIdFrom(*bytes);
 }
 
 /// The feed version of the Exodus remote configuration, asked now (5 s); none without one.

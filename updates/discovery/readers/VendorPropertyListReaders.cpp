@@ -110,8 +110,10 @@ platform::Result<UpdaterItemPtr> VideoProcConverterUpdateReader::read()
     if (!bytes.ok())
         return bytes.error();
     const auto version = latestVersion(*bytes);
-    if (!version.ok())
+    if (!version.ok()) {
+        cacheManager().remove(bundleIdentifier(), UpdateInfoCacheManager::DataSourceType::other);
         return version.error();
+    }
     if (compareVersionStrings(currentAppVersion().version, *version) != 1)
         return UpdaterItemPtr();
     // This vendor's size request is part of the read: its failure is the read's.

@@ -156,12 +156,12 @@ TEST_F(FetcherTest, JsonDocumentsDecodeToOneDictionary)
 
 TEST_F(FetcherTest, DocumentsAreCachedOnlyWhenTheServerSucceeded)
 {
-    // An unparsable 2xx body is cached: the second read makes no request and fails the same way.
+    // An unparsable 2xx body is not kept: the second read asks again and fails the same way.
     EXPECT_EQ(kindOf(m_fetcher->loadXMLDocument(url(QStringLiteral("/doc/junk")), true, QStringLiteral("junk"), CacheType::other).error()),
               ReaderErrorKind::failedReadData);
     EXPECT_EQ(m_gets.load(), 1);
     EXPECT_FALSE(m_fetcher->loadXMLDocument(url(QStringLiteral("/doc/junk")), true, QStringLiteral("junk"), CacheType::other).ok());
-    EXPECT_EQ(m_gets.load(), 1);
+    EXPECT_EQ(m_gets.load(), 2);
     EXPECT_EQ(QString::fromStdString(m_userAgent),
               QStringLiteral("Editor/1.2 CFNetwork/3860.200.71 Darwin/") + OSVersion::kernelRelease());
 
@@ -171,7 +171,7 @@ TEST_F(FetcherTest, DocumentsAreCachedOnlyWhenTheServerSucceeded)
         ASSERT_FALSE(missing.ok());
         EXPECT_EQ(kindOf(missing.error()), ReaderErrorKind::failedLoadData);
     }
-    EXPECT_EQ(m_gets.load(), 3);
+    EXPECT_EQ(m_gets.load(), 4);
 
     const auto xml = m_fetcher->fetchXMLDocument(url(QStringLiteral("/doc/xml")));
     ASSERT_TRUE(xml.ok());

@@ -76,9 +76,25 @@ TEST(UpdaterXPCProtocolTest, MalformedRequestsAreRefused)
         QStringLiteral(R"(["file:///a/../A.app","file:///u/A.app",null,"ann","/Users/ann"])"), // not clean
         QStringLiteral(R"(["file:///A.app","file:///u/A.app",5,"ann","/Users/ann"])"),       // receipt type
         QStringLiteral(R"(["file:///A.app","file:///u/A.app",null,501,"/Users/ann"])"),      // user type
+        // Text that is no text: a lone surrogate, raw or percent-encoded, names one item to the
+        // checks and another to the file system.
+        QStringLiteral(R"(["file:///Applications/D\ud800.app","file:///u/A.app",null,"ann","/Users/ann"])"),
+        QStringLiteral(R"(["file:///A.app","file:///u/\udc00A.app",null,"ann","/Users/ann"])"),
+        QStringLiteral(R"(["file:///A.app","file:///u/A.app","file:///r\ud83d","ann","/Users/ann"])"),
+        QStringLiteral(R"(["file:///Applications/D%ED%A0%80.app","file:///u/A.app",null,"ann","/Users/ann"])"),
+        QStringLiteral(R"(["file:///Applications/D%FF.app","file:///u/A.app",null,"ann","/Users/ann"])"),
+        QStringLiteral(R"(["file:///A.app","file:///u/A.app",null,"a\ud800nn","/Users/ann"])"),
+        QStringLiteral(R"(["file:///A.app","file:///u/A.app",null,"ann","/Users/\udfffann"])"),
     };
     for (const QString &args : bad)
         EXPECT_FALSE(installWith(args)) << args.toStdString();
+    // A pair that makes one character is text.
+    const auto emoji = installWith(QStringLiteral(R"(["file:///Applications/D\ud83d\ude00.app","file:///u/A.app",null,"ann","/Users/ann"])"));
+    ASSERT_TRUE(emoji);
+    EXPECT_EQ(std::get<Install>(emoji->call).oldAppPath, QStringLiteral("/Applications/D\U0001F600.app"));
+    // Replies are held to the same rule.
+    EXPECT_FALSE(decodeReply(R"({"id":1,"reply":["1.0\ud800"]})"));
+    EXPECT_FALSE(decodeReply(R"({"id":1,"reply":[false,{"domain":"d\udc00","code":1,"message":"m"}]})"));
 }
 
 TEST(UpdaterXPCProtocolTest, FramesAreCutAndBoundedInSize)

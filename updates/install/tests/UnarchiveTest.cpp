@@ -158,6 +158,38 @@ TEST_F(UnarchiveTest, ZipErrors)
     }
 }
 
+TEST_F(UnarchiveTest, ZipOfZerosIsRefusedAtItsBoundNestedOrNot)
+{
+    // Zeros pack to a thousandth of their size. The bound is 100 times the downloaded file, at
+    // least 64 MiB, and a nested archive shares it with the archive it came in: 48 MiB beside a
+    // nested 48 MiB would each fit alone. A refusal leaves the destination as it was.
+    ZipUpdateUnarchiver unarchiver;
+    auto bombApp = [](qint64 zeroBytes) {
+        ArchiveMember zeros = ArchiveMember::file("Bomb.app/Contents/Resources/zeros", {});
+        zeros.zeroBytes = zeroBytes;
+        QList<ArchiveMember> members = test::appMembers("", "Bomb", "com.example.bomb", "2");
+        members << zeros;
+        return members;
+    };
+    ASSERT_TRUE(test::writeArchive(file(QStringLiteral("flat.zip")), ArchiveFormat::zip, bombApp(160ll << 20)));
+    ASSERT_TRUE(test::writeArchive(file(QStringLiteral("flat.tar.xz")), ArchiveFormat::tarXz, bombApp(160ll << 20)));
+    ArchiveMember filler = ArchiveMember::file("filler", {});
+    filler.zeroBytes = 48ll << 20;
+    ASSERT_TRUE(test::writeArchive(file(QStringLiteral("outer.zip")), ArchiveFormat::zip,
+                                   {ArchiveMember::file("readme.txt", "x"), ArchiveMember::file(".hidden", "y"), filler,
+                                    ArchiveMember::file("inner.zip", archiveBytes(ArchiveFormat::zip, bombApp(48ll << 20)))}));
+    test::writeFile(dest() + QStringLiteral("/kept"), "there before");
+    for (const char *name : {"flat.zip", "flat.tar.xz", "outer.zip"}) {
+        SCOPED_TRACE(name);
+        const auto r = unarchiver.unarchive(file(QString::fromLatin1(name)), dest(), {});
+        ASSERT_FALSE(r) << r->toStdString();
+        EXPECT_EQ(r.error().domain(), ZipUpdateUnarchiver::Domain);
+        EXPECT_EQ(r.error().code(), 5) << r.error().message().toStdString();
+        EXPECT_TRUE(r.error().message().startsWith(QStringLiteral("The archive unpacks to more than"))) << r.error().message().toStdString();
+        EXPECT_EQ(QDir(dest()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("kept")});
+    }
+}
+
 TEST_F(UnarchiveTest, DiskImageItemsAndFilters)
 {
     const auto names = [&](const QStringList &items) {

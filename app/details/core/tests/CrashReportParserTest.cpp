@@ -51,6 +51,13 @@ TEST(CrashReportParserTest, AcceptsOnlyCompleteCrashReports)
     const ParseCase cases[] = {
         {"fixture", fixtureReport(), true},
         {"kind as number", edited("\"bug_type\":\"309\",\"os", "\"bug_type\":309,\"os"), true},
+        {"kind 309.0", edited("\"bug_type\":\"309\",\"os", "\"bug_type\":309.0,\"os"), true},
+        {"kind 3.09e2", edited("\"bug_type\":\"309\",\"os", "\"bug_type\":3.09e2,\"os"), true},
+        // Numbers past qint64 are refused without converting them (undefined behaviour).
+        {"kind 1e300", edited("\"bug_type\":\"309\",\"os", "\"bug_type\":1e300,\"os"), false},
+        {"kind -1e300", edited("\"bug_type\":\"309\",\"os", "\"bug_type\":-1e300,\"os"), false},
+        {"kind 2^63", edited("\"bug_type\":\"309\",\"os", "\"bug_type\":9223372036854775808,\"os"), false},
+        {"kind 309.5", edited("\"bug_type\":\"309\",\"os", "\"bug_type\":309.5,\"os"), false},
         {"kind missing", edited("\"bug_type\":\"309\",", ""), false},
         {"empty header object", "{}\n" + fixtureReport().mid(fixtureReport().indexOf('\n') + 1), false},
         {"hang report 288", edited("\"bug_type\":\"309\",\"os", "\"bug_type\":\"288\",\"os"), false},
