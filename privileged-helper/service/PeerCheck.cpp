@@ -7,9 +7,11 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +98,117 @@ platform::Result<void> rootGuarded(const QString &path)
         return refused(trusted.error().message());
     if (*trusted != path)
         return refused(path + QStringLiteral(" is reached through a link"));
+    return {};
+}
+
+/// The text of `name` below `procFd`; nothing when it cannot be read.
+std::optional<QByteArray> procFile(int procFd, const char *name)
+{
+    const Fd file(::openat(procFd, name, O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0)
+        return std::nullopt;
+    return readAll(file.fd);
+}
+
+/// Variables of the dynamic loader that bring code of the caller's choosing into the process.
+constexpr std::array<const char *, 3> LoaderVariables = {"LD_PRELOAD=", "LD_LIBRARY_PATH=", "LD_AUDIT="};
+
+/// The process is not traced and was not started with the loader told to bring in other code.
+platform::Result<void> untouchedStart(int procFd)
+{
+    const std::optional<QByteArray> status = procFile(procFd, "status");
+    if (!status)
+        return refused(QStringLiteral("the process status cannot be read"));
+    bool traceKnown = false;
+    for (const QByteArray &line : status->split('\n')) {
+        if (!line.startsWith("TracerPid:"))
+            continue;
+        traceKnown = true;
+        if (line.mid(qsizetype(sizeof "TracerPid:") - 1).trimmed() != "0")
+            return refused(QStringLiteral("the process is traced"));
+    }
+    if (!traceKnown)
+        return refused(QStringLiteral("the process status cannot be read"));
+    const std::optional<QByteArray> environment = procFile(procFd, "environ");
+    if (!environment)
+        return refused(QStringLiteral("the process environment cannot be read"));
+    for (const QByteArray &entry : environment->split('\0'))
+        for (const char *variable : LoaderVariables)
+            if (entry.startsWith(variable))
+                return refused(QStringLiteral("the process was started with ")
+                               + QString::fromLatin1(variable).chopped(1));
+    return {};
+}
+
+/// A path as "maps" writes it: a line feed in a name appears as "\012".
+QString mappedPath(const QByteArray &field)
+{
+    QByteArray path = field;
+    path.replace("\\012", "\n");
+    return QFile::decodeName(path);
+}
+
+/// Every piece of executable memory of the process comes from a file only root can change, or
+/// from the kernel ("[vdso]", "[vsyscall]"): no code that anyone else wrote or generated runs
+/// in it.
+platform::Result<void> onlyGuardedCode(int procFd)
+{
+    const std::optional<QByteArray> maps = procFile(procFd, "maps");
+    if (!maps || maps->isEmpty())
+        return refused(QStringLiteral("the process memory map cannot be read"));
+    QSet<QByteArray> checked;
+    for (const QByteArray &line : maps->split('\n')) {
+        if (line.isEmpty())
+            continue;
+        // address perms offset device inode [path]; the path is the rest of the line.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5)
+            return refused(QStringLiteral("the process memory map cannot be read"));
+        if (!fields[1].contains('x'))
+            continue;
+        const bool anonymous = fields[4] == "0";
+        qsizetype pathStart = -1;
+        {
+            // Skip five fields and the spaces after them: the path may hold spaces of its own.
+            qsizetype at = 0;
+            for (int field = 0; field < 5 && at >= 0; ++field) {
+                at = line.indexOf(' ', at);
+                if (at < 0)
+                    break;
+                while (at < line.size() && line.at(at) == ' ')
+                    ++at;
+            }
+            pathStart = at;
+        }
+        const QByteArray pathField = pathStart >= 0 && pathStart < line.size() ? line.mid(pathStart) : QByteArray();
+        if (anonymous) {
+            if (pathField == "[vdso]" || pathField == "[vsyscall]")
+                continue;
+            return refused(QStringLiteral("the process runs code from anonymous memory"));
+        }
+        if (!pathField.startsWith('/') || pathField.endsWith(" (deleted)"))
+            return refused(QStringLiteral("the process runs code from a file that is gone: ")
+                           + QString::fromUtf8(pathField));
+        const QByteArray key = fields[3] + ' ' + fields[4] + ' ' + pathField;
+        if (checked.contains(key))
+            continue;
+        checked.insert(key);
+        const QString path = mappedPath(pathField);
+        if (platform::Result<void> guarded = rootGuarded(path); !guarded)
+            return refused(QStringLiteral("the process runs code from a file others can change: ") + path);
+        // The file at that path is the one mapped.
+        struct stat st{};
+        const QList<QByteArray> device = fields[3].split(':');
+        bool majorOk = false;
+        bool minorOk = false;
+        bool inodeOk = false;
+        const uint majorNumber = device.size() == 2 ? device[0].toUInt(&majorOk, 16) : 0;
+        const uint minorNumber = device.size() == 2 ? device[1].toUInt(&minorOk, 16) : 0;
+        const qulonglong inode = fields[4].toULongLong(&inodeOk);
+        if (!majorOk || !minorOk || !inodeOk || ::stat(QFile::encodeName(path).constData(), &st) != 0
+            || major(st.st_dev) != majorNumber || minor(st.st_dev) != minorNumber || st.st_ino != inode)
+            return refused(QStringLiteral("the process runs code from a file that was replaced: ") + path);
+    }
     return {};
 }
 
@@ -191,6 +304,13 @@ platform::Result<PeerIdentity> PeerCheck::check(int socketDescriptor, const Auth
     const std::optional<platform::CodeSignature> signature = platform::CodeSigning::signature(bundlePath);
     if (!signature || signature->certificates.isEmpty() || signature->certificates.first() != client.leafCertificate)
         return refused(QStringLiteral("the signature does not meet the requirement"));
+
+    // Nothing but the recorded program's own code: no tracer, no library brought in by the
+    // loader's variables or loaded later from a file others can change, no generated code.
+    if (platform::Result<void> untouched = untouchedStart(proc.fd); !untouched)
+        return untouched.error();
+    if (platform::Result<void> guardedCode = onlyGuardedCode(proc.fd); !guardedCode)
+        return guardedCode.error();
 
     const std::optional<QByteArray> startAfter = startTimeOf(proc.fd);
     if (!startAfter || *startAfter != *startBefore)
