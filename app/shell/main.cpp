@@ -1,7 +1,13 @@
 // Entry of the main application.
 #include "app/shell/delegate/RunPurgo.h"
 
+#include <QtCore/QtGlobal>
+
 int main(int argc, char *argv[])
 {
+    // No generated code in this process: the privileged update helper serves only a process
+    // whose every executable page comes from a file of root's, and the regular-expression JIT
+    // maps anonymous executable memory. Set before the first expression is used.
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
     return purgo::runPurgo(argc, argv);
 }

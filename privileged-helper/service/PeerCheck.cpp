@@ -110,42 +110,21 @@ std::optional<QByteArray> procFile(int procFd, const char *name)
     return readAll(file.fd);
 }
 
-/// Variables of the dynamic loader that bring code of the caller's choosing into the process.
-constexpr std::array<const char *, 3> LoaderVariables = {"LD_PRELOAD=", "LD_LIBRARY_PATH=", "LD_AUDIT="};
-
 /// The process is not traced and was not started with the loader told to bring in other code.
 platform::Result<void> untouchedStart(int procFd)
 {
     const std::optional<QByteArray> status = procFile(procFd, "status");
-    if (!status)
+    const std::optional<qint64> tracer = status ? PeerCheck::tracerPid(*status) : std::nullopt;
+    if (!tracer)
         return refused(QStringLiteral("the process status cannot be read"));
-    bool traceKnown = false;
-    for (const QByteArray &line : status->split('\n')) {
-        if (!line.startsWith("TracerPid:"))
-            continue;
-        traceKnown = true;
-        if (line.mid(qsizetype(sizeof "TracerPid:") - 1).trimmed() != "0")
-            return refused(QStringLiteral("the process is traced"));
-    }
-    if (!traceKnown)
-        return refused(QStringLiteral("the process status cannot be read"));
+    if (*tracer != 0)
+        return refused(QStringLiteral("the process is traced"));
     const std::optional<QByteArray> environment = procFile(procFd, "environ");
     if (!environment)
         return refused(QStringLiteral("the process environment cannot be read"));
-    for (const QByteArray &entry : environment->split('\0'))
-        for (const char *variable : LoaderVariables)
-            if (entry.startsWith(variable))
-                return refused(QStringLiteral("the process was started with ")
-                               + QString::fromLatin1(variable).chopped(1));
+    if (const std::optional<QString> variable = PeerCheck::loaderVariableIn(*environment))
+        return refused(QStringLiteral("the process was started with ") + *variable);
     return {};
-}
-
-/// A path as "maps" writes it: a line feed in a name appears as "\012".
-QString mappedPath(const QByteArray &field)
-{
-    QByteArray path = field;
-    path.replace("\\012", "\n");
-    return QFile::decodeName(path);
 }
 
 /// Every piece of executable memory of the process comes from a file only root can change, or
@@ -154,60 +133,29 @@ QString mappedPath(const QByteArray &field)
 platform::Result<void> onlyGuardedCode(int procFd)
 {
     const std::optional<QByteArray> maps = procFile(procFd, "maps");
-    if (!maps || maps->isEmpty())
+    const std::optional<QList<PeerCheck::CodeMapping>> mappings =
+        maps && !maps->isEmpty() ? PeerCheck::executableMappings(*maps) : std::nullopt;
+    if (!mappings)
         return refused(QStringLiteral("the process memory map cannot be read"));
-    QSet<QByteArray> checked;
-    for (const QByteArray &line : maps->split('\n')) {
-        if (line.isEmpty())
+    QSet<QString> checked;
+    for (const PeerCheck::CodeMapping &mapping : *mappings) {
+        if (mapping.kernel)
             continue;
-        // address perms offset device inode [path]; the path is the rest of the line.
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 5)
-            return refused(QStringLiteral("the process memory map cannot be read"));
-        if (!fields[1].contains('x'))
-            continue;
-        const bool anonymous = fields[4] == "0";
-        qsizetype pathStart = -1;
-        {
-            // Skip five fields and the spaces after them: the path may hold spaces of its own.
-            qsizetype at = 0;
-            for (int field = 0; field < 5 && at >= 0; ++field) {
-                at = line.indexOf(' ', at);
-                if (at < 0)
-                    break;
-                while (at < line.size() && line.at(at) == ' ')
-                    ++at;
-            }
-            pathStart = at;
-        }
-        const QByteArray pathField = pathStart >= 0 && pathStart < line.size() ? line.mid(pathStart) : QByteArray();
-        if (anonymous) {
-            if (pathField == "[vdso]" || pathField == "[vsyscall]")
-                continue;
+        if (mapping.anonymous)
             return refused(QStringLiteral("the process runs code from anonymous memory"));
-        }
-        if (!pathField.startsWith('/') || pathField.endsWith(" (deleted)"))
-            return refused(QStringLiteral("the process runs code from a file that is gone: ")
-                           + QString::fromUtf8(pathField));
-        const QByteArray key = fields[3] + ' ' + fields[4] + ' ' + pathField;
+        if (mapping.deleted)
+            return refused(QStringLiteral("the process runs code from a file that is gone: ") + mapping.path);
+        const QString key = QStringLiteral("%1:%2:%3 ").arg(mapping.major).arg(mapping.minor).arg(mapping.inode) + mapping.path;
         if (checked.contains(key))
             continue;
         checked.insert(key);
-        const QString path = mappedPath(pathField);
-        if (platform::Result<void> guarded = rootGuarded(path); !guarded)
-            return refused(QStringLiteral("the process runs code from a file others can change: ") + path);
+        if (platform::Result<void> guarded = rootGuarded(mapping.path); !guarded)
+            return refused(QStringLiteral("the process runs code from a file others can change: ") + mapping.path);
         // The file at that path is the one mapped.
         struct stat st{};
-        const QList<QByteArray> device = fields[3].split(':');
-        bool majorOk = false;
-        bool minorOk = false;
-        bool inodeOk = false;
-        const uint majorNumber = device.size() == 2 ? device[0].toUInt(&majorOk, 16) : 0;
-        const uint minorNumber = device.size() == 2 ? device[1].toUInt(&minorOk, 16) : 0;
-        const qulonglong inode = fields[4].toULongLong(&inodeOk);
-        if (!majorOk || !minorOk || !inodeOk || ::stat(QFile::encodeName(path).constData(), &st) != 0
-            || major(st.st_dev) != majorNumber || minor(st.st_dev) != minorNumber || st.st_ino != inode)
-            return refused(QStringLiteral("the process runs code from a file that was replaced: ") + path);
+        if (::stat(QFile::encodeName(mapping.path).constData(), &st) != 0 || major(st.st_dev) != mapping.major
+            || minor(st.st_dev) != mapping.minor || st.st_ino != mapping.inode)
+            return refused(QStringLiteral("the process runs code from a file that was replaced: ") + mapping.path);
     }
     return {};
 }
@@ -239,6 +187,78 @@ QByteArray PeerCheck::sha256OfFile(const QString &path)
 {
     const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     return fd.fd < 0 ? QByteArray() : sha256Of(fd.fd);
+}
+
+std::optional<qint64> PeerCheck::tracerPid(const QByteArray &status)
+{
+    for (const QByteArray &line : status.split('\n')) {
+        if (!line.startsWith("TracerPid:"))
+            continue;
+        bool ok = false;
+        const qint64 pid = line.mid(qsizetype(sizeof "TracerPid:") - 1).trimmed().toLongLong(&ok);
+        return ok && pid >= 0 ? std::optional<qint64>(pid) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PeerCheck::loaderVariableIn(const QByteArray &environment)
+{
+    static constexpr std::array<const char *, 3> variables = {"LD_PRELOAD=", "LD_LIBRARY_PATH=", "LD_AUDIT="};
+    for (const QByteArray &entry : environment.split('\0'))
+        for (const char *variable : variables)
+            if (entry.startsWith(variable))
+                return QString::fromLatin1(variable).chopped(1);
+    return std::nullopt;
+}
+
+std::optional<QList<PeerCheck::CodeMapping>> PeerCheck::executableMappings(const QByteArray &maps)
+{
+    QList<CodeMapping> out;
+    for (const QByteArray &line : maps.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        // "address perms offset major:minor inode [path]": five fields separated by spaces, then
+        // the path, which may hold spaces of its own, after the padding.
+        qsizetype at = 0;
+        std::array<QByteArray, 5> fields;
+        for (QByteArray &field : fields) {
+            const qsizetype end = line.indexOf(' ', at);
+            field = line.mid(at, end < 0 ? -1 : end - at);
+            if (field.isEmpty())
+                return std::nullopt;
+            at = end < 0 ? line.size() : end;
+            while (at < line.size() && line.at(at) == ' ')
+                ++at;
+        }
+        if (fields[1].size() != 4)
+            return std::nullopt;
+        if (fields[1].at(2) != 'x')
+            continue;
+        const QList<QByteArray> device = fields[3].split(':');
+        bool majorOk = false;
+        bool minorOk = false;
+        bool inodeOk = false;
+        CodeMapping mapping;
+        if (device.size() == 2) {
+            mapping.major = device[0].toUInt(&majorOk, 16);
+            mapping.minor = device[1].toUInt(&minorOk, 16);
+        }
+        mapping.inode = fields[4].toULongLong(&inodeOk);
+        if (!majorOk || !minorOk || !inodeOk)
+            return std::nullopt;
+        QByteArray path = line.mid(at);
+        if (mapping.inode == 0) {
+            mapping.kernel = path == "[vdso]" || path == "[vsyscall]";
+            mapping.anonymous = !mapping.kernel;
+        } else {
+            mapping.deleted = !path.startsWith('/') || path.endsWith(" (deleted)");
+        }
+        // A line feed in a name is written as "\012".
+        path.replace("\\012", "\n");
+        mapping.path = QFile::decodeName(path);
+        out.append(mapping);
+    }
+    return out;
 }
 
 platform::Result<PeerIdentity> PeerCheck::check(int socketDescriptor, const AuthorizedClient &client)

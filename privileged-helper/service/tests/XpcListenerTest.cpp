@@ -10,6 +10,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMap>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 
@@ -35,7 +36,8 @@ using namespace purgo::UpdaterXPCProtocol;
 namespace {
 
 /// Brings into this process what PURGO_XPC_TEST_TAINT names before it connects: "dlopen:<file>"
-/// loads a library, "anonymous-code" maps anonymous executable memory, "traced" has a child
+/// loads a library, "regular-expression" matches one (Qt compiles it to code unless
+/// QT_ENABLE_REGEXP_JIT is 0, as the program sets it), "anonymous-code" maps anonymous executable memory, "traced" has a child
 /// trace it. False when that could not be done.
 bool taint()
 {
@@ -45,6 +47,8 @@ bool taint()
     const std::string taint(what);
     if (taint.rfind("dlopen:", 0) == 0)
         return ::dlopen(taint.c_str() + 7, RTLD_NOW) != nullptr;
+    if (taint == "regular-expression")
+        return QRegularExpression(QStringLiteral("a(b+)c\\d*")).match(QStringLiteral("xabbc12")).hasMatch();
     if (taint == "anonymous-code")
         return ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED;
     if (taint == "traced") {
@@ -404,6 +408,9 @@ TEST_F(XpcListenerTest, AClientWithCodeFromElsewhereIsRefused)
     };
     const std::vector<Row> rows = {
         {"a library of root's loaded by the program itself", {{taint, QStringLiteral("dlopen:") + guardedLibrary}}, true},
+        {"a regular expression with the JIT off, as the program runs", {{taint, QStringLiteral("regular-expression")},
+                                                                        {QStringLiteral("QT_ENABLE_REGEXP_JIT"), QStringLiteral("0")}}, true},
+        {"a regular expression compiled to code", {{taint, QStringLiteral("regular-expression")}}, false},
         {"LD_PRELOAD of the user's library", {{QStringLiteral("LD_PRELOAD"), userLibrary}}, false},
         {"LD_PRELOAD of a library of root's", {{QStringLiteral("LD_PRELOAD"), guardedLibrary}}, false},
         {"LD_LIBRARY_PATH", {{QStringLiteral("LD_LIBRARY_PATH"), userFolder}}, false},
@@ -445,4 +452,38 @@ TEST_F(XpcListenerTest, TheSocketGoesWithTheListenerAndOnlyAStaleSocketIsReplace
     ASSERT_EQ(::symlink(QFile::encodeName(root + QStringLiteral("/run")).constData(), QFile::encodeName(linked).constData()), 0);
     XpcListener throughLink(recorded, service);
     EXPECT_FALSE(throughLink.listen(linked + QStringLiteral("/socket")).ok());
+}
+
+TEST(PeerCheckTest, TheProcessFilesReadAsThePeerShapedThem)
+{
+    const QByteArray maps = "55d5c0a00000-55d5c0a02000 r--p 00000000 fd:01 1311 /usr/bin/cat\n"
+                            "55d5c0a02000-55d5c0a07000 r-xp 00002000 fd:01 1311                       /usr/bin/cat\n"
+                            "7f00aa000000-7f00aa001000 rwxp 00000000 00:00 0 \n"
+                            "7ffd1b3f2000-7ffd1b3f4000 r-xp 00000000 00:00 0                          [vdso]\n"
+                            "7f00ab000000-7f00ab001000 r-xp 00000000 fd:01 99 /home/ann/my lib\\012x.so\n"
+                            "7f00ac000000-7f00ac001000 r-xp 00000000 00:01 7 /memfd:jit (deleted)\n";
+    const std::optional<QList<PeerCheck::CodeMapping>> mappings = PeerCheck::executableMappings(maps);
+    ASSERT_TRUE(mappings);
+    ASSERT_EQ(mappings->size(), 5);
+    EXPECT_EQ(mappings->at(0).path, QStringLiteral("/usr/bin/cat"));
+    EXPECT_EQ(mappings->at(0).major, 0xfdu);
+    EXPECT_EQ(mappings->at(0).inode, 1311u);
+    EXPECT_TRUE(mappings->at(1).anonymous);
+    EXPECT_TRUE(mappings->at(2).kernel);
+    EXPECT_FALSE(mappings->at(2).anonymous);
+    EXPECT_EQ(mappings->at(3).path, QStringLiteral("/home/ann/my lib\nx.so"));
+    EXPECT_FALSE(mappings->at(3).deleted);
+    EXPECT_TRUE(mappings->at(4).deleted);
+    for (const QByteArray &broken : {QByteArray("7f00-7f01 r-xp 0 fd:01\n"), QByteArray("7f00-7f01 r-x 0 fd:01 5 /x\n"),
+                                     QByteArray("7f00-7f01 r-xp 0 fd 5 /x\n"), QByteArray("7f00-7f01 r-xp 0 fd:01 five /x\n")})
+        EXPECT_FALSE(PeerCheck::executableMappings(broken)) << broken.constData();
+
+    EXPECT_EQ(PeerCheck::tracerPid("Name:\tcat\nTracerPid:\t0\n"), 0);
+    EXPECT_EQ(PeerCheck::tracerPid("TracerPid:\t4242\n"), 4242);
+    EXPECT_FALSE(PeerCheck::tracerPid("Name:\tcat\n"));
+    EXPECT_FALSE(PeerCheck::tracerPid("TracerPid:\tx\n"));
+
+    EXPECT_EQ(PeerCheck::loaderVariableIn(QByteArray("HOME=/h\0LD_AUDIT=/x.so\0", 23)), QStringLiteral("LD_AUDIT"));
+    EXPECT_EQ(PeerCheck::loaderVariableIn(QByteArray("LD_LIBRARY_PATH=\0", 17)), QStringLiteral("LD_LIBRARY_PATH"));
+    EXPECT_FALSE(PeerCheck::loaderVariableIn(QByteArray("HOME=/h\0MY_LD_PRELOAD=x\0", 24)));
 }
