@@ -6,8 +6,10 @@
 int main(int argc, char *argv[])
 {
     // No generated code in this process: the privileged update helper serves only a process
-    // whose every executable page comes from a file of root's, and the regular-expression JIT
-    // maps anonymous executable memory. Set before the first expression is used.
+    // whose every executable page comes from a file of root's, and the JITs of regular
+    // expressions and of the script engine map anonymous executable memory. Set before the
+    // first expression or script runs.
     qputenv("QT_ENABLE_REGEXP_JIT", "0");
+    qputenv("QV4_FORCE_INTERPRETER", "1");
     return purgo::runPurgo(argc, argv);
 }
