@@ -7,9 +7,11 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +101,65 @@ platform::Result<void> rootGuarded(const QString &path)
     return {};
 }
 
+/// The text of `name` below `procFd`; nothing when it cannot be read.
+std::optional<QByteArray> procFile(int procFd, const char *name)
+{
+    const Fd file(::openat(procFd, name, O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0)
+        return std::nullopt;
+    return readAll(file.fd);
+}
+
+/// The process is not traced and was not started with the loader told to bring in other code.
+platform::Result<void> untouchedStart(int procFd)
+{
+    const std::optional<QByteArray> status = procFile(procFd, "status");
+    const std::optional<qint64> tracer = status ? PeerCheck::tracerPid(*status) : std::nullopt;
+    if (!tracer)
+        return refused(QStringLiteral("the process status cannot be read"));
+    if (*tracer != 0)
+        return refused(QStringLiteral("the process is traced"));
+    const std::optional<QByteArray> environment = procFile(procFd, "environ");
+    if (!environment)
+        return refused(QStringLiteral("the process environment cannot be read"));
+    if (const std::optional<QString> variable = PeerCheck::loaderVariableIn(*environment))
+        return refused(QStringLiteral("the process was started with ") + *variable);
+    return {};
+}
+
+/// Every piece of executable memory of the process comes from a file only root can change, or
+/// from the kernel ("[vdso]", "[vsyscall]"): no code that anyone else wrote or generated runs
+/// in it.
+platform::Result<void> onlyGuardedCode(int procFd)
+{
+    const std::optional<QByteArray> maps = procFile(procFd, "maps");
+    const std::optional<QList<PeerCheck::CodeMapping>> mappings =
+        maps && !maps->isEmpty() ? PeerCheck::executableMappings(*maps) : std::nullopt;
+    if (!mappings)
+        return refused(QStringLiteral("the process memory map cannot be read"));
+    QSet<QString> checked;
+    for (const PeerCheck::CodeMapping &mapping : *mappings) {
+        if (mapping.kernel)
+            continue;
+        if (mapping.anonymous)
+            return refused(QStringLiteral("the process runs code from anonymous memory"));
+        if (mapping.deleted)
+            return refused(QStringLiteral("the process runs code from a file that is gone: ") + mapping.path);
+        const QString key = QStringLiteral("%1:%2:%3 ").arg(mapping.major).arg(mapping.minor).arg(mapping.inode) + mapping.path;
+        if (checked.contains(key))
+            continue;
+        checked.insert(key);
+        if (platform::Result<void> guarded = rootGuarded(mapping.path); !guarded)
+            return refused(QStringLiteral("the process runs code from a file others can change: ") + mapping.path);
+        // The file at that path is the one mapped.
+        struct stat st{};
+        if (::stat(QFile::encodeName(mapping.path).constData(), &st) != 0 || major(st.st_dev) != mapping.major
+            || minor(st.st_dev) != mapping.minor || st.st_ino != mapping.inode)
+            return refused(QStringLiteral("the process runs code from a file that was replaced: ") + mapping.path);
+    }
+    return {};
+}
+
 } // namespace
 
 platform::Result<AuthorizedClient> AuthorizedClient::readRecord(const QString &path)
@@ -126,6 +187,78 @@ QByteArray PeerCheck::sha256OfFile(const QString &path)
 {
     const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     return fd.fd < 0 ? QByteArray() : sha256Of(fd.fd);
+}
+
+std::optional<qint64> PeerCheck::tracerPid(const QByteArray &status)
+{
+    for (const QByteArray &line : status.split('\n')) {
+        if (!line.startsWith("TracerPid:"))
+            continue;
+        bool ok = false;
+        const qint64 pid = line.mid(qsizetype(sizeof "TracerPid:") - 1).trimmed().toLongLong(&ok);
+        return ok && pid >= 0 ? std::optional<qint64>(pid) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PeerCheck::loaderVariableIn(const QByteArray &environment)
+{
+    static constexpr std::array<const char *, 3> variables = {"LD_PRELOAD=", "LD_LIBRARY_PATH=", "LD_AUDIT="};
+    for (const QByteArray &entry : environment.split('\0'))
+        for (const char *variable : variables)
+            if (entry.startsWith(variable))
+                return QString::fromLatin1(variable).chopped(1);
+    return std::nullopt;
+}
+
+std::optional<QList<PeerCheck::CodeMapping>> PeerCheck::executableMappings(const QByteArray &maps)
+{
+    QList<CodeMapping> out;
+    for (const QByteArray &line : maps.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        // "address perms offset major:minor inode [path]": five fields separated by spaces, then
+        // the path, which may hold spaces of its own, after the padding.
+        qsizetype at = 0;
+        std::array<QByteArray, 5> fields;
+        for (QByteArray &field : fields) {
+            const qsizetype end = line.indexOf(' ', at);
+            field = line.mid(at, end < 0 ? -1 : end - at);
+            if (field.isEmpty())
+                return std::nullopt;
+            at = end < 0 ? line.size() : end;
+            while (at < line.size() && line.at(at) == ' ')
+                ++at;
+        }
+        if (fields[1].size() != 4)
+            return std::nullopt;
+        if (fields[1].at(2) != 'x')
+            continue;
+        const QList<QByteArray> device = fields[3].split(':');
+        bool majorOk = false;
+        bool minorOk = false;
+        bool inodeOk = false;
+        CodeMapping mapping;
+        if (device.size() == 2) {
+            mapping.major = device[0].toUInt(&majorOk, 16);
+            mapping.minor = device[1].toUInt(&minorOk, 16);
+        }
+        mapping.inode = fields[4].toULongLong(&inodeOk);
+        if (!majorOk || !minorOk || !inodeOk)
+            return std::nullopt;
+        QByteArray path = line.mid(at);
+        if (mapping.inode == 0) {
+            mapping.kernel = path == "[vdso]" || path == "[vsyscall]";
+            mapping.anonymous = !mapping.kernel;
+        } else {
+            mapping.deleted = !path.startsWith('/') || path.endsWith(" (deleted)");
+        }
+        // A line feed in a name is written as "\012".
+        path.replace("\\012", "\n");
+        mapping.path = QFile::decodeName(path);
+        out.append(mapping);
+    }
+    return out;
 }
 
 platform::Result<PeerIdentity> PeerCheck::check(int socketDescriptor, const AuthorizedClient &client)
@@ -191,6 +324,13 @@ platform::Result<PeerIdentity> PeerCheck::check(int socketDescriptor, const Auth
     const std::optional<platform::CodeSignature> signature = platform::CodeSigning::signature(bundlePath);
     if (!signature || signature->certificates.isEmpty() || signature->certificates.first() != client.leafCertificate)
         return refused(QStringLiteral("the signature does not meet the requirement"));
+
+    // Nothing but the recorded program's own code: no tracer, no library brought in by the
+    // loader's variables or loaded later from a file others can change, no generated code.
+    if (platform::Result<void> untouched = untouchedStart(proc.fd); !untouched)
+        return untouched.error();
+    if (platform::Result<void> guardedCode = onlyGuardedCode(proc.fd); !guardedCode)
+        return guardedCode.error();
 
     const std::optional<QByteArray> startAfter = startTimeOf(proc.fd);
     if (!startAfter || *startAfter != *startBefore)

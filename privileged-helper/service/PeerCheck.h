@@ -3,10 +3,13 @@
 #include "platform/Error.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
 #include <sys/types.h>
+
+#include <optional>
 
 namespace purgo {
 
@@ -46,7 +49,11 @@ struct PeerIdentity
 ///   which group and others cannot write, in folders up to "/" that only root can change (a
 ///   root-owned sticky folder passes), with the recorded SHA-256 (hashed from the running file);
 /// - the client's bundle carrying the bundle identifier, signed with the leaf certificate named,
-///   its Info.plist and signing record as well guarded as the executable.
+///   its Info.plist and signing record as well guarded as the executable;
+/// - nothing but that program's own code in the process: no tracer ("TracerPid" 0), none of
+///   LD_PRELOAD, LD_LIBRARY_PATH or LD_AUDIT in its initial environment, every executable
+///   mapping a file only root can change (the same file as at its path) or the kernel's own
+///   ("[vdso]", "[vsyscall]"), never anonymous memory or a file that is gone.
 class PeerCheck final
 {
 public:
@@ -57,6 +64,25 @@ public:
     [[nodiscard]] static platform::Result<PeerIdentity> check(int socketDescriptor, const AuthorizedClient &client);
     /// SHA-256 of the file at `path`; empty when it cannot be read.
     [[nodiscard]] static QByteArray sha256OfFile(const QString &path);
+
+    /// One executable mapping of a process, as its "maps" file states it.
+    struct CodeMapping
+    {
+        uint major = 0;
+        uint minor = 0;
+        quint64 inode = 0;
+        QString path;         ///< the mapped file ("[vdso]" and the like for the kernel's own)
+        bool anonymous = false; ///< no file: generated or injected code
+        bool kernel = false;    ///< "[vdso]" or "[vsyscall]"
+        bool deleted = false;   ///< the file is gone, or no path names it
+    };
+    /// The executable mappings in the text of "/proc/<pid>/maps"; nothing when it is not one.
+    [[nodiscard]] static std::optional<QList<CodeMapping>> executableMappings(const QByteArray &maps);
+    /// "TracerPid" in the text of "/proc/<pid>/status"; nothing when it is missing or no number.
+    [[nodiscard]] static std::optional<qint64> tracerPid(const QByteArray &status);
+    /// The first of LD_PRELOAD, LD_LIBRARY_PATH and LD_AUDIT set in the text of
+    /// "/proc/<pid>/environ" (entries ending in a zero byte).
+    [[nodiscard]] static std::optional<QString> loaderVariableIn(const QByteArray &environment);
 };
 
 } // namespace purgo

@@ -1,5 +1,6 @@
 #include "privileged-helper/service/UpdateInstallation.h"
 
+#include "privileged-helper/service/BundleUpdatePolicy.h"
 #include "privileged-helper/service/DescriptorTree.h"
 #include "privileged-helper/service/PackageInspection.h"
 #include "updates/install/UpdateInstaller.h"
@@ -256,7 +257,8 @@ std::optional<HelperUser> userFromDatabase(uid_t uid)
     std::array<char, 16384> buffer{};
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return std::nullopt;
-    return HelperUser{QString::fromLocal8Bit(found->pw_name), found->pw_gid};
+    const QString name = QString::fromLocal8Bit(found->pw_name);
+    return HelperUser{name, found->pw_gid, BundleUpdatePolicy::isAdministrator(name, found->pw_gid)};
 }
 
 QString defaultInstallerProgram()
@@ -673,6 +675,9 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
         const QString identifier = bundleIdentifierOf(checked.oldApp);
         if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
             return requestRefusal(QStringLiteral("the update is another application"));
+        const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+        if (const Result<void> allowed = BundleUpdatePolicy::check(checked.oldApp, *update, user); !allowed)
+            return requestRefusal(allowed.error().message());
         const Result<void> replaced = BundleSwap::replace(checked.oldApp, *update, [&](const QString &path) {
             return moveToUserTrash(path, peer.uid, checked.user.gid, checked.home);
         });

@@ -17,6 +17,8 @@ struct HelperUser
 {
     QString name;
     gid_t gid = 0;
+    /// A member of the group "sudo" or "admin".
+    bool administrator = false;
 };
 
 /// One install request, run as root on the service's thread.
@@ -29,7 +31,9 @@ struct HelperUser
 /// copied once into a root-owned private staging folder; every check and the installation work
 /// on that copy.
 ///
-/// - "app": the bundle must carry the old application's bundle identifier; it takes the old
+/// - "app": the bundle must carry the old application's bundle identifier and pass
+///   `BundleUpdatePolicy` (the installed application's signing identity; an application the
+///   user could not replace alone only for an administrator); it takes the old
 ///   one's place through `BundleSwap` (the old one goes to the requesting user's Trash; on any
 ///   failure it stays untouched). The bundle keeps the modes it was unpacked with and belongs to
 ///   the peer.

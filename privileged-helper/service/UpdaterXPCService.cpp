@@ -30,10 +30,10 @@ void UpdaterXPCService::install(const Install &request, const PeerIdentity &peer
     m_wake.notify_all();
 }
 
-void UpdaterXPCService::stop()
+void UpdaterXPCService::stop(const PeerIdentity &peer)
 {
     std::lock_guard lock(m_mutex);
-    if (m_isStopped)
+    if (m_isStopped || m_currentUser != peer.uid)
         return;
     m_isStopped = true;
     if (m_process > 0)
@@ -64,17 +64,21 @@ void UpdaterXPCService::run()
             work = std::move(m_queue.front());
             m_queue.pop_front();
             m_isStopped = false;
+            m_currentUser = work.peer.uid;
             m_process = 0;
         }
         Outcome outcome = m_installer
             ? m_installer(work.request, work.peer, *this)
             : Outcome(WireError{errorDomain, requestRefused,
                                 QStringLiteral("request refused: installation is not available")});
+        bool wasStopped = false;
         {
             std::lock_guard lock(m_mutex);
             m_process = 0;
+            m_currentUser.reset();
+            wasStopped = m_isStopped;
         }
-        if (outcome && isStopped())
+        if (outcome && wasStopped)
             outcome = WireError{errorDomain, stopped, QStringLiteral("stopped")};
         work.reply(!outcome.has_value(), outcome);
     }

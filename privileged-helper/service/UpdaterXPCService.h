@@ -16,7 +16,8 @@ namespace purgo {
 /// time, in arrival order across all connections, on its own thread.
 ///
 /// Every install request is answered: a failure after `stop` is the error 107 "stopped" rather
-/// than a withheld reply, so the client's completion always runs.
+/// than a withheld reply, so the client's completion always runs. A stop reaches only the
+/// installation that the same user requested.
 class UpdaterXPCService final
 {
 public:
@@ -35,8 +36,10 @@ public:
     [[nodiscard]] static QString version() { return PGUpdateHelperVersion::version; }
     /// Queues the request; `reply` is called once, on the service's thread.
     void install(const UpdaterXPCProtocol::Install &request, const PeerIdentity &peer, Reply reply);
-    /// Marks the current installation stopped and asks its installer process, if any runs, to end.
-    void stop();
+    /// Marks the current installation stopped and asks its installer process, if any runs, to
+    /// end, when `peer` is the user who requested it: one user's stop never ends another's work.
+    /// Nothing happens when no installation runs or another user's runs.
+    void stop(const PeerIdentity &peer);
 
     /// The installer process of the current installation (0: none).
     void setProcess(pid_t pid);
@@ -57,6 +60,7 @@ private:
     std::deque<Work> m_queue;
     bool m_ending = false;
     bool m_isStopped = false;
+    std::optional<uid_t> m_currentUser; ///< who requested the installation that runs
     pid_t m_process = 0;
     std::thread m_thread;
 };

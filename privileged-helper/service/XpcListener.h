@@ -7,6 +7,8 @@
 
 #include <QtCore/QObject>
 
+#include <sys/types.h>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -34,9 +36,11 @@ private:
     UpdaterXPCProtocol::FrameReader m_reader;
 };
 
-/// The helper's listener on a local socket. The socket's folder must exist, belong to root and be
-/// writable by nobody else (it is made 0755 when missing); the socket itself is 0666, for the peer
-/// check on each connection is the gate.
+/// The helper's listener on a local socket. The socket's folder must belong to root, be writable
+/// by nobody else and be reached through no link (it is made 0755 when missing, with the folders
+/// above it); the socket itself is 0666, for the peer check on each connection is the gate. A
+/// stale socket at the name is replaced, anything else there is refused; the socket file goes
+/// with the listener.
 class XpcListener final : public QObject
 {
     Q_OBJECT
@@ -52,6 +56,9 @@ private:
     AuthorizedClient m_client;
     UpdaterXPCService &m_service;
     QLocalServer *m_server;
+    QString m_socketPath;
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
 };
 
 } // namespace purgo

@@ -62,96 +62,6 @@ bool isLocked(const QString &path)
 
 // ---------------------------------------------------------------------------------------------
 
-QString MoveToTrashUsingShellBashScript::functionText(const QString &trashPath, quint32 uid)
-{
-    // The volumes folder: "/Volumes/" on a real system. The number of "_" before "vol" follows
-    // the number of components in front of the volume name.
-    const QString volumes = platform::SystemRoot::resolve(QStringLiteral("/Volumes")) + QLatin1Char('/');
-    const QString skipped = QStringLiteral("_ ").repeated(volumes.count(QLatin1Char('/')));
-    const QString volumesEscaped = escapedForShellDoubleQuotes(volumes);
-
-    const QStringList lines = {
-        QStringLiteral("user=$(whoami)"),
-        // The id of the user whose Trash this is, not of the account running the script.
-        QStringLiteral("uid=") + QString::number(uid),
-        QStringLiteral("function movetotrash () {"),
-        QStringLiteral("  local path"),
-        QStringLiteral("  for path in \"$@\"; do"),
-        QStringLiteral("    # determine whether we should be putting this in a volume-specific .Trashes or user's .Trash"),
-        QStringLiteral("    IFS=/ read -r -d '' ") + skipped + QStringLiteral("vol _ <<< \"$path\""),
-        QStringLiteral("    if [[ (\"${path:0:") + QString::number(volumes.size()) + QStringLiteral("}\" == \"")
-            + volumesEscaped + QStringLiteral("\") && (-n \"$vol\") && ($(readlink \"") + volumesEscaped
-            + QStringLiteral("$vol\") != \"/\") ]]; then"),
-        QStringLiteral("        trash=\"") + volumesEscaped + QStringLiteral("${vol}/.Trashes/${uid}/\""),
-        QStringLiteral("    else"),
-        QStringLiteral("        trash=\"") + escapedForShellDoubleQuotes(trashPath) + QStringLiteral("/\""),
-        QStringLiteral("    fi"),
-        QStringLiteral("    # create the trash folder if necessary"),
-        QStringLiteral("    if [ ! -d \"$trash\" ]; then"),
-        QStringLiteral("        mkdir \"$trash\""),
-        QStringLiteral("    fi"),
-        QStringLiteral("    # move the file to the trash"),
-        QStringLiteral("    lastPathComponent=$(basename \"$path\")"),
-        // A dangling link is a taken name too ("-e" follows links), and "mv -n -T" never
-        // replaces a name that was taken after the test.
-        QStringLiteral("    if [ ! -e \"${trash}$lastPathComponent\" ] && [ ! -L \"${trash}$lastPathComponent\" ]; then"),
-        QStringLiteral("        mv -n -T \"$path\" \"${trash}$lastPathComponent\""),
-        QStringLiteral("    else"),
-        QStringLiteral("        # determine if the filename has an extension"),
-        QStringLiteral("        ext=false"),
-        QStringLiteral("        if [ ! -d \"$path\" ]; then"),
-        // The file name, not the whole path: "/a.b/file" has no extension.
-        QStringLiteral("            case \"$lastPathComponent\" in"),
-        QStringLiteral("                *.*) ext=true ;;"),
-        QStringLiteral("            esac"),
-        QStringLiteral("        fi"),
-        QStringLiteral("    "),
-        QStringLiteral("        # keep incrementing a number to append to the filename to mimic Finder"),
-        QStringLiteral("        i=1"),
-        QStringLiteral("        if $ext; then"),
-        QStringLiteral("            new=\"${trash}${lastPathComponent%.*} ${i}.${lastPathComponent##*.}\""),
-        QStringLiteral("        else"),
-        QStringLiteral("            new=\"${trash}$lastPathComponent $i\""),
-        QStringLiteral("        fi"),
-        QStringLiteral("        while [ -e \"$new\" ] || [ -L \"$new\" ]; do"),
-        QStringLiteral("            ((i=$i + 1))"),
-        QStringLiteral("            if $ext; then"),
-        QStringLiteral("                new=\"${trash}${lastPathComponent%.*} ${i}.${lastPathComponent##*.}\""),
-        QStringLiteral("            else"),
-        QStringLiteral("                new=\"${trash}$lastPathComponent $i\""),
-        QStringLiteral("            fi"),
-        QStringLiteral("        done"),
-        QStringLiteral("    "),
-        QStringLiteral("        #move the file to the trash with the new name"),
-        QStringLiteral("        mv -n -T \"$path\" \"$new\""),
-        QStringLiteral("    fi"),
-        QStringLiteral("  done"),
-        QStringLiteral("}"),
-    };
-    return lines.join(QLatin1Char('\n'));
-}
-
-MoveToTrashUsingShellBashScript::MoveToTrashUsingShellBashScript(QStringList paths)
-    : m_contents(functionText(PathsGenerator().buildTrashDirectory(), trashOwnerUid()))
-    , m_paths(std::move(paths))
-{
-}
-
-QString MoveToTrashUsingShellBashScript::movingText() const
-{
-    QString text = m_contents + QLatin1Char('\n');
-    for (const QString &path : m_paths)
-        text += QStringLiteral("\nmovetotrash ") + shellDoubleQuoted(path);
-    return text;
-}
-
-QString MoveToTrashUsingShellBashScript::buildScript() const
-{
-    return movingText();
-}
-
-// ---------------------------------------------------------------------------------------------
-
 QString MoveToTrashUsingFinderBashScript::buildScript() const
 {
     const QStringList items = unique(m_paths);
@@ -306,7 +216,24 @@ QString PreparedItemsBashScript::trashFolderFor(const QString &path, const QStri
     return volumes + volume + QStringLiteral("/.Trashes/") + QString::number(uid);
 }
 
-QString PreparedItemsBashScript::buildScript() const
+QList<platform::PreparedItem> PreparedItemsBashScript::prepare(const QStringList &paths)
+{
+    QList<platform::PreparedItem> items;
+    QSet<QString> seen;
+    for (const QString &path : paths) {
+        const QString physical = physicalPath(path);
+        if (seen.contains(physical))
+            continue;
+        const platform::Result<platform::FileFacts> facts = platform::FileSystem::facts(physical);
+        if (!facts)
+            continue;
+        seen.insert(physical);
+        items.append({physical, facts->identity});
+    }
+    return items;
+}
+
+QString PreparedItemsBashScript::callLines() const
 {
     namespace request = platform::PreparedItemsRequest;
     const platform::Result<QString> runner = platform::AdminRunner::trustedPath(platform::AdminRunner::runnerPath(), ::getuid());
@@ -317,7 +244,7 @@ QString PreparedItemsBashScript::buildScript() const
         call += QLatin1String(request::TrashMode) + QLatin1Char(' ') + QString::number(m_owner);
     else
         call += QLatin1String(request::RemoveMode);
-    QString text = QStringLiteral("status=0\n");
+    QString text;
     for (qsizetype first = 0; first < m_items.size(); first += request::ItemsPerCall) {
         text += call;
         for (qsizetype i = first; i < std::min<qsizetype>(m_items.size(), first + request::ItemsPerCall); ++i) {
@@ -328,7 +255,12 @@ QString PreparedItemsBashScript::buildScript() const
         }
         text += QStringLiteral(" || status=1\n");
     }
-    return text + QStringLiteral("exit $status\n");
+    return text;
+}
+
+QString PreparedItemsBashScript::buildScript() const
+{
+    return QStringLiteral("status=0\n") + callLines() + QStringLiteral("exit $status\n");
 }
 
 } // namespace purgo

@@ -8,36 +8,6 @@
 
 namespace purgo {
 
-/// Moves paths to the Trash with a shell function that names duplicates as Finder does
-/// ("Report 2.pdf", "Data.bundle 1"). Runs with administrator rights; items go to the user's
-/// own Trash (or the volume's ".Trashes/<the user's id>") also when the script runs as root.
-class MoveToTrashUsingShellBashScript : public BashScript
-{
-public:
-    explicit MoveToTrashUsingShellBashScript(QStringList paths);
-
-    [[nodiscard]] const QString &contents() const { return m_contents; }
-    [[nodiscard]] const QStringList &paths() const { return m_paths; }
-    void setAllowBackgroundBuild(bool value) { m_allowBackgroundBuild = value; }
-
-    [[nodiscard]] bool requireAdminPrivileges() const override { return true; }
-    [[nodiscard]] bool allowBackgroundBuild() const override { return m_allowBackgroundBuild; }
-    /// `contents`, a line feed, then "\nmovetotrash <path>" for each path.
-    [[nodiscard]] QString buildScript() const override;
-
-    /// The 50-line function text for the Trash folder `trashPath` and the user id `uid`.
-    [[nodiscard]] static QString functionText(const QString &trashPath, quint32 uid);
-
-protected:
-    /// The text that buildScript() returns for this object's own contents and paths.
-    [[nodiscard]] QString movingText() const;
-
-private:
-    QString m_contents;
-    QStringList m_paths;
-    bool m_allowBackgroundBuild = true;
-};
-
 /// Asks Finder, in AppleScript, to unlock and delete the paths (with the user's rights).
 class MoveToTrashUsingFinderBashScript : public BashScript
 {
@@ -73,8 +43,8 @@ private:
 /// root side's built-in request for prepared items (platform/AdminRunner.h): root walks each
 /// path from "/" without following links, acts only when the item is still the prepared file,
 /// and acts by descriptor, so that a parent folder swapped for a link after preparation cannot
-/// lead root anywhere else. Stands in for `RemovePermanentlyBashScript` and
-/// `MoveToTrashUsingShellBashScript`, whose paths root would follow. An item that did not go is
+/// lead root anywhere else. Stands in for `RemovePermanentlyBashScript`, whose paths root would
+/// follow, and for a shell function moving paths to the Trash as root. An item that did not go is
 /// reported in the output as an error block whose first message line is its path as hex
 /// (`platform::PreparedItemsRequest::pathOfReport`).
 class PreparedItemsBashScript : public BashScript
@@ -94,6 +64,12 @@ public:
     /// Calls of the root side, at most `PreparedItemsRequest::ItemsPerCall` items each; exits
     /// with 1 when an item did not go or the root side cannot be trusted.
     [[nodiscard]] QString buildScript() const override;
+    /// The calls alone, for a script that goes on after them: each sets "status" to 1 when an
+    /// item did not go; a root side that cannot be trusted ends the script at once (status 1).
+    [[nodiscard]] QString callLines() const;
+    /// The items of `paths` that are there now, each with its physical path and its identity,
+    /// each once; missing ones are left out.
+    [[nodiscard]] static QList<platform::PreparedItem> prepare(const QStringList &paths);
 
     /// The folder the move-to-Trash function uses for `path`: the volume's ".Trashes/<uid>"
     /// for an item under the volumes folder (unless that volume's entry links to "/"), else

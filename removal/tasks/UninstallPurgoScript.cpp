@@ -8,8 +8,7 @@
 
 namespace purgo {
 
-UninstallPurgoScript::UninstallPurgoScript(const Identity &identity)
-    : MoveToTrashUsingShellBashScript(pathsFor(identity))
+UninstallPurgoScript::UninstallPurgoScript(const Identity &identity) : m_paths(pathsFor(identity))
 {
     m_appPaths.append(identity.bundlePath);
     if (identity.helperApplicationPath && !m_appPaths.contains(*identity.helperApplicationPath))
@@ -65,16 +64,22 @@ QString UninstallPurgoScript::buildScript() const
     const QString label = QStringLiteral("com.quillory.PGUpdaterHelper");
     const QString daemons = platform::SystemRoot::resolve(QStringLiteral("/Library/LaunchDaemons"));
     const QString tools = platform::SystemRoot::resolve(QStringLiteral("/Library/PrivilegedHelperTools"));
+    const QString plist = daemons + QLatin1Char('/') + label + QStringLiteral(".plist");
     text += QStringLiteral("LABEL=\"") + label + QStringLiteral("\"\n");
     text += QStringLiteral("PLIST_PATH=\"") + escapedForShellDoubleQuotes(daemons)
             + QStringLiteral("/${LABEL}.plist\"\n");
-    text += QStringLiteral("HELPER_PATH=\"") + escapedForShellDoubleQuotes(tools)
-            + QStringLiteral("/${LABEL}\"\n");
     text += QLatin1Char('\n');
     text += QStringLiteral("sudo launchctl bootout system \"$PLIST_PATH\" 2>/dev/null\n");
-    text += QStringLiteral("sudo rm -f \"$PLIST_PATH\"\n");
-    text += QStringLiteral("sudo rm -f \"$HELPER_PATH\"\n");
-    text += movingText() + QLatin1Char('\n');
+    // The helper's job and tool, then everything for the Trash, each only as prepared now.
+    const QList<platform::PreparedItem> helperFiles =
+        PreparedItemsBashScript::prepare({plist, tools + QLatin1Char('/') + label});
+    if (!helperFiles.isEmpty())
+        text += PreparedItemsBashScript::removing(helperFiles)->callLines();
+    const QList<platform::PreparedItem> items = PreparedItemsBashScript::prepare(m_paths);
+    if (!items.isEmpty())
+        text += PreparedItemsBashScript::movingToTrash(items)->callLines();
+    // No exit here: the parts that follow in the same script still run. An item that did not go
+    // is reported by the root side as an error block.
     text += QStringLiteral("killall cfprefsd\n");
     return text;
 }

@@ -23,8 +23,14 @@ struct PGUpdateHelperVersion
 namespace UpdaterXPCProtocol {
 
 inline const QString serviceName = QStringLiteral("com.quillory.PGUpdaterHelper");
-/// The helper's socket when nothing else is configured (outside the system root).
-inline const QString defaultSocketPath = QStringLiteral("/run/com.quillory.PGUpdaterHelper/socket");
+/// The helper's socket for the tree whose physical root is `root`: each tree has its own
+/// helper. On a real system ("/") it is "/run/com.quillory.PGUpdaterHelper/socket", in a tree
+/// "<root>/private/var/run/com.quillory.PGUpdaterHelper/socket".
+[[nodiscard]] inline QString socketPathUnder(const QString &root)
+{
+    const QString base = root == QLatin1String("/") ? QStringLiteral("/run") : root + QStringLiteral("/private/var/run");
+    return base + QStringLiteral("/com.quillory.PGUpdaterHelper/socket");
+}
 inline const QString errorDomain = QStringLiteral("UpdaterXPCService");
 enum ErrorCode {
     unsupportedExtension = 104, ///< "unsupported extension: " + the extension

@@ -196,7 +196,7 @@ PrivilegedUpdateInstaller::PrivilegedUpdateInstaller() : PrivilegedUpdateInstall
 PrivilegedUpdateInstaller::PrivilegedUpdateInstaller(Options options) : m_state(std::make_shared<State>())
 {
     if (options.socketPath.isEmpty())
-        options.socketPath = defaultSocketPath;
+        options.socketPath = socketPathUnder(platform::SystemRoot::root());
     if (!options.bless)
         options.bless = [] { return PrivilegedHelperInstaller::blessRunningProgram(); };
     if (options.username.isEmpty()) {

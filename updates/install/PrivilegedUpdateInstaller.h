@@ -40,7 +40,8 @@ public:
 
     struct Options
     {
-        /// The helper's socket.
+        /// The helper's socket; empty: the one of this tree's helper
+        /// (`UpdaterXPCProtocol::socketPathUnder` the system root).
         QString socketPath;
         /// Empty: `PrivilegedHelperInstaller::bless` with the running program's bundle.
         Blesser bless;

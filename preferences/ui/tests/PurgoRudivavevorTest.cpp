@@ -6,6 +6,7 @@
 #include "removal/tasks/CustomBashScript.h"
 #include "removal/tasks/ScriptObjects.h"
 
+#include "platform/AdminRunner.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 
@@ -147,6 +148,9 @@ TEST(PurgoRudivavevorTest, TheScriptRemovesOnlyTheSuitesOwnFilesOfATemporaryRoot
     };
     for (const QString &path : suite.mid(1))
         make(path + (path.endsWith(QStringLiteral(".plist")) ? QString() : QStringLiteral("/data")));
+    // The privileged helper's job: removed, not kept in the Trash.
+    const QString helperJob = root + QStringLiteral("/Library/LaunchDaemons/com.quillory.PGUpdaterHelper.plist");
+    make(helperJob);
     const QStringList others{
         root + QStringLiteral("/Applications/Other.app/Contents/MacOS/Other"),
         root + QStringLiteral("/Applications/Purgo.app.backup/keep"),
@@ -185,9 +189,12 @@ TEST(PurgoRudivavevorTest, TheScriptRemovesOnlyTheSuitesOwnFilesOfATemporaryRoot
     };
     PurgoRudivavevor(services).uninstall();
     ASSERT_TRUE(script);
+    platform::AdminRunner::setRunnerPath(QStringLiteral(PURGO_MACOS_DIR) + QStringLiteral("/purgo-root-runner"));
     const QString text = script->buildScript();
+    platform::AdminRunner::setRunnerPath({});
     platform::SystemRoot::reset();
-    EXPECT_LT(text.indexOf(QStringLiteral("movetotrash")), text.indexOf(QStringLiteral("pkill -x Dock")));
+    ASSERT_NE(text.indexOf(QStringLiteral("--prepared-items trash")), -1) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("--prepared-items trash")), text.indexOf(QStringLiteral("pkill -x Dock")));
 
     QProcess bash;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -209,11 +216,9 @@ TEST(PurgoRudivavevorTest, TheScriptRemovesOnlyTheSuitesOwnFilesOfATemporaryRoot
     // What the recorders were asked stays inside the root.
     const QString calls = QString::fromUtf8(test::readFile(log));
     EXPECT_TRUE(calls.contains(QStringLiteral("pkill -x Dock")));
-    EXPECT_TRUE(calls.contains(QStringLiteral("sudo rm -f ") + root + QStringLiteral("/Library/LaunchDaemons/")));
-    for (const QString &line : calls.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.startsWith(QStringLiteral("sudo rm")))
-            EXPECT_TRUE(line.startsWith(QStringLiteral("sudo rm -f ") + root + QLatin1Char('/'))) << line.toStdString();
-    }
+    EXPECT_FALSE(calls.contains(QStringLiteral("sudo rm"))) << calls.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(helperJob));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash/com.quillory.PGUpdaterHelper.plist")));
 }
 
 } // namespace

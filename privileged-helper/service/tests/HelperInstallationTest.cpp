@@ -13,6 +13,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+
+#include <csignal>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,4 +145,76 @@ TEST_F(HelperInstallationTest, BlessingRunsTheBundlesHelperAsRootOnlyFromATruste
     EXPECT_EQ(error->domain(), QStringLiteral("SMJobBless"));
     EXPECT_EQ(error->code(), -1);
     platform::AdminRunner::setRunnerPath({});
+}
+
+namespace {
+
+/// The processes whose executable is `path`.
+QList<pid_t> processesRunning(const QString &path)
+{
+    QList<pid_t> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (number && QFile::symLinkTarget(QStringLiteral("/proc/") + entry + QStringLiteral("/exe")) == path)
+            found << pid;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(HelperInstallationTest, EachTreeHasItsOwnHelperSocketWhichGoesWhenTheHelperEnds)
+{
+    // The real helper, installed into two trees from the build's bundle.
+    const QString built = QStringLiteral(PURGO_HELPER_TOOLS_DIR);
+    QStringList trees{root + QStringLiteral("/tree-a"), root + QStringLiteral("/tree-b")};
+    QList<pid_t> helpers;
+    for (const QString &tree : trees) {
+        SCOPED_TRACE(tree.toStdString());
+        QDir().mkpath(tree + QStringLiteral("/private/var"));
+        const platform::Result<QString> installed = HelperInstallation::install(built, client, tree);
+        ASSERT_TRUE(installed) << installed.error().message().toStdString();
+        const QString socket = UpdaterXPCProtocol::socketPathUnder(tree);
+        EXPECT_TRUE(socket.startsWith(tree + QLatin1Char('/')));
+        const platform::Result<void> started = HelperInstallation::start(*installed, tree, socket);
+        ASSERT_TRUE(started) << started.error().message().toStdString();
+        const QList<pid_t> running = processesRunning(*installed);
+        ASSERT_EQ(running.size(), 1);
+        helpers << running.first();
+    }
+    EXPECT_NE(UpdaterXPCProtocol::socketPathUnder(trees[0]), UpdaterXPCProtocol::socketPathUnder(trees[1]));
+    EXPECT_EQ(UpdaterXPCProtocol::socketPathUnder(QStringLiteral("/")), QStringLiteral("/run/com.quillory.PGUpdaterHelper/socket"));
+
+    // Ending one helper removes its socket and leaves the other tree's helper serving.
+    ASSERT_EQ(::kill(helpers[0], SIGTERM), 0);
+    for (int i = 0; i < 100 && !processesRunning(trees[0] + QStringLiteral("/Library/PrivilegedHelperTools/") + name).isEmpty(); ++i)
+        ::usleep(50000);
+    EXPECT_FALSE(QFileInfo::exists(UpdaterXPCProtocol::socketPathUnder(trees[0])));
+    struct stat st{};
+    EXPECT_EQ(::lstat(QFile::encodeName(UpdaterXPCProtocol::socketPathUnder(trees[1])).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    ::kill(helpers[1], SIGTERM);
+    for (int i = 0; i < 100 && QFileInfo::exists(UpdaterXPCProtocol::socketPathUnder(trees[1])); ++i)
+        ::usleep(50000);
+    EXPECT_FALSE(QFileInfo::exists(UpdaterXPCProtocol::socketPathUnder(trees[1])));
+}
+
+TEST(HelperProgramTest, HelpPrintsTheUsage)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QLatin1Char('/') + UpdaterXPCProtocol::serviceName,
+                 {QStringLiteral("--help")});
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    EXPECT_EQ(helper.exitCode(), 0);
+    const QString out = QString::fromUtf8(helper.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(QStringLiteral("usage: "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("--install <client executable> <system root>")));
+
+    // Anything else it does not know is refused with the usage, and nothing starts.
+    helper.start(QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QLatin1Char('/') + UpdaterXPCProtocol::serviceName,
+                 {QStringLiteral("--serve-everyone")});
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    EXPECT_EQ(helper.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(helper.readAllStandardError()).startsWith(QStringLiteral("usage: ")));
 }

@@ -43,8 +43,10 @@ protected:
             ::chmod(QFile::encodeName(folder).constData(), 0755);
         chownTree(home, Ann);
         platform::SystemRoot::set(root, home);
-        options.lookUpUser = [](uid_t uid) {
-            return uid == Ann ? std::optional<HelperUser>(HelperUser{QStringLiteral("ann"), Ann}) : std::nullopt;
+        // Ann administers the machine unless a test says otherwise.
+        options.lookUpUser = [this](uid_t uid) {
+            return uid == Ann ? std::optional<HelperUser>(HelperUser{QStringLiteral("ann"), Ann, annIsAdministrator})
+                              : std::nullopt;
         };
         options.stagingParent = root + QStringLiteral("/staging");
         options.installerProgram = root + QStringLiteral("/installer");
@@ -134,7 +136,19 @@ protected:
         return QDir(options.stagingParent).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
+    /// A signing record for the bundle at `path`.
+    static void sign(const QString &path, const QString &team, const QString &leaf)
+    {
+        test::writeFile(path + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist"),
+                        QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                       "<key>Certificates</key><array><string>%1</string><string>Developer ID Certification Authority</string></array>"
+                                       "<key>TeamIdentifier</key><string>%2</string></dict></plist>")
+                            .arg(leaf, team)
+                            .toUtf8());
+    }
+
     QString root, home;
+    bool annIsAdministrator = true;
     UpdateInstallation::Options options;
     UpdaterXPCService service;
 };
@@ -528,5 +542,60 @@ TEST_F(UpdateInstallationTest, TheRelocationIntoTheUsersFolderNeverFollowsALinkS
         EXPECT_TRUE(QDir(daemons).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "moved through the link";
         EXPECT_EQ(versionOf(root + QStringLiteral("/Applications/") + QString::fromLatin1(name)), QStringLiteral("2.0"));
         EXPECT_EQ(versionOf(userApps + QStringLiteral(".real/Foo.app")), QStringLiteral("1.0"));
+    }
+}
+
+TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndTheRightToReplace)
+{
+    const QString leaf = QStringLiteral("Developer ID Application: Signer Ltd (TEAM111111)");
+    const QString other = QStringLiteral("Developer ID Application: Forger Ltd (TEAM999999)");
+    struct Row
+    {
+        const char *name;
+        bool inUsersFolder; ///< the installed application lies in ann's own ~/Applications, hers
+        bool administrator;
+        std::optional<std::pair<QString, QString>> updateSignature; ///< team, leaf
+        bool replaced;
+    };
+    const std::vector<Row> rows = {
+        {"a forged team", false, true, std::pair{QStringLiteral("TEAM999999"), leaf}, false},
+        {"another leaf of the same team", false, true, std::pair{QStringLiteral("TEAM111111"), other}, false},
+        {"no signing record", false, true, std::nullopt, false},
+        {"the same identity for a user who could not replace it", false, false, std::pair{QStringLiteral("TEAM111111"), leaf}, false},
+        {"the same identity for an administrator", false, true, std::pair{QStringLiteral("TEAM111111"), leaf}, true},
+        {"the same identity in the user's own folder", true, false, std::pair{QStringLiteral("TEAM111111"), leaf}, true},
+        {"a forged team in the user's own folder", true, false, std::pair{QStringLiteral("TEAM999999"), other}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(home + QStringLiteral("/.Trash")).removeRecursively();
+        QDir(home + QStringLiteral("/Applications")).removeRecursively();
+        const QString folder = row.inUsersFolder ? home + QStringLiteral("/Applications") : root + QStringLiteral("/Applications");
+        const QString old = folder + QStringLiteral("/Signed.app");
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"), row.inUsersFolder ? Ann : 0);
+        sign(old, QStringLiteral("TEAM111111"), leaf);
+        if (row.inUsersFolder)
+            chownTree(home + QStringLiteral("/Applications"), Ann);
+        const QString update = home + QStringLiteral("/Downloads/Signed.app");
+        QDir(update).removeRecursively();
+        makeApp(update, QStringLiteral("com.example.signed"), QStringLiteral("2.0"), Ann);
+        if (row.updateSignature) {
+            sign(update, row.updateSignature->first, row.updateSignature->second);
+            chownTree(update, Ann);
+        }
+        annIsAdministrator = row.administrator;
+
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        if (row.replaced) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->code, int(requestRefused)) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+            EXPECT_EQ(statOf(old).st_uid, row.inUsersFolder ? Ann : 0u);
+        }
+        EXPECT_TRUE(stagingIsEmpty());
     }
 }

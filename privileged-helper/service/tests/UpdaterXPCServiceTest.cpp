@@ -74,20 +74,26 @@ TEST(UpdaterXPCServiceTest, InstallsRunOneAtATimeAndReplyInArrivalOrder)
 
 TEST(UpdaterXPCServiceTest, StopNeverWithholdsAReply)
 {
+    const PeerIdentity requester{1000, 1000, 10};
+    const PeerIdentity sameUserOtherProcess{1000, 1000, 11};
+    const PeerIdentity otherUser{1001, 1001, 12};
     struct Row
     {
         const char *name;
         bool stopBefore; ///< stop while idle, before the request
         bool stopDuring;
+        PeerIdentity stopper;
         bool succeeds;
         bool expectSuccess;
         std::optional<int> expectCode;
     };
     const std::vector<Row> rows = {
-        {"stop while idle, then a failure", true, false, false, false, int(installerFailed)},
-        {"stop during a failing install", false, true, false, false, int(stopped)},
-        {"stop during a succeeding install", false, true, true, true, std::nullopt},
-        {"stop twice during a failing install", false, true, false, false, int(stopped)},
+        {"stop while idle, then a failure", true, false, requester, false, false, int(installerFailed)},
+        {"stop during a failing install", false, true, requester, false, false, int(stopped)},
+        {"stop during a succeeding install", false, true, requester, true, true, std::nullopt},
+        {"stop twice during a failing install", false, true, requester, false, false, int(stopped)},
+        {"the same user's other connection stops it", false, true, sameUserOtherProcess, false, false, int(stopped)},
+        {"another user's stop leaves the install alone", false, true, otherUser, false, false, int(installerFailed)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -100,16 +106,17 @@ TEST(UpdaterXPCServiceTest, StopNeverWithholdsAReply)
             return row.succeeds ? UpdaterXPCService::Outcome() : UpdaterXPCService::Outcome(failure());
         });
         if (row.stopBefore)
-            service.stop();
+            service.stop(row.stopper);
         std::promise<Answer> answer;
-        service.install(requestFor(QStringLiteral("A.app")), PeerIdentity{},
+        service.install(requestFor(QStringLiteral("A.app")), requester,
                         [&](bool success, const UpdaterXPCService::Outcome &error) {
                             answer.set_value(Answer{success, error});
                         });
         started.get_future().wait();
         if (row.stopDuring) {
-            service.stop();
-            service.stop();
+            service.stop(row.stopper);
+            service.stop(row.stopper);
+            EXPECT_EQ(service.isStopped(), row.stopper.uid == requester.uid);
         }
         release.set_value();
         const Answer got = answer.get_future().get();
@@ -142,7 +149,7 @@ TEST(UpdaterXPCServiceTest, StopAsksTheInstallerProcessToEnd)
     service.install(requestFor(QStringLiteral("A.app")), PeerIdentity{},
                     [&](bool success, const UpdaterXPCService::Outcome &error) { answer.set_value(Answer{success, error}); });
     started.get_future().wait();
-    service.stop();
+    service.stop(PeerIdentity{});
     const Answer got = answer.get_future().get();
     EXPECT_EQ(endSignal, SIGTERM);
     ASSERT_TRUE(got.error);

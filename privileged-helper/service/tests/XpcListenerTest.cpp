@@ -7,12 +7,20 @@
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMap>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -27,10 +35,61 @@ using namespace purgo::UpdaterXPCProtocol;
 
 namespace {
 
+/// Brings into this process what PURGO_XPC_TEST_TAINT names before it connects: "dlopen:<file>"
+/// loads a library, "regular-expression" matches one (Qt compiles it to code unless
+/// QT_ENABLE_REGEXP_JIT is 0, as the program sets it), "anonymous-code" maps anonymous executable memory, "traced" has a child
+/// trace it. False when that could not be done.
+bool taint()
+{
+    const char *what = std::getenv("PURGO_XPC_TEST_TAINT");
+    if (!what)
+        return true;
+    const std::string taint(what);
+    if (taint.rfind("dlopen:", 0) == 0)
+        return ::dlopen(taint.c_str() + 7, RTLD_NOW) != nullptr;
+    if (taint == "regular-expression")
+        return QRegularExpression(QStringLiteral("a(b+)c\\d*")).match(QStringLiteral("xabbc12")).hasMatch();
+    if (taint == "anonymous-code")
+        return ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED;
+    if (taint == "traced") {
+        (void)::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        const pid_t parent = ::getpid();
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return false;
+        if (::fork() == 0) {
+            // Attach, let the parent run on, and stay its tracer until it ends.
+            const bool attached = ::ptrace(PTRACE_ATTACH, parent, nullptr, nullptr) == 0;
+            if (attached) {
+                int status = 0;
+                ::waitpid(parent, &status, 0);
+                ::ptrace(PTRACE_CONT, parent, nullptr, nullptr);
+            }
+            (void)::write(ready[1], attached ? "1" : "0", 1);
+            if (!attached)
+                ::_exit(0);
+            for (;;) {
+                int status = 0;
+                if (::waitpid(parent, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status))
+                    ::_exit(0);
+                ::ptrace(PTRACE_CONT, parent, nullptr, nullptr);
+            }
+        }
+        char byte = 0;
+        while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        return byte == '1';
+    }
+    return false;
+}
+
 /// Client mode: this test program, started with PURGO_XPC_TEST_CLIENT=<socket>, sends a version
-/// and an install request and prints each reply payload on a line.
+/// and an install request (with PURGO_XPC_TEST_STOP set: a stop and a version) and prints each
+/// reply payload on a line.
 int runClient(const char *socketPath)
 {
+    if (!taint())
+        return 4;
     if (const char *delay = std::getenv("PURGO_XPC_TEST_DELAY_MS"))
         std::cerr << "ready" << std::endl, ::usleep(useconds_t(std::atoi(delay)) * 1000);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -39,15 +98,19 @@ int runClient(const char *socketPath)
     std::strncpy(address.sun_path, socketPath, sizeof address.sun_path - 1);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
         return 2;
-    const QByteArray out = encode(Request{1, GetVersion{}})
-        + encode(Request{2, Install{QStringLiteral("/Applications/A.app"), QStringLiteral("/tmp/A.app"), std::nullopt,
-                                    QStringLiteral("nobody"), QStringLiteral("/nonexistent")}});
+    const bool stopping = std::getenv("PURGO_XPC_TEST_STOP") != nullptr;
+    const QByteArray out = stopping
+        ? encode(Request{1, Stop{}}) + encode(Request{2, GetVersion{}})
+        : encode(Request{1, GetVersion{}})
+            + encode(Request{2, Install{QStringLiteral("/Applications/A.app"), QStringLiteral("/tmp/A.app"), std::nullopt,
+                                        QStringLiteral("nobody"), QStringLiteral("/nonexistent")}});
+    const int expected = stopping ? 1 : 2;
     if (::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL) != out.size())
         return 3;
     FrameReader reader;
     int replies = 0;
     char buffer[4096];
-    while (replies < 2) {
+    while (replies < expected) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
             break;
@@ -123,7 +186,7 @@ public:
 
     /// Runs `exe` as nobody against the listener and gives its output lines.
     QStringList runAsNobody(const QString &exe, UpdaterXPCService &service,
-                            const std::function<void()> &afterStart = {})
+                            const std::function<void()> &afterStart = {}, const QMap<QString, QString> &extra = {})
     {
         XpcListener listener(recorded, service);
         const platform::Result<void> listening = listener.listen(socketPath);
@@ -135,6 +198,8 @@ public:
         environment.insert(QStringLiteral("PURGO_XPC_TEST_CLIENT"), socketPath);
         if (afterStart)
             environment.insert(QStringLiteral("PURGO_XPC_TEST_DELAY_MS"), QStringLiteral("500"));
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
         QEventLoop loop;
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -279,4 +344,146 @@ TEST_F(XpcListenerTest, TheClientRecordIsReadOnlyFromAFileOnlyRootCanChange)
     ::chmod(QFile::encodeName(path).constData(), 0644);
     ::chown(QFile::encodeName(path).constData(), 65534, 65534);
     EXPECT_FALSE(AuthorizedClient::readRecord(path).ok());
+}
+
+TEST_F(XpcListenerTest, AStopEndsOnlyTheInstallationOfTheSameUser)
+{
+    // The client (nobody, 65534) sends a stop while an installation of `requester` runs.
+    struct Row
+    {
+        const char *name;
+        uid_t requester;
+        bool stopped;
+    };
+    const Row rows[] = {
+        {"nobody's own installation", 65534, true},
+        {"another user's installation", 61001, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::promise<void> started;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        UpdaterXPCService service([&](const Install &, const PeerIdentity &, UpdaterXPCService &) {
+            started.set_value();
+            released.wait();
+            return UpdaterXPCService::Outcome(WireError{errorDomain, int(installerFailed), QStringLiteral("failed")});
+        });
+        std::promise<UpdaterXPCService::Outcome> outcome;
+        service.install(Install{}, PeerIdentity{row.requester, row.requester, 1},
+                        [&](bool, const UpdaterXPCService::Outcome &error) { outcome.set_value(error); });
+        started.get_future().wait();
+        // The version answered after the stop shows that the stop was handled.
+        const QStringList lines = runAsNobody(clientExe, service, {}, {{QStringLiteral("PURGO_XPC_TEST_STOP"), QStringLiteral("1")}});
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(decodeReply(lines[0].toUtf8())->version, QStringLiteral("3.5"));
+        EXPECT_EQ(service.isStopped(), row.stopped);
+        release.set_value();
+        const UpdaterXPCService::Outcome got = outcome.get_future().get();
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->code, row.stopped ? int(stopped) : int(installerFailed));
+    }
+}
+
+TEST_F(XpcListenerTest, AClientWithCodeFromElsewhereIsRefused)
+{
+    // The user's own copy of a library, in a folder the user owns.
+    const QString userFolder = root + QStringLiteral("/user-lib");
+    QDir().mkpath(userFolder);
+    const QString userLibrary = userFolder + QStringLiteral("/libinjected.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PURGO_INJECTED_LIBRARY), userLibrary));
+    ::chown(QFile::encodeName(userFolder).constData(), 65534, 65534);
+    ::chown(QFile::encodeName(userLibrary).constData(), 65534, 65534);
+    // The same library where only root can change it.
+    const QString guardedLibrary = root + QStringLiteral("/libguarded.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PURGO_INJECTED_LIBRARY), guardedLibrary));
+    ::chmod(QFile::encodeName(guardedLibrary).constData(), 0755);
+
+    const QString taint = QStringLiteral("PURGO_XPC_TEST_TAINT");
+    struct Row
+    {
+        const char *name;
+        QMap<QString, QString> environment;
+        bool served;
+    };
+    const std::vector<Row> rows = {
+        {"a library of root's loaded by the program itself", {{taint, QStringLiteral("dlopen:") + guardedLibrary}}, true},
+        {"a regular expression with the JIT off, as the program runs", {{taint, QStringLiteral("regular-expression")},
+                                                                        {QStringLiteral("QT_ENABLE_REGEXP_JIT"), QStringLiteral("0")}}, true},
+        {"a regular expression compiled to code", {{taint, QStringLiteral("regular-expression")}}, false},
+        {"LD_PRELOAD of the user's library", {{QStringLiteral("LD_PRELOAD"), userLibrary}}, false},
+        {"LD_PRELOAD of a library of root's", {{QStringLiteral("LD_PRELOAD"), guardedLibrary}}, false},
+        {"LD_LIBRARY_PATH", {{QStringLiteral("LD_LIBRARY_PATH"), userFolder}}, false},
+        {"LD_AUDIT", {{QStringLiteral("LD_AUDIT"), userLibrary}}, false},
+        {"the user's library loaded later", {{taint, QStringLiteral("dlopen:") + userLibrary}}, false},
+        {"anonymous executable memory", {{taint, QStringLiteral("anonymous-code")}}, false},
+        {"a tracer", {{taint, QStringLiteral("traced")}}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        UpdaterXPCService service;
+        const QStringList lines = runAsNobody(clientExe, service, {}, row.environment);
+        ASSERT_NE(clientStatus, 4) << "the client could not bring the code in";
+        EXPECT_EQ(lines.size(), row.served ? 2 : 0) << lines.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(XpcListenerTest, TheSocketGoesWithTheListenerAndOnlyAStaleSocketIsReplaced)
+{
+    UpdaterXPCService service;
+    {
+        XpcListener listener(recorded, service);
+        ASSERT_TRUE(listener.listen(socketPath).ok());
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(socketPath).constData(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    }
+    EXPECT_FALSE(QFileInfo::exists(socketPath));
+
+    // A file at the socket's name is nobody's socket: it stays, and nothing listens.
+    ASSERT_TRUE(QFile(socketPath).open(QIODevice::WriteOnly));
+    XpcListener listener(recorded, service);
+    EXPECT_FALSE(listener.listen(socketPath).ok());
+    EXPECT_TRUE(QFileInfo(socketPath).isFile());
+
+    // A folder reached through a link is refused.
+    QFile::remove(socketPath);
+    const QString linked = root + QStringLiteral("/linked");
+    ASSERT_EQ(::symlink(QFile::encodeName(root + QStringLiteral("/run")).constData(), QFile::encodeName(linked).constData()), 0);
+    XpcListener throughLink(recorded, service);
+    EXPECT_FALSE(throughLink.listen(linked + QStringLiteral("/socket")).ok());
+}
+
+TEST(PeerCheckTest, TheProcessFilesReadAsThePeerShapedThem)
+{
+    const QByteArray maps = "55d5c0a00000-55d5c0a02000 r--p 00000000 fd:01 1311 /usr/bin/cat\n"
+                            "55d5c0a02000-55d5c0a07000 r-xp 00002000 fd:01 1311                       /usr/bin/cat\n"
+                            "7f00aa000000-7f00aa001000 rwxp 00000000 00:00 0 \n"
+                            "7ffd1b3f2000-7ffd1b3f4000 r-xp 00000000 00:00 0                          [vdso]\n"
+                            "7f00ab000000-7f00ab001000 r-xp 00000000 fd:01 99 /home/ann/my lib\\012x.so\n"
+                            "7f00ac000000-7f00ac001000 r-xp 00000000 00:01 7 /memfd:jit (deleted)\n";
+    const std::optional<QList<PeerCheck::CodeMapping>> mappings = PeerCheck::executableMappings(maps);
+    ASSERT_TRUE(mappings);
+    ASSERT_EQ(mappings->size(), 5);
+    EXPECT_EQ(mappings->at(0).path, QStringLiteral("/usr/bin/cat"));
+    EXPECT_EQ(mappings->at(0).major, 0xfdu);
+    EXPECT_EQ(mappings->at(0).inode, 1311u);
+    EXPECT_TRUE(mappings->at(1).anonymous);
+    EXPECT_TRUE(mappings->at(2).kernel);
+    EXPECT_FALSE(mappings->at(2).anonymous);
+    EXPECT_EQ(mappings->at(3).path, QStringLiteral("/home/ann/my lib\nx.so"));
+    EXPECT_FALSE(mappings->at(3).deleted);
+    EXPECT_TRUE(mappings->at(4).deleted);
+    for (const QByteArray &broken : {QByteArray("7f00-7f01 r-xp 0 fd:01\n"), QByteArray("7f00-7f01 r-x 0 fd:01 5 /x\n"),
+                                     QByteArray("7f00-7f01 r-xp 0 fd 5 /x\n"), QByteArray("7f00-7f01 r-xp 0 fd:01 five /x\n")})
+        EXPECT_FALSE(PeerCheck::executableMappings(broken)) << broken.constData();
+
+    EXPECT_EQ(PeerCheck::tracerPid("Name:\tcat\nTracerPid:\t0\n"), 0);
+    EXPECT_EQ(PeerCheck::tracerPid("TracerPid:\t4242\n"), 4242);
+    EXPECT_FALSE(PeerCheck::tracerPid("Name:\tcat\n"));
+    EXPECT_FALSE(PeerCheck::tracerPid("TracerPid:\tx\n"));
+
+    EXPECT_EQ(PeerCheck::loaderVariableIn(QByteArray("HOME=/h\0LD_AUDIT=/x.so\0", 23)), QStringLiteral("LD_AUDIT"));
+    EXPECT_EQ(PeerCheck::loaderVariableIn(QByteArray("LD_LIBRARY_PATH=\0", 17)), QStringLiteral("LD_LIBRARY_PATH"));
+    EXPECT_FALSE(PeerCheck::loaderVariableIn(QByteArray("HOME=/h\0MY_LD_PRELOAD=x\0", 24)));
 }

@@ -40,66 +40,6 @@ QStringList scriptHostileNames()
     return names;
 }
 
-/// The move-to-Trash function as it reads on a real system, for the Trash folder `trash`;
-/// with our changes: the user id of the Trash's owner, the loop's path instead of "$1" in the
-/// volume test, the file name instead of the whole path in the extension test, and names that
-/// are never replaced (a dangling link counts as taken; "mv -n -T" to the full name).
-QString expectedFunction(const QString &trash, quint32 uid)
-{
-    return QStringList{
-        "user=$(whoami)",
-        "uid=" + QString::number(uid),
-        "function movetotrash () {",
-        "  local path",
-        "  for path in \"$@\"; do",
-        "    # determine whether we should be putting this in a volume-specific .Trashes or user's .Trash",
-        "    IFS=/ read -r -d '' _ _ vol _ <<< \"$path\"",
-        "    if [[ (\"${path:0:9}\" == \"/Volumes/\") && (-n \"$vol\") && ($(readlink \"/Volumes/$vol\") != \"/\") ]]; then",
-        "        trash=\"/Volumes/${vol}/.Trashes/${uid}/\"",
-        "    else",
-        "        trash=\"" + escapedForShellDoubleQuotes(trash) + "/\"",
-        "    fi",
-        "    # create the trash folder if necessary",
-        "    if [ ! -d \"$trash\" ]; then",
-        "        mkdir \"$trash\"",
-        "    fi",
-        "    # move the file to the trash",
-        "    lastPathComponent=$(basename \"$path\")",
-        "    if [ ! -e \"${trash}$lastPathComponent\" ] && [ ! -L \"${trash}$lastPathComponent\" ]; then",
-        "        mv -n -T \"$path\" \"${trash}$lastPathComponent\"",
-        "    else",
-        "        # determine if the filename has an extension",
-        "        ext=false",
-        "        if [ ! -d \"$path\" ]; then",
-        "            case \"$lastPathComponent\" in",
-        "                *.*) ext=true ;;",
-        "            esac",
-        "        fi",
-        "    ",
-        "        # keep incrementing a number to append to the filename to mimic Finder",
-        "        i=1",
-        "        if $ext; then",
-        "            new=\"${trash}${lastPathComponent%.*} ${i}.${lastPathComponent##*.}\"",
-        "        else",
-        "            new=\"${trash}$lastPathComponent $i\"",
-        "        fi",
-        "        while [ -e \"$new\" ] || [ -L \"$new\" ]; do",
-        "            ((i=$i + 1))",
-        "            if $ext; then",
-        "                new=\"${trash}${lastPathComponent%.*} ${i}.${lastPathComponent##*.}\"",
-        "            else",
-        "                new=\"${trash}$lastPathComponent $i\"",
-        "            fi",
-        "        done",
-        "    ",
-        "        #move the file to the trash with the new name",
-        "        mv -n -T \"$path\" \"$new\"",
-        "    fi",
-        "  done",
-        "}",
-    }.join('\n');
-}
-
 class ScriptTexts : public TasksFixture
 {
 protected:
@@ -267,117 +207,6 @@ TEST_F(ScriptTexts, RestoreMovesHostileNamesBackButNeverOverwritesOrMovesIntoAFo
 // ---------------------------------------------------------------------------------------------
 // Trash and permanent removal
 
-TEST_F(ScriptTexts, TrashFunctionIsTheKnownTextOnARealRoot)
-{
-    platform::SystemRoot::set("/", home());
-    const MoveToTrashUsingShellBashScript script({"/Applications/A \"b\".app", "/x"});
-    const quint32 uid = platform::FileSystem::facts(home())->ownerUid ? platform::FileSystem::facts(home())->ownerUid : ::getuid();
-    EXPECT_EQ(script.contents(), expectedFunction(home() + "/.Trash", uid));
-    EXPECT_EQ(script.buildScript(),
-              script.contents() + "\n\nmovetotrash \"/Applications/A \\\"b\\\".app\"\nmovetotrash \"/x\"");
-    EXPECT_EQ(MoveToTrashUsingShellBashScript({}).buildScript(), script.contents() + "\n");
-    EXPECT_TRUE(script.requireAdminPrivileges());
-    QString diagnostics;
-    EXPECT_TRUE(bashSyntaxOk(script.buildScript(), &diagnostics)) << diagnostics.toStdString();
-}
-
-TEST_F(ScriptTexts, TrashFunctionNamesDuplicatesLikeFinder)
-{
-    const QString trash = home() + "/.Trash";
-    const QString src = path("src");
-    writeFile(trash + "/Report.pdf", "1");
-    writeFile(trash + "/Report 1.pdf", "2");
-    writeFile(src + "/Report.pdf", "new");
-    QDir().mkpath(trash + "/Data.bundle");
-    QDir().mkpath(src + "/Data.bundle");
-    // The folder name has a dot; the file name has none.
-    writeFile(trash + "/notes", "old");
-    writeFile(src + "/v1.2/notes", "new");
-
-    const MoveToTrashUsingShellBashScript script({src + "/Report.pdf", src + "/Data.bundle", src + "/v1.2/notes"});
-    runBash(script.buildScript(), path("."));
-    EXPECT_EQ(readFile(trash + "/Report 2.pdf"), "new");
-    EXPECT_TRUE(QFileInfo(trash + "/Data.bundle 1").isDir());
-    EXPECT_EQ(readFile(trash + "/notes 1"), "new");
-    EXPECT_FALSE(QFile::exists(src + "/Report.pdf"));
-}
-
-TEST_F(ScriptTexts, TrashFunctionNeverReplacesALinkInTheTrash)
-{
-    // A dangling link with the item's name, and one with the first numbered name: both are
-    // taken names, and both stay as they are.
-    const QString trash = home() + "/.Trash";
-    const QString src = path("src");
-    QDir().mkpath(trash);
-    ASSERT_TRUE(QFile::link("/nonexistent/target", trash + "/report.txt"));
-    ASSERT_TRUE(QFile::link("/nonexistent/other", trash + "/notes 1"));
-    writeFile(trash + "/notes", "old");
-    writeFile(src + "/report.txt", "report");
-    writeFile(src + "/notes", "notes");
-
-    const MoveToTrashUsingShellBashScript script({src + "/report.txt", src + "/notes"});
-    runBash(script.buildScript(), path("."));
-    EXPECT_EQ(QFileInfo(trash + "/report.txt").symLinkTarget(), "/nonexistent/target");
-    EXPECT_EQ(readFile(trash + "/report 1.txt"), "report");
-    EXPECT_EQ(QFileInfo(trash + "/notes 1").symLinkTarget(), "/nonexistent/other");
-    EXPECT_EQ(readFile(trash + "/notes 2"), "notes");
-    EXPECT_EQ(readFile(trash + "/notes"), "old");
-    EXPECT_FALSE(QFile::exists(src + "/report.txt"));
-}
-
-TEST_F(ScriptTexts, TrashFunctionUsesTheVolumeTrashOfTheTrashOwner)
-{
-    const QString volume = root() + "/Volumes/External";
-    writeFile(volume + "/file.txt", "x");
-    const quint32 uid = platform::FileSystem::facts(home())->ownerUid ? platform::FileSystem::facts(home())->ownerUid : ::getuid();
-    QDir().mkpath(volume + "/.Trashes");
-    // A volume entry that is the root folder itself goes to the user's Trash.
-    QDir().mkpath(root() + "/Volumes");
-    QFile::link("/", root() + "/Volumes/Macintosh HD");
-
-    const MoveToTrashUsingShellBashScript script({volume + "/file.txt", root() + "/Volumes/Macintosh HD" + path("boot.txt")});
-    writeFile(path("boot.txt"), "b");
-    ASSERT_TRUE(bashSyntaxOk(script.buildScript()));
-    runBash(script.buildScript(), path("."));
-    EXPECT_TRUE(QFile::exists(volume + "/.Trashes/" + QString::number(uid) + "/file.txt"));
-    EXPECT_TRUE(QFile::exists(home() + "/.Trash/boot.txt"));
-}
-
-TEST_F(ScriptTexts, TrashFunctionRunAsRootUsesTheVolumeTrashOfTheHomeOwner)
-{
-    if (!isRoot())
-        GTEST_SKIP() << "needs root to give the home folder to another user";
-    ASSERT_EQ(::chown(QFile::encodeName(home()).constData(), 65534, 65534), 0);
-    const QString volume = root() + "/Volumes/Data";
-    writeFile(volume + "/doc.txt", "x");
-    QDir().mkpath(volume + "/.Trashes");
-    const MoveToTrashUsingShellBashScript script({volume + "/doc.txt", path("plain.txt")});
-    writeFile(path("plain.txt"), "p");
-    runBash(script.buildScript(), path("."));
-    EXPECT_TRUE(QFile::exists(volume + "/.Trashes/65534/doc.txt"));
-    EXPECT_FALSE(QFile::exists(volume + "/.Trashes/0"));
-    EXPECT_TRUE(QFile::exists(home() + "/.Trash/plain.txt"));
-}
-
-TEST_F(ScriptTexts, TrashFunctionMovesHostileNamesUnchanged)
-{
-    const QString src = path("src");
-    QStringList paths;
-    for (const QString &name : scriptHostileNames()) {
-        writeFile(src + '/' + name, name.toUtf8());
-        paths << src + '/' + name;
-    }
-    const MoveToTrashUsingShellBashScript script(paths);
-    ASSERT_TRUE(bashSyntaxOk(script.buildScript()));
-    runBash(script.buildScript(), path("."));
-    for (const QString &name : scriptHostileNames()) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(readFile(home() + "/.Trash/" + name), name.toUtf8());
-    }
-    EXPECT_FALSE(QFile::exists(path("pwned")));
-    EXPECT_FALSE(QFile::exists(path("src/pwned")));
-}
-
 TEST_F(ScriptTexts, FinderScriptBlocksOfTenThousandWithUnlockingFirst)
 {
     const QString dir = path("many");
@@ -492,21 +321,69 @@ TEST_F(ScriptTexts, UninstallScriptListsTheServiceFilesAndBuildsTheWholeText)
     EXPECT_EQ(paths.at(8), varFolders + "/ab/cdef/T/com.quillory.Purgo-Tri");
     EXPECT_EQ(paths.at(15), home() + "/Library/Saved Application State/com.quillory.Purgo-Tri-UIHelper.savedState");
 
+    // Root touches files only through the prepared-items request: no path travels as text.
+    QDir().mkpath(identity.bundlePath);
+    writeFile(home() + "/Library/Preferences/com.quillory.Purgo-Tri.plist", "p");
+    writeFile(root() + "/Library/LaunchDaemons/com.quillory.PGUpdaterHelper.plist", "job");
     const QString text = script.buildScript();
     EXPECT_TRUE(text.startsWith("osascript << 'EOF'\nquit application \"" + path("Pur\\\"go\\n.app") + "\"\nquit application \""
                                 + path("Helper.app") + "\"\nEOF\nLABEL=\"com.quillory.PGUpdaterHelper\"\n"));
     EXPECT_TRUE(text.contains("PLIST_PATH=\"" + root() + "/Library/LaunchDaemons/${LABEL}.plist\"\n"));
-    EXPECT_TRUE(text.contains("\nmovetotrash \"" + path("Pur\\\"go\n.app") + "\"\n"));
+    EXPECT_TRUE(text.contains(" --prepared-items remove "));
+    EXPECT_TRUE(text.contains(" --prepared-items trash "));
+    EXPECT_FALSE(text.contains("movetotrash"));
+    EXPECT_FALSE(text.contains("rm -f"));
+    for (const QString &name : {QString("Pur\"go\n.app"), QString("com.quillory.Purgo-Tri.plist")})
+        EXPECT_FALSE(text.contains(name)) << name.toStdString();
     EXPECT_TRUE(text.endsWith("\nkillall cfprefsd\n"));
+    EXPECT_FALSE(text.contains("exit")) << "parts after it in the same script must still run";
     EXPECT_TRUE(bashSyntaxOk(text));
+}
 
-    // On a real root the privileged-helper lines are the known ones.
-    platform::SystemRoot::set("/", home());
-    const QString real = UninstallPurgoScript(identity).buildScript();
-    EXPECT_TRUE(real.contains("LABEL=\"com.quillory.PGUpdaterHelper\"\nPLIST_PATH=\"/Library/LaunchDaemons/${LABEL}.plist\"\n"
-                              "HELPER_PATH=\"/Library/PrivilegedHelperTools/${LABEL}\"\n\n"
-                              "sudo launchctl bootout system \"$PLIST_PATH\" 2>/dev/null\nsudo rm -f \"$PLIST_PATH\"\n"
-                              "sudo rm -f \"$HELPER_PATH\"\n"));
+TEST_F(ScriptTexts, UninstallRunAsRootMovesOnlyIntoTheUsersOwnTrash)
+{
+    if (!isRoot())
+        GTEST_SKIP() << "the uninstaller's root run needs root (the home belongs to another user)";
+    // The home and the program's files belong to nobody; the uninstaller runs as root.
+    constexpr uid_t user = 65534;
+    const QString preferences = home() + "/Library/Preferences/com.quillory.Purgo-Tri.plist";
+    const QString guarded = path("root-only/cron.d");
+    struct Row
+    {
+        const char *name;
+        bool trashIsLink;
+    };
+    for (const Row row : {Row{"the Trash is a link to a folder of root's", true}, Row{"there is no Trash yet", false}}) {
+        SCOPED_TRACE(row.name);
+        QDir(home() + "/.Trash").removeRecursively();
+        QFile::remove(home() + "/.Trash");
+        QDir(path("root-only")).removeRecursively();
+        QDir().mkpath(guarded);
+        if (row.trashIsLink)
+            ASSERT_TRUE(QFile::link(guarded, home() + "/.Trash"));
+        writeFile(preferences, "prefs");
+        for (const QString &item : {home(), home() + "/Library", home() + "/Library/Preferences", preferences})
+            ASSERT_EQ(::lchown(QFile::encodeName(item).constData(), user, user), 0);
+
+        const UninstallPurgoScript script({path("Purgo.app"), std::nullopt, "com.quillory.Purgo-Tri", "com.quillory.Purgo-Tri-UIHelper"});
+        const QString stubs = "osascript() { cat > /dev/null; }\nsudo() { :; }\nkillall() { :; }\n";
+        const BashRun run = runBash(stubs + script.buildScript(), path("."));
+
+        EXPECT_TRUE(QDir(guarded).isEmpty()) << "root moved the user's file into a folder of root's";
+        if (row.trashIsLink) {
+            EXPECT_TRUE(run.output.contains("TQERROR")) << "a file that did not go is reported";
+            EXPECT_TRUE(QFile::exists(preferences));
+            EXPECT_TRUE(QFileInfo(home() + "/.Trash").isSymLink());
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+            const auto trash = platform::FileSystem::facts(home() + "/.Trash");
+            ASSERT_TRUE(trash);
+            EXPECT_TRUE(trash->isDirectory());
+            EXPECT_EQ(trash->ownerUid, user) << "the Trash root made is the user's";
+            EXPECT_EQ(readFile(home() + "/.Trash/com.quillory.Purgo-Tri.plist"), QByteArray("prefs"));
+            EXPECT_TRUE(QFileInfo(home() + "/.Trash/Purgo.app").isDir());
+        }
+    }
 }
 
 TEST_F(ScriptTexts, UninstallWithoutTemporaryFoldersOrHelperPath)
