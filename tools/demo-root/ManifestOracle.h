@@ -82,6 +82,20 @@ struct ItemVerdict
     Verdict verdict = Verdict::missed;
     QStringList heldBy;         ///< the entries that hold it (`ScanEntry::describe`)
     bool sharedFile = false;    ///< one of the applications' shared files
+    /// A deleted application's file that an installed application's entry holds.
+    bool givenToInstalled = false;
+    /// An installed application's file that a leftover entry holds.
+    bool offeredAsRemains = false;
+};
+
+/// How the remains of the deleted applications came out, and whether an installed application's
+/// own file was offered as remains.
+struct RemainsCounts
+{
+    int files = 0;              ///< the deleted applications' own files
+    int found = 0;              ///< of those, held by the leftover of their own application
+    int givenToInstalled = 0;   ///< of those, held by an installed application's entry
+    int installedOffered = 0;   ///< installed applications' own files held by a leftover entry
 };
 
 /// The scores of one scan against its manifest.
@@ -92,6 +106,7 @@ struct OracleReport
     int shared = 0;
     int wrong = 0;
     int missed = 0;
+    RemainsCounts remains;
     std::vector<ItemVerdict> items;
     /// Installed applications listed never, more than once or as leftovers: one sentence each.
     QStringList listingProblems;
@@ -102,8 +117,9 @@ struct OracleReport
     [[nodiscard]] int nonShared() const;
     /// right over non-shared; 1 when there is nothing to find.
     [[nodiscard]] double recall() const;
-    /// The figures on one line, then every wrong, missed and merged file by path, then the
-    /// listing and suite problems.
+    /// The figures on one line, the remains' figures on the next, then every wrong, missed and
+    /// merged file by path, the files given to an installed application or offered as remains,
+    /// then the listing and suite problems.
     [[nodiscard]] QString summary() const;
     [[nodiscard]] std::vector<ItemVerdict> withVerdict(Verdict verdict) const;
 };
@@ -117,7 +133,9 @@ struct OracleReport
 /// case, or by bundle path. A leftover's file held by an installed application counts as merged
 /// only when that application is the one installed application of the leftover's vendor domain
 /// (the identifier's first two parts). A file held by several entries is wrong when any of them
-/// is wrong.
+/// is wrong. `OracleReport::remains` counts, apart from the verdicts, the deleted applications'
+/// files that reached an installed application and the installed applications' files that a
+/// leftover holds.
 [[nodiscard]] OracleReport scoreScan(const Manifest &manifest, const std::vector<ScanEntry> &entries);
 
 } // namespace purgo::demo

@@ -111,8 +111,9 @@ TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatName
 
 TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplications)
 {
-    // A deleted product with a container of its own (a strong reference) beside the vendor's only
-    // installed application; a product met only by its preferences stays with the branch.
+    // Deleted products beside the vendor's only installed application: one with a container of
+    // its own (a strong reference), one met only by its preferences. Neither is the installed
+    // application's; an identifier that names the application is.
     m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
     const std::vector<Row> rows = {
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
@@ -120,10 +121,13 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
         {"Preferences/com.acme.sketch.plist", "bi:com.acme.sketch"},
         {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
         {"Saved Application State/com.acme.sketch.savedState", "bi:com.acme.sketch"},
-        {"Preferences/com.acme.paint.plist", "bi:com.acme.notes"},
+        {"Preferences/com.acme.paint.plist", "bi:com.acme.paint"},
+        {"Caches/com.acme.paint", "bi:com.acme.paint"},
+        {"Preferences/com.acme.notes-helper.plist", "bi:com.acme.notes"},
         {"Application Support/Acme", ""},
     };
-    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}}, {QStringLiteral("com.acme.paint")});
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
+                  {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper")});
     const BundleTreeNodePtr sketch = nodeOf(m_engine, QStringLiteral("com.acme.sketch"));
     ASSERT_NE(sketch, nullptr);
     EXPECT_TRUE(sketch->isStrongAppReference());

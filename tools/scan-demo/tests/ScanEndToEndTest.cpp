@@ -102,6 +102,12 @@ TEST_F(ScanEndToEnd, SixtyApplicationsAreSeparatedAsTheManifestSays)
         EXPECT_EQ(verdictName(item.verdict), QStringLiteral("right")) << item.path.toStdString() << " of " << item.owner.toStdString();
     }
     EXPECT_GT(own, 300);
+    // Every deleted application's files are found as its remains, none under an installed
+    // application, and no installed application's file is offered as remains.
+    EXPECT_GT(score.remains.files, 100);
+    EXPECT_EQ(score.remains.found, score.remains.files);
+    EXPECT_EQ(score.remains.givenToInstalled, 0);
+    EXPECT_EQ(score.remains.installedOffered, 0);
 }
 
 TEST_F(ScanEndToEnd, TheSupportReportIsArchivedWithTheSeparationNotes)
