@@ -301,6 +301,9 @@ Manifest Manifest::fromJson(const QJsonObject &object)
         manifest.apps.push_back(app);
     }
     manifest.systemFiles = stringList(object.value(QStringLiteral("systemFiles")));
+    const QJsonObject cases = object.value(QStringLiteral("separationCases")).toObject();
+    for (auto it = cases.constBegin(); it != cases.constEnd(); ++it)
+        manifest.separationCases.insert(it.key(), it.value().toString());
     return manifest;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -29,6 +30,8 @@ struct Manifest
     QString home;
     std::vector<ManifestApp> apps;
     QStringList systemFiles;
+    /// The separation's harder cases: what each is → the path of the file that shows it.
+    QMap<QString, QString> separationCases;
 
     /// The manifest of `demo-manifest.json`'s object (missing keys give empty values).
     [[nodiscard]] static Manifest fromJson(const QJsonObject &object);
