@@ -133,6 +133,26 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
     EXPECT_TRUE(sketch->isStrongAppReference());
 }
 
+TEST_F(AttributionTest, AnInstalledApplicationsOtherSpellingsAreItsOwnNotRemains)
+{
+    // Identifiers the application search met in the Library that name an installed application
+    // below another vendor's domain; a name two installed applications share goes to neither.
+    const std::vector<Row> rows = {
+        {"Preferences/com.qtproject.QtCreator.plist", "bi:org.qt-project.qtcreator"},
+        {"Preferences/io.gitlab.morpheus.morpheus.plist", "bi:org.morpheusapp.desktop"},
+        {"Preferences/org.morpheus.Morpheus.plist", "bi:org.morpheusapp.desktop"},
+        {"Preferences/com.other.Twin.plist", ""},
+        {"Preferences/com.gone.Editor.plist", "bi:com.gone"},
+    };
+    scanAndExpect(rows,
+                  {{QStringLiteral("Qt Creator"), QStringLiteral("org.qt-project.qtcreator")},
+                   {QStringLiteral("Morpheus"), QStringLiteral("org.morpheusapp.desktop")},
+                   {QStringLiteral("Twin"), QStringLiteral("com.first.twin")},
+                   {QStringLiteral("Second/Twin"), QStringLiteral("com.second.twin")}},
+                  {QStringLiteral("com.qtproject.QtCreator"), QStringLiteral("io.gitlab.morpheus.morpheus"),
+                   QStringLiteral("org.morpheus.Morpheus"), QStringLiteral("com.other.Twin"), QStringLiteral("com.gone.Editor")});
+}
+
 TEST_F(AttributionTest, AVendorFolderOfTwoInstalledProductsGoesWithNeither)
 {
     scanAndExpect({{"Application Support/Acme", ""}, {"Application Support/Acme Paint", "bi:com.acme.paint"}},
