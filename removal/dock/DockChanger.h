@@ -155,8 +155,9 @@ public:
     /// there is nothing to write or the file cannot be written). Blocks for the import.
     bool saveDock(const std::optional<QVariantMap> &dictionary);
     /// Imports the file into the Dock preferences and marks the Dock for a relaunch. Blocks until
-    /// the tool reported, at most `ImportTimeoutMs`; false on failure or time-out.
-    bool importDockStateFromPlist(const QString &path);
+    /// the tool reported, at most `ImportTimeoutMs`; false on failure or time-out. A `temporary`
+    /// file is removed once the tool is done with it, even when it answers after the time-out.
+    bool importDockStateFromPlist(const QString &path, bool temporary = false);
 
     /// Exports the Dock preferences to `path`; `completion` gets the task's success on the thread
     /// on which it reported.
