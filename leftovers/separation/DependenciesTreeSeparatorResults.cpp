@@ -444,6 +444,12 @@ bool DependenciesTreeSeparator::isAnotherProductNode(const BundleTreeNode &node,
     // a bundle is on its branch (a helper, or an application inside an installed one), it names
     // one of the vendor's installed applications ("com.acme.notes-helper" beside Notes), or it
     // is the system's or the running suite's.
+    // Bundle identifiers only: a custom identifier's branch names no vendor.
+    BundleTreeNodePtr top = node.getParent();
+    while (top && top->getLevel() > 0)
+        top = top->getParent();
+    if (!top || top != m_rootTreeElement->rootTreeWithBundleIdentifier())
+        return false;
     const BundleTreeNodeStatisticsPtr stats = node.currentNodeStatsPlusSubNodes();
     return stats && stats->countOfAllTypeApps() == 0 && stats->countOfSystemBundleTrees == 0 && !node.isSystemBundleID()
            && !node.isCommonDomain() && !hasBundleInBranch(node) && !isOwnSuiteNode(node) && !namesAnyOf(node.getLevelName(), appNames);
