@@ -93,8 +93,9 @@ struct DemoTree
     /// Extensions of Chrome (two profiles, the second synchronising), Opera, Firefox (two
     /// profiles) and Safari (a legacy archive and an extension inside an application).
     std::vector<DemoBrowserExtension> browserExtensions;
-    /// The separation's harder shapes (with four or more applications): what each case is, and
-    /// the physical path of the file that shows it, listed as its application's service file.
+    /// The separation's harder shapes (when four installed applications stand outside suites
+    /// and groups): what each case is, and the physical path of the file that shows it, listed
+    /// as its application's service file.
     QMap<QString, QString> separationCases;
     int filesWritten = 0;
 };
