@@ -54,6 +54,7 @@ public:
         for (const ManifestApp &app : manifest.apps) {
             if (app.installed)
                 m_installedByVendor[vendorDomain(app.bundleIdentifier)].append(&app);
+            ++m_appsOfVendor[vendorDomain(app.bundleIdentifier)];
         }
     }
 
@@ -147,6 +148,15 @@ private:
         return std::any_of(group.children.begin(), group.children.end(), [&](const ScanEntry &child) { return isEntryOf(child, app); });
     }
 
+    /// A deleted application's remains listed under its vendor's domain ("com.acme" for
+    /// "com.acme.old"), when it is the only application of that vendor: they are its own.
+    bool isVendorLeftoverOf(const ScanEntry &entry, const ManifestApp &app) const
+    {
+        const QString vendor = vendorDomain(app.bundleIdentifier);
+        return !app.installed && entry.kind == ScanEntry::Kind::leftover && vendor.contains(QLatin1Char('.'))
+               && sameIdentifier(entry.bundleIdentifier, vendor) && m_appsOfVendor.value(vendor) == 1;
+    }
+
     /// The one installed application of the leftover's vendor domain, when the holder is it.
     bool isMergeTarget(const ScanEntry &entry, const ManifestApp &leftover) const
     {
@@ -179,7 +189,7 @@ private:
         }
         bool right = false, merged = false;
         for (const Holder &holder : holders) {
-            if (isEntryOf(*holder.entry, app) || isGroupOf(*holder.entry, app)) {
+            if (isEntryOf(*holder.entry, app) || isGroupOf(*holder.entry, app) || isVendorLeftoverOf(*holder.entry, app)) {
                 right = true;
             } else if (isMergeTarget(*holder.entry, app)) {
                 merged = true;
@@ -278,6 +288,7 @@ private:
     QHash<QString, std::vector<Holder>> m_holders;
     std::vector<Holder> m_all;
     QHash<QString, QList<const ManifestApp *>> m_installedByVendor;
+    QHash<QString, int> m_appsOfVendor;
 };
 
 } // namespace

@@ -133,7 +133,8 @@ struct OracleReport
 /// An entry holds a file when it lists the file or a folder that contains it (whole path
 /// components); a group entry also holds what its children hold, and a file is judged by the
 /// innermost entries that hold it. Owners compare by bundle identifier without regard to letter
-/// case, or by bundle path. A leftover's file held by an installed application counts as merged
+/// case, or by bundle path; a deleted application's file under the leftover of its vendor domain
+/// is its own when no other application of the manifest has that vendor. A leftover's file held by an installed application counts as merged
 /// only when that application is the one installed application of the leftover's vendor domain
 /// (the identifier's first two parts). A file held by several entries is wrong when any of them
 /// is wrong. `OracleReport::remains` counts, apart from the verdicts, the deleted applications'

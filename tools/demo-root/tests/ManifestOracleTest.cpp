@@ -139,6 +139,9 @@ TEST(ManifestOracle, VerdictsOfSmallScans)
              s[at("com.bolt.viewer")].items.append(lib("Caches/com.bolt.gone"));
          },
          {{lib("Caches/com.bolt.gone"), Verdict::wrong}}, 0},
+        {"under its vendor's leftover while the vendor has other applications it is wrong",
+         [](std::vector<ScanEntry> &s) { s[at("com.bolt.gone")].bundleIdentifier = QStringLiteral("com.bolt"); },
+         {{lib("Caches/com.bolt.gone"), Verdict::wrong}}, 0},
         {"an installed application's file under another application is wrong",
          [](std::vector<ScanEntry> &s) {
              s[at("com.bolt.draw")].items.clear();
@@ -237,6 +240,20 @@ TEST(ManifestOracle, VerdictsOfSmallScans)
         EXPECT_EQ(report.listingProblems.size(), row.listingProblems) << report.listingProblems.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(report.suiteProblems.size(), row.suiteProblems) << report.suiteProblems.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+TEST(ManifestOracle, ALoneDeletedProductsRemainsUnderItsVendorAreItsOwn)
+{
+    Manifest manifest;
+    manifest.apps = {app("com.wren.guide", false, {lib("Caches/com.wren.guide"), lib("Application Support/Guide")})};
+    const std::vector<ScanEntry> scan = {leftoverEntry("com.wren", {lib("Caches/com.wren.guide"), lib("Application Support/Guide")})};
+    const OracleReport report = scoreScan(manifest, scan);
+    EXPECT_EQ(report.right, 2) << report.summary().toStdString();
+    EXPECT_EQ(report.wrong, 0);
+    EXPECT_EQ(report.remains.found, 2);
+    // Under the common domain alone it is no vendor's leftover.
+    const OracleReport common = scoreScan(manifest, {leftoverEntry("com", {lib("Caches/com.wren.guide")})});
+    EXPECT_EQ(common.wrong, 1) << common.summary().toStdString();
 }
 
 TEST(ManifestOracle, EntriesSurviveTheirJsonForm)
