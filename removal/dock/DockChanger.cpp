@@ -303,6 +303,12 @@ void DockChanger::removeApplicationWithPath(const QString &path)
     }
 }
 
+void DockChanger::removeApplicationFromEveryListWithPath(const QString &path)
+{
+    for (qsizetype i = 0; i < dockListKeys().size(); ++i)
+        removeApplicationWithPath(path);
+}
+
 bool DockChanger::isValidRemovalOfApp(const QString &path, const QVariantList &result, const QVariantList &source)
 {
     return isHasInDockApplicationWithPath(path, source) && !isHasInDockApplicationWithPath(path, result);

@@ -136,6 +136,10 @@ public:
 
     /// Drops the application's tiles from the first Dock list that holds it (see the .cpp).
     void removeApplicationWithPath(const QString &path);
+    /// Drops the application's tiles from every Dock list that holds it: one
+    /// `removeApplicationWithPath` per list, so that an application kept in the Dock and among
+    /// its recent applications leaves both at the first write.
+    void removeApplicationFromEveryListWithPath(const QString &path);
     /// True when `path` has a tile in `source` and none in `result`.
     [[nodiscard]] static bool isValidRemovalOfApp(const QString &path, const QVariantList &result,
                                                   const QVariantList &source);
