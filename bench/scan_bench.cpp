@@ -271,10 +271,10 @@ int main(int argc, char **argv)
     if (const std::optional<purgo::demo::Manifest> manifest = purgo::demo::Manifest::read(root, &error)) {
         const purgo::demo::OracleReport score = purgo::demo::scoreScan(*manifest, last.entries);
         const QString summary = score.summary();
-        std::printf("oracle: %s", qPrintable(summary.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n')));
+        std::printf("oracle: %s", qPrintable(summary.section(QLatin1Char('\n'), 0, 1) + QLatin1Char('\n')));
         if (!baseline.isEmpty()) {
             const QString before = purgo::demo::scoreScan(*manifest, baselineLast.entries).summary();
-            std::printf("oracle of the baseline: %s", qPrintable(before.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n')));
+            std::printf("oracle of the baseline: %s", qPrintable(before.section(QLatin1Char('\n'), 0, 1) + QLatin1Char('\n')));
         }
     } else {
         std::printf("oracle: %s\n", qPrintable(error));

@@ -7,6 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -22,14 +23,31 @@ namespace {
 
 std::mutex g_launcherLock;
 QHash<qint32, int> g_exitStatuses;
+/// The processes started here that have not been reaped yet. A process id alone says little:
+/// once ours is reaped, the system may give its id to any other process at once (ids wrap
+/// around quickly on a busy machine), so whether ours still runs is answered from here.
+QSet<qint32> g_running;
 std::optional<QString> g_standInPath;
 std::optional<QString> g_defaultsPath;
 std::optional<QString> g_launchctlPath;
 
-void recordExit(qint32 pid, int status)
+/// A process started here under `pid`: a status left by an earlier process of the same id is
+/// not its status.
+void recordStart(qint32 pid)
 {
     std::lock_guard guard(g_launcherLock);
-    g_exitStatuses.insert(pid, status);
+    g_exitStatuses.remove(pid);
+    g_running.insert(pid);
+}
+
+/// Its status is recorded before it stops counting as running, so whoever sees it ended finds
+/// its status (none when `status` is not known).
+void recordExit(qint32 pid, std::optional<int> status)
+{
+    std::lock_guard guard(g_launcherLock);
+    if (status)
+        g_exitStatuses.insert(pid, *status);
+    g_running.remove(pid);
 }
 
 int openOutput(const QString &path)
@@ -113,6 +131,16 @@ void ScriptLauncher::setLaunchctlToolPath(const QString &path)
     g_launchctlPath = path;
 }
 
+std::optional<bool> ScriptLauncher::isRunning(qint32 pid)
+{
+    std::lock_guard guard(g_launcherLock);
+    if (g_running.contains(pid))
+        return true;
+    if (g_exitStatuses.contains(pid))
+        return false;
+    return std::nullopt;
+}
+
 std::optional<int> ScriptLauncher::takeExitStatus(qint32 pid)
 {
     std::lock_guard guard(g_launcherLock);
@@ -149,6 +177,7 @@ Result<qint32> ScriptLauncher::launch(const Request &request)
         if (!pid)
             return pid.error();
         const qint64 id = *pid;
+        recordStart(qint32(id));
         std::thread([id] { recordExit(qint32(id), internal::waitForExit(id)); }).detach();
         return qint32(id);
     }
@@ -190,6 +219,7 @@ Result<qint32> ScriptLauncher::launch(const Request &request)
         return pid.error();
     }
     const qint64 id = *pid;
+    recordStart(qint32(id));
     const int input = toChild[1];
     const int fromRoot = fromChild[0];
     std::thread([input, script] {
@@ -224,8 +254,7 @@ Result<qint32> ScriptLauncher::launch(const Request &request)
         ::close(output);
         const int status = internal::waitForExit(id);
         qCInfo(lcScriptLauncher) << "administrator script ended with status" << status;
-        if (ready)
-            recordExit(qint32(id), status);
+        recordExit(qint32(id), ready ? std::optional<int>(status) : std::nullopt);
     }).detach();
     if (!ready)
         return Error::platform(Error::PermissionDenied, QStringLiteral("administrator rights were not granted"));

@@ -45,6 +45,10 @@ public:
     /// The exit status of a process started here once it has ended and was reaped (as $? would
     /// show it); nothing before that or for ids not started here. Each status is handed out once.
     [[nodiscard]] static std::optional<int> takeExitStatus(qint32 pid);
+    /// Whether a process started here still runs: true until it is reaped, false once it was
+    /// and its status waits to be taken, nothing for an id not started here (or whose status
+    /// was taken). Unlike the process table, never confused by another process that got the id.
+    [[nodiscard]] static std::optional<bool> isRunning(qint32 pid);
 
     /// The AppleScript stand-in program; empty when there is none.
     [[nodiscard]] static QString appleScriptStandInPath();

@@ -99,13 +99,20 @@ public:
 
     /// The last step of filling a leftover's information: a leftover without a display name and
     /// without an alternative name gets one, from the names storage (by bundle identifier), else
-    /// from its sandbox container folder, else from folders named after its team identifier;
-    /// a name found is re-cased by `LeftoverNames::refineCapitalization`. Once set it stays.
+    /// from its sandbox container folder, else from folders named after its team identifier,
+    /// else from the folders named after its product; a name found is re-cased by
+    /// `LeftoverNames::refineCapitalization`. Once set it stays.
     void resolveAlternativeDisplayName(const AppsContainer &item, const LeftoverNameSources &sources = {});
     /// The display name of the entry, in a "Containers" group, at "~/Library/Containers/<bundle
     /// identifier>" (path compared ignoring case), unless that name contains the identifier; the
     /// last such entry wins. True when one was taken.
     bool alternativeNameFromContainerFolder(const AppsContainer &item);
+    /// The product's own spelling from a folder of the entry in a Library's "Application
+    /// Support" or "Logs" folder: one whose letters and digits are those of the identifier's
+    /// last component ("Diff Viewer" for "com.vendor.DiffViewer"), or, for a vendor's identifier
+    /// ("com.sable"), the one folder there named after something other than the vendor ("Color
+    /// Picker"). Names with a dot (identifiers, files) are passed over. True when one was taken.
+    bool alternativeNameFromProductFolders(const AppsContainer &item);
     /// For a bundle identifier that is nothing but a team identifier or group prefix: the vendor
     /// part (5 characters or more) of the earliest-created "Application Support" or "Containers"
     /// entry whose name holds the identifier, capitalised.

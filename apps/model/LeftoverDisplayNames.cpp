@@ -12,6 +12,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtCore/QTextBoundaryFinder>
 
@@ -107,6 +108,17 @@ void forEachEntry(const AppsContainer &item, const std::function<bool(std::int32
     }
 }
 
+/// The letters and digits of a name, in lower case.
+QString lettersAndDigits(const QString &name)
+{
+    QString key;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber())
+            key += c.toLower();
+    }
+    return key;
+}
+
 /// Upper case, without group and team-identifier prefixes (any number of pieces), lower case.
 QString withoutTeamPrefixes(const QString &text)
 {
@@ -173,6 +185,8 @@ void BaseAppDisplayInfo::resolveAlternativeDisplayName(const AppsContainer &item
         m_alternativeDisplayName = stored;
     else if (!alternativeNameFromContainerFolder(item))
         alternativeNameFromTeamFolders(item, sources.isCommon);
+    if (!m_alternativeDisplayName)
+        (void)alternativeNameFromProductFolders(item);
     if (m_alternativeDisplayName)
         m_alternativeDisplayName = LeftoverNames::refineCapitalization(item, *m_alternativeDisplayName);
 }
@@ -198,6 +212,52 @@ bool BaseAppDisplayInfo::alternativeNameFromContainerFolder(const AppsContainer 
         return true;
     });
     return matched;
+}
+
+bool BaseAppDisplayInfo::alternativeNameFromProductFolders(const AppsContainer &item)
+{
+    const QStringList components = item.getBundleID().split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (components.isEmpty())
+        return false;
+    const QString last = lni::lettersAndDigits(components.last());
+    if (last.isEmpty())
+        return false;
+    QStringList folders; // distinct, in the list's order
+    lni::forEachEntry(item, [&](std::int32_t, const AppDependencyItem &entry) {
+        const QFileInfo info(QDir::cleanPath(entry.getPathOfItem()));
+        const QFileInfo place(info.path());
+        const QString placeName = place.fileName();
+        if ((placeName != QLatin1String("Application Support") && placeName != QLatin1String("Logs"))
+            || QFileInfo(place.path()).fileName() != QLatin1String("Library"))
+            return true;
+        const QString name = info.fileName();
+        if (!name.isEmpty() && !name.contains(QLatin1Char('.')) && !folders.contains(name))
+            folders.append(name);
+        return true;
+    });
+    if (components.size() > 2) {
+        for (const QString &folder : std::as_const(folders)) {
+            if (lni::lettersAndDigits(folder) == last) {
+                m_alternativeDisplayName = folder;
+                return true;
+            }
+        }
+        return false;
+    }
+    // A vendor's identifier: its remains name their product only when one product is named.
+    QStringList products;
+    QStringList keys;
+    for (const QString &folder : std::as_const(folders)) {
+        const QString key = lni::lettersAndDigits(folder);
+        if (!key.isEmpty() && !key.contains(last) && !keys.contains(key)) {
+            keys.append(key);
+            products.append(folder);
+        }
+    }
+    if (products.size() != 1)
+        return false;
+    m_alternativeDisplayName = products.first();
+    return true;
 }
 
 void BaseAppDisplayInfo::alternativeNameFromTeamFolders(const AppsContainer &item, const CommonDomainTest &isCommon)

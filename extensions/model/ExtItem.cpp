@@ -430,6 +430,16 @@ RemovedItemDataCollected GenericExtItem::makeRemoveRecord(std::optional<QString>
                                                     RemovedItemDataCollected::GenerateSourceKeyUsingObject(this));
 }
 
+QString GenericExtItem::removeLogGroupIdentifier() const
+{
+    if (const auto skip = skipItemUniqueIdentifier())
+        return QStringLiteral("ext:") + *skip;
+    if (const auto bundle = bundleID(); bundle && !bundle->isEmpty())
+        return QStringLiteral("ext:") + *bundle;
+    const QString own = name();
+    return own.isEmpty() ? QStringLiteral("ext:unknown") : QStringLiteral("ext:") + own;
+}
+
 std::optional<QString> GenericExtItem::skipItemUniqueIdentifier() const
 {
     const auto part = skipItemUniqueIdentifierPartOfSpecificItem();

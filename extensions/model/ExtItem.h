@@ -158,6 +158,10 @@ public:
 
     // The item's own row of the removal lists.
     [[nodiscard]] std::int32_t removeDisplayItemType() const override { return 2; }
+    /// "ext:" and the item's skip identity, its bundle identifier or its name: the history log
+    /// files the item and its files under it.
+    [[nodiscard]] QString removeLogGroupIdentifier() const override;
+    [[nodiscard]] QString extensionLogGroupIdentifier() const override { return removeLogGroupIdentifier(); }
     [[nodiscard]] QString removeDisplayIcon() const override { return buildIcon(); }
     [[nodiscard]] QString removeDisplayName() const override { return displayName(); }
     [[nodiscard]] QString removeDisplayPath() const override { return pathToDelete().value_or(QString()); }

@@ -43,6 +43,12 @@ QString ExtensionDependencyItem::removeDisplayName() const
     return file ? file->getNameWithExt() : QString();
 }
 
+QString ExtensionDependencyItem::removeLogGroupIdentifier() const
+{
+    const auto parent = m_parent.lock();
+    return parent ? parent->extensionLogGroupIdentifier() : QString();
+}
+
 void ExtensionDependencyItem::onRemoveDisplayFileItemRemoved()
 {
     if (const auto parent = m_parent.lock())

@@ -25,6 +25,8 @@ public:
     virtual ~ExtensionDependencyItemParent() = default;
     virtual void onExtensionDependencyItemCalculatedSize(ExtensionDependencyItem &item) = 0;
     virtual void onExtensionDependencyItemRemoved(ExtensionDependencyItem &item) = 0;
+    /// What the history log files the owner's removed files under; empty for nothing.
+    [[nodiscard]] virtual QString extensionLogGroupIdentifier() const { return {}; }
 };
 
 /// One file that belongs to an extension item (a support file, a cache, a preference file): it
@@ -60,6 +62,8 @@ public:
 
     // RemoveDisplayFileItemDelegate
     [[nodiscard]] std::int32_t removeDisplayItemType() const override { return 2; }
+    /// The owner's identity: a file of an extension is logged with it.
+    [[nodiscard]] QString removeLogGroupIdentifier() const override;
     [[nodiscard]] QString removeDisplayIcon() const override { return {}; }
     [[nodiscard]] QString removeDisplayName() const override;
     [[nodiscard]] QString removeDisplayPath() const override { return path(); }

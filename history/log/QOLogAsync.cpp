@@ -45,11 +45,17 @@ std::optional<QOLogItemBuilder::BuiltItem> QOLogItemBuilder::buildLogItem(const 
         // A path of a removal request (the helper's or the monitor's). Only quick-removal rows
         // are logged; one whose request named no application still is, under "unknown", so that
         // every file the request moved can be found and put back from the history.
-        const auto fast = std::dynamic_pointer_cast<FastRemoveItem>(display->delegate());
-        if (!fast)
+        // An extension's or startup item's row (and each of its files) is logged under the
+        // item's own identity, so that the history shows and restores it like any removal.
+        const RemoveDisplayFileItemDelegatePtr delegate = display->delegate();
+        if (const auto fast = std::dynamic_pointer_cast<FastRemoveItem>(delegate)) {
+            const DomainIdentifierPtr &domain = fast->getDomainIdentifier();
+            groupIdentifier = domain ? domain->uniqueIdentifier() : QString();
+        } else if (delegate && (delegate->removeDisplayItemType() == 2 || delegate->removeDisplayItemType() == 3)) {
+            groupIdentifier = delegate->removeLogGroupIdentifier();
+        } else {
             return std::nullopt;
-        const DomainIdentifierPtr &domain = fast->getDomainIdentifier();
-        groupIdentifier = domain ? domain->uniqueIdentifier() : QString();
+        }
         if (groupIdentifier.isEmpty())
             groupIdentifier = UnknownGroupIdentifier;
         path = display->getUnifiedRemoveFileItemPath();

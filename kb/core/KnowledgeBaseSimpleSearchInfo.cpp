@@ -7,6 +7,22 @@
 
 namespace purgo {
 
+namespace {
+
+/// The letters and digits of a name, in lower case.
+QString nameKey(const QString &name)
+{
+    QString key;
+    key.reserve(name.size());
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber())
+            key += c.toLower();
+    }
+    return key;
+}
+
+} // namespace
+
 std::shared_ptr<KnowledgeBaseSimpleSearchInfo> KnowledgeBaseSimpleSearchInfo::generateForBundle(const platform::BundlePtr &bundle)
 {
     if (!bundle)
@@ -54,6 +70,17 @@ void KnowledgeBaseSimpleSearchInfo::search()
     const QString bundleId = m_bundle->bundleIdentifier();
     if (!bundleId.isEmpty())
         m_bundleId = bundleId;
+    QStringList names{*m_bundleName, QFileInfo(m_bundle->bundlePath()).completeBaseName()};
+    for (const char *key : {"CFBundleName", "CFBundleDisplayName"}) {
+        const QVariant value = m_bundle->objectForInfoDictionaryKey(QString::fromLatin1(key));
+        if (value.typeId() == QMetaType::QString)
+            names.append(value.toString());
+    }
+    for (const QString &name : names) {
+        const QString key = nameKey(name);
+        if (!key.isEmpty() && !m_nameKeys.contains(key))
+            m_nameKeys.append(key);
+    }
 
     // 2. Identifier.
     m_domainIdentifier = builder->findIdentifierForBundleAt(m_bundle->bundlePath());
@@ -165,9 +192,8 @@ bool KnowledgeBaseSimpleSearchInfo::nameMatchesApplication(const QString &name) 
             return true;
         return *m_bundleId != QStringLiteral("com.quillory.Purgo");
     }
-    if (!m_bundleName)
-        return false;
-    return name.compare(*m_bundleName, Qt::CaseInsensitive) == 0;
+    const QString key = nameKey(name);
+    return !key.isEmpty() && m_nameKeys.contains(key);
 }
 
 } // namespace purgo

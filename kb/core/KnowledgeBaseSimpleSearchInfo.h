@@ -50,7 +50,10 @@ public:
     bool addDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &domainIdentifier) override;
     bool addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &parent) override;
 
-    /// Whether a file name belongs to the application by its bundle identifier or name.
+    /// Whether a file name belongs to the application by its bundle identifier or name: the
+    /// name of its executable, its bundle name, display name or bundle file, compared as the
+    /// main window's separation compares names (letters and digits, case ignored: "Markdown
+    /// Writer" for "MarkdownWriter").
     [[nodiscard]] bool nameMatchesApplication(const QString &name) const;
 
 private:
@@ -62,6 +65,8 @@ private:
     KnowledgeBaseDataPtr m_data;
     platform::BundlePtr m_bundle;
     std::optional<QString> m_bundleName;
+    /// The application's names, letters and digits only, in lower case.
+    QStringList m_nameKeys;
     std::optional<QString> m_bundleId;
     DomainIdentifierPtr m_domainIdentifier;
     QList<DepFileItemPtr> m_relatedDepItems;

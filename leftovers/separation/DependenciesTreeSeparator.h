@@ -308,6 +308,9 @@ private:
     /// application, or a strong reference and no skipped application.
     /// True for a node of one of the suite's own identifiers or below one.
     [[nodiscard]] bool isOwnSuiteNode(const BundleTreeNode &node) const;
+    /// True for a node of another product of the vendor: no application bundle on its branch,
+    /// not the system's nor the suite's, and a name that names none of `appNames` (alphanumeric).
+    [[nodiscard]] bool isAnotherProductNode(const BundleTreeNode &node, const QStringList &appNames) const;
     /// Adds the files of the node and the nodes below it, leaving out the suite's own domains.
     void addRemainsToSet(BundleTreeNode &node, DepItemSet &set) const;
     [[nodiscard]] static bool reportsOwnFiles(const BundleTreeNode &node, const BundleTreeNodeStatistics &own, bool clean);
@@ -318,12 +321,35 @@ private:
     [[nodiscard]] std::vector<std::pair<BundleTreeNodePtr, DepItemSet>>
     keepApartFromApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, DepItemSet &files);
     /// Takes out of `files` the branches beside the path from `tree` down to `appNode` that hold
-    /// another product (a strong application reference) and no visible application; answers them
-    /// with the hide flag the walk would give them, to be decided on their own.
-    [[nodiscard]] static std::vector<std::pair<BundleTreeNodePtr, bool>>
-    otherProductsBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers, DepItemSet &files);
+    /// another product and no application bundle: a strong application reference, or another
+    /// identifier of the vendor whose name does not name the application (sandboxed or not);
+    /// answers them with the hide flag to decide them with on their own.
+    [[nodiscard]] std::vector<std::pair<BundleTreeNodePtr, bool>>
+    otherProductsBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers, DepItemSet &files) const;
+
+    /// The installed applications a branch of remains may name, gathered at the start of the
+    /// walk: alphanumeric names of the visible applications (their executable and bundle names;
+    /// a name two applications share maps to none), and the bundle paths of the visible
+    /// applications, with their domains.
+    struct InstalledNames
+    {
+        QHash<QString, DomainIdentifierPtr> byName;
+        QHash<QString, DomainIdentifierPtr> byBundlePath;
+    };
+    [[nodiscard]] InstalledNames gatherInstalledNames() const;
+    /// The installed application a node of remains belongs to: the node holds an application
+    /// bundle inside an installed application's bundle, or, below a vendor, its own name is an
+    /// installed application's name ("com.qtproject.QtCreator" for "Qt Creator"). Null for none;
+    /// `ambiguous` is set when the name is more than one application's.
+    [[nodiscard]] DomainIdentifierPtr installedApplicationOfNode(const BundleTreeNode &node, bool *ambiguous) const;
+    /// Takes out of `files` the files of the branch's nodes that belong to an installed
+    /// application; answers them by that application's domain (a null domain for those whose
+    /// name is more than one application's: they are reported nowhere).
+    [[nodiscard]] std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> installedApplicationsFilesInRemains(BundleTreeNode &tree,
+                                                                                                            DepItemSet &files) const;
 
     const Services m_services;
+    InstalledNames m_installedNames;
     std::weak_ptr<DependenciesTreeSeparatorDelegate> m_pDelegate;
     std::atomic<bool> _isCanBeUsed{false};
     /// Readers of other threads hold the read side; a run takes the write side to turn off.

@@ -18,6 +18,7 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace purgo {
 
@@ -113,6 +114,44 @@ QStringList visibleApplicationNames(const BundleTreeNode &node)
     return names;
 }
 
+/// The alphanumeric names of the visible applications on the branch at `node`: their executable
+/// names and the last components of their nodes' identifiers.
+QStringList visibleApplicationNamesBelow(const BundleTreeNode &node)
+{
+    QStringList names;
+    const BundleTreeNodeStatisticsPtr deep = node.currentNodeStatsPlusSubNodes();
+    if (!deep || !deep->visibleTrees)
+        return names;
+    for (const auto &weak : *deep->visibleTrees) {
+        if (const BundleTreeNodePtr app = weak.lock()) {
+            names.append(visibleApplicationNames(*app));
+            names.append(NamePreparedForSeparators(app->getLevelName()).alphanumericName());
+        }
+    }
+    names.removeAll(QString());
+    return names;
+}
+
+/// True when a node of the branch at `node` holds an application bundle of any kind.
+bool hasBundleInBranch(const BundleTreeNode &node)
+{
+    if (!node.getAppInfos().empty())
+        return true;
+    const auto children = node.getSubTrees();
+    return std::any_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) { return child && hasBundleInBranch(*child); });
+}
+
+/// True when an identifier component names one of the applications (alphanumeric names): it
+/// holds the name ("musicboxhelper" for "musicbox") or the name holds it.
+bool namesAnyOf(const QString &component, const QStringList &appNames)
+{
+    const QString name = NamePreparedForSeparators(component).alphanumericName();
+    if (name.isEmpty())
+        return true;
+    return std::any_of(appNames.cbegin(), appNames.cend(),
+                       [&name](const QString &app) { return name.contains(app) || app.contains(name); });
+}
+
 } // namespace
 
 namespace internal {
@@ -187,8 +226,91 @@ void DependenciesTreeSeparator::report(const DepItemSet &items, const DomainIden
     delegate->foundDependendencies(files, domain, skipLeftover, dispatchGroup);
 }
 
+DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInstalledNames() const
+{
+    InstalledNames names;
+    QSet<QString> shared;
+    for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
+        const BundleDepFileItemPtr bundle = separated ? separated->bundle() : nullptr;
+        if (!bundle || !bundle->isVisibleByUser() || !separated->domainIdentifier())
+            continue;
+        names.byBundlePath.insert(QDir::cleanPath(bundle->getPath()), separated->domainIdentifier());
+        for (const QString &raw : {bundle->getBinaryName(), bundle->getDisplayName()}) {
+            const QString name = NamePreparedForSeparators(raw).alphanumericName();
+            if (name.isEmpty())
+                continue;
+            const auto known = names.byName.constFind(name);
+            if (known != names.byName.constEnd() && known.value()->uniqueIdentifier() != separated->domainIdentifier()->uniqueIdentifier())
+                shared.insert(name);
+            names.byName.insert(name, separated->domainIdentifier());
+        }
+    }
+    for (const QString &name : shared)
+        names.byName.insert(name, nullptr);
+    return names;
+}
+
+DomainIdentifierPtr DependenciesTreeSeparator::installedApplicationOfNode(const BundleTreeNode &node, bool *ambiguous) const
+{
+    *ambiguous = false;
+    for (const BundleDepFileItemPtr &bundle : node.getAppInfos()) {
+        if (!bundle || bundle->isVisibleByUser())
+            continue;
+        // An application inside another: the outermost installed bundle around it.
+        for (std::optional<QString> outer = bundle->parentBundlePath(); outer; outer = BundleDepFileItem::parentBundlePathForPath(*outer)) {
+            if (const DomainIdentifierPtr owner = m_installedNames.byBundlePath.value(QDir::cleanPath(*outer)))
+                return owner;
+        }
+    }
+    // Below a vendor only: "com.morpheus" is a vendor's name, "org.morpheus.Morpheus" a product's.
+    if (node.getLevel() < 3)
+        return nullptr;
+    const QString name = NamePreparedForSeparators(node.getLevelName()).alphanumericName();
+    const auto found = name.isEmpty() ? m_installedNames.byName.constEnd() : m_installedNames.byName.constFind(name);
+    if (found == m_installedNames.byName.constEnd())
+        return nullptr;
+    *ambiguous = !found.value();
+    return found.value();
+}
+
+std::vector<std::pair<DomainIdentifierPtr, DependenciesTreeSeparator::DepItemSet>>
+DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &tree,
+                                                                                                                  DepItemSet &files) const
+{
+    std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> owned;
+    if (m_installedNames.byName.isEmpty() && m_installedNames.byBundlePath.isEmpty())
+        return owned;
+    const std::function<void(BundleTreeNode &)> visit = [&](BundleTreeNode &node) {
+        bool ambiguous = false;
+        const DomainIdentifierPtr owner = installedApplicationOfNode(node, &ambiguous);
+        if (owner || ambiguous) {
+            DepItemSet branch;
+            node.addDependenciesToSet(branch, true);
+            DepItemSet taken;
+            for (const DepFileItemPtr &item : branch) {
+                if (files.erase(item) > 0)
+                    taken.insert(item);
+            }
+            if (!taken.empty()) {
+                node.addReportMark(ambiguous ? QStringLiteral("names more than one installed app, not remains")
+                                             : QStringLiteral("installed app %1, not remains").arg(owner->uniqueIdentifier()),
+                                   false);
+                owned.emplace_back(owner, std::move(taken));
+            }
+            return;
+        }
+        for (const BundleTreeNodePtr &child : node.getSubTrees()) {
+            if (child)
+                visit(*child);
+        }
+    };
+    visit(tree);
+    return owned;
+}
+
 void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate()
 {
+    m_installedNames = gatherInstalledNames();
     m_rootTreeElement->recalculateDeepCountStatistics();
     const platform::DispatchGroup group;
     for (const BundleTreeNodePtr &subRoot : m_rootTreeElement->getSubTrees())
@@ -241,10 +363,15 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             return;
         }
         DepItemSet files;
-        if (visible == 0)
+        // Remains that are an installed application's after all: its other spelling of the
+        // product's identifier, or an application bundled inside it.
+        std::vector<std::pair<DomainIdentifierPtr, DepItemSet>> installedFiles;
+        if (visible == 0) {
             addRemainsToSet(*tree, files);
-        else
+            installedFiles = installedApplicationsFilesInRemains(*tree, files);
+        } else {
             tree->addDependenciesToSet(files, true);
+        }
         // Files of the vendor or product-family nodes above the one visible application go with
         // it only when they name it; the others stay on their node (see keepApartFromApplication).
         // Another product of the vendor (a deleted one: its identifier was met, no bundle) is not
@@ -262,7 +389,12 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
                             true);
         if (tree->containsHideInRemainsDeep())
             tree->setHideInRemains(true);
-        report(files, domain, isSkipDomainIdentifier(domain) || tree->hideInRemains(), dispatchGroup);
+        if (!files.empty() || installedFiles.empty())
+            report(files, domain, isSkipDomainIdentifier(domain) || tree->hideInRemains(), dispatchGroup);
+        for (const auto &[owner, owned] : installedFiles) {
+            if (owner)
+                report(owned, owner, isSkipDomainIdentifier(owner), dispatchGroup);
+        }
         for (const auto &[node, apart] : keptApart)
             reportOwnFilesOfNode(node, apart, visible, dispatchGroup);
         for (const auto &[node, hide] : otherProducts)
@@ -291,9 +423,36 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     const bool hideChildren = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
     if (visible == 0 && strong == 0 && !tree->isCommonDomain())
         return;
+    // Below a vendor with installed applications, another product of the vendor known by its
+    // identifier alone is still a deleted product: it is shown among the remains.
+    QStringList vendorAppNames;
+    const bool productsShown = hideChildren && !hideLeftovers && level == 2 && visible > 0;
+    if (productsShown)
+        vendorAppNames = visibleApplicationNamesBelow(*tree);
     const QList<BundleTreeNodePtr> children = tree->getSubTrees().values();
-    for (const BundleTreeNodePtr &child : children)
-        addAllDependenciesFromTree(child, hideChildren, dispatchGroup);
+    for (const BundleTreeNodePtr &child : children) {
+        const bool product = productsShown && child && isAnotherProductNode(*child, vendorAppNames);
+        if (product)
+            child->addReportMark(QStringLiteral("another product of vendor %1").arg(tree->getFullName()), false);
+        addAllDependenciesFromTree(child, hideChildren && !product, dispatchGroup);
+    }
+}
+
+bool DependenciesTreeSeparator::isAnotherProductNode(const BundleTreeNode &node, const QStringList &appNames) const
+{
+    // Another identifier of the vendor is another product, with or without a container, unless
+    // a bundle is on its branch (a helper, or an application inside an installed one), it names
+    // one of the vendor's installed applications ("com.acme.notes-helper" beside Notes), or it
+    // is the system's or the running suite's.
+    // Bundle identifiers only: a custom identifier's branch names no vendor.
+    BundleTreeNodePtr top = node.getParent();
+    while (top && top->getLevel() > 0)
+        top = top->getParent();
+    if (!top || top != m_rootTreeElement->rootTreeWithBundleIdentifier())
+        return false;
+    const BundleTreeNodeStatisticsPtr stats = node.currentNodeStatsPlusSubNodes();
+    return stats && stats->countOfAllTypeApps() == 0 && stats->countOfSystemBundleTrees == 0 && !node.isSystemBundleID()
+           && !node.isCommonDomain() && !hasBundleInBranch(node) && !isOwnSuiteNode(node) && !namesAnyOf(node.getLevelName(), appNames);
 }
 
 bool DependenciesTreeSeparator::isOwnSuiteNode(const BundleTreeNode &node) const
@@ -372,8 +531,10 @@ DependenciesTreeSeparator::keepApartFromApplication(const BundleTreeNodePtr &tre
 
 std::vector<std::pair<BundleTreeNodePtr, bool>>
 DependenciesTreeSeparator::otherProductsBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode,
-                                                          bool hideLeftovers, DepItemSet &files)
+                                                          bool hideLeftovers, DepItemSet &files) const
 {
+    QStringList appNames = visibleApplicationNames(*appNode);
+    appNames.append(NamePreparedForSeparators(appNode->getLevelName()).alphanumericName());
     // The nodes from `tree` down to the application's node, top first.
     std::vector<BundleTreeNodePtr> path;
     for (BundleTreeNodePtr node = appNode; node; node = node->getParent()) {
@@ -395,16 +556,22 @@ DependenciesTreeSeparator::otherProductsBesideApplication(const BundleTreeNodePt
             if (!child || child == path[i + 1])
                 continue;
             const BundleTreeNodeStatisticsPtr stats = child->currentNodeStatsPlusSubNodes();
-            const bool product = stats && stats->strongAppTrees && !stats->strongAppTrees->empty()
-                                 && (!stats->visibleTrees || stats->visibleTrees->empty());
-            if (!product)
+            if (!stats || (stats->visibleTrees && !stats->visibleTrees->empty()))
+                continue;
+            const bool strong = stats->strongAppTrees && !stats->strongAppTrees->empty();
+            const bool identifier = !strong && isAnotherProductNode(*child, appNames);
+            if (!strong && !identifier)
                 continue;
             DepItemSet branch;
             child->addDependenciesToSet(branch, true);
+            if (!strong && branch.empty())
+                continue;
             for (const DepFileItemPtr &item : branch)
                 files.erase(item);
             child->addReportMark(QStringLiteral("another product beside app %1").arg(appNode->getFullName()), false);
-            others.emplace_back(child, hide);
+            // A product known by its identifier alone is shown among the remains as a deleted
+            // product is; below a vendor the walk would hide it for having no strong reference.
+            others.emplace_back(child, strong ? hide : hideLeftovers);
         }
     }
     return others;

@@ -10,6 +10,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
+#include <unistd.h>
+
 using namespace purgo::platform;
 
 namespace {
@@ -38,6 +40,28 @@ TEST(ScriptLauncher, RunsTheScriptInTheBackgroundWithBothStreamsInTheOutputFile)
     EXPECT_EQ(purgo::test::readFile(request.outputPath), "out\nerr\nin:\n");
     EXPECT_FALSE(ProcessTable::contains(*pid)); // reaped
     EXPECT_FALSE(ScriptLauncher::takeExitStatus(*pid).has_value()); // handed out once
+}
+
+TEST(ScriptLauncher, ItsOwnRecordSaysWhetherTheScriptStillRunsWithItsStatusReadyWhenItEnded)
+{
+    QTemporaryDir dir;
+    purgo::test::writeFile(dir.path() + "/wait.sh", "while [ ! -e \"$0.go\" ]; do sleep 0.01; done; exit 3\n");
+    ScriptLauncher::Request request;
+    request.scriptPath = dir.path() + "/wait.sh";
+    request.outputPath = dir.path() + "/output.txt";
+    const auto pid = ScriptLauncher::launch(request);
+    ASSERT_TRUE(pid.ok()) << pid.error().toString().toStdString();
+    EXPECT_EQ(ScriptLauncher::isRunning(*pid), std::optional<bool>(true));
+    EXPECT_FALSE(ScriptLauncher::takeExitStatus(*pid).has_value());
+    purgo::test::writeFile(request.scriptPath + ".go", "");
+    QDeadlineTimer deadline(20000);
+    while (ScriptLauncher::isRunning(*pid).value_or(false) && !deadline.hasExpired())
+        QThread::msleep(5);
+    // Seen ended, the status is there at once: no waiting for the reaper.
+    EXPECT_EQ(ScriptLauncher::isRunning(*pid), std::optional<bool>(false));
+    EXPECT_EQ(ScriptLauncher::takeExitStatus(*pid), std::optional<int>(3));
+    EXPECT_EQ(ScriptLauncher::isRunning(*pid), std::nullopt) << "no longer known once its status was taken";
+    EXPECT_EQ(ScriptLauncher::isRunning(qint32(::getpid())), std::nullopt) << "a process not started here";
 }
 
 TEST(ScriptLauncher, RefusesALinkedOutputFileAndARelativeScript)

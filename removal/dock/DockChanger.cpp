@@ -303,6 +303,12 @@ void DockChanger::removeApplicationWithPath(const QString &path)
     }
 }
 
+void DockChanger::removeApplicationFromEveryListWithPath(const QString &path)
+{
+    for (qsizetype i = 0; i < dockListKeys().size(); ++i)
+        removeApplicationWithPath(path);
+}
+
 bool DockChanger::isValidRemovalOfApp(const QString &path, const QVariantList &result, const QVariantList &source)
 {
     return isHasInDockApplicationWithPath(path, source) && !isHasInDockApplicationWithPath(path, result);
@@ -415,31 +421,44 @@ bool DockChanger::saveDock(const std::optional<QVariantMap> &dictionary)
         qCWarning(lcDockChanger) << "cannot write the Dock preferences:" << written.error().toString();
         return false;
     }
-    const bool imported = importDockStateFromPlist(path);
-    (void)QFile::remove(path);
-    return imported;
+    return importDockStateFromPlist(path, true);
 }
 
-bool DockChanger::importDockStateFromPlist(const QString &path)
+bool DockChanger::importDockStateFromPlist(const QString &path, bool temporary)
 {
     struct Outcome
     {
         platform::DispatchSemaphore done;
         std::atomic<bool> ok = false;
+        std::mutex lock;
+        bool abandoned = false; // guarded by `lock`
     };
-    // Shared with the task: after a time-out its late answer lands here, not on our stack.
+    // Shared with the task: after a time-out its late answer lands here, not on our stack. The
+    // temporary file stays until the tool is done with it: removed under a running import, the
+    // import would fail after the time-out was already reported.
     const auto outcome = std::make_shared<Outcome>();
-    m_tasks->importDockDefaults(path, [outcome](bool ok) {
+    m_tasks->importDockDefaults(path, [outcome, path, temporary](bool ok) {
+        std::lock_guard guard(outcome->lock);
         outcome->ok = ok;
-        outcome->done.signal();
+        if (outcome->abandoned && temporary)
+            (void)QFile::remove(path);
+        outcome->done.signal(); // under the lock: a waiter that timed out sees it once it holds the lock
     });
     const qint64 limit = dockChangerHooks().importTimeoutMs;
-    const bool answered = outcome->done.wait(limit);
+    bool answered = outcome->done.wait(limit);
     m_bIsNeedRelaunchDock = true;
     if (!answered) {
-        qCWarning(lcDockChanger) << "the Dock preferences import did not finish within" << limit << "ms";
-        return false;
+        std::lock_guard guard(outcome->lock);
+        // The answer may have come between the wait's end and the lock.
+        answered = outcome->done.wait(0);
+        if (!answered) {
+            outcome->abandoned = true;
+            qCWarning(lcDockChanger) << "the Dock preferences import did not finish within" << limit << "ms";
+            return false;
+        }
     }
+    if (temporary)
+        (void)QFile::remove(path);
     return outcome->ok;
 }
 

@@ -136,6 +136,10 @@ public:
 
     /// Drops the application's tiles from the first Dock list that holds it (see the .cpp).
     void removeApplicationWithPath(const QString &path);
+    /// Drops the application's tiles from every Dock list that holds it: one
+    /// `removeApplicationWithPath` per list, so that an application kept in the Dock and among
+    /// its recent applications leaves both at the first write.
+    void removeApplicationFromEveryListWithPath(const QString &path);
     /// True when `path` has a tile in `source` and none in `result`.
     [[nodiscard]] static bool isValidRemovalOfApp(const QString &path, const QVariantList &result,
                                                   const QVariantList &source);
@@ -155,8 +159,9 @@ public:
     /// there is nothing to write or the file cannot be written). Blocks for the import.
     bool saveDock(const std::optional<QVariantMap> &dictionary);
     /// Imports the file into the Dock preferences and marks the Dock for a relaunch. Blocks until
-    /// the tool reported, at most `ImportTimeoutMs`; false on failure or time-out.
-    bool importDockStateFromPlist(const QString &path);
+    /// the tool reported, at most `ImportTimeoutMs`; false on failure or time-out. A `temporary`
+    /// file is removed once the tool is done with it, even when it answers after the time-out.
+    bool importDockStateFromPlist(const QString &path, bool temporary = false);
 
     /// Exports the Dock preferences to `path`; `completion` gets the task's success on the thread
     /// on which it reported.

@@ -60,7 +60,7 @@ void DockItemsRemover::removeOnQueue()
         return;
     }
     for (const UnifiedRemoveDocIconItemPtr &item : m_dockItems)
-        m_dockChanger->removeApplicationWithPath(item->getUnifiedRemoveDocIconItemAppPath());
+        m_dockChanger->removeApplicationFromEveryListWithPath(item->getUnifiedRemoveDocIconItemAppPath());
     if (!m_dockChanger->hasChanges()) {
         // None of the applications has a tile left in the Dock.
         reportAllItemsRemoved();

@@ -2,6 +2,7 @@
 
 #include "leftovers/files/PathsGenerator.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -31,6 +32,31 @@ std::optional<QByteArray> readSmallFile(const QString &path)
         return std::nullopt;
     return data;
 }
+/// True when `path` is `folder` or lies below it, by whole components.
+bool isAtOrBelow(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+/// The profile folder a "Path=" value names: a relative path that stays strictly inside the
+/// Firefox folder, after cleaning and, where it exists, after following its links. None for an
+/// absolute path or one that leads out ("../..", a link to elsewhere): the ini is the user's
+/// file, and a profile outside the Firefox folder is not one this edits.
+std::optional<QString> profileInside(const QString &firefoxRoot, const QString &relative)
+{
+    if (relative.isEmpty() || relative.contains(QChar(0)) || QDir::isAbsolutePath(relative))
+        return std::nullopt;
+    const QString base = QDir::cleanPath(firefoxRoot);
+    const QString joined = QDir::cleanPath(base + QLatin1Char('/') + relative);
+    if (joined == base || !isAtOrBelow(joined, base))
+        return std::nullopt;
+    const QString realBase = QFileInfo(base).canonicalFilePath();
+    const QString real = QFileInfo(joined).canonicalFilePath();
+    if (!real.isEmpty() && (realBase.isEmpty() || real == realBase || !isAtOrBelow(real, realBase)))
+        return std::nullopt;
+    return joined;
+}
+
 } // namespace
 
 FirefoxPluginsCleaner::FirefoxPluginsCleaner(QString firefoxRootPath)
@@ -61,7 +87,12 @@ void FirefoxPluginsCleaner::loadProfileData()
         value.remove(QStringLiteral("Path="));
         if (value.endsWith(QLatin1Char('\r')))
             value.chop(1); // a file written with CR LF line ends
-        m_profilePath = m_firefoxRootPath + value;
+        const std::optional<QString> profile = profileInside(m_firefoxRootPath, value);
+        if (!profile) {
+            qCInfo(lcFirefoxCleaner).noquote() << "a profile outside the Firefox folder is passed over:" << value;
+            continue;
+        }
+        m_profilePath = *profile;
         m_addonsJSONPath = *m_profilePath + QStringLiteral("/addons.json");
         const std::optional<QByteArray> data = readSmallFile(*m_addonsJSONPath);
         if (!data)

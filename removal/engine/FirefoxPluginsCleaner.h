@@ -13,7 +13,8 @@ namespace purgo {
 ///
 /// The profile is looked for once between resets (the pipeline resets at the end of every
 /// removal): the first "Path=" entry of the Firefox folder's "Profiles.ini" (either case of its
-/// first letter) whose "addons.json" reads and parses. The file is written back whole, compact,
+/// first letter) that names a folder inside the Firefox folder (a relative path that does not
+/// lead out of it, links followed) and whose "addons.json" reads and parses. The file is written back whole, compact,
 /// and atomically (a new file renamed over the old one). Thread-safe: one lock guards the state
 /// and every use of the file.
 class FirefoxPluginsCleaner final

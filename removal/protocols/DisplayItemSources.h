@@ -97,6 +97,9 @@ public:
     [[nodiscard]] virtual bool removeDisplayCheckIsActuallyRemoved() const = 0;
     virtual void onRemoveDisplayFileItemRemoved() = 0;
     [[nodiscard]] virtual std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const = 0;
+    /// What the removal's history log files an extension's or startup item's row under (the
+    /// item's own identity); empty where the row's kind is logged some other way or not at all.
+    [[nodiscard]] virtual QString removeLogGroupIdentifier() const { return {}; }
 };
 using RemoveDisplayFileItemDelegatePtr = std::shared_ptr<RemoveDisplayFileItemDelegate>;
 

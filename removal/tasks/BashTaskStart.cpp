@@ -79,8 +79,12 @@ void BashTaskAppleScriptStart::launchDidAnswer(bool success, std::optional<qint3
 void BashTaskAppleScriptStart::checkProcess()
 {
     if (m_taskProcessId) {
-        const auto table = BSDProcess::processList();
-        if (table && table->contains(*m_taskProcessId)) {
+        // The launcher knows its own children: a process that took the id after ours ended is
+        // not ours (on a busy machine ids come round again within minutes). An id it does not
+        // know is looked up in the process table.
+        const std::optional<bool> ours = platform::ScriptLauncher::isRunning(*m_taskProcessId);
+        const auto table = ours ? std::nullopt : BSDProcess::processList();
+        if (ours ? *ours : (table && table->contains(*m_taskProcessId))) {
             if (m_timeout && m_timeoutStartDate) {
                 const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - *m_timeoutStartDate;
                 if (elapsed.count() > *m_timeout) {

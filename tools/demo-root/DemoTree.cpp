@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <random>
 
 #include <sqlite3.h>
@@ -795,6 +796,112 @@ void writeBrowserData(Writer &w, DemoTree &tree, const QString &home)
     }
 }
 
+/// The separation's harder shapes, written last so that the rest of the tree stays as it was for
+/// a seed: beside the one installed application of a vendor, a deleted product without a
+/// container and one known only by its preferences; preferences of installed applications named
+/// in another spelling of their identifiers; and an application inside an installed one with its
+/// saved state. Each case's telling file is named in `tree.separationCases`.
+void writeSeparationCases(Writer &w, DemoTree &tree, const QString &lib)
+{
+    QHash<QString, int> installedOfVendor;
+    for (const DemoApp &app : tree.apps)
+        installedOfVendor[app.bundleIdentifier.section(QLatin1Char('.'), 0, 1)] += app.installed ? 1 : 0;
+    std::vector<std::size_t> eligible; // installed applications of their own, outside groups
+    std::optional<std::size_t> single;  // the first of them that is its vendor's only one
+    for (std::size_t i = 0; i < tree.apps.size(); ++i) {
+        const DemoApp &app = tree.apps[i];
+        if (!app.installed || !app.suite.isEmpty() || !app.knowledgeBaseGroup.isEmpty())
+            continue;
+        if (!single && installedOfVendor.value(app.bundleIdentifier.section(QLatin1Char('.'), 0, 1)) == 1)
+            single = i;
+        else
+            eligible.push_back(i);
+    }
+    if (eligible.size() < 3)
+        return;
+    if (!single) {
+        // Every vendor has several installed products: one more vendor, with one installed.
+        DemoApp guide;
+        guide.name = QStringLiteral("Field Guide");
+        guide.executable = compact(guide.name);
+        guide.bundleIdentifier = QStringLiteral("com.wren.") + guide.executable;
+        guide.version = QStringLiteral("3.1");
+        guide.build = QStringLiteral("310");
+        guide.teamIdentifier = QStringLiteral("W7REN00001");
+        guide.signing = QStringLiteral("developerID");
+        guide.appPath = w.path(QStringLiteral("/Applications/")) + guide.name + QStringLiteral(".app");
+        writeBundle(w, guide.appPath, guide, guide.bundleIdentifier, guide.name, guide.executable, false, 0);
+        writeSigning(w, guide.appPath, guide.signing, QStringLiteral("wren"), guide.teamIdentifier, false);
+        tree.applicationBundles.append(guide.appPath);
+        const QString guidePrefs = lib + QStringLiteral("/Preferences/") + guide.bundleIdentifier + QStringLiteral(".plist");
+        w.write(guidePrefs, Plist().string(QStringLiteral("LastVersion"), guide.version).bytes());
+        guide.serviceFiles.append(guidePrefs);
+        tree.apps.push_back(guide);
+        single = tree.apps.size() - 1;
+    }
+    const QString vendor = tree.apps[*single].bundleIdentifier.section(QLatin1Char('.'), 0, 1);
+    const QString team = tree.apps[*single].teamIdentifier;
+    const auto prefs = [&](const QString &identifier) {
+        const QString path = lib + QStringLiteral("/Preferences/") + identifier + QStringLiteral(".plist");
+        w.write(path, Plist().string(QStringLiteral("LastVersion"), QStringLiteral("2.0")).bytes());
+        return path;
+    };
+    const auto deleted = [&](const QString &name) {
+        DemoApp app;
+        app.name = name;
+        app.executable = compact(name);
+        app.bundleIdentifier = vendor + QLatin1Char('.') + app.executable;
+        app.version = QStringLiteral("2.0");
+        app.build = QStringLiteral("200");
+        app.teamIdentifier = team;
+        app.installed = false;
+        return app;
+    };
+
+    // A deleted sibling without a container: its folders are named after it, its files after
+    // its identifier.
+    DemoApp frame = deleted(QStringLiteral("Photo Frame"));
+    frame.serviceFiles.append(prefs(frame.bundleIdentifier));
+    const QString frameCaches = lib + QStringLiteral("/Caches/") + frame.bundleIdentifier;
+    w.write(frameCaches + QStringLiteral("/Cache.db"), "frames");
+    const QString frameSupport = lib + QStringLiteral("/Application Support/") + frame.name;
+    w.write(frameSupport + QStringLiteral("/albums.json"), "[]\n");
+    const QString frameState = lib + QStringLiteral("/Saved Application State/") + frame.bundleIdentifier + QStringLiteral(".savedState");
+    w.write(frameState + QStringLiteral("/windows.plist"), Plist().integer(QStringLiteral("NSWindowID"), 2).bytes());
+    frame.serviceFiles << frameCaches << frameSupport << frameState;
+    tree.separationCases.insert(QStringLiteral("a deleted sibling without a container"), frameState);
+    tree.apps.push_back(frame);
+
+    // A deleted sibling known only by its preferences.
+    DemoApp meter = deleted(QStringLiteral("Sound Meter"));
+    meter.serviceFiles.append(prefs(meter.bundleIdentifier));
+    tree.separationCases.insert(QStringLiteral("a deleted sibling known only by its preferences"), meter.serviceFiles.first());
+    tree.apps.push_back(meter);
+
+    // Preferences in the vendor's other spelling of an installed product's identifier, and in an
+    // identifier whose last components are the product's name.
+    DemoApp &spelt = tree.apps[eligible[0]];
+    const QString spelling = QStringLiteral("org.%1project.%2").arg(spelt.bundleIdentifier.section(QLatin1Char('.'), 1, 1), spelt.executable);
+    spelt.serviceFiles.append(prefs(spelling));
+    tree.separationCases.insert(QStringLiteral("an installed product's preferences in another spelling"), spelt.serviceFiles.last());
+    DemoApp &named = tree.apps[eligible[1]];
+    const QString lower = compact(named.name).toLower();
+    named.serviceFiles.append(prefs(QStringLiteral("io.gitlab.%1.%1").arg(lower)));
+    tree.separationCases.insert(QStringLiteral("an identifier that ends in an installed product's name"), named.serviceFiles.last());
+
+    // An application bundled inside an installed one, with a saved state of its own.
+    DemoApp &outer = tree.apps[eligible[2]];
+    const QString viewerName = outer.name + QStringLiteral(" Viewer");
+    const QString viewerIdentifier = QStringLiteral("net.%1-tools.viewer").arg(compact(outer.name).toLower());
+    const QString viewer = outer.appPath + QStringLiteral("/Contents/") + viewerName + QStringLiteral(".app");
+    writeBundle(w, viewer, outer, viewerIdentifier, viewerName, compact(viewerName), false, 0);
+    tree.applicationBundles.append(viewer);
+    const QString viewerState = lib + QStringLiteral("/Saved Application State/") + viewerIdentifier + QStringLiteral(".savedState");
+    w.write(viewerState + QStringLiteral("/windows.plist"), Plist().integer(QStringLiteral("NSWindowID"), 3).bytes());
+    outer.serviceFiles.append(viewerState);
+    tree.separationCases.insert(QStringLiteral("the saved state of an application inside an installed one"), viewerState);
+}
+
 } // namespace
 
 DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QString *error)
@@ -1134,6 +1241,7 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
     writePermissionsAndHandlers(w, tree, home);
     writeLaunchdStandIn(w, tree, lib);
     writeBrowserData(w, tree, home);
+    writeSeparationCases(w, tree, lib);
 
     if (!w.error().isEmpty()) {
         if (error)
@@ -1197,6 +1305,10 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
     manifest.insert(QStringLiteral("portableApplications"), QJsonArray::fromStringList(tree.portableApps));
     manifest.insert(QStringLiteral("applicationBundles"), QJsonArray::fromStringList(tree.applicationBundles));
     manifest.insert(QStringLiteral("systemFiles"), QJsonArray::fromStringList(tree.systemFiles));
+    QJsonObject cases;
+    for (auto it = tree.separationCases.cbegin(); it != tree.separationCases.cend(); ++it)
+        cases.insert(it.key(), it.value());
+    manifest.insert(QStringLiteral("separationCases"), cases);
     QSaveFile out(root + QStringLiteral("/demo-manifest.json"));
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(manifest).toJson()) < 0 || !out.commit()) {
         if (error)

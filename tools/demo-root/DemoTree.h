@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -92,6 +93,10 @@ struct DemoTree
     /// Extensions of Chrome (two profiles, the second synchronising), Opera, Firefox (two
     /// profiles) and Safari (a legacy archive and an extension inside an application).
     std::vector<DemoBrowserExtension> browserExtensions;
+    /// The separation's harder shapes (when four installed applications stand outside suites
+    /// and groups): what each case is, and the physical path of the file that shows it, listed
+    /// as its application's service file.
+    QMap<QString, QString> separationCases;
     int filesWritten = 0;
 };
 
@@ -103,9 +108,12 @@ struct DemoTree
 /// With four or more applications, the last two installed ones share a suite folder
 /// ("/Applications/<Vendor> Suite") and the one before them is a member of a knowledge-base
 /// domain group. Applications of one vendor share its team identifier and group container.
+/// Beside the one installed application of a vendor it writes deleted siblings (one without a
+/// container, one known only by its preferences), and for other installed applications
+/// preferences in other spellings of their identifiers and an application inside the bundle.
 /// Also writes `<root>/demo-manifest.json` that lists every application and its files, each
-/// application's suite, group and shared files, the files of no application, and the browser
-/// extensions.
+/// application's suite, group and shared files, the files of no application, the browser
+/// extensions and the separation's cases.
 /// Returns the tree, or an empty `root` on an I/O failure (with `error` set).
 DemoTree writeDemoTree(const QString &root, const DemoOptions &options, QString *error = nullptr);
 

@@ -54,6 +54,7 @@ public:
         for (const ManifestApp &app : manifest.apps) {
             if (app.installed)
                 m_installedByVendor[vendorDomain(app.bundleIdentifier)].append(&app);
+            ++m_appsOfVendor[vendorDomain(app.bundleIdentifier)];
         }
     }
 
@@ -62,7 +63,7 @@ public:
         OracleReport report;
         for (const ManifestApp &app : m_manifest.apps) {
             for (const QString &path : app.serviceFiles)
-                add(report, judgeOwn(app, cleaned(path)));
+                add(report, judgeOwn(app, cleaned(path)), &app);
         }
         // A shared file is judged once, against every application that shares it.
         QHash<QString, QList<const ManifestApp *>> sharers;
@@ -147,6 +148,15 @@ private:
         return std::any_of(group.children.begin(), group.children.end(), [&](const ScanEntry &child) { return isEntryOf(child, app); });
     }
 
+    /// A deleted application's remains listed under its vendor's domain ("com.acme" for
+    /// "com.acme.old"), when it is the only application of that vendor: they are its own.
+    bool isVendorLeftoverOf(const ScanEntry &entry, const ManifestApp &app) const
+    {
+        const QString vendor = vendorDomain(app.bundleIdentifier);
+        return !app.installed && entry.kind == ScanEntry::Kind::leftover && vendor.contains(QLatin1Char('.'))
+               && sameIdentifier(entry.bundleIdentifier, vendor) && m_appsOfVendor.value(vendor) == 1;
+    }
+
     /// The one installed application of the leftover's vendor domain, when the holder is it.
     bool isMergeTarget(const ScanEntry &entry, const ManifestApp &leftover) const
     {
@@ -156,15 +166,30 @@ private:
         return installed.size() == 1 && isEntryOf(entry, *installed.first());
     }
 
+    /// The entry stands for an installed application of the manifest.
+    bool isInstalledApplicationEntry(const ScanEntry &entry) const
+    {
+        if (entry.kind != ScanEntry::Kind::application)
+            return false;
+        return std::any_of(m_manifest.apps.begin(), m_manifest.apps.end(),
+                           [&entry](const ManifestApp &app) { return app.installed && isEntryOf(entry, app); });
+    }
+
     ItemVerdict judgeOwn(const ManifestApp &app, const QString &path) const
     {
         const std::vector<Holder> holders = holdersOf(path);
         ItemVerdict verdict{path, app.bundleIdentifier, Verdict::missed, describe(holders), false};
         if (holders.empty())
             return verdict;
+        for (const Holder &holder : holders) {
+            if (app.installed && holder.entry->kind == ScanEntry::Kind::leftover)
+                verdict.offeredAsRemains = true;
+            if (!app.installed && !isEntryOf(*holder.entry, app) && isInstalledApplicationEntry(*holder.entry))
+                verdict.givenToInstalled = true;
+        }
         bool right = false, merged = false;
         for (const Holder &holder : holders) {
-            if (isEntryOf(*holder.entry, app) || isGroupOf(*holder.entry, app)) {
+            if (isEntryOf(*holder.entry, app) || isGroupOf(*holder.entry, app) || isVendorLeftoverOf(*holder.entry, app)) {
                 right = true;
             } else if (isMergeTarget(*holder.entry, app)) {
                 merged = true;
@@ -231,8 +256,14 @@ private:
         }
     }
 
-    static void add(OracleReport &report, const ItemVerdict &verdict)
+    void add(OracleReport &report, const ItemVerdict &verdict, const ManifestApp *owner = nullptr) const
     {
+        if (owner && !owner->installed) {
+            ++report.remains.files;
+            report.remains.found += verdict.verdict == Verdict::right ? 1 : 0;
+            report.remains.givenToInstalled += verdict.givenToInstalled ? 1 : 0;
+        }
+        report.remains.installedOffered += verdict.offeredAsRemains ? 1 : 0;
         switch (verdict.verdict) {
         case Verdict::right:
             ++report.right;
@@ -257,6 +288,7 @@ private:
     QHash<QString, std::vector<Holder>> m_holders;
     std::vector<Holder> m_all;
     QHash<QString, QList<const ManifestApp *>> m_installedByVendor;
+    QHash<QString, int> m_appsOfVendor;
 };
 
 } // namespace
@@ -280,6 +312,9 @@ Manifest Manifest::fromJson(const QJsonObject &object)
         manifest.apps.push_back(app);
     }
     manifest.systemFiles = stringList(object.value(QStringLiteral("systemFiles")));
+    const QJsonObject cases = object.value(QStringLiteral("separationCases")).toObject();
+    for (auto it = cases.constBegin(); it != cases.constEnd(); ++it)
+        manifest.separationCases.insert(it.key(), it.value().toString());
     return manifest;
 }
 
@@ -404,6 +439,12 @@ QString OracleReport::summary() const
                        .arg(missed)
                        .arg(recall() * 100.0, 0, 'f', 1)
                        .arg(nonShared());
+    text += QStringLiteral("remains of deleted applications: %1 files, found %2, given to an installed application %3; "
+                           "installed applications' files offered as remains %4\n")
+                .arg(remains.files)
+                .arg(remains.found)
+                .arg(remains.givenToInstalled)
+                .arg(remains.installedOffered);
     for (const Verdict verdict : {Verdict::wrong, Verdict::missed, Verdict::merged}) {
         for (const ItemVerdict &item : withVerdict(verdict)) {
             text += QStringLiteral("%1 %2 (owner %3").arg(verdictName(verdict), item.path, item.owner);
@@ -411,6 +452,13 @@ QString OracleReport::summary() const
                 text += QStringLiteral("; held by ") + item.heldBy.join(QStringLiteral(", "));
             text += QStringLiteral(")\n");
         }
+    }
+    for (const ItemVerdict &item : items) {
+        if (item.givenToInstalled)
+            text += QStringLiteral("given to an installed application %1 (owner %2; held by %3)\n")
+                        .arg(item.path, item.owner, item.heldBy.join(QStringLiteral(", ")));
+        if (item.offeredAsRemains)
+            text += QStringLiteral("offered as remains %1 (owner %2; held by %3)\n").arg(item.path, item.owner, item.heldBy.join(QStringLiteral(", ")));
     }
     for (const QString &problem : listingProblems)
         text += QStringLiteral("listing: ") + problem + QLatin1Char('\n');

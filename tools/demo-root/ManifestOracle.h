@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -29,6 +30,8 @@ struct Manifest
     QString home;
     std::vector<ManifestApp> apps;
     QStringList systemFiles;
+    /// The separation's harder cases: what each is → the path of the file that shows it.
+    QMap<QString, QString> separationCases;
 
     /// The manifest of `demo-manifest.json`'s object (missing keys give empty values).
     [[nodiscard]] static Manifest fromJson(const QJsonObject &object);
@@ -82,6 +85,20 @@ struct ItemVerdict
     Verdict verdict = Verdict::missed;
     QStringList heldBy;         ///< the entries that hold it (`ScanEntry::describe`)
     bool sharedFile = false;    ///< one of the applications' shared files
+    /// A deleted application's file that an installed application's entry holds.
+    bool givenToInstalled = false;
+    /// An installed application's file that a leftover entry holds.
+    bool offeredAsRemains = false;
+};
+
+/// How the remains of the deleted applications came out, and whether an installed application's
+/// own file was offered as remains.
+struct RemainsCounts
+{
+    int files = 0;              ///< the deleted applications' own files
+    int found = 0;              ///< of those, held by the leftover of their own application
+    int givenToInstalled = 0;   ///< of those, held by an installed application's entry
+    int installedOffered = 0;   ///< installed applications' own files held by a leftover entry
 };
 
 /// The scores of one scan against its manifest.
@@ -92,6 +109,7 @@ struct OracleReport
     int shared = 0;
     int wrong = 0;
     int missed = 0;
+    RemainsCounts remains;
     std::vector<ItemVerdict> items;
     /// Installed applications listed never, more than once or as leftovers: one sentence each.
     QStringList listingProblems;
@@ -102,8 +120,9 @@ struct OracleReport
     [[nodiscard]] int nonShared() const;
     /// right over non-shared; 1 when there is nothing to find.
     [[nodiscard]] double recall() const;
-    /// The figures on one line, then every wrong, missed and merged file by path, then the
-    /// listing and suite problems.
+    /// The figures on one line, the remains' figures on the next, then every wrong, missed and
+    /// merged file by path, the files given to an installed application or offered as remains,
+    /// then the listing and suite problems.
     [[nodiscard]] QString summary() const;
     [[nodiscard]] std::vector<ItemVerdict> withVerdict(Verdict verdict) const;
 };
@@ -114,10 +133,13 @@ struct OracleReport
 /// An entry holds a file when it lists the file or a folder that contains it (whole path
 /// components); a group entry also holds what its children hold, and a file is judged by the
 /// innermost entries that hold it. Owners compare by bundle identifier without regard to letter
-/// case, or by bundle path. A leftover's file held by an installed application counts as merged
+/// case, or by bundle path; a deleted application's file under the leftover of its vendor domain
+/// is its own when no other application of the manifest has that vendor. A leftover's file held by an installed application counts as merged
 /// only when that application is the one installed application of the leftover's vendor domain
 /// (the identifier's first two parts). A file held by several entries is wrong when any of them
-/// is wrong.
+/// is wrong. `OracleReport::remains` counts, apart from the verdicts, the deleted applications'
+/// files that reached an installed application and the installed applications' files that a
+/// leftover holds.
 [[nodiscard]] OracleReport scoreScan(const Manifest &manifest, const std::vector<ScanEntry> &entries);
 
 } // namespace purgo::demo

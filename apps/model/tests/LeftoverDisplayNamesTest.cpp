@@ -9,6 +9,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
@@ -236,6 +237,60 @@ TEST_F(LeftoverDisplayNamesTest, ContainerFolderGivesItsDisplayName)
     none.storedName = [](const QString &) { return std::nullopt; };
     app->displayInfo()->resolveAlternativeDisplayName(*app, none);
     EXPECT_EQ(app->displayInfo()->alternativeDisplayName(), QStringLiteral("Vendor Notes"));
+}
+
+TEST_F(LeftoverDisplayNamesTest, FoldersNamedAfterTheProductGiveItsName)
+{
+    const QString library = PathsGenerator::GetInstance().buildUserLibraryDirectory();
+    const QString support = library + QStringLiteral("/Application Support/");
+    const QString logs = library + QStringLiteral("/Logs/");
+    struct Row
+    {
+        const char *what;
+        QString bundleId;
+        QStringList paths;
+        std::optional<QString> expected;
+    };
+    const std::vector<Row> rows = {
+        {"the product's spelling of the identifier's last part", QStringLiteral("com.quartz.DiffViewer"),
+         {library + QStringLiteral("/Caches/com.quartz.DiffViewer"), support + QStringLiteral("Diff Viewer")}, QStringLiteral("Diff Viewer")},
+        {"a Logs folder too, and the system Library's", QStringLiteral("com.quartz.DiffViewer"),
+         {QStringLiteral("/Library/Logs/Diff-Viewer")}, QStringLiteral("Diff-Viewer")},
+        {"a folder of another name is no spelling of it", QStringLiteral("com.quartz.DiffViewer"), {support + QStringLiteral("Viewer")},
+         std::nullopt},
+        {"a name with a dot is an identifier or a file", QStringLiteral("com.quartz.DiffViewer"),
+         {support + QStringLiteral("Diff.Viewer"), logs + QStringLiteral("DiffViewer.log")}, std::nullopt},
+        {"a folder deeper down is not the product's", QStringLiteral("com.quartz.DiffViewer"),
+         {support + QStringLiteral("Quartz/Diff Viewer")}, std::nullopt},
+        {"a vendor's remains: the one product folder", QStringLiteral("com.sable"),
+         {support + QStringLiteral("Color Picker"), logs + QStringLiteral("Color Picker"), support + QStringLiteral("Sable")},
+         QStringLiteral("Color Picker")},
+        {"a vendor's remains naming two products keep the vendor's name", QStringLiteral("com.sable"),
+         {support + QStringLiteral("Color Picker"), support + QStringLiteral("Budget")}, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto app = leftover(row.bundleId);
+        for (const QString &path : row.paths)
+            addNamed(app, path, QFileInfo(path).fileName(), kSupport);
+        const BaseAppDisplayInfoPtr info = app->displayInfo();
+        EXPECT_EQ(info->alternativeNameFromProductFolders(*app), row.expected.has_value());
+        EXPECT_EQ(info->alternativeDisplayName(), row.expected);
+    }
+
+    // Through the whole resolution, after the stored name and the container.
+    const auto app = leftover(QStringLiteral("com.sable"));
+    addNamed(app, support + QStringLiteral("Color Picker"), QStringLiteral("Color Picker"), kSupport);
+    LeftoverNameSources none;
+    none.storedName = [](const QString &) { return std::nullopt; };
+    app->displayInfo()->resolveAlternativeDisplayName(*app, none);
+    EXPECT_EQ(app->displayInfo()->alternativeDisplayName(), QStringLiteral("Color Picker"));
+    const auto stored = leftover(QStringLiteral("com.sable"));
+    addNamed(stored, support + QStringLiteral("Color Picker"), QStringLiteral("Color Picker"), kSupport);
+    LeftoverNameSources known;
+    known.storedName = [](const QString &) { return std::optional<QString>(QStringLiteral("Sable Paint")); };
+    stored->displayInfo()->resolveAlternativeDisplayName(*stored, known);
+    EXPECT_EQ(stored->displayInfo()->alternativeDisplayName(), QStringLiteral("Sable Paint"));
 }
 
 TEST_F(LeftoverDisplayNamesTest, TeamFoldersGiveTheVendorOfTheEarliestEntry)

@@ -125,6 +125,11 @@ TEST_F(ExtItemReviewTest, OneRowOrAGroupedRowForTheReview)
     EXPECT_EQ(first->delegate()->removeDisplayPath(), dep->getPath()) << "dependency rows first";
     EXPECT_EQ(last->delegate()->removeDisplayPath(), path) << "the item's own row last";
     EXPECT_EQ(item->deepCount(), 1 + own->calculateCountOfUnifiedRemoveItems());
+    // The history files the item's row and its files' rows under the item's own identity.
+    const QString logGroup = item->removeLogGroupIdentifier();
+    EXPECT_TRUE(logGroup.startsWith(QLatin1String("ext:")) && logGroup.size() > 4) << logGroup.toStdString();
+    EXPECT_EQ(first->delegate()->removeLogGroupIdentifier(), logGroup);
+    EXPECT_EQ(last->delegate()->removeLogGroupIdentifier(), logGroup);
 
     // An item without a file of its own gives no row.
     auto bare = std::make_shared<GenericExtItem>(group);

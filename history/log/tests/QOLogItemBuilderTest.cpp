@@ -77,7 +77,7 @@ TEST_F(QOLogItemBuilderTest, ApplicationBundlesGoUnderTheirIdentifierOrUnknown)
     EXPECT_FALSE(QOLogItemBuilder::buildLogItem(nullptr, std::nullopt).has_value());
 }
 
-TEST_F(QOLogItemBuilderTest, RequestFileRowsGoUnderTheRequestsApplicationOrUnknown)
+TEST_F(QOLogItemBuilderTest, RequestExtensionAndStartupRowsGoUnderTheirOwnerOrUnknown)
 {
     const QString named = file(QStringLiteral("Caches/com.example.removed/cache.db"), QByteArray(3000, 'x'));
     const QString anonymous = file(QStringLiteral("Caches/stray.part"));
@@ -95,7 +95,14 @@ TEST_F(QOLogItemBuilderTest, RequestFileRowsGoUnderTheRequestsApplicationOrUnkno
         {"a request's path of a named application", requestRow(named, QStringLiteral("com.example.removed")), removedGroup, named},
         {"a request's path without an application", requestRow(anonymous, QStringLiteral("")), QOLogItemBuilder::UnknownGroupIdentifier, anonymous},
         {"a request's path that is already gone", requestRow(missing, QStringLiteral("com.example.removed")), removedGroup, missing},
-        {"a file row of another kind", RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(other)), std::nullopt, {}},
+        {"an application's file row that no request made",
+         RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(other, 1)), std::nullopt, {}},
+        {"an extension's row, under the extension",
+         RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(other, 2, QStringLiteral("ext:widget:Clock"))),
+         QStringLiteral("ext:widget:Clock"), other},
+        {"a startup item's row without an identity, under unknown",
+         RemoveDisplayItem::create<RemoveDisplayFileItem>(std::make_shared<test::PlainFileRowSource>(anonymous, 3)),
+         QOLogItemBuilder::UnknownGroupIdentifier, anonymous},
         {"a file row without a delegate", RemoveDisplayItem::create<RemoveDisplayFileItem>(nullptr), std::nullopt, {}},
         {"a request row without a path", requestRow(QStringLiteral(""), QStringLiteral("com.example.removed")), std::nullopt, {}},
     };

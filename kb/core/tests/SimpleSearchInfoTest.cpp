@@ -93,6 +93,10 @@ TEST_F(SimpleSearchInfoTest, NameMatchRules)
         {"com.quillory.Purgo-Tri", "com.quillory.Purgo-Tri.plist", true},
         {"com.example.app", "tool", true},  // the executable's name, ignoring case
         {"com.example.app", "Toolbox", false},
+        {"com.example.app", "T-O O.L", true}, // letters and digits only, as the separation compares
+        {"com.example.app", "Some", true},    // the bundle's file name
+        {"com.example.app", "Some 2", false},
+        {"com.example.app", "...", false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.bundleId) + " / " + row.name);

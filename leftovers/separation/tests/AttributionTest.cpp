@@ -111,8 +111,9 @@ TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatName
 
 TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplications)
 {
-    // A deleted product with a container of its own (a strong reference) beside the vendor's only
-    // installed application; a product met only by its preferences stays with the branch.
+    // Deleted products beside the vendor's only installed application: one with a container of
+    // its own (a strong reference), one met only by its preferences. Neither is the installed
+    // application's; an identifier that names the application is.
     m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
     const std::vector<Row> rows = {
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
@@ -120,13 +121,36 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
         {"Preferences/com.acme.sketch.plist", "bi:com.acme.sketch"},
         {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
         {"Saved Application State/com.acme.sketch.savedState", "bi:com.acme.sketch"},
-        {"Preferences/com.acme.paint.plist", "bi:com.acme.notes"},
+        {"Preferences/com.acme.paint.plist", "bi:com.acme.paint"},
+        {"Caches/com.acme.paint", "bi:com.acme.paint"},
+        {"Preferences/com.acme.notes-helper.plist", "bi:com.acme.notes"},
         {"Application Support/Acme", ""},
     };
-    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}}, {QStringLiteral("com.acme.paint")});
+    scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
+                  {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper")});
     const BundleTreeNodePtr sketch = nodeOf(m_engine, QStringLiteral("com.acme.sketch"));
     ASSERT_NE(sketch, nullptr);
     EXPECT_TRUE(sketch->isStrongAppReference());
+}
+
+TEST_F(AttributionTest, AnInstalledApplicationsOtherSpellingsAreItsOwnNotRemains)
+{
+    // Identifiers the application search met in the Library that name an installed application
+    // below another vendor's domain; a name two installed applications share goes to neither.
+    const std::vector<Row> rows = {
+        {"Preferences/com.qtproject.QtCreator.plist", "bi:org.qt-project.qtcreator"},
+        {"Preferences/io.gitlab.morpheus.morpheus.plist", "bi:org.morpheusapp.desktop"},
+        {"Preferences/org.morpheus.Morpheus.plist", "bi:org.morpheusapp.desktop"},
+        {"Preferences/com.other.Twin.plist", ""},
+        {"Preferences/com.gone.Editor.plist", "bi:com.gone"},
+    };
+    scanAndExpect(rows,
+                  {{QStringLiteral("Qt Creator"), QStringLiteral("org.qt-project.qtcreator")},
+                   {QStringLiteral("Morpheus"), QStringLiteral("org.morpheusapp.desktop")},
+                   {QStringLiteral("Twin"), QStringLiteral("com.first.twin")},
+                   {QStringLiteral("Second/Twin"), QStringLiteral("com.second.twin")}},
+                  {QStringLiteral("com.qtproject.QtCreator"), QStringLiteral("io.gitlab.morpheus.morpheus"),
+                   QStringLiteral("org.morpheus.Morpheus"), QStringLiteral("com.other.Twin"), QStringLiteral("com.gone.Editor")});
 }
 
 TEST_F(AttributionTest, AVendorFolderOfTwoInstalledProductsGoesWithNeither)

@@ -108,13 +108,22 @@ TEST_F(ResultDistributionTest, WhichNodesAreCombinedAndUnderWhichDomain)
                                                        t.fileOn(engine, QStringLiteral("com.gone"))};
          },
          QStringLiteral("com.gone.app"), QStringLiteral("combined remains com.gone")},
-        {"hidden leftovers below an uncombined level-2 node: nothing without a strong reference",
+        {"another product of a vendor with two installed applications is remains without a strong reference",
          [](ResultDistributionTest &t, const auto &engine, auto &expected) {
              t.app(engine, QStringLiteral("com.multi.a"));
              t.app(engine, QStringLiteral("com.multi.b"));
-             t.fileOn(engine, QStringLiteral("com.multi.old"));
              expected[QStringLiteral("bi:com.multi.a")] = {};
              expected[QStringLiteral("bi:com.multi.b")] = {};
+             expected[QStringLiteral("bi:com.multi.old")] = {t.fileOn(engine, QStringLiteral("com.multi.old"))};
+         },
+         QStringLiteral("com.multi.old"), QStringLiteral("another product of vendor com.multi")},
+        {"below a vendor, a node that names an installed application is no other product",
+         [](ResultDistributionTest &t, const auto &engine, auto &expected) {
+             t.app(engine, QStringLiteral("com.multi.editor"));
+             t.app(engine, QStringLiteral("com.multi.viewer"));
+             t.fileOn(engine, QStringLiteral("com.multi.editorhelper"));
+             expected[QStringLiteral("bi:com.multi.editor")] = {};
+             expected[QStringLiteral("bi:com.multi.viewer")] = {t.fileOn(engine, QStringLiteral("com.multi.viewer.plugin.old"))};
          },
          QString(), QString()},
         {"hidden leftovers with a strong reference are reported",

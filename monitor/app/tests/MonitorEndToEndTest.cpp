@@ -28,7 +28,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QString error;
-        m_tree = demo::writeDemoTree(m_dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 4, 120, 3}, &error);
+        m_tree = demo::writeDemoTree(m_dir.filePath(QStringLiteral("root")), demo::DemoOptions{QStringLiteral("ann"), 6, 160, 3}, &error);
         ASSERT_FALSE(m_tree.root.isEmpty()) << error.toStdString();
         m_runtime = m_dir.filePath(QStringLiteral("run"));
         ASSERT_TRUE(QDir().mkpath(m_runtime));
@@ -95,8 +95,11 @@ protected:
 
 TEST_F(MonitorEndToEndTest, ATrashedDemoApplicationIsOfferedAndHandedToTheMainProgram)
 {
+    // An application whose name is not its executable's ("Photo Lab", "PhotoLab"): its folders
+    // are named after the product.
     const auto app = std::find_if(m_tree.apps.begin(), m_tree.apps.end(), [](const demo::DemoApp &a) {
-        return a.installed && a.suite.isEmpty() && !a.appPath.isEmpty() && !a.serviceFiles.isEmpty();
+        return a.installed && a.suite.isEmpty() && !a.appPath.isEmpty() && !a.serviceFiles.isEmpty()
+               && a.name.contains(QLatin1Char(' ')) && a.knowledgeBaseGroup.isEmpty();
     });
     ASSERT_NE(app, m_tree.apps.end());
     AppDelegate::Environment environment;
@@ -136,6 +139,13 @@ TEST_F(MonitorEndToEndTest, ATrashedDemoApplicationIsOfferedAndHandedToTheMainPr
     ASSERT_FALSE(knowledgeBase->relatedDepItems().isEmpty());
     for (const DepFileItemPtr &item : knowledgeBase->relatedDepItems())
         EXPECT_TRUE(leftovers.contains(item->getPath())) << item->getPath().toStdString();
+    // The offer holds what the main window finds for the application: its folders named after
+    // it among them ("Application Support/Photo Lab", "Logs/Photo Lab").
+    for (const QString &own : app->serviceFiles) {
+        if (own.startsWith(m_tree.home + QStringLiteral("/Library/")) && QFileInfo(own).fileName() == app->name
+            && QFileInfo(own).isDir())
+            EXPECT_TRUE(leftovers.contains(own)) << own.toStdString() << " is not offered";
+    }
     for (const QString &path : std::as_const(leftovers)) {
         const bool ofTheApp = std::any_of(app->serviceFiles.begin(), app->serviceFiles.end(), [&](const QString &own) {
             return path == own || own.startsWith(path + QLatin1Char('/')) || path.startsWith(own + QLatin1Char('/'));

@@ -4,6 +4,7 @@
 #include "removal/dock/tests/DockTestSupport.h"
 
 #include "platform/PropertyList.h"
+#include "platform/TempDir.h"
 #include "removal/tasks/ScriptObjects.h"
 
 #include <QtCore/QDir>
@@ -243,6 +244,22 @@ TEST_F(DockChangerTest, AWriteBackReportsTheImportsOutcome)
     EXPECT_EQ(m_tasks->imports, 2);
     // The temporary copies are gone either way.
     EXPECT_EQ(readDock().value("persistent-apps").toList().size(), 1);
+
+    // An import that answers after its bound is reported failed, yet still finds the file it
+    // was given, which goes once it answered.
+    m_tasks->silentImport = false;
+    m_tasks->lateImportMs = 600;
+    const QString temp = platform::TempDir::path().valueOr(QString());
+    ASSERT_FALSE(temp.isEmpty());
+    const auto plistsInTemp = [&temp] { return QDir(temp).entryList({QStringLiteral("*.plist")}, QDir::Files); };
+    const QStringList tempBefore = plistsInTemp();
+    EXPECT_FALSE(applyAndWait(failing));
+    ASSERT_TRUE(waitUntil([&] { return readDock().value("persistent-apps").toList().isEmpty(); }));
+    EXPECT_TRUE(m_tasks->lateImportFoundFile);
+    EXPECT_TRUE(waitUntil([&] {
+        return plistsInTemp() == tempBefore;
+    })) << "the temporary copy is removed once the late import answered";
+    m_tasks->lateImportMs = 0;
 }
 
 TEST_F(DockChangerTest, BackupAndRestoreGoThroughThePreferencesTool)

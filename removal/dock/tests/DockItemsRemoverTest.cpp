@@ -199,8 +199,16 @@ TEST_F(DockItemsRemoverTest, OutcomesOfTheCheckFollowTheirTimeline)
     };
     const QString dockPath = dockFile();
     const Row rows[] = {
-        {"application in both lists: retried, then reported", persistent({mail, notes}, {mail}),
-         {"/Applications/Mail.app"}, {}, {3000, 6000}, {false}, false},
+        {"application in both lists: leaves both at the first write", persistent({mail, notes}, {mail}),
+         {"/Applications/Mail.app"}, {}, {3000}, {true}, false},
+        {"a tile that comes back after each write: retried, then reported", persistent({mail, notes}),
+         {"/Applications/Mail.app"},
+         [dockPath](int) {
+             auto dock = *platform::PropertyList::readDictionaryFile(dockPath);
+             dock.insert("recent-apps", QVariantList{appTile("/Applications/Mail.app")});
+             (void)platform::PropertyList::writeFile(dockPath, dock, platform::PropertyList::Format::Binary);
+         },
+         {3000, 6000}, {false}, false},
         {"one of two applications without a tile: removed at once", persistent({mail, notes}),
          {"/Applications/Mail.app", "/Applications/Gone.app"}, {}, {3000}, {true, true}, false},
         {"an application launched meanwhile: restored after the retry", persistent({mail, notes}),

@@ -6,6 +6,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QUrl>
 
+#include <chrono>
+#include <thread>
+
 namespace purgo::test {
 
 QVariantMap rawTile(const QVariant &urlString, const QVariant &urlType, const QString &tileType)
@@ -60,6 +63,16 @@ void FakeDockDefaultsTasks::importDockDefaults(const QString &path, std::functio
     const int number = ++imports;
     if (silentImport)
         return;
+    if (const int late = lateImportMs.load(); late > 0) {
+        std::thread([this, path, late, completion = std::move(completion)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(late));
+            const auto dock = platform::PropertyList::readDictionaryFile(path);
+            lateImportFoundFile = bool(dock);
+            completion(dock && platform::PropertyList::writeFile(DockChanger::pathToDockPlist(), *dock,
+                                                                 platform::PropertyList::Format::Binary).ok());
+        }).detach();
+        return;
+    }
     bool ok = false;
     if (!failImport) {
         auto dock = platform::PropertyList::readDictionaryFile(path);

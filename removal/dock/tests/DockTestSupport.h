@@ -32,6 +32,11 @@ public:
     std::atomic<bool> failImport = false;
     /// The import answers nothing (and changes nothing).
     std::atomic<bool> silentImport = false;
+    /// The import reads its file and answers only after this many milliseconds (0: at once),
+    /// on a thread of its own.
+    std::atomic<int> lateImportMs = 0;
+    /// Whether the late import still found its file.
+    std::atomic<bool> lateImportFoundFile = false;
     std::atomic<int> exports = 0;
     std::atomic<int> imports = 0;
     /// Called after each import that changed the file (e.g. to play another writer).

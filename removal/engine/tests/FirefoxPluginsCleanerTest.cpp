@@ -130,6 +130,46 @@ TEST_F(FirefoxPluginsCleanerTest, UnusableProfilesChangeNothing)
         EXPECT_TRUE(QFileInfo(firefox() + QStringLiteral("p/addons.json")).isSymLink());
     }
 
+    // A profile outside the Firefox folder is never edited: one above it, one beside it, one
+    // reached through a link from inside, and an absolute path.
+    const QString outside = m_dir.path() + QStringLiteral("/Library/Application Support/Elsewhere/");
+    const QByteArray addons = "{\"addons\":[{\"id\":\"a@x\"}]}";
+    struct Escape
+    {
+        const char *name;
+        QByteArray ini;
+    };
+    const Escape escapes[] = {
+        {"a parent folder", "Path=../Elsewhere\n"},
+        {"up and down again", "Path=p/../../Elsewhere\n"},
+        {"the Firefox folder itself", "Path=.\n"},
+        {"a link inside", "Path=Profiles/linked\n"},
+        {"an absolute path", "IsRelative=0\nPath=" + QFile::encodeName(outside) + "\n"},
+    };
+    for (const Escape &escape : escapes) {
+        SCOPED_TRACE(escape.name);
+        QDir(firefox()).removeRecursively();
+        writeFile(outside + QStringLiteral("addons.json"), addons);
+        writeFile(firefox() + QStringLiteral("addons.json"), addons);
+        writeFile(firefox() + QStringLiteral("profiles.ini"), escape.ini);
+        QDir().mkpath(firefox() + QStringLiteral("Profiles"));
+        ASSERT_TRUE(QFile::link(outside, firefox() + QStringLiteral("Profiles/linked")));
+        FirefoxPluginsCleaner cleaner(firefox());
+        cleaner.removeOccurancesOfAddonWithId(QStringLiteral("a@x"));
+        EXPECT_EQ(readFile(outside + QStringLiteral("addons.json")), addons);
+        EXPECT_EQ(readFile(firefox() + QStringLiteral("addons.json")), addons);
+        EXPECT_FALSE(cleaner.profilePath().has_value());
+    }
+    // A path that wanders but stays inside is the profile.
+    QDir(firefox()).removeRecursively();
+    writeFile(firefox() + QStringLiteral("profiles.ini"), "Path=Profiles/../p\n");
+    writeFile(firefox() + QStringLiteral("p/addons.json"), addons);
+    {
+        FirefoxPluginsCleaner cleaner(firefox());
+        cleaner.removeOccurancesOfAddonWithId(QStringLiteral("a@x"));
+        EXPECT_EQ(readFile(firefox() + QStringLiteral("p/addons.json")), QByteArray("{\"addons\":[]}"));
+    }
+
     // No Firefox folder at all.
     QDir(firefox()).removeRecursively();
     FirefoxPluginsCleaner cleaner(firefox());

@@ -14,8 +14,12 @@ namespace purgo::test {
 class PlainFileRowSource final : public RemoveDisplayFileItemDelegate
 {
 public:
-    explicit PlainFileRowSource(QString path) : m_path(std::move(path)) {}
-    std::int32_t removeDisplayItemType() const override { return 2; }
+    explicit PlainFileRowSource(QString path, std::int32_t type = 2, QString logGroup = {})
+        : m_path(std::move(path)), m_type(type), m_logGroup(std::move(logGroup))
+    {
+    }
+    std::int32_t removeDisplayItemType() const override { return m_type; }
+    QString removeLogGroupIdentifier() const override { return m_logGroup; }
     QString removeDisplayIcon() const override { return {}; }
     QString removeDisplayName() const override { return m_path.section(QLatin1Char('/'), -1); }
     QString removeDisplayPath() const override { return m_path; }
@@ -27,6 +31,8 @@ public:
 
 private:
     QString m_path;
+    std::int32_t m_type;
+    QString m_logGroup;
 };
 
 } // namespace purgo::test

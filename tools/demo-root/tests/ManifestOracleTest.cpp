@@ -139,6 +139,9 @@ TEST(ManifestOracle, VerdictsOfSmallScans)
              s[at("com.bolt.viewer")].items.append(lib("Caches/com.bolt.gone"));
          },
          {{lib("Caches/com.bolt.gone"), Verdict::wrong}}, 0},
+        {"under its vendor's leftover while the vendor has other applications it is wrong",
+         [](std::vector<ScanEntry> &s) { s[at("com.bolt.gone")].bundleIdentifier = QStringLiteral("com.bolt"); },
+         {{lib("Caches/com.bolt.gone"), Verdict::wrong}}, 0},
         {"an installed application's file under another application is wrong",
          [](std::vector<ScanEntry> &s) {
              s[at("com.bolt.draw")].items.clear();
@@ -239,6 +242,20 @@ TEST(ManifestOracle, VerdictsOfSmallScans)
     }
 }
 
+TEST(ManifestOracle, ALoneDeletedProductsRemainsUnderItsVendorAreItsOwn)
+{
+    Manifest manifest;
+    manifest.apps = {app("com.wren.guide", false, {lib("Caches/com.wren.guide"), lib("Application Support/Guide")})};
+    const std::vector<ScanEntry> scan = {leftoverEntry("com.wren", {lib("Caches/com.wren.guide"), lib("Application Support/Guide")})};
+    const OracleReport report = scoreScan(manifest, scan);
+    EXPECT_EQ(report.right, 2) << report.summary().toStdString();
+    EXPECT_EQ(report.wrong, 0);
+    EXPECT_EQ(report.remains.found, 2);
+    // Under the common domain alone it is no vendor's leftover.
+    const OracleReport common = scoreScan(manifest, {leftoverEntry("com", {lib("Caches/com.wren.guide")})});
+    EXPECT_EQ(common.wrong, 1) << common.summary().toStdString();
+}
+
 TEST(ManifestOracle, EntriesSurviveTheirJsonForm)
 {
     const std::vector<ScanEntry> scan = perfectScan();
@@ -281,6 +298,51 @@ TEST(ManifestOracle, RecallAndSummary)
     EXPECT_TRUE(summary.contains(QStringLiteral("missed ") + lib("Caches/com.bolt.gone") + QStringLiteral(" (owner com.bolt.gone)\n")));
     EXPECT_TRUE(summary.contains(QStringLiteral("merged ") + lib("Caches/com.acme.old")
                                  + QStringLiteral(" (owner com.acme.old; held by app com.acme.editor)\n")));
+    // The remains' figures: the deleted applications' two files, one of them under an installed
+    // application, none found.
+    EXPECT_EQ(report.remains.files, 2);
+    EXPECT_EQ(report.remains.found, 0);
+    EXPECT_EQ(report.remains.givenToInstalled, 1);
+    EXPECT_EQ(report.remains.installedOffered, 0);
+    EXPECT_EQ(summary.section(QLatin1Char('\n'), 1, 1),
+              QStringLiteral("remains of deleted applications: 2 files, found 0, given to an installed application 1; "
+                             "installed applications' files offered as remains 0"));
+    EXPECT_TRUE(summary.contains(QStringLiteral("given to an installed application ") + lib("Caches/com.acme.old")));
+}
+
+TEST(ManifestOracle, RemainsFiguresOfSmallScans)
+{
+    struct Row
+    {
+        const char *what;
+        std::function<void(std::vector<ScanEntry> &)> change;
+        RemainsCounts expected;
+    };
+    const std::vector<Row> rows = {
+        {"every leftover found", [](std::vector<ScanEntry> &) {}, {2, 2, 0, 0}},
+        {"a leftover's file under its own leftover and an installed application",
+         [](std::vector<ScanEntry> &s) { s[at("com.bolt.viewer")].items.append(lib("Caches/com.bolt.gone")); }, {2, 1, 1, 0}},
+        {"an installed application's file offered by a leftover of another identifier",
+         [](std::vector<ScanEntry> &s) { s[at("com.bolt.gone")].items.append(lib("Caches/com.bolt.draw")); }, {2, 2, 0, 1}},
+        {"an installed application listed as a leftover offers its own files",
+         [](std::vector<ScanEntry> &s) { s[at("com.bolt.draw")].kind = ScanEntry::Kind::leftover; }, {2, 2, 0, 1}},
+        {"a leftover's file under another leftover is not given to an installed application",
+         [](std::vector<ScanEntry> &s) {
+             s[at("com.bolt.gone")].items.clear();
+             s[at("com.acme.old")].items.append(lib("Caches/com.bolt.gone"));
+         },
+         {2, 1, 0, 0}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<ScanEntry> scan = perfectScan();
+        row.change(scan);
+        const RemainsCounts counts = scoreScan(smallManifest(), scan).remains;
+        EXPECT_EQ(counts.files, row.expected.files);
+        EXPECT_EQ(counts.found, row.expected.found);
+        EXPECT_EQ(counts.givenToInstalled, row.expected.givenToInstalled);
+        EXPECT_EQ(counts.installedOffered, row.expected.installedOffered);
+    }
 }
 
 TEST(ManifestOracle, ReadsTheManifestADemoTreeWrites)

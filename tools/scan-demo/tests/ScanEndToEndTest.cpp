@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -102,6 +103,29 @@ TEST_F(ScanEndToEnd, SixtyApplicationsAreSeparatedAsTheManifestSays)
         EXPECT_EQ(verdictName(item.verdict), QStringLiteral("right")) << item.path.toStdString() << " of " << item.owner.toStdString();
     }
     EXPECT_GT(own, 300);
+    // Every deleted application's files are found as its remains, none under an installed
+    // application, and no installed application's file is offered as remains.
+    EXPECT_GT(score.remains.files, 100);
+    EXPECT_EQ(score.remains.found, score.remains.files);
+    EXPECT_EQ(score.remains.givenToInstalled, 0);
+    EXPECT_EQ(score.remains.installedOffered, 0);
+}
+
+TEST_F(ScanEndToEnd, EachHarderShapeGoesToItsOwnProduct)
+{
+    // Deleted siblings beside their vendor's one installed application are their own remains;
+    // an installed product's other spellings and the application inside it are that product's.
+    const QMap<QString, QString> &cases = s_run->manifest->separationCases;
+    EXPECT_EQ(cases.size(), 5);
+    for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const auto verdict = std::find_if(s_run->score.items.cbegin(), s_run->score.items.cend(),
+                                          [&](const ItemVerdict &item) { return item.path == it.value(); });
+        ASSERT_NE(verdict, s_run->score.items.cend()) << it.value().toStdString();
+        EXPECT_EQ(verdictName(verdict->verdict), QStringLiteral("right"))
+            << verdict->path.toStdString() << " of " << verdict->owner.toStdString() << ", held by "
+            << verdict->heldBy.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 TEST_F(ScanEndToEnd, TheSupportReportIsArchivedWithTheSeparationNotes)

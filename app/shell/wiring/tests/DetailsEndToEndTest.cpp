@@ -173,14 +173,28 @@ TEST_F(DetailsEndToEndTest, ALeftoverOfTheScanIsShownByThePanesOwnRemainsView)
 {
     const QList<AppsContainerPtr> leftovers = AppsListManager::sharedManager()->getLeftovers()->getAppsWithSort(-1);
     ASSERT_FALSE(leftovers.isEmpty());
-    // A leftover of a reverse-domain identifier is named without the common domain it starts with.
+    // A leftover of a reverse-domain identifier is named without the common domain it starts
+    // with: after the identifier's tail, or the product's own spelling of it where its folders
+    // tell it ("Photo Frame" for "com.acme.PhotoFrame"; a vendor's remains after their product).
+    const auto lettersAndDigits = [](const QString &text) {
+        QString key;
+        for (const QChar c : text) {
+            if (c.isLetterOrNumber())
+                key += c.toLower();
+        }
+        return key;
+    };
     for (const AppsContainerPtr &leftover : leftovers) {
         const QString identifier = leftover->getBundleID();
         if (!identifier.startsWith(QLatin1String("com."), Qt::CaseInsensitive))
             continue;
         SCOPED_TRACE(identifier.toStdString());
-        EXPECT_FALSE(leftover->displayName().startsWith(QLatin1String("com."), Qt::CaseInsensitive)) << leftover->displayName().toStdString();
-        EXPECT_TRUE(identifier.endsWith(leftover->displayName(), Qt::CaseInsensitive)) << leftover->displayName().toStdString();
+        const QString name = leftover->displayName();
+        EXPECT_FALSE(name.startsWith(QLatin1String("com."), Qt::CaseInsensitive)) << name.toStdString();
+        const bool vendor = identifier.count(QLatin1Char('.')) == 1;
+        EXPECT_TRUE(identifier.endsWith(name, Qt::CaseInsensitive) || vendor
+                    || lettersAndDigits(name) == lettersAndDigits(identifier.section(QLatin1Char('.'), -1)))
+            << name.toStdString();
     }
     AppsServiceFilesController pane;
     pane.setSelectedAppItem(leftovers.first(), 0, true);

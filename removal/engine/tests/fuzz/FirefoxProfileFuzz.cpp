@@ -2,7 +2,7 @@
 // user's files, read and edited by the add-on cleaner. The input is the ini text, a NUL, and the
 // JSON text; both are written into a temporary Firefox folder (profile "p"). The add-on entry is
 // only removed, and the file only rewritten, when the profile the ini names lies inside that
-// folder: an ini may name any folder ("Path=../..").
+// folder: an ini may name any folder ("Path=../.."), and the cleaner must keep none outside.
 #include "removal/engine/FirefoxPluginsCleaner.h"
 
 #include <QtCore/QByteArray>
@@ -48,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<QString> addons = cleaner.addonsJSONPath();
     if (!addons)
         return 0;
+    // The cleaner keeps only a profile inside the Firefox folder: anything else is a fault.
     const QString profile = QFileInfo(QFileInfo(*addons).path()).canonicalFilePath();
-    if (profile.isEmpty() || !(profile + QLatin1Char('/')).startsWith(firefox))
+    if (!profile.isEmpty() && !(profile + QLatin1Char('/')).startsWith(firefox))
+        std::abort();
+    if (profile.isEmpty() || profile + QLatin1Char('/') == firefox)
         return 0;
     cleaner.removeOccurancesOfAddonWithId(QStringLiteral("addon@example.org"));
     return 0;
