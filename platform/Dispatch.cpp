@@ -169,7 +169,8 @@ struct DelayedState
     enum Phase { Pending, Started, Cancelled };
     std::atomic<int> phase{Pending};
     std::mutex mutex;
-    ClockPtr clock;
+    // Weakly: the clock keeps the pending timer, whose task keeps this state.
+    std::weak_ptr<Clock> clock;
     Clock::TimerId timer = 0;
 
     bool tryStart()
@@ -192,7 +193,7 @@ void DelayedTask::cancel()
     Clock::TimerId timer = 0;
     {
         std::lock_guard lock(m_state->mutex);
-        clock = m_state->clock;
+        clock = m_state->clock.lock();
         timer = m_state->timer;
     }
     if (clock && timer)

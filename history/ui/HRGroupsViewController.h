@@ -5,6 +5,7 @@
 #include "history/model/HRSelectionCounter.h"
 #include "history/ui/HRRestorationViewController.h"
 #include "packages/cocoa/TableView.h"
+#include "platform/WatchedPointer.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QMenu>
@@ -191,7 +192,7 @@ private:
     std::weak_ptr<HRGroupSelectionListener> m_listener;
     std::weak_ptr<HRSessionViewModelSelectionCounter> m_sessionViewModelSelectionCounter;
     std::weak_ptr<HRAbilitiesMasterListener> m_abilitiesMaster;
-    QPointer<EventHandleTableView> m_tableView;
+    platform::WatchedPointer<EventHandleTableView> m_tableView;
     QPointer<HRStyledLabel> m_statusLabel;
     std::unique_ptr<QMenu> m_tableViewContextMenu;
     std::optional<QList<HRRemovalLogGroupViewModelPtr>> m_groups;

@@ -5,6 +5,7 @@
 #include "history/ui/HRHistoryWidgets.h"
 #include "history/ui/HRRestorationRows.h"
 #include "packages/cocoa/OutlineView.h"
+#include "platform/WatchedPointer.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -196,7 +197,7 @@ private:
     QPointer<QWidget> m_progressView;
     QPointer<QWidget> m_progressIndicator;
     QPointer<HRStyledLabel> m_progressLabel;
-    QPointer<RestorationOutlineView> m_outlineView;
+    platform::WatchedPointer<RestorationOutlineView> m_outlineView;
     QPointer<QScrollArea> m_scrollView;
     std::weak_ptr<HRRestorationViewControllerListener> m_listener;
     HRRestorationViewControllerDelegatePtr m_delegate;

@@ -753,6 +753,26 @@ TEST(DelayedTaskTest, CancelAfterTheTimerFiredButBeforeTheTaskStartedStillWins)
     EXPECT_FALSE(task.hasStarted());
 }
 
+TEST(DelayedTaskTest, AClockLetGoWithATaskStillPendingIsFreed)
+{
+    std::weak_ptr<ManualClock> weakClock;
+    std::atomic<bool> ran{false};
+    DelayedTask task;
+    {
+        auto clock = std::make_shared<ManualClock>();
+        weakClock = clock;
+        Clock::setDefaultClock(clock);
+        SerialQueue queue(QStringLiteral("pending"));
+        task = queue.asyncAfter(60000, [&] { ran = true; });
+        EXPECT_EQ(clock->pendingTimerCount(), 1);
+        Clock::setDefaultClock(nullptr);
+    }
+    // The clock kept the timer and the timer's task the task's state: the state must not keep the clock.
+    EXPECT_TRUE(weakClock.expired());
+    task.cancel(); // its clock is gone: harmless
+    EXPECT_FALSE(ran);
+}
+
 TEST(DelayedTaskTest, QueuesWithoutAClockFollowTheDefaultClock)
 {
     auto clock = std::make_shared<ManualClock>();

@@ -184,12 +184,14 @@ void UnifiedMultiItemRemover::removeItems()
 {
     if (m_itemsToBeRemoved.isEmpty()) {
         // Nothing to wait for: without this the group would never report and the run would stall.
+        UnifiedRemoveItemPtr group;
         {
             std::lock_guard guard(m_lock);
             m_wasCalled = true;
+            group = std::move(m_removeItem);
         }
         if (m_targetListener)
-            m_targetListener->onUnifiedItem(m_removeItem, true, std::nullopt);
+            m_targetListener->onUnifiedItem(group, true, std::nullopt);
         return;
     }
     const auto self = shared_from_this();
@@ -200,6 +202,7 @@ void UnifiedMultiItemRemover::removeItems()
 void UnifiedMultiItemRemover::onUnifiedItem(const UnifiedRemoveItemPtr &, bool removeCompleted,
                                             const std::optional<platform::Error> &error)
 {
+    UnifiedRemoveItemPtr group;
     {
         std::lock_guard guard(m_lock);
         if (m_wasCalled)
@@ -209,13 +212,16 @@ void UnifiedMultiItemRemover::onUnifiedItem(const UnifiedRemoveItemPtr &, bool r
                 return;
         }
         m_wasCalled = true;
+        // Reported once, the group is let go: a group item keeps its remover, so holding it on
+        // would keep both alive for good.
+        group = std::move(m_removeItem);
     }
     if (!m_targetListener)
         return;
     if (removeCompleted)
-        m_targetListener->onUnifiedItem(m_removeItem, true, std::nullopt);
+        m_targetListener->onUnifiedItem(group, true, std::nullopt);
     else
-        m_targetListener->onUnifiedItem(m_removeItem, false, error);
+        m_targetListener->onUnifiedItem(group, false, error);
 }
 
 bool UnifiedMultiItemRemover::isNeedRemoveToTrash() const

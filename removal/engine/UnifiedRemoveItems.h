@@ -92,7 +92,7 @@ private:
     void removeItems();
 
     UnifiedRemoveItemListenerPtr m_targetListener;
-    UnifiedRemoveItemPtr m_removeItem;
+    UnifiedRemoveItemPtr m_removeItem; // until the group has been reported (guarded by m_lock)
     QList<UnifiedRemoveItemPtr> m_itemsToBeRemoved;
     mutable std::mutex m_lock; // members may report from several threads
     qint64 m_countOfItemsToBeRemoved = 0;

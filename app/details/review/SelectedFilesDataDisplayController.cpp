@@ -20,6 +20,7 @@
 #include "updates/core/UpdateAppDisplayItem.h"
 #include "updates/ui/NotUpdatedApplicationInfoBuilder.h"
 #include "updates/ui/SelectedFilesApplicationUpdateCell.h"
+#include "platform/WatchedPointer.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
@@ -101,7 +102,7 @@ public:
     }
 
 private:
-    QPointer<OutlineView> m_outline;
+    platform::WatchedPointer<OutlineView> m_outline;
     SelectedFilesContextMenuController *m_menus;
 };
 

@@ -107,15 +107,17 @@ void SelectedFilesVC::startProgressObserving()
     stopProgressObsserving();
     if (isRemoveOperations() || !m_isWorking)
         return;
-    // A repeating poll: each tick schedules the next while the generation stands.
+    // A repeating poll: each tick schedules the next while the generation stands. Only the
+    // scheduled call holds the tick, so a poll that stops frees it.
     const auto tick = std::make_shared<std::function<void()>>();
-    *tick = [this, tick] {
+    *tick = [this, weakTick = std::weak_ptr<std::function<void()>>(tick)] {
         if (!m_isWorking)
             return;
         updateProgresBar();
-        scheduleOnClock(UpdateProgressPollMs, *tick, &m_progressCheckGeneration);
+        if (const auto next = weakTick.lock())
+            scheduleOnClock(UpdateProgressPollMs, [next] { (*next)(); }, &m_progressCheckGeneration);
     };
-    scheduleOnClock(UpdateProgressPollMs, *tick, &m_progressCheckGeneration);
+    scheduleOnClock(UpdateProgressPollMs, [tick] { (*tick)(); }, &m_progressCheckGeneration);
 }
 
 void SelectedFilesVC::stopProgressObsserving()

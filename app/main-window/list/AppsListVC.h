@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "removal/review/RemoveRequests.h"
+#include "platform/WatchedPointer.h"
 
 #include <QtCore/QPointer>
 
@@ -320,7 +321,7 @@ private:
     std::shared_ptr<ApplicationsDirectoryLightScanner> m_lightScanner;
     platform::ClockPtr m_clock;
 
-    QPointer<View> m_root;
+    platform::WatchedPointer<View> m_root;
     QPointer<QWidget> m_searchBarContainer;
     QPointer<QWidget> m_sizeHighlightViewForOverlay;
     QPointer<SortByButton> m_sortByButton;

@@ -4,6 +4,7 @@
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/View.h"
 #include "packages/cocoa/ViewController.h"
+#include "platform/WatchedPointer.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QParallelAnimationGroup>
@@ -129,7 +130,7 @@ private:
     QPointer<SearchBarInteractiveAreaView> m_area;
     QPointer<QLabel> m_imageView;
     QPointer<QWidget> m_container;
-    QPointer<QLineEdit> m_textField;
+    platform::WatchedPointer<QLineEdit> m_textField;
     QPointer<Button> m_clearButton;
     QPointer<QParallelAnimationGroup> m_animation;
     std::function<void()> m_pendingDone; // completion of the running transition

@@ -17,6 +17,7 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
 #include "removal/review/SpecificRemoveInfo.h"
+#include "platform/WatchedPointer.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -335,7 +336,7 @@ private:
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_toolbarContainer;
     QPointer<QWidget> m_leftMenuContainer;
-    QPointer<QSplitter> m_splitView;
+    platform::WatchedPointer<QSplitter> m_splitView;
     QPointer<QWidget> m_appsListContainer;
     QPointer<QWidget> m_appsDependeciesContainer;
     QPointer<QWidget> m_bottombarContainer;

@@ -10,6 +10,16 @@
 
 #include <sys/resource.h>
 
+// The sanitizer runtimes open files of their own (reports, symbolizer), so a process without
+// any file descriptor cannot run under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PURGO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define PURGO_SANITIZED 1
+#endif
+#endif
+
 namespace purgo::monitor {
 namespace {
 
@@ -106,6 +116,9 @@ TEST_F(UpdateRestarterTest, ABundlePutBackInPlaceIsWatchedItself)
 
 TEST_F(UpdateRestarterTest, ABundleThatCannotBeWatchedQuitsAtOnce)
 {
+#ifdef PURGO_SANITIZED
+    GTEST_SKIP() << "the sanitizer runtime needs file descriptors of its own";
+#endif
     // No file can be opened, so no watch can be set: the monitor would never hear of its bundle.
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);

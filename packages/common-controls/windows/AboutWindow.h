@@ -11,6 +11,7 @@
 #include "packages/cocoa/WindowController.h"
 
 #include "packages/foundation/base/SmallUtilities.h"
+#include "platform/WatchedPointer.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -111,7 +112,8 @@ public:
     virtual void setOnContactUs(std::function<void()> action) { m_onContactUs = std::move(action); }
 
     // Outlets (filled by the form).
-    QPointer<TQTextField> titleNameLabel, logoLabel, versionLabel, copyrightLabel;
+    QPointer<TQTextField> titleNameLabel, logoLabel, copyrightLabel;
+    platform::WatchedPointer<TQTextField> versionLabel;  // the filter compares it with `watched`
     QPointer<HoverCustomButton> aboutQuilloryProductsButton, aboutCreditsButton, aboutContactUsButton;
     QPointer<StackView> bottomStackView;
     QPointer<CustomButton> termsConditionsButton, privacyPolicyButton, howUninstallButton;

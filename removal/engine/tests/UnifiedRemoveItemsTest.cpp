@@ -203,6 +203,44 @@ TEST_F(UnifiedRemoveItemsTest, AGroupReportsOnceWithTheFirstFailure)
     EXPECT_TRUE(empty->outcomes.at(0).completed);
 }
 
+/// A group that keeps its remover, as a browser extension does.
+class GroupKeepingItsRemover final : public ScriptedItem
+{
+public:
+    using ScriptedItem::ScriptedItem;
+    std::shared_ptr<UnifiedMultiItemRemover> remover;
+};
+
+TEST_F(UnifiedRemoveItemsTest, AGroupThatKeepsItsRemoverIsFreedOnceItHasBeenReported)
+{
+    struct Row
+    {
+        const char *name;
+        QList<bool> members; ///< whether each member succeeds
+    };
+    const Row rows[] = {{"members succeed", {true, true}}, {"a member fails", {true, false}}, {"no members", {}}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::weak_ptr<GroupKeepingItsRemover> weakGroup;
+        std::weak_ptr<UnifiedMultiItemRemover> weakRemover;
+        {
+            auto group = std::make_shared<GroupKeepingItsRemover>(QStringLiteral("group"), true);
+            QList<UnifiedRemoveItemPtr> members;
+            for (const bool succeeds : row.members)
+                members.append(std::make_shared<ScriptedItem>(QStringLiteral("member"), succeeds));
+            auto listener = std::make_shared<OutcomeListener>(true);
+            group->remover = UnifiedMultiItemRemover::make(listener, group, members);
+            ASSERT_EQ(listener->outcomes.size(), 1);
+            EXPECT_EQ(listener->outcomes.at(0).item, group);
+            listener->outcomes.clear(); // the run lets go of what it was told; the remover keeps the run
+            weakGroup = group;
+            weakRemover = group->remover;
+        }
+        EXPECT_TRUE(weakGroup.expired());
+        EXPECT_TRUE(weakRemover.expired());
+    }
+}
+
 TEST_F(UnifiedRemoveItemsTest, TheSecondPassTakesOnlyFilesTheRulesAllow)
 {
     const auto plain = fileItem(QStringLiteral("plain"));

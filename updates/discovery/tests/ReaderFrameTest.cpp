@@ -180,7 +180,12 @@ TEST_F(ReaderFrameTest, FallsBackToTheVendorReaderOrRedetects)
         ++n;
         const auto response = b.readUpdate(bundle(QStringLiteral("App%1").arg(n), QStringLiteral("com.example.app%1").arg(n), row.traits));
         EXPECT_EQ(describe(response), row.expected) << row.name;
-        EXPECT_EQ(m_calls, row.calls) << row.name;
+        // (An empty list is checked as such: QList compares a cleared list with an empty one by
+        // handing a null pointer to memcmp.)
+        if (row.calls.isEmpty())
+            EXPECT_TRUE(m_calls.isEmpty()) << row.name;
+        else
+            EXPECT_EQ(m_calls, row.calls) << row.name;
     }
 
     m_calls.clear();

@@ -12,6 +12,7 @@
 #include "packages/common-controls/TextField.h"
 #include "platform/NotificationCenter.h"
 #include "platform/animation/LottieAnimation.h"
+#include "platform/WatchedPointer.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -166,7 +167,7 @@ private:
     std::shared_ptr<UpdatesManager> m_updatesManager;
     animations::ArrowGeneratorPtr m_arrowManagerVertical;
     animations::ArrowGeneratorPtr m_arrowManagerHorizontal;
-    QPointer<UpdaterEmptyView> m_emptyView;
+    platform::WatchedPointer<UpdaterEmptyView> m_emptyView;
     QPointer<CheckboxWithAccentBackground> m_checkBox;
     QPointer<TQTextField> m_checkBoxTitle;
     QPointer<TQTextField> m_checkboxDescriptionLabel;

@@ -7,8 +7,22 @@
 
 namespace purgo::test {
 
+/// How long a wait may take: a sanitized build on a loaded machine runs several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PURGO_DETAILS_SLOW_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PURGO_DETAILS_SLOW_BUILD 1
+#endif
+#endif
+#ifdef PURGO_DETAILS_SLOW_BUILD
+inline constexpr qint64 DefaultWaitMs = 30000;
+#else
+inline constexpr qint64 DefaultWaitMs = 5000;
+#endif
+
 /// Runs the event loop until `done`, for at most `timeoutMs`.
-inline bool waitUntil(const std::function<bool()> &done, qint64 timeoutMs = 5000)
+inline bool waitUntil(const std::function<bool()> &done, qint64 timeoutMs = DefaultWaitMs)
 {
     QElapsedTimer clock;
     clock.start();

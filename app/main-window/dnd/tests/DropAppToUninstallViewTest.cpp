@@ -203,7 +203,12 @@ TEST_F(DropAppToUninstallViewTest, FileDragsAreTakenOnlyWhenEveryItemIsAnApplica
         const Qt::DropAction action = enter(*data);
         EXPECT_EQ(action, row.accepted ? Qt::CopyAction : Qt::IgnoreAction);
         // A refused drag shows no overlay; an accepted one shows the files' overlay.
-        EXPECT_EQ(screen.builds, row.accepted ? QList<bool>{false} : QList<bool>{});
+        // (An empty list is checked as such: QList compares a cleared list with an empty one
+        // by handing a null pointer to memcmp.)
+        if (row.accepted)
+            EXPECT_EQ(screen.builds, QList<bool>{false});
+        else
+            EXPECT_TRUE(screen.builds.isEmpty());
         EXPECT_EQ(receiver->dragView() != nullptr, row.accepted);
         if (row.accepted)
             EXPECT_TRUE(drop(*data));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
 
 using namespace purgo;
@@ -203,7 +204,12 @@ TEST(DesignTextStyles, ButtonLookAttributesAndFonts)
     EXPECT_EQ(attributes.value(TextAttribute::font).value<QFont>(), *buttonStyle.font);
     EXPECT_FLOAT_EQ(float(attributes.value(TextAttribute::kern).toDouble()), *buttonStyle.kern);
 
-    EXPECT_TRUE(QFontInfo(monospacedFontFor(style)).fixedPitch());
+    // The machine's fixed font, at the style's size. Whether it draws with a fixed pitch is the
+    // machine's: "monospace" resolves to a proportional face where no monospaced one is installed.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    EXPECT_EQ(monospacedFontFor(style).family(), fixed.family());
+    if (QFontInfo(fixed).fixedPitch())
+        EXPECT_TRUE(QFontInfo(monospacedFontFor(style)).fixedPitch());
     EXPECT_EQ(monospacedFontFor(style).pointSizeF(), 13);
 
     // The adapter answers as the style does.
