@@ -33,8 +33,6 @@ if(PURGO_FUZZ)
       target_compile_options(${pch} PRIVATE ${PURGO_FUZZ_COMPILE_OPTIONS})
     endif()
   endforeach()
-elseif(PURGO_BUILD_TESTS)
-  find_package(ZLIB REQUIRED)
 endif()
 
 # CTest's time-out of a replay, the guard against hangs. A sanitizer build replays the large
