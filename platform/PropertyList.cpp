@@ -187,33 +187,61 @@ std::optional<XmlProlog> xmlProlog(const QByteArray &data)
     QByteArrayView view(data);
     view = view.first(std::min<qsizetype>(view.size(), window));
     XmlProlog prolog;
-    qsizetype bom = 0;
-    QString head;
+    // What may stand before the declaration is XML white space and comments. The place where the
+    // declaration starts is counted in the input's own units (bytes, or UTF-16 code units of two
+    // bytes), never through a decoded copy, whose length differs wherever the input is not valid.
+    const auto isXmlSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
     if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
         prolog.utf16 = true;
-        bom = 2;
-        QStringDecoder decoder(view.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        head = decoder.decode(view.sliced(2));
-    } else {
-        if (view.startsWith("\xEF\xBB\xBF"))
-            bom = 3;
-        head = QString::fromUtf8(view.sliced(bom));
+        const bool little = view.startsWith("\xFF\xFE");
+        const qsizetype units = (view.size() - 2) / 2;
+        const auto unit = [&](qsizetype i) {
+            const auto lo = uchar(view.at(2 + 2 * i + (little ? 0 : 1)));
+            const auto hi = uchar(view.at(2 + 2 * i + (little ? 1 : 0)));
+            return char16_t(lo | (hi << 8));
+        };
+        const auto startsWithAt = [&](qsizetype i, QLatin1StringView text) {
+            if (i + text.size() > units)
+                return false;
+            for (qsizetype k = 0; k < text.size(); ++k)
+                if (unit(i + k) != char16_t(uchar(text.at(k).toLatin1())))
+                    return false;
+            return true;
+        };
+        qsizetype at = 0;
+        for (;;) {
+            while (at < units && isXmlSpace(unit(at)))
+                ++at;
+            if (!startsWithAt(at, QLatin1StringView("<!--")))
+                break;
+            qsizetype end = at + 4;
+            while (end < units && !startsWithAt(end, QLatin1StringView("-->")))
+                ++end;
+            if (end >= units)
+                return std::nullopt;
+            at = end + 3;
+        }
+        if (!startsWithAt(at, QLatin1StringView("<?xml")) && !startsWithAt(at, QLatin1StringView("<!DOCTYPE"))
+            && !startsWithAt(at, QLatin1StringView("<plist")))
+            return std::nullopt;
+        prolog.skip = 2 + 2 * at;
+        return prolog;
     }
-    qsizetype at = 0;
+    qsizetype at = view.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     for (;;) {
-        while (at < head.size() && head.at(at).isSpace())
+        while (at < view.size() && isXmlSpace(char16_t(uchar(view.at(at)))))
             ++at;
-        if (!QStringView(head).sliced(at).startsWith(QLatin1String("<!--")))
+        if (!view.sliced(at).startsWith("<!--"))
             break;
-        const qsizetype end = head.indexOf(QLatin1String("-->"), at + 4);
+        const qsizetype end = view.indexOf(QByteArrayView("-->"), at + 4);
         if (end < 0)
             return std::nullopt;
         at = end + 3;
     }
-    const QStringView text = QStringView(head).sliced(at);
-    if (!text.startsWith(QLatin1String("<?xml")) && !text.startsWith(QLatin1String("<!DOCTYPE")) && !text.startsWith(QLatin1String("<plist")))
+    const QByteArrayView text = view.sliced(at);
+    if (!text.startsWith("<?xml") && !text.startsWith("<!DOCTYPE") && !text.startsWith("<plist"))
         return std::nullopt;
-    prolog.skip = bom + (prolog.utf16 ? 2 * at : QStringView(head).first(at).toUtf8().size());
+    prolog.skip = at;
     return prolog;
 }
 
