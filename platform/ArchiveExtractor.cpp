@@ -234,8 +234,12 @@ Result<void> Extraction::reserve(const QByteArray &name, qint64 more)
     // Asked again every few megabytes; in between, what was written is taken off.
     constexpr qint64 AskEvery = 4 * 1024 * 1024;
     if (m_freeBytes < 0 || m_writtenSinceFree >= AskEvery) {
-        struct statvfs vfs {};
-        if (::fstatvfs(m_root, &vfs) == 0) {
+        if (m_options.freeBytes) {
+            if (const qint64 free = m_options.freeBytes(m_root); free >= 0) {
+                m_freeBytes = free;
+                m_writtenSinceFree = 0;
+            }
+        } else if (struct statvfs vfs {}; ::fstatvfs(m_root, &vfs) == 0) {
             m_freeBytes = qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
             m_writtenSinceFree = 0;
         }

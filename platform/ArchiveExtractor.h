@@ -97,6 +97,10 @@ public:
         qint64 alreadyWritten = 0;
         /// When set, receives the bytes this call wrote (as the limits count them).
         qint64 *written = nullptr;
+        /// The free bytes for unprivileged users of the file system that holds the destination,
+        /// given the destination folder's descriptor; negative when unknown. Empty: `fstatvfs`.
+        /// Asked again every few megabytes written, so it must follow what was written.
+        std::function<qint64(int destinationFd)> freeBytes;
     };
 
     /// Unpacks the archive file at `archivePath` into the existing folder `destination`.

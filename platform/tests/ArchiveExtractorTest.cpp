@@ -274,13 +274,19 @@ TEST(ArchiveExtractorTest, StopsBeforeTheFreeSpaceReserve)
     ArchiveMember zeros = ArchiveMember::file("zeros", {});
     zeros.zeroBytes = 256ll * 1024 * 1024;
     ASSERT_TRUE(test::writeArchive(fx.archive(".tar.gz"), ArchiveFormat::tarGz, {ArchiveMember::file("small", "x"), zeros}));
-    struct statvfs vfs {};
-    ASSERT_EQ(::statvfs(QFile::encodeName(fx.dest()).constData(), &vfs), 0);
-    const qint64 freeBytes = qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
     ArchiveExtractor::Options options;
     options.limits.maxExpansion = 0;
-    // As if the file system had 64 MiB to spare above the reserve.
-    options.limits.freeSpaceReserve = freeBytes - 64ll * 1024 * 1024;
+    // A file system with 64 MiB to spare above the reserve, less what the destination holds: other
+    // tests that write and free space beside this one cannot move the figure.
+    const QString dest = fx.dest();
+    options.freeBytes = [dest, &options](int) {
+        qint64 used = 0;
+        for (QDirIterator it(dest, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+            it.next();
+            used += it.fileInfo().size();
+        }
+        return options.limits.freeSpaceReserve + 64ll * 1024 * 1024 - used;
+    };
     const Result<void> r = ArchiveExtractor::extract(fx.archive(".tar.gz"), fx.dest(), options);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code(), int(ArchiveExtractor::TooLarge));
