@@ -142,6 +142,19 @@ TEST_F(UserNotificationsTest, TheReminderFollowsThePreference)
     EXPECT_TRUE(pendingIds().isEmpty());
 }
 
+/// Takes the desktop's notification name on the bus. Tests that run beside this one on the same
+/// bus hold it for a moment now and then: wait for it rather than skip at once.
+bool claimNotificationService(QDBusConnection &bus)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 TEST_F(UserNotificationsTest, DueRemindersReachTheDesktopService)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -149,7 +162,7 @@ TEST_F(UserNotificationsTest, DueRemindersReachTheDesktopService)
         GTEST_SKIP() << "no session bus (run under dbus-run-session)";
     FakeNotifications service;
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service, QDBusConnection::ExportAllSlots));
-    if (!bus.registerService(QStringLiteral("org.freedesktop.Notifications")))
+    if (!claimNotificationService(bus))
         GTEST_SKIP() << "another notification service owns the name";
 
     UserNotificationsManager manager(m_center);
@@ -192,7 +205,7 @@ TEST_F(UserNotificationsTest, AnAnswerToTheReminderBringsTheApplicationForward)
         serviceThread.wait();
     });
     ASSERT_TRUE(serviceBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), service, QDBusConnection::ExportAllSlots));
-    if (!serviceBus.registerService(QStringLiteral("org.freedesktop.Notifications")))
+    if (!claimNotificationService(serviceBus))
         GTEST_SKIP() << "another notification service owns the name";
 
     // The program's side on a connection of its own too, so that no earlier owner of the name
