@@ -6,6 +6,7 @@
 // else in the tree changes. A locked service file of another application, whose unlocking is
 // declined, stays: the panel shows the failure, and the log does not count the file as moved.
 #include "app/shell/wiring/tests/DemoTreeStart.h"
+#include "app/shell/wiring/tests/MainWindowOffline.h"
 #include "app/shell/wiring/tests/RemovalLogs.h"
 
 #include "app/details/AppDependenciesVC.h"
@@ -64,24 +65,7 @@ public:
         QString error;
         tree = startOnDemoTree(m_dir.filePath(QStringLiteral("demo-root")), demo::DemoOptions{QStringLiteral("demo"), 24, 2000, 1}, &error);
         ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
-        useRemovalStandIns(QStringLiteral(PURGO_MACOS_DIR));
-        wireOfflineScan();
-        wireHistory();
-        wireEmptyViews();
-        wireRemoval();
-        wireDetails();
-        wireRightPane();
-        wireMainWindowControls();
-        wireAppsList();
-        wireReview();
-        wireShell({});
-        wireShellUi();
-        wireMainWindow();
-        // No offer to move this test program into the tree's Applications folder.
-        AppsListHooks::shared().offerMoveToApplications = {};
-        SelectedFilesVC::Environment panels = SelectedFilesVC::defaultEnvironment();
-        panels.tryToMoveToApplications = [](QWidget *, std::function<void(bool)> completion) { completion(true); };
-        SelectedFilesVC::setDefaultEnvironment(panels);
+        wireMainWindowOffline(QStringLiteral(PURGO_MACOS_DIR));
 
         window = createMainWindow();
         window->window()->resize(1152, 712);

@@ -2,6 +2,7 @@
 // uses it: after a removal, Return closes the success view and reaches nothing behind it; the
 // bottom bar's Uninstall waits for a new selection, and an empty removal is never run or logged.
 #include "app/shell/wiring/tests/DemoTreeStart.h"
+#include "app/shell/wiring/tests/MainWindowOffline.h"
 #include "app/shell/wiring/tests/RemovalLogs.h"
 
 #include "app/details/review/SelectedFilesVC.h"
@@ -48,23 +49,7 @@ public:
         QString error;
         tree = startOnDemoTree(m_dir.filePath(QStringLiteral("demo-root")), demo::DemoOptions{QStringLiteral("demo"), 24, 2000, 1}, &error);
         ASSERT_FALSE(tree.root.isEmpty()) << error.toStdString();
-        useRemovalStandIns(QStringLiteral(PURGO_MACOS_DIR));
-        wireOfflineScan();
-        wireHistory();
-        wireEmptyViews();
-        wireRemoval();
-        wireDetails();
-        wireRightPane();
-        wireMainWindowControls();
-        wireAppsList();
-        wireReview();
-        wireShell({});
-        wireShellUi();
-        wireMainWindow();
-        AppsListHooks::shared().offerMoveToApplications = {};
-        SelectedFilesVC::Environment panels = SelectedFilesVC::defaultEnvironment();
-        panels.tryToMoveToApplications = [](QWidget *, std::function<void(bool)> completion) { completion(true); };
-        SelectedFilesVC::setDefaultEnvironment(panels);
+        wireMainWindowOffline(QStringLiteral(PURGO_MACOS_DIR));
 
         window = createMainWindow();
         window->window()->resize(1152, 712);
