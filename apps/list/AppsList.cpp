@@ -191,6 +191,7 @@ void AppsList::onAppItemRemoved(const AppsContainerPtr &item)
 void AppsList::removeAllAppsFromModel()
 {
     dataContainer.removeAll();
+    m_newestAtLoad.clear();
     newestItemsCounter.setActualValue(0);
     m_isNewestDisplaySortSelected = false;
     notifyListenerThatListChanged();
@@ -361,14 +362,25 @@ void AppsList::processNewestItems()
 {
     newestItemsCounter.setCanReset(false);
     bool anyNew = false;
-    dataContainer.iterateItemsWithAction([&](const AppsContainerPtr &item, bool *stop) {
+    m_newestAtLoad.clear();
+    dataContainer.iterateItemsWithAction([&](const AppsContainerPtr &item, bool *) {
         if (item->isNewest()) {
             anyNew = true;
-            *stop = true;
+            m_newestAtLoad.insert(item.get(), item);
         }
     });
     if (anyNew)
         setDisplaySortType(DisplaySort::newestFirst);
+}
+
+bool AppsList::isShownAsNewest(const AppsContainerPtr &entry) const
+{
+    if (!entry)
+        return false;
+    if (entry->isNewest())
+        return true;
+    const auto found = m_newestAtLoad.constFind(entry.get());
+    return found != m_newestAtLoad.cend() && found->lock() == entry;
 }
 
 void AppsList::processAllItemsAsNew()

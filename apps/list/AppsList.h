@@ -7,6 +7,7 @@
 #include "leftovers/engine/SizeCalculation.h"
 #include "utilities/AppNotification.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -49,6 +50,11 @@ public:
     [[nodiscard]] virtual std::int32_t type() const = 0;
     [[nodiscard]] virtual std::int64_t countOfApps() const = 0;
     [[nodiscard]] virtual bool isHasAppsThatSearchDependencies() = 0;
+    /// Whether `entry` stands with the newest entries: marked new now, or marked new when the
+    /// list was last loaded (a mark cleared since, by selecting the entry, say, keeps the entry
+    /// in its place until the list is loaded again, so that the list does not move under the
+    /// pointer).
+    [[nodiscard]] virtual bool isShownAsNewest(const AppsContainerPtr &entry) const { return entry && entry->isNewest(); }
 };
 
 /// One list of the applications screen: the installed applications (type 1), the leftovers of
@@ -133,6 +139,7 @@ public:
     // Newest entries.
     [[nodiscard]] std::int64_t countOfNewestItems() const { return newestItemsCounter.visibleValue(); }
     void processNewestItems();
+    [[nodiscard]] bool isShownAsNewest(const AppsContainerPtr &entry) const override;
     void processAllItemsAsNew();
     void resetCountOfNewestItems() { newestItemsCounter.resetValue(); }
     [[nodiscard]] NewestItemsCounter &newestCounter() { return newestItemsCounter; }
@@ -181,6 +188,8 @@ private:
     AppsListDataContainer notVisibleDataContainer;
     AppsListSorter m_sorter;
     NewestItemsCounter newestItemsCounter;
+    /// The entries marked new when the newest entries were last taken in (main thread).
+    QHash<const AppsContainer *, std::weak_ptr<AppsContainer>> m_newestAtLoad;
     bool m_bIsHasAppsThatCalculatingSize = false;
     bool m_isNewestDisplaySortSelected = false;
     bool m_sortBySelected = false;

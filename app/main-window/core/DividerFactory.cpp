@@ -15,7 +15,8 @@ std::unique_ptr<SectionsDivider> make(Args... args)
 
 } // namespace
 
-std::unique_ptr<SectionsDivider> DividerFactory::divider(std::int32_t sortType, bool separateBeSelected, bool separateByUnused)
+std::unique_ptr<SectionsDivider> DividerFactory::divider(std::int32_t sortType, bool separateBeSelected, bool separateByUnused,
+                                                        std::function<bool(const AppsContainerPtr &)> isNewest)
 {
     if (separateBeSelected)
         return make<SelectionSectionDivider>();
@@ -31,7 +32,7 @@ std::unique_ptr<SectionsDivider> DividerFactory::divider(std::int32_t sortType, 
     case DisplaySort::dateOldToNew:
         return make<DateSectionsDivider>(true);
     case DisplaySort::newestFirst:
-        return make<SizeWithNewestSectionsDivider>();
+        return make<SizeWithNewestSectionsDivider>(std::move(isNewest));
     case DisplaySort::verifiedFirst:
         return make<VerificationSectionDivider>(true);
     case DisplaySort::notVerifiedFirst:

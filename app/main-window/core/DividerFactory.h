@@ -54,9 +54,11 @@ class DividerFactory final
 public:
     DividerFactory() = delete;
 
-    /// A new divider, or null.
+    /// A new divider, or null. `isNewest` says which entries the newest sort puts first (those
+    /// marked new now when it is empty).
     [[nodiscard]] static std::unique_ptr<SectionsDivider> divider(std::int32_t sortType, bool separateBeSelected,
-                                                                  bool separateByUnused);
+                                                                  bool separateByUnused,
+                                                                  std::function<bool(const AppsContainerPtr &)> isNewest = {});
 };
 
 } // namespace purgo

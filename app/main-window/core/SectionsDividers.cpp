@@ -64,12 +64,17 @@ std::optional<SizeCategory> SizeSectionsDivider::sectionKey(const AppsContainerP
     return sizeCategoryOfEntry(*item, false);
 }
 
-SizeWithNewestSectionsDivider::SizeWithNewestSectionsDivider() : BaseSectionsDivider(sizeTitles(true)) {}
+SizeWithNewestSectionsDivider::SizeWithNewestSectionsDivider(std::function<bool(const AppsContainerPtr &)> isNewest)
+    : BaseSectionsDivider(sizeTitles(true)), m_isNewest(std::move(isNewest))
+{
+}
 
 std::optional<SizeCategory> SizeWithNewestSectionsDivider::sectionKey(const AppsContainerPtr &item) const
 {
     if (!item)
         return std::nullopt;
+    if (m_isNewest)
+        return m_isNewest(item) ? SizeCategory::newest : sizeCategoryOfEntry(*item, false);
     return sizeCategoryOfEntry(*item, true);
 }
 

@@ -9,6 +9,7 @@
 #include <QtCore/QtGlobal>
 
 #include <cstdint>
+#include <functional>
 
 namespace purgo {
 
@@ -40,9 +41,13 @@ private:
 class SizeWithNewestSectionsDivider final : public BaseSectionsDivider<SizeCategory, AppsContainerPtr>
 {
 public:
-    SizeWithNewestSectionsDivider();
+    /// `isNewest` says which entries go to "Newest Items"; without it, those marked new now.
+    explicit SizeWithNewestSectionsDivider(std::function<bool(const AppsContainerPtr &)> isNewest = {});
 
     [[nodiscard]] std::optional<SizeCategory> sectionKey(const AppsContainerPtr &item) const override;
+
+private:
+    std::function<bool(const AppsContainerPtr &)> m_isNewest;
     [[nodiscard]] bool isReversed() const override { return true; }
 };
 

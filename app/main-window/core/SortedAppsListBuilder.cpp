@@ -31,10 +31,12 @@ void RootAppsListItem::removeViewListener(const std::shared_ptr<AppsListItemView
 }
 
 RootAppsListItemPtr SortedAppsListBuilder::build(const QList<AppsContainerPtr> &items, bool separateBeSelected,
-                                                 bool separateByUnused, std::int32_t sortType)
+                                                 bool separateByUnused, std::int32_t sortType,
+                                                 std::function<bool(const AppsContainerPtr &)> isNewest)
 {
     QList<AppsListItemPtr> sections;
-    if (const std::unique_ptr<SectionsDivider> divider = DividerFactory::divider(sortType, separateBeSelected, separateByUnused)) {
+    if (const std::unique_ptr<SectionsDivider> divider =
+            DividerFactory::divider(sortType, separateBeSelected, separateByUnused, std::move(isNewest))) {
         QHash<QString, QList<AppsContainerPtr>> grouped;
         for (const AppsContainerPtr &item : items) {
             QList<AppsContainerPtr> &group = grouped[divider->sectionTitleFor(item)];

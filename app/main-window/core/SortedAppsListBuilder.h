@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace purgo {
@@ -65,8 +66,11 @@ public:
     /// `buildWithItems:separateBeSelected:separateByUnused:sortType:`. Entries whose section the
     /// divider never lists are left out; with `separateBeSelected` each section is sorted again by
     /// `sortType`, otherwise entries keep the input order.
+    /// `isNewest` says which entries the newest sort puts in its first section (see
+    /// `DividerFactory`).
     [[nodiscard]] RootAppsListItemPtr build(const QList<AppsContainerPtr> &items, bool separateBeSelected,
-                                            bool separateByUnused, std::int32_t sortType);
+                                            bool separateByUnused, std::int32_t sortType,
+                                            std::function<bool(const AppsContainerPtr &)> isNewest = {});
 
     /// Every section made so far, by title.
     [[nodiscard]] const QHash<QString, AppsListSectionPtr> &sections() const { return m_sections; }

@@ -214,6 +214,9 @@ AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
     m_badge->setAttributedTitle(styled(AppsListLocalizable::newItemBadgeTitle(), FigmaColor::text_3, FigmaTextStyle::footnote_3,
                                        TextAlignment::center));
     m_badge->setHidden(true);
+    // A click on the badge is a click on its row: the row is selected, which clears the mark
+    // (`wasSelected`), instead of the badge taking the click and the row staying unselected.
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_insecurityView = new QLabel(this);
     m_insecurityView->setScaledContents(true);
     m_insecurityView->setHidden(true);

@@ -70,7 +70,10 @@ void AppsListContentPresenter::representList(const std::shared_ptr<ApplicationsL
     if (list->type() == AppsList::leftovers || (list->type() == AppsList::applications && !UserDefaultsSettings::unsafeUninstallMode()))
         m_appsAfterFilter.removeIf([](const AppsContainerPtr &item) { return isSystemItem(item); });
 
-    m_rootItem = m_listBuilder.build(m_appsAfterFilter, list->sortBySelected(), list->sortByUnused(), sort);
+    // The newest entries stay in their section until the list is loaded again: a mark cleared
+    // by a click would otherwise move the clicked row away from under the pointer.
+    m_rootItem = m_listBuilder.build(m_appsAfterFilter, list->sortBySelected(), list->sortByUnused(), sort,
+                                     [list](const AppsContainerPtr &entry) { return list->isShownAsNewest(entry); });
     m_hasSections = m_rootItem->displayCountOfChildren() > 0
                     && std::dynamic_pointer_cast<AppsListSection>(m_rootItem->displayChildAtIndex(0)) != nullptr;
     appendOrdered(m_rootItem);

@@ -574,6 +574,67 @@ TEST_F(AppsListViewsTest, SizesNeedTheUserFolderAndTheBadgeGoesForGood)
     EXPECT_TRUE(cellOf(fresh)->newestItemBadge()->isHidden());
 }
 
+TEST_F(AppsListViewsTest, ClickingANewRemainsRowKeepsItUnderThePointerAndSelected)
+{
+    // Remains sorted with the new ones first; a click clears the "New" mark of its row.
+    const auto large = entry(QStringLiteral("Large Leftovers"), 40'000'000, true);
+    const auto freshA = entry(QStringLiteral("Fresh One"), 5'000'000, true);
+    const auto freshB = entry(QStringLiteral("Fresh Two"), 3'000'000, true);
+    const auto small = entry(QStringLiteral("Small Leftovers"), 900'000, true);
+    add({large, freshA, freshB, small}, true);
+    freshA->setIsNewest(true);
+    freshB->setIsNewest(true);
+    remains()->processNewestItems();
+    ASSERT_EQ(remains()->displaySortType(), DisplaySort::newestFirst);
+    start();
+    switchTo(ScreenStateRemains);
+    drainMainQueue();
+
+    const auto click = [this](const AppsListItemPtr &item) {
+        const int row = rowOf(item);
+        EXPECT_GE(row, 0);
+        const QPoint point = outline().rectOfRow(row).center().toPoint();
+        QWidget *target = outline().childAt(point);
+        if (!target)
+            target = &outline();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&outline(), point));
+        drainMainQueue();
+        return point;
+    };
+    const auto rowUnder = [this](const QPoint &point) {
+        const int row = outline().rowAtPoint(point);
+        return row < 0 ? AppsContainerPtr() : controller->dataDisplayController()->appItemAtRowIndex(row);
+    };
+
+    // The middle of the row, where its "New" badge sits beside the name.
+    ASSERT_FALSE(cellOf(freshA)->newestItemBadge()->isHidden());
+    const QPoint pointer = click(freshA);
+    EXPECT_FALSE(freshA->isNewest()) << "the click clears the mark";
+    EXPECT_EQ(outline().selectedRow(), rowOf(freshA)) << "a click on the badge selects its row";
+    // The list is sorted and shown anew (a size that arrives, say): the row stays.
+    controller->updateSortingWithCurrentFilters(false);
+    drainMainQueue();
+    EXPECT_EQ(rowUnder(pointer), AppsContainerPtr(freshA)) << "the clicked row is still under the pointer";
+    EXPECT_EQ(outline().selectedRow(), rowOf(freshA));
+    EXPECT_EQ(controller->getSelectedAppItem(), AppsContainerPtr(freshA));
+    saveArtefact(QStringLiteral("remains-new-row-clicked.png"));
+
+    // A second click on another row selects that one, under its own pointer.
+    const QPoint second = click(small);
+    controller->updateSortingWithCurrentFilters(false);
+    drainMainQueue();
+    EXPECT_EQ(rowUnder(second), AppsContainerPtr(small));
+    EXPECT_EQ(outline().selectedRow(), rowOf(small));
+    EXPECT_EQ(controller->getSelectedAppItem(), AppsContainerPtr(small));
+
+    // The next load of the list puts the rows where their marks say.
+    remains()->processNewestItems();
+    controller->updateSortingWithCurrentFilters(false);
+    drainMainQueue();
+    EXPECT_TRUE(remains()->isShownAsNewest(freshB));
+    EXPECT_FALSE(remains()->isShownAsNewest(freshA));
+}
+
 TEST_F(AppsListViewsTest, OneClickItemChangeIsToldOnce)
 {
     int notices = 0;
