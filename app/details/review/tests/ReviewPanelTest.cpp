@@ -8,6 +8,7 @@
 #include "app/details/SelectionCounters.h"
 #include "app/texts/SelectedFilesLocalizable.h"
 #include "app/texts/UpdaterLocalizable.h"
+#include "platform/SystemRoot.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/ApplicationActivation.h"
@@ -30,6 +31,10 @@ protected:
         ASSERT_TRUE(home.isValid());
         platform::Clock::setDefaultClock(world.clock);
         qputenv("HOME", home.path().toUtf8());
+        // The settings live in this test's own home: the system root keeps the home it first
+        // read, so setting HOME alone left every later test with the first one's (a setting
+        // switched off by one test then closed the next test's success view by itself).
+        platform::SystemRoot::set(platform::SystemRoot::root(), home.path());
         ShellDefaults::resetCachedValuesForTesting();
         ReviewPanelServices::shared().reset();
         auto &services = ReviewPanelServices::shared();
@@ -49,6 +54,7 @@ protected:
         platform::Clock::setDefaultClock(nullptr);
         ReviewPanelServices::shared().reset();
         ShellDefaults::resetCachedValuesForTesting();
+        platform::SystemRoot::reset();
     }
 
     /// A panel over the scripted operation, shown, with the presenter set; the readiness check
