@@ -216,6 +216,8 @@ void RichNotificationWC::showNotification()
     if (m_window->size() != ShownSize)
         m_window->resize(ShownSize);
     relayout();
+    // In its corner before it shows, so that the window system maps it there.
+    windowDidResize();
     m_window->show();
     fadeTo(1.0, [this] {
         if (m_background)

@@ -21,12 +21,15 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
+
+#include <algorithm>
 
 namespace purgo {
 
@@ -80,6 +83,13 @@ WatcherOfferWC::Environment withDefaults(WatcherOfferWC::Environment env)
         env.isSettingsWording = [] { return texts::usesSettingsWording(); };
     if (!env.runningApplicationName)
         env.runningApplicationName = [] { return QGuiApplication::applicationDisplayName(); };
+    if (!env.screenArea)
+        env.screenArea = [](const QPoint &point) {
+            const QScreen *screen = QGuiApplication::screenAt(point);
+            if (!screen)
+                screen = QGuiApplication::primaryScreen();
+            return screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+        };
     return env;
 }
 
@@ -234,7 +244,6 @@ void WatcherOfferWC::showControllerAtPosition(const QPoint &position, int type, 
         completedWithResponse(3);
         return;
     }
-    showControllerAtPosition(position);
     const auto styled = [this](const QString &tagged) { return m_markupBridge->convertString(tagged); };
     const auto plain = [&styled](const QString &text) { return styled(MarkupStyleBridge::prepareString(text)); };
     switch (type) {
@@ -288,9 +297,54 @@ void WatcherOfferWC::showControllerAtPosition(const QPoint &position, int type, 
         displayInfoText({});
         break;
     }
+    // Filled, sized from its text and in its place before it shows, so that it appears whole
+    // where it belongs; placed again once the window system has shown it.
     layoutContent();
-    // The window's bottom left corner 10 points left of the point and 35 points above it.
-    m_window->move(position.x() - 10, position.y() - 35 - m_window->height());
+    place(position);
+    showControllerAtPosition(position);
+    const QPointer<WatcherOfferWC> self(this);
+    QTimer::singleShot(10, this, [self, position] {
+        if (self && self->m_visible && !self->m_fadingOut)
+            self->place(position);
+    });
+}
+
+QPoint WatcherOfferWC::offerOrigin(const QSize &size, const QRect &screen, const std::optional<QRect> &keepClear)
+{
+    const auto onScreen = [&](const QPoint &origin) {
+        const int right = std::max(screen.x(), screen.x() + screen.width() - size.width());
+        const int bottom = std::max(screen.y(), screen.y() + screen.height() - size.height());
+        return QPoint(std::clamp(origin.x(), screen.x(), right), std::clamp(origin.y(), screen.y(), bottom));
+    };
+    const QPoint corner = onScreen(QPoint(screen.x() + screen.width() - screenRightMargin - size.width(), screen.y() + screenTopMargin));
+    if (!keepClear || !QRect(corner, size).intersects(*keepClear))
+        return corner;
+    const QRect &field = *keepClear;
+    for (const QPoint &candidate : {QPoint(corner.x(), field.y() + field.height() + fieldGap),
+                                    QPoint(corner.x(), field.y() - fieldGap - size.height()),
+                                    QPoint(field.x() - fieldGap - size.width(), corner.y())}) {
+        const QPoint kept = onScreen(candidate);
+        if (!QRect(kept, size).intersects(field))
+            return kept;
+    }
+    return corner;
+}
+
+void WatcherOfferWC::place(const QPoint &position)
+{
+    if (!m_window)
+        return;
+    // The field that keeps the keyboard, or the one being typed in before the offer shows.
+    std::optional<QRect> field;
+    const QWidget *focus = m_window->keyboardOwner();
+    if (!focus) {
+        focus = QApplication::focusWidget();
+        if (focus && (focus->window() == m_window || !isTextInput(focus)))
+            focus = nullptr;
+    }
+    if (focus && focus->isVisible())
+        field = QRect(focus->mapToGlobal(QPoint(0, 0)), focus->size());
+    m_window->move(offerOrigin(m_window->size(), m_env.screenArea(position), field));
 }
 
 void WatcherOfferWC::showControllerAtPosition(const QPoint &)

@@ -10,6 +10,7 @@
 #include <QtCore/QVariantMap>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace purgo {
@@ -49,6 +50,8 @@ public:
     /// ends it.
     void keepKeyboardWith(QWidget *field) { m_keyboardOwner = field; }
     [[nodiscard]] bool keepsKeyboardAway() const { return !m_keyboardOwner.isNull(); }
+    /// The field that keeps the keyboard while the offer shows; null when none does.
+    [[nodiscard]] QWidget *keyboardOwner() const { return m_keyboardOwner; }
 
 protected:
     bool event(QEvent *event) override;
@@ -108,6 +111,9 @@ public:
         std::function<bool()> isSettingsWording;
         /// The running application's localised name. Default: the application's display name.
         std::function<QString()> runningApplicationName;
+        /// The free area of the screen that holds a point. Default: that screen's available
+        /// geometry (the primary screen's when no screen holds it).
+        std::function<QRect(const QPoint &)> screenArea;
     };
 
     static constexpr int width = 360;
@@ -126,10 +132,19 @@ public:
     explicit WatcherOfferWC(Environment environment = {}, QObject *parent = nullptr);
     ~WatcherOfferWC() override;
 
-    /// Shows recommendation `type` with `info` beside `position` (global coordinates, y down: the
-    /// window's bottom left corner comes 10 points left of it and 35 points above it); with an
+    /// Shows recommendation `type` with `info` on the screen that holds `position` (global
+    /// coordinates), placed as `offerOrigin` says, clear of a text field being typed in; with an
     /// earlier one unanswered, only dismisses that one.
     void showControllerAtPosition(const QPoint &position, int type, const QVariantMap &info);
+    /// Where an offer of `size` goes on a screen whose free area is `screen`: like a notification,
+    /// its right edge `screenRightMargin` and its top `screenTopMargin` inside the top-right corner.
+    /// When that covers `keepClear` (the field being typed in), it goes below the field, else
+    /// above it, else beside it on the left; it always stays within the screen.
+    [[nodiscard]] static QPoint offerOrigin(const QSize &size, const QRect &screen, const std::optional<QRect> &keepClear);
+    static constexpr int screenRightMargin = 20;
+    static constexpr int screenTopMargin = 40;
+    /// The gap between the offer and a field it keeps clear of.
+    static constexpr int fieldGap = 12;
     /// Fades the window in where it is, unless it shows.
     void showControllerAtPosition(const QPoint &position);
     /// Fades the window out and closes it.
@@ -164,6 +179,8 @@ private:
     void windowDidLoad();
     void answer(int response);
     void layoutContent();
+    /// Moves the window to its place on the screen of `position`.
+    void place(const QPoint &position);
     void fadeTo(double opacity, int durationMs, std::function<void()> done);
 
     Environment m_env;

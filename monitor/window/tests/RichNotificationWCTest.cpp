@@ -8,15 +8,19 @@
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
 #include "utilities/StringExtensions.h"
+#include "packages/foundation/base/TextAttributes.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace purgo::monitor {
 namespace {
@@ -175,6 +179,56 @@ TEST_F(RichNotificationWCTest, OneApplicationShowsItsNameAndTheSizeAsItIsMeasure
     measure(leftovers, 600'000);
     EXPECT_TRUE(description().contains(StringFileSize::convertToStringFromFileSize(3'000'000)));
     grab(QStringLiteral("one-app-sized"));
+}
+
+TEST_F(RichNotificationWCTest, EveryLineShowsWholeAtAnyLengthOfItsTexts)
+{
+    struct Row
+    {
+        const char *what;
+        QStringList names;
+    };
+    const std::vector<Row> rows = {
+        {"a short name", {QStringLiteral("Notes")}},
+        {"a long name of many words", {QStringLiteral("Extremely Long Application Name With Many Words In It That Goes On And On")}},
+        {"a long name without a place to break", {QStringLiteral("AnApplicationWhoseNameHasNoPlaceToBreakAtAllAndIsLongerThanAnyLine")}},
+        {"several applications", {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}},
+    };
+    int picture = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int i = 0; i < row.names.size(); ++i)
+            show(trashed(row.names[i] + QStringLiteral(".app"), QStringLiteral("com.example.long%1.%2").arg(picture).arg(i), row.names[i]));
+        measure(m_trash, 987'654'321'098);
+        settle();
+        ASSERT_TRUE(m_wc->window() && m_wc->window()->isVisible());
+        const QRect inside = m_wc->window()->rect();
+        int bottom = 0;
+        for (TQTextField *label : {m_wc->titleLabel(), m_wc->subtitleLabel()}) {
+            const QRect box = label->geometry();
+            EXPECT_TRUE(inside.contains(box));
+            // The text in its leading font, wrapped as the label wraps it: every line's glyph box
+            // (ascent and descent) fits, and no line runs past the label's edge.
+            const QFontMetricsF metrics(attributeAt(label->attributedStringValue(), 0, TextAttribute::font).value<QFont>());
+            const QRectF needs = metrics.boundingRect(QRectF(0, 0, box.width(), 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                                                     label->attributedStringValue().string);
+            EXPECT_LE(needs.width(), box.width());
+            const int lines = std::max(1, int(std::lround(needs.height() / metrics.lineSpacing())));
+            EXPECT_LE(lines * metrics.height(), box.height() + 0.01) << lines << " lines of " << label->attributedStringValue().string.toStdString();
+            EXPECT_GE(box.top(), bottom) << "a label overlaps the one above it";
+            bottom = box.bottom() + 1;
+        }
+        for (QWidget *button : {static_cast<QWidget *>(m_wc->closeButton()), static_cast<QWidget *>(m_wc->completeUninstallButton())}) {
+            EXPECT_TRUE(inside.contains(button->geometry()));
+            EXPECT_GE(button->geometry().top(), bottom) << "a button covers the description";
+        }
+        // Still in the top-right corner, whatever its height.
+        EXPECT_EQ(m_wc->window()->pos(), QPoint(1440 - m_wc->window()->width() - 20, 40));
+        advance(RichNotificationWC::FadeDurationMs);
+        grab(QStringLiteral("long-texts-%1").arg(picture++));
+        m_wc->onNotificationClose();
+        settle();
+    }
 }
 
 TEST_F(RichNotificationWCTest, SeveralApplicationsAreListedAndCopiesShareARow)

@@ -5,6 +5,7 @@
 #include "app/shell/ui/WatcherOfferWC.h"
 
 #include "app/shell/core/RecommendationsManager.h"
+#include "packages/foundation/base/TextAttributes.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
@@ -16,11 +17,14 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTimeZone>
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace purgo::test {
 namespace {
@@ -48,7 +52,8 @@ protected:
         });
         WatcherOfferWC::Environment env;
         env.isSettingsWording = [this] { return settingsWording; };
-        env.runningApplicationName = [] { return QStringLiteral("Purgo"); };
+        env.runningApplicationName = [this] { return applicationName; };
+        env.screenArea = [this](const QPoint &) { return screenArea; };
         offer = std::make_unique<WatcherOfferWC>(env);
     }
     void TearDown() override
@@ -100,6 +105,9 @@ protected:
     platform::ObserverToken m_token;
     QList<std::pair<QString, QVariantMap>> posted;
     bool settingsWording = true;
+    QString applicationName = QStringLiteral("Purgo");
+    /// The free area of the screen the offers are shown on (below a menu bar).
+    QRect screenArea{0, 25, 1440, 875};
     std::unique_ptr<WatcherOfferWC> offer;
 };
 
@@ -150,9 +158,9 @@ TEST_F(WatcherOfferWCTest, EachTypeShowsItsTextsAndRecordsThatItWasShown)
             EXPECT_EQ(text(offer->infoLabel()), QStringLiteral("* You can change this option later in Settings."));
             EXPECT_GT(offer->infoLabel()->geometry().top(), offer->yesButton()->geometry().bottom());
         }
-        // Beside the point: its bottom left corner 10 left of it and 35 above it.
-        EXPECT_EQ(offer->offerWindow()->geometry().left(), 390);
-        EXPECT_EQ(offer->offerWindow()->geometry().bottom() + 1, 465);
+        // Like a notification: in the top-right corner of the screen's free area.
+        EXPECT_EQ(offer->offerWindow()->geometry().right() + 1, 1440 - WatcherOfferWC::screenRightMargin);
+        EXPECT_EQ(offer->offerWindow()->geometry().top(), 25 + WatcherOfferWC::screenTopMargin);
         EXPECT_EQ(offer->yesButton()->title(), QStringLiteral("Yes"));
         EXPECT_EQ(offer->noButton()->title(), QStringLiteral("No"));
         ASSERT_TRUE(fadeEnds());
@@ -205,6 +213,110 @@ TEST_F(WatcherOfferWCTest, AnOfferLeavesTheKeyboardWithTheFieldBeingTypedIn)
     EXPECT_FALSE(offer->offerWindow()->testAttribute(Qt::WA_ShowWithoutActivating));
     offer->closeButtonPressed();
     ASSERT_TRUE(fadeEnds());
+}
+
+TEST_F(WatcherOfferWCTest, TheOfferSitsInTheTopRightCornerClearOfTheFieldBeingTypedIn)
+{
+    const QRect screen(0, 25, 1440, 875);
+    const QSize size(WatcherOfferWC::width, 200);
+    struct Row
+    {
+        const char *what;
+        QRect screen;
+        std::optional<QRect> field;
+        QPoint origin;
+    };
+    const std::vector<Row> rows = {
+        {"no field: the corner", screen, std::nullopt, QPoint(1060, 65)},
+        {"a field elsewhere: the corner", screen, QRect(100, 60, 300, 28), QPoint(1060, 65)},
+        {"a field in the corner: below it", screen, QRect(1000, 60, 300, 28), QPoint(1060, 100)},
+        {"a field low in the corner of a short screen: above it", QRect(0, 0, 1440, 400), QRect(1000, 200, 300, 28), QPoint(1060, 0)},
+        {"a tall editor down the right: beside it", screen, QRect(1000, 50, 440, 840), QPoint(628, 65)},
+        {"a screen narrower than the offer: its left edge", QRect(0, 0, 300, 400), std::nullopt, QPoint(0, 40)},
+        {"a second screen to the left", QRect(-1280, 0, 1280, 1024), std::nullopt, QPoint(-380, 40)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QPoint origin = WatcherOfferWC::offerOrigin(size, row.screen, row.field);
+        EXPECT_EQ(origin, row.origin);
+        if (row.field)
+            EXPECT_FALSE(QRect(origin, size).intersects(*row.field));
+    }
+
+    // Shown while a field in the corner is typed in, the window keeps clear of it.
+    QWidget window;
+    auto *search = new QLineEdit(&window);
+    search->setGeometry(20, 20, 400, 28);
+    window.setGeometry(1000, 40, 440, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    search->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == search; }, 3000));
+    offer->showControllerAtPosition(QPoint(1100, 300), 0, {});
+    ASSERT_TRUE(fadeEnds());
+    QTest::qWait(30);
+    const QRect field(search->mapToGlobal(QPoint(0, 0)), search->size());
+    EXPECT_FALSE(offer->offerWindow()->frameGeometry().intersects(field))
+        << "offer " << offer->offerWindow()->frameGeometry().y() << " field " << field.y();
+    EXPECT_TRUE(screenArea.contains(offer->offerWindow()->frameGeometry()));
+    offer->noButtonPressed();
+    ASSERT_TRUE(fadeEnds());
+}
+
+TEST_F(WatcherOfferWCTest, EveryLineShowsWholeAtAnyLengthOfItsTexts)
+{
+    // Names as long as a user may give them, with and without places to break.
+    const QString spaced = QStringLiteral("Extremely Long Application Name With Many Words In It That Goes On And On");
+    const QString unbroken = QStringLiteral("AnApplicationWhoseNameHasNoPlaceToBreakAtAllAndIsLongerThanAnyLine");
+    struct Row
+    {
+        const char *name;
+        int type;
+        QString application;
+        QVariantMap info;
+    };
+    std::vector<Row> rows;
+    for (const QString &name : {QStringLiteral("Notes"), spaced, unbroken}) {
+        rows.push_back({"monitor offer", 0, name, {}});
+        const AppsContainerPtr app = applicationWithBundles(name, 3);
+        rows.push_back({"applications in the Bin", 1, name,
+                        {{RecommendationsManager::appItemsInTrashKey, QVariant::fromValue(QList<AppsContainerPtr>{app})},
+                         {RecommendationsManager::totalSizeKey, qulonglong(987654321098)}}});
+    }
+    rows.push_back({"remaining files", 2, QStringLiteral("Purgo"), {{RecommendationsManager::leftoversSizeKey, qlonglong(999999999999)}}});
+    int picture = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " / " + row.application.toStdString());
+        applicationName = row.application;
+        offer->showControllerAtPosition(QPoint(400, 500), row.type, row.info);
+        ASSERT_TRUE(fadeEnds());
+        const QRect inside = offer->offerWindow()->rect();
+        int bottom = 0;
+        for (TQTextField *label : {offer->titleLabel(), offer->subtitleLabel(), offer->infoLabel()}) {
+            if (label->isHidden())
+                continue;
+            const QRect box = label->geometry();
+            EXPECT_TRUE(inside.contains(box)) << label->objectName().toStdString();
+            // The text in its leading font, wrapped as the label wraps it: every line's glyph box
+            // (ascent and descent) fits, and no line runs past the label's edge.
+            const QFontMetricsF metrics(attributeAt(label->attributedStringValue(), 0, TextAttribute::font).value<QFont>());
+            const QRectF needs = metrics.boundingRect(QRectF(0, 0, box.width(), 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                                                     text(label));
+            EXPECT_LE(needs.width(), box.width()) << label->objectName().toStdString();
+            const int lines = std::max(1, int(std::lround(needs.height() / metrics.lineSpacing())));
+            EXPECT_LE(lines * metrics.height(), box.height() + 0.01) << label->objectName().toStdString() << ", " << lines << " lines";
+            EXPECT_GE(box.top(), bottom) << label->objectName().toStdString() << " overlaps what is above it";
+            bottom = box.bottom() + 1;
+            if (label == offer->subtitleLabel())
+                EXPECT_LE(bottom, offer->yesButton()->geometry().top());
+        }
+        EXPECT_TRUE(inside.contains(offer->yesButton()->geometry()));
+        EXPECT_TRUE(inside.contains(offer->noButton()->geometry()));
+        if (row.application != QStringLiteral("Notes") || row.type == 2)
+            this->picture(QStringLiteral("long-%1").arg(picture++));
+        offer->noButtonPressed();
+        ASSERT_TRUE(fadeEnds());
+    }
 }
 
 TEST_F(WatcherOfferWCTest, OnlyYesActsAndEveryHidingIsHandled)

@@ -26,6 +26,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
 #include <gtest/gtest.h>
 
 namespace purgo::test {
@@ -113,11 +116,13 @@ TEST_F(ShellWindowsWiringTest, TheBottomBarPresentsWhatItIsToldInTheOfferWindow)
     QCoreApplication::processEvents();
     WatcherOfferWC *offer = WatcherOfferWC::sharedController();
     EXPECT_FALSE(offer->isVisible()) << "the first check only records";
-    // After a removal: at once, above the bar.
+    // After a removal: at once, in the top-right corner of the bar's screen.
     ReviewPanelServices::shared().tryToShowRecommendationWithListener(bar.get());
     ASSERT_TRUE(offer->isVisible());
     EXPECT_EQ(bar->recommendationType(), 0);
-    EXPECT_EQ(offer->offerWindow()->geometry().bottom() + 1, bar->recommendationPosition().y() - 35);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(offer->offerWindow()->geometry().topLeft(),
+              WatcherOfferWC::offerOrigin(offer->offerWindow()->size(), screen, std::nullopt));
     EXPECT_EQ(offer->titleLabel()->stringValue().left(24), QStringLiteral("When you move any applic"));
     EXPECT_FALSE(ShellDefaults::showMonitorTrashFolderAlertButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !offer->fade(); }, 3000));
