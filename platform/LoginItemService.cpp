@@ -293,6 +293,29 @@ QString LoginItemService::autostartEntryPath(const QString &identifier)
     return autostartFolder() + QLatin1Char('/') + identifier + QStringLiteral(".desktop");
 }
 
+bool LoginItemService::isRegistered(const QString &identifier)
+{
+    const QString entry = autostartEntryPath(identifier);
+    return !entry.isEmpty() && QFileInfo(entry).isFile();
+}
+
+bool LoginItemService::isOwnCompanion(const QString &identifier, const QString &bundlePath)
+{
+    const BundlePtr main = Bundle::mainBundle();
+    if (!main || bundlePath.isEmpty() || identifier.isEmpty())
+        return false;
+    const auto canonical = [](const QString &path) {
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
+    };
+    // Most bundles asked about lie elsewhere: only one in the login-items folder is read.
+    const QString folder = canonical(main->bundlePath() + QStringLiteral("/Contents/Library/LoginItems"));
+    if (canonical(QFileInfo(QDir::cleanPath(bundlePath)).path()) != folder)
+        return false;
+    const QString companion = companionBundlePath(identifier);
+    return !companion.isEmpty() && canonical(companion) == canonical(bundlePath);
+}
+
 QString LoginItemService::companionBundlePath(const QString &identifier)
 {
     const BundlePtr main = Bundle::mainBundle();

@@ -54,6 +54,12 @@ public:
 
     /// The autostart entry of `identifier` (it need not exist); empty for an unusable identifier.
     [[nodiscard]] static QString autostartEntryPath(const QString &identifier);
+    /// True while `identifier` is registered: its autostart entry is there (a file, or a link
+    /// to one).
+    [[nodiscard]] static bool isRegistered(const QString &identifier);
+    /// True when `bundlePath` is the companion that the running application carries for
+    /// `identifier`: a login item this service registers (compared as canonical paths).
+    [[nodiscard]] static bool isOwnCompanion(const QString &identifier, const QString &bundlePath);
     /// The companion bundle in the main bundle's "Contents/Library/LoginItems" whose
     /// "CFBundleIdentifier" is `identifier`; empty when there is none.
     [[nodiscard]] static QString companionBundlePath(const QString &identifier);

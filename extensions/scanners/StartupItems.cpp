@@ -9,6 +9,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchdJobs.h"
+#include "platform/LoginItemService.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "removal/engine/RemoveDisplayItems.h"
@@ -314,6 +315,19 @@ std::shared_ptr<ExtScanner> StartupItemsExtGroup::buildScanner()
 
 // --- ExtScannerLoginItems ---
 
+bool ExtScannerLoginItems::isSandboxedItemOn(const LoginItemExtItem &item, const QStringList &loadedLabels)
+{
+    const std::optional<QString> identifier = item.bundleID();
+    if (!identifier || identifier->isEmpty())
+        return false;
+    // The running application's own companions are registered through the login-item service:
+    // its registration is what starts them at login, whatever jobs launchd lists.
+    const std::optional<QString> bundlePath = item.executablePath();
+    if (bundlePath && platform::LoginItemService::isOwnCompanion(*identifier, *bundlePath))
+        return platform::LoginItemService::isRegistered(*identifier);
+    return loadedLabels.contains(*identifier);
+}
+
 ExtScannerLoginItems::ExtScannerLoginItems(std::weak_ptr<GenericExtGroup> group, QString contentPath,
                                            const ExtScanner *parent)
     : m_group(std::move(group))
@@ -407,7 +421,7 @@ void ExtScannerLoginItems::loadContentDirectory(const std::shared_ptr<GenericExt
                 for (const QString &loginItemPath : loginItems) {
                     auto item = std::make_shared<LoginItemExtItem>(delegate);
                     item->initSandboxed(true, path, loginItemPath, loginItems.size() == 1);
-                    item->setIsEnabled(item->bundleID() && enabled.contains(*item->bundleID()));
+                    item->setIsEnabled(isSandboxedItemOn(*item, enabled));
                     item->setCanBeDisabled(true);
                     delegate->addItemFromScanner(item, m_parent);
                 }
@@ -432,7 +446,7 @@ void ExtScannerLoginItems::refreshStateForFindedItems()
                 continue;
             bool on = false;
             if (loginItem->isSandboxedLoginItem()) {
-                on = loginItem->bundleID() && enabled.contains(*loginItem->bundleID());
+                on = isSandboxedItemOn(*loginItem, enabled);
             } else {
                 // The session list is read again once per pass.
                 const auto record = loginItem->loginItemRecord();

@@ -242,6 +242,10 @@ public:
     /// A job counts as a running login item unless it runs ("PID"), has no "EnableTransactions",
     /// has "ProgramArguments" and no "OnDemand".
     [[nodiscard]] static bool jobIsSandboxed(const QVariantMap &job);
+    /// Whether a login item inside an application is on: for a companion of the running
+    /// application, whether the login-item service has it registered; for any other, whether
+    /// its identifier is among the labels of the user's loaded jobs.
+    [[nodiscard]] static bool isSandboxedItemOn(const LoginItemExtItem &item, const QStringList &loadedLabels);
     /// The application bundles with "Contents/Info.plist" in a LoginItems folder, in listing
     /// order, without ".DS_Store" and the OneDrive launcher disabler.
     [[nodiscard]] static QStringList findCorrectLoginItemsPathsAtDirectory(const QString &folder);

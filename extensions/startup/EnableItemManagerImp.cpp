@@ -6,6 +6,7 @@
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchServices.h"
+#include "platform/LoginItemService.h"
 #include "platform/ProcessRunner.h"
 #include "platform/PropertyList.h"
 #include "platform/ScriptLauncher.h"
@@ -175,18 +176,7 @@ QStringList EnableItemManagerImp::loginItemArguments(bool load, const QString &j
 
 void EnableItemManagerImp::enableSandboxedLoginItem(const GenericExtItemInterfacePtr &item, Completion completion)
 {
-    const auto model = modelItem(item);
-    const std::optional<QString> bundleId = model ? model->bundleID() : std::nullopt;
-    const std::optional<QString> job = bundleId ? writeJob(*bundleId, model.get()) : std::nullopt;
-    if (!job) {
-        if (completion)
-            platform::onMain([completion] { completion(false); });
-        return;
-    }
-    m_services.runLaunchctl(loginItemArguments(true, *job), [model, job, completion](bool success) {
-        model->setIsEnabled(success);
-        if (success)
-            QFile::remove(*job);
+    switchSandboxedLoginItem(item, true, [completion](bool success, const std::optional<platform::Error> &) {
         if (completion)
             completion(success);
     });
@@ -194,13 +184,63 @@ void EnableItemManagerImp::enableSandboxedLoginItem(const GenericExtItemInterfac
 
 void EnableItemManagerImp::disableSandboxedLoginItem(const GenericExtItemInterfacePtr &item, Completion completion)
 {
-    const auto model = modelItem(item);
-    const std::optional<QString> bundleId = model ? model->bundleID() : std::nullopt;
-    disableSandboxedLoginItemWithBundleID(bundleId.value_or(QString()), [model, completion](bool success) {
-        if (model)
-            model->setIsEnabled(!success);
+    switchSandboxedLoginItem(item, false, [completion](bool success, const std::optional<platform::Error> &) {
         if (completion)
             completion(success);
+    });
+}
+
+void EnableItemManagerImp::switchSandboxedLoginItem(const GenericExtItemInterfacePtr &item, bool enable, ErrorCompletion completion)
+{
+    const auto model = modelItem(item);
+    const std::optional<QString> bundleId = model ? model->bundleID() : std::nullopt;
+    const auto fail = [model, enable, completion](const QString &why) {
+        platform::onMain([model, enable, completion, why] {
+            if (model)
+                model->setIsEnabled(!enable);
+            if (completion)
+                completion(false, platform::Error::platform(platform::Error::NotFound, why));
+        });
+    };
+    if (!model || !bundleId || bundleId->isEmpty()) {
+        fail(QStringLiteral("the login item has no bundle identifier"));
+        return;
+    }
+
+    const std::optional<QString> companion = model->executablePath();
+    if (companion && platform::LoginItemService::isOwnCompanion(*bundleId, *companion)) {
+        // Registering starts the companion and unregistering ends it, which blocks a while.
+        const QString identifier = *bundleId;
+        platform::DispatchQueue::global().async([model, identifier, enable, completion] {
+            const auto service = platform::LoginItemService::loginItemServiceWithIdentifier(identifier);
+            const platform::Result<void> done = enable ? service->registerAndReturnError() : service->unregisterAndReturnError();
+            platform::onMain([model, identifier, done, completion] {
+                if (!done)
+                    qCWarning(lcEnableItems) << "cannot switch the login item" << identifier << ":" << done.error().message();
+                model->setIsEnabled(platform::LoginItemService::isRegistered(identifier));
+                if (completion)
+                    completion(done.ok(), done.ok() ? std::nullopt : std::optional<platform::Error>(done.error()));
+            });
+        });
+        return;
+    }
+
+    QString why;
+    const std::optional<QString> job = enable ? writeJob(*bundleId, model.get(), &why) : writeJob(*bundleId, nullptr, &why);
+    if (!job) {
+        fail(why);
+        return;
+    }
+    m_services.runLaunchctl(loginItemArguments(enable, *job), [model, job, enable, completion](bool success) {
+        model->setIsEnabled(enable ? success : !success);
+        if (success)
+            QFile::remove(*job);
+        if (completion)
+            completion(success, success ? std::nullopt
+                                        : std::optional<platform::Error>(platform::Error::platform(
+                                              platform::Error::ProcessFailed,
+                                              enable ? QStringLiteral("the launchd tool did not load the login item's job")
+                                                     : QStringLiteral("the launchd tool did not unload the login item's job"))));
     });
 }
 
@@ -254,11 +294,16 @@ std::optional<QString> EnableItemManagerImp::createLoginItemSetupPlistForBundleI
     return writeJob(bundleId, nullptr);
 }
 
-std::optional<QString> EnableItemManagerImp::writeJob(const QString &bundleId, const GenericExtItem *owner) const
+std::optional<QString> EnableItemManagerImp::writeJob(const QString &bundleId, const GenericExtItem *owner, QString *why) const
 {
+    const auto refuse = [why](const QString &reason) -> std::optional<QString> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
     // The identifier becomes a file name.
     if (bundleId.isEmpty() || bundleId.contains(QLatin1Char('/')) || bundleId.contains(QChar(u'\0')))
-        return std::nullopt;
+        return refuse(QStringLiteral("the identifier \"%1\" cannot name a job").arg(bundleId));
     if (owner) {
         // Only the item's own application gets a job: another application that claims the
         // identifier would be started at every login instead.
@@ -272,15 +317,16 @@ std::optional<QString> EnableItemManagerImp::writeJob(const QString &bundleId, c
                              || (ownApplication && platform::SystemRoot::isInside(*found, *ownApplication)));
         if (!own) {
             qCWarning(lcEnableItems) << "the application found for" << bundleId << "is not the login item's own";
-            return std::nullopt;
+            return refuse(found ? QStringLiteral("the system finds another application for %1: %2").arg(bundleId, *found)
+                                : QStringLiteral("the system finds no application for %1").arg(bundleId));
         }
     }
     const std::optional<QVariantMap> job = createLoginItemSetupDictionaryForBundleID(bundleId);
     if (!job)
-        return std::nullopt;
+        return refuse(QStringLiteral("no job can be made for %1 (no application, executable or job template)").arg(bundleId));
     const std::optional<QString> library = m_services.userLibraryFolder ? m_services.userLibraryFolder() : std::nullopt;
     if (!library)
-        return std::nullopt;
+        return refuse(QStringLiteral("there is no Library folder for the job"));
     const QString caches = *library + QStringLiteral("/Caches");
     QDir().mkpath(caches);
     const QString path = caches + QLatin1Char('/') + bundleId + QStringLiteral(".plist");

@@ -73,6 +73,12 @@ public:
     void disableLaunchAgentItem(const GenericExtItemInterfacePtr &item, Completion completion) override;
     void enableSandboxedLoginItem(const GenericExtItemInterfacePtr &item, Completion completion) override;
     void disableSandboxedLoginItem(const GenericExtItemInterfacePtr &item, Completion completion) override;
+    /// Switches a login item inside an application and tells why when it failed. A companion
+    /// that the running application carries for the item's identifier is registered or
+    /// unregistered through the login-item service (its registration is what the list shows);
+    /// any other goes through a job written for its identifier, as above. The item then holds
+    /// the state the switch left; `completion` runs on the main queue.
+    void switchSandboxedLoginItem(const GenericExtItemInterfacePtr &item, bool enable, ErrorCompletion completion);
     /// Switches off the login item of `bundleId` without an item: unloads the job written for
     /// it; the written file goes after success. False at once, running nothing, when no job
     /// can be written (an unknown identifier).
@@ -102,7 +108,8 @@ public:
 private:
     void switchLaunchAgent(const GenericExtItemInterfacePtr &item, bool enable, Completion completion);
     /// The job for `bundleId`; with `owner`, only when the application found is that item's own.
-    [[nodiscard]] std::optional<QString> writeJob(const QString &bundleId, const GenericExtItem *owner) const;
+    /// `why`, when given, gets the reason when no job is written.
+    [[nodiscard]] std::optional<QString> writeJob(const QString &bundleId, const GenericExtItem *owner, QString *why = nullptr) const;
     [[nodiscard]] QStringList loginItemArguments(bool load, const QString &jobPath) const;
 
     const EnableItemManagerServices m_services;

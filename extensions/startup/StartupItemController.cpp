@@ -1,13 +1,16 @@
 #include "extensions/startup/StartupItemController.h"
 
+#include "app/texts/StartupItemsLocalizable.h"
 #include "extensions/manager/ExtensionsListStructure.h"
 #include "extensions/scanners/StartupItems.h"
+#include "extensions/startup/EnableItemManagerImp.h"
 #include "history/model/HRCustomLogs.h"
 #include "history/restore/HRCustomActionPerformers.h"
 #include "packages/foundation/base/DisplayNameCacher.h"
 #include "packages/foundation/base/MacOSVersion.h"
 #include "platform/Dispatch.h"
 #include "removal/engine/RemoveDisplayItems.h"
+#include "removal/tasks/AlertSheetHost.h"
 #include "removal/protocols/UnifiedRemoveWorkers.h"
 
 #include <QtCore/QFileInfo>
@@ -234,9 +237,10 @@ void StartupItemControllerImp::setEnabledStateWithWindow(const Window &window, b
             return;
         }
         const auto self = shared_from_this();
-        const auto done = [self, wanted](bool) {
+        const auto done = [self, wanted, window](bool) {
             self->loadingOff();
             self->logWhenSwitched(wanted);
+            self->tellWhenNotSwitched(window, wanted, std::nullopt);
         };
         if (wanted)
             manager->enableLaunchAgentItem(startup, done);
@@ -278,11 +282,21 @@ void StartupItemControllerImp::switchLoginItem(const Window &window, bool wanted
 
     const auto loginItem = std::dynamic_pointer_cast<LoginItemExtItemInterface>(m_item);
     const auto startup = std::dynamic_pointer_cast<GenericExtItemInterface>(m_item);
-    const auto done = [self, wanted](bool) {
+    const auto done = [self, wanted, window](bool) {
         self->loadingOff();
         self->logWhenSwitched(wanted);
+        self->tellWhenNotSwitched(window, wanted, std::nullopt);
     };
     if (loginItem && loginItem->isSandboxedLoginItem()) {
+        if (const auto switcher = EnableItemManagerImp::sharedManager()) {
+            // This manager says why a switch failed.
+            switcher->switchSandboxedLoginItem(startup, wanted, [self, wanted, window](bool, const std::optional<platform::Error> &why) {
+                self->loadingOff();
+                self->logWhenSwitched(wanted);
+                self->tellWhenNotSwitched(window, wanted, why);
+            });
+            return;
+        }
         const auto manager = EnableItemManager::sharedManager();
         if (!manager) {
             loadingOff();
@@ -318,6 +332,21 @@ void StartupItemControllerImp::logWhenSwitched(bool wanted)
     const auto startup = std::dynamic_pointer_cast<GenericExtItemInterface>(m_item);
     if (startup && m_item->isEnabled() == wanted)
         HRCustomActionLogger::logStartupItemCustomAction(startup, wanted);
+}
+
+void StartupItemControllerImp::tellWhenNotSwitched(const Window &window, bool wanted, const std::optional<platform::Error> &why)
+{
+    // A switch that left the item as it was says so, with the reason when there is one: the
+    // switch going back by itself would leave the user guessing.
+    if (m_item->isEnabled() == wanted || !window)
+        return;
+    SheetAlert alert;
+    const QString name = m_item->shortName();
+    alert.messageText = wanted ? StartupItemsLocalizable::switchOnFailedTitle(name) : StartupItemsLocalizable::switchOffFailedTitle(name);
+    alert.informativeText = why && !why->message().isEmpty() ? why->message() : StartupItemsLocalizable::switchFailedWithoutReason();
+    alert.buttons = {StartupItemsLocalizable::switchFailedButtonTitle()};
+    alert.escapeButton = 0;
+    platform::onMain([window, alert] { window->showSheetAlert(alert, {}); });
 }
 
 // --- The suite's own login items ---

@@ -3,6 +3,7 @@
 #include "extensions/model/ExtGroupTypes.h"
 #include "extensions/startup/SuiteLoginItemSwitches.h"
 #include "extensions/model/ExtItem.h"
+#include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 #include "removal/engine/StartupPreUninstallDisabler.h"
 
@@ -146,6 +147,8 @@ private:
     void switchLoginItem(const Window &window, bool enabled);
     /// The history entry once the switch left the item in the wanted state.
     void logWhenSwitched(bool wanted);
+    /// An alert on `window` when the switch left the item in the other state, saying why.
+    void tellWhenNotSwitched(const Window &window, bool wanted, const std::optional<platform::Error> &why);
 
     std::mutex m_listenersLock;
     std::vector<std::weak_ptr<StartupItemControllerListener>> m_listeners;

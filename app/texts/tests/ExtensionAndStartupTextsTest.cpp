@@ -151,6 +151,10 @@ TEST_F(ExtensionAndStartupTextsTest, TablesHoldTheirKeysAndEnglishTexts)
         {"noActiveStartupItemsFoundCheckSkipListSettings", "NoActiveStartupItemsFound_checkSkipList_Settings", "No active startup programs. Check the Skip List in the app settings to show skipped items."},
         {"noDisabledStartupItemsFoundCheckSkipList", "NoDisabledStartupItemsFound_checkSkipList", "No disabled startup programs. Check the Skip List in the app preferences to show skipped items."},
         {"noDisabledStartupItemsFoundCheckSkipListSettings", "NoDisabledStartupItemsFound_checkSkipList_Settings", "No disabled startup programs. Check the Skip List in the app settings to show skipped items."},
+        {"switchOnFailedTitle", "SwitchOnFailed_Title", "\"%@\" could not be switched on."},
+        {"switchOffFailedTitle", "SwitchOffFailed_Title", "\"%@\" could not be switched off."},
+        {"switchFailedWithoutReason", "SwitchFailed_WithoutReason", "The system left it as it was."},
+        {"switchFailedButtonTitle", "SwitchFailed_ButtonTitle", "OK"},
     });
     test::expectRows(StartupItemsDetailsViewFieldTitleLocalizable::rows(), {
         {"parentApplication", "DetailsViewParentApplicationFieldTitle", "Parent application"},
