@@ -790,7 +790,7 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
         return requestRefusal(QStringLiteral("the update holds no application"));
     const std::optional<QString> update = found;
 
-    const QString identifier = bundleIdentifierOf(checked.oldApp);
+    const QString identifier = PackageInspection::bundleIdentifierIn(installed.fd);
     if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
         return requestRefusal(QStringLiteral("the update is another application"));
     const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
@@ -845,7 +845,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
         struct stat installedStat{};
         if (installed.fd < 0 || ::fstat(installed.fd, &installedStat) != 0)
             return requestRefusal(QStringLiteral("the old application cannot be opened"));
-        const QString identifier = bundleIdentifierOf(checked.oldApp);
+        const QString identifier = PackageInspection::bundleIdentifierIn(installed.fd);
         if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
             return requestRefusal(QStringLiteral("the update is another application"));
         const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
