@@ -1,12 +1,17 @@
 #include "privileged-helper/service/BundleUpdatePolicy.h"
 
 #include "platform/CodeSigning.h"
+#include "platform/PropertyList.h"
+#include "updates/install/UpdateSignatures.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <vector>
@@ -50,7 +55,105 @@ bool granted(const struct stat &st, const BundleUpdatePolicy::User &user, const 
     return (st.st_mode & wanted) == wanted;
 }
 
+/// The longest Info.plist root reads for the keys.
+constexpr qint64 MaxKeysPlistBytes = 4 * 1024 * 1024;
+
+/// Closes a descriptor when it goes.
+struct PolicyFd
+{
+    int fd = -1;
+    explicit PolicyFd(int value) : fd(value) {}
+    PolicyFd(const PolicyFd &) = delete;
+    PolicyFd &operator=(const PolicyFd &) = delete;
+    ~PolicyFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+/// The item open as `fd` is of the kind `type` (S_IFDIR, S_IFREG), owned by root and writable by
+/// nobody else.
+bool onlyRootChanges(int fd, mode_t type)
+{
+    struct stat st{};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & S_IFMT) == type && st.st_uid == 0
+           && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+/// Opens `name` below `folderFd` without following a link when it is a `type` only root changes;
+/// else -1.
+int openGuarded(int folderFd, const char *name, mode_t type)
+{
+    const int flags = type == S_IFDIR ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK;
+    PolicyFd fd(::openat(folderFd, name, flags | O_NOFOLLOW | O_CLOEXEC));
+    if (!onlyRootChanges(fd.fd, type))
+        return -1;
+    return std::exchange(fd.fd, -1);
+}
+
+/// Up to `limit` bytes of the regular file open as `fd`; nothing when it holds more or cannot
+/// be read.
+std::optional<QByteArray> readBounded(int fd, qint64 limit)
+{
+    QByteArray bytes;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + n > limit)
+            return std::nullopt;
+        bytes.append(buffer.data(), qsizetype(n));
+    }
+}
+
 } // namespace
+
+BundleUpdatePolicy::InstalledKeys BundleUpdatePolicy::installedKeys(int bundleFd)
+{
+    if (!onlyRootChanges(bundleFd, S_IFDIR))
+        return {};
+    const PolicyFd contents(openGuarded(bundleFd, "Contents", S_IFDIR));
+    const PolicyFd plist(contents.fd < 0 ? -1 : openGuarded(contents.fd, "Info.plist", S_IFREG));
+    if (plist.fd < 0)
+        return {};
+    const std::optional<QByteArray> bytes = readBounded(plist.fd, MaxKeysPlistBytes);
+    if (!bytes)
+        return {};
+    const platform::Result<QVariantMap> info = platform::PropertyList::readDictionary(*bytes);
+    if (!info)
+        return {};
+    InstalledKeys keys;
+    keys.ed = UpdateSignatures::edPublicKey(*info);
+    keys.dsa = UpdateSignatures::dsaPublicKey(*info, [&contents](const QString &name) -> std::optional<QByteArray> {
+        const PolicyFd resources(openGuarded(contents.fd, "Resources", S_IFDIR));
+        const PolicyFd file(resources.fd < 0 ? -1 : openGuarded(resources.fd, QFile::encodeName(name).constData(), S_IFREG));
+        if (file.fd < 0)
+            return std::nullopt;
+        return readBounded(file.fd, UpdateSignatures::MaxDsaKeyFileBytes);
+    });
+    return keys;
+}
+
+BundleUpdatePolicy::ArchiveVerdict BundleUpdatePolicy::checkArchive(const InstalledKeys &keys, int archiveFd,
+                                                                    const UpdaterXPCProtocol::ArchiveSignatures &signatures)
+{
+    if (!keys.ed.isEmpty())
+        return !signatures.edSignature.isEmpty() && UpdateSignatures::verifyEdSignature(archiveFd, keys.ed, signatures.edSignature)
+                   ? ArchiveVerdict::verified
+                   : ArchiveVerdict::refused;
+    if (keys.dsa)
+        return !keys.dsa->isEmpty() && !signatures.dsaSignature.isEmpty()
+                       && UpdateSignatures::verifyDsaSignature(archiveFd, *keys.dsa, signatures.dsaSignature)
+                   ? ArchiveVerdict::verified
+                   : ArchiveVerdict::refused;
+    return ArchiveVerdict::noKey;
+}
 
 bool BundleUpdatePolicy::isAdministrator(const QString &name, gid_t primaryGroup)
 {
@@ -84,7 +187,8 @@ bool BundleUpdatePolicy::userCanReplace(const QString &path, const User &user)
     return !S_ISDIR(item.st_mode) || granted(item, user, groups, S_IWOTH);
 }
 
-platform::Result<void> BundleUpdatePolicy::check(const QString &installed, const QString &update, const User &user)
+platform::Result<void> BundleUpdatePolicy::check(const QString &installed, const QString &update, const User &user,
+                                                 bool verifiedByInstalledKey)
 {
     const std::optional<platform::CodeSignature> before = platform::CodeSigning::signature(installed);
     if (before) {
@@ -97,7 +201,7 @@ platform::Result<void> BundleUpdatePolicy::check(const QString &installed, const
         if (after->certificates.value(0) != leafBefore)
             return refusal(QStringLiteral("the update is signed with another certificate"));
     }
-    if (user.administrator || userCanReplace(installed, user))
+    if (user.administrator || verifiedByInstalledKey || userCanReplace(installed, user))
         return {};
     return refusal(QStringLiteral("the user cannot replace ") + installed + QStringLiteral(" and is no administrator"));
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "updates/helper-protocol/UpdaterXPCProtocol.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
+
+#include <optional>
 
 #include <sys/types.h>
 
@@ -18,7 +22,8 @@ namespace purgo {
 /// - A signing record can be written by anyone, so root also replaces only what the user could
 ///   replace with their own rights (write and search in the folder that holds the application,
 ///   the sticky bit respected, and write in the application's own folder), unless the user is
-///   an administrator (`isAdministrator`).
+///   an administrator (`isAdministrator`) or a key that the installed application ships
+///   verified the update's archive, as root checked it (`checkArchive`).
 class BundleUpdatePolicy final
 {
 public:
@@ -34,7 +39,37 @@ public:
     };
 
     /// Nothing when `update` may take `installed`'s place for `user`; else why not.
-    [[nodiscard]] static platform::Result<void> check(const QString &installed, const QString &update, const User &user);
+    /// `verifiedByInstalledKey`: the archive `update` came out of passed `checkArchive`.
+    [[nodiscard]] static platform::Result<void> check(const QString &installed, const QString &update, const User &user,
+                                                      bool verifiedByInstalledKey = false);
+
+    /// The keys an installed application ships for its updates: "SUPublicEDKey" (base64), and
+    /// the DSA key of "SUPublicDSAKeyFile" or "SUPublicDSAKey" (PEM; empty when one is named but
+    /// cannot be read).
+    struct InstalledKeys
+    {
+        QByteArray ed;
+        std::optional<QByteArray> dsa;
+        friend bool operator==(const InstalledKeys &, const InstalledKeys &) = default;
+    };
+    /// The keys of the installed bundle open as `bundleFd` (a folder opened without links), read
+    /// through descriptors below it: "Contents/Info.plist" and the key file in
+    /// "Contents/Resources", each opened without following a link. Only items nobody but root
+    /// can change count (the bundle, its "Contents", "Info.plist", "Resources" and the key file
+    /// owned by root and writable by nobody else): a key anywhere else is anyone's, and the
+    /// application then ships none.
+    [[nodiscard]] static InstalledKeys installedKeys(int bundleFd);
+
+    enum class ArchiveVerdict {
+        noKey,    ///< the installed application ships no key: the archive proves nothing
+        verified, ///< the key verifies the archive
+        refused,  ///< the application ships a key and the archive's signature does not verify
+    };
+    /// Whether the archive open as `archiveFd` (root's own copy) is signed for the installed
+    /// application: with an EdDSA key its EdDSA signature must verify (a DSA key beside it is not
+    /// enough); with only a DSA key its DSA signature must.
+    [[nodiscard]] static ArchiveVerdict checkArchive(const InstalledKeys &keys, int archiveFd,
+                                                     const UpdaterXPCProtocol::ArchiveSignatures &signatures);
 
     /// The user is a member of the group "sudo" or "admin" (primary or supplementary), as the
     /// system's user and group databases say.

@@ -6,6 +6,7 @@
 #include "updates/install/UpdateInstaller.h"
 
 #include "platform/AdminRunner.h"
+#include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
@@ -24,6 +25,7 @@
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,10 @@ using Outcome = UpdaterXPCService::Outcome;
 /// Text of the installer's error output kept in a reply (the reply must fit one frame).
 constexpr qsizetype MaxErrorOutputBytes = 16 * 1024;
 constexpr int MaxCopyDepth = 256;
+/// The largest update archive root copies in; as much as an archive may unpack to.
+constexpr qint64 MaxArchiveBytes = 16ll * 1024 * 1024 * 1024;
+/// Free space the copy of an archive leaves on the staging folder's file system.
+constexpr qint64 StagingReserveBytes = 256ll * 1024 * 1024;
 
 Outcome requestRefusal(const QString &why)
 {
@@ -442,18 +448,20 @@ Result<QString> trashAt(int dirFd, const QByteArray &itemName, const QString &pa
     struct stat homeStat{};
     if (::fstatat(dirFd, itemName.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
         return posixError(QStringLiteral("cannot find ") + path, errno);
-    if (::stat(QFile::encodeName(home).constData(), &homeStat) != 0)
+    // The home is opened from "/" without following a link, once.
+    OwnedFd homeFd(AppOwnership::openNoFollow(home, O_RDONLY | O_DIRECTORY));
+    if (homeFd.fd < 0 || ::fstat(homeFd.fd, &homeStat) != 0)
         return posixError(QStringLiteral("cannot find ") + home, errno);
 
     // The folder that holds the user's Trash, and the Trash's name in it.
     OwnedFd holder;
     QByteArray trashName;
     if (item.st_dev == homeStat.st_dev) {
-        holder.fd = ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        holder.fd = std::exchange(homeFd.fd, -1);
         trashName = ".Trash";
     } else {
         const QString volume = platform::Trash::volumeRoot(path);
-        const OwnedFd volumeFd(::open(QFile::encodeName(volume).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const OwnedFd volumeFd(AppOwnership::openNoFollow(volume, O_RDONLY | O_DIRECTORY));
         if (volumeFd.fd < 0)
             return posixError(QStringLiteral("cannot open ") + volume, errno);
         if (::mkdirat(volumeFd.fd, ".Trashes", 01733) == 0)
@@ -642,6 +650,163 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     return std::nullopt;
 }
 
+/// Puts the staged bundle `update` (in root's staging folder) in the place of the checked old
+/// application, by descriptors: the old application's folder is opened from "/" without links,
+/// the old application must still be the item checked (`expected`) when the two swap places, and
+/// it goes to the user's Trash through its folder's descriptor.
+Result<void> swapIn(const Checked &checked, const QString &update, const BundleSwap::Identity &expected, const PeerIdentity &peer)
+{
+    const QFileInfo old(checked.oldApp);
+    const QFileInfo incoming(update);
+    const OwnedFd oldFolder(AppOwnership::openNoFollow(old.absolutePath(), O_RDONLY | O_DIRECTORY));
+    if (oldFolder.fd < 0)
+        return posixError(QStringLiteral("cannot open the folder of ") + checked.oldApp, errno);
+    const OwnedFd updateFolder(::open(QFile::encodeName(incoming.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (updateFolder.fd < 0)
+        return posixError(QStringLiteral("cannot open the staged update"), errno);
+    return BundleSwap::replaceAt(
+        BundleSwap::Place{oldFolder.fd, QFile::encodeName(old.fileName())},
+        BundleSwap::Place{updateFolder.fd, QFile::encodeName(incoming.fileName())}, checked.oldApp,
+        [&](int folderFd, const QByteArray &name, const QString &path) {
+            return trashAt(folderFd, name, path, peer.uid, checked.user.gid, checked.home);
+        },
+        expected);
+}
+
+/// Copies the archive open as `from` (the peer's descriptor) once into `folder`, root's private
+/// staging folder, as `name`; the copy's descriptor, open for reading from its start. Only a
+/// regular file within the size bound and the staging file system's free space is copied, and
+/// exactly the length it had when the copy began.
+Result<int> stageArchive(int from, const QString &folder, const QByteArray &name)
+{
+    struct stat st{};
+    if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode))
+        return Error::platform(Error::InvalidData, QStringLiteral("the archive is no file"));
+    if (qint64(st.st_size) > MaxArchiveBytes)
+        return Error::platform(Error::TooLarge, QStringLiteral("the archive is too large"));
+    const OwnedFd folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct statvfs space{};
+    if (folderFd.fd < 0 || ::fstatvfs(folderFd.fd, &space) != 0)
+        return posixError(QStringLiteral("cannot open the staging folder"), errno);
+    if (qint64(space.f_bavail) * qint64(space.f_frsize) < qint64(st.st_size) + StagingReserveBytes)
+        return Error::platform(Error::TooLarge, QStringLiteral("no room for the archive"));
+    OwnedFd out(::openat(folderFd.fd, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0)
+        return posixError(QStringLiteral("cannot stage the archive"), errno);
+    std::array<char, 262144> buffer{};
+    for (off_t at = 0; at < st.st_size;) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(qMin<off_t>(off_t(buffer.size()), st.st_size - at)), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return posixError(QStringLiteral("cannot read the archive"), errno);
+        if (n == 0)
+            return Error::platform(Error::InvalidData, QStringLiteral("the archive changed while it was read"));
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out.fd, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return posixError(QStringLiteral("cannot stage the archive"), errno);
+            done += w;
+        }
+        at += n;
+    }
+    return std::exchange(out.fd, -1);
+}
+
+/// The archive names root unpacks: ZIP and tar, plain or compressed (the format itself is read
+/// from the data).
+bool isArchiveName(const QByteArray &name)
+{
+    for (const char *extension : {".zip", ".tar", ".gz", ".tgz", ".xz"}) {
+        if (name.endsWith(extension) && name.size() > qsizetype(std::strlen(extension)))
+            return true;
+    }
+    return false;
+}
+
+/// The first application bundle below `folder` (root's own staging), by name, breadth first:
+/// hidden items and links left out, no bundle entered. Empty when there is none.
+QString firstBundleIn(const QString &folder)
+{
+    QStringList folders{folder};
+    for (int depth = 0; depth < 8 && !folders.isEmpty(); ++depth) {
+        QStringList next;
+        for (const QString &current : folders) {
+            const QFileInfoList entries = QDir(current).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QFileInfo &entry : entries) {
+                if (entry.isSymLink() || entry.fileName().startsWith(QLatin1Char('.')))
+                    continue;
+                if (entry.fileName().endsWith(QLatin1String(".app")))
+                    return entry.absoluteFilePath();
+                next << entry.absoluteFilePath();
+            }
+        }
+        folders = next;
+    }
+    return {};
+}
+
+/// The install of an update that comes as its downloaded archive: root copies the archive in,
+/// checks it against the keys the installed application ships, unpacks its own copy, checks the
+/// bundle in it like any update bundle and puts it in the old one's place, owned like the old one.
+Outcome installArchive(const Install &request, const Checked &checked, const PeerIdentity &peer, const QString &stagingFolder)
+{
+    const QByteArray name = QFile::encodeName(QFileInfo(request.updateFilePath).fileName());
+    if (!isArchiveName(name))
+        return WireError{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: ") + extensionOf(request.updateFilePath)};
+    if (!request.archiveFile || request.archiveFile->fd() < 0)
+        return requestRefusal(QStringLiteral("the archive did not come with the request"));
+
+    // The installed application, opened once from "/" without links: its keys and its owner are
+    // read through this descriptor.
+    const OwnedFd installed(AppOwnership::openNoFollow(checked.oldApp, O_RDONLY | O_DIRECTORY));
+    struct stat installedStat{};
+    if (installed.fd < 0 || ::fstat(installed.fd, &installedStat) != 0)
+        return requestRefusal(QStringLiteral("the old application cannot be opened"));
+
+    const QString archiveFolder = stagingFolder + QStringLiteral("/archive");
+    const QString unpackFolder = stagingFolder + QStringLiteral("/unpacked");
+    if (::mkdir(QFile::encodeName(archiveFolder).constData(), 0700) != 0
+        || ::mkdir(QFile::encodeName(unpackFolder).constData(), 0700) != 0)
+        return fromError(posixError(QStringLiteral("cannot make a staging folder"), errno));
+    const Result<int> staged = stageArchive(request.archiveFile->fd(), archiveFolder, name);
+    if (!staged)
+        return requestRefusal(QStringLiteral("the update cannot be read: ") + staged.error().message());
+    const OwnedFd archive(*staged);
+
+    const BundleUpdatePolicy::ArchiveVerdict verdict =
+        BundleUpdatePolicy::checkArchive(BundleUpdatePolicy::installedKeys(installed.fd), archive.fd, *request.archive);
+    if (verdict == BundleUpdatePolicy::ArchiveVerdict::refused)
+        return requestRefusal(QStringLiteral("the update's signature does not match the installed application's key"));
+
+    // Unpacked within the extractor's bounds (size, expansion, free space), never through a link.
+    const Result<void> unpacked = platform::ArchiveExtractor::extract(archiveFolder + QLatin1Char('/') + QFile::decodeName(name), unpackFolder);
+    if (!unpacked)
+        return requestRefusal(QStringLiteral("the update cannot be unpacked: ") + unpacked.error().message());
+    const QString found = firstBundleIn(unpackFolder);
+    if (found.isEmpty())
+        return requestRefusal(QStringLiteral("the update holds no application"));
+    const std::optional<QString> update = found;
+
+    const QString identifier = PackageInspection::bundleIdentifierIn(installed.fd);
+    if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
+        return requestRefusal(QStringLiteral("the update is another application"));
+    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    if (const Result<void> allowed =
+            BundleUpdatePolicy::check(checked.oldApp, *update, user, verdict == BundleUpdatePolicy::ArchiveVerdict::verified);
+        !allowed)
+        return requestRefusal(allowed.error().message());
+    // Unpacked by root, it becomes the old application's owner's.
+    const OwnedFd bundle(AppOwnership::openNoFollow(*update, O_RDONLY | O_DIRECTORY));
+    if (bundle.fd < 0)
+        return fromError(posixError(QStringLiteral("cannot open the unpacked update"), errno));
+    AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
+    const Result<void> replaced = swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
+    return replaced ? Outcome() : fromError(replaced.error());
+}
+
 } // namespace
 
 UpdaterXPCService::Installer UpdateInstallation::installer(Options options)
@@ -660,27 +825,34 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
     const Checked &checked = std::get<Checked>(checking);
 
     const QString extension = extensionOf(request.updateFilePath);
-    if (extension != QLatin1String("app") && extension != QLatin1String("pkg"))
+    if (!request.archive && extension != QLatin1String("app") && extension != QLatin1String("pkg"))
         return WireError{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: ") + extension};
 
     const Staging staging(options.stagingParent);
     if (staging.folder.isEmpty())
         return fromError(posixError(QStringLiteral("cannot make a staging folder"), errno));
+    if (request.archive)
+        return installArchive(request, checked, peer, staging.folder);
     const bool isBundle = extension == QLatin1String("app");
     const Result<QString> update = stageAsPeer(request.updateFilePath, isBundle ? S_IFDIR : S_IFREG, staging.folder, peer);
     if (!update)
         return requestRefusal(QStringLiteral("the update cannot be read: ") + update.error().message());
 
     if (isBundle) {
-        const QString identifier = bundleIdentifierOf(checked.oldApp);
+        // The installed application, opened once from "/" without links: it must still be this
+        // item when the update takes its place.
+        const OwnedFd installed(AppOwnership::openNoFollow(checked.oldApp, O_RDONLY | O_DIRECTORY));
+        struct stat installedStat{};
+        if (installed.fd < 0 || ::fstat(installed.fd, &installedStat) != 0)
+            return requestRefusal(QStringLiteral("the old application cannot be opened"));
+        const QString identifier = PackageInspection::bundleIdentifierIn(installed.fd);
         if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
             return requestRefusal(QStringLiteral("the update is another application"));
         const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
         if (const Result<void> allowed = BundleUpdatePolicy::check(checked.oldApp, *update, user); !allowed)
             return requestRefusal(allowed.error().message());
-        const Result<void> replaced = BundleSwap::replace(checked.oldApp, *update, [&](const QString &path) {
-            return moveToUserTrash(path, peer.uid, checked.user.gid, checked.home);
-        });
+        const Result<void> replaced =
+            swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
         return replaced ? Outcome() : fromError(replaced.error());
     }
 
@@ -703,7 +875,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
 Result<QString> UpdateInstallation::moveToUserTrash(const QString &path, uid_t uid, gid_t gid, const QString &home)
 {
     const QFileInfo info(path);
-    const OwnedFd parent(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const OwnedFd parent(AppOwnership::openNoFollow(info.absolutePath(), O_RDONLY | O_DIRECTORY));
     if (parent.fd < 0)
         return posixError(QStringLiteral("cannot find ") + path, errno);
     return trashAt(parent.fd, QFile::encodeName(info.fileName()), path, uid, gid, home);

@@ -34,9 +34,19 @@ struct HelperUser
 /// - "app": the bundle must carry the old application's bundle identifier and pass
 ///   `BundleUpdatePolicy` (the installed application's signing identity; an application the
 ///   user could not replace alone only for an administrator); it takes the old
-///   one's place through `BundleSwap` (the old one goes to the requesting user's Trash; on any
-///   failure it stays untouched). The bundle keeps the modes it was unpacked with and belongs to
+///   one's place through `BundleSwap::replaceAt`, by descriptors (the old one, which must still
+///   be the item checked, goes to the requesting user's Trash; on any failure it stays
+///   untouched). The bundle keeps the modes it was unpacked with and belongs to
 ///   the peer.
+/// - an archive handed over by descriptor (`Install::archive`; a ZIP or tar by its name): its
+///   bytes are copied once from the descriptor into the staging folder, and that copy is checked
+///   against the keys the installed application ships (`BundleUpdatePolicy::installedKeys`, read
+///   through descriptors of the installed bundle): with a key, the signature must verify (EdDSA
+///   when the application has an EdDSA key), else the request is refused. Root unpacks its copy
+///   itself (`platform::ArchiveExtractor` with its bounds; no archive nested in it), and the
+///   first bundle in it must pass the same checks as an "app" update, where a verifying key
+///   stands in for the right to replace. The bundle takes the old one's place owned by the old
+///   one's owner and group.
 /// - "pkg": one of its PackageInfo files must put a bundle with the old application's
 ///   identifier into an application folder, at a path the package's Distribution expects when it
 ///   names any (106). The installer runs with only HOME and USER, and is told those paths as the

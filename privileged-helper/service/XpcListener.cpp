@@ -5,9 +5,15 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QSocketNotifier>
 #include <QtNetwork/QLocalServer>
-#include <QtNetwork/QLocalSocket>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,71 +25,190 @@ namespace {
 
 const QString listenerDomain = QStringLiteral("XpcListener");
 
+/// Descriptors one read may bring; more closes the connection.
+constexpr int MaxDescriptorsPerRead = 4;
+/// Descriptors waiting for their frame; more closes the connection.
+constexpr qsizetype MaxPendingDescriptors = 4;
+/// Replies a peer may leave unread before its connection is closed.
+constexpr qsizetype MaxUnsentBytes = 1024 * 1024;
+
+/// A local server that hands over each accepted connection's descriptor as it is, so that the
+/// connection can read the descriptors a peer sends beside its frames.
+class DescriptorServer final : public QLocalServer
+{
+public:
+    using QLocalServer::QLocalServer;
+    std::function<void(int socket)> onConnection;
+
+protected:
+    void incomingConnection(quintptr socketDescriptor) override
+    {
+        if (onConnection)
+            onConnection(int(socketDescriptor));
+        else
+            ::close(int(socketDescriptor));
+    }
+};
+
 } // namespace
 
-XpcConnection::XpcConnection(QLocalSocket *socket, AuthorizedClient client, PeerIdentity peer,
-                             UpdaterXPCService &service, QObject *parent)
-    : QObject(parent), m_socket(socket), m_client(std::move(client)), m_peer(peer), m_service(service)
+XpcConnection::XpcConnection(int socket, AuthorizedClient client, PeerIdentity peer, UpdaterXPCService &service,
+                             QObject *parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_readable(new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this))
+    , m_writable(new QSocketNotifier(qintptr(socket), QSocketNotifier::Write, this))
+    , m_client(std::move(client))
+    , m_peer(peer)
+    , m_service(service)
 {
-    m_socket->setParent(this);
-    connect(m_socket, &QLocalSocket::readyRead, this, &XpcConnection::readRequests);
-    connect(m_socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
+    (void)::fcntl(m_socket, F_SETFL, ::fcntl(m_socket, F_GETFL) | O_NONBLOCK);
+    (void)::fcntl(m_socket, F_SETFD, FD_CLOEXEC);
+    m_writable->setEnabled(false);
+    connect(m_readable, &QSocketNotifier::activated, this, &XpcConnection::readRequests);
+    connect(m_writable, &QSocketNotifier::activated, this, &XpcConnection::flush);
     readRequests();
+}
+
+XpcConnection::~XpcConnection()
+{
+    close();
 }
 
 void XpcConnection::readRequests()
 {
-    if (m_socket->state() != QLocalSocket::ConnectedState)
-        return;
-    m_reader.append(m_socket->readAll());
-    for (;;) {
-        bool invalid = false;
-        const std::optional<QByteArray> payload = m_reader.next(&invalid);
-        if (invalid)
-            return invalidate();
-        if (!payload)
+    while (m_socket >= 0) {
+        std::array<char, 16384> buffer{};
+        alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int) * MaxDescriptorsPerRead)> control{};
+        iovec part{buffer.data(), buffer.size()};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control.data();
+        message.msg_controllen = control.size();
+        const ssize_t n = ::recvmsg(m_socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
-        const platform::Result<PeerIdentity> peer = PeerCheck::check(int(m_socket->socketDescriptor()), m_client);
-        if (!peer || peer->uid != m_peer.uid || peer->pid != m_peer.pid)
-            return invalidate();
-        const std::optional<Request> request = decodeRequest(*payload);
-        if (!request)
-            return invalidate();
-        if (std::holds_alternative<GetVersion>(request->call)) {
-            send(encodeVersionReply(request->id, UpdaterXPCService::version()));
-        } else if (std::holds_alternative<Stop>(request->call)) {
-            m_service.stop(m_peer);
-        } else {
-            const qint64 id = request->id;
-            QPointer<XpcConnection> self(this);
-            m_service.install(std::get<Install>(request->call), m_peer,
-                              [self, id](bool success, const UpdaterXPCService::Outcome &error) {
-                                  const QByteArray bytes = encodeInstallReply(id, success, error);
-                                  QMetaObject::invokeMethod(
-                                      QCoreApplication::instance(), [self, bytes] { if (self) self->send(bytes); }, Qt::QueuedConnection);
-                              });
+        // Every descriptor that came is held, so that each is closed whatever follows.
+        FrameReader::Descriptors descriptors;
+        for (cmsghdr *header = n >= 0 ? CMSG_FIRSTHDR(&message) : nullptr; header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+                continue;
+            const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+                descriptors.append(std::make_shared<const ReceivedDescriptor>(fd));
+            }
         }
+        if (n < 0 || (message.msg_flags & MSG_CTRUNC) != 0)
+            return invalidate();
+        if (n == 0) {
+            close();
+            deleteLater();
+            return;
+        }
+        m_reader.append(QByteArray(buffer.data(), qsizetype(n)), descriptors);
+        if (m_reader.pendingDescriptors() > MaxPendingDescriptors)
+            return invalidate();
+        for (;;) {
+            bool invalid = false;
+            const std::optional<QByteArray> payload = m_reader.next(&invalid);
+            if (invalid)
+                return invalidate();
+            if (!payload)
+                break;
+            handle(*payload, m_reader.descriptors());
+            if (m_socket < 0)
+                return;
+        }
+    }
+}
+
+void XpcConnection::handle(const QByteArray &payload, const FrameReader::Descriptors &descriptors)
+{
+    const platform::Result<PeerIdentity> peer = PeerCheck::check(m_socket, m_client);
+    if (!peer || peer->uid != m_peer.uid || peer->pid != m_peer.pid)
+        return invalidate();
+    std::optional<Request> request = decodeRequest(payload);
+    if (!request)
+        return invalidate();
+    Install *install = std::get_if<Install>(&request->call);
+    // A descriptor comes beside an archive install, and only there.
+    if (install && install->archive) {
+        if (descriptors.size() != 1)
+            return invalidate();
+        install->archiveFile = descriptors.first();
+    } else if (!descriptors.isEmpty()) {
+        return invalidate();
+    }
+    if (std::holds_alternative<GetVersion>(request->call)) {
+        send(encodeVersionReply(request->id, UpdaterXPCService::version()));
+    } else if (std::holds_alternative<Stop>(request->call)) {
+        m_service.stop(m_peer);
+    } else {
+        const qint64 id = request->id;
+        QPointer<XpcConnection> self(this);
+        m_service.install(*install, m_peer, [self, id](bool success, const UpdaterXPCService::Outcome &error) {
+            const QByteArray bytes = encodeInstallReply(id, success, error);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [self, bytes] { if (self) self->send(bytes); }, Qt::QueuedConnection);
+        });
     }
 }
 
 void XpcConnection::send(const QByteArray &bytes)
 {
-    if (m_socket->state() == QLocalSocket::ConnectedState) {
-        m_socket->write(bytes);
-        m_socket->flush();
+    if (m_socket < 0)
+        return;
+    m_out += bytes;
+    if (m_out.size() > MaxUnsentBytes)
+        return invalidate();
+    flush();
+}
+
+void XpcConnection::flush()
+{
+    while (m_socket >= 0 && !m_out.isEmpty()) {
+        const ssize_t n = ::send(m_socket, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            m_writable->setEnabled(true);
+            return;
+        }
+        if (n < 0)
+            return invalidate();
+        m_out.remove(0, qsizetype(n));
     }
+    if (m_socket >= 0)
+        m_writable->setEnabled(false);
+}
+
+void XpcConnection::close()
+{
+    if (m_socket < 0)
+        return;
+    m_readable->setEnabled(false);
+    m_writable->setEnabled(false);
+    ::close(m_socket);
+    m_socket = -1;
 }
 
 void XpcConnection::invalidate()
 {
-    m_socket->abort();
+    close();
     deleteLater();
 }
 
 XpcListener::XpcListener(AuthorizedClient client, UpdaterXPCService &service, QObject *parent)
-    : QObject(parent), m_client(std::move(client)), m_service(service), m_server(new QLocalServer(this))
+    : QObject(parent), m_client(std::move(client)), m_service(service)
 {
-    connect(m_server, &QLocalServer::newConnection, this, &XpcListener::accept);
+    auto *server = new DescriptorServer(this);
+    server->onConnection = [this](int socket) { accept(socket); };
+    m_server = server;
 }
 
 XpcListener::~XpcListener()
@@ -136,17 +261,14 @@ platform::Result<void> XpcListener::listen(const QString &socketPath)
     return {};
 }
 
-void XpcListener::accept()
+void XpcListener::accept(int socket)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        const platform::Result<PeerIdentity> peer = PeerCheck::check(int(socket->socketDescriptor()), m_client);
-        if (!peer) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        new XpcConnection(socket, m_client, *peer, m_service, this);
+    const platform::Result<PeerIdentity> peer = PeerCheck::check(socket, m_client);
+    if (!peer) {
+        ::close(socket);
+        return;
     }
+    new XpcConnection(socket, m_client, *peer, m_service, this);
 }
 
 } // namespace purgo

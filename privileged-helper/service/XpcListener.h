@@ -10,26 +10,35 @@
 #include <sys/types.h>
 
 class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace purgo {
 
-/// One accepted connection: reads request frames, checks the peer again before each request and
-/// hands the request to the service. A bad frame, an unknown selector, a wrong argument or a peer
-/// that no longer passes closes it.
+/// One accepted connection, on the socket's own descriptor: reads request frames with the
+/// descriptors that come beside them, checks the peer again before each request and hands the
+/// request to the service. A bad frame, an unknown selector, a wrong argument, a descriptor
+/// beside any frame but an archive install (or none beside one), a peer that no longer passes,
+/// or a peer that leaves its replies unread closes it.
 class XpcConnection final : public QObject
 {
     Q_OBJECT
 public:
-    XpcConnection(QLocalSocket *socket, AuthorizedClient client, PeerIdentity peer, UpdaterXPCService &service,
-                  QObject *parent);
+    /// Takes over `socket`, an accepted connection.
+    XpcConnection(int socket, AuthorizedClient client, PeerIdentity peer, UpdaterXPCService &service, QObject *parent);
+    ~XpcConnection() override;
 
 private:
     void readRequests();
+    void handle(const QByteArray &payload, const UpdaterXPCProtocol::FrameReader::Descriptors &descriptors);
     void send(const QByteArray &bytes);
+    void flush();
+    void close();
     void invalidate();
 
-    QLocalSocket *m_socket;
+    int m_socket;
+    QSocketNotifier *m_readable;
+    QSocketNotifier *m_writable;
+    QByteArray m_out;
     AuthorizedClient m_client;
     PeerIdentity m_peer;
     UpdaterXPCService &m_service;
@@ -51,7 +60,7 @@ public:
     [[nodiscard]] platform::Result<void> listen(const QString &socketPath);
 
 private:
-    void accept();
+    void accept(int socket);
 
     AuthorizedClient m_client;
     UpdaterXPCService &m_service;

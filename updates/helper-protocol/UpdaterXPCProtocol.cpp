@@ -8,6 +8,11 @@
 #include <QtCore/QUrl>
 #include <QtCore/QtEndian>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace purgo::UpdaterXPCProtocol {
 
 namespace {
@@ -63,6 +68,26 @@ std::optional<QString> pathOf(const QJsonValue &value)
     return path;
 }
 
+/// A signature text: null for none, else base64 characters within the size bound.
+std::optional<QByteArray> signatureOf(const QJsonValue &value)
+{
+    if (value.isNull())
+        return QByteArray();
+    const std::optional<QString> text = textOf(value);
+    if (!text || text->isEmpty() || text->size() > maxSignatureBytes)
+        return std::nullopt;
+    for (const QChar c : *text) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('+') && c != QLatin1Char('/') && c != QLatin1Char('='))
+            return std::nullopt;
+    }
+    return text->toLatin1();
+}
+
+QJsonValue signatureValue(const QByteArray &signature)
+{
+    return signature.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromLatin1(signature));
+}
+
 std::optional<qint64> idOf(const QJsonObject &object)
 {
     const QJsonValue id = object.value(QLatin1String("id"));
@@ -98,7 +123,13 @@ QByteArray encode(const Request &request)
     if (std::holds_alternative<GetVersion>(request.call)) {
         object.insert(QStringLiteral("selector"), getVersionSelector);
         object.insert(QStringLiteral("arguments"), QJsonArray());
-    } else if (const auto *install = std::get_if<Install>(&request.call)) {
+    } else if (const auto *install = std::get_if<Install>(&request.call); install && install->archive) {
+        object.insert(QStringLiteral("selector"), installArchiveSelector);
+        object.insert(QStringLiteral("arguments"),
+                      QJsonArray{fileUrl(install->oldAppPath), fileUrl(install->updateFilePath),
+                                 signatureValue(install->archive->edSignature), signatureValue(install->archive->dsaSignature),
+                                 install->username, install->homeDirectory});
+    } else if (install) {
         object.insert(QStringLiteral("selector"), installSelector);
         object.insert(QStringLiteral("arguments"),
                       QJsonArray{fileUrl(install->oldAppPath), fileUrl(install->updateFilePath),
@@ -141,6 +172,17 @@ std::optional<Request> decodeRequest(const QByteArray &payload)
         return Request{*id, GetVersion{}};
     if (selector.toString() == stopSelector && args.isEmpty())
         return Request{*id, Stop{}};
+    if (selector.toString() == installArchiveSelector && args.size() == 6) {
+        const std::optional<QString> oldApp = pathOf(args[0]);
+        const std::optional<QString> archive = pathOf(args[1]);
+        const std::optional<QByteArray> ed = signatureOf(args[2]);
+        const std::optional<QByteArray> dsa = signatureOf(args[3]);
+        const std::optional<QString> username = textOf(args[4]);
+        const std::optional<QString> home = textOf(args[5]);
+        if (!oldApp || !archive || !ed || !dsa || !username || !home)
+            return std::nullopt;
+        return Request{*id, Install{*oldApp, *archive, std::nullopt, *username, *home, ArchiveSignatures{*ed, *dsa}, {}}};
+    }
     if (selector.toString() != installSelector || args.size() != 5)
         return std::nullopt;
     Install install;
@@ -197,10 +239,53 @@ std::optional<Reply> decodeReply(const QByteArray &payload)
     return out;
 }
 
+ReceivedDescriptor::~ReceivedDescriptor()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool sendFrame(int socket, const QByteArray &bytes, int descriptor)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        iovec part{const_cast<char *>(bytes.constData()) + done, size_t(bytes.size() - done)};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        if (descriptor >= 0 && done == 0) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr *header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+        }
+        const ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+void FrameReader::append(const QByteArray &bytes, const Descriptors &descriptors)
+{
+    m_buffer += bytes;
+    const qint64 last = m_offset + m_buffer.size() - 1;
+    for (const auto &descriptor : descriptors)
+        m_pending.append(Pending{last, descriptor});
+}
+
 std::optional<QByteArray> FrameReader::next(bool *invalid)
 {
     if (invalid)
         *invalid = false;
+    m_taken.clear();
     if (m_buffer.size() < 4)
         return std::nullopt;
     const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
@@ -213,6 +298,9 @@ std::optional<QByteArray> FrameReader::next(bool *invalid)
         return std::nullopt;
     QByteArray payload = m_buffer.mid(4, qsizetype(length));
     m_buffer.remove(0, qsizetype(4 + length));
+    m_offset += 4 + qint64(length);
+    while (!m_pending.isEmpty() && m_pending.first().at < m_offset)
+        m_taken.append(m_pending.takeFirst().descriptor);
     return payload;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -20,6 +22,10 @@ struct PGUpdateHelperVersion
 /// {"id", "selector", "arguments"}; each is answered by {"id", "reply": [...]} in request order
 /// (`stop` has no reply). An unknown selector, a wrong argument type or a bad frame closes the
 /// connection.
+///
+/// An install that hands over the downloaded archive itself sends the archive's open descriptor
+/// beside its frame (SCM_RIGHTS, with the frame's first bytes, `sendFrame`); every other frame
+/// comes without one.
 namespace UpdaterXPCProtocol {
 
 inline const QString serviceName = QStringLiteral("com.quillory.PGUpdaterHelper");
@@ -43,7 +49,14 @@ constexpr int maxFrameBytes = 64 * 1024;
 inline const QString getVersionSelector = QStringLiteral("getVersionWithReply:");
 inline const QString installSelector =
     QStringLiteral("installAppWithOldAppURL:updateFileURL:downloadedReceiptURL:username:homeDirectory:withReply:");
+/// The same install with the downloaded archive: its file URL names it (its name says how it is
+/// unpacked; root never opens it by that path), its bytes come as the descriptor beside the frame,
+/// and the signatures its feed gave (EdDSA, DSA; base64 or null) travel in the frame.
+inline const QString installArchiveSelector = QStringLiteral(
+    "installAppWithOldAppURL:updateArchiveURL:edSignature:dsaSignature:username:homeDirectory:withReply:");
 inline const QString stopSelector = QStringLiteral("stop");
+/// The longest signature text a request may carry.
+constexpr int maxSignatureBytes = 4096;
 
 /// An error as it crosses the socket.
 struct WireError
@@ -58,13 +71,41 @@ struct GetVersion
 {
     friend bool operator==(const GetVersion &, const GetVersion &) = default;
 };
+/// The signatures an update archive's feed gave for it, base64 as the feed wrote them; empty when
+/// it gave none.
+struct ArchiveSignatures
+{
+    QByteArray edSignature;
+    QByteArray dsaSignature;
+    friend bool operator==(const ArchiveSignatures &, const ArchiveSignatures &) = default;
+};
+
+/// A descriptor received beside a frame; closed when the last holder lets it go.
+class ReceivedDescriptor final
+{
+public:
+    explicit ReceivedDescriptor(int fd) : m_fd(fd) {}
+    ~ReceivedDescriptor();
+    ReceivedDescriptor(const ReceivedDescriptor &) = delete;
+    ReceivedDescriptor &operator=(const ReceivedDescriptor &) = delete;
+    [[nodiscard]] int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 struct Install
 {
     QString oldAppPath;    ///< sent as a file URL
-    QString updateFilePath;
-    std::optional<QString> receiptPath;
+    QString updateFilePath; ///< with `archive`: the archive as the client knows it, for its name only
+    std::optional<QString> receiptPath; ///< never with `archive`
     QString username;
     QString homeDirectory;
+    /// Set for the install that hands over the downloaded archive (`installArchiveSelector`).
+    std::optional<ArchiveSignatures> archive;
+    /// With `archive`, on the receiving side: the descriptor that came beside the frame. Not part
+    /// of the frame; the sender passes it to `sendFrame`.
+    std::shared_ptr<const ReceivedDescriptor> archiveFile;
     friend bool operator==(const Install &, const Install &) = default;
 };
 struct Stop
@@ -100,16 +141,39 @@ struct Reply
 /// The reply in a payload; nothing when it is not one.
 [[nodiscard]] std::optional<Reply> decodeReply(const QByteArray &payload);
 
-/// Cuts a byte stream into frame payloads.
+/// Writes all of `bytes` (whole frames) to the stream socket `socket`, with `descriptor` beside the
+/// first of them when it is not -1. False when the peer has gone or the socket fails.
+[[nodiscard]] bool sendFrame(int socket, const QByteArray &bytes, int descriptor = -1);
+
+/// Cuts a byte stream into frame payloads, and hands each payload the descriptors that came beside
+/// it: a descriptor belongs to the frame that holds the last byte received with it (the kernel
+/// ends a read with the bytes a descriptor was sent with, and the sender sends it with a frame's
+/// first bytes).
 class FrameReader final
 {
 public:
+    using Descriptors = QList<std::shared_ptr<const ReceivedDescriptor>>;
+
     void append(const QByteArray &bytes) { m_buffer += bytes; }
+    /// Bytes that came in one read together with `descriptors`.
+    void append(const QByteArray &bytes, const Descriptors &descriptors);
     /// The next whole payload, if one has arrived. Sets `invalid` on a length over the limit.
     [[nodiscard]] std::optional<QByteArray> next(bool *invalid);
+    /// The descriptors that came beside the payload `next` gave last.
+    [[nodiscard]] const Descriptors &descriptors() const { return m_taken; }
+    /// How many descriptors wait for frames not yet whole.
+    [[nodiscard]] qsizetype pendingDescriptors() const { return m_pending.size(); }
 
 private:
+    struct Pending
+    {
+        qint64 at = 0; ///< the stream offset of the last byte that came with it
+        std::shared_ptr<const ReceivedDescriptor> descriptor;
+    };
     QByteArray m_buffer;
+    qint64 m_offset = 0; ///< the stream offset of the buffer's first byte
+    QList<Pending> m_pending;
+    Descriptors m_taken;
 };
 
 } // namespace UpdaterXPCProtocol

@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
+#include <mutex>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -76,11 +78,11 @@ public:
         return {};
     }
 
-    bool send(const Request &request)
+    /// Sends the request, with `descriptor` beside it when it is not -1.
+    bool send(const Request &request, int descriptor = -1)
     {
         // A helper that has gone makes the write fail, never ends the program.
-        platform::internal::ignoreBrokenPipes();
-        return platform::AdminProtocol::writeAll(m_fd, encode(request));
+        return sendFrame(m_fd, encode(request), descriptor);
     }
 
     enum class Wait { reply, timeout, closed };
@@ -189,6 +191,8 @@ QString quoted(const QString &text)
 struct PrivilegedUpdateInstaller::State
 {
     Options options;
+    std::mutex lock;
+    std::optional<SignedArchive> archive; // guarded by lock
 };
 
 PrivilegedUpdateInstaller::PrivilegedUpdateInstaller() : PrivilegedUpdateInstaller(Options{}) {}
@@ -217,12 +221,33 @@ Result<QString> PrivilegedUpdateInstaller::helperVersion(const QString &socketPa
     return connection.version(timeout);
 }
 
+void PrivilegedUpdateInstaller::setSignedArchive(const SignedArchive &archive)
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->archive = archive;
+}
+
 void PrivilegedUpdateInstaller::install(const QString &oldApplication, const QString &update,
                                         const std::optional<QString> &receipt, Completion completion, Progress progress)
 {
     const std::shared_ptr<State> state = m_state;
-    const Install request{oldApplication, update, receipt, state->options.username, state->options.homeDirectory};
-    std::thread([state, request, completion = std::move(completion), progress = std::move(progress)] {
+    Install request{oldApplication, update, receipt, state->options.username, state->options.homeDirectory};
+    std::optional<SignedArchive> archive;
+    {
+        std::lock_guard guard(state->lock);
+        archive = std::exchange(state->archive, std::nullopt);
+    }
+    // A bundle from a signed archive: the archive goes instead, open, for root to check and unpack.
+    std::shared_ptr<const ReceivedDescriptor> archiveFile;
+    if (archive && update.endsWith(QLatin1String(".app"))) {
+        const int fd = ::open(QFile::encodeName(archive->path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            archiveFile = std::make_shared<const ReceivedDescriptor>(fd);
+            request = Install{oldApplication, archive->path, std::nullopt, state->options.username, state->options.homeDirectory,
+                              ArchiveSignatures{archive->edSignature, archive->dsaSignature}, {}};
+        }
+    }
+    std::thread([state, request, archiveFile, completion = std::move(completion), progress = std::move(progress)] {
         const Options &options = state->options;
         const auto failed = [&](std::optional<Error> error) {
             completion(false, UpdaterError(UpdaterError::Kind::CIFailedInstallHelper, std::move(error)).toError());
@@ -238,7 +263,7 @@ void PrivilegedUpdateInstaller::install(const QString &oldApplication, const QSt
                 return failed(std::nullopt);
         }
         const qint64 id = connection->nextId();
-        if (!connection->send(Request{id, request}))
+        if (!connection->send(Request{id, request}, archiveFile ? archiveFile->fd() : -1))
             return failed(std::nullopt);
         // While the helper works the progress grows by 0.05 per interval, up to 0.95.
         constexpr int lastStep = 17; // 0.1 + 17 × 0.05 = 0.95

@@ -19,7 +19,9 @@ namespace purgo {
 /// socket (only to a helper that root runs: its folder root-owned and writable by nobody else,
 /// the server's peer credentials uid 0), ask its version ("3.5" within the timeout, else the
 /// helper is installed again through `Blesser` and asked once more), send the install request
-/// with the current user's name and home folder, raise the progress from 0.1 by 0.05 per
+/// with the current user's name and home folder (for a bundle that came out of a signed archive
+/// given with `setSignedArchive`: the archive itself, open, beside the request, with its
+/// signatures, so that root checks and unpacks it), raise the progress from 0.1 by 0.05 per
 /// interval up to 0.95 while the helper works, and call the completion once with the helper's
 /// answer: success, or `CIFailedInstallHelper` carrying the helper's error (none when no
 /// helper could be reached or the connection broke).
@@ -63,6 +65,7 @@ public:
                  Completion completion, Progress progress) override;
     void stop() override;
     [[nodiscard]] bool isPrivileged() const override { return true; }
+    void setSignedArchive(const SignedArchive &archive) override;
 
     /// The version the helper answers, or why there is no usable helper at `socketPath`
     /// ("no helper" when none that root runs listens there). Blocks up to `timeout`.

@@ -8,6 +8,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -39,11 +40,32 @@ Error stepError(const QString &what, int err)
                            QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err))));
 }
 
-bool exchange(const QString &a, const QString &b)
+bool exchange(int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to)
 {
-    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
-                       RENAME_EXCHANGE) == 0;
+    return ::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_EXCHANGE) == 0;
 }
+
+std::optional<BundleSwap::Identity> identityAt(int folder, const QByteArray &name)
+{
+    struct stat st {};
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return BundleSwap::Identity{st.st_dev, st.st_ino};
+}
+
+/// Closes a descriptor when it goes.
+struct SwapFd
+{
+    int fd = -1;
+    explicit SwapFd(int value) : fd(value) {}
+    SwapFd(const SwapFd &) = delete;
+    SwapFd &operator=(const SwapFd &) = delete;
+    ~SwapFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 } // namespace
 
@@ -56,34 +78,67 @@ void BundleSwap::setFaultForTesting(std::function<int(Step)> f)
 Result<void> BundleSwap::replace(const QString &oldApplication, const QString &update, const Trasher &trash)
 {
     const QString old = QDir::cleanPath(oldApplication);
+    const QFileInfo oldInfo(old);
+    const QFileInfo updateInfo(QDir::cleanPath(update));
+    const SwapFd oldFolder(::open(QFile::encodeName(oldInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (oldFolder.fd < 0)
+        return stepError(QStringLiteral("cannot find %1").arg(old), errno);
+    const SwapFd updateFolder(::open(QFile::encodeName(updateInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (updateFolder.fd < 0)
+        return stepError(QStringLiteral("cannot move the update beside %1").arg(old), errno);
+    return replaceAt(Place{oldFolder.fd, QFile::encodeName(oldInfo.fileName())}, Place{updateFolder.fd, QFile::encodeName(updateInfo.fileName())},
+                     old, [&](int, const QByteArray &, const QString &path) { return trash(path); });
+}
+
+Result<void> BundleSwap::replaceAt(const Place &oldApplication, const Place &update, const QString &oldPath,
+                                   const PlaceTrasher &trash, const std::optional<Identity> &expected)
+{
+    const QString &old = oldPath;
+    const int folder = oldApplication.folderFd;
+    const QByteArray &name = oldApplication.name;
     struct stat st {};
-    if (::lstat(QFile::encodeName(old).constData(), &st) != 0)
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return stepError(QStringLiteral("cannot find %1").arg(old), errno);
     if (!S_ISDIR(st.st_mode))
         return Error::platform(Error::InvalidData, QStringLiteral("%1 is not a folder").arg(old));
+    const Identity checked{st.st_dev, st.st_ino};
+    if (expected && *expected != checked)
+        return Error::platform(Error::InvalidData, QStringLiteral("%1 is no longer the application that was checked").arg(old));
 
     // A hidden folder beside the application receives the update under the application's name.
-    const QFileInfo info(old);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".update-XXXXXX"));
-    if (!::mkdtemp(pattern.data()))
-        return stepError(QStringLiteral("cannot make a folder beside %1").arg(old), errno);
-    const QString staging = QFile::decodeName(pattern);
-    const QString incoming = staging + QLatin1Char('/') + info.fileName();
+    QByteArray stagingName;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100 && stagingName.isEmpty(); ++attempt) {
+        QByteArray candidate = "." + name + ".update-";
+        for (int i = 0; i < 6; ++i)
+            candidate += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        if (::mkdirat(folder, candidate.constData(), 0700) == 0)
+            stagingName = candidate;
+        else if (errno != EEXIST)
+            return stepError(QStringLiteral("cannot make a folder beside %1").arg(old), errno);
+    }
+    if (stagingName.isEmpty())
+        return stepError(QStringLiteral("cannot make a folder beside %1").arg(old), EEXIST);
+    const QString stagingPath = QFileInfo(old).absolutePath() + QLatin1Char('/') + QFile::decodeName(stagingName);
+    const QString incomingPath = stagingPath + QLatin1Char('/') + QFile::decodeName(name);
     struct Cleanup
     {
-        QString folder;
+        int folder;
+        QByteArray name;
         ~Cleanup()
         {
-            if (!folder.isEmpty())
-                QDir(folder).removeRecursively();
+            if (!name.isEmpty())
+                internal::removeTreeAt(folder, name);
         }
-    } cleanup{staging};
+    } cleanup{folder, stagingName};
+    const SwapFd staging(::openat(folder, stagingName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (staging.fd < 0)
+        return stepError(QStringLiteral("cannot make a folder beside %1").arg(old), errno);
 
     int err = fault(Step::move);
     bool moved = false;
     if (err == 0) {
-        if (::renameat2(AT_FDCWD, QFile::encodeName(update).constData(), AT_FDCWD, QFile::encodeName(incoming).constData(),
-                        RENAME_NOREPLACE) == 0)
+        if (::renameat2(update.folderFd, update.name.constData(), staging.fd, name.constData(), RENAME_NOREPLACE) == 0)
             moved = true;
         else
             err = errno;
@@ -93,35 +148,45 @@ Result<void> BundleSwap::replace(const QString &oldApplication, const QString &u
             return stepError(QStringLiteral("cannot move the update beside %1").arg(old), err);
         if (const int copyFault = fault(Step::copy); copyFault != 0)
             return stepError(QStringLiteral("cannot copy the update beside %1").arg(old), copyFault);
-        if (Result<void> copied = internal::copyTree(update, incoming); !copied)
+        if (Result<void> copied = internal::copyTreeAt(update.folderFd, update.name, staging.fd, name); !copied)
             return copied.error();
     }
 
     // On a failure from here on, a moved update goes back where it was, for another installer.
     const auto giveBack = [&] {
         if (moved)
-            (void)::renameat2(AT_FDCWD, QFile::encodeName(incoming).constData(), AT_FDCWD,
-                              QFile::encodeName(update).constData(), RENAME_NOREPLACE);
+            (void)::renameat2(staging.fd, name.constData(), update.folderFd, update.name.constData(), RENAME_NOREPLACE);
     };
     if (const int swapFault = fault(Step::swap); swapFault != 0) {
         giveBack();
         return stepError(QStringLiteral("cannot swap %1").arg(old), swapFault);
     }
-    if (!exchange(incoming, old)) {
+    if (!exchange(staging.fd, name, folder, name)) {
         const int swapErr = errno;
         giveBack();
         return stepError(QStringLiteral("cannot swap %1").arg(old), swapErr);
+    }
+    // What came out is the application that was there at the start: a name swapped for another
+    // item meanwhile goes back.
+    if (identityAt(staging.fd, name) != checked) {
+        if (!exchange(staging.fd, name, folder, name)) {
+            cleanup.name.clear();
+            return Error::platform(Error::IoError, QStringLiteral("cannot put %1 back: the item that was there lies at %2")
+                                                       .arg(old, incomingPath));
+        }
+        giveBack();
+        return Error::platform(Error::InvalidData, QStringLiteral("%1 changed while it was replaced").arg(old));
     }
 
     // The old application now lies in the hidden folder under its own name.
     const int trashFault = fault(Step::trash);
     const Result<QString> trashed = trashFault != 0 ? Result<QString>(stepError(QStringLiteral("cannot move to the Trash"), trashFault))
-                                                    : trash(incoming);
+                                                    : trash(staging.fd, name, incomingPath);
     if (!trashed) {
-        if (!exchange(incoming, old)) {
-            cleanup.folder.clear(); // keep the old application where it lies now
+        if (!exchange(staging.fd, name, folder, name)) {
+            cleanup.name.clear(); // keep the old application where it lies now
             return Error::platform(Error::IoError, QStringLiteral("cannot put %1 back: the old application lies at %2")
-                                                       .arg(old, incoming));
+                                                       .arg(old, incomingPath));
         }
         giveBack();
         return trashed.error();

@@ -2,13 +2,25 @@
 
 #include "platform/Error.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include <sys/types.h>
+
 namespace purgo {
+
+/// The downloaded archive an unpacked update came out of, with the signatures its feed gave
+/// (base64; empty when it gave none).
+struct SignedArchive
+{
+    QString path;
+    QByteArray edSignature;
+    QByteArray dsaSignature;
+};
 
 /// Puts an unpacked update in the place of the installed application.
 class UpdateInstaller
@@ -25,6 +37,10 @@ public:
     virtual void stop() = 0;
     /// True for the installer that goes through the privileged helper.
     [[nodiscard]] virtual bool isPrivileged() const { return false; }
+    /// The archive the next `install`'s bundle came out of, whose signature a key of the
+    /// installed application verified: an installer that acts with other rights than the user's
+    /// hands it over to be checked again there. The others need it not.
+    virtual void setSignedArchive(const SignedArchive &archive) { (void)archive; }
 };
 using UpdateInstallerPtr = std::shared_ptr<UpdateInstaller>;
 
@@ -46,6 +62,31 @@ public:
     /// Replaces `oldApplication` by `update`; `trash` moves the replaced bundle to a Trash.
     [[nodiscard]] static platform::Result<void> replace(const QString &oldApplication, const QString &update,
                                                         const Trasher &trash);
+
+    /// An item: a name below a folder held open.
+    struct Place
+    {
+        int folderFd = -1;
+        QByteArray name;
+    };
+    /// An item on disk by device and inode.
+    struct Identity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        friend bool operator==(const Identity &, const Identity &) = default;
+    };
+    /// Moves the item `name` below the folder open as `folderFd` to a Trash; `path` names it in
+    /// messages.
+    using PlaceTrasher = std::function<platform::Result<QString>(int folderFd, const QByteArray &name, const QString &path)>;
+    /// `replace` on items reached only through the folders held open: the hidden folder is made
+    /// and every rename, copy and removal is made relative to a descriptor, so a link put on the
+    /// way leads nowhere. With `expected`, the old application must be that item, both when the
+    /// replacement begins and when the two swap places (else it is swapped back and refused).
+    /// `oldPath` names the old application in messages.
+    [[nodiscard]] static platform::Result<void> replaceAt(const Place &oldApplication, const Place &update,
+                                                          const QString &oldPath, const PlaceTrasher &trash,
+                                                          const std::optional<Identity> &expected = std::nullopt);
 };
 
 /// The in-process installer: the user's own rights, `BundleSwap` with the user's Trash. Its stop

@@ -283,10 +283,14 @@ void AppcastUpdateDriver::runCycle()
     // EdDSA signature must verify (a DSA key beside it is not enough); with only a DSA key the DSA
     // signature must. Without a key an update found through a plain-http feed is refused, since
     // whoever answered that request chose the version and the archive.
-    const QByteArray publicKey = m_bundle->objectForInfoDictionaryKey(QStringLiteral("SUPublicEDKey")).toString().trimmed().toLatin1();
+    const QByteArray publicKey = UpdateSignatures::edPublicKey(m_bundle->infoDictionary());
     const std::optional<QByteArray> dsaKey = dsaPublicKey(*m_bundle);
+    // The archive with the signatures that a key of the application verified: the privileged
+    // helper checks them again itself.
+    std::optional<SignedArchive> signedArchive;
     if (!publicKey.isEmpty()) {
         const QByteArray signature = enclosure.value(QStringLiteral("sparkle:edSignature")).toString().trimmed().toLatin1();
+        signedArchive = SignedArchive{archive, signature, {}};
         if (signature.isEmpty()) {
             fail(NoSignature, QStringLiteral("The update carries no signature"));
             return;
@@ -305,6 +309,7 @@ void AppcastUpdateDriver::runCycle()
             fail(BadSignature, QStringLiteral("The update's signature does not match the application's key"));
             return;
         }
+        signedArchive = SignedArchive{archive, {}, signature};
     } else if (insecureFeed) {
         fail(InsecureFeed, QStringLiteral("This update was offered over an insecure connection"));
         return;
@@ -373,6 +378,8 @@ void AppcastUpdateDriver::runCycle()
             break;
         const UpdateInstallerPtr installer =
             privileged ? CustomUpdatePerformer::makePrivilegedInstaller() : std::make_shared<SimpleUpdaterInstaller>();
+        if (signedArchive)
+            installer->setSignedArchive(*signedArchive);
         std::promise<std::pair<bool, std::optional<platform::Error>>> done;
         installer->install(m_bundle->bundlePath(), *update, std::nullopt,
                            [&done](bool success, const std::optional<platform::Error> &error) { done.set_value({success, error}); }, {});

@@ -9,11 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <openssl/bio.h>
+#include <openssl/dsa.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -595,6 +603,318 @@ TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndT
             EXPECT_EQ(outcome->code, int(requestRefused)) << outcome->message.toStdString();
             EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
             EXPECT_EQ(statOf(old).st_uid, row.inUsersFolder ? Ann : 0u);
+        }
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+namespace {
+
+struct KeyFree
+{
+    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY_CTX *context) const { EVP_PKEY_CTX_free(context); }
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+    void operator()(BIO *bio) const { BIO_free(bio); }
+};
+
+/// A key that signs update archives as the update framework does: Ed25519 over the archive, or
+/// DSA with SHA-1 over the archive's SHA-1.
+class ArchiveKey
+{
+public:
+    enum class Kind { ed, dsa };
+    explicit ArchiveKey(Kind kind) : m_kind(kind)
+    {
+        EVP_PKEY *raw = nullptr;
+        if (kind == Kind::ed) {
+            std::unique_ptr<EVP_PKEY_CTX, KeyFree> generator(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr));
+            EXPECT_EQ(EVP_PKEY_keygen_init(generator.get()), 1);
+            EXPECT_EQ(EVP_PKEY_keygen(generator.get(), &raw), 1);
+        } else {
+            std::unique_ptr<EVP_PKEY_CTX, KeyFree> parameters(EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr));
+            EXPECT_EQ(EVP_PKEY_paramgen_init(parameters.get()), 1);
+            EXPECT_EQ(EVP_PKEY_CTX_set_dsa_paramgen_bits(parameters.get(), 2048), 1);
+            EXPECT_EQ(EVP_PKEY_paramgen(parameters.get(), &raw), 1);
+            std::unique_ptr<EVP_PKEY, KeyFree> params(raw);
+            std::unique_ptr<EVP_PKEY_CTX, KeyFree> generator(EVP_PKEY_CTX_new(params.get(), nullptr));
+            raw = nullptr;
+            EXPECT_EQ(EVP_PKEY_keygen_init(generator.get()), 1);
+            EXPECT_EQ(EVP_PKEY_keygen(generator.get(), &raw), 1);
+        }
+        m_key.reset(raw);
+    }
+
+    /// Base64 of the raw Ed25519 key, or the DSA key's PEM.
+    [[nodiscard]] QByteArray publicKey() const
+    {
+        if (m_kind == Kind::ed) {
+            QByteArray raw(32, '\0');
+            size_t length = 32;
+            EXPECT_EQ(EVP_PKEY_get_raw_public_key(m_key.get(), reinterpret_cast<unsigned char *>(raw.data()), &length), 1);
+            return raw.toBase64();
+        }
+        std::unique_ptr<BIO, KeyFree> bio(BIO_new(BIO_s_mem()));
+        PEM_write_bio_PUBKEY(bio.get(), m_key.get());
+        char *data = nullptr;
+        const long size = BIO_get_mem_data(bio.get(), &data);
+        return QByteArray(data, size);
+    }
+
+    [[nodiscard]] QByteArray sign(const QByteArray &archive) const
+    {
+        const QByteArray message = m_kind == Kind::ed ? archive : QCryptographicHash::hash(archive, QCryptographicHash::Sha1);
+        std::unique_ptr<EVP_MD_CTX, KeyFree> context(EVP_MD_CTX_new());
+        EXPECT_EQ(EVP_DigestSignInit(context.get(), nullptr, m_kind == Kind::ed ? nullptr : EVP_sha1(), nullptr, m_key.get()), 1);
+        size_t length = 0;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(message.constData());
+        EVP_DigestSign(context.get(), nullptr, &length, bytes, size_t(message.size()));
+        QByteArray signature(qsizetype(length), '\0');
+        EXPECT_EQ(EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &length, bytes,
+                                 size_t(message.size())),
+                  1);
+        signature.resize(qsizetype(length));
+        return signature.toBase64();
+    }
+
+    /// Keys for the whole run: making DSA parameters takes a while.
+    static const ArchiveKey &shared(Kind kind, int which = 0)
+    {
+        static const ArchiveKey ed[2] = {ArchiveKey(Kind::ed), ArchiveKey(Kind::ed)};
+        if (kind == Kind::ed)
+            return ed[which];
+        static const ArchiveKey dsa(Kind::dsa);
+        return dsa;
+    }
+
+private:
+    Kind m_kind;
+    std::unique_ptr<EVP_PKEY, KeyFree> m_key;
+};
+
+class ArchiveUpdateTest : public UpdateInstallationTest
+{
+protected:
+    /// The Info.plist of com.example.signed at `version` with these extra entries.
+    static QByteArray infoPlist(const QByteArray &version, const QByteArray &extra)
+    {
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.signed</string>"
+               "<key>CFBundleVersion</key><string>"
+               + version + "</string>" + extra + "</dict></plist>";
+    }
+
+    /// A zip of Signed.app at 2.0 in ann's downloads, whose Info.plist carries `extra`; its bytes.
+    QByteArray writeArchive(const QString &path, const QByteArray &extra = {})
+    {
+        QFile::remove(path);
+        EXPECT_TRUE(test::writeArchive(path, test::ArchiveFormat::zip,
+                                       {test::ArchiveMember::folder("Signed.app/"), test::ArchiveMember::folder("Signed.app/Contents/"),
+                                        test::ArchiveMember::file("Signed.app/Contents/Info.plist", infoPlist("2.0", extra)),
+                                        test::ArchiveMember::file("Signed.app/Contents/MacOS/exe", "#!/bin/sh\n", 0755)}));
+        chownTree(path, Ann);
+        return test::readFile(path);
+    }
+
+    /// The request for the archive at `path`, open as the peer handed it over.
+    Install archiveRequest(const QString &old, const QString &path, const ArchiveSignatures &signatures) const
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        return Install{old, path, std::nullopt, QStringLiteral("ann"), home, signatures, std::make_shared<const ReceivedDescriptor>(fd)};
+    }
+};
+
+} // namespace
+
+TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwnKeyVerifiesTheArchiveRootHolds)
+{
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const ArchiveKey &otherEd = ArchiveKey::shared(ArchiveKey::Kind::ed, 1);
+    const ArchiveKey &dsa = ArchiveKey::shared(ArchiveKey::Kind::dsa);
+    const QByteArray edEntry = "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>";
+    const QByteArray dsaEntry = "<key>SUPublicDSAKeyFile</key><string>dsa_pub.pem</string>";
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    const QString archive = home + QStringLiteral("/Downloads/Signed-2.0.zip");
+    const QString swapped = home + QStringLiteral("/Downloads/Other.zip");
+    const QString cannotReplace = QStringLiteral("the user cannot replace ") + old + QStringLiteral(" and is no administrator");
+
+    enum class Signature { good, garbage, otherKey, none, ofAnotherArchive };
+    struct Row
+    {
+        const char *name;
+        QByteArray installedKeys; ///< Info.plist entries of the installed application
+        bool keysTheUserCanChange; ///< the installed Info.plist is ann's
+        QByteArray updateKeys;    ///< Info.plist entries of the update
+        Signature ed;
+        Signature dsa;
+        bool replaced;
+        QString refusal; ///< the reason after "request refused: "
+    };
+    const QString badSignature = QStringLiteral("the update's signature does not match the installed application's key");
+    const std::vector<Row> rows = {
+        {"an EdDSA key and its signature", edEntry, false, edEntry, Signature::good, Signature::none, true, {}},
+        {"a garbage signature", edEntry, false, edEntry, Signature::garbage, Signature::none, false, badSignature},
+        {"a signature made by another key", edEntry, false, edEntry, Signature::otherKey, Signature::none, false, badSignature},
+        {"no signature", edEntry, false, edEntry, Signature::none, Signature::none, false, badSignature},
+        {"the archive handed over is not the one signed", edEntry, false, edEntry, Signature::ofAnotherArchive, Signature::none,
+         false, badSignature},
+        {"the key only in the update", {}, false, edEntry, Signature::good, Signature::none, false, cannotReplace},
+        {"a key the user could have written", edEntry, true, edEntry, Signature::good, Signature::none, false, cannotReplace},
+        {"a DSA key and its signature", dsaEntry, false, {}, Signature::none, Signature::good, true, {}},
+        {"a DSA key and a garbage signature", dsaEntry, false, {}, Signature::none, Signature::garbage, false, badSignature},
+        {"both keys and only the DSA signature", edEntry + dsaEntry, false, {}, Signature::none, Signature::good, false, badSignature},
+        {"both keys and the EdDSA signature", edEntry + dsaEntry, false, {}, Signature::good, Signature::none, true, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(home + QStringLiteral("/.Trash")).removeRecursively();
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+        test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist("1.0", row.installedKeys));
+        test::writeFile(old + QStringLiteral("/Contents/Resources/dsa_pub.pem"), dsa.publicKey());
+        ::chmod(QFile::encodeName(old + QStringLiteral("/Contents/Resources")).constData(), 0755);
+        if (row.keysTheUserCanChange)
+            chownTree(old + QStringLiteral("/Contents/Info.plist"), Ann);
+        const QByteArray bytes = writeArchive(archive, row.updateKeys);
+        const QByteArray otherBytes = writeArchive(swapped, row.updateKeys + "<key>Other</key><string>1</string>");
+
+        const auto signature = [&](Signature kind, const ArchiveKey &key, const ArchiveKey &other) -> QByteArray {
+            switch (kind) {
+            case Signature::good: return key.sign(bytes);
+            case Signature::garbage: return "bm90IGEgc2lnbmF0dXJl";
+            case Signature::otherKey: return other.sign(bytes);
+            case Signature::ofAnotherArchive: return key.sign(bytes);
+            case Signature::none: break;
+            }
+            return {};
+        };
+        const ArchiveSignatures signatures{signature(row.ed, ed, otherEd), signature(row.dsa, dsa, dsa)};
+        // The signed archive's name, another archive's bytes.
+        Install install = archiveRequest(old, row.ed == Signature::ofAnotherArchive ? swapped : archive, signatures);
+        install.updateFilePath = archive;
+
+        const UpdaterXPCService::Outcome outcome = run(install);
+        if (row.replaced) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+            // Owned like the old application, as unpacked otherwise.
+            EXPECT_EQ(statOf(old).st_uid, 0u);
+            EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
+            EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_mode & 07777, 0755u);
+            EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Signed.app")), QStringLiteral("1.0"));
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->code, int(requestRefused));
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+            EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+            EXPECT_EQ(statOf(old).st_uid, 0u);
+            EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash")));
+        }
+        EXPECT_EQ(test::readFile(archive), bytes); // the user's download is left as it was
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(ArchiveUpdateTest, AnArchiveRequestNeedsItsArchiveAndAnArchiveRootCanUnpack)
+{
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+    test::writeFile(old + QStringLiteral("/Contents/Info.plist"),
+                    infoPlist("1.0", "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>"));
+    const QString archive = home + QStringLiteral("/Downloads/Signed.zip");
+    const QByteArray bytes = writeArchive(archive);
+    const QString image = home + QStringLiteral("/Downloads/Signed.dmg");
+    test::writeFile(image, bytes);
+    const QString folder = home + QStringLiteral("/Downloads/Signed.tar");
+    QDir().mkpath(folder);
+    test::writeFile(home + QStringLiteral("/Downloads/Other.zip"), "not an archive");
+
+    struct Row
+    {
+        const char *name;
+        Install install;
+        int code;
+    };
+    Install withoutFile = archiveRequest(old, archive, ArchiveSignatures{ed.sign(bytes), {}});
+    withoutFile.archiveFile.reset();
+    Install notAnArchive = archiveRequest(old, home + QStringLiteral("/Downloads/Other.zip"), ArchiveSignatures{ed.sign("not an archive"), {}});
+    const std::vector<Row> rows = {
+        {"no descriptor", withoutFile, int(requestRefused)},
+        {"a disk image", archiveRequest(old, image, ArchiveSignatures{ed.sign(bytes), {}}), int(unsupportedExtension)},
+        {"a folder", archiveRequest(old, folder, ArchiveSignatures{ed.sign(bytes), {}}), int(requestRefused)},
+        {"signed bytes that are no archive", notAnArchive, int(requestRefused)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const UpdaterXPCService::Outcome outcome = run(row.install);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, row.code) << outcome->message.toStdString();
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, TheSwapActsOnTheFolderAndTheApplicationItCheckedWhateverTheUserRenames)
+{
+    // ann's own application in her own folder; root's application of the same identifier beside
+    // the system's. While the swap runs she renames things in her folder.
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString system = root + QStringLiteral("/Applications/Foo.app");
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    struct Row
+    {
+        const char *name;
+        BundleSwap::Step at;
+        bool folderForALink; ///< her Applications folder becomes a link to the system's; else her Foo.app another folder
+        bool replaced;
+    };
+    const Row rows[] = {
+        {"the folder swapped for a link before the update moves in", BundleSwap::Step::move, true, true},
+        {"the folder swapped for a link before the swap", BundleSwap::Step::swap, true, true},
+        {"the application swapped for another folder before the swap", BundleSwap::Step::swap, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {userApps, userApps + QStringLiteral(".real"), system, home + QStringLiteral("/.Trash"), update})
+            QDir(path).removeRecursively();
+        QFile::remove(userApps);
+        QDir().mkpath(userApps);
+        chownTree(userApps, Ann);
+        const QString old = userApps + QStringLiteral("/Foo.app");
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), Ann);
+        makeApp(system, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+        BundleSwap::setFaultForTesting([&](BundleSwap::Step step) {
+            if (step != row.at)
+                return 0;
+            if (row.folderForALink) {
+                (void)::rename(QFile::encodeName(userApps).constData(), QFile::encodeName(userApps + QStringLiteral(".real")).constData());
+                (void)::symlink(QFile::encodeName(root + QStringLiteral("/Applications")).constData(), QFile::encodeName(userApps).constData());
+            } else {
+                (void)::rename(QFile::encodeName(old).constData(), QFile::encodeName(userApps + QStringLiteral("/Moved.app")).constData());
+                makeApp(old, QStringLiteral("com.example.other"), QStringLiteral("7.0"), Ann);
+            }
+            return 0;
+        });
+
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        BundleSwap::setFaultForTesting({});
+        EXPECT_EQ(versionOf(system), QStringLiteral("1.0"));
+        EXPECT_EQ(statOf(system).st_uid, 0u);
+        EXPECT_EQ(QDir(root + QStringLiteral("/Applications")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Foo.app")});
+        if (row.replaced) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(userApps + QStringLiteral(".real/Foo.app")), QStringLiteral("2.0"));
+            EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Foo.app")), QStringLiteral("1.0"));
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(versionOf(old), QStringLiteral("7.0"));
+            EXPECT_EQ(versionOf(userApps + QStringLiteral("/Moved.app")), QStringLiteral("1.0"));
+            EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash")));
         }
         EXPECT_TRUE(stagingIsEmpty());
     }

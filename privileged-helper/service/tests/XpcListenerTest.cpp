@@ -15,6 +15,7 @@
 #include <QtCore/QTimer>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
@@ -98,15 +99,30 @@ int runClient(const char *socketPath)
     std::strncpy(address.sun_path, socketPath, sizeof address.sun_path - 1);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
         return 2;
-    const bool stopping = std::getenv("PURGO_XPC_TEST_STOP") != nullptr;
-    const QByteArray out = stopping
-        ? encode(Request{1, Stop{}}) + encode(Request{2, GetVersion{}})
-        : encode(Request{1, GetVersion{}})
-            + encode(Request{2, Install{QStringLiteral("/Applications/A.app"), QStringLiteral("/tmp/A.app"), std::nullopt,
-                                        QStringLiteral("nobody"), QStringLiteral("/nonexistent")}});
-    const int expected = stopping ? 1 : 2;
-    if (::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL) != out.size())
-        return 3;
+    if (const char *archive = std::getenv("PURGO_XPC_TEST_ARCHIVE")) {
+        // A version, then an archive install; PURGO_XPC_TEST_PASS says which frame the archive's
+        // descriptor goes beside: "archive" (the default), "version" or "none".
+        const char *pass = std::getenv("PURGO_XPC_TEST_PASS");
+        const std::string beside = pass ? pass : "archive";
+        const int file = ::open(archive, O_RDONLY | O_CLOEXEC);
+        const Install install{QStringLiteral("/Applications/A.app"), QString::fromLocal8Bit(archive), std::nullopt,
+                              QStringLiteral("nobody"), QStringLiteral("/nonexistent"), ArchiveSignatures{"c2lnbmVk", {}}, {}};
+        if (file < 0 || !sendFrame(fd, encode(Request{1, GetVersion{}}), beside == "version" ? file : -1))
+            return 3;
+        // The helper may have closed the connection at the first frame already.
+        (void)sendFrame(fd, encode(Request{2, install}), beside == "archive" ? file : -1);
+        ::close(file);
+    } else {
+        const bool stopping = std::getenv("PURGO_XPC_TEST_STOP") != nullptr;
+        const QByteArray out = stopping
+            ? encode(Request{1, Stop{}}) + encode(Request{2, GetVersion{}})
+            : encode(Request{1, GetVersion{}})
+                + encode(Request{2, Install{QStringLiteral("/Applications/A.app"), QStringLiteral("/tmp/A.app"), std::nullopt,
+                                            QStringLiteral("nobody"), QStringLiteral("/nonexistent")}});
+        if (::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL) != out.size())
+            return 3;
+    }
+    const int expected = std::getenv("PURGO_XPC_TEST_STOP") != nullptr ? 1 : 2;
     FrameReader reader;
     int replies = 0;
     char buffer[4096];
@@ -486,4 +502,50 @@ TEST(PeerCheckTest, TheProcessFilesReadAsThePeerShapedThem)
     EXPECT_EQ(PeerCheck::loaderVariableIn(QByteArray("HOME=/h\0LD_AUDIT=/x.so\0", 23)), QStringLiteral("LD_AUDIT"));
     EXPECT_EQ(PeerCheck::loaderVariableIn(QByteArray("LD_LIBRARY_PATH=\0", 17)), QStringLiteral("LD_LIBRARY_PATH"));
     EXPECT_FALSE(PeerCheck::loaderVariableIn(QByteArray("HOME=/h\0MY_LD_PRELOAD=x\0", 24)));
+}
+
+TEST_F(XpcListenerTest, AnArchiveTravelsAsADescriptorBesideItsRequestAndNowhereElse)
+{
+    const QString archive = root + QStringLiteral("/Signed.zip");
+    {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the archive's bytes");
+    }
+    ::chmod(QFile::encodeName(archive).constData(), 0644);
+    struct Row
+    {
+        const char *pass;
+        bool served; ///< the version and the install are answered
+    };
+    const Row rows[] = {{"archive", true}, {"version", false}, {"none", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pass);
+        QByteArray received;
+        std::optional<ArchiveSignatures> signatures;
+        UpdaterXPCService service([&](const Install &install, const PeerIdentity &, UpdaterXPCService &) {
+            signatures = install.archive;
+            if (install.archiveFile) {
+                char buffer[64] = {};
+                const ssize_t n = ::pread(install.archiveFile->fd(), buffer, sizeof buffer, 0);
+                received = QByteArray(buffer, n > 0 ? qsizetype(n) : 0);
+            }
+            return UpdaterXPCService::Outcome();
+        });
+        const QStringList lines = runAsNobody(clientExe, service, {},
+                                              {{QStringLiteral("PURGO_XPC_TEST_ARCHIVE"), archive},
+                                               {QStringLiteral("PURGO_XPC_TEST_PASS"), QString::fromLatin1(row.pass)}});
+        EXPECT_EQ(clientStatus, 0);
+        if (row.served) {
+            ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(decodeReply(lines[1].toUtf8())->success);
+            EXPECT_EQ(received, QByteArray("the archive's bytes"));
+            EXPECT_EQ(signatures, (ArchiveSignatures{"c2lnbmVk", {}}));
+        } else {
+            // Closed at the frame that came with a descriptor where none belongs, or without the
+            // one it needs: the install never reaches the service.
+            EXPECT_LE(lines.size(), 1) << lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(signatures);
+        }
+    }
 }

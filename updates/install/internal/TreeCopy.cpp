@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QList>
 
 #include <cerrno>
 #include <cstdio>
@@ -140,7 +141,55 @@ bool copyEntry(int fromDir, const char *fromName, int toDir, const char *toName,
     return ok;
 }
 
+/// Bundles nest folders a few levels deep; far deeper trees are not removed further.
+constexpr int MaxRemoveDepth = 256;
+
+void removeAt(int dir, const QByteArray &name, int depth)
+{
+    const int folder = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        (void)::unlinkat(dir, name.constData(), 0);
+        return;
+    }
+    if (depth < MaxRemoveDepth) {
+        const int listFd = ::dup(folder);
+        if (DIR *listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
+            QList<QByteArray> names;
+            while (const dirent *e = ::readdir(listing)) {
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    names << QByteArray(e->d_name);
+            }
+            ::closedir(listing);
+            for (const QByteArray &child : names)
+                removeAt(folder, child, depth + 1);
+        } else if (listFd >= 0) {
+            ::close(listFd);
+        }
+    }
+    ::close(folder);
+    (void)::unlinkat(dir, name.constData(), AT_REMOVEDIR);
+}
+
 } // namespace
+
+void removeTreeAt(int dir, const QByteArray &name)
+{
+    removeAt(dir, name, 0);
+}
+
+platform::Result<void> copyTreeAt(int fromDir, const QByteArray &fromName, int toDir, const QByteArray &toName)
+{
+    struct stat existing {};
+    if (::fstatat(toDir, toName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return platform::Error::platform(platform::Error::AlreadyExists,
+                                         QStringLiteral("%1 exists already").arg(QString::fromLocal8Bit(toName)));
+    QByteArray failedAt;
+    int err = 0;
+    if (copyEntry(fromDir, fromName.constData(), toDir, toName.constData(), failedAt, err))
+        return {};
+    removeAt(toDir, toName, 0);
+    return failure(failedAt.isEmpty() ? fromName : failedAt, err);
+}
 
 platform::Result<void> copyTree(const QString &source, const QString &target)
 {

@@ -58,6 +58,8 @@ public:
     bool success = true;                                // guarded by lock
     std::optional<WireError> error;                     // guarded by lock
     QList<Install> installs;                            // guarded by lock
+    /// Per install: what the descriptor beside it held, if one came.
+    QList<std::optional<QByteArray>> descriptorBytes;   // guarded by lock
 
 private:
     void serve()
@@ -76,10 +78,23 @@ private:
         FrameReader reader;
         char buffer[4096];
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+            iovec part{buffer, sizeof buffer};
+            msghdr message{};
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t n = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
             if (n <= 0)
                 return;
-            reader.append(QByteArray(buffer, qsizetype(n)));
+            FrameReader::Descriptors descriptors;
+            if (const cmsghdr *header = CMSG_FIRSTHDR(&message); header && header->cmsg_type == SCM_RIGHTS) {
+                int received = -1;
+                std::memcpy(&received, CMSG_DATA(header), sizeof received);
+                descriptors << std::make_shared<const ReceivedDescriptor>(received);
+            }
+            reader.append(QByteArray(buffer, qsizetype(n)), descriptors);
             while (const std::optional<QByteArray> payload = reader.next(nullptr)) {
                 const std::optional<Request> request = decodeRequest(*payload);
                 if (!request)
@@ -96,6 +111,13 @@ private:
                     {
                         std::lock_guard guard(lock);
                         installs << std::get<Install>(request->call);
+                        QByteArray bytes;
+                        for (const auto &descriptor : reader.descriptors()) {
+                            char content[256] = {};
+                            const ssize_t got = ::pread(descriptor->fd(), content, sizeof content, 0);
+                            bytes = QByteArray(content, got > 0 ? qsizetype(got) : 0);
+                        }
+                        descriptorBytes << (reader.descriptors().isEmpty() ? std::nullopt : std::optional<QByteArray>(bytes));
                         delay = installDelay;
                         if (closeOnInstall)
                             return;
@@ -312,4 +334,32 @@ TEST_F(PrivilegedInstallerTest, StopReachesOnlyAHelperOfTheExpectedVersion)
     for (int i = 0; i < 100 && helper.versionQuestions.load() < 2; ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(helper.stops.load(), 1);
+}
+
+TEST_F(PrivilegedInstallerTest, ABundleFromASignedArchiveGoesAsTheArchiveItselfBesideTheRequestOnce)
+{
+    FakeHelper helper(socketPath);
+    const QString archive = folder + QStringLiteral("/Foo 2.0.zip");
+    {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the signed archive");
+    }
+    auto installer = std::make_shared<PrivilegedUpdateInstaller>(options);
+    installer->setSignedArchive(SignedArchive{archive, "ZWQ=", {}});
+    for (int round = 0; round < 2; ++round) {
+        std::promise<bool> done;
+        installer->install(QStringLiteral("/Applications/Foo.app"), QStringLiteral("/tmp/unpacked/Foo.app"), std::nullopt,
+                           [&](bool success, const std::optional<platform::Error> &) { done.set_value(success); }, {});
+        EXPECT_TRUE(done.get_future().get());
+    }
+    std::lock_guard guard(helper.lock);
+    ASSERT_EQ(helper.installs.size(), 2);
+    EXPECT_EQ(helper.installs[0], (Install{QStringLiteral("/Applications/Foo.app"), archive, std::nullopt, QStringLiteral("ann"),
+                                           QStringLiteral("/home/ann"), ArchiveSignatures{"ZWQ=", {}}, {}}));
+    EXPECT_EQ(helper.descriptorBytes[0], QByteArray("the signed archive"));
+    // The archive goes with the one installation it was given for.
+    EXPECT_EQ(helper.installs[1], (Install{QStringLiteral("/Applications/Foo.app"), QStringLiteral("/tmp/unpacked/Foo.app"),
+                                           std::nullopt, QStringLiteral("ann"), QStringLiteral("/home/ann")}));
+    EXPECT_FALSE(helper.descriptorBytes[1]);
 }

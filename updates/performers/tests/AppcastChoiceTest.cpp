@@ -7,6 +7,8 @@
 #include "updates/core/tests/UpdatesTestSupport.h"
 #include "updates/discovery/readers/SparkleUpdateReader.h"
 #include "updates/performers/tests/AppcastTestSupport.h"
+#include "updates/install/CustomUpdatePerformer.h"
+#include "updates/install/UpdateInstaller.h"
 
 #include "packages/foundation/base/VersionStrings.h"
 #include "platform/Bundle.h"
@@ -381,6 +383,84 @@ TEST_F(AppcastKeysTest, TheApplicationsKeyDecidesWhatAPlainHttpFeedMayInstall)
     m_archives.serve(QStringLiteral("appcast.xml"), appcast(archive, zip.size(), {}, {}));
     installDemo({}, m_archives.url(QStringLiteral("appcast.xml")));
     EXPECT_EQ(update(), UpdatePerformerEvent::successfullyUpdated(QStringLiteral("2.0")));
+}
+
+/// A privileged installer that records the archive it is handed and what it should install.
+class ArchiveRecordingInstaller final : public UpdateInstaller
+{
+public:
+    void install(const QString &, const QString &update, const std::optional<QString> &, Completion completion, Progress) override
+    {
+        {
+            std::lock_guard guard(lock);
+            installed = update;
+            if (archive)
+                archiveBytes = test::readFile(archive->path);
+        }
+        completion(false, platform::Error(QStringLiteral("Helper"), 7));
+    }
+    void stop() override {}
+    [[nodiscard]] bool isPrivileged() const override { return true; }
+    void setSignedArchive(const SignedArchive &signedArchive) override
+    {
+        std::lock_guard guard(lock);
+        archive = signedArchive;
+    }
+
+    std::mutex lock;
+    std::optional<SignedArchive> archive;
+    QByteArray archiveBytes;
+    QString installed;
+};
+
+TEST_F(AppcastKeysTest, ThePrivilegedInstallerIsHandedTheArchiveAKeyVerifiedWithItsSignatures)
+{
+    if (!m_archives.isHttps())
+        GTEST_SKIP() << "needs the https server (the openssl tool could not run)";
+    const DsaKey &dsa = DsaKey::shared();
+    const test::SigningKey ed;
+    const QByteArray zip = m_archives.demoZip("com.example.demo", "2.0");
+    m_archives.serve(QStringLiteral("Demo.zip"), zip);
+    const QString archive = m_archives.url(QStringLiteral("Demo.zip"));
+    struct Row
+    {
+        const char *name;
+        Keys keys;
+        QByteArray edSignature;
+        QByteArray dsaSignature;
+        std::optional<std::pair<QByteArray, QByteArray>> handed; ///< the signatures handed over
+    };
+    // DSA signatures differ each time: each is made once.
+    const QByteArray edSignature = ed.signBase64(zip);
+    const QByteArray dsaSignature = dsa.signBase64(zip);
+    const Row rows[] = {
+        {"an EdDSA key", {ed.publicKeyBase64(), {}}, edSignature, {}, std::pair{edSignature, QByteArray()}},
+        {"a DSA key", {{}, dsa.publicPem()}, {}, dsaSignature, std::pair{QByteArray(), dsaSignature}},
+        {"no key, over https", {}, {}, {}, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto privileged = std::make_shared<ArchiveRecordingInstaller>();
+        CustomUpdatePerformer::setPrivilegedInstallerMaker([privileged] { return privileged; });
+        // The in-process installation fails, so the privileged one is asked.
+        BundleSwap::setFaultForTesting([](BundleSwap::Step step) { return step == BundleSwap::Step::move ? EIO : 0; });
+        m_archives.serve(QStringLiteral("appcast.xml"), appcast(archive, zip.size(), row.edSignature, row.dsaSignature));
+        installDemo(row.keys, m_archives.url(QStringLiteral("appcast.xml")));
+        const UpdatePerformerEvent final = update();
+        BundleSwap::setFaultForTesting({});
+        CustomUpdatePerformer::setPrivilegedInstallerMaker({});
+        EXPECT_EQ(final.kind, UpdatePerformerEvent::Kind::failed);
+        std::lock_guard guard(privileged->lock);
+        EXPECT_TRUE(privileged->installed.endsWith(QStringLiteral("/Demo.app"))) << privileged->installed.toStdString();
+        if (row.handed) {
+            ASSERT_TRUE(privileged->archive);
+            EXPECT_EQ(privileged->archive->edSignature, row.handed->first);
+            EXPECT_EQ(privileged->archive->dsaSignature, row.handed->second);
+            EXPECT_EQ(privileged->archiveBytes, zip) << "the archive that was verified, still there";
+        } else {
+            EXPECT_FALSE(privileged->archive);
+        }
+    }
 }
 
 } // namespace
