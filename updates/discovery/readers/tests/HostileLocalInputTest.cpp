@@ -155,9 +155,10 @@ TEST_F(HostileLocalInputTest, TransferCutShortIsAFailedCheckAndNothingIsCached)
         QByteArray encoding;
     } rows[] = {
         {"shorter than its length", feed.left(feed.size() / 2), Cut::ShortOfLength, {}},
-        // A plain chunked body that stops after a whole chunk is not always told from a whole
-        // one (see HttpClient); compressed, it carries its own end.
-        {"chunked without its last chunk", compressed.left(compressed.size() / 2), Cut::ChunkedWithoutEnd, "gzip"},
+        // The whole feed in chunks, but the last (zero-size) chunk never comes: read as it is,
+        // it would be a complete feed.
+        {"chunked without its last chunk", feed, Cut::ChunkedWithoutEnd, {}},
+        {"compressed, chunked, without its last chunk", compressed.left(compressed.size() / 2), Cut::ChunkedWithoutEnd, "gzip"},
         {"gzip cut in the middle", compressed.left(compressed.size() / 2), Cut::ShortOfLength, "gzip"},
     };
     const QString notes = makeNotes();
