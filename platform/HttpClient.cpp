@@ -151,6 +151,16 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 
 namespace {
 
+Error answerTimedOut(const QString &where, std::chrono::milliseconds timeout)
+{
+    return Error::platform(Error::TimedOut, QStringLiteral("%1: no complete answer within %2 ms").arg(where).arg(timeout.count()));
+}
+
+Error answerTooLarge(const QString &where, qint64 maxBodyBytes)
+{
+    return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(maxBodyBytes));
+}
+
 /// Decompresses a body sent with "Content-Encoding: gzip" or "deflate" (unless the caller took
 /// the coding itself) and makes the response. A stream that ends early or is damaged is a transfer
 /// that broke off.
@@ -172,7 +182,7 @@ Result<HttpResponse> finishResponse(HttpResponse response, QByteArray body, bool
             Result<QByteArray> decoded = inflateBody(body, coding == "deflate", maxBodyBytes);
             if (!decoded) {
                 if (decoded.error().code() == Error::TooLarge)
-                    return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(maxBodyBytes));
+                    return answerTooLarge(where, maxBodyBytes);
                 return Error::platform(Error::NetworkError, QStringLiteral("%1: the transfer broke off: %2").arg(where, decoded.error().message()));
             }
             body = std::move(*decoded);
@@ -298,9 +308,9 @@ Result<HttpResponse> sendThroughQt(const HttpRequest &request)
     case Failure::None:
         break;
     case Failure::TimedOut:
-        return Error::platform(Error::TimedOut, QStringLiteral("%1: no complete answer within %2 ms").arg(where).arg(request.timeout.count()));
+        return answerTimedOut(where, request.timeout);
     case Failure::TooLarge:
-        return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(request.maxBodyBytes));
+        return answerTooLarge(where, request.maxBodyBytes);
     case Failure::Downgrade:
         return Error::platform(Error::NetworkError, QStringLiteral("%1: refused a redirect from https to http").arg(where));
     case Failure::BadRedirect:
@@ -310,7 +320,7 @@ Result<HttpResponse> sendThroughQt(const HttpRequest &request)
     body += reply->readAll();
     checkSize(body.size());
     if (failure == Failure::TooLarge)
-        return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(request.maxBodyBytes));
+        return answerTooLarge(where, request.maxBodyBytes);
 
     // A transfer that broke off after its status is a failed transfer, never a short document.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -514,9 +524,9 @@ Result<HttpResponse> sendOverPlainConnectionsNow(const HttpRequest &request)
         case PlainFailure::None:
             break;
         case PlainFailure::TimedOut:
-            return Error::platform(Error::TimedOut, QStringLiteral("%1: no complete answer within %2 ms").arg(where).arg(request.timeout.count()));
+            return answerTimedOut(where, request.timeout);
         case PlainFailure::TooLarge:
-            return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(request.maxBodyBytes));
+            return answerTooLarge(where, request.maxBodyBytes);
         case PlainFailure::Refused:
             return Error::platform(Error::NetworkError, QStringLiteral("%1: %2").arg(where, outcome.problem));
         case PlainFailure::Broken:
@@ -546,7 +556,7 @@ Result<HttpResponse> sendOverPlainConnectionsNow(const HttpRequest &request)
         exchange.url = target;
         if (target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
             if (deadline.hasExpired())
-                return Error::platform(Error::TimedOut, QStringLiteral("%1: no complete answer within %2 ms").arg(where).arg(request.timeout.count()));
+                return answerTimedOut(where, request.timeout);
             HttpRequest onward = request;
             onward.url = target;
             onward.method = exchange.method;
