@@ -165,8 +165,8 @@ TEST_F(HostileLocalInputTest, TransferCutShortIsAFailedCheckAndNothingIsCached)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         m_server.putCut(feedPath, row.sent, row.how, row.encoding);
-        // Qt may send the request again itself after a close it did not expect, so the counts
-        // only grow.
+        // A client may send the request again after a close it did not expect (Qt does over
+        // https), so the counts only grow.
         int requests = m_server.requests(feedPath);
         const auto cut = readNotes(notes);
         EXPECT_FALSE(cut.ok());
