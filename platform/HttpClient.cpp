@@ -2,19 +2,26 @@
 
 #include "platform/Dispatch.h"
 #include "platform/internal/ContextRelay.h"
+#include "platform/internal/Http1Response.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QTcpSocket>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <zlib.h>
@@ -142,11 +149,64 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return {};
 }
 
-Result<HttpResponse> HttpClient::send(const HttpRequest &request)
-{
-    if (!isHttpUrl(request.url))
-        return Error::platform(Error::InvalidData, QStringLiteral("not an http(s) URL: %1").arg(request.url.toDisplayString()));
+namespace {
 
+Error answerTimedOut(const QString &where, std::chrono::milliseconds timeout)
+{
+    return Error::platform(Error::TimedOut, QStringLiteral("%1: no complete answer within %2 ms").arg(where).arg(timeout.count()));
+}
+
+Error answerTooLarge(const QString &where, qint64 maxBodyBytes)
+{
+    return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(maxBodyBytes));
+}
+
+/// Decompresses a body sent with "Content-Encoding: gzip" or "deflate" (unless the caller took
+/// the coding itself) and makes the response. A stream that ends early or is damaged is a transfer
+/// that broke off.
+Result<HttpResponse> finishResponse(HttpResponse response, QByteArray body, bool decodeBody, qint64 maxBodyBytes,
+                                    const QString &where)
+{
+    // "Content-Encoding: gzip, deflate" lists the codings in the order they were applied.
+    QList<QByteArray> encodings;
+    for (const QByteArray &coding : response.header("Content-Encoding").toLower().split(',')) {
+        if (const QByteArray trimmed = coding.trimmed(); !trimmed.isEmpty() && trimmed != "identity")
+            encodings.prepend(trimmed);
+    }
+    const bool known = std::all_of(encodings.cbegin(), encodings.cend(), [](const QByteArray &coding) {
+        return coding == "gzip" || coding == "x-gzip" || coding == "deflate";
+    });
+    // An empty body (a HEAD answer, 204, 304) has nothing to decompress, whatever its fields say.
+    if (decodeBody && !body.isEmpty() && !encodings.isEmpty() && known) {
+        for (const QByteArray &coding : encodings) {
+            Result<QByteArray> decoded = inflateBody(body, coding == "deflate", maxBodyBytes);
+            if (!decoded) {
+                if (decoded.error().code() == Error::TooLarge)
+                    return answerTooLarge(where, maxBodyBytes);
+                return Error::platform(Error::NetworkError, QStringLiteral("%1: the transfer broke off: %2").arg(where, decoded.error().message()));
+            }
+            body = std::move(*decoded);
+        }
+        // The fields describe the body as sent, no longer the body returned.
+        response.headers.removeIf([](const QPair<QByteArray, QByteArray> &field) {
+            return field.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0
+                   || field.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        });
+    }
+    response.body = std::move(body);
+    return response;
+}
+
+/// True when the caller asked for a coding itself: the body is then returned as sent.
+bool callerTakesTheCoding(const HttpRequest &request)
+{
+    return std::any_of(request.headers.cbegin(), request.headers.cend(), [](const QPair<QByteArray, QByteArray> &field) {
+        return field.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0;
+    });
+}
+
+Result<HttpResponse> sendThroughQt(const HttpRequest &request)
+{
     QNetworkAccessManager manager;
     QNetworkRequest req(request.url);
     // Qt refuses https → http itself; the handler below also refuses other schemes.
@@ -186,7 +246,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
     std::unique_ptr<QNetworkReply> replyOwner(reply);
     // Without a read buffer Qt's network thread keeps reading the socket into memory however
     // slowly this thread takes the data, so a fast endless answer would outgrow any cap.
-    reply->setReadBufferSize(ReadBufferBytes);
+    reply->setReadBufferSize(HttpClient::ReadBufferBytes);
 
     enum class Failure { None, TimedOut, TooLarge, Downgrade, BadRedirect };
     Failure failure = Failure::None;
@@ -248,9 +308,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
     case Failure::None:
         break;
     case Failure::TimedOut:
-        return Error::platform(Error::TimedOut, QStringLiteral("%1: no complete answer within %2 ms").arg(where).arg(request.timeout.count()));
+        return answerTimedOut(where, request.timeout);
     case Failure::TooLarge:
-        return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(request.maxBodyBytes));
+        return answerTooLarge(where, request.maxBodyBytes);
     case Failure::Downgrade:
         return Error::platform(Error::NetworkError, QStringLiteral("%1: refused a redirect from https to http").arg(where));
     case Failure::BadRedirect:
@@ -260,7 +320,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
     body += reply->readAll();
     checkSize(body.size());
     if (failure == Failure::TooLarge)
-        return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(request.maxBodyBytes));
+        return answerTooLarge(where, request.maxBodyBytes);
 
     // A transfer that broke off after its status is a failed transfer, never a short document.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -289,34 +349,259 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
     response.finalUrl = reply->url();
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);
-    // "Content-Encoding: gzip, deflate" lists the codings in the order they were applied.
-    QList<QByteArray> encodings;
-    for (const QByteArray &coding : response.header("Content-Encoding").toLower().split(',')) {
-        if (const QByteArray trimmed = coding.trimmed(); !trimmed.isEmpty() && trimmed != "identity")
-            encodings.prepend(trimmed);
-    }
-    const bool known = std::all_of(encodings.cbegin(), encodings.cend(), [](const QByteArray &coding) {
-        return coding == "gzip" || coding == "x-gzip" || coding == "deflate";
-    });
-    // An empty body (a HEAD answer, 204, 304) has nothing to decompress, whatever its fields say.
-    if (decodeBody && !body.isEmpty() && !encodings.isEmpty() && known) {
-        for (const QByteArray &coding : encodings) {
-            Result<QByteArray> decoded = inflateBody(body, coding == "deflate", request.maxBodyBytes);
-            if (!decoded) {
-                if (decoded.error().code() == Error::TooLarge)
-                    return Error::platform(Error::TooLarge, QStringLiteral("%1: the answer exceeds %2 bytes").arg(where).arg(request.maxBodyBytes));
-                return Error::platform(Error::NetworkError, QStringLiteral("%1: the transfer broke off: %2").arg(where, decoded.error().message()));
-            }
-            body = std::move(*decoded);
-        }
-        // The fields describe the body as sent, no longer the body returned.
-        response.headers.removeIf([](const QPair<QByteArray, QByteArray> &field) {
-            return field.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0
-                   || field.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    return finishResponse(std::move(response), std::move(body), decodeBody, request.maxBodyBytes, where);
+}
+
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
+}
+
+/// What Qt sends when the caller names no language: the system's, then any.
+QByteArray acceptLanguage()
+{
+    const QString system = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (system == QLatin1String("C"))
+        return "en,*";
+    if (system.startsWith(QLatin1String("en-")))
+        return system.toLatin1() + ",*";
+    return system.toLatin1() + ",en,*";
+}
+
+/// One request on a connection of its own, answered by one whole HTTP/1.1 answer. Its own
+/// reading of the framing is the point: Qt's HTTP/1 channel can take a connection closed after a
+/// whole chunk, before the last (zero-size) one, for the end of the body when the answer was
+/// already there as the request went out, and it shows nothing of it.
+struct PlainExchange
+{
+    QUrl url;
+    QByteArray method;
+    HttpHeaders headers;
+    QByteArray body;
+    QByteArray contentType;
+    bool askForCoding = false;
+    qint64 maxBodyBytes = -1;
+};
+
+enum class PlainFailure { None, TimedOut, Refused, Broken, TooLarge };
+
+struct PlainOutcome
+{
+    PlainFailure failure = PlainFailure::None;
+    QString problem;
+    int statusCode = 0;
+    HttpHeaders headers;
+    QByteArray body;
+};
+
+qint64 msLeft(const QDeadlineTimer &deadline)
+{
+    return deadline.isForever() ? -1 : qMax<qint64>(1, deadline.remainingTime());
+}
+
+PlainOutcome exchangeOnce(const PlainExchange &exchange, const QDeadlineTimer &deadline)
+{
+    PlainOutcome outcome;
+    // Sockets need an event dispatcher on their thread, which a plain worker thread gets here.
+    if (QCoreApplication::instance())
+        QEventLoop forTheDispatcher;
+    auto failWith = [&](PlainFailure failure, const QString &problem) {
+        outcome.failure = failure;
+        outcome.problem = problem;
+        return outcome;
+    };
+
+    QTcpSocket socket;
+    socket.setReadBufferSize(HttpClient::ReadBufferBytes);
+    socket.connectToHost(exchange.url.host(), quint16(exchange.url.port(80)));
+    if (!socket.waitForConnected(int(qMin<qint64>(msLeft(deadline), INT_MAX))))
+        return failWith(deadline.hasExpired() ? PlainFailure::TimedOut : PlainFailure::Refused, socket.errorString());
+
+    QByteArray target = exchange.url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (exchange.url.hasQuery())
+        target += '?' + exchange.url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray head = exchange.method + ' ' + target + " HTTP/1.1\r\n";
+    head += "Host: " + exchange.url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+    auto has = [&](const char *name) {
+        return std::any_of(exchange.headers.cbegin(), exchange.headers.cend(), [name](const QPair<QByteArray, QByteArray> &field) {
+            return field.first.compare(name, Qt::CaseInsensitive) == 0;
         });
+    };
+    for (const auto &[name, value] : exchange.headers) {
+        if (name.compare("Host", Qt::CaseInsensitive) != 0 && name.compare("Content-Length", Qt::CaseInsensitive) != 0
+            && name.compare("Connection", Qt::CaseInsensitive) != 0 && name.compare("Transfer-Encoding", Qt::CaseInsensitive) != 0)
+            head += name + ": " + value + "\r\n";
     }
-    response.body = std::move(body);
-    return response;
+    if (exchange.askForCoding)
+        head += "Accept-Encoding: gzip, deflate\r\n";
+    if (!has("User-Agent"))
+        head += "User-Agent: Mozilla/5.0\r\n";
+    if (!has("Accept-Language"))
+        head += "Accept-Language: " + acceptLanguage() + "\r\n";
+    if (!exchange.url.userName().isEmpty() && !has("Authorization"))
+        head += "Authorization: Basic "
+                + (exchange.url.userName(QUrl::FullyDecoded) + QLatin1Char(':') + exchange.url.password(QUrl::FullyDecoded)).toUtf8().toBase64()
+                + "\r\n";
+    if (!exchange.contentType.isEmpty() && !has("Content-Type"))
+        head += "Content-Type: " + exchange.contentType + "\r\n";
+    if (!exchange.body.isEmpty() || exchange.method == "POST" || exchange.method == "PUT")
+        head += "Content-Length: " + QByteArray::number(exchange.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+
+    socket.write(head + exchange.body);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(int(qMin<qint64>(msLeft(deadline), INT_MAX)))) {
+            if (deadline.hasExpired())
+                return failWith(PlainFailure::TimedOut, {});
+            // The server may answer (and close) before taking the whole request.
+            break;
+        }
+    }
+
+    internal::Http1Response answer(exchange.method == "HEAD", exchange.maxBodyBytes);
+    for (;;) {
+        answer.feed(QByteArrayView(socket.readAll()));
+        const auto state = answer.state();
+        if (state == internal::Http1Response::State::Done || state == internal::Http1Response::State::Broken
+            || state == internal::Http1Response::State::TooLarge)
+            break;
+        // A redirect's body is never kept.
+        if (state == internal::Http1Response::State::Body && isRedirectStatus(answer.statusCode())
+            && !answer.header("Location").isEmpty())
+            break;
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            answer.close();
+            break;
+        }
+        if (!socket.waitForReadyRead(int(qMin<qint64>(msLeft(deadline), INT_MAX)))) {
+            if (deadline.hasExpired())
+                return failWith(PlainFailure::TimedOut, {});
+            if (socket.bytesAvailable() > 0)
+                continue;
+            if (socket.error() != QAbstractSocket::RemoteHostClosedError && socket.state() == QAbstractSocket::ConnectedState)
+                return failWith(PlainFailure::Broken, socket.errorString());
+            // The peer closed (or reset) the connection: what came is all there is.
+            answer.feed(QByteArrayView(socket.readAll()));
+            answer.close();
+            break;
+        }
+    }
+    switch (answer.state()) {
+    case internal::Http1Response::State::TooLarge:
+        return failWith(PlainFailure::TooLarge, {});
+    case internal::Http1Response::State::Broken:
+        return failWith(PlainFailure::Broken, answer.problem());
+    default:
+        break;
+    }
+    outcome.statusCode = answer.statusCode();
+    outcome.headers = answer.headers();
+    outcome.body = answer.takeBody();
+    return outcome;
+}
+
+/// `send` for plain http: the exchanges and their redirects here; a redirect to https goes on
+/// through Qt with what is left of the time and the redirects.
+Result<HttpResponse> sendOverPlainConnectionsNow(const HttpRequest &request)
+{
+    const QString where = request.url.toDisplayString();
+    const QDeadlineTimer deadline = request.timeout.count() > 0 ? QDeadlineTimer(request.timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+    PlainExchange exchange;
+    exchange.url = request.url;
+    exchange.method = request.method.toUpper();
+    exchange.headers = request.headers;
+    exchange.body = request.body;
+    exchange.contentType = request.contentType;
+    exchange.askForCoding = !callerTakesTheCoding(request);
+    exchange.maxBodyBytes = request.maxBodyBytes;
+
+    for (int redirects = 0;; ++redirects) {
+        PlainOutcome outcome = exchangeOnce(exchange, deadline);
+        switch (outcome.failure) {
+        case PlainFailure::None:
+            break;
+        case PlainFailure::TimedOut:
+            return answerTimedOut(where, request.timeout);
+        case PlainFailure::TooLarge:
+            return answerTooLarge(where, request.maxBodyBytes);
+        case PlainFailure::Refused:
+            return Error::platform(Error::NetworkError, QStringLiteral("%1: %2").arg(where, outcome.problem));
+        case PlainFailure::Broken:
+            return Error::platform(Error::NetworkError, QStringLiteral("%1: the transfer broke off: %2").arg(where, outcome.problem));
+        }
+
+        HttpResponse response;
+        response.statusCode = outcome.statusCode;
+        response.headers = std::move(outcome.headers);
+        response.finalUrl = exchange.url;
+        const QByteArray location = response.header("Location");
+        if (!isRedirectStatus(outcome.statusCode) || location.isEmpty())
+            return finishResponse(std::move(response), std::move(outcome.body), exchange.askForCoding, request.maxBodyBytes, where);
+
+        if (redirects >= qMax(0, request.maxRedirects))
+            return Error::platform(Error::NetworkError, QStringLiteral("%1: too many redirects").arg(where));
+        const QUrl target = exchange.url.resolved(QUrl::fromEncoded(location));
+        if (!isHttpUrl(target))
+            return Error::platform(Error::NetworkError, QStringLiteral("%1: refused a redirect to a URL that is not http(s)").arg(where));
+        // As browsers do: a 303, and a 301 or 302 after a POST, go on as a GET without the body.
+        if ((outcome.statusCode == 303 && exchange.method != "HEAD")
+            || ((outcome.statusCode == 301 || outcome.statusCode == 302) && exchange.method == "POST")) {
+            exchange.method = "GET";
+            exchange.body.clear();
+            exchange.contentType.clear();
+        }
+        exchange.url = target;
+        if (target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
+            if (deadline.hasExpired())
+                return answerTimedOut(where, request.timeout);
+            HttpRequest onward = request;
+            onward.url = target;
+            onward.method = exchange.method;
+            onward.body = exchange.body;
+            onward.contentType = exchange.contentType;
+            onward.maxRedirects = qMax(0, request.maxRedirects) - redirects - 1;
+            if (!deadline.isForever())
+                onward.timeout = std::chrono::milliseconds(msLeft(deadline));
+            return sendThroughQt(onward);
+        }
+    }
+}
+
+/// Blocks as the Qt path does: on the application's thread a nested event loop runs meanwhile.
+Result<HttpResponse> sendOverPlainConnections(const HttpRequest &request)
+{
+    BlockingScope waiting;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return sendOverPlainConnectionsNow(request);
+    std::optional<Result<HttpResponse>> result;
+    QEventLoop loop;
+    std::thread worker([&] {
+        result.emplace(sendOverPlainConnectionsNow(request));
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    return std::move(*result);
+}
+} // namespace
+
+Result<HttpResponse> HttpClient::send(const HttpRequest &request)
+{
+    if (!isHttpUrl(request.url))
+        return Error::platform(Error::InvalidData, QStringLiteral("not an http(s) URL: %1").arg(request.url.toDisplayString()));
+    // A line break in a field would end it early and let the rest pose as fields of its own.
+    for (const auto &[name, value] : request.headers) {
+        if (name.isEmpty() || name.contains('\r') || name.contains('\n') || name.contains(':') || name.contains('\0')
+            || value.contains('\r') || value.contains('\n') || value.contains('\0'))
+            return Error::platform(Error::InvalidData, QStringLiteral("not a valid header field: %1").arg(QString::fromLatin1(name.toPercentEncoding())));
+    }
+    if (request.url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && request.formParts.isEmpty())
+        return sendOverPlainConnections(request);
+    return sendThroughQt(request);
 }
 
 Result<HttpResponse> HttpClient::get(const QUrl &url, const HttpHeaders &headers)

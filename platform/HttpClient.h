@@ -98,7 +98,7 @@ struct HttpDownloadResult
     QByteArray sha512; ///< likewise
 };
 
-/// HTTP(S) over Qt Network.
+/// HTTP(S): https (and form uploads) over Qt Network, plain http over a connection of its own.
 ///
 /// The blocking calls may be made from any thread, worker threads included (each call has its
 /// own QNetworkAccessManager and a local event loop); on the GUI thread they spin a nested event
@@ -107,10 +107,17 @@ struct HttpDownloadResult
 /// (no connection, TLS failure, too many redirects, a refused redirect, and a transfer that broke
 /// off after its status: the connection closed before the announced length or the last chunk,
 /// a body that could not be decompressed), TimedOut, TooLarge, InvalidData (not an http(s) URL,
-/// an unreadable form file). A chunked body that stops after a whole chunk, its connection closed,
-/// is not always told from a complete one: Qt's HTTP/1 channel takes such a close for the end in
-/// some orders of events, and it shows no more than the data. Qt reads at most `ReadBufferBytes` ahead of the body kept, so a
-/// capped fetch never holds much more than its cap.
+/// an unreadable form file, a header field with a line break).
+///
+/// Plain http is read with the client's own HTTP/1.1 framing (internal/Http1Response), one
+/// request per connection: Qt's HTTP/1 channel takes a connection closed after a whole chunk,
+/// before the last (zero-size) one, for the end of the body when the answer is already there as
+/// the request goes out (it then sends the request again, and reports the first answer as whole),
+/// and shows nothing of it. A redirect from there to https goes on through Qt with what is left
+/// of the time and the redirects. Over TLS Qt's channel sees the close only after the answer was
+/// read, and reports it. A form upload over plain http still goes through Qt; its answer is a
+/// receipt, never a document that is kept. Qt, like the plain path, reads at most
+/// `ReadBufferBytes` ahead of the body kept, so a capped fetch never holds much more than its cap.
 ///
 ///     HttpRequest request{QUrl("https://example.org/feed.yml")};
 ///     request.timeout = std::chrono::seconds(20);

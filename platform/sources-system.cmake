@@ -8,12 +8,14 @@ list(APPEND PLATFORM_SOURCES
   HardwareId.cpp HardwareId.h
   HostNameSource.cpp HostNameSource.h
   LaunchdJobs.cpp LaunchdJobs.h
+  internal/Http1Response.cpp internal/Http1Response.h
   internal/SystemError.cpp internal/SystemError.h)
 list(APPEND PLATFORM_TEST_SOURCES
   tests/ProcessRunnerTest.cpp
   tests/FileSystemTest.cpp
   tests/TrashTest.cpp
   tests/HttpClientTest.cpp
+  tests/Http1ResponseTest.cpp
   tests/TempDirTest.cpp
   tests/HardwareIdTest.cpp
   tests/HostNameSourceTest.cpp
@@ -52,4 +54,9 @@ if(COMMAND purgo_add_fuzz_target)
     SOURCES tests/fuzz/MachineInfoFuzz.cpp
     DEPS purgo_platform
     CORPUS tests/fuzz/corpus/machine-info)
+  # Answers of web servers over plain http, read by the client's own HTTP/1 framing.
+  purgo_add_fuzz_target(http1-response
+    SOURCES tests/fuzz/Http1ResponseFuzz.cpp
+    DEPS purgo_platform
+    CORPUS tests/fuzz/corpus/http1-response)
 endif()

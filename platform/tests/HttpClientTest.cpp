@@ -117,8 +117,20 @@ protected:
                 return offset == 0; // false: the server drops the connection
             });
         });
-        // Qt cannot always tell a plain chunked body that stops after a whole chunk from a whole
-        // one; a compressed one carries its own end.
+        // Whole chunks, then the connection closes without the last (zero-size) chunk: the bytes
+        // that came would read as a complete document.
+        m_server.Get("/chunked-cut", [](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink &sink) {
+                if (offset == 0) {
+                    sink.write("first line\n", 11);
+                    sink.write("second line\n", 12);
+                }
+                return offset == 0;
+            });
+        });
+        m_server.Get("/chunked-cut-after-fields", [](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink &) { return false; });
+        });
         m_server.Get("/gzip-chunked-cut", [this](const httplib::Request &, httplib::Response &res) {
             const std::string half = m_gzip.substr(0, m_gzip.size() / 2);
             res.set_header("Content-Encoding", "gzip");
@@ -162,6 +174,9 @@ protected:
                 static const std::string piece(1 << 20, 'e');
                 return sink.write(piece.data(), piece.size());
             });
+        });
+        m_server.Get("/redirect-to", [](const httplib::Request &req, httplib::Response &res) {
+            res.set_redirect(req.get_param_value("url"));
         });
         m_server.Get("/to-file", [](const httplib::Request &, httplib::Response &res) {
             res.set_redirect("file:///etc/passwd");
@@ -334,7 +349,7 @@ TEST_F(HttpClientTest, EndlessFastAnswerStopsAtTheCapWithoutBuffering)
 
 TEST_F(HttpClientTest, AnswerThatBreaksOffIsAFailedTransfer)
 {
-    for (const char *path : {"/cut-length", "/gzip-chunked-cut", "/gzip-cut", "/gzip-corrupt"}) {
+    for (const char *path : {"/cut-length", "/chunked-cut", "/chunked-cut-after-fields", "/gzip-chunked-cut", "/gzip-cut", "/gzip-corrupt"}) {
         SCOPED_TRACE(path);
         const auto r = HttpClient::get(url(path));
         ASSERT_FALSE(r.ok()) << "status " << r->statusCode << ", " << r->body.size() << " bytes";
@@ -432,6 +447,14 @@ TEST_F(HttpClientTest, HttpsNeverRedirectsToPlainHttp)
     const QString base = QStringLiteral("https://127.0.0.1:%1").arg(tlsPort);
     const auto stay = HttpClient::get(QUrl(base + QStringLiteral("/stay")));
     const auto down = HttpClient::get(QUrl(base + QStringLiteral("/down")));
+    // From plain http up to https, and on with the redirects that are left.
+    QUrl up = url("/redirect-to");
+    up.setQuery(QStringLiteral("url=") + QString::fromLatin1(QUrl::toPercentEncoding(base + QStringLiteral("/stay"))));
+    const auto upward = HttpClient::get(up);
+    HttpRequest oneRedirect;
+    oneRedirect.url = up;
+    oneRedirect.maxRedirects = 1;
+    const auto tooFar = HttpClient::send(oneRedirect);
 
     QSslConfiguration::setDefaultConfiguration(saved);
     tls.stop();
@@ -441,6 +464,27 @@ TEST_F(HttpClientTest, HttpsNeverRedirectsToPlainHttp)
     EXPECT_EQ(stay->body, "secure");
     ASSERT_FALSE(down.ok()) << down->statusCode;
     EXPECT_EQ(down.error().code(), Error::NetworkError);
+    ASSERT_TRUE(upward.ok()) << upward.error().toString().toStdString();
+    EXPECT_EQ(upward->body, "secure");
+    EXPECT_EQ(upward->finalUrl, QUrl(base + QStringLiteral("/ok")));
+    ASSERT_FALSE(tooFar.ok()) << tooFar->statusCode;
+    EXPECT_EQ(tooFar.error().code(), Error::NetworkError);
+}
+
+TEST_F(HttpClientTest, FieldWithALineBreakIsRefusedUnsent)
+{
+    const purgo::platform::HttpHeaders rows[] = {
+        {{"X-Test", "there\r\nX-Injected: 1"}},
+        {{"X-Test", "there\nX-Injected: 1"}},
+        {{"X-Te\r\nst", "there"}},
+        {{"X-Test: there\r\nX-Injected", "1"}},
+    };
+    for (const auto &headers : rows) {
+        SCOPED_TRACE(headers.first().first.toStdString() + " / " + headers.first().second.toStdString());
+        const auto r = HttpClient::get(url("/hello"), headers);
+        ASSERT_FALSE(r.ok()) << r->body.toStdString();
+        EXPECT_EQ(r.error().code(), Error::InvalidData);
+    }
 }
 
 TEST_F(HttpClientTest, BadUrlsAndClosedPortsAreErrors)

@@ -6,6 +6,7 @@
 #include "updates/core/ApplicationUpdate.h"
 #include "updates/core/tests/UpdatesTestSupport.h"
 #include "updates/discovery/readers/SparkleUpdateReader.h"
+#include "updates/performers/tests/AppcastDemoUpdate.h"
 #include "updates/performers/tests/AppcastTestSupport.h"
 #include "updates/install/CustomUpdatePerformer.h"
 #include "updates/install/UpdateInstaller.h"
@@ -305,26 +306,7 @@ protected:
     }
     UpdatePerformerEvent update()
     {
-        auto item = ApplicationUpdate::make({.path = m_app, .bundleID = QStringLiteral("com.example.demo"), .type = UpdaterItemType::sparkle,
-                                             .currentVersion = QStringLiteral("1.0"), .currentBuild = QStringLiteral("1.0"),
-                                             .updateVersion = QStringLiteral("2.0"), .updateBuild = QStringLiteral("2.0"), .canBeUpdated = true});
-        auto performer = SparkleUpdatePerformer::make(item, nullptr, AppcastUpdateDriver::factory());
-        std::mutex lock;
-        std::vector<UpdatePerformerEvent> finals;
-        performer->update([&](const UpdatePerformerEvent &event) {
-            if (event.kind == UpdatePerformerEvent::Kind::progress || event.kind == UpdatePerformerEvent::Kind::started)
-                return;
-            std::lock_guard guard(lock);
-            finals.push_back(event);
-        });
-        EXPECT_TRUE(test::waitUntil(
-            [&] {
-                std::lock_guard guard(lock);
-                return !finals.empty();
-            },
-            20000));
-        test::processEventsFor(100);
-        std::lock_guard guard(lock);
+        const std::vector<UpdatePerformerEvent> finals = test::runDemoUpdate(m_app, 100);
         return finals.empty() ? UpdatePerformerEvent{} : finals.front();
     }
     [[nodiscard]] QByteArray installedBinary() const { return test::readFile(m_app + QStringLiteral("/Contents/MacOS/Demo")); }

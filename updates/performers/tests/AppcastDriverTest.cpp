@@ -5,6 +5,7 @@
 #include "updates/core/tests/UpdatesTestSupport.h"
 #include "updates/install/CustomUpdatePerformer.h"
 
+#include "updates/performers/tests/AppcastDemoUpdate.h"
 #include "updates/performers/tests/AppcastTestSupport.h"
 
 #include "platform/TempDir.h"
@@ -49,26 +50,7 @@ protected:
     /// Runs the appcast performer with the real driver to its one final event.
     UpdatePerformerEvent update()
     {
-        auto item = ApplicationUpdate::make({.path = m_app, .bundleID = QStringLiteral("com.example.demo"), .type = UpdaterItemType::sparkle,
-                                             .currentVersion = QStringLiteral("1.0"), .currentBuild = QStringLiteral("1.0"),
-                                             .updateVersion = QStringLiteral("2.0"), .updateBuild = QStringLiteral("2.0"), .canBeUpdated = true});
-        auto performer = SparkleUpdatePerformer::make(item, nullptr, AppcastUpdateDriver::factory());
-        std::mutex lock;
-        std::vector<UpdatePerformerEvent> finals;
-        performer->update([&](const UpdatePerformerEvent &event) {
-            if (event.kind == UpdatePerformerEvent::Kind::progress || event.kind == UpdatePerformerEvent::Kind::started)
-                return;
-            std::lock_guard guard(lock);
-            finals.push_back(event);
-        });
-        EXPECT_TRUE(test::waitUntil(
-            [&] {
-                std::lock_guard guard(lock);
-                return !finals.empty();
-            },
-            20000));
-        test::processEventsFor(200);
-        std::lock_guard guard(lock);
+        const std::vector<UpdatePerformerEvent> finals = test::runDemoUpdate(m_app, 200);
         EXPECT_EQ(finals.size(), 1u);
         return finals.empty() ? UpdatePerformerEvent{} : finals.front();
     }

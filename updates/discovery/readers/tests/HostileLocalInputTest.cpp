@@ -155,17 +155,18 @@ TEST_F(HostileLocalInputTest, TransferCutShortIsAFailedCheckAndNothingIsCached)
         QByteArray encoding;
     } rows[] = {
         {"shorter than its length", feed.left(feed.size() / 2), Cut::ShortOfLength, {}},
-        // A plain chunked body that stops after a whole chunk is not always told from a whole
-        // one (see HttpClient); compressed, it carries its own end.
-        {"chunked without its last chunk", compressed.left(compressed.size() / 2), Cut::ChunkedWithoutEnd, "gzip"},
+        // The whole feed in chunks, but the last (zero-size) chunk never comes: read as it is,
+        // it would be a complete feed.
+        {"chunked without its last chunk", feed, Cut::ChunkedWithoutEnd, {}},
+        {"compressed, chunked, without its last chunk", compressed.left(compressed.size() / 2), Cut::ChunkedWithoutEnd, "gzip"},
         {"gzip cut in the middle", compressed.left(compressed.size() / 2), Cut::ShortOfLength, "gzip"},
     };
     const QString notes = makeNotes();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         m_server.putCut(feedPath, row.sent, row.how, row.encoding);
-        // Qt may send the request again itself after a close it did not expect, so the counts
-        // only grow.
+        // A client may send the request again after a close it did not expect (Qt does over
+        // https), so the counts only grow.
         int requests = m_server.requests(feedPath);
         const auto cut = readNotes(notes);
         EXPECT_FALSE(cut.ok());
