@@ -281,6 +281,11 @@ QStringList PackageInspection::packageBundlePaths(const QString &packagePath, co
 
 QString PackageInspection::bundleIdentifierIn(int bundleFd)
 {
+    return bundleValueIn(bundleFd, QStringLiteral("CFBundleIdentifier"));
+}
+
+QString PackageInspection::bundleValueIn(int bundleFd, const QString &key)
+{
     const InspectionFd contents(::openat(bundleFd, "Contents", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (contents.fd < 0)
         return {};
@@ -302,8 +307,8 @@ QString PackageInspection::bundleIdentifierIn(int bundleFd)
     const platform::Result<QVariantMap> plist = platform::PropertyList::readDictionary(bytes);
     if (!plist)
         return {};
-    const QVariant identifier = plist->value(QStringLiteral("CFBundleIdentifier"));
-    return identifier.typeId() == QMetaType::QString ? identifier.toString() : QString();
+    const QVariant value = plist->value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
 std::optional<QString> PackageInspection::appDisplayName(const QString &bundlePath)

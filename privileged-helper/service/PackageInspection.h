@@ -72,6 +72,9 @@ public:
     /// The CFBundleIdentifier of the bundle open as the folder `bundleFd`, its Info.plist read
     /// through descriptors without following a link; empty when there is none.
     [[nodiscard]] static QString bundleIdentifierIn(int bundleFd);
+    /// The text `key` holds in the Info.plist of the bundle open at `bundleFd` (read like
+    /// `bundleIdentifierIn`), or an empty text.
+    [[nodiscard]] static QString bundleValueIn(int bundleFd, const QString &key);
     /// The bundle's display name ("CFBundleDisplayName", else "CFBundleName") with ".app".
     [[nodiscard]] static std::optional<QString> appDisplayName(const QString &bundlePath);
     /// The package's applications, else the candidate "/Applications/<name>" when it exists.

@@ -5,6 +5,7 @@
 #include "privileged-helper/service/PackageInspection.h"
 #include "updates/install/UpdateInstaller.h"
 
+#include "packages/foundation/base/VersionStrings.h"
 #include "platform/AdminRunner.h"
 #include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
@@ -748,6 +749,24 @@ QString firstBundleIn(const QString &folder)
     return {};
 }
 
+/// The version a bundle open at `bundleFd` states: its build number, else its marketing version.
+QString bundleVersionIn(int bundleFd)
+{
+    const QString build = PackageInspection::bundleValueIn(bundleFd, QStringLiteral("CFBundleVersion"));
+    return build.isEmpty() ? PackageInspection::bundleValueIn(bundleFd, QStringLiteral("CFBundleShortVersionString")) : build;
+}
+
+/// True when the update open at `updateFd` is an earlier version than the application open at
+/// `installedFd`, or states none while the installed one does.
+bool isOlderBuild(int installedFd, int updateFd)
+{
+    const QString installed = bundleVersionIn(installedFd);
+    if (installed.isEmpty())
+        return false;
+    const QString update = bundleVersionIn(updateFd);
+    return update.isEmpty() || purgo::compareVersionStrings(installed, update) < 0;
+}
+
 /// The install of an update that comes as its downloaded archive: root copies the archive in,
 /// checks it against the keys the installed application ships, unpacks its own copy, checks the
 /// bundle in it like any update bundle and puts it in the old one's place, owned like the old one.
@@ -802,6 +821,10 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     const OwnedFd bundle(AppOwnership::openNoFollow(*update, O_RDONLY | O_DIRECTORY));
     if (bundle.fd < 0)
         return fromError(posixError(QStringLiteral("cannot open the unpacked update"), errno));
+    // A vendor's key verifies each of its builds, the older ones too: an archive signed long ago
+    // must not put back a version the installed one replaced.
+    if (isOlderBuild(installed.fd, bundle.fd))
+        return requestRefusal(QStringLiteral("the update is older than the installed application"));
     AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
     const Result<void> replaced = swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
     return replaced ? Outcome() : fromError(replaced.error());

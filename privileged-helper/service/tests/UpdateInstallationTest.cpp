@@ -750,6 +750,7 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
         Signature dsa;
         bool replaced;
         QString refusal; ///< the reason after "request refused: "
+        QByteArray installedVersion = "1.0"; ///< the update is 2.0
     };
     const QString badSignature = QStringLiteral("the update's signature does not match the installed application's key");
     const std::vector<Row> rows = {
@@ -765,13 +766,17 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
         {"a DSA key and a garbage signature", dsaEntry, false, {}, Signature::none, Signature::garbage, false, badSignature},
         {"both keys and only the DSA signature", edEntry + dsaEntry, false, {}, Signature::none, Signature::good, false, badSignature},
         {"both keys and the EdDSA signature", edEntry + dsaEntry, false, {}, Signature::good, Signature::none, true, {}},
+        // A vendor's own older build verifies too: it must not take the place of a later one.
+        {"an older version, well signed", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update is older than the installed application"), "3.0"},
+        {"the same version, well signed", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "2.0"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         QDir(home + QStringLiteral("/.Trash")).removeRecursively();
         QDir(old).removeRecursively();
-        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
-        test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist("1.0", row.installedKeys));
+        makeApp(old, QStringLiteral("com.example.signed"), QString::fromLatin1(row.installedVersion));
+        test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist(row.installedVersion, row.installedKeys));
         test::writeFile(old + QStringLiteral("/Contents/Resources/dsa_pub.pem"), dsa.publicKey());
         ::chmod(QFile::encodeName(old + QStringLiteral("/Contents/Resources")).constData(), 0755);
         if (row.keysTheUserCanChange)
@@ -802,12 +807,12 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
             EXPECT_EQ(statOf(old).st_uid, 0u);
             EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
             EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_mode & 07777, 0755u);
-            EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Signed.app")), QStringLiteral("1.0"));
+            EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Signed.app")), QString::fromLatin1(row.installedVersion));
         } else {
             ASSERT_TRUE(outcome);
             EXPECT_EQ(outcome->code, int(requestRefused));
             EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
-            EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+            EXPECT_EQ(versionOf(old), QString::fromLatin1(row.installedVersion));
             EXPECT_EQ(statOf(old).st_uid, 0u);
             EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash")));
         }
