@@ -204,7 +204,7 @@ void StartupItemCell::updateRemoveButton()
 {
     const bool over = isPointerOverRow();
     const bool show = m_item && over && m_item->canBeRemoved() && !m_item->isLoading();
-    if (show != m_removeButton->isVisible()) {
+    if (show == m_removeButton->isHidden()) {
         // The name and the description give the button its room while it shows.
         m_removeButton->setVisible(show);
         layoutContent();

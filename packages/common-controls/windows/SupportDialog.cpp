@@ -338,17 +338,21 @@ void TQSupportDialogWC::fitToContents()
     constexpr int formWidth = 520;
     constexpr int margin = 24;
     constexpr int sendMinimum = 168;
-    // The send button's title with the room its style leaves on either side of it.
-    const int sendWidth = sendButton ? std::max(sendMinimum, int(std::ceil(sendButton->intrinsicContentSize().width())) + 32)
-                                     : sendMinimum;
+    // The send button's title (measured itself: the button's own size is that of its background
+    // picture) with room on either side of it.
+    const int sendWidth =
+        sendButton ? std::max(sendMinimum, int(std::ceil(Button::attributedStringSize(sendButton->attributedTitle(), sendButton->font()).width())) + 40)
+                   : sendMinimum;
+    // A few points of slack: the drawn line may come out a little wider than its measure.
+    constexpr int slack = 12;
     int inner = formWidth - 2 * margin;
     // The header leaves room on its left for the window's controls, as much on its right to stay centred.
     if (headerTitle)
-        inner = std::max(inner, headerTitle->sizeHint().width() + 2 * 40);
+        inner = std::max(inner, headerTitle->sizeHint().width() + 2 * 40 + slack);
     if (messageLabel)
-        inner = std::max(inner, messageLabel->sizeHint().width());
+        inner = std::max(inner, messageLabel->sizeHint().width() + slack);
     if (attachmentCheckbox && !attachmentCheckbox->isHidden())
-        inner = std::max(inner, int(std::ceil(attachmentCheckbox->intrinsicContentSize().width())));
+        inner = std::max(inner, int(std::ceil(attachmentCheckbox->intrinsicContentSize().width())) + slack);
     inner = std::max(inner, sendWidth);
     const int width = inner + 2 * margin;
     const int height = window()->height() > 0 ? window()->height() : 440;

@@ -91,7 +91,7 @@ TEST(SelectionInfoPresenterFactoryTest, TheFooterWritesASizeAsTheRowsAboveItDo)
         qint64 bytes;
         const char *row; // what the row shows (English locale)
     } sizes[] = {
-        {0, "Zero KB"},       {1, "1 byte"},         {512, "512 bytes"},       {999, "999 bytes"},
+        {1, "1 byte"},         {512, "512 bytes"},       {999, "999 bytes"},
         {1000, "1 KB"},       {4100, "4 KB"},        {4600, "5 KB"},           {999'499, "999 KB"},
         {999'500, "1 MB"},    {1'500'000, "1.5 MB"}, {2'345'678, "2.3 MB"},    {45'678'000, "45.7 MB"},
         {2'345'678'901, "2.35 GB"}, {1'000'000'000'000, "1 TB"},
@@ -108,6 +108,10 @@ TEST(SelectionInfoPresenterFactoryTest, TheFooterWritesASizeAsTheRowsAboveItDo)
         EXPECT_EQ(footer.value + u' ' + footer.unit, row);
         EXPECT_FALSE(footer.unit.isEmpty()) << "the footer shows a value and its unit";
     }
+    // Nothing selected: the footer's own short zero.
+    const auto none = TQSelectionInfoPresenterImpl::sizeTexts(presenter->sizeConverter(), 0, false);
+    EXPECT_EQ(none.value.trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(none.unit, QStringLiteral("KB"));
     QLocale::setDefault(previous);
 }
 
