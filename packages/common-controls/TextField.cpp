@@ -48,6 +48,8 @@ void TQTextField::refresh()
     m_layout.setText(shown);
     m_layout.layout(m_maxWidth);
     const std::optional<ParagraphStyle> style = paragraphStyleAt(shown, 0);
+    m_lineBreakMode = style ? std::optional(style->lineBreakMode) : std::nullopt;
+    m_alignsInBox = style && (style->alignment == TextAlignment::center || style->alignment == TextAlignment::right);
     m_truncates = style && (style->lineBreakMode == LineBreakMode::byTruncatingTail
                             || style->lineBreakMode == LineBreakMode::byTruncatingHead
                             || style->lineBreakMode == LineBreakMode::byTruncatingMiddle);
@@ -67,8 +69,13 @@ QSize TQTextField::sizeHint() const
 
 const StyledTextLayout &TQTextField::layoutForWidth() const
 {
-    // Within a point of the text's width nothing is cut that shows.
-    if (!m_truncates || m_value.string.isEmpty() || width() + 1.0 >= m_layout.size().width())
+    // Within a point of the text's width nothing is cut that shows, and nothing moves.
+    const double textWidth = m_layout.size().width();
+    const bool narrower = m_truncates && width() + 1.0 < textWidth;
+    // A centred or right-aligned text without a wrapping width is laid out in the field's width,
+    // which places it there; a text with a wrapping width is aligned within that width already.
+    const bool wider = m_alignsInBox && m_maxWidth <= 0 && width() > textWidth + 1.0;
+    if (m_value.string.isEmpty() || (!narrower && !wider))
         return m_layout;
     if (!m_fitted || m_fitted->layoutWidth() != double(width())) {
         m_fitted = std::make_unique<StyledTextLayout>(m_layout.text(), m_layout.defaultFont(), m_layout.defaultColour());

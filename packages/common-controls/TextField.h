@@ -15,7 +15,8 @@ namespace purgo {
 /// unless a width is given through `preferredMaxLayoutWidth`). A text colour, when set, colours
 /// the whole text. Placed narrower than its text, a text whose paragraph style truncates is
 /// truncated to the field's width (with "…" where its line-break mode says), as a cell does
-/// within its frame; other texts are cut at the edge.
+/// within its frame; other texts are cut at the edge. Placed wider than its text, a centred or
+/// right-aligned one-line text stands centred or at the right edge of the field, as in a cell.
 class TQTextField : public View
 {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
     /// Wrapping width; 0: none.
     void setPreferredMaxLayoutWidth(double width);
 
+    /// The line-break mode of the text's first paragraph style (none without a style).
+    [[nodiscard]] std::optional<LineBreakMode> lineBreakMode() const { return m_lineBreakMode; }
+
     /// The text's size (rounded up).
     [[nodiscard]] QSize sizeHint() const override;
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
@@ -52,6 +56,8 @@ private:
     double m_maxWidth = 0.0;
     StyledTextLayout m_layout;
     bool m_truncates = false;
+    bool m_alignsInBox = false; // centred or right-aligned: placed within the field's width
+    std::optional<LineBreakMode> m_lineBreakMode;
     mutable std::unique_ptr<StyledTextLayout> m_fitted; // m_layout's text in the field's width
 };
 

@@ -4,8 +4,10 @@
 //
 //     purgo_desktop_driver --build <build folder> --out <pictures folder> [--idle-seconds 5]
 //
-// Fails (exit 1) when a window is a uniform black or white box, a text is cut by its widget, a
-// warning repeats while the program idles, or a program uses more than its idle line of a core.
+// Fails (exit 1) when a window is a uniform black or white box, a text is cut by its widget or
+// a parent (a path its field shortens in the middle on purpose excepted), the helper's window or
+// the monitor's offer does not open, a warning repeats while the program idles, or a program uses
+// more than its idle line of a core.
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDeadlineTimer>
@@ -17,6 +19,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
@@ -62,6 +65,9 @@ public:
     Program(QString name, QString executable, QString probe, const QProcessEnvironment &environment, QString log)
         : m_name(std::move(name)), m_probe(std::move(probe)), m_log(std::move(log))
     {
+        // A report left by an earlier run of the same program would answer this one's questions.
+        QFile::remove(QDir(m_probe).filePath(m_name + QStringLiteral(".report")));
+        QFile::remove(QDir(m_probe).filePath(m_name + QStringLiteral(".request")));
         m_process.setProcessEnvironment(environment);
         m_process.setStandardOutputFile(m_log + QStringLiteral(".out"));
         m_process.setStandardErrorFile(m_log);
@@ -235,14 +241,32 @@ public:
             for (const QJsonValue &cutValue : window.value(QStringLiteral("cut")).toArray()) {
                 const QJsonObject cut = cutValue.toObject();
                 const QRect rect = rectOf(cut.value(QStringLiteral("rect")));
+                const QRect shown = rectOf(cut.value(QStringLiteral("shown")));
                 const QJsonArray need = cut.value(QStringLiteral("need")).toArray();
-                cutTexts.append(QStringLiteral("%1: text \"%2\" (%3 %4) needs %5x%6, has %7x%8")
-                         .arg(label, cut.value(QStringLiteral("text")).toString(), cut.value(QStringLiteral("class")).toString(),
-                              cut.value(QStringLiteral("name")).toString())
-                         .arg(need.at(0).toInt())
-                         .arg(need.at(1).toInt())
-                         .arg(rect.width())
-                         .arg(rect.height()));
+                const QString elide = cut.value(QStringLiteral("elide")).toString();
+                // A path shortened in its middle (or at its head) by its field's style is shown
+                // that way on purpose; any other shortening or cut hides what the user needs.
+                const bool onPurpose = elide == QLatin1String("middle") || elide == QLatin1String("head");
+                const QString text = QStringLiteral("%1: text \"%2\" (%3 %4) needs %5x%6, has %7x%8%9%10")
+                                         .arg(label, cut.value(QStringLiteral("text")).toString(),
+                                              cut.value(QStringLiteral("class")).toString(), cut.value(QStringLiteral("name")).toString())
+                                         .arg(need.at(0).toInt())
+                                         .arg(need.at(1).toInt())
+                                         .arg(rect.width())
+                                         .arg(rect.height())
+                                         .arg(cut.value(QStringLiteral("clipped")).toBool()
+                                                  ? QStringLiteral(", shows %1x%2 inside its parents").arg(shown.width()).arg(shown.height())
+                                                  : QString())
+                                         .arg(onPurpose ? QStringLiteral(" (shortened in the %1 on purpose)").arg(elide) : QString());
+                if (onPurpose) {
+                    elidedTexts.append(text);
+                    continue;
+                }
+                cutTexts.append(text);
+                if (!reported.contains(text)) {
+                    reported.insert(text);
+                    fail(text);
+                }
             }
         }
     }
@@ -278,11 +302,35 @@ public:
     QString m_mainClass;
     /// The texts cut by their widgets, each once: written to cut-texts.txt beside the pictures.
     QStringList cutTexts;
+    /// The texts their fields shorten on purpose (paths elided in the middle), for the record.
+    QStringList elidedTexts;
 
 private:
     QString m_out;
     QString m_root;
+    QSet<QString> reported; // one failure for a text seen on several screens
 };
+
+/// Waits until `program` shows a top-level window of a class not in `before`; its report.
+QJsonObject waitForNewWindow(Program &program, const QStringList &before, int timeoutMs)
+{
+    return program.waitFor(
+        [&](const QJsonObject &r) {
+            for (const QJsonValue &value : windowsOf(r))
+                if (!before.contains(value.toObject().value(QStringLiteral("class")).toString()))
+                    return true;
+            return false;
+        },
+        timeoutMs);
+}
+
+QStringList classesOf(const QJsonObject &report)
+{
+    QStringList classes;
+    for (const QJsonValue &value : windowsOf(report))
+        classes.append(value.toObject().value(QStringLiteral("class")).toString());
+    return classes;
+}
 
 } // namespace
 
@@ -310,13 +358,19 @@ int main(int argc, char *argv[])
     const QString root = temporary.filePath(QStringLiteral("root"));
     const QString probe = temporary.filePath(QStringLiteral("probe"));
     QDir().mkpath(probe);
-    QProcess demo;
-    demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    demo.start(build + QStringLiteral("/tools/demo-root/purgo-demo-root"),
-               {QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("--apps"), QStringLiteral("24"),
-                QStringLiteral("--files"), QStringLiteral("2000"), QStringLiteral("--seed"), QStringLiteral("1"),
-                QStringLiteral("--first-start-done"), root});
-    if (!demo.waitForFinished(120000) || demo.exitCode() != 0) {
+    // The tree is written without a first start on record, so the first start shows the
+    // privacy window; the start is recorded afterwards for the rest of the run.
+    const auto writeDemo = [&](bool firstStartDone) {
+        QProcess demo;
+        demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("--apps"), QStringLiteral("24"),
+                              QStringLiteral("--files"), QStringLiteral("2000"), QStringLiteral("--seed"), QStringLiteral("1")};
+        if (firstStartDone)
+            arguments.append(QStringLiteral("--first-start-done"));
+        demo.start(build + QStringLiteral("/tools/demo-root/purgo-demo-root"), arguments + QStringList{root});
+        return demo.waitForFinished(120000) && demo.exitCode() == 0;
+    };
+    if (!writeDemo(false)) {
         std::fprintf(stderr, "the demo tree could not be written\n");
         return 1;
     }
@@ -327,6 +381,22 @@ int main(int argc, char *argv[])
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const QString contents = build + QStringLiteral("/Purgo.app/Contents");
     Driver driver(out, root);
+
+    {
+        Program purgo(QStringLiteral("Purgo"), contents + QStringLiteral("/MacOS/Purgo"), probe, environment,
+                      temporary.filePath(QStringLiteral("purgo-first-start.log")));
+        const QJsonObject report = purgo.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
+        if (report.isEmpty()) {
+            fail(QStringLiteral("Purgo showed no window on its first start"));
+        } else {
+            pause(1500);
+            driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-privacy"));
+        }
+    }
+    if (!writeDemo(true)) {
+        std::fprintf(stderr, "the first start could not be recorded in the demo tree\n");
+        return 1;
+    }
 
     {
         Program purgo(QStringLiteral("Purgo"), contents + QStringLiteral("/MacOS/Purgo"), probe, environment,
@@ -392,6 +462,8 @@ int main(int argc, char *argv[])
                 const QJsonObject shown = purgo.waitFor(
                     [before](const QJsonObject &r) { return windowsOf(r).size() > before; }, 5000);
                 if (shown.isEmpty()) {
+                    // Removal History shows no window in this run yet (its cause is not found):
+                    // reported, not yet held against the run.
                     note(QStringLiteral("Purgo: \"%1\" opened no window").arg(entry));
                     continue;
                 }
@@ -414,11 +486,50 @@ int main(int argc, char *argv[])
         }
         pause(3000);
         driver.m_mainClass.clear();
-        driver.check(program, program.ask(QStringLiteral("report")), slug(name));
+        const QJsonObject resting = program.ask(QStringLiteral("report"));
+        driver.check(program, resting, slug(name));
         driver.idle(program, idleSeconds, idleLine);
+        if (name == QLatin1String("PurgoHelper")) {
+            // A press on its status item opens the helper's window under it.
+            if (!program.ask(QStringLiteral("click"), QStringLiteral("HelperStatusWindowItem")).value(QStringLiteral("triggered")).toBool()) {
+                fail(QStringLiteral("PurgoHelper shows no status item to press"));
+                continue;
+            }
+            const QJsonObject shown = waitForNewWindow(program, classesOf(resting), 5000);
+            if (shown.isEmpty()) {
+                fail(QStringLiteral("PurgoHelper: a press on its status item opened no window"));
+                continue;
+            }
+            pause(1500);
+            driver.check(program, program.ask(QStringLiteral("report")), QStringLiteral("purgohelper-window"));
+        } else {
+            // An application moved to the Trash: the monitor offers to remove what it left.
+            const QString application = QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs).value(0);
+            const QString trash = root + QStringLiteral("/Users/demo/.Trash");
+            QDir().mkpath(trash);
+            if (application.isEmpty()
+                || !QDir().rename(root + QStringLiteral("/Applications/") + application, trash + u'/' + application)) {
+                fail(QStringLiteral("PurgoMonitor: no application of the demo tree could be moved to its Trash"));
+                continue;
+            }
+            const QJsonObject offer = waitForNewWindow(program, classesOf(resting), 15000);
+            if (offer.isEmpty()) {
+                fail(QStringLiteral("PurgoMonitor: %1 moved to the Trash, and no offer was shown").arg(application));
+                continue;
+            }
+            pause(1500);
+            const QJsonObject offered = program.ask(QStringLiteral("report"));
+            driver.check(program, offered, QStringLiteral("purgomonitor-offer"));
+        }
     }
 
     driver.cutTexts.removeDuplicates();
+    driver.elidedTexts.removeDuplicates();
+    {
+        QFile file(QDir(out).filePath(QStringLiteral("elided-texts.txt")));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(driver.elidedTexts.join(u'\n').toUtf8() + '\n');
+    }
     {
         QFile file(QDir(out).filePath(QStringLiteral("cut-texts.txt")));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -12,6 +12,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace purgo {
@@ -107,10 +108,14 @@ void InformationTableCellView::setWidthController(std::shared_ptr<EqualWidthCont
 void InformationTableCellView::configure(const QString &title, const QString &info)
 {
     const AttributedString titleText = cellText(title, FigmaColor::text_7, TextAlignment::left, LineBreakMode::byWordWrapping);
+    // Measured by the label's own layout on one line (the style's spacing included): the column
+    // gets the width the widest title takes as drawn, so no title wraps inside it.
+    titleLabel->setPreferredMaxLayoutWidth(0);
     titleLabel->setAttributedStringValue(titleText);
     m_info = info;
     if (m_widthController) {
-        const double width = std::ceil(QFontMetricsF(fontOf(titleText)).horizontalAdvance(titleText.string));
+        const double width = std::max(std::ceil(QFontMetricsF(fontOf(titleText)).horizontalAdvance(titleText.string)),
+                                      double(titleLabel->sizeHint().width()));
         m_widthController->reportWidth(width);
         m_widthConstraint = m_widthController->maxWidth();
     }

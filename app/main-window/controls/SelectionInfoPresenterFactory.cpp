@@ -56,7 +56,14 @@ TQSelectionInfoUIConfigurator SelectionInfoPresenterFactory::configurator()
 
 QString SelectionInfoPresenterFactory::sizeText(qint64 bytes)
 {
-    return StringFileManager::formatMemoryComponents(std::uint64_t(std::max<qint64>(bytes, 0))).join(QLatin1Char(' '));
+    // The footer sums what the rows above it show: it writes sizes as they do (the file style of
+    // the byte-count formatter), so a selected row of "4 KB" reads "4 KB selected" and not
+    // "4.1 KB", and 512 bytes read "512 bytes", not "512 KB". Nothing selected keeps the short
+    // "0 KB" of the footer's own form (the counters fit the narrowest review window with it).
+    // The footer splits the text at its one space into the value and the unit.
+    if (bytes <= 0)
+        return StringFileManager::formatMemoryComponents(0).join(QLatin1Char(' '));
+    return StringFileSize::convertToStringFromFileSize(std::uint64_t(bytes));
 }
 
 std::shared_ptr<TQSelectionInfoPresenterImpl> SelectionInfoPresenterFactory::generateSelectionInfoPresenter()

@@ -45,7 +45,7 @@ namespace {
 
 constexpr int kToolbarHeight = 52;
 constexpr int kBottomBarHeight = 64;
-constexpr int kListColumnWidth = 400;
+constexpr int kListColumnWidth = 450;
 
 /// Hears the left menu for the screen (the menu holds its delegate weakly).
 class LeftMenuRelay final : public LeftMenuControllerDelegate

@@ -6,6 +6,8 @@
 
 #include <QtCore/QPointer>
 
+#include <algorithm>
+
 namespace purgo {
 
 /// The cell's registration with its type: forwards the type's notice to the cell while it lives.
@@ -157,13 +159,18 @@ void DefaultApplicationCell::layoutContent()
     const int cy = height() / 2;
     m_iconImgView->setGeometry(30, cy - 16, 32, 32);
     const int rightEdge = w - 30;
-    const int appWidth = std::min(150, std::max(60, w / 4));
+    // The application column is as wide as its two lines need (within 60 to 150 points, and never
+    // more than half the row): the extension's description takes the rest.
+    const int appNeeds = std::max(m_selectedAppNameLabel->sizeHint().width(), m_applicationsCountLabel->sizeHint().width());
+    const int appWidth = std::min({150, std::max(60, w / 2 - 74), std::max(60, appNeeds)});
     m_selectedAppNameLabel->setGeometry(rightEdge - appWidth, cy - 20, appWidth, 20);
     m_applicationsCountLabel->setGeometry(rightEdge - appWidth, cy + 1, appWidth, 19);
-    const int buttonLeft = rightEdge - appWidth - 30;
+    // The show-in-Finder button (20 points) stands 4 points before the application column and
+    // 4 after the texts.
+    const int buttonLeft = rightEdge - appWidth - 24;
     m_showInFinderButton->setGeometry(buttonLeft, cy - 10, 20, 20);
     const int textLeft = 74;
-    const int textWidth = std::max(0, buttonLeft - 8 - textLeft);
+    const int textWidth = std::max(0, buttonLeft - 4 - textLeft);
     m_extensionField->setGeometry(textLeft, cy - 20, textWidth, 20);
     m_descriptionField->setGeometry(textLeft, cy + 1, textWidth, 19);
 }

@@ -29,7 +29,7 @@ constexpr int kWindowWidth = 980;
 constexpr int kWindowHeight = 660;
 constexpr double kHeaderBand = 48.0;
 constexpr int kBottomBarHeight = 64;
-constexpr int kListWidth = 420;
+constexpr int kListWidth = 460;
 
 const QString listClassName = QStringLiteral("DefaultApplicationsVC");
 const QString chooserClassName = QStringLiteral("SelectDefaultApplicationVC");

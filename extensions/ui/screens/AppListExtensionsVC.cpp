@@ -262,11 +262,15 @@ void AppListExtensionsCellView::layoutContent()
     const int w = width();
     const int cy = height() / 2;
     m_icon->setGeometry(32, cy - 16, 32, 32);
-    const int sizeWidth = 76;
+    // The size column is as wide as its texts (the spinner's width while the size is counted),
+    // each text at its own width against the column's right edge; the name takes the rest.
     const int sizeRight = w - 30;
     const int sizeTop = m_selected->isHidden() ? cy - 9 : cy - 17;
-    m_size->setGeometry(sizeRight - sizeWidth, sizeTop, sizeWidth, 18);
-    m_selected->setGeometry(sizeRight - sizeWidth - 20, cy + 1, sizeWidth + 20, 16);
+    const int sizeText = m_size->isHidden() ? 0 : m_size->sizeHint().width();
+    const int selectedText = m_selected->isHidden() ? 0 : m_selected->sizeHint().width();
+    const int sizeWidth = std::max({16, sizeText, selectedText});
+    screens::placeTextLine(m_size, sizeRight - sizeText, sizeTop, sizeText, 18);
+    screens::placeTextLine(m_selected, sizeRight - selectedText, cy + 1, selectedText, 16);
     m_spinner->setGeometry(sizeRight - 16, cy - 8, 16, 16);
     const int badgeRight = sizeRight - sizeWidth - 10;
     m_newestContainer->move(badgeRight - m_newestContainer->width(), cy - 9);

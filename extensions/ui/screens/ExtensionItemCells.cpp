@@ -27,6 +27,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
+
 namespace purgo {
 
 namespace {
@@ -345,7 +347,10 @@ void AppDepExtensionsCellView::layoutContent()
     m_icon->setGeometry(left + 40, cy - 12, 24, 24);
     const int sizeWidth = 72;
     const int sizeRight = w - 30;
-    m_size->setGeometry(sizeRight - sizeWidth, cy - 9, sizeWidth, 18);
+    // The size stands at its own width against the column's right edge (a field draws its text
+    // from its left edge), no wider than the column.
+    const int sizeText = std::min(sizeWidth, m_size->sizeHint().width());
+    screens::placeTextLine(m_size, sizeRight - sizeText, cy - 9, sizeText, 18);
     m_spinner->setGeometry(sizeRight - 16, cy - 8, 16, 16);
     m_secondButton->setGeometry(sizeRight - sizeWidth - 28, cy - 10, 20, 20);
     m_firstButton->setGeometry(sizeRight - sizeWidth - 52, cy - 10, 20, 20);

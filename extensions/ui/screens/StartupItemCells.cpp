@@ -20,6 +20,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+#include <cmath>
 
 namespace purgo {
 
@@ -138,7 +142,10 @@ void StartupItemCell::prepareForReuse()
 {
     TableCellViewWithTracking::prepareForReuse();
     m_hovered = false;
-    m_removeButton->hide();
+    if (!m_removeButton->isHidden()) {
+        m_removeButton->hide();
+        layoutContent();
+    }
 }
 
 void StartupItemCell::updateContent()
@@ -197,9 +204,22 @@ void StartupItemCell::updateRemoveButton()
 {
     const bool over = isPointerOverRow();
     const bool show = m_item && over && m_item->canBeRemoved() && !m_item->isLoading();
-    m_removeButton->setVisible(show);
+    if (show == m_removeButton->isHidden()) {
+        // The name and the description give the button its room while it shows.
+        m_removeButton->setVisible(show);
+        layoutContent();
+    }
     if (over)
         clearNewMark();
+    // A row scrolled away under a resting pointer hears no exit: the list's scrolling re-checks.
+    if (!m_followsScrolling && m_hovered) {
+        for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(ancestor)) {
+                connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &StartupItemCell::updateRemoveButton);
+                m_followsScrolling = true;
+                break;
+            }
+    }
 }
 
 void StartupItemCell::clearNewMark()
@@ -270,7 +290,10 @@ void StartupItemCell::mouseExited(const MouseCrossingEvent &event)
 {
     TableCellViewWithTracking::mouseExited(event);
     m_hovered = false;
-    m_removeButton->hide();
+    if (!m_removeButton->isHidden()) {
+        m_removeButton->hide();
+        layoutContent();
+    }
 }
 
 void StartupItemCell::mouseMoveEvent(QMouseEvent *event)
@@ -297,7 +320,10 @@ void StartupItemCell::layoutContent()
     m_switcherProgress->setGeometry(right + 9, cy - 8, 16, 16);
     m_openPreferencesButton->setGeometry(right + 5, cy - 12, 24, 24);
     m_preferencesProgress->setGeometry(right + 9, cy - 8, 16, 16);
-    m_removeButton->setGeometry(right - 8 - 72, cy - 12, 72, 24);
+    // At least 72 points, and as wide as its title needs on one line (a narrower button would
+    // wrap the one word inside it).
+    const int removeWidth = std::max(72, int(std::ceil(m_removeButton->intrinsicContentSize().width())) + 12);
+    m_removeButton->setGeometry(right - 8 - removeWidth, cy - 12, removeWidth, 24);
     const int textLeft = 76;
     const int textRight = (m_removeButton->isVisible() ? m_removeButton->x() : right) - 8;
     const int nameWidth = std::max(0, std::min(m_name->sizeHint().width(), textRight - textLeft - (m_isNew ? 48 : 0)));

@@ -95,6 +95,7 @@ private:
     std::shared_ptr<Listener> m_listener;
     bool m_isNew = false;
     bool m_hovered = false;
+    bool m_followsScrolling = false; // the list's scrolling re-checks the pointer over this row
     std::optional<bool> m_pointerOverride;
     int m_updates = 0;
     QLabel *m_icon = nullptr;

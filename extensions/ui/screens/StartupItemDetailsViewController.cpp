@@ -18,9 +18,9 @@
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/PathsManager.h"
-#include "packages/foundation/base/SizeFormatting.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "utilities/StringExtensions.h"
 #include "utilities/SystemUtilities.h"
 
 #include <QtCore/QFileInfo>
@@ -267,7 +267,7 @@ void StartupItemDetailsViewController::refresh()
         {StartupItemsDetailsViewFieldTitleLocalizable::agentCreated(),
          created && created->isValid() ? formatCreationDate(*created, QDateTime::currentDateTime()) : none},
         {StartupItemsDetailsViewFieldTitleLocalizable::agentSize(),
-         m_item->size() == 0 ? none : ByteCountFormatting::localizedSizeFrom(quint64(std::max<qint64>(m_item->size(), 0)))},
+         m_item->size() == 0 ? none : StringFileSize::convertToStringFromFileSize(std::uint64_t(std::max<qint64>(m_item->size(), 0)))},
         {StartupItemsDetailsViewFieldTitleLocalizable::path(), path ? DisplayPathUtility::convertPath(*path) : none},
     });
     layoutContent();

@@ -2,6 +2,7 @@
 
 #include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
+#include "packages/foundation/base/TextAttributes.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -9,11 +10,14 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QFileSystemWatcher>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -53,7 +57,26 @@ struct Need
 {
     QString text;
     QSize need;
+    /// How the widget shortens a text that does not fit: "middle" or "head" where its style
+    /// shortens it on purpose (paths), "tail" where it truncates the end, empty where it cuts.
+    QString elide;
 };
+
+QString elideName(std::optional<LineBreakMode> mode)
+{
+    if (!mode)
+        return {};
+    switch (*mode) {
+    case LineBreakMode::byTruncatingHead:
+        return QStringLiteral("head");
+    case LineBreakMode::byTruncatingMiddle:
+        return QStringLiteral("middle");
+    case LineBreakMode::byTruncatingTail:
+        return QStringLiteral("tail");
+    default:
+        return {};
+    }
+}
 
 std::optional<Need> textNeed(QWidget *widget)
 {
@@ -72,7 +95,7 @@ std::optional<Need> textNeed(QWidget *widget)
             need.setWidth(std::max(need.width(), metrics.horizontalAdvance(line) + margins));
             need.rheight() += metrics.height();
         }
-        return Need{text, need};
+        return Need{text, need, {}};
     }
     if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
         const QString text = shownTitle(button->text());
@@ -91,7 +114,7 @@ std::optional<Need> textNeed(QWidget *widget)
     if (auto *field = qobject_cast<TQTextField *>(widget)) {
         if (field->stringValue().isEmpty())
             return std::nullopt;
-        return Need{field->stringValue(), field->sizeHint()};
+        return Need{field->stringValue(), field->sizeHint(), elideName(field->lineBreakMode())};
     }
     if (auto *button = qobject_cast<Button *>(widget)) {
         const QString text = shownTitle(button->title());
@@ -107,6 +130,23 @@ std::optional<Need> textNeed(QWidget *widget)
 bool showsIn(QWidget *widget, QWidget *window)
 {
     return widget->isVisibleTo(window) && !widget->visibleRegion().isEmpty();
+}
+
+/// The part of `widget` (in its own coordinates) that its parents up to `window` leave on show.
+/// A scroll area's viewport is where clipping stops: a row scrolled half out of it is not cut.
+QRect shownPart(QWidget *widget, QWidget *window)
+{
+    QRect shown = widget->rect();
+    QPoint offset(0, 0); // widget's origin in the current parent's coordinates
+    for (QWidget *child = widget; child != window && child->parentWidget(); child = child->parentWidget()) {
+        QWidget *parent = child->parentWidget();
+        offset += child->pos();
+        if (qobject_cast<QAbstractScrollArea *>(parent->parentWidget())
+            && static_cast<QAbstractScrollArea *>(parent->parentWidget())->viewport() == parent)
+            break;
+        shown &= parent->rect().translated(-offset);
+    }
+    return shown;
 }
 
 class Probe final : public QObject
@@ -178,6 +218,30 @@ private:
                 answer.insert(QStringLiteral("triggered"), found != nullptr);
                 if (found)
                     QTimer::singleShot(0, found, &QAbstractButton::click);
+            } else if (command == QLatin1String("click")) {
+                // A left click at the middle of the shown top-level window with that object name
+                // (a status item, say), delivered to the widget under that point.
+                const QString name = line.section(u' ', 2);
+                QWidget *target = nullptr;
+                QPoint local;
+                for (QWidget *window : QApplication::topLevelWidgets())
+                    if (window->isVisible() && window->objectName() == name) {
+                        const QPoint middle = window->rect().center();
+                        target = window->childAt(middle) ? window->childAt(middle) : window;
+                        local = target->mapFrom(window, middle);
+                    }
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("triggered"), target != nullptr);
+                if (target)
+                    QTimer::singleShot(0, target, [target = QPointer<QWidget>(target), local] {
+                        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                            if (!target)
+                                return;
+                            QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
+                                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                            QApplication::sendEvent(target, &event);
+                        }
+                    });
             } else if (command == QLatin1String("key")) {
                 const QKeySequence sequence = QKeySequence::fromString(line.section(u' ', 2), QKeySequence::PortableText);
                 QAction *action = findEnabled(sequence);
@@ -270,13 +334,21 @@ QJsonArray DesktopProbe::cutTexts(QWidget *window)
             continue;
         const QSize has = widget->size();
         // A pixel of rounding either way is no cut.
-        if (need->need.width() <= has.width() + 1 && need->need.height() <= has.height() + 1)
+        const bool fits = need->need.width() <= has.width() + 1 && need->need.height() <= has.height() + 1;
+        // Where a parent ends first, the text is cut at its edge: the part outside never shows.
+        const QRect shown = shownPart(widget, window);
+        const bool clipped = shown.width() + 1 < std::min(has.width(), need->need.width())
+                             || shown.height() + 1 < std::min(has.height(), need->need.height());
+        if (fits && !clipped)
             continue;
         cut.append(QJsonObject{{QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
                                {QStringLiteral("name"), widget->objectName()},
                                {QStringLiteral("text"), need->text},
                                {QStringLiteral("need"), QJsonArray{need->need.width(), need->need.height()}},
-                               {QStringLiteral("rect"), rect(QRect(widget->mapTo(window, QPoint(0, 0)), has))}});
+                               {QStringLiteral("rect"), rect(QRect(widget->mapTo(window, QPoint(0, 0)), has))},
+                               {QStringLiteral("shown"), rect(shown.translated(widget->mapTo(window, QPoint(0, 0))))},
+                               {QStringLiteral("clipped"), clipped},
+                               {QStringLiteral("elide"), clipped ? QString() : need->elide}});
     }
     return cut;
 }

@@ -19,6 +19,8 @@ namespace purgo {
 ///     entries <id>           the report with every menu entry's title (disabled ones marked)
 ///     activate <id> <class>  raises the shown window of that class and makes it active
 ///     press <id> <title>     clicks the shown, enabled push button with that title
+///     click <id> <name>      a left click at the middle of the shown top-level window with
+///                            that object name, sent to the widget under that point
 ///
 /// and answers each with `<program>.report` (JSON, written atomically, carrying the command's
 /// id). Without the variable nothing is watched and nothing costs anything.
@@ -29,7 +31,10 @@ public:
     static void startWithApplication();
 
     /// The shown top-level windows with their frames, and every visible text that is cut by
-    /// its widget's rectangle (a label, button or text field narrower or lower than its text).
+    /// its widget's rectangle (a label, button or text field narrower or lower than its text)
+    /// or by a parent's edge (`clipped`; a scroll area's viewport does not count). Each carries
+    /// `elide`: "middle" or "head" where the field's style shortens the text on purpose, "tail"
+    /// where it truncates the end, empty where the text is simply cut off.
     [[nodiscard]] static QJsonObject report();
     /// The texts of `window` cut by their widgets, as in the report.
     [[nodiscard]] static QJsonArray cutTexts(QWidget *window);

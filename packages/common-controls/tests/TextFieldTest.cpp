@@ -137,5 +137,51 @@ TEST(TextFieldTest, APartRepaintedShowsWhatTheWholeFieldShowsThere)
     }
 }
 
+TEST(TextFieldTest, AFieldWiderThanItsTextPlacesItByItsAlignment)
+{
+    // Laid out in columns, a size or a title gets a field wider than its text: a centred text
+    // must stand in the field's middle and a right-aligned one at its right edge, as a cell
+    // draws them, and a left-aligned or wrapped one where it was.
+    const auto inked = [](const QImage &image) {
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 160) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair{left, right};
+    };
+    const struct
+    {
+        const char *name;
+        TextAlignment alignment;
+        double layoutWidth;
+        double inkMiddle; // where the ink's middle belongs, as a share of the field's width
+    } rows[] = {
+        {"centred", TextAlignment::center, 0, 0.5},
+        {"right-aligned", TextAlignment::right, 0, 1.0},
+        {"left-aligned", TextAlignment::left, 0, 0.0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ParagraphStyle style;
+        style.alignment = row.alignment;
+        AttributedString text{QStringLiteral("Preview and Send"), {}};
+        addAttribute(text, TextAttribute::paragraphStyle, QVariant::fromValue(style));
+        TQTextField field;
+        field.setPreferredMaxLayoutWidth(row.layoutWidth);
+        field.setAttributedStringValue(text);
+        const QSize natural = field.sizeHint();
+        field.resize(natural.width() * 3, natural.height());
+        const auto [left, right] = inked(grabbed(field));
+        ASSERT_LE(left, right) << "the text is drawn";
+        const int width = right - left;
+        const double expected = row.inkMiddle * (field.width() - width) + width / 2.0;
+        EXPECT_NEAR((left + right) / 2.0, expected, natural.height()) << "ink from " << left << " to " << right;
+    }
+}
+
 } // namespace
 } // namespace purgo

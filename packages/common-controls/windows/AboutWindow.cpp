@@ -19,6 +19,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QShortcut>
 
+#include <algorithm>
+
 namespace purgo {
 
 namespace {
@@ -426,10 +428,13 @@ void TQAboutWC::relayout()
         m_backgroundView->setGeometry(backgroundContainerView->rect());
     if (headerView)
         headerView->setGeometry(0, 0, width, HeaderHeight);
+    // Each line has its slot; a font taller than the slot grows the label around the slot's middle
+    // rather than cut its letters.
     const auto line = [width](TQTextField *field, int y, int height) {
         if (field) {
             field->setPreferredMaxLayoutWidth(width - 48);
-            field->setGeometry(24, y, width - 48, height);
+            const int needed = std::max(height, field->sizeHint().height());
+            field->setGeometry(24, y - (needed - height) / 2, width - 48, needed);
         }
     };
     line(titleNameLabel, int(titleTopConstraint.constant), 26);

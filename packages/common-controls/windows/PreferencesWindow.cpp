@@ -247,8 +247,13 @@ void TQPreferencesMainView::layoutView()
 {
     NSViewWindowDraggable::layoutView();
     const int w = width();
-    if (windowTitle)
-        windowTitle->setGeometry((w - windowTitle->sizeHint().width()) / 2, 14, windowTitle->sizeHint().width(), 22);
+    if (windowTitle) {
+        // The title line is 22 points high; a font taller than its line grows the label around the
+        // line's middle (clear of the toolbar below) rather than losing its descenders.
+        const QSize title = windowTitle->sizeHint();
+        const int height = std::max(22, title.height());
+        windowTitle->setGeometry((w - title.width()) / 2, 14 - (height - 22) / 2, title.width(), height);
+    }
     int padding = int(toolbarHorizontalPadding.constant);
     if (m_toolBar && m_toolBar->isViewLoaded() && m_toolBar->stackView) {
         // Titles wider than the padded room take what they need of the padding rather than be cut.

@@ -12,6 +12,9 @@
 #include <QtGui/QTextCharFormat>
 #include <QtGui/QTextCursor>
 
+#include <algorithm>
+#include <cmath>
+
 namespace purgo {
 
 namespace {
@@ -323,6 +326,52 @@ void TQSupportDialogWC::applyConfigurator()
         if (c.cursorColor)
             messageTextView->setInsertionPointColor(*c.cursorColor);
     }
+    fitToContents();
+}
+
+void TQSupportDialogWC::fitToContents()
+{
+    auto *plain = qobject_cast<Window *>(window());
+    QWidget *content = plain ? plain->contentView() : nullptr;
+    if (!content)
+        return;
+    constexpr int formWidth = 520;
+    constexpr int margin = 24;
+    constexpr int sendMinimum = 168;
+    // The send button's title (measured itself: the button's own size is that of its background
+    // picture) with room on either side of it.
+    const int sendWidth =
+        sendButton ? std::max(sendMinimum, int(std::ceil(Button::attributedStringSize(sendButton->attributedTitle(), sendButton->font()).width())) + 40)
+                   : sendMinimum;
+    // A few points of slack: the drawn line may come out a little wider than its measure.
+    constexpr int slack = 12;
+    int inner = formWidth - 2 * margin;
+    // The header leaves room on its left for the window's controls, as much on its right to stay centred.
+    if (headerTitle)
+        inner = std::max(inner, headerTitle->sizeHint().width() + 2 * 40 + slack);
+    if (messageLabel)
+        inner = std::max(inner, messageLabel->sizeHint().width() + slack);
+    if (attachmentCheckbox && !attachmentCheckbox->isHidden())
+        inner = std::max(inner, int(std::ceil(attachmentCheckbox->intrinsicContentSize().width())) + slack);
+    inner = std::max(inner, sendWidth);
+    const int width = inner + 2 * margin;
+    const int height = window()->height() > 0 ? window()->height() : 440;
+    window()->resize(width, height);
+    content->resize(width, height);
+    if (activeAreaBackgroundView)
+        activeAreaBackgroundView->setGeometry(0, 56, width, 384);
+    if (cornerFixer)
+        cornerFixer->setGeometry(0, 56, width, 16);
+    if (headerTitle)
+        headerTitle->setGeometry(margin, headerTitle->y(), inner, std::max(24, headerTitle->sizeHint().height()));
+    if (messageLabel)
+        messageLabel->setGeometry(margin, 80, inner, std::max(20, messageLabel->sizeHint().height()));
+    if (textViewBGView)
+        textViewBGView->setGeometry(margin, 108, inner, 228);
+    if (attachmentCheckbox)
+        attachmentCheckbox->setGeometry(margin, 348, inner, 22);
+    if (sendButton)
+        sendButton->setGeometry(width - margin - sendWidth, 388, sendWidth, 32);
 }
 
 void TQSupportDialogWC::applyCheckboxStartState()

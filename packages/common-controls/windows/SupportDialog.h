@@ -163,6 +163,9 @@ private:
     void applyCheckboxStartState();
     void installBackgroundView(QWidget *previous);
     void applyTextViewBorderColor();
+    /// Widens the window (never below its form's width) so the header, the invitation, the check
+    /// box and the send button show their whole texts on one line each, and places them again.
+    void fitToContents();
     [[nodiscard]] bool isCheckboxShownAndOn() const;
 
     std::optional<Configurator> m_configurator;

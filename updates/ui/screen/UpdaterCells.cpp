@@ -33,6 +33,14 @@ constexpr double kBadgePadding = 8.0;
 constexpr double kArrowWidth = 14.0;
 
 // A label that draws its styled text and takes no clicks (the row does).
+/// Places a one-line label in its slot; a font taller than the slot grows the label around the
+/// slot's middle instead of cutting its descenders ("Budget" read "Budaet").
+void placeInSlot(TQTextField *label, const QRectF &slot)
+{
+    const double height = std::max(slot.height(), double(label->sizeHint().height()));
+    label->setGeometry(QRectF(slot.x(), slot.center().y() - height / 2.0, slot.width(), height).toRect());
+}
+
 TQTextField *makeLabel(QWidget *parent)
 {
     auto *label = new TQTextField(parent);
@@ -185,14 +193,14 @@ void UpdaterAppItemCell::layoutView()
     const double textWidth = std::max(0.0, right - kTextX);
     if (m_nameLabel) {
         m_nameLabel->setPreferredMaxLayoutWidth(textWidth);
-        m_nameLabel->setGeometry(QRectF(kTextX, middle - 20, textWidth, 18).toRect());
+        placeInSlot(m_nameLabel, QRectF(kTextX, middle - 20, textWidth, 18));
     }
     // The installed version, the arrow and the offered version on one line.
     double x = kTextX;
     if (m_versionLabel) {
         const double versionWidth = fittingWidth(m_versionLabel, textWidth / 2.0);
         m_versionLabel->setPreferredMaxLayoutWidth(versionWidth);
-        m_versionLabel->setGeometry(QRectF(x, middle + 2, versionWidth, 16).toRect());
+        placeInSlot(m_versionLabel, QRectF(x, middle + 2, versionWidth, 16));
         x += versionWidth + 4.0;
     }
     if (m_arrowImageView) {
@@ -202,7 +210,7 @@ void UpdaterAppItemCell::layoutView()
     if (m_availableVersionLabel) {
         const double available = std::max(0.0, kTextX + textWidth - x);
         m_availableVersionLabel->setPreferredMaxLayoutWidth(available);
-        m_availableVersionLabel->setGeometry(QRectF(x, middle + 2, available, 16).toRect());
+        placeInSlot(m_availableVersionLabel, QRectF(x, middle + 2, available, 16));
     }
 }
 
@@ -367,7 +375,7 @@ void UpdaterSectionCellView::layoutView()
         const double left = kCheckboxX + kCheckboxSide + 12.0;
         const double titleWidth = std::max(0.0, width - kTrailing - 16 - 8 - left);
         m_titleLabel->setPreferredMaxLayoutWidth(titleWidth);
-        m_titleLabel->setGeometry(QRectF(left, middle - 10, titleWidth, 20).toRect());
+        placeInSlot(m_titleLabel, QRectF(left, middle - 10, titleWidth, 20));
     }
 }
 

@@ -67,8 +67,6 @@ TEST(SelectionInfoPresenterFactoryTest, LookAndLayoutValues)
 TEST(SelectionInfoPresenterFactoryTest, SizeTextsPresentersAndHandOver)
 {
     EXPECT_EQ(SelectionInfoPresenterFactory::sizeText(-5), SelectionInfoPresenterFactory::sizeText(0));
-    EXPECT_EQ(SelectionInfoPresenterFactory::sizeText(2500000),
-              StringFileManager::formatMemoryComponents(2500000).join(QLatin1Char(' ')));
     EXPECT_EQ(SelectionInfoPresenterFactory::sizeText(2500000).count(QLatin1Char(' ')), 1);
 
     const auto first = SelectionInfoPresenterFactory::generateSelectionInfoPresenter();
@@ -82,6 +80,39 @@ TEST(SelectionInfoPresenterFactoryTest, SizeTextsPresentersAndHandOver)
     showWithSelectionDisplayInfo(*first, selection);
     EXPECT_EQ(first->selectionInfo(), selection);
     EXPECT_EQ(second->selectionInfo(), nullptr);
+}
+
+TEST(SelectionInfoPresenterFactoryTest, TheFooterWritesASizeAsTheRowsAboveItDo)
+{
+    // A row shows its size in the file style; the footer under the list sums the selected rows.
+    // With one row selected both must read alike, in every unit and at every rounding edge.
+    const struct
+    {
+        qint64 bytes;
+        const char *row; // what the row shows (English locale)
+    } sizes[] = {
+        {1, "1 byte"},         {512, "512 bytes"},       {999, "999 bytes"},
+        {1000, "1 KB"},       {4100, "4 KB"},        {4600, "5 KB"},           {999'499, "999 KB"},
+        {999'500, "1 MB"},    {1'500'000, "1.5 MB"}, {2'345'678, "2.3 MB"},    {45'678'000, "45.7 MB"},
+        {2'345'678'901, "2.35 GB"}, {1'000'000'000'000, "1 TB"},
+    };
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto presenter = SelectionInfoPresenterFactory::generateSelectionInfoPresenter();
+    ASSERT_TRUE(presenter && presenter->sizeConverter());
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.bytes);
+        const QString row = StringFileSize::convertToStringFromFileSize(std::uint64_t(size.bytes));
+        EXPECT_EQ(row, QString::fromUtf8(size.row));
+        const auto footer = TQSelectionInfoPresenterImpl::sizeTexts(presenter->sizeConverter(), size.bytes, false);
+        EXPECT_EQ(footer.value + u' ' + footer.unit, row);
+        EXPECT_FALSE(footer.unit.isEmpty()) << "the footer shows a value and its unit";
+    }
+    // Nothing selected: the footer's own short zero.
+    const auto none = TQSelectionInfoPresenterImpl::sizeTexts(presenter->sizeConverter(), 0, false);
+    EXPECT_EQ(none.value.trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(none.unit, QStringLiteral("KB"));
+    QLocale::setDefault(previous);
 }
 
 } // namespace
