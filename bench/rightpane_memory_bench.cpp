@@ -7,8 +7,8 @@
 #include "app/details/rightpane/AppDependenciesContainerController.h"
 
 #include "app/ui-kit/views/ViewControllerFactory.h"
+#include "bench/BenchTiming.h"
 
-#include <QtCore/QFile>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -23,17 +23,7 @@ namespace {
 constexpr int kFirst = 20;
 constexpr int kSelections = 200;
 
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
+using bench::residentKb;
 
 /// A state page whose view holds a 512 × 512 picture (1 MiB of pixels).
 class PicturePage : public ViewController
