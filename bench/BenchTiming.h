@@ -1,8 +1,9 @@
 #pragma once
 
-// Timing shared by the benchmarks that print ratios measured in one run.
+// Timing and memory readings shared by the benchmarks that print ratios measured in one run.
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +35,19 @@ namespace purgo::bench {
 [[nodiscard]] inline double millis(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+/// This process's resident memory in KiB, from /proc/self/status; -1 when unreadable.
+[[nodiscard]] inline long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
 }
 
 } // namespace purgo::bench

@@ -23,6 +23,8 @@
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/MediaTiming.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtGui/QImage>
@@ -211,17 +213,7 @@ void measureLayoutPasses(const char *name, const std::shared_ptr<platform::Manua
                 name, Passes, operations, with, without, with / without);
 }
 
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
+using bench::residentKb;
 
 // The scanning animation for 600 s of scene time at 60 frames per second (evaluated, not
 // painted): managers and attached animations counted every 60 s.

@@ -6,7 +6,6 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -26,6 +25,9 @@ using purgo::platform::HttpClient;
 using purgo::platform::HttpFormPart;
 using purgo::platform::HttpRequest;
 using purgo::platform::HttpResponse;
+using purgo::platform::ProcessOptions;
+using purgo::platform::ProcessResult;
+using purgo::platform::ProcessRunner;
 using purgo::platform::Result;
 
 namespace {
@@ -42,14 +44,11 @@ std::string plainText()
 
 std::string gzipped(const std::string &text = plainText())
 {
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
-    if (!gzip.waitForStarted())
-        return {};
-    gzip.write(text.data(), qint64(text.size()));
-    gzip.closeWriteChannel();
-    gzip.waitForFinished();
-    return gzip.readAllStandardOutput().toStdString();
+    // Through the process runner, which also starts children under ThreadSanitizer.
+    ProcessOptions options;
+    options.standardInput = QByteArray::fromStdString(text);
+    const ProcessResult gzip = ProcessRunner::run(ProcessRunner::findExecutable(QStringLiteral("gzip")), {QStringLiteral("-c")}, options);
+    return gzip.succeeded() ? gzip.standardOutput.toStdString() : std::string();
 }
 
 /// The resident memory of this process, in bytes.

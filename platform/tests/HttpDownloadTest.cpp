@@ -1,4 +1,5 @@
 #include "platform/HttpClient.h"
+#include "platform/ProcessRunner.h"
 #include "platform/TempDir.h"
 
 #include "tests/common/TestCertificate.h"
@@ -9,7 +10,6 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
-#include <QtCore/QProcess>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
@@ -37,15 +37,13 @@ QByteArray variedBytes(qint64 offset, qint64 length)
 /// A gzip stream of some 300 KB of text.
 std::string gzipOfText()
 {
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
-    if (!gzip.waitForStarted())
-        return {};
+    // Through the process runner, which also starts children under ThreadSanitizer.
+    platform::ProcessOptions options;
     for (int i = 0; i < 20000; ++i)
-        gzip.write(QByteArray::number(i * 7919 % 100003) + " of the download\n");
-    gzip.closeWriteChannel();
-    gzip.waitForFinished();
-    return gzip.readAllStandardOutput().toStdString();
+        options.standardInput += QByteArray::number(i * 7919 % 100003) + " of the download\n";
+    const platform::ProcessResult gzip =
+        platform::ProcessRunner::run(platform::ProcessRunner::findExecutable(QStringLiteral("gzip")), {QStringLiteral("-c")}, options);
+    return gzip.succeeded() ? gzip.standardOutput.toStdString() : std::string();
 }
 
 /// A plain HTTP server on 127.0.0.1 (downloads reach it through the test switch).

@@ -166,7 +166,7 @@ void UnifiedFileRemoverWorker::checkNotRemovedItems(const QList<UnifiedRemoveErr
 
 UnifiedMultiItemRemover::UnifiedMultiItemRemover(UnifiedRemoveItemListenerPtr targetListener,
                                                  UnifiedRemoveItemPtr removeItem, QList<UnifiedRemoveItemPtr> items)
-    : m_targetListener(std::move(targetListener)), m_removeItem(std::move(removeItem)),
+    : m_targetListener(std::move(targetListener)), m_answeringListener(m_targetListener), m_removeItem(std::move(removeItem)),
       m_itemsToBeRemoved(std::move(items)), m_countOfItemsToBeRemoved(m_itemsToBeRemoved.size())
 {
 }
@@ -185,13 +185,15 @@ void UnifiedMultiItemRemover::removeItems()
     if (m_itemsToBeRemoved.isEmpty()) {
         // Nothing to wait for: without this the group would never report and the run would stall.
         UnifiedRemoveItemPtr group;
+        UnifiedRemoveItemListenerPtr listener;
         {
             std::lock_guard guard(m_lock);
             m_wasCalled = true;
             group = std::move(m_removeItem);
+            listener = std::move(m_targetListener);
         }
-        if (m_targetListener)
-            m_targetListener->onUnifiedItem(group, true, std::nullopt);
+        if (listener)
+            listener->onUnifiedItem(group, true, std::nullopt);
         return;
     }
     const auto self = shared_from_this();
@@ -203,6 +205,7 @@ void UnifiedMultiItemRemover::onUnifiedItem(const UnifiedRemoveItemPtr &, bool r
                                             const std::optional<platform::Error> &error)
 {
     UnifiedRemoveItemPtr group;
+    UnifiedRemoveItemListenerPtr listener;
     {
         std::lock_guard guard(m_lock);
         if (m_wasCalled)
@@ -212,21 +215,30 @@ void UnifiedMultiItemRemover::onUnifiedItem(const UnifiedRemoveItemPtr &, bool r
                 return;
         }
         m_wasCalled = true;
-        // Reported once, the group is let go: a group item keeps its remover, so holding it on
-        // would keep both alive for good.
+        // Reported once, the group and its listener are let go: a group item keeps its remover,
+        // and a run keeps the items it was told about, so holding either on would keep them all
+        // alive for good.
         group = std::move(m_removeItem);
+        listener = std::move(m_targetListener);
     }
-    if (!m_targetListener)
+    if (!listener)
         return;
     if (removeCompleted)
-        m_targetListener->onUnifiedItem(group, true, std::nullopt);
+        listener->onUnifiedItem(group, true, std::nullopt);
     else
-        m_targetListener->onUnifiedItem(group, false, error);
+        listener->onUnifiedItem(group, false, error);
 }
 
 bool UnifiedMultiItemRemover::isNeedRemoveToTrash() const
 {
-    return m_targetListener ? m_targetListener->isNeedRemoveToTrash() : true;
+    UnifiedRemoveItemListenerPtr listener;
+    {
+        std::lock_guard guard(m_lock);
+        listener = m_targetListener;
+    }
+    if (!listener)
+        listener = m_answeringListener.lock();
+    return listener ? listener->isNeedRemoveToTrash() : true;
 }
 
 bool UnifiedMultiItemRemover::wasCalled() const

@@ -80,7 +80,8 @@ public:
 
     void onUnifiedItem(const UnifiedRemoveItemPtr &item, bool removeCompleted,
                        const std::optional<platform::Error> &error) override;
-    /// The target listener's answer: members remove as the whole run does.
+    /// The target listener's answer: members remove as the whole run does, also members still
+    /// under way after the group reported (while the run lives; the trash once it has gone).
     [[nodiscard]] bool isNeedRemoveToTrash() const override;
 
     [[nodiscard]] bool wasCalled() const;
@@ -91,7 +92,8 @@ public:
 private:
     void removeItems();
 
-    UnifiedRemoveItemListenerPtr m_targetListener;
+    UnifiedRemoveItemListenerPtr m_targetListener; // until the group has been reported (guarded by m_lock)
+    const std::weak_ptr<UnifiedRemoveItemListener> m_answeringListener; // asked after that
     UnifiedRemoveItemPtr m_removeItem; // until the group has been reported (guarded by m_lock)
     QList<UnifiedRemoveItemPtr> m_itemsToBeRemoved;
     mutable std::mutex m_lock; // members may report from several threads

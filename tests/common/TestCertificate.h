@@ -1,15 +1,19 @@
 #pragma once
 
 // A self-signed certificate for 127.0.0.1, made with the openssl tool, for HTTPS servers inside
-// tests; and a scope that makes this process trust it.
+// tests; and a scope that makes this process trust it. The tool runs through the project's process
+// runner, which also starts children under ThreadSanitizer (QProcess stops the process there).
+
+#include "platform/ProcessRunner.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 
+#include <chrono>
 #include <optional>
 
 namespace purgo::test {
@@ -27,12 +31,13 @@ inline std::optional<TestCertificate> makeTestCertificate(const QString &folder)
     if (openssl.isEmpty())
         return std::nullopt;
     TestCertificate made{QDir(folder).filePath(QStringLiteral("cert.pem")), QDir(folder).filePath(QStringLiteral("key.pem"))};
-    QProcess p;
-    p.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                      QStringLiteral("-nodes"), QStringLiteral("-keyout"), made.keyPath, QStringLiteral("-out"), made.certPath,
-                      QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                      QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    platform::ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    const QStringList arguments{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                QStringLiteral("-nodes"), QStringLiteral("-keyout"), made.keyPath, QStringLiteral("-out"), made.certPath,
+                                QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                                QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")};
+    if (!platform::ProcessRunner::run(openssl, arguments, options).succeeded())
         return std::nullopt;
     return made;
 }

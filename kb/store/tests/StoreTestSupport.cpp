@@ -1,6 +1,8 @@
 #include "kb/store/tests/StoreTestSupport.h"
 
-#include <QtCore/QProcess>
+#include "platform/ProcessRunner.h"
+
+#include <chrono>
 
 namespace purgo::test {
 
@@ -26,13 +28,15 @@ QByteArray pseudoRandomBytes(qsizetype count, quint32 seed)
 
 int runTool(const QStringList &arguments, QByteArray *output)
 {
-    QProcess tool;
-    tool.start(QStringLiteral(PURGO_KB_PACK_TOOL), arguments);
-    if (!tool.waitForFinished(60000))
+    // Through the process runner, which also starts children under ThreadSanitizer.
+    platform::ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    const platform::ProcessResult tool = platform::ProcessRunner::run(QStringLiteral(PURGO_KB_PACK_TOOL), arguments, options);
+    if (tool.error || tool.timedOut)
         return -1;
     if (output)
-        *output = tool.readAllStandardOutput();
-    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+        *output = tool.standardOutput;
+    return tool.exitStatus == platform::ProcessResult::ExitStatus::NormalExit ? tool.exitCode : -1;
 }
 
 } // namespace purgo::test

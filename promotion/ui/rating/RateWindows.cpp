@@ -6,6 +6,7 @@
 #include "packages/foundation/base/MacOSVersion.h"
 #include "platform/Dispatch.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtGui/QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <atomic>
+#include <utility>
 
 namespace purgo {
 
@@ -233,16 +235,55 @@ void RateDialogWC::didFinishLoading()
 
 // ---- RateHTMLPresenterImp
 
+namespace {
+
+RateWindowController *sharedModern = nullptr;
+RateDialogWC *sharedClassic = nullptr;
+
+// A controller hands its window to deleteLater, which no event loop would run once the
+// application object goes: the window is deleted here as well.
+void deleteDialogue(RateDialogueBase *controller)
+{
+    if (!controller)
+        return;
+    const QPointer<QWidget> window = controller->window();
+    delete controller;
+    delete window.data();
+}
+
+void releaseWhenTheApplicationGoes()
+{
+    static bool registered = false;
+    if (std::exchange(registered, true))
+        return;
+    // Run at the start of the application object's destruction, while its widgets still exist.
+    qAddPostRoutine([] { RateHTMLPresenterImp::releaseSharedDialogues(); });
+}
+
+} // namespace
+
 RateWindowController &RateHTMLPresenterImp::sharedRateWindowController()
 {
-    static RateWindowController *const controller = new RateWindowController;
-    return *controller;
+    if (!sharedModern) {
+        releaseWhenTheApplicationGoes();
+        sharedModern = new RateWindowController;
+    }
+    return *sharedModern;
 }
 
 RateDialogWC &RateHTMLPresenterImp::sharedRateDialogWC()
 {
-    static RateDialogWC *const controller = new RateDialogWC;
-    return *controller;
+    if (!sharedClassic) {
+        releaseWhenTheApplicationGoes();
+        sharedClassic = new RateDialogWC;
+    }
+    return *sharedClassic;
+}
+
+void RateHTMLPresenterImp::releaseSharedDialogues()
+{
+    deleteDialogue(std::exchange(sharedModern, nullptr));
+    deleteDialogue(std::exchange(sharedClassic, nullptr));
 }
 
 RateDialogueBase &RateHTMLPresenterImp::dialogue()

@@ -161,10 +161,14 @@ public:
     [[nodiscard]] QWidget *sheetParent() const { return m_sheetParent; }
 
     /// The shared dialogue of the running system: `RateWindowController` from macOS 10.15,
-    /// `RateDialogWC` before. Made on first use, kept for the process.
+    /// `RateDialogWC` before. Made on first use (on the main thread), kept until the application
+    /// object goes, which deletes it with its window and page before the widgets are torn down.
     [[nodiscard]] static RateDialogueBase &dialogue();
     [[nodiscard]] static RateWindowController &sharedRateWindowController();
     [[nodiscard]] static RateDialogWC &sharedRateDialogWC();
+    /// Deletes both shared dialogues, their windows and pages; the next use makes new ones.
+    /// What the application object's destruction runs.
+    static void releaseSharedDialogues();
     /// Forces one of the two (tests); none goes back to the system's version.
     static void setUsesModernDialogueForTesting(std::optional<bool> modern);
     /// The wait before the sheet goes on (1000 ms; tests shorten it).

@@ -7,6 +7,7 @@
 
 #include "app/ui-kit/controls/ButtonStyleModifiers.h"
 #include "packages/cocoa/Sheets.h"
+#include "packages/cocoa/WebPageView.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 #include "platform/UserDefaults.h"
 #include "promotion/PromoModeManager.h"
@@ -141,6 +142,46 @@ TEST_P(RateWindowsTest, OneSheetAtATimeOnTheParentWithTheLoadersSize)
     EXPECT_EQ(m_presenter->sheetParent(), m_parent.get()) << "dismiss keeps the parent";
     ASSERT_TRUE(m_presenter->present(std::make_shared<PageLoader>(QStringLiteral("rt"), m_page), nullptr));
     EXPECT_TRUE(test::waitFor([&] { return sheetIsOnParent(); })) << "no parent given: the previous one";
+}
+
+TEST_P(RateWindowsTest, SheetsShownAgainAndAgainKeepOnePageAndTheSharedDialogueCanBeReleased)
+{
+    const auto livePages = [] {
+        int count = 0;
+        for (QWidget *widget : QApplication::allWidgets())
+            count += qobject_cast<WebPageView *>(widget) ? 1 : 0;
+        return count;
+    };
+    const auto loader = std::make_shared<PageLoader>(QStringLiteral("in"), m_page);
+    int pagesAfterFirst = -1;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(m_presenter->present(loader, m_parent.get()));
+        ASSERT_TRUE(test::waitFor([&] { return sheetIsOnParent(); }));
+        m_presenter->dismiss();
+        ASSERT_TRUE(test::waitFor([&] { return !sheetIsOnParent(); }));
+        test::processEvents(10);
+        if (round == 0)
+            pagesAfterFirst = livePages();
+        EXPECT_EQ(livePages(), pagesAfterFirst) << "every sheet shows the shared dialogue's page";
+    }
+
+    // What the application object's destruction does: the dialogue, its window and its page go.
+    RateDialogueBase &dialogue = RateHTMLPresenterImp::dialogue();
+    const QPointer<QWidget> window(dialogue.dialogueWindow());
+    const QPointer<WebPageView> page(dialogue.webView());
+    const QPointer<RateDialogueBase> controller(&dialogue);
+    ASSERT_TRUE(window && page);
+    const int pagesBefore = livePages();
+    RateHTMLPresenterImp::releaseSharedDialogues();
+    EXPECT_FALSE(controller);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(page);
+    EXPECT_LT(livePages(), pagesBefore);
+
+    ASSERT_TRUE(m_presenter->present(loader, m_parent.get())) << "the next use makes a new dialogue";
+    EXPECT_TRUE(test::waitFor([&] { return sheetIsOnParent(); }));
+    EXPECT_NE(RateHTMLPresenterImp::dialogue().webView(), nullptr);
 }
 
 TEST_P(RateWindowsTest, ThePagesActionsReachTheListenersThroughTheBridge)

@@ -217,8 +217,14 @@ TEST_F(UnifiedRemoveItemsTest, AGroupThatKeepsItsRemoverIsFreedOnceItHasBeenRepo
     {
         const char *name;
         QList<bool> members; ///< whether each member succeeds
+        bool runKeepsWhatItWasTold; ///< a run records the items reported to it
     };
-    const Row rows[] = {{"members succeed", {true, true}}, {"a member fails", {true, false}}, {"no members", {}}};
+    const Row rows[] = {{"members succeed", {true, true}, false},
+                        {"a member fails", {true, false}, false},
+                        {"no members", {}, false},
+                        {"members succeed, the run keeps the group", {true, true}, true},
+                        {"a member fails, the run keeps the group", {true, false}, true},
+                        {"no members, the run keeps the group", {}, true}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         std::weak_ptr<GroupKeepingItsRemover> weakGroup;
@@ -232,7 +238,8 @@ TEST_F(UnifiedRemoveItemsTest, AGroupThatKeepsItsRemoverIsFreedOnceItHasBeenRepo
             group->remover = UnifiedMultiItemRemover::make(listener, group, members);
             ASSERT_EQ(listener->outcomes.size(), 1);
             EXPECT_EQ(listener->outcomes.at(0).item, group);
-            listener->outcomes.clear(); // the run lets go of what it was told; the remover keeps the run
+            if (!row.runKeepsWhatItWasTold)
+                listener->outcomes.clear();
             weakGroup = group;
             weakRemover = group->remover;
         }

@@ -132,6 +132,10 @@ protected:
     }
     void TearDown() override
     {
+        // A batch's tasks hold its dialogue info, which holds this list: operations a test left
+        // unfinished would keep both alive.
+        apps->pendingTasks.clear();
+        apps->running.clear();
         DragAndDropManager::setShared(nullptr);
         platform::Bundle::setMainBundlePath(QString());
         cantDeleteToken.reset();

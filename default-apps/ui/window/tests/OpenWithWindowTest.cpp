@@ -9,6 +9,7 @@
 #include "default-apps/ui/window/tests/OpenWithFixture.h"
 #include "app/ui-kit/views/ViewControllerFactory.h"
 #include "packages/animations/OpenWithView.h"
+#include "packages/cocoa/LayerAnimations.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"
@@ -213,6 +214,50 @@ TEST_F(OpenWithWindowTest, AReopenedWindowShowsTheSameTypeAndSortOrder)
     EXPECT_EQ(second.defaultApplicationsVC()->selectedType(), listed(QStringLiteral("public.html")));
     EXPECT_EQ(second.selectedDefaultTypeVC()->typeItem(), listed(QStringLiteral("public.html")));
     EXPECT_EQ(second.rightPanelController()->visibleViewController(), std::static_pointer_cast<ViewController>(second.selectedDefaultTypeVC()));
+}
+
+TEST_F(OpenWithWindowTest, AClosedWindowFreesItsIllustrationEveryTime)
+{
+    // Each window's illustration builds a scene of its own; once the window has gone, nothing of
+    // it may stay: not the view, not a layer, not an applier. In the last round a type is selected
+    // first, so the right panel gives the illustration's page up before the window goes (a
+    // reopened window shows that type again, so this comes once).
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        OpenWithWindowController &w = open();
+        AppDependenciesContainerController *panel = w.rightPanelController();
+        ASSERT_TRUE(waitFor([&] { return panel->emptySelectionStateVC() && panel->visibleViewController() == panel->emptySelectionStateVC(); }));
+        auto *illustration = panel->emptySelectionStateVC()->view()->findChild<animations::OpenWithView *>();
+        ASSERT_NE(illustration, nullptr);
+        ASSERT_TRUE(waitFor([&] { return illustration->appliers().count() > 0; })) << "the scene is built";
+        const QPointer<animations::OpenWithView> view(illustration);
+        std::vector<std::weak_ptr<platform::Layer>> layers{illustration->layer()};
+        std::vector<std::weak_ptr<InstantAnimationApplier>> appliers;
+        for (const auto *group : {&illustration->appliers().titlesInstantAnimationAppliers,
+                                  &illustration->appliers().middleAppliersWithRepetition,
+                                  &illustration->appliers().bottomAppliersWithRepetition}) {
+            for (const auto &applier : *group) {
+                appliers.push_back(applier);
+                layers.push_back(applier->layer());
+            }
+        }
+        const std::weak_ptr<OpenWithWindow> window = m_host->window;
+
+        if (round == 19) {
+            select(w, QStringLiteral("public.plain-text"));
+            ASSERT_EQ(panel->visibleViewController(), std::static_pointer_cast<ViewController>(w.selectedDefaultTypeVC()));
+            EXPECT_FALSE(view) << "the page given up takes the illustration with it";
+        }
+        w.onCloseButton();
+        ASSERT_TRUE(waitFor([&] { return window.expired() && !view; })) << "the window and its illustration go";
+        settle();
+        for (size_t i = 0; i < layers.size(); ++i)
+            EXPECT_TRUE(layers[i].expired()) << "layer " << i << " of the closed window's scene";
+        for (size_t i = 0; i < appliers.size(); ++i)
+            EXPECT_TRUE(appliers[i].expired()) << "applier " << i << " of the closed window's scene";
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_F(OpenWithWindowTest, TabAndTheArrowsMoveTheFocusBetweenThePanes)

@@ -12,12 +12,12 @@
 #include "updates/discovery/UpdateInfoCacheManager.h"
 #include "updates/discovery/readers/tests/ReaderTestSupport.h"
 
+#include "platform/ProcessRunner.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 
 #include <gtest/gtest.h>
 
@@ -138,13 +138,12 @@ TEST_F(HostileLocalInputTest, HugeCacheEntryIsDroppedUnread)
 TEST_F(HostileLocalInputTest, TransferCutShortIsAFailedCheckAndNothingIsCached)
 {
     const QByteArray feed = fixture(QStringLiteral("latest-mac.yml"));
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
-    ASSERT_TRUE(gzip.waitForStarted());
-    gzip.write(feed);
-    gzip.closeWriteChannel();
-    ASSERT_TRUE(gzip.waitForFinished());
-    const QByteArray compressed = gzip.readAllStandardOutput();
+    platform::ProcessOptions options; // the process runner also starts children under ThreadSanitizer
+    options.standardInput = feed;
+    const platform::ProcessResult gzip =
+        platform::ProcessRunner::run(platform::ProcessRunner::findExecutable(QStringLiteral("gzip")), {QStringLiteral("-c")}, options);
+    ASSERT_TRUE(gzip.succeeded());
+    const QByteArray compressed = gzip.standardOutput;
 
     using Cut = test::FileServer::Cut;
     struct Row
