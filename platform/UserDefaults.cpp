@@ -41,6 +41,9 @@ Registry &registry()
     return instance;
 }
 
+/// Set while the process keeps its suite files as they are (see `UserDefaults::holdWrites`).
+std::atomic<bool> g_writesHeld{false};
+
 /// A suite or group name becomes one file name: it may not reach another folder.
 QString fileNameSafe(const QString &name)
 {
@@ -285,7 +288,7 @@ void UserDefaults::refreshLocked(QStringList *changedKeys) const
 
 bool UserDefaults::commitLocked(QStringList *changedKeys)
 {
-    if (m_pending.isEmpty())
+    if (m_pending.isEmpty() || g_writesHeld.load())
         return true;
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
         qCWarning(lcUserDefaults) << "cannot create the folder of" << m_path;
@@ -521,6 +524,30 @@ bool UserDefaults::synchronize()
     }
     emitChanged(changedKeys);
     return ok;
+}
+
+void UserDefaults::holdWrites()
+{
+    g_writesHeld.store(true);
+}
+
+void UserDefaults::resumeWrites()
+{
+    if (!g_writesHeld.exchange(false))
+        return;
+    QList<UserDefaultsPtr> suites;
+    {
+        Registry &reg = registry();
+        QMutexLocker lock(&reg.mutex);
+        suites = reg.byPath.values();
+    }
+    for (const UserDefaultsPtr &suite : std::as_const(suites))
+        (void)suite->synchronize();
+}
+
+bool UserDefaults::writesHeld()
+{
+    return g_writesHeld.load();
 }
 
 QVariantMap UserDefaults::persistentValues() const

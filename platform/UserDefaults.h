@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -111,6 +112,15 @@ public:
     /// written (after an earlier write failure). False when the file could not be written
     /// (logged); most callers ignore the answer, as the platform's own callers do.
     bool synchronize();
+
+    /// Keeps every suite file of this process as it is from now on: `set`, `remove` and
+    /// `synchronize` change the values in memory only and keep them pending, so that a removal
+    /// that has prepared these files by their identity finds them unchanged when the program
+    /// quits. Files are still read (another process's changes are seen). `resumeWrites` ends the
+    /// hold and writes what was kept.
+    static void holdWrites();
+    static void resumeWrites();
+    [[nodiscard]] static bool writesHeld();
 
     /// The stored values (without registration defaults).
     [[nodiscard]] QVariantMap persistentValues() const;

@@ -6,8 +6,10 @@
 #include "apps/protocols/AppsContainer.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringView>
+#include <QtCore/QVariant>
 #include <QtGui/QImage>
 
 #include <functional>
@@ -100,8 +102,10 @@ public:
     /// The last step of filling a leftover's information: a leftover without a display name and
     /// without an alternative name gets one, from the names storage (by bundle identifier), else
     /// from its sandbox container folder, else from folders named after its team identifier,
-    /// else from the folders named after its product; a name found is re-cased by
-    /// `LeftoverNames::refineCapitalization`. Once set it stays.
+    /// else from the folders named after its product, else from the bundle name its saved state
+    /// or preferences state; a name found is re-cased by `LeftoverNames::refineCapitalization`.
+    /// Once set it stays, except a name from a saved state or preferences, which a better source
+    /// found later (its folders arrive after those files) replaces.
     void resolveAlternativeDisplayName(const AppsContainer &item, const LeftoverNameSources &sources = {});
     /// The display name of the entry, in a "Containers" group, at "~/Library/Containers/<bundle
     /// identifier>" (path compared ignoring case), unless that name contains the identifier; the
@@ -113,6 +117,14 @@ public:
     /// ("com.sable"), the one folder there named after something other than the vendor ("Color
     /// Picker"). Names with a dot (identifiers, files) are passed over. True when one was taken.
     bool alternativeNameFromProductFolders(const AppsContainer &item);
+    /// The bundle name that the entry's own files state: a saved state in a Library's "Saved
+    /// Application State" folder ("<identifier>.savedState", its property lists read) or a
+    /// preferences file in a Library's "Preferences" folder ("<identifier>.plist"), whose
+    /// identifier is the entry's (letter case ignored) or, for a vendor's identifier ("com.sable"),
+    /// one of the vendor's ("com.sable.ColorPicker"). Read by `LeftoverNames::bundleNameInFile`,
+    /// each file once for this entry. Taken when exactly one name (letters and digits compared,
+    /// case ignored) is stated; links are not followed. True when one was taken.
+    bool alternativeNameFromBundleNameFiles(const AppsContainer &item);
     /// For a bundle identifier that is nothing but a team identifier or group prefix: the vendor
     /// part (5 characters or more) of the earliest-created "Application Support" or "Containers"
     /// entry whose name holds the identifier, capitalised.
@@ -128,6 +140,10 @@ private:
     std::optional<QString> m_pathToIcon;
     std::optional<QString> m_displayName;
     std::optional<QString> m_alternativeDisplayName;
+    /// The alternative name came from a saved state or preferences file.
+    bool m_alternativeNameFromFiles = false;
+    /// The bundle names read from the entry's saved states and preferences, by file path.
+    QHash<QString, std::optional<QString>> m_bundleNamesByFile;
     bool m_alternativeDisplayNameIsUnique = true;
     std::optional<QString> m_version;
     std::optional<QString> m_binaryName;
@@ -160,6 +176,21 @@ struct CharacterCounts
     int upperCase = 0;
 };
 [[nodiscard]] CharacterCounts countCharacters(QStringView text);
+
+/// The application's own name that a property list written for the bundle `identifier` states:
+/// in the top-level dictionary, or in each of the first 64 dictionaries of a top-level array
+/// (a saved state's windows list), the first of "CFBundleDisplayName", "CFBundleName" and
+/// "NSApplicationName" that holds a name. A dictionary whose "CFBundleIdentifier" names another
+/// bundle is passed over. A name is text, trimmed, of 1 to 100 characters with a letter or digit,
+/// without control characters, "/" or an unexpanded "$(" build variable, and not the identifier
+/// itself. No other key counts (a window's title is no name). None when nothing is stated, or
+/// when the dictionaries state names that differ in their letters and digits (case ignored).
+[[nodiscard]] std::optional<QString> bundleNameInPropertyList(const QVariant &value, const QString &identifier);
+
+/// `bundleNameInPropertyList` of a file: read only when it is a regular file (never waited on)
+/// of at most `MaxBundleNameFileSize` bytes that parses as a property list; none otherwise.
+[[nodiscard]] std::optional<QString> bundleNameInFile(const QString &path, const QString &identifier);
+inline constexpr qint64 MaxBundleNameFileSize = qint64(2) * 1024 * 1024;
 
 } // namespace LeftoverNames
 

@@ -1,6 +1,7 @@
 // The names of leftover entries: the stored name of the identifier, the display name of the
-// sandbox container, a vendor name from folders that carry the team identifier, and the letter
-// case that the names of the entry's files show.
+// sandbox container, a vendor name from folders that carry the team identifier, the product's
+// spelling in its folders' names, the bundle name its saved state or preferences state, and the
+// letter case that the names of the entry's files show.
 #include "apps/model/BaseAppDisplayInfo.h"
 
 #include "kb/core/LeftoversNamesStorage.h"
@@ -9,6 +10,8 @@
 #include "leftovers/engine/AppDependencyGroup.h"
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/files/PathsGenerator.h"
+#include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -119,6 +122,54 @@ QString lettersAndDigits(const QString &name)
     return key;
 }
 
+/// A name a property list states, or none when the value is no plain name.
+std::optional<QString> plainName(const QVariant &value, const QString &identifier)
+{
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString name = value.toString().trimmed();
+    if (name.isEmpty() || name.size() > 100 || name.contains(QLatin1Char('/')) || name.contains(QLatin1String("$("))
+        || name.compare(identifier, Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    bool letterOrDigit = false;
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return std::nullopt;
+        letterOrDigit = letterOrDigit || c.isLetterOrNumber();
+    }
+    if (!letterOrDigit)
+        return std::nullopt;
+    return name;
+}
+
+/// The name one dictionary states for the bundle `identifier`.
+std::optional<QString> nameInDictionary(const QVariantMap &dictionary, const QString &identifier)
+{
+    const QVariant stated = dictionary.value(QStringLiteral("CFBundleIdentifier"));
+    if (stated.isValid() && (stated.typeId() != QMetaType::QString || stated.toString().compare(identifier, Qt::CaseInsensitive) != 0))
+        return std::nullopt;
+    for (const char *key : {"CFBundleDisplayName", "CFBundleName", "NSApplicationName"}) {
+        if (std::optional<QString> name = plainName(dictionary.value(QLatin1String(key)), identifier))
+            return name;
+    }
+    return std::nullopt;
+}
+
+/// The one name of `names` by letters and digits, or none when they name several or nothing.
+std::optional<QString> theOneName(const QList<QString> &names)
+{
+    std::optional<QString> one;
+    for (const QString &name : names) {
+        if (!one)
+            one = name;
+        else if (lettersAndDigits(name) != lettersAndDigits(*one))
+            return std::nullopt;
+    }
+    return one;
+}
+
 /// Upper case, without group and team-identifier prefixes (any number of pieces), lower case.
 QString withoutTeamPrefixes(const QString &text)
 {
@@ -149,6 +200,39 @@ LeftoverNames::CharacterCounts LeftoverNames::countCharacters(QStringView text)
     return counts;
 }
 
+std::optional<QString> LeftoverNames::bundleNameInPropertyList(const QVariant &value, const QString &identifier)
+{
+    constexpr int kMaxDictionaries = 64;
+    QList<QString> names;
+    if (value.typeId() == QMetaType::QVariantMap) {
+        if (std::optional<QString> name = lni::nameInDictionary(value.toMap(), identifier))
+            names.append(*name);
+    } else if (value.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = value.toList();
+        int dictionaries = 0;
+        for (const QVariant &element : list) {
+            if (element.typeId() != QMetaType::QVariantMap)
+                continue;
+            if (++dictionaries > kMaxDictionaries)
+                break;
+            if (std::optional<QString> name = lni::nameInDictionary(element.toMap(), identifier))
+                names.append(*name);
+        }
+    }
+    return lni::theOneName(names);
+}
+
+std::optional<QString> LeftoverNames::bundleNameInFile(const QString &path, const QString &identifier)
+{
+    const auto data = platform::FileSystem::readFile(path, MaxBundleNameFileSize);
+    if (!data)
+        return std::nullopt;
+    const auto value = platform::PropertyList::read(*data);
+    if (!value)
+        return std::nullopt;
+    return bundleNameInPropertyList(*value, identifier);
+}
+
 QString LeftoverNames::refineCapitalization(const AppsContainer &item, const QString &name)
 {
     if (name.isEmpty())
@@ -175,8 +259,11 @@ QString LeftoverNames::refineCapitalization(const AppsContainer &item, const QSt
 
 void BaseAppDisplayInfo::resolveAlternativeDisplayName(const AppsContainer &item, const LeftoverNameSources &sources)
 {
-    if (m_displayName || !m_isLeftover || m_alternativeDisplayName)
+    if (m_displayName || !m_isLeftover || (m_alternativeDisplayName && !m_alternativeNameFromFiles))
         return;
+    // A name from a saved state or preferences file gives way to a better source found since.
+    m_alternativeDisplayName.reset();
+    m_alternativeNameFromFiles = false;
     const QString bundleId = item.getBundleID();
     std::optional<QString> stored;
     if (!bundleId.isEmpty())
@@ -187,6 +274,8 @@ void BaseAppDisplayInfo::resolveAlternativeDisplayName(const AppsContainer &item
         alternativeNameFromTeamFolders(item, sources.isCommon);
     if (!m_alternativeDisplayName)
         (void)alternativeNameFromProductFolders(item);
+    if (!m_alternativeDisplayName)
+        m_alternativeNameFromFiles = alternativeNameFromBundleNameFiles(item);
     if (m_alternativeDisplayName)
         m_alternativeDisplayName = LeftoverNames::refineCapitalization(item, *m_alternativeDisplayName);
 }
@@ -257,6 +346,76 @@ bool BaseAppDisplayInfo::alternativeNameFromProductFolders(const AppsContainer &
     if (products.size() != 1)
         return false;
     m_alternativeDisplayName = products.first();
+    return true;
+}
+
+bool BaseAppDisplayInfo::alternativeNameFromBundleNameFiles(const AppsContainer &item)
+{
+    constexpr int kMaxSavedStateFiles = 8;
+    const QString bundleId = item.getBundleID();
+    const QStringList components = bundleId.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (components.isEmpty())
+        return false;
+    const bool vendor = components.size() <= 2;
+    const QString vendorPrefix = bundleId + QLatin1Char('.');
+    const QString vendorKey = lni::lettersAndDigits(components.last());
+    const auto ours = [&](const QString &identifier) {
+        return identifier.compare(bundleId, Qt::CaseInsensitive) == 0
+               || (vendor && identifier.size() > vendorPrefix.size() && identifier.startsWith(vendorPrefix, Qt::CaseInsensitive));
+    };
+    // Each saved state or preferences file is read once: its name is kept by its path.
+    const auto nameOf = [this](const QString &path, const QString &identifier, bool savedState) -> std::optional<QString> {
+        const auto known = m_bundleNamesByFile.constFind(path);
+        if (known != m_bundleNamesByFile.constEnd())
+            return *known;
+        std::optional<QString> name;
+        if (!QFileInfo(path).isSymLink()) {
+            if (savedState) {
+                const QStringList lists =
+                    QDir(path).entryList({QStringLiteral("*.plist")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+                QList<QString> stated;
+                for (qsizetype i = 0; i < lists.size() && i < kMaxSavedStateFiles; ++i) {
+                    if (std::optional<QString> one = LeftoverNames::bundleNameInFile(path + QLatin1Char('/') + lists.at(i), identifier))
+                        stated.append(*one);
+                }
+                name = lni::theOneName(stated);
+            } else {
+                name = LeftoverNames::bundleNameInFile(path, identifier);
+            }
+        }
+        m_bundleNamesByFile.insert(path, name);
+        return name;
+    };
+    QList<QString> names;
+    const auto take = [&](const std::optional<QString> &name) {
+        if (name && !(vendor && lni::lettersAndDigits(*name) == vendorKey))
+            names.append(*name);
+    };
+    const QString savedStateSuffix = QStringLiteral(".savedState");
+    const QString plistSuffix = QStringLiteral(".plist");
+    lni::forEachEntry(item, [&](std::int32_t, const AppDependencyItem &entry) {
+        const QString path = QDir::cleanPath(entry.getPathOfItem());
+        const QFileInfo info(path);
+        const QFileInfo place(info.path());
+        if (QFileInfo(place.path()).fileName() != QLatin1String("Library"))
+            return true;
+        const QString name = info.fileName();
+        const QString placeName = place.fileName();
+        if (placeName == QLatin1String("Saved Application State") && name.endsWith(savedStateSuffix, Qt::CaseInsensitive)) {
+            const QString identifier = name.chopped(savedStateSuffix.size());
+            if (ours(identifier))
+                take(nameOf(path, identifier, true));
+        } else if (placeName == QLatin1String("Preferences") && name.endsWith(plistSuffix, Qt::CaseInsensitive)) {
+            const QString identifier = name.chopped(plistSuffix.size());
+            if (ours(identifier))
+                take(nameOf(path, identifier, false));
+        }
+        return true;
+    });
+    const std::optional<QString> one = lni::theOneName(names);
+    if (!one)
+        return false;
+    m_alternativeDisplayName = one;
     return true;
 }
 

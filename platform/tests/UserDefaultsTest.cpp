@@ -5,6 +5,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPoint>
 #include <QtTest/QSignalSpy>
@@ -341,4 +342,35 @@ TEST_F(UserDefaultsTest, ThreadsWritingAtOnceLoseNothing)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(PropertyList::readDictionaryFile(defaults->filePath()).value().size(), 40);
+}
+
+TEST_F(UserDefaultsTest, HeldWritesLeaveTheFileAsItIsUntilResumed)
+{
+    const UserDefaultsPtr defaults = UserDefaults::suite(QStringLiteral("com.example.held"));
+    defaults->set(QStringLiteral("kept"), 1);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(defaults->filePath()).constData(), &before), 0);
+
+    UserDefaults::holdWrites();
+    EXPECT_TRUE(UserDefaults::writesHeld());
+    defaults->set(QStringLiteral("kept"), 2);
+    defaults->set(QStringLiteral("added"), QStringLiteral("x"));
+    defaults->remove(QStringLiteral("gone"));
+    EXPECT_TRUE(defaults->synchronize());
+    // Read here as changed, on disk the same file (same inode) with the old values.
+    EXPECT_EQ(defaults->integer(QStringLiteral("kept")), 2);
+    struct stat during {};
+    ASSERT_EQ(::stat(QFile::encodeName(defaults->filePath()).constData(), &during), 0);
+    EXPECT_EQ(during.st_ino, before.st_ino);
+    EXPECT_EQ(PropertyList::readDictionaryFile(defaults->filePath()).value(), (QVariantMap{{QStringLiteral("kept"), qint64(1)}}));
+    // A suite first used during the hold makes no file either.
+    const UserDefaultsPtr fresh = UserDefaults::suite(QStringLiteral("com.example.held-fresh"));
+    fresh->set(QStringLiteral("k"), true);
+    EXPECT_FALSE(QFileInfo::exists(fresh->filePath()));
+
+    UserDefaults::resumeWrites();
+    EXPECT_FALSE(UserDefaults::writesHeld());
+    EXPECT_EQ(PropertyList::readDictionaryFile(defaults->filePath()).value(),
+              (QVariantMap{{QStringLiteral("kept"), qint64(2)}, {QStringLiteral("added"), QStringLiteral("x")}}));
+    EXPECT_EQ(PropertyList::readDictionaryFile(fresh->filePath()).value(), (QVariantMap{{QStringLiteral("k"), true}}));
 }

@@ -4,6 +4,7 @@
 #include "app/shell/ui/HelperLaunchManager.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/UserDefaults.h"
 #include "removal/dock/DockChanger.h"
 #include "removal/engine/PipelineServices.h"
 #include "removal/tasks/BashTask.h"
@@ -91,7 +92,12 @@ void PurgoRudivavevor::uninstall(ScriptCompletion scriptEnded) const
         s.disableLoginItem(monitor, [next = std::move(next)](bool) { next(); });
     });
     chain->add([s, script, scriptEnded = std::move(scriptEnded)](ChainMethod::Continuation next) {
+        // From here the preferences file stays the one the script prepares, whatever the
+        // program writes while it quits.
+        platform::UserDefaults::holdWrites();
         s.runScript(script, [next = std::move(next), scriptEnded](const BashTaskExecutionResult &result) {
+            if (!result.taskPerformed)
+                platform::UserDefaults::resumeWrites();
             if (scriptEnded)
                 scriptEnded(result);
             next();

@@ -18,6 +18,11 @@ class CompoundBashScript;
 /// application and its service files to the Trash and quits the application. Each step goes on
 /// whatever its outcome; an empty monitor identifier skips the disable request.
 ///
+/// The script prepares its items (by identity) before it quits the application, so from its
+/// start the program's preferences are no longer written (`UserDefaults::holdWrites`): what the
+/// program stores while it quits stays in memory, and its preferences file is the one prepared
+/// and goes with the rest. A script that could not start gives the writes back.
+///
 ///     m_rudivavevor.uninstall([](const BashTaskExecutionResult &r) { if (!r.taskPerformed) ... });
 ///
 /// GUI thread.

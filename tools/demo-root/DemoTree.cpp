@@ -798,7 +798,8 @@ void writeBrowserData(Writer &w, DemoTree &tree, const QString &home)
 
 /// The separation's harder shapes, written last so that the rest of the tree stays as it was for
 /// a seed: beside the one installed application of a vendor, a deleted product without a
-/// container and one known only by its preferences; preferences of installed applications named
+/// container, one known only by its preferences, and two whose name only their saved state or
+/// their preferences state; preferences of installed applications named
 /// in another spelling of their identifiers; and an application inside an installed one with its
 /// saved state. Each case's telling file is named in `tree.separationCases`.
 void writeSeparationCases(Writer &w, DemoTree &tree, const QString &lib)
@@ -877,6 +878,39 @@ void writeSeparationCases(Writer &w, DemoTree &tree, const QString &lib)
     meter.serviceFiles.append(prefs(meter.bundleIdentifier));
     tree.separationCases.insert(QStringLiteral("a deleted sibling known only by its preferences"), meter.serviceFiles.first());
     tree.apps.push_back(meter);
+
+    // Deleted siblings whose name only their own files state: a saved state whose windows list
+    // carries the application's bundle name beside a window titled after a document, and
+    // preferences that hold the bundle name.
+    DemoApp clock = deleted(QStringLiteral("Tide Clock"));
+    clock.serviceFiles.append(prefs(clock.bundleIdentifier)); // names nothing
+    const QString clockCaches = lib + QStringLiteral("/Caches/") + clock.bundleIdentifier;
+    w.write(clockCaches + QStringLiteral("/Cache.db"), "tides");
+    const QString clockState = lib + QStringLiteral("/Saved Application State/") + clock.bundleIdentifier + QStringLiteral(".savedState");
+    const QVariantList clockWindows{
+        QVariantMap{{QStringLiteral("CFBundleName"), clock.name}, {QStringLiteral("CFBundleIdentifier"), clock.bundleIdentifier}},
+        QVariantMap{{QStringLiteral("NSWindowID"), 4}, {QStringLiteral("NSTitle"), QStringLiteral("Harbour Tides")},
+                    {QStringLiteral("NSWindowFrame"), QStringLiteral("120 300 640 480 0 0 1920 1055 ")}}};
+    w.write(clockState + QStringLiteral("/windows.plist"),
+            platform::PropertyList::write(clockWindows, platform::PropertyList::Format::Binary).valueOr(QByteArray()));
+    w.write(clockState + QStringLiteral("/data.data"), w.filler(512));
+    clock.serviceFiles << clockCaches << clockState;
+    tree.separationCases.insert(QStringLiteral("a deleted sibling named only by its saved state"), clockState);
+    tree.apps.push_back(clock);
+
+    DemoApp counter = deleted(QStringLiteral("Word Count"));
+    const QString counterPrefs = lib + QStringLiteral("/Preferences/") + counter.bundleIdentifier + QStringLiteral(".plist");
+    w.write(counterPrefs, Plist()
+                              .string(QStringLiteral("CFBundleName"), counter.name)
+                              .string(QStringLiteral("LastVersion"), counter.version)
+                              .string(QStringLiteral("NSWindow Frame Main"), QStringLiteral("706 410 918 534 0 0 2560 1410 "))
+                              .bytes());
+    counter.serviceFiles.append(counterPrefs);
+    const QString counterHttp = lib + QStringLiteral("/HTTPStorages/") + counter.bundleIdentifier;
+    w.write(counterHttp + QStringLiteral("/httpstorages.sqlite"), "words");
+    counter.serviceFiles.append(counterHttp);
+    tree.separationCases.insert(QStringLiteral("a deleted sibling named only by its preferences"), counterPrefs);
+    tree.apps.push_back(counter);
 
     // Preferences in the vendor's other spelling of an installed product's identifier, and in an
     // identifier whose last components are the product's name.

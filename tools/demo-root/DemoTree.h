@@ -109,7 +109,8 @@ struct DemoTree
 /// ("/Applications/<Vendor> Suite") and the one before them is a member of a knowledge-base
 /// domain group. Applications of one vendor share its team identifier and group container.
 /// Beside the one installed application of a vendor it writes deleted siblings (one without a
-/// container, one known only by its preferences), and for other installed applications
+/// container, one known only by its preferences, one named only by its saved state's bundle name
+/// and one only by its preferences' bundle name), and for other installed applications
 /// preferences in other spellings of their identifiers and an application inside the bundle.
 /// Also writes `<root>/demo-manifest.json` that lists every application and its files, each
 /// application's suite, group and shared files, the files of no application, the browser

@@ -5,12 +5,15 @@
 #include "leftovers/engine/AppDependencyItem.h"
 #include "leftovers/engine/tests/ModelTestSupport.h"
 #include "leftovers/files/PathsGenerator.h"
+#include "platform/PropertyList.h"
+#include "tests/common/TestSupport.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
+#include <QtCore/QVariant>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +294,265 @@ TEST_F(LeftoverDisplayNamesTest, FoldersNamedAfterTheProductGiveItsName)
     known.storedName = [](const QString &) { return std::optional<QString>(QStringLiteral("Sable Paint")); };
     stored->displayInfo()->resolveAlternativeDisplayName(*stored, known);
     EXPECT_EQ(stored->displayInfo()->alternativeDisplayName(), QStringLiteral("Sable Paint"));
+}
+
+QByteArray plistBytes(const QVariant &value, platform::PropertyList::Format format = platform::PropertyList::Format::Xml)
+{
+    return platform::PropertyList::write(value, format).valueOr(QByteArray());
+}
+
+TEST(LeftoverBundleNameTest, OnlyKeysThatNameTheBundleCount)
+{
+    const QString id = QStringLiteral("com.quartz.TideClock");
+    const auto window = [](const QString &title) {
+        return QVariantMap{{QStringLiteral("NSWindowID"), 1}, {QStringLiteral("NSTitle"), title},
+                           {QStringLiteral("NSWindowFrame"), QStringLiteral("42 1193 1652 910 0 0 1920 1055 ")}};
+    };
+    struct Row
+    {
+        const char *what;
+        QVariant value;
+        std::optional<QString> expected;
+    };
+    const std::vector<Row> rows = {
+        {"the bundle name", QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Tide Clock")}}, QStringLiteral("Tide Clock")},
+        {"the display name first", QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("TideClock")},
+                                               {QStringLiteral("CFBundleDisplayName"), QStringLiteral("Tide Clock Pro")}},
+         QStringLiteral("Tide Clock Pro")},
+        {"the application name last", QVariantMap{{QStringLiteral("NSApplicationName"), QStringLiteral(" Tide Clock\n")}},
+         QStringLiteral("Tide Clock")},
+        {"a window title is no name", QVariantList{window(QStringLiteral("Tide Clock")), window(QStringLiteral("Untitled"))}, std::nullopt},
+        {"a windows list with an entry that names the application",
+         QVariantList{QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Tide Clock")}}, window(QStringLiteral("Untitled")),
+                      QStringLiteral("not a dictionary")},
+         QStringLiteral("Tide Clock")},
+        {"entries agreeing in letters and digits",
+         QVariantList{QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Tide Clock")}},
+                      QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("tide-clock")}}},
+         QStringLiteral("Tide Clock")},
+        {"entries naming two products",
+         QVariantList{QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Tide Clock")}},
+                      QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Moon Clock")}}},
+         std::nullopt},
+        {"a dictionary of another bundle", QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quartz.TideClock.helper")},
+                                                       {QStringLiteral("CFBundleName"), QStringLiteral("Tide Clock Helper")}},
+         std::nullopt},
+        {"its own identifier, in another case", QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("COM.quartz.tideclock")},
+                                                             {QStringLiteral("CFBundleName"), QStringLiteral("Tide Clock")}},
+         QStringLiteral("Tide Clock")},
+        {"an identifier that is no text", QVariantMap{{QStringLiteral("CFBundleIdentifier"), 7},
+                                                      {QStringLiteral("CFBundleName"), QStringLiteral("Tide Clock")}},
+         std::nullopt},
+        {"an unexpanded build variable", QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("$(PRODUCT_NAME)")}}, std::nullopt},
+        {"a bad display name leaves the bundle name", QVariantMap{{QStringLiteral("CFBundleDisplayName"), QString()},
+                                                                  {QStringLiteral("CFBundleName"), QStringLiteral("Tide Clock")}},
+         QStringLiteral("Tide Clock")},
+        {"the identifier itself", QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("com.quartz.tideclock")}}, std::nullopt},
+        {"a path", QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("/Applications/Tide Clock.app")}}, std::nullopt},
+        {"a control character", QVariantMap{{QStringLiteral("CFBundleName"), QString::fromUtf8("Tide\x07" "Clock")}}, std::nullopt},
+        {"a line break inside", QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Tide\nClock")}}, std::nullopt},
+        {"no letter or digit", QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("--")}}, std::nullopt},
+        {"longer than a name", QVariantMap{{QStringLiteral("CFBundleName"), QString(101, QLatin1Char('a'))}}, std::nullopt},
+        {"no text", QVariantMap{{QStringLiteral("CFBundleName"), QVariantList{QStringLiteral("Tide Clock")}}}, std::nullopt},
+        {"a name one level down is not the list's",
+         QVariantMap{{QStringLiteral("Window"), QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Tide Clock")}}}}, std::nullopt},
+        {"a top-level text", QVariant(QStringLiteral("Tide Clock")), std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(LeftoverNames::bundleNameInPropertyList(row.value, id), row.expected);
+    }
+    // Only the first 64 dictionaries of a list are looked at.
+    QVariantList many(64, window(QStringLiteral("Untitled")));
+    many.append(QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Tide Clock")}});
+    EXPECT_EQ(LeftoverNames::bundleNameInPropertyList(many, id), std::nullopt);
+}
+
+TEST(LeftoverBundleNameTest, RealFilesNameOnlyWhatTheyPlainlyState)
+{
+    PURGO_REQUIRE_SAMPLES();
+    const QString samples = purgo::test::samplesDir();
+    struct Row
+    {
+        const char *what;
+        QString file;
+        QString identifier;
+        std::optional<QString> expected;
+    };
+    const std::vector<Row> rows = {
+        // Preferences as applications leave them name nothing: window frames, update and
+        // analytics keys are no name.
+        {"a menu-bar timer's preferences", QStringLiteral("/preferences/com.github.ivoronin.TomatoBar.plist"),
+         QStringLiteral("com.github.ivoronin.TomatoBar"), std::nullopt},
+        {"a window switcher's preferences", QStringLiteral("/preferences/com.lwouis.alt-tab-macos.plist"),
+         QStringLiteral("com.lwouis.alt-tab-macos"), std::nullopt},
+        {"a built bundle's information", QStringLiteral("/info-plists/built-sparkle-Updater.app-Info.plist"),
+         QStringLiteral("org.sparkle-project.Sparkle.Updater"), QStringLiteral("Updater")},
+        {"the same for another bundle", QStringLiteral("/info-plists/built-sparkle-Updater.app-Info.plist"),
+         QStringLiteral("org.sparkle-project.Sparkle"), std::nullopt},
+        {"a source bundle's variables", QStringLiteral("/info-plists/maccy-Info.plist"), QStringLiteral("org.p0deje.Maccy"), std::nullopt},
+        {"a binary bundle's information", QStringLiteral("/info-plists/binary-FMDB.framework-Info.plist"), QStringLiteral("org.cocoapods.FMDB"),
+         QStringLiteral("FMDB")},
+        {"a source bundle whose name is a variable", QStringLiteral("/info-plists/coteditor-Info.plist"),
+         QStringLiteral("com.coteditor.CotEditor"), std::nullopt},
+        {"no property list", QStringLiteral("/macho/homebrew-x86_64.dylib"), QStringLiteral("com.example.tool"), std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(LeftoverNames::bundleNameInFile(samples + row.file, row.identifier), row.expected);
+    }
+}
+
+TEST_F(LeftoverDisplayNamesTest, SavedStatesAndPreferencesGiveTheBundleNameTheyState)
+{
+    using platform::PropertyList;
+    const auto named = [](const QString &name) { return QVariantMap{{QStringLiteral("CFBundleName"), name}}; };
+    const auto windows = [&](const QString &name) {
+        return plistBytes(QVariantList{named(name), QVariantMap{{QStringLiteral("NSWindowID"), 1}, {QStringLiteral("NSTitle"), QStringLiteral("Untitled")}}},
+                          PropertyList::Format::Binary);
+    };
+    struct File
+    {
+        QString relative; // below a Library folder
+        QByteArray data;
+    };
+    struct Row
+    {
+        const char *what;
+        QString bundleId;
+        std::vector<File> entries; // each listed as one entry (a saved state by its folder)
+        std::optional<QString> expected;
+    };
+    const QString state = QStringLiteral("Saved Application State/");
+    const QString prefs = QStringLiteral("Preferences/");
+    const std::vector<Row> rows = {
+        {"a saved state's windows list", QStringLiteral("com.quartz.TideClock"),
+         {{state + QStringLiteral("com.quartz.TideClock.savedState/windows.plist"), windows(QStringLiteral("Tide Clock"))},
+          {QStringLiteral("Caches/com.quartz.TideClock/Cache.db"), "x"}},
+         QStringLiteral("Tide Clock")},
+        {"a saved state's other property list, its data file unread", QStringLiteral("com.quartz.TideClock"),
+         {{state + QStringLiteral("com.quartz.TideClock.savedState/Info.plist"), plistBytes(named(QStringLiteral("Tide Clock")))},
+          {state + QStringLiteral("com.quartz.TideClock.savedState/data.data"), plistBytes(named(QStringLiteral("Moon Clock")))}},
+         QStringLiteral("Tide Clock")},
+        {"preferences", QStringLiteral("com.quartz.WordCount"),
+         {{prefs + QStringLiteral("com.quartz.WordCount.plist"), plistBytes(named(QStringLiteral("Word Count")), PropertyList::Format::Binary)}},
+         QStringLiteral("Word Count")},
+        {"saved state and preferences agreeing", QStringLiteral("com.quartz.WordCount"),
+         {{prefs + QStringLiteral("com.quartz.WordCount.plist"), plistBytes(named(QStringLiteral("Word Count")))},
+          {state + QStringLiteral("com.quartz.WordCount.savedState/windows.plist"), windows(QStringLiteral("WordCount"))}},
+         QStringLiteral("Word Count")},
+        {"saved state and preferences disagreeing", QStringLiteral("com.quartz.WordCount"),
+         {{prefs + QStringLiteral("com.quartz.WordCount.plist"), plistBytes(named(QStringLiteral("Word Count")))},
+          {state + QStringLiteral("com.quartz.WordCount.savedState/windows.plist"), windows(QStringLiteral("Letter Count"))}},
+         std::nullopt},
+        {"another bundle's preferences", QStringLiteral("com.quartz.WordCount"),
+         {{prefs + QStringLiteral("com.quartz.WordCount.helper.plist"), plistBytes(named(QStringLiteral("Word Count Helper")))}}, std::nullopt},
+        {"preferences outside a Preferences folder", QStringLiteral("com.quartz.WordCount"),
+         {{QStringLiteral("Caches/com.quartz.WordCount.plist"), plistBytes(named(QStringLiteral("Word Count")))}}, std::nullopt},
+        {"preferences that name nothing", QStringLiteral("com.quartz.WordCount"),
+         {{prefs + QStringLiteral("com.quartz.WordCount.plist"), plistBytes(QVariantMap{{QStringLiteral("LastVersion"), QStringLiteral("2.0")}})}},
+         std::nullopt},
+        {"a broken property list", QStringLiteral("com.quartz.WordCount"),
+         {{prefs + QStringLiteral("com.quartz.WordCount.plist"), "<?xml version=\"1.0\"?><plist><dict><key>CFBundleName</key>"}},
+         std::nullopt},
+        {"a vendor's remains: its product's preferences", QStringLiteral("com.sable"),
+         {{prefs + QStringLiteral("com.sable.ColorPicker.plist"), plistBytes(named(QStringLiteral("Color Picker")))}},
+         QStringLiteral("Color Picker")},
+        {"a vendor's remains naming the vendor", QStringLiteral("com.sable"),
+         {{prefs + QStringLiteral("com.sable.shared.plist"), plistBytes(named(QStringLiteral("Sable")))}}, std::nullopt},
+        {"a vendor's remains naming two products", QStringLiteral("com.sable"),
+         {{prefs + QStringLiteral("com.sable.ColorPicker.plist"), plistBytes(named(QStringLiteral("Color Picker")))},
+          {prefs + QStringLiteral("com.sable.Budget.plist"), plistBytes(named(QStringLiteral("Budget")))}},
+         std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto app = leftover(row.bundleId);
+        const QString library = QStringLiteral("r%1/Library/").arg(++m_serial);
+        QStringList listed;
+        for (const File &entry : row.entries) {
+            const QString path = file(library + entry.relative, entry.data);
+            const qsizetype savedState = path.indexOf(QLatin1String(".savedState/"));
+            const QString listedPath = savedState >= 0 ? path.left(savedState + 11) : path;
+            if (!listed.contains(listedPath)) {
+                listed.append(listedPath);
+                app->getDependencies()->addDependencyItem(item(listedPath, kSupport), kSupport);
+            }
+        }
+        const BaseAppDisplayInfoPtr info = app->displayInfo();
+        EXPECT_EQ(info->alternativeNameFromBundleNameFiles(*app), row.expected.has_value());
+        EXPECT_EQ(info->alternativeDisplayName(), row.expected);
+    }
+}
+
+TEST_F(LeftoverDisplayNamesTest, BundleNameFilesAreReadSafelyAndOnce)
+{
+    const QString prefs = QStringLiteral("Library/Preferences");
+    const QByteArray named = plistBytes(QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Word Count")}});
+
+    // A FIFO named like preferences is not waited on.
+    const QString fifoPath = folder(QStringLiteral("fifo/") + prefs) + QStringLiteral("/com.quartz.WordCount.plist");
+    const auto fifoApp = leftover(QStringLiteral("com.quartz.WordCount"));
+    EXPECT_TRUE(purgo::test::returnsWithoutWaitingOnFifo(fifoPath, [&] {
+        addNamed(fifoApp, fifoPath, QStringLiteral("com.quartz.WordCount.plist"), kSupport);
+        EXPECT_FALSE(fifoApp->displayInfo()->alternativeNameFromBundleNameFiles(*fifoApp));
+    }));
+
+    // A link named like preferences is not followed.
+    const QString target = file(QStringLiteral("elsewhere/named.plist"), named);
+    const QString linkPath = folder(QStringLiteral("link/") + prefs) + QStringLiteral("/com.quartz.WordCount.plist");
+    ASSERT_TRUE(QFile::link(target, linkPath));
+    const auto linked = leftover(QStringLiteral("com.quartz.WordCount"));
+    addNamed(linked, linkPath, QStringLiteral("com.quartz.WordCount.plist"), kSupport);
+    EXPECT_FALSE(linked->displayInfo()->alternativeNameFromBundleNameFiles(*linked));
+
+    // A file larger than a name's file is not read.
+    QVariantMap big{{QStringLiteral("CFBundleName"), QStringLiteral("Word Count")}};
+    big.insert(QStringLiteral("Blob"), QByteArray(int(LeftoverNames::MaxBundleNameFileSize), 'x'));
+    const QString bigPath = file(QStringLiteral("big/") + prefs + QStringLiteral("/com.quartz.WordCount.plist"),
+                                 plistBytes(big, platform::PropertyList::Format::Binary));
+    const auto large = leftover(QStringLiteral("com.quartz.WordCount"));
+    addNamed(large, bigPath, QStringLiteral("com.quartz.WordCount.plist"), kSupport);
+    EXPECT_FALSE(large->displayInfo()->alternativeNameFromBundleNameFiles(*large));
+
+    // Read once: what the file says later does not change the entry's answer.
+    const QString path = file(QStringLiteral("once/") + prefs + QStringLiteral("/com.quartz.WordCount.plist"), named);
+    const auto once = leftover(QStringLiteral("com.quartz.WordCount"));
+    addNamed(once, path, QStringLiteral("com.quartz.WordCount.plist"), kSupport);
+    LeftoverNameSources none;
+    none.storedName = [](const QString &) { return std::nullopt; };
+    once->displayInfo()->resolveAlternativeDisplayName(*once, none);
+    EXPECT_EQ(once->displayInfo()->alternativeDisplayName(), QStringLiteral("Word Count"));
+    purgo::test::writeFile(path, plistBytes(QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Letter Count")}}));
+    once->displayInfo()->resolveAlternativeDisplayName(*once, none);
+    EXPECT_EQ(once->displayInfo()->alternativeDisplayName(), QStringLiteral("Word Count"));
+}
+
+TEST_F(LeftoverDisplayNamesTest, AProductFolderFoundLaterOutranksTheBundleNameOfItsFiles)
+{
+    const QString library = QStringLiteral("p/Library/");
+    const auto app = leftover(QStringLiteral("com.quartz.DiffViewer"));
+    const QString state = file(library + QStringLiteral("Saved Application State/com.quartz.DiffViewer.savedState/windows.plist"),
+                               plistBytes(QVariantList{QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("DiffViewer")}}}));
+    app->getDependencies()->addDependencyItem(item(QFileInfo(state).path(), kSupport), kSupport);
+    LeftoverNameSources none;
+    none.storedName = [](const QString &) { return std::nullopt; };
+    app->displayInfo()->resolveAlternativeDisplayName(*app, none);
+    EXPECT_EQ(app->displayInfo()->alternativeDisplayName(), QStringLiteral("DiffViewer"));
+
+    // Its folder in Application Support arrives: the product's own spelling wins.
+    const QString support = PathsGenerator::GetInstance().buildUserLibraryDirectory() + QStringLiteral("/Application Support/Diff Viewer");
+    addNamed(app, support, QStringLiteral("Diff Viewer"), kSupport);
+    app->displayInfo()->resolveAlternativeDisplayName(*app, none);
+    EXPECT_EQ(app->displayInfo()->alternativeDisplayName(), QStringLiteral("Diff Viewer"));
+
+    // A stored name stays whatever the files say.
+    const auto stored = leftover(QStringLiteral("com.quartz.DiffViewer"));
+    stored->getDependencies()->addDependencyItem(item(QFileInfo(state).path(), kSupport), kSupport);
+    LeftoverNameSources known;
+    known.storedName = [](const QString &) { return std::optional<QString>(QStringLiteral("Quartz Diff")); };
+    stored->displayInfo()->resolveAlternativeDisplayName(*stored, known);
+    EXPECT_EQ(stored->displayInfo()->alternativeDisplayName(), QStringLiteral("Quartz Diff"));
 }
 
 TEST_F(LeftoverDisplayNamesTest, TeamFoldersGiveTheVendorOfTheEarliestEntry)

@@ -139,5 +139,35 @@ TEST_F(EmbeddedRulesTest, RulesFindEveryServiceFileOfTheDemoTree)
     EXPECT_GE(rulesThatFound, 15);
 }
 
+TEST_F(EmbeddedRulesTest, FoldersNamedByAnIdentifierThatEndsLikeAPackageAreFound)
+{
+    // "com.sable.ColorPicker" ends in a package extension, yet in the places keyed by bundle
+    // identifier it is the application's folder like any other.
+    const QStringList folders{
+        touch(QStringLiteral("~/Library/WebKit/com.sable.ColorPicker/WebsiteData/LocalStorage/file__0.localstorage")),
+        touch(QStringLiteral("~/Library/Containers/com.sable.ColorPicker/Data/Library/Caches/cache.bin")),
+        touch(QStringLiteral("~/Library/Application Scripts/com.tidal.Workflow/run.scpt")),
+        touch(QStringLiteral("~/Library/WebKit/com.kestrel.Budget/WebsiteData/LocalStorage/file__0.localstorage")),
+    };
+    const KnowledgeBaseDataPtr data = KnowledgeBaseData::initWithDocument(embeddedSource());
+    ASSERT_TRUE(data->isParsed());
+    const SystemSkipList *skip = data->mutableSystemSkipList().get();
+    QSet<QString> found;
+    for (const auto &rule : data->searchRules()) {
+        test::RecordingSeparator separator;
+        rule->findDependenciesForSeparator(separator, skip, [skip](const QString &path, qint64 deep) {
+            return FileItem::createTreeForPath(path, int(deep), skip);
+        });
+        for (const test::SeparatorCall &call : separator.calls()) {
+            if (call.kind != test::SeparatorCall::Tree)
+                found.insert(call.path);
+        }
+    }
+    for (const QString &file : folders) {
+        const QString folder = file.section(QLatin1Char('/'), 0, m_home.count(QLatin1Char('/')) + 3);
+        EXPECT_TRUE(found.contains(folder)) << folder.toStdString();
+    }
+}
+
 } // namespace
 } // namespace purgo

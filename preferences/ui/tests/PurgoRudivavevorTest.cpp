@@ -1,5 +1,6 @@
 // The suite's own uninstallation: the order of the chain's steps, the Dock restart appended after
-// the uninstall script, a failing or skipped login-item step, and the script's outcome.
+// the uninstall script, a failing or skipped login-item step, the script's outcome, and the
+// program's preferences kept as prepared while it quits.
 
 #include "preferences/ui/PurgoRudivavevor.h"
 
@@ -8,6 +9,7 @@
 
 #include "platform/AdminRunner.h"
 #include "platform/SystemRoot.h"
+#include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -65,7 +67,14 @@ PurgoRudivavevor::Services recordingServices(Recorder &r, bool inDock, QString m
     return s;
 }
 
-TEST(PurgoRudivavevorTest, TheChainRunsEveryStepInOrder)
+/// The uninstall holds the process's preferences writes: each test gives them back.
+class PurgoRudivavevorTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { platform::UserDefaults::resumeWrites(); }
+};
+
+TEST_F(PurgoRudivavevorTest, TheChainRunsEveryStepInOrder)
 {
     const struct
     {
@@ -103,14 +112,36 @@ TEST(PurgoRudivavevorTest, TheChainRunsEveryStepInOrder)
     }
 }
 
-TEST(PurgoRudivavevorTest, TheScriptWaitsForTheLoginItemAnswer)
+TEST_F(PurgoRudivavevorTest, TheScriptWaitsForTheLoginItemAnswer)
 {
     Recorder r;
     PurgoRudivavevor(recordingServices(r, false, QStringLiteral("m.id"), true, false)).uninstall();
     EXPECT_FALSE(r.calls.contains(QStringLiteral("runScript")));
+    EXPECT_FALSE(platform::UserDefaults::writesHeld()) << "held before the script starts";
     ASSERT_TRUE(r.pendingDisable);
     r.pendingDisable();
     EXPECT_EQ(r.calls.last(), QStringLiteral("runScript"));
+}
+
+TEST_F(PurgoRudivavevorTest, PreferencesAreHeldFromTheScriptsStartUnlessItCouldNotStart)
+{
+    for (const bool performed : {true, false}) {
+        SCOPED_TRACE(performed ? "the script ran" : "the script could not start");
+        Recorder r;
+        PurgoRudivavevor::Services services = recordingServices(r, false, QString(), false, true);
+        std::optional<bool> heldWhileRunning;
+        services.runScript = [&](const std::shared_ptr<CompoundBashScript> &, PurgoRudivavevor::ScriptCompletion completion) {
+            heldWhileRunning = platform::UserDefaults::writesHeld();
+            BashTaskExecutionResult result;
+            result.taskPerformed = performed;
+            completion(result);
+        };
+        PurgoRudivavevor(services).uninstall();
+        EXPECT_EQ(heldWhileRunning, std::optional<bool>(true));
+        // A script that ran quits the program: what it writes meanwhile stays in memory.
+        EXPECT_EQ(platform::UserDefaults::writesHeld(), performed);
+        platform::UserDefaults::resumeWrites();
+    }
 }
 
 } // namespace
@@ -122,7 +153,13 @@ namespace {
 /// The chain's script, as the program builds it for a copy of the bundle in a temporary root, run
 /// by bash with the system's tools replaced by recorders: the suite's own files go to the user's
 /// Trash and nothing else is touched.
-TEST(PurgoRudivavevorTest, TheScriptRemovesOnlyTheSuitesOwnFilesOfATemporaryRoot)
+class PurgoRudivavevorScriptTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { platform::UserDefaults::resumeWrites(); }
+};
+
+TEST_F(PurgoRudivavevorScriptTest, TheScriptRemovesOnlyTheSuitesOwnFilesOfATemporaryRoot)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty())
         GTEST_SKIP() << "no bash";
@@ -192,6 +229,8 @@ TEST(PurgoRudivavevorTest, TheScriptRemovesOnlyTheSuitesOwnFilesOfATemporaryRoot
     platform::AdminRunner::setRunnerPath(QStringLiteral(PURGO_MACOS_DIR) + QStringLiteral("/purgo-root-runner"));
     const QString text = script->buildScript();
     platform::AdminRunner::setRunnerPath({});
+    // The program quits while the script runs, and stores what it stores on its way out.
+    platform::UserDefaults::atPath(suite.last())->set(QStringLiteral("lastQuit"), QStringLiteral("uninstall"));
     platform::SystemRoot::reset();
     ASSERT_NE(text.indexOf(QStringLiteral("--prepared-items trash")), -1) << text.toStdString();
     EXPECT_LT(text.indexOf(QStringLiteral("--prepared-items trash")), text.indexOf(QStringLiteral("pkill -x Dock")));
@@ -219,6 +258,8 @@ TEST(PurgoRudivavevorTest, TheScriptRemovesOnlyTheSuitesOwnFilesOfATemporaryRoot
     EXPECT_FALSE(calls.contains(QStringLiteral("sudo rm"))) << calls.toStdString();
     EXPECT_FALSE(QFileInfo::exists(helperJob));
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.Trash/com.quillory.PGUpdaterHelper.plist")));
+    // What was held goes into this test's folder, not after it.
+    platform::UserDefaults::resumeWrites();
 }
 
 } // namespace

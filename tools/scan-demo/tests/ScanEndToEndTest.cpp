@@ -116,7 +116,7 @@ TEST_F(ScanEndToEnd, EachHarderShapeGoesToItsOwnProduct)
     // Deleted siblings beside their vendor's one installed application are their own remains;
     // an installed product's other spellings and the application inside it are that product's.
     const QMap<QString, QString> &cases = s_run->manifest->separationCases;
-    EXPECT_EQ(cases.size(), 5);
+    EXPECT_EQ(cases.size(), 7);
     for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         const auto verdict = std::find_if(s_run->score.items.cbegin(), s_run->score.items.cend(),

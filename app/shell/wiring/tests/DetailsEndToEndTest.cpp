@@ -37,6 +37,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace purgo::test {
 namespace {
 
@@ -202,6 +205,47 @@ TEST_F(DetailsEndToEndTest, ALeftoverOfTheScanIsShownByThePanesOwnRemainsView)
     ASSERT_TRUE(remains);
     EXPECT_EQ(remains->selectedAppItem(), leftovers.first());
     EXPECT_GT(remains->outlineView()->numberOfRows(), 1);
+}
+
+/// The leftover entry of `identifier` in `list`, at the top or inside a group (letter case ignored).
+AppsContainerPtr leftoverOf(const AppsListPtr &list, const QString &identifier)
+{
+    std::function<AppsContainerPtr(const AppsContainerPtr &)> inside = [&](const AppsContainerPtr &entry) -> AppsContainerPtr {
+        if (!entry)
+            return nullptr;
+        if (entry->getBundleID().compare(identifier, Qt::CaseInsensitive) == 0)
+            return entry;
+        for (std::int64_t i = 0; i < entry->displayCountOfChildren(); ++i) {
+            if (AppsContainerPtr found = inside(std::dynamic_pointer_cast<AppsContainer>(entry->displayChildAtIndex(i))))
+                return found;
+        }
+        return nullptr;
+    };
+    for (const AppsContainerPtr &entry : list->getAppsWithSort(-1)) {
+        if (AppsContainerPtr found = inside(entry))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST_F(DetailsEndToEndTest, RemainingFilesShowTheProductsNameWhereTheTreeTellsIt)
+{
+    // Deleted products whose name their folder, their saved state or their preferences state,
+    // each in Remaining Files under that name rather than the identifier's run-together tail.
+    const QStringList cases{QStringLiteral("a deleted sibling without a container"), QStringLiteral("a deleted sibling named only by its saved state"),
+                            QStringLiteral("a deleted sibling named only by its preferences")};
+    const AppsListPtr leftovers = AppsListManager::sharedManager()->getLeftovers();
+    for (const QString &name : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const QString telling = g_tree->tree.separationCases.value(name);
+        ASSERT_FALSE(telling.isEmpty()) << "the demo tree wrote no such case";
+        const auto app = std::find_if(g_tree->tree.apps.cbegin(), g_tree->tree.apps.cend(),
+                                      [&](const demo::DemoApp &a) { return !a.installed && a.serviceFiles.contains(telling); });
+        ASSERT_NE(app, g_tree->tree.apps.cend());
+        const AppsContainerPtr entry = leftoverOf(leftovers, app->bundleIdentifier);
+        ASSERT_TRUE(entry) << app->bundleIdentifier.toStdString() << " is not in Remaining Files";
+        EXPECT_EQ(entry->displayName(), app->name);
+    }
 }
 
 TEST_F(DetailsEndToEndTest, ASharedGroupAsksSelectsAndTheFooterFollows)
