@@ -1,5 +1,6 @@
 // Idle processor time of Purgo: the program on the demo tree (24 applications, 2000 files),
-// left on a screen with nothing selected, against a plain Qt window doing nothing, each over the
+// left on a screen with nothing selected (the applications screen with its looping illustration,
+// then Remaining Files), against a plain Qt window doing nothing, each over the
 // same seconds after it settled; both offscreen unless a display is named (QT_QPA_PLATFORM).
 // Prints each one's share of a core, the ratio, and how many warnings each wrote while idle.
 // Goal: Purgo idle at most 2 % of a core, no warning repeated per frame.
@@ -114,9 +115,12 @@ int main(int argc, char *argv[])
 
     const Idle plain = measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--plain-window")}, environment,
                                2, seconds, dir.filePath(QStringLiteral("plain.log")));
-    const Idle purgo = measure(QStringLiteral(PURGO_BUNDLE_PATH "/Contents/MacOS/Purgo"), {}, environment, settle, seconds,
-                               dir.filePath(QStringLiteral("purgo.log")));
-    if (plain.share < 0 || purgo.share < 0) {
+    const QString program = QStringLiteral(PURGO_BUNDLE_PATH "/Contents/MacOS/Purgo");
+    const Idle purgo = measure(program, {}, environment, settle, seconds, dir.filePath(QStringLiteral("purgo.log")));
+    // Remaining Files, opened by the launch argument that names the first screen.
+    const Idle remains = measure(program, {QStringLiteral("initialSection:1")}, environment, settle, seconds,
+                                 dir.filePath(QStringLiteral("remains.log")));
+    if (plain.share < 0 || purgo.share < 0 || remains.share < 0) {
         std::fprintf(stderr, "a program could not be measured\n");
         return 1;
     }
@@ -125,8 +129,11 @@ int main(int argc, char *argv[])
     // tick at least.
     const double tick = 1.0 / double(sysconf(_SC_CLK_TCK)) / seconds;
     std::printf("idle over %d s: plain Qt window %.2f %% of a core (%lld warnings), Purgo on the applications screen "
-                "%.2f %% (%lld warnings); ratio %s%.0fx (goal: Purgo <= 2 %%, no warning per frame)\n",
+                "%.2f %% (%lld warnings), on Remaining Files %.2f %% (%lld warnings); ratios %s%.0fx and %s%.0fx "
+                "(goal: Purgo <= 2 %%, no warning per frame)\n",
                 seconds, plain.share * 100, qlonglong(plain.warnings), purgo.share * 100, qlonglong(purgo.warnings),
-                plain.share < tick ? "at least " : "", purgo.share / std::max(plain.share, tick));
+                remains.share * 100, qlonglong(remains.warnings), plain.share < tick ? "at least " : "",
+                purgo.share / std::max(plain.share, tick), plain.share < tick ? "at least " : "",
+                remains.share / std::max(plain.share, tick));
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <QtCore/QAtomicInteger>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
@@ -16,7 +17,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -27,19 +30,6 @@ namespace purgo {
 using platform::LayerPainter;
 
 namespace {
-
-/// Whether an animation of `layer` or of a layer below it has not ended yet.
-bool runs(const platform::Layer &layer)
-{
-    const double time = layer.currentTime();
-    for (const QString &key : layer.animationKeys())
-        if (const platform::AnimationPtr animation = layer.animationForKey(key); animation && !animation->hasEnded(time))
-            return true;
-    for (const platform::LayerPtr &sublayer : layer.sublayers())
-        if (runs(*sublayer))
-            return true;
-    return false;
-}
 
 QAtomicInteger<qint64> poolFrames;
 bool poolPainting = true;
@@ -233,7 +223,68 @@ bool paintOnPoolThread(QPainter &painter, const QWidget &widget, const QHash<QPa
 
 } // namespace
 
-/// One frame clock for every view that drives its tree: the views advance together at each
+FrameVisibility::FrameVisibility(QWidget *widget, std::function<void()> changed)
+    : QObject(widget), m_widget(widget), m_changed(std::move(changed))
+{
+}
+
+FrameVisibility::~FrameVisibility()
+{
+    stopWatching();
+}
+
+bool FrameVisibility::isSeen() const
+{
+    if (!m_widget->isVisible())
+        return false;
+    const QWidget *top = m_widget->window();
+    if (top->isMinimized())
+        return false;
+    const QWindow *handle = top->windowHandle();
+    return handle && handle->isExposed();
+}
+
+void FrameVisibility::stopWatching()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    if (m_handle)
+        m_handle->removeEventFilter(this);
+    m_window = nullptr;
+    m_handle = nullptr;
+}
+
+void FrameVisibility::follow()
+{
+    QWidget *top = m_widget->window();
+    QWindow *handle = top->windowHandle();
+    if (m_window == top && m_handle == handle)
+        return;
+    stopWatching();
+    m_window = top;
+    top->installEventFilter(this);
+    m_handle = handle;
+    if (handle)
+        handle->installEventFilter(this);
+}
+
+bool FrameVisibility::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool window = watched == m_window.data()
+        && (type == QEvent::WindowStateChange || type == QEvent::WinIdChange || type == QEvent::Show);
+    const bool handle = watched == m_handle.data() && type == QEvent::Expose;
+    if (window || handle) {
+        // The handle may be new (a native window made or remade).
+        if (window)
+            follow();
+        if (m_changed)
+            m_changed();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+/// One frame clock for every view whose animations run where they are seen: the views advance together at each
 /// frame, so a window with a dozen spinning indicators repaints once a frame, not a dozen times.
 class LayerHostFrameDriver final : public QObject
 {
@@ -288,13 +339,22 @@ private:
 LayerHostView::LayerHostView(QWidget *parent)
     : QWidget(parent)
     , m_root(platform::Layer::create(QStringLiteral("root")))
+    , m_visibility(new FrameVisibility(this, [this] {
+        // A window that comes into view paints the frame of that moment and takes frames
+        // again; one that goes out of view stops them.
+        m_animatedArea = {};
+        if (!m_inTick)
+            schedule(platform::currentMediaTime());
+    }))
 {
     m_root->setAnchorPoint(QPointF(0, 0));
+    m_root->setTreeObserver(this);
 }
 
 LayerHostView::~LayerHostView()
 {
     stopTicking();
+    m_root->setTreeObserver(nullptr);
     m_root->removeAllAnimations();
 }
 
@@ -318,18 +378,25 @@ void LayerHostView::stopTicking()
         driver->remove(this);
 }
 
+bool LayerHostView::isWaiting() const
+{
+    return m_wake && m_wake->isActive();
+}
+
 void LayerHostView::setRootLayer(platform::LayerPtr root)
 {
     if (!root)
         root = platform::Layer::create(QStringLiteral("root"));
     if (root == m_root)
         return;
+    m_root->setTreeObserver(nullptr);
     m_root->removeAllAnimations();
     m_root = std::move(root);
     m_root->removeFromSuperlayer();
     m_root->setAnchorPoint(QPointF(0, 0));
     m_root->setBounds(QRectF(0, 0, width(), height()));
     m_root->setPosition(QPointF(0, 0));
+    m_root->setTreeObserver(this);
     animationsDidChange();
 }
 
@@ -339,25 +406,88 @@ void LayerHostView::setFlipped(bool flipped)
     update();
 }
 
-void LayerHostView::setRestsWhenIdle(bool rests)
-{
-    m_restsWhenIdle = rests;
-    if (rests && !hasRunningAnimations())
-        stopTicking();
-    else
-        animationsDidChange();
-}
-
 void LayerHostView::animationsDidChange()
 {
+    m_treeChanged = true;
     update();
-    if (isVisible() && !m_ticking && (!m_restsWhenIdle || hasRunningAnimations()))
-        startTicking();
+    if (!m_inTick)
+        schedule(platform::currentMediaTime());
 }
 
-bool LayerHostView::hasRunningAnimations() const
+void LayerHostView::layerTreeDidChange(const platform::Layer &, bool animations)
 {
-    return runs(*m_root);
+    if (!animations) {
+        // A model value, a timing, a sublayer or a mask: the whole view is painted again.
+        if (!m_treeChanged) {
+            m_treeChanged = true;
+            update();
+        }
+        return;
+    }
+    // An animation added, removed or ended repaints only where its layer showed and shows. While
+    // the view ticks (or advances the tree), the tick does that and looks at the animations.
+    if (m_ticking || m_inTick)
+        return;
+    const double now = platform::currentMediaTime();
+    repaintChangedLayers(now);
+    schedule(now);
+}
+
+void LayerHostView::layerAnimationsWillChange(const platform::Layer &layer)
+{
+    if (m_treeChanged || !m_paintedTime || !m_visibility->isSeen())
+        return; // the whole view is painted next anyway, or nothing is seen
+    m_changedArea += LayerPainter::paintedArea(*m_root, layer, *m_paintedTime, QRectF(rect()), origin()).toAlignedRect();
+    m_changedLayers.push_back(layer.weak_from_this());
+}
+
+void LayerHostView::repaintChangedLayers(double time)
+{
+    if (m_changedLayers.empty())
+        return;
+    QRegion area = std::exchange(m_changedArea, {});
+    for (const auto &weak : std::exchange(m_changedLayers, {}))
+        if (const auto layer = weak.lock())
+            area += LayerPainter::paintedArea(*m_root, *layer, time, QRectF(rect()), origin()).toAlignedRect();
+    if (!m_treeChanged && !area.isEmpty())
+        update(area);
+}
+
+void LayerHostView::schedule(double now)
+{
+    if (!isVisible()) {
+        stopTicking();
+        if (m_wake)
+            m_wake->stop();
+        return;
+    }
+    const platform::AnimationSchedule plan = m_root->animationSchedule(now);
+    // Frames while an animation moves where it can be seen; otherwise the tree is only advanced
+    // when an animation ends (or, seen, when one begins).
+    const bool frames = m_visibility->isSeen();
+    std::optional<double> at = plan.nextEnd;
+    if (frames && plan.nextFrame)
+        at = at ? std::min(*at, *plan.nextFrame) : plan.nextFrame;
+    if (frames && at && *at <= now) {
+        if (m_wake)
+            m_wake->stop();
+        startTicking();
+        return;
+    }
+    stopTicking();
+    if (!at) {
+        if (m_wake)
+            m_wake->stop();
+        return;
+    }
+    if (!m_wake) {
+        m_wake = new QTimer(this);
+        m_wake->setSingleShot(true);
+        m_wake->setTimerType(Qt::PreciseTimer);
+        connect(m_wake, &QTimer::timeout, this, &LayerHostView::tick);
+    }
+    constexpr double longest = 24.0 * 3600.0; // a day: a wake-up then finds the next one
+    m_wake->start(int(std::ceil(std::clamp(*at - now, 0.0, longest) * 1000.0)));
 }
 
 QImage LayerHostView::renderAt(double mediaTime) const
@@ -368,14 +498,21 @@ QImage LayerHostView::renderAt(double mediaTime) const
 
 void LayerHostView::paintEvent(QPaintEvent *event)
 {
-    m_paintedChanges = platform::Layer::changeCount();
+    if (m_treeChanged) {
+        m_changedLayers.clear();
+        m_changedArea = {};
+    }
+    m_treeChanged = false;
     QPainter painter(this);
     // While the view drives the tree, a frame shows the time its tick measured the changed
     // places at.
     const double time = m_ticking && m_frameTime > 0 ? m_frameTime : platform::currentMediaTime();
+    m_paintedTime = time;
     const auto origin = m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft;
     const double canvasHeight = height();
-    const auto paint = [&](QPainter &target) { LayerPainter::paint(target, *m_root, time, origin, canvasHeight); };
+    // Only the layers that reach the repainted part are drawn.
+    const QRectF within = event->region().boundingRect();
+    const auto paint = [&](QPainter &target) { LayerPainter::paint(target, *m_root, time, origin, canvasHeight, within); };
     if (LayerPainter::fillsWithSolidColoursOnly(*m_root, time)) {
         // The device the pool thread's painter reports: the widget's metrics. A widget has no
         // colour count of its own (asking for one warns, on every frame); the canvas reports
@@ -410,44 +547,56 @@ void LayerHostView::resizeEvent(QResizeEvent *event)
 void LayerHostView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_visibility->follow();
     animationsDidChange();
 }
 
 void LayerHostView::hideEvent(QHideEvent *event)
 {
     stopTicking();
+    if (m_wake)
+        m_wake->stop();
+    m_animatedArea = {};
+    m_changedLayers.clear();
+    m_changedArea = {};
     QWidget::hideEvent(event);
 }
 
 void LayerHostView::tick()
 {
+    ++m_advances;
     const double now = platform::currentMediaTime();
-    m_root->advance(now);
-    const bool running = hasRunningAnimations();
-    // A window that nobody can see (minimised, unmapped) gets no frames; its next exposure
-    // paints the frame of that moment.
-    const QWindow *shown = window()->windowHandle();
-    if (shown && !shown->isExposed()) {
+    // A delegate told of an ended animation may change the tree, or close the view.
+    const QPointer<LayerHostView> alive(this);
+    const platform::LayerPtr root = m_root;
+    m_inTick = true;
+    root->advance(now);
+    if (!alive)
+        return;
+    m_inTick = false;
+    if (!m_visibility->isSeen()) {
+        // Nobody sees the frames (hidden, minimised, covered or unmapped): none are painted, and
+        // the next exposure paints the frame of that moment.
         m_animatedArea = {};
-        if (m_restsWhenIdle && !running)
-            stopTicking();
+        m_changedLayers.clear();
+        m_changedArea = {};
+        schedule(now);
         return;
     }
     m_frameTime = now;
-    // Only what changed is painted again: everything after a change of a layer, else the
-    // places of the running animations now and at the last frame. With neither, the frame on
-    // screen is the one this frame would paint.
+    // Only what changed is painted again: everything after a change of a layer (the change
+    // asked for that already), else the places of the running animations now and at the last
+    // frame.
     QRegion area;
-    if (running)
+    if (const platform::AnimationSchedule plan = m_root->animationSchedule(now); plan.nextFrame && *plan.nextFrame <= now)
         for (const QRectF &moving : LayerPainter::animatedRects(*m_root, now, QRectF(rect()), origin()))
             area += moving.toAlignedRect();
-    if (platform::Layer::changeCount() != m_paintedChanges)
-        update();
-    else if (const QRegion dirty = area + m_animatedArea; !dirty.isEmpty())
-        update(dirty);
+    if (!m_treeChanged)
+        if (const QRegion dirty = area + m_animatedArea; !dirty.isEmpty())
+            update(dirty);
     m_animatedArea = area;
-    if (m_restsWhenIdle && !running)
-        stopTicking(); // the update above paints the final frame
+    repaintChangedLayers(now);
+    schedule(now);
 }
 
 LayerPainter::Origin LayerHostView::origin() const

@@ -3,18 +3,61 @@
 #include "platform/animation/Layer.h"
 #include "platform/animation/LayerPainter.h"
 
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QRegion>
+#include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace purgo {
 
-/// A view that shows a layer tree and drives its animations: while visible it advances the
-/// tree about sixty times a second and repaints when an animation runs or a layer changed. With `setRestsWhenIdle(true)` it does so only
-/// while an animation of the tree still runs (the owner calls `animationsDidChange` after adding
-/// some), so a finished timeline that keeps its final values costs nothing. With `setFlipped(false)` (the default) layer
-/// coordinates have their origin at the bottom left and y grows upwards, as the scenes give
-/// them; `setFlipped(true)` uses Qt's top-left origin.
-class LayerHostView final : public QWidget
+/// Follows whether what a widget paints can be seen: the widget shown, in a window that is
+/// exposed (mapped, not covered as far as the window system tells) and not minimised. A view
+/// that animates asks `isSeen` before it takes frames and is told through `changed` when the
+/// answer may have turned: its window exposed or hidden from view, minimised or restored,
+/// given a native window. Its own show and hide it learns from its own events, where it calls
+/// `follow` so that the window it is in now is the one watched.
+class FrameVisibility final : public QObject
+{
+    Q_DISABLE_COPY_MOVE(FrameVisibility)
+
+public:
+    FrameVisibility(QWidget *widget, std::function<void()> changed);
+    ~FrameVisibility() override;
+
+    [[nodiscard]] bool isSeen() const;
+    /// Watches the window the widget is in now.
+    void follow();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void stopWatching();
+
+    QWidget *m_widget;
+    std::function<void()> m_changed;
+    QPointer<QWidget> m_window;
+    QPointer<QWindow> m_handle;
+};
+
+
+/// A view that shows a layer tree and drives its animations. The view learns of every change
+/// of its tree from the tree itself: a changed layer repaints the view, and while an animation
+/// runs the view advances the tree about sixty times a second (the display's rate), repainting
+/// only where the animations move. Nothing runs otherwise: a still tree, a view that is hidden,
+/// a window that is minimised or not exposed (covered, unmapped) get no frames; an animation
+/// that waits to begin wakes the view at its start, and one that ends while its window is not
+/// exposed is advanced at its end (its delegate is told then), without frames. With
+/// `setFlipped(false)` (the default) layer coordinates have their origin at the bottom left and
+/// y grows upwards, as the scenes give them; `setFlipped(true)` uses Qt's top-left origin.
+class LayerHostView final : public QWidget, private platform::LayerTreeObserver
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LayerHostView)
@@ -32,12 +75,17 @@ public:
     void setRootLayer(platform::LayerPtr root);
     [[nodiscard]] bool isFlipped() const { return m_flipped; }
     void setFlipped(bool flipped);
-    [[nodiscard]] bool restsWhenIdle() const { return m_restsWhenIdle; }
-    void setRestsWhenIdle(bool rests);
-    /// Repaints now and, while visible, drives the tree again (until it is idle, when resting).
+    /// Repaints the whole view and looks again at what the tree's animations need (the tree
+    /// tells the view of its changes itself; this is for a caller that changed what a layer
+    /// shows some other way).
     void animationsDidChange();
-    /// Whether the view is driving the tree now.
+    /// Whether the view drives the tree at every frame now.
     [[nodiscard]] bool isTicking() const { return m_ticking; }
+    /// Whether the view waits to advance the tree at a later time (an animation that begins
+    /// later, or one that ends while no frames are shown).
+    [[nodiscard]] bool isWaiting() const;
+    /// How many times the view advanced its tree so far (frames and wake-ups), for tests.
+    [[nodiscard]] qint64 advanceCount() const { return m_advances; }
 
     /// The tree as presented at `mediaTime`, at the view's size (for tests and snapshots).
     [[nodiscard]] QImage renderAt(double mediaTime) const;
@@ -58,19 +106,32 @@ protected:
 
 private:
     friend class LayerHostFrameDriver;
+    void layerTreeDidChange(const platform::Layer &layer, bool animations) override;
+    void layerAnimationsWillChange(const platform::Layer &layer) override;
+    /// Asks for a repaint of where the layers whose animations changed show at `time`, with
+    /// where they showed before.
+    void repaintChangedLayers(double time);
     void tick();
+    /// Starts frames, a wake-up or nothing, as the tree's animations at `now` need.
+    void schedule(double now);
     void startTicking();
     void stopTicking();
-    [[nodiscard]] bool hasRunningAnimations() const;
     [[nodiscard]] platform::LayerPainter::Origin origin() const;
 
     platform::LayerPtr m_root;
     bool m_ticking = false;
     bool m_flipped = false;
-    bool m_restsWhenIdle = false;
-    quint64 m_paintedChanges = ~quint64(0); // the layers' change count at the last paint
-    QRegion m_animatedArea;                  // where the running animations painted last frame
-    double m_frameTime = 0.0;                // the media time of the last tick
+    bool m_inTick = false;
+    bool m_treeChanged = true; // a layer changed since the last paint: the whole view is painted
+    QRegion m_animatedArea;    // where the running animations painted last frame
+    double m_frameTime = 0.0;  // the media time of the last frame
+    std::optional<double> m_paintedTime; // the media time of the frame on screen
+    // Layers whose animations changed, and where they showed on screen before.
+    std::vector<std::weak_ptr<const platform::Layer>> m_changedLayers;
+    QRegion m_changedArea;
+    qint64 m_advances = 0;
+    QTimer *m_wake = nullptr;  // a wake-up at a later time, made on first use
+    FrameVisibility *m_visibility;
 };
 
 } // namespace purgo

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -143,8 +144,11 @@ Layer::~Layer()
         sublayer->m_superlayer = nullptr;
         sublayer->stopAnimationsOfTree();
     }
-    if (const LayerPtr mask = std::exchange(m_mask, nullptr))
+    if (const LayerPtr mask = std::exchange(m_mask, nullptr)) {
+        if (mask->m_maskedLayer == this)
+            mask->m_maskedLayer = nullptr;
         mask->stopAnimationsOfTree();
+    }
 }
 
 namespace {
@@ -156,9 +160,44 @@ quint64 Layer::changeCount()
     return layerChanges.load(std::memory_order_relaxed);
 }
 
-void Layer::noteChange()
+void Layer::noteChange(bool animations)
 {
     layerChanges.fetch_add(1, std::memory_order_relaxed);
+    m_shownTime.reset();
+    if (animations)
+        m_flats.reset();
+    if (LayerTreeObserver *observer = rootObserver())
+        observer->layerTreeDidChange(*this, animations);
+}
+
+LayerTreeObserver *Layer::rootObserver() const
+{
+    const Layer *root = this;
+    while (const Layer *up = root->holder())
+        root = up;
+    return root->m_observer;
+}
+
+void Layer::noteAnimationsWillChange()
+{
+    if (LayerTreeObserver *observer = rootObserver())
+        observer->layerAnimationsWillChange(*this);
+}
+
+void Layer::setMask(LayerPtr mask)
+{
+    for (const Layer *layer = this; mask && layer; layer = layer->holder()) {
+        if (layer == mask.get()) {
+            qCWarning(lcLayer) << "refusing to make a layer the mask of itself or of a layer below it";
+            return;
+        }
+    }
+    if (m_mask && m_mask->m_maskedLayer == this)
+        m_mask->m_maskedLayer = nullptr;
+    m_mask = std::move(mask);
+    if (m_mask)
+        m_mask->m_maskedLayer = this;
+    noteChange(true);
 }
 
 void Layer::addSublayer(const LayerPtr &layer)
@@ -170,7 +209,7 @@ void Layer::insertSublayer(const LayerPtr &layer, qsizetype index)
 {
     if (!layer || layer.get() == this)
         return;
-    for (const Layer *ancestor = this; ancestor; ancestor = ancestor->m_superlayer) {
+    for (const Layer *ancestor = this; ancestor; ancestor = ancestor->holder()) {
         if (ancestor == layer.get()) {
             qCWarning(lcLayer) << "refusing to make a layer a sublayer of its own descendant";
             return;
@@ -182,7 +221,7 @@ void Layer::insertSublayer(const LayerPtr &layer, qsizetype index)
     index = std::clamp<qsizetype>(index, 0, m_sublayers.size());
     m_sublayers.insert(index, keep);
     keep->m_superlayer = this;
-    noteChange();
+    noteChange(true);
 }
 
 void Layer::detachSublayer(Layer *layer)
@@ -194,7 +233,7 @@ void Layer::detachSublayer(Layer *layer)
         }
     }
     layer->m_superlayer = nullptr;
-    noteChange();
+    noteChange(false);
 }
 
 void Layer::removeFromSuperlayer()
@@ -267,14 +306,14 @@ bool Layer::setValue(const QString &keyPath, const QVariant &value)
     }
     if (subPath.isEmpty()) {
         *it = coerced(value, *it);
-        noteChange();
+        noteChange(false);
         return true;
     }
     if (!LayerValues::setComponent(*it, subPath, value)) {
         qCWarning(lcLayer) << "cannot set" << keyPath << "to" << value;
         return false;
     }
-    noteChange();
+    noteChange(false);
     return true;
 }
 
@@ -297,6 +336,7 @@ void Layer::addAnimation(const AnimationPtr &animation, const QString &key)
     AnimationPtr attached = animation->copy();
     if (attached->beginTime() == 0.0)
         attached->setBeginTime(currentTime());
+    noteAnimationsWillChange();
 
     Entry replaced;
     if (!key.isEmpty()) {
@@ -308,7 +348,7 @@ void Layer::addAnimation(const AnimationPtr &animation, const QString &key)
         }
     }
     m_animations.push_back(Entry{key, attached, false});
-    noteChange();
+    noteChange(true);
     if (replaced.animation && !replaced.stopped && replaced.animation->delegate())
         replaced.animation->delegate()->animationDidStop(replaced.animation, false);
 }
@@ -342,18 +382,21 @@ void Layer::removeAnimation(const QString &key)
                                  [&](const Entry &e) { return e.key == key; });
     if (it == m_animations.end())
         return;
+    noteAnimationsWillChange();
     const Entry removed = *it;
     m_animations.erase(it);
-    noteChange();
+    noteChange(true);
     if (!removed.stopped && removed.animation->delegate())
         removed.animation->delegate()->animationDidStop(removed.animation, false);
 }
 
 void Layer::removeAllAnimations()
 {
+    if (!m_animations.empty())
+        noteAnimationsWillChange();
     const auto removed = std::exchange(m_animations, {});
     if (!removed.empty())
-        noteChange();
+        noteChange(true);
     for (const auto &entry : removed) {
         if (!entry.stopped && entry.animation->delegate())
             entry.animation->delegate()->animationDidStop(entry.animation, false);
@@ -385,10 +428,11 @@ void Layer::advanceLocal(double layerTime)
                                      [&](const Entry &e) { return e.animation == animation; });
         if (it == m_animations.end() || it->stopped || !animation->hasEnded(layerTime))
             continue;
+        noteAnimationsWillChange();
         it->stopped = true;
-        noteChange();
         if (animation->isRemovedOnCompletion())
             m_animations.erase(it);
+        noteChange(true);
         if (animation->delegate())
             animation->delegate()->animationDidStop(animation, true);
     }
@@ -398,6 +442,70 @@ void Layer::advanceLocal(double layerTime)
         sublayer->advanceLocal((layerTime - sublayer->m_beginTime) * sublayer->m_speed + sublayer->m_timeOffset);
     if (m_mask)
         m_mask->advanceLocal((layerTime - m_mask->m_beginTime) * m_mask->m_speed + m_mask->m_timeOffset);
+}
+
+bool Layer::animatesAt(double layerTime) const
+{
+    return std::any_of(m_animations.cbegin(), m_animations.cend(),
+                       [&](const Entry &entry) { return !entry.stopped && !entry.animation->hasEnded(layerTime); });
+}
+
+namespace {
+void keepEarliest(std::optional<double> &slot, double time)
+{
+    if (!slot || time < *slot)
+        slot = time;
+}
+} // namespace
+
+AnimationSchedule Layer::animationSchedule(double mediaTime) const
+{
+    // This layer's time, and how fast it runs against media time.
+    double rate = 1.0;
+    for (const Layer *layer = this; layer; layer = layer->m_superlayer)
+        rate *= layer->m_speed;
+    AnimationSchedule schedule;
+    scheduleLocal(convertTime(mediaTime, nullptr), rate, mediaTime, schedule);
+    return schedule;
+}
+
+void Layer::scheduleLocal(double layerTime, double rate, double mediaTime, AnimationSchedule &schedule) const
+{
+    for (const Entry &entry : m_animations) {
+        if (entry.stopped)
+            continue;
+        const Animation &animation = *entry.animation;
+        if (rate == 0.0 || animation.speed() == 0.0)
+            continue; // its time stands still: it neither moves nor ends
+        if (rate < 0.0 || animation.speed() < 0.0) {
+            // Time running backwards: taken as moving now, without an end to wait for.
+            keepEarliest(schedule.nextFrame, mediaTime);
+            continue;
+        }
+        const double start = animation.parentTimeOfStart();
+        if (animation.hasEnded(layerTime)) {
+            keepEarliest(schedule.nextFrame, mediaTime);
+            keepEarliest(schedule.nextEnd, mediaTime);
+            continue;
+        }
+        const double end = start + animation.activeDuration() / animation.speed();
+        if (std::isfinite(end))
+            keepEarliest(schedule.nextEnd, mediaTime + (end - layerTime) / rate);
+        keepEarliest(schedule.nextFrame, layerTime >= start ? mediaTime : mediaTime + (start - layerTime) / rate);
+    }
+    for (const LayerPtr &sublayer : m_sublayers)
+        sublayer->scheduleLocal((layerTime - sublayer->m_beginTime) * sublayer->m_speed + sublayer->m_timeOffset,
+                                rate * sublayer->m_speed, mediaTime, schedule);
+    if (m_mask)
+        m_mask->scheduleLocal((layerTime - m_mask->m_beginTime) * m_mask->m_speed + m_mask->m_timeOffset,
+                              rate * m_mask->m_speed, mediaTime, schedule);
+}
+
+const std::vector<Layer::Flat> &Layer::flats() const
+{
+    if (!m_flats)
+        m_flats = std::make_shared<const std::vector<Flat>>(flatten());
+    return *m_flats;
 }
 
 std::vector<Layer::Flat> Layer::flatten() const
@@ -486,13 +594,17 @@ std::vector<std::pair<QString, QVariant>> Layer::animatedValuesAt(double layerTi
     std::vector<std::pair<QString, QVariant>> values;
     if (m_animations.empty())
         return values;
-    const auto flats = flatten();
+    if (m_shownTime == layerTime)
+        return m_shownValues;
+    const std::vector<Flat> &flats = this->flats();
     std::vector<std::optional<QVariant>> startValues(flats.size());
     for (const auto &flat : flats) {
         if (std::any_of(values.cbegin(), values.cend(), [&](const auto &v) { return v.first == flat.property; }))
             continue;
         values.emplace_back(flat.property, evaluateProperty(flat.property, layerTime, flats.size(), flats, startValues));
     }
+    m_shownTime = layerTime;
+    m_shownValues = values;
     return values;
 }
 
@@ -510,7 +622,7 @@ QVariant Layer::presentedValue(const QString &keyPath, double mediaTime) const
     if (!m_model.contains(property))
         return {};
     const double layerTime = convertTime(mediaTime, nullptr);
-    const auto flats = flatten();
+    const std::vector<Flat> &flats = this->flats();
     std::vector<std::optional<QVariant>> startValues(flats.size());
     const QVariant whole = evaluateProperty(property, layerTime, flats.size(), flats, startValues);
     return LayerValues::component(whole, subPath);

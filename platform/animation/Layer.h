@@ -25,6 +25,36 @@ namespace purgo::platform {
 class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
 
+/// Told by the root of a layer tree of every change in the tree (`Layer::setTreeObserver`).
+class LayerTreeObserver
+{
+public:
+    virtual ~LayerTreeObserver() = default;
+    /// `layer` of the tree (the root, a sublayer at any depth or a mask) changed what it shows:
+    /// a model value, a timing, a sublayer or a mask. `animations` is true when an animation was
+    /// added, removed or ended, a timing or mask changed, or a subtree joined: the tree may run
+    /// animations now that it did not run before.
+    virtual void layerTreeDidChange(const Layer &layer, bool animations) = 0;
+    /// `layer`'s animations are about to change (one added, removed or ended): what it shows
+    /// now may move or go.
+    virtual void layerAnimationsWillChange(const Layer &layer) { (void)layer; }
+};
+
+/// When the animations of a tree next change what it shows (`Layer::animationSchedule`), in
+/// media time.
+struct AnimationSchedule
+{
+    /// The next moment that shows something else than the moment before: the time asked about
+    /// while an animation is under way (or has ended and was not advanced yet), else the start of
+    /// the first animation that waits to begin; none when nothing will move (no animation, all of
+    /// them ended, or each in a time that stands still).
+    std::optional<double> nextFrame;
+    /// The first end of an animation still attached and not told it ended (the time asked about
+    /// for one that ended and was not advanced yet): the tree must be advanced then, to tell its
+    /// delegate. None when every animation runs for ever or none is attached.
+    std::optional<double> nextEnd;
+};
+
 /// Property values by property name ("position", "opacity", …): a layer's model or the
 /// values it presents at some time.
 using LayerState = QHash<QString, QVariant>;
@@ -55,7 +85,9 @@ enum class ContentsGravity { Resize, ResizeAspect, Center };
 /// A gradient layer (`createGradient`) fills its bounds, inside the corner radius, with a linear
 /// gradient of `colors` from `startPoint` to `endPoint`; it has no background of its own.
 ///
-/// Used on the GUI thread only. Example:
+/// Used on the GUI thread only (a frame painted on another thread while the GUI thread waits for
+/// it counts as the GUI thread's: the layer keeps what its animations showed at the last time
+/// asked for). Example:
 ///     auto layer = Layer::create();
 ///     auto fade = BasicAnimation::create("opacity");
 ///     fade->setFromValue(0.0); fade->setToValue(1.0); fade->setDuration(0.3);
@@ -88,15 +120,16 @@ public:
     /// A layer whose alpha limits where this layer and its sublayers show, in this layer's
     /// coordinates; null for none.
     [[nodiscard]] const LayerPtr &mask() const { return m_mask; }
-    void setMask(LayerPtr mask) { m_mask = std::move(mask); noteChange(); }
+    /// Refused (with a warning) when `mask` is this layer or one that holds it.
+    void setMask(LayerPtr mask);
 
     // ---- time
     [[nodiscard]] double beginTime() const { return m_beginTime; }
-    void setBeginTime(double seconds) { m_beginTime = seconds; noteChange(); }
+    void setBeginTime(double seconds) { m_beginTime = seconds; noteChange(true); }
     [[nodiscard]] double speed() const { return m_speed; }
-    void setSpeed(double speed) { m_speed = speed; noteChange(); }
+    void setSpeed(double speed) { m_speed = speed; noteChange(true); }
     [[nodiscard]] double timeOffset() const { return m_timeOffset; }
-    void setTimeOffset(double seconds) { m_timeOffset = seconds; noteChange(); }
+    void setTimeOffset(double seconds) { m_timeOffset = seconds; noteChange(true); }
     /// `time` of layer `from` (the media time when null) in this layer's time.
     [[nodiscard]] double convertTime(double time, const Layer *from) const;
     /// This layer's time now (the installed media clock's time converted).
@@ -146,21 +179,21 @@ public:
 
     // Properties that do not animate.
     [[nodiscard]] ContentsGravity contentsGravity() const { return m_gravity; }
-    void setContentsGravity(ContentsGravity gravity) { m_gravity = gravity; noteChange(); }
+    void setContentsGravity(ContentsGravity gravity) { m_gravity = gravity; noteChange(false); }
     [[nodiscard]] const QFont &font() const { return m_font; }
     /// The family and weight of `string`; its size is `fontSize`.
-    void setFont(const QFont &font) { m_font = font; noteChange(); }
+    void setFont(const QFont &font) { m_font = font; noteChange(false); }
     [[nodiscard]] Qt::Alignment alignment() const { return m_alignment; }
-    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; noteChange(); }
+    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; noteChange(false); }
     [[nodiscard]] bool isWrapped() const { return m_wrapped; }
-    void setWrapped(bool on) { m_wrapped = on; noteChange(); }
+    void setWrapped(bool on) { m_wrapped = on; noteChange(false); }
     [[nodiscard]] bool masksToBounds() const { return m_masksToBounds; }
-    void setMasksToBounds(bool on) { m_masksToBounds = on; noteChange(); }
+    void setMasksToBounds(bool on) { m_masksToBounds = on; noteChange(false); }
     /// When on (the default), a partly transparent layer with sublayers is composed at full
     /// opacity first and then blended once with its opacity, so overlapping sublayers do not
     /// show through each other while it fades. When off, each sublayer is blended on its own.
     [[nodiscard]] bool allowsGroupOpacity() const { return m_allowsGroupOpacity; }
-    void setAllowsGroupOpacity(bool on) { m_allowsGroupOpacity = on; noteChange(); }
+    void setAllowsGroupOpacity(bool on) { m_allowsGroupOpacity = on; noteChange(false); }
 
     // ---- gradient layers
     [[nodiscard]] bool isGradientLayer() const { return m_gradient; }
@@ -186,6 +219,18 @@ public:
     void removeAnimation(const QString &key);
     void removeAllAnimations();
 
+    /// Whether an animation of this layer itself (not its sublayers or mask) has not ended at
+    /// `layerTime`, this layer's own time.
+    [[nodiscard]] bool animatesAt(double layerTime) const;
+    /// When the animations of this layer, its mask and every layer below it next change what the
+    /// tree shows, from media time `mediaTime` on (see AnimationSchedule).
+    [[nodiscard]] AnimationSchedule animationSchedule(double mediaTime) const;
+
+    /// Told of every change of this layer's tree while this layer is its root; not owned, null
+    /// for none. Its owner clears it before it goes.
+    void setTreeObserver(LayerTreeObserver *observer) { m_observer = observer; }
+    [[nodiscard]] LayerTreeObserver *treeObserver() const { return m_observer; }
+
     /// How many changes the layers of this process have had so far (a model value, a timing,
     /// a sublayer, a mask, an animation added, removed or ended): a view that painted at one
     /// count has nothing new to paint at the same count, unless an animation runs.
@@ -206,7 +251,14 @@ public:
     void advance(double mediaTime);
 
 private:
-    static void noteChange();
+    /// Counts the change and tells the tree's observer, if its root has one.
+    void noteChange(bool animations);
+    /// Tells the tree's observer that this layer's animations are about to change.
+    void noteAnimationsWillChange();
+    [[nodiscard]] LayerTreeObserver *rootObserver() const;
+    /// The layer above this one: its superlayer, or the layer it masks.
+    [[nodiscard]] Layer *holder() const { return m_superlayer ? m_superlayer : m_maskedLayer; }
+    void scheduleLocal(double layerTime, double rate, double mediaTime, AnimationSchedule &schedule) const;
     struct Entry
     {
         QString key;
@@ -220,6 +272,8 @@ private:
     void detachSublayer(Layer *layer);
     void stopAnimationsOfTree();
     [[nodiscard]] std::vector<Flat> flatten() const;
+    /// The flattened animations, made again only after the animations changed.
+    [[nodiscard]] const std::vector<Flat> &flats() const;
     [[nodiscard]] QVariant evaluateProperty(const QString &property, double layerTime, size_t upto,
                                             const std::vector<Flat> &flats,
                                             std::vector<std::optional<QVariant>> &startValues) const;
@@ -228,6 +282,8 @@ private:
     Layer *m_superlayer = nullptr;
     QList<LayerPtr> m_sublayers;
     LayerPtr m_mask;
+    Layer *m_maskedLayer = nullptr; // not owned: the layer whose mask this is
+    LayerTreeObserver *m_observer = nullptr;
     double m_beginTime = 0.0;
     double m_speed = 1.0;
     double m_timeOffset = 0.0;
@@ -240,6 +296,12 @@ private:
     bool m_allowsGroupOpacity = true;
     bool m_gradient = false;
     std::vector<Entry> m_animations;
+    // What the attached animations flatten to, and the values they showed at the last time asked
+    // for (a frame asks twice: where it moves, and what it paints); both made again after any
+    // change of the layer.
+    mutable std::shared_ptr<const std::vector<Flat>> m_flats;
+    mutable std::optional<double> m_shownTime;
+    mutable std::vector<std::pair<QString, QVariant>> m_shownValues;
 };
 
 } // namespace purgo::platform

@@ -20,6 +20,9 @@ namespace {
 struct Context
 {
     bool yUp = false;
+    /// Where the frame is painted, in the painter's world coordinates; only the layers that
+    /// paint there are drawn (empty: all of them).
+    QRectF within;
 };
 
 // What a layer shows at one time: the values its animations show, over its model values. A
@@ -104,20 +107,49 @@ QTransform localTransform(const Shown &state, const QRectF &bounds)
 void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double parentOpacity,
                 const Context &context);
 
+/// What a layer may paint itself (not its sublayers), in its own coordinates: its bounds, its
+/// text's rectangle, its path with its stroke, its image at its own size (a centred image may be
+/// larger than the bounds) and its border, with a pixel of antialiasing around.
+QRectF paintedRect(const Layer &layer, const Shown &state)
+{
+    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
+    QRectF painted = bounds;
+    if (!state.value(QStringLiteral("string")).toString().isEmpty())
+        painted |= QRectF(QPointF(0, 0), bounds.size());
+    const auto path = state.value(QStringLiteral("path")).value<QPainterPath>();
+    if (!path.isEmpty())
+        painted |= path.boundingRect();
+    const QImage image = state.value(QStringLiteral("contents")).value<QImage>();
+    if (!image.isNull())
+        painted |= gravityRect(bounds, image.deviceIndependentSize(), layer.contentsGravity());
+    const double stroke = std::max(state.value(QStringLiteral("lineWidth")).toDouble(),
+                                   state.value(QStringLiteral("borderWidth")).toDouble());
+    return painted.adjusted(-stroke - 1, -stroke - 1, stroke + 1, stroke + 1);
+}
+
+/// Whether a layer at the painter's transform paints within the frame's area.
+bool paintsWithin(const QPainter &painter, const QRectF &rect, const Context &context)
+{
+    return context.within.isEmpty() || painter.worldTransform().mapRect(rect).intersects(context.within);
+}
+
 /// Images scaled to the size a frame draws them at, by the image and that size: a still or
 /// moving picture layer is scaled once, not at every frame (Qt's raster engine scales a large
 /// image on the threads of the global pool, waking them for every frame).
 class ScaledImages final
 {
 public:
-    static QImage get(const QImage &image, const QSize &size)
+    /// The picture at `size` pixels, with the device pixel ratio `ratio` (set here, so that the
+    /// caller's shared copy is never detached, which would copy its pixels at every frame).
+    static QImage get(const QImage &image, const QSize &size, qreal ratio)
     {
         static ScaledImages cache;
-        const Key key{image.cacheKey(), size.width(), size.height()};
+        const Key key{image.cacheKey(), size.width(), size.height(), ratio};
         const std::lock_guard lock(cache.m_mutex);
         if (const QImage *found = cache.m_images.object(key))
             return *found;
         auto *scaled = new QImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        scaled->setDevicePixelRatio(ratio);
         const QImage copy = *scaled;
         cache.m_images.insert(key, scaled, int(std::min<qsizetype>(scaled->sizeInBytes() / 1024 + 1, 1 << 20)));
         return copy;
@@ -129,8 +161,12 @@ private:
         qint64 image;
         int width;
         int height;
+        qreal ratio;
         friend bool operator==(const Key &, const Key &) = default;
-        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.image, key.width, key.height); }
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.image, key.width, key.height, key.ratio);
+        }
     };
     std::mutex m_mutex;
     QCache<Key, QImage> m_images{32 * 1024}; // kilobytes
@@ -149,8 +185,7 @@ void drawImageInto(QPainter &painter, const QRectF &target, const QImage &image)
         painter.drawImage(target, image);
         return;
     }
-    QImage scaled = ScaledImages::get(image, pixels);
-    scaled.setDevicePixelRatio(ratio);
+    const QImage scaled = ScaledImages::get(image, pixels, ratio);
     painter.save();
     painter.resetTransform();
     painter.drawImage(onDevice.topLeft(), scaled);
@@ -179,13 +214,51 @@ void paintGradient(QPainter &painter, const Shown &state, const QRectF &bounds, 
     painter.fillPath(roundedRect(bounds, radius), gradient);
 }
 
+void paintOwnContents(QPainter &painter, const Layer &layer, const Shown &state, const QRectF &bounds, double radius,
+                      const Context &context);
+
 void paintContents(QPainter &painter, const Layer &layer, const Shown &state, double layerTime,
                    double opacity, const Context &context)
 {
     const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
     const double radius = state.value(QStringLiteral("cornerRadius")).toDouble();
     painter.setOpacity(opacity);
+    // A layer that paints nothing where the frame is painted is passed over (its sublayers may
+    // still reach there), and so are the sublayers of one that clips them away from there.
+    const bool seen = paintsWithin(painter, paintedRect(layer, state), context);
+    if (seen)
+        paintOwnContents(painter, layer, state, bounds, radius, context);
 
+    std::vector<const Layer *> sublayers;
+    if (!layer.masksToBounds() || paintsWithin(painter, bounds, context))
+        for (const auto &sublayer : layer.sublayers())
+            sublayers.push_back(sublayer.get());
+    std::stable_sort(sublayers.begin(), sublayers.end(), [](const Layer *a, const Layer *b) {
+        return a->zPosition() < b->zPosition();
+    });
+    if (!sublayers.empty()) {
+        painter.save();
+        if (layer.masksToBounds())
+            painter.setClipPath(roundedRect(bounds, radius), Qt::IntersectClip);
+        for (const Layer *sublayer : sublayers)
+            paintLayer(painter, *sublayer, layerTime, opacity, context);
+        painter.restore();
+        painter.setOpacity(opacity);
+    }
+
+    const double borderWidth = state.value(QStringLiteral("borderWidth")).toDouble();
+    const QColor border = state.value(QStringLiteral("borderColor")).value<QColor>();
+    if (seen && borderWidth > 0.0 && border.isValid() && border.alpha() > 0) {
+        const double half = borderWidth / 2.0;
+        const QRectF inner = bounds.adjusted(half, half, -half, -half);
+        painter.strokePath(roundedRect(inner, std::max(0.0, radius - half)), QPen(border, borderWidth));
+    }
+}
+
+/// The layer's own background, gradient, image, path and text.
+void paintOwnContents(QPainter &painter, const Layer &layer, const Shown &state, const QRectF &bounds, double radius,
+                      const Context &context)
+{
     const QColor background = state.value(QStringLiteral("backgroundColor")).value<QColor>();
     if (background.isValid() && background.alpha() > 0)
         painter.fillPath(roundedRect(bounds, radius), background);
@@ -232,30 +305,6 @@ void paintContents(QPainter &painter, const Layer &layer, const Shown &state, do
         // text shifted by that much.
         const QRectF textRect(QPointF(0, 0), bounds.size());
         upright(painter, textRect, context, [&] { painter.drawText(textRect, flags, text); });
-    }
-
-    std::vector<const Layer *> sublayers;
-    for (const auto &sublayer : layer.sublayers())
-        sublayers.push_back(sublayer.get());
-    std::stable_sort(sublayers.begin(), sublayers.end(), [](const Layer *a, const Layer *b) {
-        return a->zPosition() < b->zPosition();
-    });
-    if (!sublayers.empty()) {
-        painter.save();
-        if (layer.masksToBounds())
-            painter.setClipPath(roundedRect(bounds, radius), Qt::IntersectClip);
-        for (const Layer *sublayer : sublayers)
-            paintLayer(painter, *sublayer, layerTime, opacity, context);
-        painter.restore();
-        painter.setOpacity(opacity);
-    }
-
-    const double borderWidth = state.value(QStringLiteral("borderWidth")).toDouble();
-    const QColor border = state.value(QStringLiteral("borderColor")).value<QColor>();
-    if (borderWidth > 0.0 && border.isValid() && border.alpha() > 0) {
-        const double half = borderWidth / 2.0;
-        const QRectF inner = bounds.adjusted(half, half, -half, -half);
-        painter.strokePath(roundedRect(inner, std::max(0.0, radius - half)), QPen(border, borderWidth));
     }
 }
 
@@ -332,10 +381,7 @@ bool solidColoursOnly(const Layer &layer, double parentTime)
 /// Whether an animation of `layer` itself has not ended at `layerTime`.
 bool animates(const Layer &layer, double layerTime)
 {
-    for (const QString &key : layer.animationKeys())
-        if (const AnimationPtr animation = layer.animationForKey(key); animation && !animation->hasEnded(layerTime))
-            return true;
-    return false;
+    return layer.animatesAt(layerTime);
 }
 
 /// Adds to `area` what `layer` (moved by `parent`) and the layers below it paint where it, its
@@ -351,21 +397,8 @@ void collectAnimated(const Layer &layer, double parentTime, const QTransform &pa
     const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
     const QTransform local = localTransform(state, bounds);
     const QTransform toCanvas = local * parent;
-    if (moving) {
-        // What the layer may paint: its bounds, its path with its stroke, its image at its own
-        // size (a centred image may be larger than the bounds) and its border.
-        QRectF painted = bounds;
-        const auto path = state.value(QStringLiteral("path")).value<QPainterPath>();
-        if (!path.isEmpty())
-            painted |= path.boundingRect();
-        const QImage image = state.value(QStringLiteral("contents")).value<QImage>();
-        if (!image.isNull())
-            painted |= gravityRect(bounds, image.deviceIndependentSize(), layer.contentsGravity());
-        const double stroke = std::max(state.value(QStringLiteral("lineWidth")).toDouble(),
-                                       state.value(QStringLiteral("borderWidth")).toDouble());
-        painted.adjust(-stroke - 1, -stroke - 1, stroke + 1, stroke + 1);
-        area |= toCanvas.mapRect(painted);
-    }
+    if (moving)
+        area |= toCanvas.mapRect(paintedRect(layer, state));
     for (const LayerPtr &sublayer : layer.sublayers())
         collectAnimated(*sublayer, layerTime, toCanvas, moving, area, starts ? nullptr : rects);
     if (starts && rects) {
@@ -402,6 +435,35 @@ QList<QRectF> LayerPainter::animatedRects(const Layer &root, double mediaTime, c
     return shown;
 }
 
+QRectF LayerPainter::paintedArea(const Layer &root, const Layer &layer, double mediaTime, const QRectF &canvas,
+                                 Origin origin)
+{
+    std::vector<const Layer *> chain; // from the layer up to the root
+    for (const Layer *up = &layer; up; up = up->superlayer()) {
+        chain.push_back(up);
+        if (up == &root)
+            break;
+    }
+    if (chain.back() != &root)
+        return canvas;
+    QTransform toCanvas;
+    if (origin == Origin::BottomLeft)
+        toCanvas = QTransform(1, 0, 0, -1, 0, canvas.height());
+    const Layer *parent = root.superlayer();
+    double parentTime = parent ? parent->convertTime(mediaTime, nullptr) : mediaTime;
+    // Down to the layer's superlayer, through each one's transform as shown then.
+    for (auto it = chain.rbegin(); it + 1 != chain.rend(); ++it) {
+        const Layer &above = **it;
+        const double layerTime = (parentTime - above.beginTime()) * above.speed() + above.timeOffset();
+        const Shown state(above, layerTime);
+        toCanvas = localTransform(state, state.value(QStringLiteral("bounds")).toRectF()) * toCanvas;
+        parentTime = layerTime;
+    }
+    QRectF area;
+    collectAnimated(layer, parentTime, toCanvas, true, area);
+    return area.intersected(canvas);
+}
+
 bool LayerPainter::fillsWithSolidColoursOnly(const Layer &root, double mediaTime)
 {
     const Layer *parent = root.superlayer();
@@ -409,10 +471,11 @@ bool LayerPainter::fillsWithSolidColoursOnly(const Layer &root, double mediaTime
 }
 
 void LayerPainter::paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin,
-                         double canvasHeight)
+                         double canvasHeight, const QRectF &within)
 {
     Context context;
     context.yUp = origin == Origin::BottomLeft;
+    context.within = painter.worldTransform().mapRect(within);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -21,8 +21,10 @@ public:
     /// makes y grow upwards over a canvas of the given height (images and text stay upright).
     enum class Origin { TopLeft, BottomLeft };
 
+    /// With `within` (in the painter's coordinates as passed), only the layers that paint there
+    /// are drawn: the picture is the same within it, and whatever else was there before stays.
     static void paint(QPainter &painter, const Layer &root, double mediaTime,
-                      Origin origin = Origin::TopLeft, double canvasHeight = 0.0);
+                      Origin origin = Origin::TopLeft, double canvasHeight = 0.0, const QRectF &within = QRectF());
     /// A transparent image of `size` with the tree painted into it.
     [[nodiscard]] static QImage render(const Layer &root, const QSize &size, double mediaTime,
                                        Origin origin = Origin::TopLeft);
@@ -41,6 +43,12 @@ public:
     /// (with the layers below it), each within `canvas`.
     [[nodiscard]] static QList<QRectF> animatedRects(const Layer &root, double mediaTime, const QRectF &canvas,
                                                      Origin origin = Origin::TopLeft);
+
+    /// The rectangle of the canvas that `layer`, a layer of the tree of `root`, paints with the
+    /// layers below it at `mediaTime`, within `canvas`; the whole canvas for a layer that is not in
+    /// that tree (or is a mask).
+    [[nodiscard]] static QRectF paintedArea(const Layer &root, const Layer &layer, double mediaTime, const QRectF &canvas,
+                                            Origin origin = Origin::TopLeft);
 
     /// The part of `path` between the fractions `start` and `end` of its length.
     [[nodiscard]] static QPainterPath trimmedPath(const QPainterPath &path, double start, double end);

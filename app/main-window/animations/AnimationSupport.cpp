@@ -16,7 +16,6 @@ LayerHostView *makeTimelineHost(QWidget *parent)
 {
     auto *host = new LayerHostView(parent);
     host->setFlipped(true);
-    host->setRestsWhenIdle(true);
     host->setAttribute(Qt::WA_TransparentForMouseEvents);
     return host;
 }

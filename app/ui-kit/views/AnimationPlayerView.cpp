@@ -5,6 +5,7 @@
 #include "platform/Bundle.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QShowEvent>
 #include <QtGui/QPainter>
 
 #include <algorithm>
@@ -12,10 +13,48 @@
 
 namespace purgo {
 
-AnimationPlayerView::AnimationPlayerView(QWidget *parent) : View(parent), m_clock(platform::Clock::defaultClock())
+AnimationPlayerView::AnimationPlayerView(QWidget *parent)
+    : View(parent), m_clock(platform::Clock::defaultClock()),
+      m_visibility(new FrameVisibility(this, [this] { updateTimer(); }))
 {
-    m_timer.setInterval(16);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AnimationPlayerView::updateAnimationFrame);
+}
+
+void AnimationPlayerView::showEvent(QShowEvent *event)
+{
+    View::showEvent(event);
+    m_visibility->follow();
+    setNeedsDisplay();
+    updateTimer();
+}
+
+void AnimationPlayerView::hideEvent(QHideEvent *event)
+{
+    View::hideEvent(event);
+    updateTimer();
+}
+
+void AnimationPlayerView::updateTimer()
+{
+    if (!m_playing || !m_animation) {
+        m_timer.stop();
+        return;
+    }
+    if (m_visibility->isSeen()) {
+        // One step a frame of the animation's own rate (within 10 to 60 a second).
+        const double rate = std::clamp(m_animation->frameRate(), 10.0, 60.0);
+        const int interval = std::max(1, int(std::lround(1000.0 / rate)));
+        if (!m_timer.isActive() || m_timer.interval() != interval)
+            m_timer.start(interval);
+        return;
+    }
+    if (!m_loop && m_animation->duration() > 0) {
+        const double remaining = std::max(0.0, m_to - currentProgress()) * m_animation->duration();
+        m_timer.start(int(std::ceil(std::min(remaining, 86400.0) * 1000.0)));
+        return;
+    }
+    m_timer.stop();
 }
 
 AnimationPlayerView::~AnimationPlayerView()
@@ -95,7 +134,7 @@ void AnimationPlayerView::play(double fromProgress, double toProgress, bool loop
     m_startTime = m_clock->monotonicNow();
     m_completion = std::move(completion);
     m_playing = true;
-    m_timer.start();
+    updateTimer();
     setNeedsDisplay();
 }
 
@@ -120,7 +159,13 @@ void AnimationPlayerView::updateAnimationFrame()
         m_progress = m_to;
         finish(true);
     }
-    setNeedsDisplay();
+    // A step within the same frame shows the same picture.
+    if (const int frame = currentFrame(); frame != m_requestedFrame || !m_playing) {
+        m_requestedFrame = frame;
+        setNeedsDisplay();
+    }
+    if (m_playing && !m_visibility->isSeen())
+        updateTimer(); // the wait for the end, again: the step came early or the view went out of view
 }
 
 QImage AnimationPlayerView::currentImage() const

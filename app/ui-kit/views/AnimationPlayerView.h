@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/LayerHostView.h"
 #include "packages/cocoa/View.h"
 
 #include "platform/Clock.h"
@@ -17,8 +18,10 @@ namespace purgo {
 /// Plays a vector animation (`platform::LottieAnimation`) scaled to fit the view and centred.
 ///
 /// Progress runs from 0 to 1 over the animation's frames at speed 1, measured on a clock that
-/// tests may replace (`setClock`); while playing, a GUI timer repaints about 60 times a second
-/// (`updateAnimationFrame` does one step). `play` runs once from the current progress to the end
+/// tests may replace (`setClock`); while playing where it can be seen, a GUI timer steps at the
+/// animation's own frame rate (`updateAnimationFrame` does one step) and repaints when the frame
+/// changed. Hidden, or in a window minimised or out of view, it takes no steps: a run that ends
+/// meanwhile is ended at its end (its completion called then), a loop waits to be seen again. `play` runs once from the current progress to the end
 /// (at the end it finishes at once); `play(from, to, loop, completion)` runs a stretch, once or for
 /// ever. A completion learns whether the run finished (false when stopped or replaced).
 class AnimationPlayerView : public View
@@ -57,8 +60,14 @@ public:
 
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void finish(bool finished);
+    /// Steps at the frame rate where the run can be seen, else waits for its end (or nothing).
+    void updateTimer();
 
     platform::LottieAnimationPtr m_animation;
     platform::ClockPtr m_clock;
@@ -75,6 +84,8 @@ private:
     // The last drawn frame, reused while the frame and size stay.
     mutable QImage m_cache;
     mutable int m_cachedFrame = -1;
+    int m_requestedFrame = -1; // the frame the last repaint was asked for
+    FrameVisibility *m_visibility;
 };
 
 /// An animation player with one animation file for the light appearance and one for the dark

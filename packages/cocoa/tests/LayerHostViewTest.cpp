@@ -9,6 +9,8 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 using namespace purgo;
 using namespace purgo::platform;
@@ -113,32 +115,135 @@ TEST(LayerHostView, ANewRootLayerTakesTheViewsFrameAndReleasesTheOldTree)
     EXPECT_TRUE(view.rootLayer()->sublayers().isEmpty());
 }
 
-TEST(LayerHostView, RestingViewDrivesTheTreeOnlyWhileAnAnimationRuns)
+TEST(LayerHostView, AShownViewDrivesItsTreeOnlyWhileAnAnimationRunsOrWaitsToBegin)
 {
     auto clock = std::make_shared<ManualMediaClock>(10.0);
     setMediaClock(clock);
-    LayerHostView always;
-    LayerHostView resting;
-    resting.setRestsWhenIdle(true);
-    always.show();
-    resting.show();
-    EXPECT_TRUE(always.isTicking()); // the default drives the tree whenever shown
-    EXPECT_FALSE(resting.isTicking());
+    QWidget window;
+    window.resize(60, 60);
+    auto *view = new LayerHostView(&window);
+    view->resize(60, 60);
+    auto dot = Layer::create();
+    dot->setFrame(QRectF(0, 0, 10, 10));
+    dot->setBackgroundColor(Qt::black);
+    view->rootLayer()->addSublayer(dot);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
+    // A still tree: no frames, no wake-ups.
+    const qint64 still = view->advanceCount();
+    QTest::qWait(250);
+    EXPECT_FALSE(view->isTicking());
+    EXPECT_FALSE(view->isWaiting());
+    EXPECT_EQ(view->advanceCount(), still);
+
+    // The tree tells the view of an animation added to a layer below the root, and the view
+    // rests again once it ended (kept at its end value, as finished timelines are).
     auto fade = BasicAnimation::create(QStringLiteral("opacity"));
     fade->setToValue(0.0);
     fade->setDuration(1.0);
     fade->setFillMode(FillMode::Forwards);
-    fade->setRemovedOnCompletion(false); // kept at its end value, as finished timelines are
-    resting.rootLayer()->addAnimation(fade, QStringLiteral("fade"));
-    resting.animationsDidChange();
-    EXPECT_TRUE(resting.isTicking());
-
+    fade->setRemovedOnCompletion(false);
+    dot->addAnimation(fade, QStringLiteral("fade"));
+    EXPECT_TRUE(view->isTicking());
     clock->set(11.5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !resting.isTicking(); }, 2000));
-    EXPECT_TRUE(always.isTicking());
-    EXPECT_DOUBLE_EQ(resting.rootLayer()->presentedValue(QStringLiteral("opacity"), clock->now()).toDouble(), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isTicking(); }, 2000));
+    EXPECT_FALSE(view->isWaiting());
+    EXPECT_DOUBLE_EQ(dot->presentedValue(QStringLiteral("opacity"), clock->now()).toDouble(), 0.0);
+    const qint64 ended = view->advanceCount();
+    QTest::qWait(150);
+    EXPECT_EQ(view->advanceCount(), ended);
+
+    // An animation that begins later wakes the view at its start instead of ticking until then;
+    // one in a layer whose time stands still never moves.
+    auto paused = Layer::create();
+    paused->setSpeed(0.0);
+    auto spin = BasicAnimation::create(QStringLiteral("transform.rotation.z"));
+    spin->setToValue(6.28);
+    spin->setRepeatCount(1e9);
+    paused->addAnimation(spin, QStringLiteral("spin"));
+    view->rootLayer()->addSublayer(paused);
+    EXPECT_FALSE(view->isTicking());
+    EXPECT_FALSE(view->isWaiting());
+
+    auto later = BasicAnimation::create(QStringLiteral("position.x"));
+    later->setToValue(30.0);
+    later->setDuration(0.5);
+    later->setBeginTime(11.7);
+    dot->addAnimation(later, QStringLiteral("later"));
+    EXPECT_FALSE(view->isTicking());
+    EXPECT_TRUE(view->isWaiting());
+    clock->set(11.8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isTicking(); }, 2000));
+    clock->set(12.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isTicking() && !view->isWaiting(); }, 2000));
+    EXPECT_EQ(dot->animationForKey(QStringLiteral("later")), nullptr);
     setMediaClock(nullptr);
+}
+
+TEST(LayerHostView, TheClockStopsWhileTheViewIsHiddenOrItsWindowMinimisedAndGoesOnWhenSeenAgain)
+{
+    QWidget window;
+    window.resize(60, 60);
+    auto *view = new LayerHostView(&window);
+    view->resize(40, 40);
+    auto dot = Layer::create();
+    dot->setFrame(QRectF(5, 5, 20, 20));
+    dot->setBackgroundColor(Qt::black);
+    view->rootLayer()->addSublayer(dot);
+    auto pulse = BasicAnimation::create(QStringLiteral("opacity"));
+    pulse->setFromValue(0.2);
+    pulse->setToValue(1.0);
+    pulse->setDuration(0.2);
+    pulse->setRepeatCount(std::numeric_limits<double>::infinity());
+    dot->addAnimation(pulse, QStringLiteral("pulse"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto advances = [&] {
+        const qint64 from = view->advanceCount();
+        QTest::qWait(200);
+        return view->advanceCount() - from;
+    };
+    EXPECT_TRUE(view->isTicking());
+    EXPECT_GE(advances(), 3);
+
+    // Hidden views and minimised windows take no frames; shown again, they go on.
+    const std::function<void()> hideAndShow[][2] = {
+        {[&] { view->hide(); }, [&] { view->show(); }},
+        {[&] { window.hide(); }, [&] { window.show(); }},
+        {[&] { window.showMinimized(); }, [&] { window.showNormal(); }},
+    };
+    int step = 0;
+    for (const auto &pair : hideAndShow) {
+        SCOPED_TRACE(step++);
+        pair[0]();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(view->isTicking());
+        EXPECT_FALSE(view->isWaiting()); // a looping animation has no end to wait for
+        EXPECT_EQ(advances(), 0);
+        pair[1]();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->isTicking(); }, 2000));
+        EXPECT_GE(advances(), 3);
+    }
+
+    // A finite animation that ends while the window is minimised still tells its delegate at its
+    // end, without frames in between.
+    auto delegate = std::make_shared<CountingDelegate>();
+    auto fade = BasicAnimation::create(QStringLiteral("opacity"));
+    fade->setDuration(0.15);
+    fade->setDelegate(delegate);
+    dot->removeAnimation(QStringLiteral("pulse"));
+    window.showMinimized();
+    QCoreApplication::processEvents();
+    dot->addAnimation(fade, QStringLiteral("fade"));
+    EXPECT_FALSE(view->isTicking());
+    EXPECT_TRUE(view->isWaiting());
+    const qint64 before = view->advanceCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->finishedCount == 1; }, 2000));
+    EXPECT_LE(view->advanceCount() - before, 2);
+    EXPECT_FALSE(view->isTicking());
+    EXPECT_FALSE(view->isWaiting());
 }
 
 namespace {

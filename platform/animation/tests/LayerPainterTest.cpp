@@ -308,3 +308,68 @@ TEST(LayerPainter, TellsWhetherATreeFillsWithSolidColoursOnly)
         EXPECT_EQ(LayerPainter::fillsWithSolidColoursOnly(*root, c.time), c.solid);
     }
 }
+
+TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
+{
+    // Every kind of content, some of it moved out of its bounds (text from its own origin, a
+    // centred image larger than the layer, a path and a stroke beyond the bounds, a turned layer),
+    // under both origins; each part painted alone must match the whole picture there.
+    auto root = square(QRectF(0, 0, 120, 90), QColor(250, 250, 240));
+    auto text = Layer::create();
+    text->setBounds(QRectF(-15, 0, 70, 24));
+    text->setPosition(QPointF(40, 20));
+    text->setString(QStringLiteral("Wide text"));
+    text->setFontSize(14);
+    text->setForegroundColor(Qt::darkBlue);
+    root->addSublayer(text);
+    QImage picture(40, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(0, 150, 0));
+    auto image = Layer::create();
+    image->setFrame(QRectF(70, 10, 16, 16));
+    image->setContents(picture);
+    image->setContentsGravity(ContentsGravity::Center);
+    root->addSublayer(image);
+    auto shape = Layer::create();
+    shape->setFrame(QRectF(10, 50, 20, 20));
+    QPainterPath path;
+    path.addEllipse(QRectF(-8, -8, 40, 34));
+    shape->setPath(path);
+    shape->setFillColor(QColor(200, 0, 0, 160));
+    shape->setStrokeColor(Qt::black);
+    shape->setLineWidth(4);
+    root->addSublayer(shape);
+    auto turned = square(QRectF(80, 50, 24, 24), QColor(0, 0, 200));
+    LayerTransform turn;
+    turn.rotationZ = 0.6;
+    turned->setTransform(turn);
+    turned->setBorderWidth(3);
+    turned->setBorderColor(Qt::yellow);
+    auto clipped = square(QRectF(-10, -10, 50, 12), QColor(255, 128, 0));
+    turned->setMasksToBounds(true);
+    turned->addSublayer(clipped);
+    root->addSublayer(turned);
+
+    for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
+        for (const QRect part : {QRect(0, 0, 30, 20), QRect(50, 30, 20, 15), QRect(95, 40, 25, 50),
+                                 QRect(5, 60, 10, 10), QRect(75, 0, 10, 8)}) {
+            SCOPED_TRACE(testing::Message() << int(origin) << " " << part.x() << "," << part.y());
+            // The part repainted, as a view repaints it: clipped to it, every layer painted or only
+            // those that reach it.
+            const auto paintPart = [&](const QRectF &within) {
+                QImage painted(120, 90, QImage::Format_ARGB32_Premultiplied);
+                painted.fill(Qt::transparent);
+                QPainter painter(&painted);
+                painter.setClipRect(part);
+                LayerPainter::paint(painter, *root, 0.0, origin, 90, within);
+                painter.end();
+                return painted;
+            };
+            const QImage all = paintPart(QRectF());
+            EXPECT_EQ(paintPart(part), all);
+            // Something is painted there: the comparison is not of empty pictures.
+            QImage blank(120, 90, all.format());
+            blank.fill(Qt::transparent);
+            EXPECT_NE(all, blank);
+        }
+    }
+}

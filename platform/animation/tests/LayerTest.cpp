@@ -8,7 +8,11 @@
 
 #include <QtCore/QSizeF>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
 
 using namespace purgo::platform;
 
@@ -341,6 +345,149 @@ TEST_F(LayerFixture, TransformAndBoundsAnimateByKeyPath)
     EXPECT_DOUBLE_EQ(transform.scaleX, 2.0);
     EXPECT_DOUBLE_EQ(transform.scaleY, 2.0);
     EXPECT_EQ(layer->bounds(), QRectF(0, 0, 10, 10)); // the model is untouched
+}
+
+namespace {
+
+class ChangeRecorder final : public LayerTreeObserver
+{
+public:
+    void layerTreeDidChange(const Layer &, bool animations) override { (animations ? animationChanges : valueChanges)++; }
+    void layerAnimationsWillChange(const Layer &layer) override { willChange.push_back(&layer); }
+    std::vector<const Layer *> willChange;
+    int valueChanges = 0;
+    int animationChanges = 0;
+};
+
+} // namespace
+
+TEST_F(LayerFixture, TheRootsObserverHearsOfEveryChangeBelowItIncludingMasks)
+{
+    ChangeRecorder recorder;
+    layer->setTreeObserver(&recorder);
+    auto child = Layer::create();
+    auto grandchild = Layer::create();
+    auto mask = Layer::create();
+    auto maskPart = Layer::create();
+    child->addSublayer(grandchild);
+    mask->addSublayer(maskPart);
+    EXPECT_EQ(recorder.valueChanges + recorder.animationChanges, 0); // not in the tree yet
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        bool animations;
+    };
+    const Case cases[] = {
+        {"a subtree joins", [&] { layer->addSublayer(child); }, true},
+        {"a value deep down", [&] { grandchild->setOpacity(0.5); }, false},
+        {"a property that does not animate", [&] { grandchild->setWrapped(true); }, false},
+        {"a mask is set", [&] { child->setMask(mask); }, true},
+        {"a value inside the mask", [&] { maskPart->setBackgroundColor(Qt::red); }, false},
+        {"an animation inside the mask", [&] { maskPart->addAnimation(fade(0, 1, 0, 1), QStringLiteral("f")); }, true},
+        {"a timing", [&] { grandchild->setSpeed(2.0); }, true},
+        {"an animation ends", [&] { clock->set(60.0); layer->advance(60.0); }, true},
+        {"a subtree leaves", [&] { child->removeFromSuperlayer(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int values = recorder.valueChanges;
+        const int animations = recorder.animationChanges;
+        c.change();
+        EXPECT_EQ(recorder.animationChanges > animations, c.animations);
+        EXPECT_TRUE(recorder.valueChanges > values || recorder.animationChanges > animations);
+    }
+    // Before its animations change, a layer is named (where it shows may move or go).
+    EXPECT_NE(std::find(recorder.willChange.cbegin(), recorder.willChange.cend(), maskPart.get()), recorder.willChange.cend());
+    // Out of the tree, its changes are its own.
+    const int before = recorder.valueChanges + recorder.animationChanges;
+    grandchild->setOpacity(0.1);
+    maskPart->setOpacity(0.1);
+    EXPECT_EQ(recorder.valueChanges + recorder.animationChanges, before);
+
+    // A mask cannot be the layer itself or one that holds it.
+    layer->addSublayer(child);
+    child->setMask(nullptr);
+    grandchild->setMask(layer);
+    child->setMask(child);
+    EXPECT_EQ(grandchild->mask(), nullptr);
+    EXPECT_EQ(child->mask(), nullptr);
+    layer->setTreeObserver(nullptr);
+}
+
+TEST_F(LayerFixture, TheScheduleTellsWhenTheTreeNextMovesAndWhenAnAnimationEnds)
+{
+    // The clock stands at 50.
+    struct Case
+    {
+        const char *what;
+        std::function<void(Layer &)> setUp;
+        std::optional<double> nextFrame;
+        std::optional<double> nextEnd;
+    };
+    const auto loop = [](double begin) {
+        auto spin = BasicAnimation::create(QStringLiteral("transform.rotation.z"));
+        spin->setToValue(6.28);
+        spin->setBeginTime(begin);
+        spin->setRepeatCount(std::numeric_limits<double>::infinity());
+        return spin;
+    };
+    const Case cases[] = {
+        {"nothing attached", [](Layer &) {}, std::nullopt, std::nullopt},
+        {"under way", [&](Layer &l) { l.addAnimation(fade(0, 1, 49, 2), QStringLiteral("f")); }, 50.0, 51.0},
+        {"waits to begin", [&](Layer &l) { l.addAnimation(fade(0, 1, 53, 2), QStringLiteral("f")); }, 53.0, 55.0},
+        {"a loop for ever", [&](Layer &l) { l.addAnimation(loop(0), QStringLiteral("s")); }, 50.0, std::nullopt},
+        {"a loop that waits", [&](Layer &l) { l.addAnimation(loop(52), QStringLiteral("s")); }, 52.0, std::nullopt},
+        {"ended, not yet advanced", [&](Layer &l) { l.addAnimation(fade(0, 1, 40, 2), QStringLiteral("f")); }, 50.0, 50.0},
+        {"ended and kept at its end",
+         [&](Layer &l) {
+             auto kept = fade(0, 1, 40, 2);
+             kept->setRemovedOnCompletion(false);
+             kept->setFillMode(FillMode::Forwards);
+             l.addAnimation(kept, QStringLiteral("f"));
+             l.advance(50.0);
+         },
+         std::nullopt, std::nullopt},
+        {"without a key, in a layer at double speed",
+         [&](Layer &l) {
+             l.setSpeed(2.0);
+             l.setBeginTime(50.0);
+             l.addAnimation(fade(0, 1, 4, 2), QString());
+         },
+         52.0, 53.0},
+        {"in a sublayer's mask whose time stands still",
+         [&](Layer &l) {
+             auto sub = Layer::create();
+             auto mask = Layer::create();
+             mask->setSpeed(0.0);
+             mask->addAnimation(loop(0), QStringLiteral("s"));
+             sub->setMask(mask);
+             l.addSublayer(sub);
+         },
+         std::nullopt, std::nullopt},
+        {"in a sublayer's mask",
+         [&](Layer &l) {
+             auto sub = Layer::create();
+             auto mask = Layer::create();
+             mask->addAnimation(fade(0, 1, 51, 1), QStringLiteral("f"));
+             sub->setMask(mask);
+             l.addSublayer(sub);
+         },
+         51.0, 52.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = Layer::create();
+        c.setUp(*root);
+        const AnimationSchedule schedule = root->animationSchedule(50.0);
+        ASSERT_EQ(schedule.nextFrame.has_value(), c.nextFrame.has_value());
+        if (c.nextFrame)
+            EXPECT_NEAR(*schedule.nextFrame, *c.nextFrame, 1e-9);
+        ASSERT_EQ(schedule.nextEnd.has_value(), c.nextEnd.has_value());
+        if (c.nextEnd)
+            EXPECT_NEAR(*schedule.nextEnd, *c.nextEnd, 1e-9);
+    }
 }
 
 TEST(Transaction, NestsAndRemembersDisabledActions)

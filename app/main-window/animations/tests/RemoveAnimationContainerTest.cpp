@@ -147,8 +147,9 @@ TEST_F(RemoveAnimationContainerTest, SuccessAnimationStartsAtSpeedFiveAndTheList
     EXPECT_EQ(panel.container.removedSize(), 1234567);
     EXPECT_EQ(panel.container.removedCount(), 3);
 
-    // The screen repaints while the timeline runs and rests once it is over.
-    EXPECT_TRUE(results->layerHost()->isTicking());
+    // The screen repaints while the timeline runs (from its first begin, a few milliseconds
+    // later, which the view waits for) and rests once it is over.
+    EXPECT_TRUE(results->layerHost()->isTicking() || results->layerHost()->isWaiting());
     media->advance(0.6);
     EXPECT_TRUE(test::waitFor([&] { return !results->layerHost()->isTicking(); }, 1000));
     EXPECT_FALSE(results->layerHost()->isTicking());
