@@ -1,6 +1,7 @@
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 
 #include "app/ui-kit/style/DesignTextStyles.h"
+#include "packages/cocoa/ColourAttribute.h"
 
 #include <QtCore/QMutex>
 
@@ -137,7 +138,7 @@ void MarkupStyleBridge::objcApplyWithFigmaStyle(FigmaTextStyle style, FigmaColor
     const TextStyleData::ResolvedFont font = data.makeFont();
     setFont(font.font, forTag);
     setKern(resolvedKern(data.kern, std::nullopt, font.usesSystemFont, style), forTag);
-    setForegroundColor(purgo::color(color).resolved(), forTag);
+    m_registry.setAttribute(forTag, TextAttribute::foregroundColor, colourAttribute(purgo::color(color))); // follows a switch of appearance
 }
 
 void MarkupStyleBridge::objcApplyWithFigmaStyle(FigmaTextStyle style, FigmaColor color, TextAlignment alignment,
@@ -147,7 +148,7 @@ void MarkupStyleBridge::objcApplyWithFigmaStyle(FigmaTextStyle style, FigmaColor
     setParagraphStyle(mutableParagraph(alignment, data.lineHeight, lineBreakMode), forTag);
     const TextStyleData::ResolvedFont font = data.makeFont();
     setFont(font.font, forTag);
-    setForegroundColor(purgo::color(color).resolved(), forTag);
+    m_registry.setAttribute(forTag, TextAttribute::foregroundColor, colourAttribute(purgo::color(color))); // follows a switch of appearance
     setKern(resolvedKern(std::nullopt, std::nullopt, font.usesSystemFont, style), forTag);
 }
 
@@ -159,7 +160,7 @@ MarkupStyleBridge &MarkupStyleBridge::applyFigmaStyle(const QString &tag, FigmaT
     setParagraphStyle(mutableParagraph(alignment, data.lineHeight, lineBreakMode), tag);
     const TextStyleData::ResolvedFont font = data.makeFont();
     setFont(font.font, tag);
-    setForegroundColor(purgo::color(color).resolved(), tag);
+    m_registry.setAttribute(tag, TextAttribute::foregroundColor, colourAttribute(purgo::color(color))); // follows a switch of appearance
     setKern(resolvedKern(kern, std::nullopt, font.usesSystemFont, style), tag);
     return *this;
 }
