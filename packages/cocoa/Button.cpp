@@ -1,5 +1,7 @@
 #include "packages/cocoa/Button.h"
 
+#include "packages/cocoa/ColourAttribute.h"
+
 #include "platform/animation/LayerPainter.h"
 #include "platform/animation/MediaTiming.h"
 
@@ -372,9 +374,8 @@ AttributedString Button::titleToDraw() const
         QColor plain = palette().color(QPalette::ButtonText);
         plain.setAlphaF(plain.alphaF() * 0.5f);
         for (AttributedString::Run &run : title.runs) {
-            const QVariant colour = run.attributes.value(TextAttribute::foregroundColor);
-            if (colour.metaType() == QMetaType::fromType<QColor>()) {
-                QColor dimmed = colour.value<QColor>();
+            if (const auto colour = resolvedColourAttribute(run.attributes.value(TextAttribute::foregroundColor))) {
+                QColor dimmed = *colour;
                 dimmed.setAlphaF(dimmed.alphaF() * 0.5f);
                 run.attributes.insert(TextAttribute::foregroundColor, dimmed);
             }

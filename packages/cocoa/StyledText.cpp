@@ -1,5 +1,6 @@
 #include "packages/cocoa/StyledText.h"
 
+#include "packages/cocoa/ColourAttribute.h"
 #include "packages/cocoa/Shadow.h"
 
 #include <QtCore/QSet>
@@ -70,9 +71,8 @@ QTextCharFormat charFormat(const QVariantMap &attributes, const QFont &defaultFo
     format.setFont(font, QTextCharFormat::FontPropertiesAll);
 
     QColor colour = defaultColour;
-    const QVariant fg = attributes.value(TextAttribute::foregroundColor);
-    if (fg.metaType() == QMetaType::fromType<QColor>() && fg.value<QColor>().isValid())
-        colour = fg.value<QColor>();
+    if (const auto fg = resolvedColourAttribute(attributes.value(TextAttribute::foregroundColor)); fg && fg->isValid())
+        colour = *fg;
     format.setForeground(colour);
 
     if (attributes.value(TextAttribute::underlineStyle).toInt() != underlineStyleNone)
@@ -190,6 +190,8 @@ struct StyledTextLayout::Laid
     QRectF used;
     QSizeF size;
     int lines = 0;
+    /// The appearance its dynamic colours were resolved for.
+    Appearance appearance = Appearance::Light;
 };
 
 namespace {
@@ -295,6 +297,7 @@ void StyledTextLayout::layout(double width)
 std::unique_ptr<StyledTextLayout::Laid> StyledTextLayout::build(bool unsmoothed) const
 {
     auto laid = std::make_unique<Laid>();
+    laid->appearance = AppAppearance::resolving();
     const bool limited = m_width > 0;
     QFont baseFont = m_font;
     if (unsmoothed)
@@ -393,14 +396,15 @@ std::unique_ptr<StyledTextLayout::Laid> StyledTextLayout::build(bool unsmoothed)
 
 const StyledTextLayout::Laid &StyledTextLayout::laid() const
 {
-    if (!m_laid)
+    // A switch of appearance changes the colours of a text styled with dynamic colours.
+    if (!m_laid || m_laid->appearance != AppAppearance::resolving())
         m_laid = build(false);
     return *m_laid;
 }
 
 const StyledTextLayout::Laid &StyledTextLayout::unsmoothedLaid() const
 {
-    if (!m_unsmoothed)
+    if (!m_unsmoothed || m_unsmoothed->appearance != AppAppearance::resolving())
         m_unsmoothed = build(true);
     return *m_unsmoothed;
 }

@@ -1,5 +1,6 @@
 #include "packages/common-controls/TextField.h"
 
+#include "packages/cocoa/Appearance.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtGui/QPainter>
@@ -95,6 +96,14 @@ bool TQTextField::drawsOnlyOverItsLines() const
 void TQTextField::drawRect(QPainter &painter, const QRectF &dirtyRect)
 {
     View::drawRect(painter, dirtyRect);
+    // A text without a colour of its own shows in the label colour: black in light, the
+    // palette's text colour in dark (black would vanish on a dark ground).
+    const QColor label = AppAppearance::of(palette()) == Appearance::Dark ? palette().color(QPalette::WindowText)
+                                                                          : QColor(Qt::black);
+    if (m_layout.defaultColour() != label) {
+        m_layout.setDefaultColour(label);
+        m_fitted.reset();
+    }
     const StyledTextLayout &layout = layoutForWidth();
     // A repaint of a part the text does not reach (the edge of a field beside a spinner, say)
     // leaves the glyphs out: they would all fall outside the part painted. A margin of the

@@ -27,9 +27,9 @@ inline QColor darkPictureVariant(const QColor &light)
 }
 
 /// A colour catalogue for pictures of the dark appearance: every palette case keeps its built-in
-/// light value and gets `darkPictureVariant` for dark. The program ships no catalogue, so both of
-/// its appearances show the built-in values; with this one, a picture in dark shows whether a view
-/// takes its colours from the palette for the appearance it is drawn in.
+/// light value and gets `darkPictureVariant` for dark, independent of the catalogue the program
+/// ships: a picture in dark shows whether a view takes its colours from the palette for the
+/// appearance it is drawn in, whatever dark values the shipped catalogue gives.
 ///
 ///     ColorCatalog::setShared(darkPictureCatalog());   // ... ColorCatalog::setShared(nullptr);
 inline std::shared_ptr<ColorCatalog> darkPictureCatalog()

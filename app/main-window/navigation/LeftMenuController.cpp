@@ -54,7 +54,8 @@ public:
     {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 0x33));
+        // White at 8 % over the sidebar keeps the entry's white title above 4.5:1.
+        painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 0x14));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };

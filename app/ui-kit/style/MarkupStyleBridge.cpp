@@ -1,6 +1,7 @@
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 
 #include "app/ui-kit/style/DesignTextStyles.h"
+#include "packages/cocoa/ColourAttribute.h"
 
 #include <QtCore/QMutex>
 
@@ -63,6 +64,11 @@ void MarkupStyleBridge::setFont(const QFont &font, const QString &forTag)
 void MarkupStyleBridge::setForegroundColor(const QColor &colour, const QString &forTag)
 {
     m_registry.setAttribute(forTag, TextAttribute::foregroundColor, colour);
+}
+
+void MarkupStyleBridge::setForegroundColor(const DynamicColor &colour, const QString &forTag)
+{
+    m_registry.setAttribute(forTag, TextAttribute::foregroundColor, colourAttribute(colour));
 }
 
 void MarkupStyleBridge::setBackgroundColor(const QColor &colour, const QString &forTag)
@@ -137,7 +143,7 @@ void MarkupStyleBridge::objcApplyWithFigmaStyle(FigmaTextStyle style, FigmaColor
     const TextStyleData::ResolvedFont font = data.makeFont();
     setFont(font.font, forTag);
     setKern(resolvedKern(data.kern, std::nullopt, font.usesSystemFont, style), forTag);
-    setForegroundColor(purgo::color(color).resolved(), forTag);
+    setForegroundColor(purgo::color(color), forTag);
 }
 
 void MarkupStyleBridge::objcApplyWithFigmaStyle(FigmaTextStyle style, FigmaColor color, TextAlignment alignment,
@@ -147,7 +153,7 @@ void MarkupStyleBridge::objcApplyWithFigmaStyle(FigmaTextStyle style, FigmaColor
     setParagraphStyle(mutableParagraph(alignment, data.lineHeight, lineBreakMode), forTag);
     const TextStyleData::ResolvedFont font = data.makeFont();
     setFont(font.font, forTag);
-    setForegroundColor(purgo::color(color).resolved(), forTag);
+    setForegroundColor(purgo::color(color), forTag);
     setKern(resolvedKern(std::nullopt, std::nullopt, font.usesSystemFont, style), forTag);
 }
 
@@ -159,7 +165,7 @@ MarkupStyleBridge &MarkupStyleBridge::applyFigmaStyle(const QString &tag, FigmaT
     setParagraphStyle(mutableParagraph(alignment, data.lineHeight, lineBreakMode), tag);
     const TextStyleData::ResolvedFont font = data.makeFont();
     setFont(font.font, tag);
-    setForegroundColor(purgo::color(color).resolved(), tag);
+    setForegroundColor(purgo::color(color), tag);
     setKern(resolvedKern(kern, std::nullopt, font.usesSystemFont, style), tag);
     return *this;
 }
@@ -172,7 +178,7 @@ MarkupStyleBridge &MarkupStyleBridge::applyLink(const QUrl &url, const QString &
 
 namespace {
 
-MarkupStyleBridgePtr styledBridge(const QColor &colour, TextAlignment alignment, LineBreakMode lineBreakMode,
+MarkupStyleBridgePtr styledBridge(const DynamicColor &colour, TextAlignment alignment, LineBreakMode lineBreakMode,
                                   std::optional<float> kern, std::optional<double> lineHeight,
                                   std::optional<float> kernCorrection, FigmaTextStyle style)
 {
@@ -194,7 +200,7 @@ MarkupStyleBridgePtr MarkupStyleBridge::attributedString(FigmaColor color, TextA
                                                          LineBreakMode lineBreakMode, std::optional<float> kern,
                                                          std::optional<double> lineHeight, FigmaTextStyle style)
 {
-    return styledBridge(purgo::color(color).resolved(), alignment, lineBreakMode, kern, lineHeight, std::nullopt, style);
+    return styledBridge(purgo::color(color), alignment, lineBreakMode, kern, lineHeight, std::nullopt, style);
 }
 
 MarkupStyleBridgePtr MarkupStyleBridge::attributedStringWithLink(const DynamicColor &color, TextAlignment alignment,
@@ -203,7 +209,7 @@ MarkupStyleBridgePtr MarkupStyleBridge::attributedStringWithLink(const DynamicCo
                                                                  std::optional<float> kernCorrection,
                                                                  FigmaTextStyle style)
 {
-    return styledBridge(color.resolved(), alignment, lineBreakMode, kern, lineHeight, kernCorrection, style);
+    return styledBridge(color, alignment, lineBreakMode, kern, lineHeight, kernCorrection, style);
 }
 
 MarkupStyleBridgePtr MarkupStyleBridge::makeStyle(const QColor &color, const QFont &font, std::optional<float> kern,

@@ -60,6 +60,8 @@ public:
 
     void setFont(const QFont &font, const QString &forTag);
     void setForegroundColor(const QColor &colour, const QString &forTag);
+    /// A colour with a variant per appearance: the texts follow a later switch of appearance.
+    void setForegroundColor(const DynamicColor &colour, const QString &forTag);
     void setBackgroundColor(const QColor &colour, const QString &forTag);
     void setParagraphStyle(const ParagraphStyle &style, const QString &forTag);
     void setDefaultParagraphStyleWithAlignment(TextAlignment alignment, const QString &forTag);

@@ -1,4 +1,5 @@
 #include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/ColourAttribute.h"
 #include "packages/cocoa/Shadow.h"
 
 #include "tests/common/RecordingPaintDevice.h"
@@ -386,4 +387,46 @@ TEST(StyledTextLayout, ShadowsDrawABlurredCopyUnderTheirCharactersOnly)
     // Below the glyph boxes (the shadow lies 10 points lower than the glyphs).
     EXPECT_GT(reddest(QRectF(a.left(), a.bottom(), a.width(), 10)), 40);
     EXPECT_EQ(reddest(QRectF(b.center().x(), b.bottom() + 4, b.width() / 2, 6)), 0);
+}
+
+// A text styled with a palette colour before a switch of appearance draws in the new
+// appearance's colour, also from a layout made before the switch; a plain colour stays a QColor.
+TEST(StyledTextLayout, DynamicColoursFollowTheAppearanceTheyDrawIn)
+{
+    const DynamicColor ink(QColor(0x40, 0x5D, 0x7A), QColor(0xD0, 0xDC, 0xE8));
+    const QVariant plain = colourAttribute(DynamicColor(QColor(0x11, 0x22, 0x33)));
+    EXPECT_EQ(plain.metaType(), QMetaType::fromType<QColor>());
+    const QVariant dynamic = colourAttribute(ink);
+    ASSERT_EQ(dynamic.metaType(), QMetaType::fromType<DynamicColor>());
+
+    StyledTextLayout layout(styled(QStringLiteral("IIII"), {{0, 4, {{TextAttribute::foregroundColor, dynamic}}}}), testFont(20));
+    const auto darkestOrLightest = [&](bool dark) {
+        AppAppearance::setCurrent(dark ? Appearance::Dark : Appearance::Light);
+        QImage image(80, 30, QImage::Format_RGB32);
+        const QColor ground = dark ? QColor(0x1C, 0x1F, 0x24) : QColor(Qt::white);
+        image.fill(ground);
+        QPainter painter(&image);
+        layout.draw(painter, QPointF(2, 2));
+        painter.end();
+        QColor extreme = ground;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (dark ? pixel.lightness() > extreme.lightness() : pixel.lightness() < extreme.lightness())
+                    extreme = pixel;
+            }
+        return extreme;
+    };
+    const struct
+    {
+        const char *name;
+        bool dark;
+        QColor expected;
+    } rows[] = {{"light", false, ink.light()}, {"then dark", true, ink.dark()}, {"light again", false, ink.light()}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(darkestOrLightest(row.dark), row.expected);
+        EXPECT_EQ(dynamic.value<QColor>(), row.expected) << "a reader asking for a QColor gets the appearance's";
+    }
+    AppAppearance::setCurrent(std::nullopt);
 }

@@ -5,6 +5,7 @@
 #include "app/ui-kit/controls/ButtonExtras.h"
 #include "app/ui-kit/style/FontsFactory.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "packages/cocoa/AppearanceObserver.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/Window.h"
 #include "packages/common-controls/TextViewContainer.h"
@@ -27,14 +28,14 @@ constexpr int kCheckboxToButtons = 18;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonSpacing = 10;
 
-/// The question's content: white, with a hairline border.
+/// The question's content: the window colour of the appearance, with a hairline border.
 class CloseAlertContentView final : public View
 {
 public:
     using View::View;
     void drawRect(QPainter &painter, const QRectF &) override
     {
-        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
         painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
@@ -106,15 +107,28 @@ CloseAlertForRemoveFromNotificationWC::~CloseAlertForRemoveFromNotificationWC() 
 
 void CloseAlertForRemoveFromNotificationWC::windowDidLoad()
 {
+    // The texts carry the label colour of the appearance they were styled in.
+    auto *observer = new AppearanceObserver(m_pContentView, this);
+    observer->addApearanceUpdateHandlerFor(QStringLiteral("applyTextColors"), [this] {
+        configureTitleLabel();
+        configureDescriptionLabel();
+        configureCheckboxTitle();
+        m_pContentView->update();
+    });
     configureTitleLabel();
     configureDescriptionLabel();
-    m_checkboxButton->setAttributedTitle(
-        styledText(QStringLiteral(" ") + DialogsLocalizable::closeAlertForRemoveFromNotificationDoNotShowAgainCheckbox(),
-                   FontsFactory::regularFontWithSize(13)));
+    configureCheckboxTitle();
     setCustomCheckboxImageBasedOnState(*m_checkboxButton, ControlStateValue::off);
     m_alertDefaultButton->setTitle(DialogsLocalizable::closeAlertForRemoveFromNotificationDefaultButtonTitle());
     m_alertAlternateButton->setTitle(DialogsLocalizable::closeAlertForRemoveFromNotificationAlternateButtonTitle());
     layoutContent();
+}
+
+void CloseAlertForRemoveFromNotificationWC::configureCheckboxTitle()
+{
+    m_checkboxButton->setAttributedTitle(
+        styledText(QStringLiteral(" ") + DialogsLocalizable::closeAlertForRemoveFromNotificationDoNotShowAgainCheckbox(),
+                   FontsFactory::regularFontWithSize(13)));
 }
 
 void CloseAlertForRemoveFromNotificationWC::configureTitleLabel()

@@ -53,6 +53,7 @@ private:
     void windowDidLoad();
     void configureTitleLabel();
     void configureDescriptionLabel();
+    void configureCheckboxTitle();
     void layoutContent();
     void answer(ModalResponse response);
 
