@@ -338,7 +338,7 @@ void StartupItemControllerImp::tellWhenNotSwitched(const Window &window, bool wa
 {
     // A switch that left the item as it was says so, with the reason when there is one: the
     // switch going back by itself would leave the user guessing.
-    if (m_item->isEnabled() == wanted || !window)
+    if (!m_saysWhenNotSwitched || m_item->isEnabled() == wanted || !window)
         return;
     SheetAlert alert;
     const QString name = m_item->shortName();
@@ -404,7 +404,12 @@ QList<PreUninstallStartupItemPtr> StartupPreUninstallItems::allItems()
 
 PreUninstallStartupItemSwitchPtr StartupPreUninstallItems::makeController(const PreUninstallStartupItemPtr &item)
 {
-    return StartupItemControllerImp::make(std::dynamic_pointer_cast<GenericExtItem>(item));
+    const auto controller = StartupItemControllerImp::make(std::dynamic_pointer_cast<GenericExtItem>(item));
+    // The removal reports on its own; an item it could not switch off goes with its application,
+    // so an alert in the middle of the removal would only stand in the way of its result.
+    if (controller)
+        controller->setSaysWhenNotSwitched(false);
+    return controller;
 }
 
 } // namespace purgo::extensions

@@ -124,6 +124,9 @@ public:
     void setIsLoading(bool loading);
     /// Called whenever the loading state actually changes, on the thread that changed it.
     void setOnLoadingChanged(std::function<void()> callback) override;
+    /// Whether a switch that did not take effect says so in an alert on its window (on unless
+    /// set otherwise; set before the first switch).
+    void setSaysWhenNotSwitched(bool says) { m_saysWhenNotSwitched = says; }
 
     void onExtItemChangedEnableState(GenericExtItem &item) override;
     void onMonitorTrashValueChanged();
@@ -157,6 +160,7 @@ private:
     mutable std::mutex m_loadingLock;
     std::function<void()> m_onLoadingChanged; // guarded by m_loadingLock
     bool m_isLoadingPrivate = false;          // guarded by m_loadingLock
+    bool m_saysWhenNotSwitched = true;
     platform::ObserverToken m_monitorObserver;
     std::weak_ptr<SuiteLoginItemSwitches> m_helperSwitches;
 };

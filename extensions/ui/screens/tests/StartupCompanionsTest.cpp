@@ -10,6 +10,7 @@
 #include "extensions/startup/EnableItemManagerImp.h"
 #include "extensions/startup/StartupItemController.h"
 #include "extensions/ui/LoginItemPopover.h"
+#include "extensions/ui/screens/ScreenSupport.h"
 #include "extensions/ui/screens/StartupItemCells.h"
 #include "extensions/ui/screens/tests/ScreenTestSupport.h"
 #include "packages/cocoa/SystemAlert.h"
@@ -206,6 +207,27 @@ TEST_F(StartupCompanionsTest, ASwitchTheSystemRefusesStaysAndSaysWhy)
     EXPECT_TRUE(alert->informativeText().contains(platform::LoginItemService::autostartEntryPath(kMonitorId)))
         << alert->informativeText().toStdString();
     save(withPopup(m_window.get(), alert), QStringLiteral("startup-companions-switch-refused"));
+    closeAlerts();
+}
+
+TEST_F(StartupCompanionsTest, ASwitchMadeForARemovalThatDoesNotTakeEffectRaisesNoAlert)
+{
+    // The same refusal as above, met by the switch a removal makes for the item of the
+    // application it removes: the removal's own result reports, no alert comes up over it.
+    ASSERT_TRUE(QDir().mkpath(platform::LoginItemService::autostartEntryPath(kMonitorId)));
+    showScreen();
+    StartupItemCell *monitor = cellOf(kMonitorId);
+    ASSERT_NE(monitor, nullptr);
+    const auto model = std::dynamic_pointer_cast<PreUninstallStartupItem>(monitor->item()->innerObject());
+    ASSERT_NE(model, nullptr);
+    const PreUninstallStartupItemSwitchPtr controller =
+        extensions::StartupPreUninstallItems({}).makeController(model);
+    ASSERT_NE(controller, nullptr);
+    controller->setEnabledStateWithWindow(screens::alertHostFor(m_window.get()), true);
+    ASSERT_TRUE(waitFor([&] { return !controller->isLoading(); }));
+    QTest::qWait(300); // an alert would come up through the main loop
+    EXPECT_FALSE(platform::LoginItemService::isRegistered(kMonitorId));
+    EXPECT_EQ(shownAlert(), nullptr);
     closeAlerts();
 }
 
