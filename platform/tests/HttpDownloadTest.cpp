@@ -38,11 +38,11 @@ QByteArray variedBytes(qint64 offset, qint64 length)
 std::string gzipOfText()
 {
     // Through the process runner, which also starts children under ThreadSanitizer.
-    platform::ProcessOptions options;
+    purgo::platform::ProcessOptions options;
     for (int i = 0; i < 20000; ++i)
         options.standardInput += QByteArray::number(i * 7919 % 100003) + " of the download\n";
-    const platform::ProcessResult gzip =
-        platform::ProcessRunner::run(platform::ProcessRunner::findExecutable(QStringLiteral("gzip")), {QStringLiteral("-c")}, options);
+    const purgo::platform::ProcessResult gzip =
+        purgo::platform::ProcessRunner::run(purgo::platform::ProcessRunner::findExecutable(QStringLiteral("gzip")), {QStringLiteral("-c")}, options);
     return gzip.succeeded() ? gzip.standardOutput.toStdString() : std::string();
 }
 
