@@ -4,6 +4,7 @@
 #include "privileged-helper/service/PackageInspection.h"
 
 #include "platform/ArchiveExtractor.h"
+#include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 
 #include <QtCore/QDir>
@@ -32,30 +33,7 @@ struct Failure
     QString message;
 };
 
-/// Closes a descriptor when it goes.
-struct Fd
-{
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int value) : fd(value) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    Fd(Fd &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    Fd &operator=(Fd &&other) noexcept
-    {
-        if (this != &other) {
-            if (fd >= 0)
-                ::close(fd);
-            fd = std::exchange(other.fd, -1);
-        }
-        return *this;
-    }
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using Fd = platform::OwnedFd;
 
 /// The logical path is an application folder or leads to one ("/", "/Library").
 bool leadsToApplicationFolder(const QString &logical)

@@ -1,6 +1,7 @@
 #include "privileged-helper/service/BundleUpdatePolicy.h"
 
 #include "platform/CodeSigning.h"
+#include "platform/OwnedFd.h"
 #include "platform/PropertyList.h"
 #include "updates/install/UpdateSignatures.h"
 
@@ -58,19 +59,7 @@ bool granted(const struct stat &st, const BundleUpdatePolicy::User &user, const 
 /// The longest Info.plist root reads for the keys.
 constexpr qint64 MaxKeysPlistBytes = 4 * 1024 * 1024;
 
-/// Closes a descriptor when it goes.
-struct PolicyFd
-{
-    int fd = -1;
-    explicit PolicyFd(int value) : fd(value) {}
-    PolicyFd(const PolicyFd &) = delete;
-    PolicyFd &operator=(const PolicyFd &) = delete;
-    ~PolicyFd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using PolicyFd = platform::OwnedFd;
 
 /// The item open as `fd` is of the kind `type` (S_IFDIR, S_IFREG), owned by root and writable by
 /// nobody else.

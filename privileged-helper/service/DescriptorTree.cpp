@@ -1,4 +1,5 @@
 #include "privileged-helper/service/DescriptorTree.h"
+#include "platform/OwnedFd.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -18,19 +19,7 @@ namespace {
 /// Bundles nest folders a few levels deep; far deeper trees are not copied or removed further.
 constexpr int MaxTreeDepth = 256;
 
-/// Closes a descriptor when it goes.
-struct TreeFd
-{
-    int fd = -1;
-    explicit TreeFd(int value) : fd(value) {}
-    TreeFd(const TreeFd &) = delete;
-    TreeFd &operator=(const TreeFd &) = delete;
-    ~TreeFd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using TreeFd = platform::OwnedFd;
 
 /// Removes `name` below `parentFd` with what it holds; links are removed, never followed.
 void removeAt(int parentFd, const QByteArray &name, int depth)

@@ -2,6 +2,7 @@
 
 #include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
+#include "platform/OwnedFd.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "platform/TempDir.h"
@@ -25,19 +26,7 @@ namespace {
 constexpr qint64 MaxDistributionBytes = 4 * 1024 * 1024;
 constexpr qint64 MaxInfoPlistBytes = 4 * 1024 * 1024;
 
-/// Closes a descriptor when it goes.
-struct InspectionFd
-{
-    int fd = -1;
-    explicit InspectionFd(int value) : fd(value) {}
-    InspectionFd(const InspectionFd &) = delete;
-    InspectionFd &operator=(const InspectionFd &) = delete;
-    ~InspectionFd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using InspectionFd = platform::OwnedFd;
 
 bool strictlyInsideAny(const QString &path, const QStringList &folders)
 {

@@ -3,6 +3,7 @@
 #include "platform/AdminRunner.h"
 #include "platform/Bundle.h"
 #include "platform/CodeSigning.h"
+#include "platform/OwnedFd.h"
 #include "platform/PropertyList.h"
 
 #include <QtCore/QCryptographicHash>
@@ -28,19 +29,7 @@ platform::Error refused(const QString &why)
     return platform::Error(peerDomain, PeerCheck::errorCodeRefused, QStringLiteral("client refused: ") + why);
 }
 
-/// Closes a descriptor when it goes.
-struct Fd
-{
-    int fd = -1;
-    explicit Fd(int value) : fd(value) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using Fd = platform::OwnedFd;
 
 QByteArray readAll(int fd)
 {

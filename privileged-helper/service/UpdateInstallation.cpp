@@ -9,6 +9,7 @@
 #include "platform/AdminRunner.h"
 #include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
+#include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
 
@@ -65,21 +66,7 @@ Error posixError(const QString &what, int err)
                            QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err))));
 }
 
-/// Closes a descriptor when it goes.
-struct OwnedFd
-{
-    int fd = -1;
-    OwnedFd() = default;
-    explicit OwnedFd(int value) : fd(value) {}
-    OwnedFd(const OwnedFd &) = delete;
-    OwnedFd &operator=(const OwnedFd &) = delete;
-    OwnedFd(OwnedFd &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    ~OwnedFd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using platform::OwnedFd;
 
 /// Opens with the peer's file-system identity while it lives (this thread only); back to root
 /// when it goes.

@@ -3,6 +3,7 @@
 #include "updates/install/UpdateUnarchiver.h"
 #include "updates/install/internal/TreeCopy.h"
 
+#include "platform/OwnedFd.h"
 #include "platform/Trash.h"
 
 #include <QtCore/QDir>
@@ -53,19 +54,7 @@ std::optional<BundleSwap::Identity> identityAt(int folder, const QByteArray &nam
     return BundleSwap::Identity{st.st_dev, st.st_ino};
 }
 
-/// Closes a descriptor when it goes.
-struct SwapFd
-{
-    int fd = -1;
-    explicit SwapFd(int value) : fd(value) {}
-    SwapFd(const SwapFd &) = delete;
-    SwapFd &operator=(const SwapFd &) = delete;
-    ~SwapFd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using SwapFd = platform::OwnedFd;
 
 } // namespace
 
