@@ -214,10 +214,19 @@ private:
                     if (auto *button = qobject_cast<QAbstractButton *>(widget);
                         button && button->isVisible() && button->isEnabled() && shownTitle(button->text()) == title)
                         found = button;
+                // The drawn buttons of the custom windows (an offer's answer) answer the same way.
+                Button *drawn = nullptr;
+                if (!found)
+                    for (QWidget *widget : QApplication::allWidgets())
+                        if (auto *button = qobject_cast<Button *>(widget);
+                            button && button->isVisible() && button->isEnabled() && shownTitle(button->title()) == title)
+                            drawn = button;
                 answer = DesktopProbe::report();
-                answer.insert(QStringLiteral("triggered"), found != nullptr);
+                answer.insert(QStringLiteral("triggered"), found != nullptr || drawn != nullptr);
                 if (found)
                     QTimer::singleShot(0, found, &QAbstractButton::click);
+                else if (drawn)
+                    QTimer::singleShot(0, drawn, &Button::performClick);
             } else if (command == QLatin1String("click")) {
                 // A left click at the middle of the shown top-level window with that object name
                 // (a status item, say), delivered to the widget under that point.
