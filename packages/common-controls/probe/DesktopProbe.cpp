@@ -25,6 +25,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionButton>
 
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -120,8 +121,10 @@ std::optional<Need> textNeed(QWidget *widget)
         const QString text = shownTitle(button->title());
         if (text.isEmpty())
             return std::nullopt;
-        const QFontMetrics metrics(button->font());
-        return Need{text, QSize(metrics.horizontalAdvance(text), metrics.height())};
+        // Measured as its cell lays the title out to draw it: in the title's own fonts, letter
+        // spacing and line height (the button's font is only the default).
+        const QSizeF size = Button::attributedStringSize(button->attributedTitle(), button->font());
+        return Need{text, QSize(int(std::ceil(size.width())), int(std::ceil(size.height())))};
     }
     return std::nullopt;
 }
