@@ -25,6 +25,13 @@ void SelectedFilesSectionCellView::configureWithTitle(const QString &title)
     layoutTitle();
 }
 
+int SelectedFilesSectionCellView::titleLineHeight()
+{
+    SelectedFilesSectionCellView cell;
+    cell.configureWithTitle(QStringLiteral("Ag"));
+    return cell.m_titleField->sizeHint().height();
+}
+
 void SelectedFilesSectionCellView::resizeEvent(QResizeEvent *event)
 {
     TableCellView::resizeEvent(event);

@@ -23,6 +23,10 @@ public:
     void configureWithTitle(const QString &title);
     [[nodiscard]] TQTextField *titleField() const { return m_titleField; }
 
+    /// The height the title's line needs in its style with the fonts at hand: a row lower than
+    /// this cuts the letters' tops and descenders.
+    [[nodiscard]] static int titleLineHeight();
+
     static inline const QString CellIdentifier = QStringLiteral("GroupCell");
     static constexpr int CellHeight = 28;
     static constexpr int TitleInset = 16;

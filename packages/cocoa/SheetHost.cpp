@@ -6,6 +6,7 @@
 #include "packages/cocoa/VisualEffectView.h"
 #include "packages/cocoa/WindowRelations.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 
 #include <cmath>
@@ -42,6 +43,18 @@ protected:
                 m_owner.parentWindowDidBecomeKey();
         } else if (watched == m_hosted && event->type() == QEvent::Resize) {
             m_owner.presentedWindowDidResize();
+        } else if (watched == m_hosted && event->type() == QEvent::Close) {
+            // Closed other than through endSheet (the window system's close, a close() of its
+            // own): once the close is through, the sheet is over, or the overlays would stay
+            // and every later sheet of the root would wait behind this one for ever.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weakOwner = m_owner.weak_from_this(), hosted = m_hosted] {
+                    const CustomSheetControllerPtr owner = weakOwner.lock();
+                    if (owner && hosted && !hosted->isVisible() && owner->m_sheet == hosted && owner->m_closeEvent)
+                        owner->endSheet();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

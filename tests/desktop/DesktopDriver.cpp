@@ -31,6 +31,8 @@
 #include <functional>
 #include <map>
 
+#include <csignal>
+
 #include <unistd.h>
 
 namespace {
@@ -75,8 +77,20 @@ public:
         if (!m_process.waitForStarted(10000))
             fail(QStringLiteral("%1 did not start: %2").arg(m_name, m_process.errorString()));
     }
+    /// A program that another one started (the main program a companion hands a removal to):
+    /// reached through its probe only, and ended by its process id when done.
+    Program(QString name, QString probe) : m_name(std::move(name)), m_probe(std::move(probe)), m_attached(true)
+    {
+        QFile::remove(QDir(m_probe).filePath(m_name + QStringLiteral(".report")));
+        QFile::remove(QDir(m_probe).filePath(m_name + QStringLiteral(".request")));
+    }
     ~Program()
     {
+        if (m_attached) {
+            if (m_attachedPid > 0)
+                ::kill(pid_t(m_attachedPid), SIGTERM);
+            return;
+        }
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
             if (!m_process.waitForFinished(3000))
@@ -86,8 +100,8 @@ public:
     }
 
     const QString &name() const { return m_name; }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    qint64 pid() const { return m_process.processId(); }
+    bool running() const { return m_attached || m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_attached ? m_attachedPid : m_process.processId(); }
 
     /// Sends one probe command and waits for its answer; empty when none came.
     QJsonObject ask(const QString &command, const QString &argument = {}, int timeoutMs = 10000)
@@ -108,8 +122,11 @@ public:
             QFile file(reportFile);
             if (file.open(QIODevice::ReadOnly)) {
                 const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
-                if (report.value(QStringLiteral("id")).toString() == id)
+                if (report.value(QStringLiteral("id")).toString() == id) {
+                    if (m_attached)
+                        m_attachedPid = report.value(QStringLiteral("pid")).toInteger();
                     return report;
+                }
             }
             pause(50);
         }
@@ -157,6 +174,8 @@ private:
     QString m_probe;
     QString m_log;
     QProcess m_process;
+    bool m_attached = false;
+    qint64 m_attachedPid = 0;
     int m_next = 0;
 };
 
@@ -462,9 +481,7 @@ int main(int argc, char *argv[])
                 const QJsonObject shown = purgo.waitFor(
                     [before](const QJsonObject &r) { return windowsOf(r).size() > before; }, 5000);
                 if (shown.isEmpty()) {
-                    // Removal History shows no window in this run yet (its cause is not found):
-                    // reported, not yet held against the run.
-                    note(QStringLiteral("Purgo: \"%1\" opened no window").arg(entry));
+                    fail(QStringLiteral("Purgo: \"%1\" opened no window").arg(entry));
                     continue;
                 }
                 pause(800);
@@ -520,6 +537,24 @@ int main(int argc, char *argv[])
             pause(1500);
             const QJsonObject offered = program.ask(QStringLiteral("report"));
             driver.check(program, offered, QStringLiteral("purgomonitor-offer"));
+            // Its Uninstall hands the application's files to the main program, which is started
+            // for it and shows them for review.
+            if (!program.ask(QStringLiteral("press"), QStringLiteral("Uninstall")).value(QStringLiteral("triggered")).toBool()) {
+                fail(QStringLiteral("PurgoMonitor: its offer shows no Uninstall to press"));
+                continue;
+            }
+            Program review(QStringLiteral("Purgo"), probe);
+            QJsonObject reviewing = review.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
+            if (reviewing.isEmpty()) {
+                fail(QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application));
+                continue;
+            }
+            pause(3000); // the handed files are looked at
+            reviewing = review.ask(QStringLiteral("report"));
+            for (const QJsonValue &value : windowsOf(reviewing))
+                if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
+                    driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
+            driver.check(review, reviewing, QStringLiteral("purgomonitor-review"));
         }
     }
 

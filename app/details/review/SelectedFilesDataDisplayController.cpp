@@ -27,6 +27,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
+
 namespace purgo {
 
 namespace {
@@ -407,8 +409,13 @@ double SelectedFilesDataDisplayController::heightOfRowByItem(const OutlineView &
     case Kind::updateRow:
         return updateRowHeight;
     case Kind::groupTitle:
-        return !m_datasOfRows.isEmpty() && m_datasOfRows.first().get() == node && outline.rowForItem(item) == 0 ? firstGroupTitleHeight
-                                                                                                                 : groupTitleHeight;
+        if (!m_datasOfRows.isEmpty() && m_datasOfRows.first().get() == node && outline.rowForItem(item) == 0)
+            return firstGroupTitleHeight;
+        // Never lower than the title's line (the fonts here draw it taller than the row's
+        // designed height), or its tops and descenders are cut.
+        if (m_groupTitleLineHeight == 0)
+            m_groupTitleLineHeight = SelectedFilesSectionCellView::titleLineHeight();
+        return std::max<double>(groupTitleHeight, m_groupTitleLineHeight);
     case Kind::groupEnd:
         return groupEndHeight;
     case Kind::spacer:

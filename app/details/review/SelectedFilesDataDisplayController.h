@@ -136,6 +136,8 @@ public:
     void applicationUpdateCellViewOnErrorButtonPressed(SelectedFilesApplicationUpdateCell *cell);
 
 private:
+    /// The group title's line height, measured on first use.
+    mutable int m_groupTitleLineHeight = 0;
     [[nodiscard]] SelectedFilesListItemPtr childNode(const void *address, const std::function<SelectedFilesListItemPtr()> &make) const;
     [[nodiscard]] static SelectedFilesListItem *nodeOf(const OutlineItem &item);
     [[nodiscard]] int rowOfView(QWidget *view) const;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QCloseEvent>
 #include <QtGui/QKeySequence>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -299,6 +300,66 @@ TEST_F(SheetsFixture, HostedWindowClosesOnlyThroughEndSheet)
     EXPECT_TRUE(SheetsManager::shared()->queue(parent.get())->source.isEmpty());
     tq_endSheet(&sheet);
     EXPECT_EQ(completions, 1);
+}
+
+// A window closed other than through endSheet (the window system's close button, a close() of
+// its own) ends its sheet: the root's content is clickable again and the next sheet shows. A
+// close the window refuses ends nothing.
+TEST_F(SheetsFixture, AHostedWindowClosedByOtherMeansLetsTheNextSheetShow)
+{
+    useSystem(QStringLiteral("12.0"));
+    auto parent = makeParent();
+    auto *button = new QPushButton(QStringLiteral("x"), parent->contentView());
+    button->setGeometry(10, 10, 60, 30);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    ASSERT_TRUE(showAndActivate(parent.get()));
+
+    // Refuses its first close, as a window asking "save first?" would.
+    class Refusing final : public Window
+    {
+    public:
+        Refusing() : Window(QRect(0, 0, 400, 300), WindowStyleMask::titled | WindowStyleMask::closable) {}
+        int refusals = 1;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override
+        {
+            if (refusals > 0) {
+                --refusals;
+                event->ignore();
+                return;
+            }
+            Window::closeEvent(event);
+        }
+    } first;
+    auto secondWindow = makeWindow(QRect(0, 0, 300, 200));
+    Window &second = *secondWindow;
+    tq_beginSheet(parent.get(), &first, WindowCompletion([&] { events.append(QStringLiteral("first done")); }));
+    tq_beginSheet(parent.get(), &second, WindowCompletion([&] { events.append(QStringLiteral("second done")); }));
+    ASSERT_TRUE(first.isVisible());
+    EXPECT_FALSE(second.isVisible()) << "waits behind the first";
+
+    first.close();
+    processEvents();
+    EXPECT_TRUE(first.isVisible()) << "a refused close keeps the sheet";
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_FALSE(second.isVisible());
+
+    first.close();
+    EXPECT_TRUE(waitFor([&] { return second.isVisible(); })) << "the next sheet of the window shows";
+    EXPECT_EQ(events, QStringList{QStringLiteral("first done")});
+    EXPECT_FALSE(first.isVisible());
+    EXPECT_EQ(WindowRelations::parentWindow(&first), nullptr);
+    EXPECT_EQ(tq_topSheet(parent.get()), &second);
+
+    // The second, closed the same way, leaves the window free.
+    second.close();
+    EXPECT_TRUE(waitFor([&] { return SheetsManager::shared()->queue(parent.get())->source.isEmpty(); }));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("first done"), QStringLiteral("second done")}));
+    processEvents();
+    QTest::mouseClick(parent->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(clicks, 1) << "the overlays went with the sheet";
 }
 
 TEST_F(SheetsFixture, TheSameWindowTwiceIsShownTwiceInARow)

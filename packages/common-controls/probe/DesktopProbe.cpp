@@ -25,6 +25,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionButton>
 
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -120,8 +121,10 @@ std::optional<Need> textNeed(QWidget *widget)
         const QString text = shownTitle(button->title());
         if (text.isEmpty())
             return std::nullopt;
-        const QFontMetrics metrics(button->font());
-        return Need{text, QSize(metrics.horizontalAdvance(text), metrics.height())};
+        // Measured as its cell lays the title out to draw it: in the title's own fonts, letter
+        // spacing and line height (the button's font is only the default).
+        const QSizeF size = Button::attributedStringSize(button->attributedTitle(), button->font());
+        return Need{text, QSize(int(std::ceil(size.width())), int(std::ceil(size.height())))};
     }
     return std::nullopt;
 }
@@ -214,10 +217,19 @@ private:
                     if (auto *button = qobject_cast<QAbstractButton *>(widget);
                         button && button->isVisible() && button->isEnabled() && shownTitle(button->text()) == title)
                         found = button;
+                // The drawn buttons of the custom windows (an offer's answer) answer the same way.
+                Button *drawn = nullptr;
+                if (!found)
+                    for (QWidget *widget : QApplication::allWidgets())
+                        if (auto *button = qobject_cast<Button *>(widget);
+                            button && button->isVisible() && button->isEnabled() && shownTitle(button->title()) == title)
+                            drawn = button;
                 answer = DesktopProbe::report();
-                answer.insert(QStringLiteral("triggered"), found != nullptr);
+                answer.insert(QStringLiteral("triggered"), found != nullptr || drawn != nullptr);
                 if (found)
                     QTimer::singleShot(0, found, &QAbstractButton::click);
+                else if (drawn)
+                    QTimer::singleShot(0, drawn, &Button::performClick);
             } else if (command == QLatin1String("click")) {
                 // A left click at the middle of the shown top-level window with that object name
                 // (a status item, say), delivered to the widget under that point.

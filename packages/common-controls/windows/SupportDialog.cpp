@@ -19,6 +19,39 @@ namespace purgo {
 
 namespace {
 
+/// Draws a button's picture (a rounded bar) across the button's whole width: its ends as they
+/// are, its middle stretched. At its own width the picture would leave the ends of a title
+/// longer than it outside, drawn over the window's background.
+class StretchedBarDrawer final : public HoverCustomButton::ImageDrawer
+{
+public:
+    bool drawImage(QPainter *painter, const QImage &image, const QRectF &frame, QWidget *, bool,
+                   HoverCustomButton::State) override
+    {
+        const QSizeF natural = image.isNull() ? QSizeF() : image.deviceIndependentSize();
+        if (!painter || natural.isEmpty() || frame.width() <= natural.width())
+            return false;
+        const double pixelsPerPoint = image.height() / natural.height();
+        const double height = std::min(frame.height(), natural.height());
+        const double end = std::min(natural.height(), natural.width()) / 2 * height / natural.height();
+        const double sourceEnd = std::min(natural.height(), natural.width()) / 2 * pixelsPerPoint;
+        const double top = frame.y() + (frame.height() - height) / 2;
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(frame.x(), top, end, height), image, QRectF(0, 0, sourceEnd, image.height()));
+        painter->drawImage(QRectF(frame.x() + end, top, frame.width() - 2 * end, height), image,
+                           QRectF(sourceEnd, 0, image.width() - 2 * sourceEnd, image.height()));
+        painter->drawImage(QRectF(frame.right() - end, top, end, height), image,
+                           QRectF(image.width() - sourceEnd, 0, sourceEnd, image.height()));
+        painter->restore();
+        return true;
+    }
+};
+
+} // namespace
+
+namespace {
+
 const QString &supportDialogNibName()
 {
     static const QString name = QStringLiteral("TQSupportDialogWC");
@@ -88,6 +121,7 @@ bool buildSupportDialogForm(QObject *owner)
     auto *send = new HoverCustomButton(content);
     send->setGeometry(520 - 24 - 168, 388, 168, 32);
     send->awakeFromNib();
+    send->setDrawer(std::make_shared<StretchedBarDrawer>());
     controller->sendButton = send;
     QObject::connect(send, &Button::activated, controller, &TQSupportDialogWC::sendButtonPressed);
 

@@ -229,7 +229,8 @@ TEST(ReviewListTest, HeightsCellsAndChildren)
         {1, 84, QStringLiteral("AppWithItemsCell")},   //
         {2, 8, QStringLiteral("none")},                // spacer
         {3, 9, QStringLiteral("none")},                // group end
-        {4, 15, QStringLiteral("GroupCell")},          // a later title
+        // a later title: 15, or the title's line where the fonts draw it taller
+        {4, std::max(15.0, double(SelectedFilesSectionCellView::titleLineHeight())), QStringLiteral("GroupCell")},
         {5, 69, QStringLiteral("MainCell")},           // grouped extension
         {7, 69, QStringLiteral("MainCell")},           // plain file
         {10, 84, QStringLiteral("SelectedFilesApplicationUpdateCell")},
@@ -238,6 +239,14 @@ TEST(ReviewListTest, HeightsCellsAndChildren)
         SCOPED_TRACE(e.index);
         EXPECT_EQ(heightOf(rows.at(e.index)), e.height);
         EXPECT_EQ(identifierOf(rows.at(e.index)), e.identifier);
+    }
+    // A later group's title shows whole in its row: its tops and descenders are not cut.
+    if (auto *title = qobject_cast<SelectedFilesSectionCellView *>(host.cellAt(host.outline->rowForItem(rows.at(4))))) {
+        EXPECT_TRUE(title->rect().contains(title->titleField()->geometry()))
+            << "title at " << title->titleField()->geometry().y() << "+" << title->titleField()->height() << " in a row "
+            << title->height() << " high";
+    } else {
+        ADD_FAILURE() << "no title cell in the later group's row";
     }
 
     // Children: the application's related files (one node per object per rebuild), a related

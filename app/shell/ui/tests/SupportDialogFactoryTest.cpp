@@ -1,5 +1,7 @@
 #include "app/shell/ui/SupportDialogFactory.h"
 
+#include "packages/cocoa/HoverCustomButton.h"
+#include "packages/common-controls/windows/SupportDialog.h"
 #include "app/texts/ShellEmailLocalizable.h"
 
 #include "platform/Bundle.h"
@@ -96,6 +98,23 @@ TEST_F(SupportDialogFactoryTest, TwoOpeningsShowTheOneWindowAndItLooksRight)
     for (const QWidget *widget : QApplication::topLevelWidgets())
         shown += widget->isVisible() && widget->metaObject() == first->metaObject() && widget != &mainWindow ? 1 : 0;
     EXPECT_EQ(shown, 1);
+    // The send button's picture lies under the whole of its title, as wide as the button
+    // (which is as wide as the title needs), not at its own width in the middle of it.
+    {
+        HoverCustomButton *send = factory.supportDialogWC().sendButton;
+        ASSERT_TRUE(send);
+        const double title = Button::attributedStringSize(send->attributedTitle(), send->font()).width();
+        ASSERT_GT(title, send->image().deviceIndependentSize().width() - 40) << "the title is as wide as the picture";
+        const QImage look = send->grab().toImage();
+        const int middle = 3; // above the letters, below the rounded corners
+        const int titleLeft = int((send->width() - title) / 2);
+        for (const int x : {titleLeft, look.width() - 1 - titleLeft, look.width() / 2}) {
+            SCOPED_TRACE(x);
+            const QColor colour = look.pixelColor(x, middle);
+            EXPECT_GT(colour.alpha(), 200);
+            EXPECT_GT(colour.blue(), colour.red() + 60) << "the picture's blue";
+        }
+    }
 
     const QString folder = QStringLiteral(PURGO_BINARY_DIR) + QStringLiteral("/screenshots/shell-ui");
     ASSERT_TRUE(QDir().mkpath(folder));
