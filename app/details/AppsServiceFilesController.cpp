@@ -4,6 +4,7 @@
 #include "app/texts/AppModelLocalizable.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/ViewControllerFactory.h"
+#include "packages/cocoa/AppearanceObserver.h"
 #include "preferences/ui/ExpertModeSwitchPanel.h"
 
 #include <QtCore/QLoggingCategory>
@@ -30,10 +31,19 @@ QWidget *makeArea(QWidget *parent)
     auto *area = new QWidget(parent);
     auto *layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
-    QPalette palette = area->palette();
-    palette.setColor(QPalette::Window, appropriateAppearance_cgColor(color(FigmaColor::bg_10)));
-    area->setPalette(palette);
+    const auto applyGround = [area] {
+        QPalette palette = area->palette();
+        palette.setColor(QPalette::Window, appropriateAppearance_cgColor(color(FigmaColor::bg_10)));
+        area->setPalette(palette);
+    };
+    applyGround();
     area->setAutoFillBackground(true);
+    // The area sets its own ground, so its parent (which follows the application's palette)
+    // tells it of a switch of appearance.
+    if (parent) {
+        auto *appearance = new AppearanceObserver(parent, area);
+        appearance->addApearanceUpdateHandlerFor(QStringLiteral("ground"), applyGround);
+    }
     return area;
 }
 

@@ -9,6 +9,7 @@
 #include "history/ui/HRHistoryHooks.h"
 #include "history/ui/HRHistoryWidgets.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/ColourAttribute.h"
 #include "packages/cocoa/CustomButton.h"
 #include "packages/cocoa/Nib.h"
 #include "packages/cocoa/ViewExtensions.h"
@@ -248,8 +249,13 @@ void HRFileRestorationWindowControllerImpl::buildWindow()
 void HRFileRestorationWindowControllerImpl::windowDidLoad()
 {
     m_closeWindowButton->setTitle(HRStringsLocalizable::closeButtonTitle());
-    m_closeWindowButton->setAttributedTitle(historyStyledText(HRStringsLocalizable::closeButtonTitle(), FigmaColor::text_1,
-                                                              FigmaTextStyle::body_302, TextAlignment::center));
+    // The card under the title is a translucent navy: on the dark bar the light title reads, on the
+    // light bar the title takes the light appearance's dark text.
+    AttributedString closeTitle = historyStyledText(HRStringsLocalizable::closeButtonTitle(), FigmaColor::text_1,
+                                                    FigmaTextStyle::body_302, TextAlignment::center);
+    addAttribute(closeTitle, TextAttribute::foregroundColor,
+                 colourAttribute(DynamicColor(color(FigmaColor::text_5).light(), color(FigmaColor::text_1).dark())));
+    m_closeWindowButton->setAttributedTitle(closeTitle);
 
     m_helpButton->setToolTip(HRStringsLocalizable::helpButtonTooltip());
     m_helpButton->setTrackingEnabled(true);

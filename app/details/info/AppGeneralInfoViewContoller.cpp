@@ -7,6 +7,7 @@
 #include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/ViewAnimationGroup.h"
 #include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/AppearanceObserver.h"
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/HoveredView.h"
 #include "packages/cocoa/ImageView.h"
@@ -181,6 +182,13 @@ void AppGeneralInfoViewContoller::viewDidLoad()
     setCurrentBGColor(m_isExpertModeTurnOn ? FigmaColor::bg_10 : FigmaColor::bg_11);
     separatorView->setBackgroundColor(color(FigmaColor::stroke_1));
     separatorView2->setBackgroundColor(color(FigmaColor::stroke_1));
+    // The card's ground and border are resolved colours: a switch of appearance resolves them again.
+    auto *appearance = new AppearanceObserver(contentView, contentView);
+    appearance->addApearanceUpdateHandlerFor(QStringLiteral("card"), [this] {
+        contentView->layer()->removeAllAnimations();
+        contentView->setBorderColor(figma(FigmaColor::stroke_1));
+        setCurrentBGColor(m_currentBGColor);
+    });
 
     // 4. Loading rows.
     updateDeveloperRow(false, false);

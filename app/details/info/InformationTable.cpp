@@ -4,6 +4,7 @@
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "packages/cocoa/Appearance.h"
+#include "packages/cocoa/AppearanceObserver.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/TextAttributes.h"
 
@@ -173,9 +174,16 @@ void InformationTable::loadView()
     tableView->setNumberOfColumns(1);
     tableView->setRowHeight(rowHeight);
     tableView->setAutoFillBackground(true);
-    QPalette palette = tableView->palette();
-    palette.setColor(QPalette::Window, appropriateAppearance_cgColor(color(FigmaColor::bg_10)));
-    tableView->setPalette(palette);
+    const auto applyGround = [table = tableView] {
+        QPalette palette = table->palette();
+        palette.setColor(QPalette::Window, appropriateAppearance_cgColor(color(FigmaColor::bg_10)));
+        table->setPalette(palette);
+    };
+    applyGround();
+    // The table sets its own ground, so the scroll view (which follows the application's
+    // palette) tells it of a switch of appearance.
+    auto *appearance = new AppearanceObserver(scroll, scroll);
+    appearance->addApearanceUpdateHandlerFor(QStringLiteral("ground"), applyGround);
     scroll->setWidget(tableView);
     tableView->setDelegate(this);
     setView(scroll);

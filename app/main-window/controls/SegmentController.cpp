@@ -7,11 +7,14 @@
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/CustomButtonStyle.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QMetaMethod>
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+
+#include <functional>
 
 namespace purgo {
 
@@ -44,11 +47,46 @@ private:
     QPointer<SegmentController> m_controller;
 };
 
+/// Runs `changed` when a palette change reaching `view` comes with a switch of the application's
+/// appearance.
+class ApplicationAppearanceFollower final : public QObject
+{
+public:
+    ApplicationAppearanceFollower(QWidget *view, std::function<void()> changed)
+        : QObject(view), m_changed(std::move(changed)), m_last(AppAppearance::effective())
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+            const Appearance now = AppAppearance::effective();
+            if (now != m_last) {
+                m_last = now;
+                m_changed();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+    Appearance m_last;
+};
+
 } // namespace
 
 // ---- segment button ----------------------------------------------------------------------------
 
-SegmentButton::SegmentButton(QWidget *parent) : HoverCustomButton(parent) {}
+SegmentButton::SegmentButton(QWidget *parent) : HoverCustomButton(parent)
+{
+    // The title's colour is resolved when the style is applied: a switch of the application's
+    // appearance applies it again (the button's inherited palette keeps a light ground, so it
+    // cannot tell).
+    new ApplicationAppearanceFollower(this, [this] { withApplicationEffectiveAppearance([this] { updateStyle(); }); });
+}
 
 SegmentButtonHoverStateChangesListener *SegmentButton::listener() const
 {

@@ -17,6 +17,7 @@
 #include "apps/model/BaseAppDisplayInfo.h"
 #include "apps/protocols/DependenciesContainerProtocol.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/ColourAttribute.h"
 #include "packages/common-controls/TextField.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "permissions/privacy/AppPermissionsInfo.h"
@@ -360,7 +361,16 @@ void AppicationCellView::updateSizeColor()
     const QString size = container ? StringFileSize::convertToStringFromFileSize(std::uint64_t(std::max<std::int64_t>(0, container->getTotalSize()))) : QString();
     setStyledText(m_sizeLabel, m_sizeText, size, int(m_isSelected ? FigmaColor::text_3 : FigmaColor::text_6), int(FigmaTextStyle::footnote_2),
                   TextAlignment::right);
-    m_sizeLabel->setTextColor(isUserSelectedCell() ? selectedSizeColor() : QColor(95, 97, 102));
+    // The fixed size colours are the light rows' own; on a dark row the size reads in the
+    // catalogue's text colour, or a lighter red when the user chose the row, and a switch of
+    // appearance recolours it when it draws.
+    const DynamicColor sizeColour = isUserSelectedCell()
+        ? DynamicColor(selectedSizeColor(), QColor(0xF4, 0x8A, 0x8F))
+        : DynamicColor(QColor(95, 97, 102), color(m_isSelected ? FigmaColor::text_3 : FigmaColor::text_6).dark());
+    AttributedString shown = m_sizeText.made;
+    addAttribute(shown, TextAttribute::foregroundColor, colourAttribute(sizeColour));
+    m_sizeLabel->setTextColor(std::nullopt);
+    m_sizeLabel->setAttributedStringValue(shown);
     layoutContent();
 }
 

@@ -16,6 +16,7 @@
 #include "packages/cocoa/Button.h"
 #include "permissions/onboarding/BouncingArrow.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/ColourAttribute.h"
 #include "packages/common-controls/TextField.h"
 #include "platform/Dispatch.h"
 #include "removal/review/TrashManager.h"
@@ -115,8 +116,10 @@ void AppsListVC::loadView()
     connect(expertSwitch, &QCheckBox::clicked, this, &AppsListVC::expertModeStateChanged);
     expertSwitch->setGeometry(0, 4, 20, 20);
     m_expertModeField = new TQTextField(m_expertModeContainer);
-    m_expertModeField->setTextColor(appropriateAppearance_cgColor(color(FigmaColor::text_5)));
-    m_expertModeField->setStringValue(AppsListLocalizable::expertModeTitle());
+    // The title keeps its palette colour, so it reads after a switch of appearance.
+    AttributedString expertTitle{AppsListLocalizable::expertModeTitle(), {}};
+    addAttribute(expertTitle, TextAttribute::foregroundColor, colourAttribute(color(FigmaColor::text_5)));
+    m_expertModeField->setAttributedStringValue(expertTitle);
     m_expertModeField->setGeometry(22, 6, 90, 16);
     m_expertModeContainer->resize(112, 28);
 

@@ -2,9 +2,10 @@
 // them: on a scanned demo tree, every screen of the main window, the Settings window, the removal
 // history, the alerts and the question sheet of a removal request are grabbed first in light, then
 // again after the switch to dark (windows already open and windows made afterwards). Every text of
-// the screens in light and of the alerts and sheets in both appearances must read at a contrast of
-// at least 4.5:1 against what is behind it; those of the other windows are listed in
-// build/artefacts/appearance/low-contrast.txt beside the pictures.
+// the main window's screens, of the alerts and of the sheets must read in both appearances at a
+// contrast of at least 4.5:1 against what is behind it, the screens and the history after a live
+// switch too; those of Settings are listed in build/artefacts/appearance/low-contrast.txt beside
+// the pictures.
 #include "app/shell/wiring/tests/DemoTreeStart.h"
 #include "app/shell/wiring/tests/MainWindowOffline.h"
 
@@ -252,7 +253,7 @@ TEST_F(AppearanceContrast, EveryWindowReadsInLightAndInDark)
         for (int screen = 0; screen < screens.size(); ++screen) {
             window->showScreen(screen);
             spinUntil([] { return false; }, 600); // the screen's transition
-            checkWindows(screens.at(screen), nullptr, type == AppAppearanceType::light);
+            checkWindows(screens.at(screen));
         }
         window->showApplications();
         spinUntil([] { return false; }, 300);
@@ -286,13 +287,11 @@ TEST_F(AppearanceContrast, EveryWindowReadsInLightAndInDark)
     for (const auto &[type, name] : {appearances[1], appearances[0]}) {
         SCOPED_TRACE(name.toStdString());
         setAppearance(type, name);
-        checkWindows(QStringLiteral("history"), window->window(), false);
+        checkWindows(QStringLiteral("history"), window->window());
     }
     setAppearance(AppAppearanceType::automatic, QStringLiteral("auto"));
-    // The main window's screens after the switch to dark, Settings and the history are listed,
-    // not yet held to the line: texts styled before a switch keep colours resolved for the
-    // appearance they were made in, and a few accents (Settings' tabs of an inactive window, the
-    // history's Close) are too light for their titles.
+    // Settings is listed, not yet held to the line: the tabs of a window that is not the key
+    // window are dimmed, and its action button's face is too light for its white title.
     QFile noted(binaryDir() + QStringLiteral("/artefacts/appearance/low-contrast.txt"));
     EXPECT_TRUE(noted.open(QIODevice::WriteOnly | QIODevice::Truncate));
     noted.write(m_noted.join(QStringLiteral("\n")).toUtf8() + '\n');
