@@ -20,6 +20,16 @@
 #include <thread>
 #include <unistd.h>
 
+// AddressSanitizer keeps freed blocks in a quarantine of 256 MB before it hands their memory out
+// again, so in its builds every buffer a transfer frees stays resident for a while.
+#if defined(__SANITIZE_ADDRESS__)
+#define PURGO_FREED_MEMORY_QUARANTINED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PURGO_FREED_MEMORY_QUARANTINED 1
+#endif
+#endif
+
 using purgo::platform::Error;
 using purgo::platform::HttpClient;
 using purgo::platform::HttpFormPart;
@@ -343,7 +353,11 @@ TEST_F(HttpClientTest, EndlessFastAnswerStopsAtTheCapWithoutBuffering)
     EXPECT_EQ(r.error().code(), Error::TooLarge);
     const qint64 grown = peak - before;
     std::printf("endless answer, 16 MB cap: resident memory grew by %lld MB at most\n", grown / (1024 * 1024));
-    EXPECT_LT(grown, 100ll * 1024 * 1024);
+    qint64 limit = 100ll * 1024 * 1024;
+#ifdef PURGO_FREED_MEMORY_QUARANTINED
+    limit += 256ll * 1024 * 1024; // still far below what an unbounded buffer reaches in that time
+#endif
+    EXPECT_LT(grown, limit);
 }
 
 TEST_F(HttpClientTest, AnswerThatBreaksOffIsAFailedTransfer)

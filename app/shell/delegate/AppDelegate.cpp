@@ -42,11 +42,14 @@
 #include "utilities/ApplicationDirectoryUtils.h"
 #include "utilities/LaunchedVersionsStore.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +96,34 @@ bool isRealFolderBelow(const QString &home, const QString &path)
     return true;
 }
 
+/// A start-up alerts manager, held while its window shows. The manager owns the window's
+/// completion (through its presenter or its pending request), so the completion holds this
+/// holder rather than the manager: the manager, its presenter and its window go when the window
+/// is answered (`release`), or when the program quits with the window still open.
+using KeptAlerts = std::shared_ptr<std::shared_ptr<PGInitialAlertsManager>>;
+
+KeptAlerts keepWhileShown(std::shared_ptr<PGInitialAlertsManager> alerts)
+{
+    auto kept = std::make_shared<std::shared_ptr<PGInitialAlertsManager>>(std::move(alerts));
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        QObject::connect(
+            application, &QCoreApplication::aboutToQuit, application,
+            [weak = std::weak_ptr(kept)] {
+                if (const KeptAlerts held = weak.lock())
+                    held->reset();
+            },
+            Qt::SingleShotConnection);
+    }
+    return kept;
+}
+
+/// Takes the manager out of its holder; it goes when the caller's copy does, after the answer
+/// was handed on.
+std::shared_ptr<PGInitialAlertsManager> release(const KeptAlerts &kept)
+{
+    return std::exchange(*kept, nullptr);
+}
+
 } // namespace
 
 // The program's environment -----------------------------------------------------------------------
@@ -120,16 +151,17 @@ AppDelegate::Environment AppDelegate::Environment::program()
     environment.setUserAcceptedPrivacyPolicy = &ShellDefaults::setUserAcceptedPrivacyPolicy;
     environment.showPrivacyPolicy = [](std::function<void(bool)> completion) {
         auto alerts = std::make_shared<PGInitialAlertsManager>();
-        alerts->showPrivacyPolicyWindowWithCompletion([alerts, completion = std::move(completion)](bool accepted) mutable {
-            // The manager lives until its window answered.
-            const auto keep = std::move(alerts);
+        const KeptAlerts kept = keepWhileShown(alerts);
+        alerts->showPrivacyPolicyWindowWithCompletion([kept, completion = std::move(completion)](bool accepted) {
+            const auto answered = release(kept);
             completion(accepted);
         });
     };
     environment.showDiskAccessInstruction = [](std::function<void()> completion) {
         auto alerts = std::make_shared<PGInitialAlertsManager>();
-        alerts->showDiskAccessInstructionWindowWithCompletion([alerts, completion = std::move(completion)]() mutable {
-            const auto keep = std::move(alerts);
+        const KeptAlerts kept = keepWhileShown(alerts);
+        alerts->showDiskAccessInstructionWindowWithCompletion([kept, completion = std::move(completion)] {
+            const auto answered = release(kept);
             completion();
         });
     };

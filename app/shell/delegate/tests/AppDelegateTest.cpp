@@ -5,7 +5,9 @@
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
 #include "app/shell/delegate/CocoaServicesActionHandler.h"
+#include "packages/cocoa/Button.h"
 #include "packages/cocoa/SystemAlert.h"
+#include "permissions/ui/PGInitialAlertsManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
@@ -20,6 +22,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -514,6 +517,72 @@ TEST_F(AppDelegateTest, ReopenBringsBackAClosedMainWindowAndLeavesAVisibleWindow
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(delegate.delegateWindow(), main);
     EXPECT_NE(delegate.mainMenuWindow(), nullptr);
+}
+
+/// The visible widget of that object name, or null.
+QWidget *visibleWidget(const QString &objectName)
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == objectName && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+/// The program's own start-up windows: however one ends (answered, or still open when the
+/// program quits), its window goes with its manager, which its completion must not keep alive.
+TEST_F(AppDelegateTest, TheProgramsStartUpWindowsAreFreedWhenAnsweredAndWhenTheProgramQuits)
+{
+    PGInitialAlertsManager::setEventSink([](const TQAnalyticsEventData &) {});
+    const AppDelegate::Environment program = AppDelegate::Environment::program();
+    // Ends the window through its button, or quits the program when there is none.
+    const auto end = [](QWidget *button) {
+        if (auto *clickable = dynamic_cast<Button *>(button))
+            clickable->performClick();
+        else
+            ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    };
+
+    struct PolicyCase
+    {
+        const char *ending;
+        const char *button; // null: the program quits with the window open
+        std::optional<bool> answer;
+    };
+    for (const PolicyCase &c : {PolicyCase{"accepted", "LegalWindow.AcceptButton", true},
+                                PolicyCase{"declined", "LegalWindow.QuitButton", false},
+                                PolicyCase{"open at quit", nullptr, std::nullopt}}) {
+        SCOPED_TRACE(c.ending);
+        std::optional<bool> answer;
+        program.showPrivacyPolicy([&answer](bool accepted) { answer = accepted; });
+        QWidget *accept = visibleWidget(QStringLiteral("LegalWindow.AcceptButton"));
+        ASSERT_NE(accept, nullptr) << "the policy window does not show";
+        const QPointer<QWidget> window = accept->window();
+        end(c.button ? visibleWidget(QString::fromLatin1(c.button)) : nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_TRUE(window.isNull()) << "the window outlives its end";
+    }
+
+    // The home has no full disk access, so the guide shows.
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "guide answered" : "guide open at quit");
+        bool closed = false;
+        program.showDiskAccessInstruction([&closed] { closed = true; });
+        const QPointer<QWidget> window = visibleWidget(QStringLiteral("TQDiskAccessInstructionPopupWindow"));
+        ASSERT_FALSE(window.isNull()) << "the guide does not show";
+        Button *limited = nullptr;
+        for (Button *button : window->findChildren<Button *>()) {
+            if (button->isVisible() && button->title() == QLatin1String("Use with Limited Access"))
+                limited = button;
+        }
+        ASSERT_NE(limited, nullptr);
+        end(answered ? limited : nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(closed, answered);
+        EXPECT_TRUE(window.isNull()) << "the guide outlives its end";
+    }
+    PGInitialAlertsManager::setEventSink({});
 }
 
 } // namespace
