@@ -343,6 +343,7 @@ LayerHostView::LayerHostView(QWidget *parent)
         // A window that comes into view paints the frame of that moment and takes frames
         // again; one that goes out of view stops them.
         m_animatedArea = {};
+        m_nextVisibleChange = 0.0;
         if (!m_inTick)
             schedule(platform::currentMediaTime());
     }))
@@ -408,6 +409,7 @@ void LayerHostView::setFlipped(bool flipped)
 
 void LayerHostView::animationsDidChange()
 {
+    m_nextVisibleChange = 0.0;
     m_treeChanged = true;
     update();
     if (!m_inTick)
@@ -428,6 +430,7 @@ void LayerHostView::layerTreeDidChange(const platform::Layer &, bool animations)
     // the view ticks (or advances the tree), the tick does that and looks at the animations.
     if (m_ticking || m_inTick)
         return;
+    m_nextVisibleChange = 0.0;
     const double now = platform::currentMediaTime();
     repaintChangedLayers(now);
     schedule(now);
@@ -469,10 +472,16 @@ void LayerHostView::schedule(double now)
     if (frames && plan.nextFrame)
         at = at ? std::min(*at, *plan.nextFrame) : plan.nextFrame;
     if (frames && at && *at <= now) {
-        if (m_wake)
-            m_wake->stop();
-        startTicking();
-        return;
+        // A picture that moves by less than a part of a pixel a frame takes its next frame when
+        // it has moved that far (or an animation ends before then).
+        if (m_nextVisibleChange > now && !(plan.nextEnd && *plan.nextEnd <= now)) {
+            at = plan.nextEnd ? std::min(*plan.nextEnd, m_nextVisibleChange) : m_nextVisibleChange;
+        } else {
+            if (m_wake)
+                m_wake->stop();
+            startTicking();
+            return;
+        }
     }
     stopTicking();
     if (!at) {
@@ -506,7 +515,8 @@ void LayerHostView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     // While the view drives the tree, a frame shows the time its tick measured the changed
     // places at.
-    const double time = m_ticking && m_frameTime > 0 ? m_frameTime : platform::currentMediaTime();
+    const double time = (m_ticking || m_nextVisibleChange > 0) && m_frameTime > 0 ? m_frameTime
+                                                                                   : platform::currentMediaTime();
     m_paintedTime = time;
     const auto origin = m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft;
     const double canvasHeight = height();
@@ -596,7 +606,23 @@ void LayerHostView::tick()
             update(dirty);
     m_animatedArea = area;
     repaintChangedLayers(now);
+    m_nextVisibleChange = area.isEmpty() ? 0.0 : nextVisibleChange(now);
     schedule(now);
+}
+
+double LayerHostView::nextVisibleChange(double now) const
+{
+    // Half a device pixel: what a frame between two of these would add is not seen. The
+    // picture is looked at once more after `longest` at most, so one that speeds up is caught.
+    constexpr double quantum = 0.5;
+    constexpr double longest = 0.1;
+    constexpr double frame = 1.0 / 60.0;
+    const double shift = platform::LayerPainter::largestShift(*m_root, now, now + longest, origin(), height())
+        * devicePixelRatioF();
+    if (!std::isfinite(shift))
+        return 0.0;
+    const double wait = shift <= quantum ? longest : longest * quantum / shift;
+    return wait < 1.5 * frame ? 0.0 : now + wait;
 }
 
 LayerPainter::Origin LayerHostView::origin() const

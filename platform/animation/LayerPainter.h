@@ -44,6 +44,15 @@ public:
     [[nodiscard]] static QList<QRectF> animatedRects(const Layer &root, double mediaTime, const QRectF &canvas,
                                                      Origin origin = Origin::TopLeft);
 
+    /// How far the picture of the tree moves from media time `from` to `to`, in canvas units: the
+    /// largest distance a corner of a shown layer's painted rectangle travels, an opacity change
+    /// counted as `OpacityShift` units for the whole range; infinite where any other shown value
+    /// (a colour, a path, an image, a mask's animation, hiding) differs. 0 when nothing changes.
+    [[nodiscard]] static double largestShift(const Layer &root, double from, double to,
+                                             Origin origin = Origin::TopLeft, double canvasHeight = 0.0);
+    /// The shift that an opacity change from 0 to 1 counts as.
+    static constexpr double OpacityShift = 64.0;
+
     /// The rectangle of the canvas that `layer`, a layer of the tree of `root`, paints with the
     /// layers below it at `mediaTime`, within `canvas`; the whole canvas for a layer that is not in
     /// that tree (or is a mask).

@@ -166,6 +166,9 @@ TEST(LayerHostView, AShownViewDrivesItsTreeOnlyWhileAnAnimationRunsOrWaitsToBegi
     EXPECT_FALSE(view->isTicking());
     EXPECT_FALSE(view->isWaiting());
 
+    // The dot is shown again: a move of a layer that cannot be seen changes no pixel, and takes
+    // no frames.
+    dot->removeAnimation(QStringLiteral("fade"));
     auto later = BasicAnimation::create(QStringLiteral("position.x"));
     later->setToValue(30.0);
     later->setDuration(0.5);
@@ -179,6 +182,46 @@ TEST(LayerHostView, AShownViewDrivesItsTreeOnlyWhileAnAnimationRunsOrWaitsToBegi
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isTicking() && !view->isWaiting(); }, 2000));
     EXPECT_EQ(dot->animationForKey(QStringLiteral("later")), nullptr);
     setMediaClock(nullptr);
+}
+
+TEST(LayerHostView, ASlowDriftIsPaintedWhenItHasMovedPartOfAPixelAndAFastMoveAtEveryFrame)
+{
+    QWidget window;
+    window.resize(60, 60);
+    auto *view = new LayerHostView(&window);
+    view->resize(60, 60);
+    auto dot = Layer::create();
+    dot->setFrame(QRectF(0, 0, 10, 10));
+    dot->setBackgroundColor(Qt::black);
+    view->rootLayer()->addSublayer(dot);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // A tenth of a pixel a second: looked at again every tenth of a second, not every frame.
+    auto drift = BasicAnimation::create(QStringLiteral("position.x"));
+    drift->setFromValue(5.0);
+    drift->setToValue(7.0);
+    drift->setDuration(20.0);
+    dot->addAnimation(drift, QStringLiteral("drift"));
+    const qint64 before = view->advanceCount();
+    QTest::qWait(600);
+    const qint64 slow = view->advanceCount() - before;
+    EXPECT_GE(slow, 2);
+    EXPECT_LE(slow, 12);
+    EXPECT_FALSE(view->isTicking());
+    EXPECT_TRUE(view->isWaiting());
+
+    // Sixty pixels a second: every frame, from the moment it is added.
+    auto run = BasicAnimation::create(QStringLiteral("position.y"));
+    run->setFromValue(0.0);
+    run->setToValue(60.0);
+    run->setDuration(2.0);
+    dot->addAnimation(run, QStringLiteral("run"));
+    EXPECT_TRUE(view->isTicking());
+    const qint64 fastBefore = view->advanceCount();
+    QTest::qWait(600);
+    EXPECT_GT(view->advanceCount() - fastBefore, slow + 4);
+    EXPECT_TRUE(view->isTicking());
 }
 
 TEST(LayerHostView, TheClockStopsWhileTheViewIsHiddenOrItsWindowMinimisedAndGoesOnWhenSeenAgain)
