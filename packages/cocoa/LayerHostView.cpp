@@ -342,7 +342,7 @@ LayerHostView::LayerHostView(QWidget *parent)
     , m_visibility(new FrameVisibility(this, [this] {
         // A window that comes into view paints the frame of that moment and takes frames
         // again; one that goes out of view stops them.
-        m_animatedArea = {};
+        m_animatedParts.clear();
         m_nextVisibleChange = 0.0;
         if (!m_inTick)
             schedule(platform::currentMediaTime());
@@ -566,7 +566,7 @@ void LayerHostView::hideEvent(QHideEvent *event)
     stopTicking();
     if (m_wake)
         m_wake->stop();
-    m_animatedArea = {};
+    m_animatedParts.clear();
     m_changedLayers.clear();
     m_changedArea = {};
     QWidget::hideEvent(event);
@@ -587,7 +587,7 @@ void LayerHostView::tick()
     if (!m_visibility->isSeen()) {
         // Nobody sees the frames (hidden, minimised, covered or unmapped): none are painted, and
         // the next exposure paints the frame of that moment.
-        m_animatedArea = {};
+        m_animatedParts.clear();
         m_changedLayers.clear();
         m_changedArea = {};
         schedule(now);
@@ -597,31 +597,60 @@ void LayerHostView::tick()
     // Only what changed is painted again: everything after a change of a layer (the change
     // asked for that already), else the places of the running animations now and at the last
     // frame.
-    QRegion area;
+    // A part that moved by less than half a device pixel since it was painted keeps its
+    // picture (unless a neighbour's repaint reaches it).
+    std::vector<PaintedPart> parts;
+    QRegion dirty;
     if (const platform::AnimationSchedule plan = m_root->animationSchedule(now); plan.nextFrame && *plan.nextFrame <= now)
-        for (const QRectF &moving : LayerPainter::animatedRects(*m_root, now, QRectF(rect()), origin()))
-            area += moving.toAlignedRect();
-    if (!m_treeChanged)
-        if (const QRegion dirty = area + m_animatedArea; !dirty.isEmpty())
-            update(dirty);
-    m_animatedArea = area;
+        for (const LayerPainter::AnimatedPart &moving : LayerPainter::animatedParts(*m_root, now, QRectF(rect()), origin())) {
+            const QRect area = moving.rect.toAlignedRect();
+            const auto layer = moving.layer.lock();
+            const auto before = std::find_if(m_animatedParts.begin(), m_animatedParts.end(), [&](const PaintedPart &part) {
+                return layer && part.layer.lock() == layer;
+            });
+            if (before != m_animatedParts.end()) {
+                if (LayerPainter::largestShift(*m_root, *layer, before->time, now, origin(), height()) * devicePixelRatioF()
+                    < 0.5) {
+                    parts.push_back(*before);
+                    m_animatedParts.erase(before);
+                    continue;
+                }
+                dirty += before->rect;
+                m_animatedParts.erase(before);
+            }
+            dirty += area;
+            parts.push_back({moving.layer, area, now});
+        }
+    // Parts that stopped moving, or went.
+    for (const PaintedPart &gone : std::as_const(m_animatedParts))
+        dirty += gone.rect;
+    if (!m_treeChanged && !dirty.isEmpty())
+        update(dirty);
+    const bool moving = !parts.empty();
+    m_animatedParts = std::move(parts);
     repaintChangedLayers(now);
-    m_nextVisibleChange = area.isEmpty() ? 0.0 : nextVisibleChange(now);
+    m_nextVisibleChange = moving ? nextVisibleChange(now) : 0.0;
     schedule(now);
 }
 
 double LayerHostView::nextVisibleChange(double now) const
 {
-    // Half a device pixel: what a frame between two of these would add is not seen. The
-    // picture is looked at once more after `longest` at most, so one that speeds up is caught.
+    // Half a device pixel: what a frame between two of these would add is not seen. The picture
+    // is looked at over one frame and over longer spans up to `longest`, the longest wait: a
+    // picture that speeds up is caught, and so is one that loops back to where it was.
     constexpr double quantum = 0.5;
-    constexpr double longest = 0.1;
     constexpr double frame = 1.0 / 60.0;
-    const double shift = platform::LayerPainter::largestShift(*m_root, now, now + longest, origin(), height())
-        * devicePixelRatioF();
-    if (!std::isfinite(shift))
-        return 0.0;
-    const double wait = shift <= quantum ? longest : longest * quantum / shift;
+    constexpr double longest = 6 * frame;
+    double rate = 0.0; // device pixels a second
+    for (const int frames : {1, 2, 4, 6}) {
+        const double span = frames * frame;
+        const double shift = platform::LayerPainter::largestShift(*m_root, now, now + span, origin(), height())
+            * devicePixelRatioF();
+        if (!std::isfinite(shift))
+            return 0.0;
+        rate = std::max(rate, shift / span);
+    }
+    const double wait = rate * longest <= quantum ? longest : quantum / rate;
     return wait < 1.5 * frame ? 0.0 : now + wait;
 }
 

@@ -129,7 +129,14 @@ private:
     bool m_flipped = false;
     bool m_inTick = false;
     bool m_treeChanged = true; // a layer changed since the last paint: the whole view is painted
-    QRegion m_animatedArea;    // where the running animations painted last frame
+    // The moving parts of the tree as last painted: where, and the media time of their picture.
+    struct PaintedPart
+    {
+        std::weak_ptr<const platform::Layer> layer;
+        QRect rect;
+        double time = 0.0;
+    };
+    std::vector<PaintedPart> m_animatedParts;
     double m_frameTime = 0.0;  // the media time of the last frame
     std::optional<double> m_paintedTime; // the media time of the frame on screen
     // Layers whose animations changed, and where they showed on screen before.

@@ -389,7 +389,7 @@ bool animates(const Layer &layer, double layerTime)
 /// mask or an ancestor animates. A mask and a group composed as one only take pixels away from
 /// what their layers paint, so the layers' own rectangles bound them too.
 void collectAnimated(const Layer &layer, double parentTime, const QTransform &parent, bool moving, QRectF &area,
-                     QList<QRectF> *rects = nullptr)
+                     QList<QRectF> *rects = nullptr, std::vector<const Layer *> *layers = nullptr)
 {
     const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
     const bool starts = !moving && (animates(layer, layerTime) || (layer.mask() && animates(*layer.mask(), layerTime)));
@@ -401,10 +401,13 @@ void collectAnimated(const Layer &layer, double parentTime, const QTransform &pa
     if (moving)
         area |= toCanvas.mapRect(paintedRect(layer, state));
     for (const LayerPtr &sublayer : layer.sublayers())
-        collectAnimated(*sublayer, layerTime, toCanvas, moving, area, starts ? nullptr : rects);
+        collectAnimated(*sublayer, layerTime, toCanvas, moving, area, starts ? nullptr : rects,
+                        starts ? nullptr : layers);
     if (starts && rects) {
         // The layer and its sublayers move together: one rectangle for all of them.
         rects->append(area);
+        if (layers)
+            layers->push_back(&layer);
         area = QRectF();
     }
 }
@@ -501,6 +504,66 @@ QList<QRectF> LayerPainter::animatedRects(const Layer &root, double mediaTime, c
         if (const QRectF inside = rect.intersected(canvas); !inside.isEmpty())
             shown.append(inside);
     return shown;
+}
+
+std::vector<LayerPainter::AnimatedPart> LayerPainter::animatedParts(const Layer &root, double mediaTime,
+                                                                    const QRectF &canvas, Origin origin)
+{
+    QTransform flip;
+    if (origin == Origin::BottomLeft)
+        flip = QTransform(1, 0, 0, -1, 0, canvas.height());
+    const Layer *parent = root.superlayer();
+    const double parentTime = parent ? parent->convertTime(mediaTime, nullptr) : mediaTime;
+    QRectF area;
+    QList<QRectF> rects;
+    std::vector<const Layer *> layers;
+    collectAnimated(root, parentTime, flip, false, area, &rects, &layers);
+    std::vector<AnimatedPart> parts;
+    for (qsizetype i = 0; i < rects.size(); ++i)
+        if (const QRectF inside = rects[i].intersected(canvas); !inside.isEmpty())
+            parts.push_back({layers[size_t(i)]->weak_from_this(), inside});
+    return parts;
+}
+
+double LayerPainter::largestShift(const Layer &root, const Layer &layer, double from, double to, Origin origin,
+                                  double canvasHeight)
+{
+    std::vector<const Layer *> chain; // from the layer up to the root
+    for (const Layer *up = &layer; up; up = up->superlayer()) {
+        chain.push_back(up);
+        if (up == &root)
+            break;
+    }
+    if (chain.back() != &root)
+        return std::numeric_limits<double>::infinity();
+    QTransform place0;
+    if (origin == Origin::BottomLeft)
+        place0 = QTransform(1, 0, 0, -1, 0, canvasHeight);
+    QTransform place1 = place0;
+    const Layer *parent = root.superlayer();
+    double parent0 = parent ? parent->convertTime(from, nullptr) : from;
+    double parent1 = parent ? parent->convertTime(to, nullptr) : to;
+    double opacity0 = 1.0;
+    double opacity1 = 1.0;
+    // Down to the layer's superlayer, through each one's transform and opacity as shown then.
+    for (auto it = chain.rbegin(); it + 1 != chain.rend(); ++it) {
+        const Layer &above = **it;
+        const double time0 = (parent0 - above.beginTime()) * above.speed() + above.timeOffset();
+        const double time1 = (parent1 - above.beginTime()) * above.speed() + above.timeOffset();
+        const Shown state0(above, time0);
+        const Shown state1(above, time1);
+        place0 = localTransform(state0, state0.value(QStringLiteral("bounds")).toRectF()) * place0;
+        place1 = localTransform(state1, state1.value(QStringLiteral("bounds")).toRectF()) * place1;
+        opacity0 *= state0.value(QStringLiteral("hidden")).toBool()
+            ? 0.0 : std::clamp(state0.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
+        opacity1 *= state1.value(QStringLiteral("hidden")).toBool()
+            ? 0.0 : std::clamp(state1.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
+        parent0 = time0;
+        parent1 = time1;
+    }
+    double shift = 0.0;
+    collectShift(layer, parent0, parent1, place0, place1, opacity0, opacity1, shift);
+    return shift;
 }
 
 QRectF LayerPainter::paintedArea(const Layer &root, const Layer &layer, double mediaTime, const QRectF &canvas,

@@ -571,3 +571,58 @@ TEST(LayerHostView, AShownTreeIsPaintedAgainOnlyWhenItChangedOrAnAnimationRuns)
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count >= before + 6; }, 3000));
     view.hide();
 }
+
+TEST(LayerHostView, APartThatMovedLessThanHalfAPixelIsNotPaintedAgainWhileAnotherPartPulses)
+{
+    // A slow sway beside a quick pulse: the pulse takes every frame, the sway keeps its pixels
+    // until it has moved far enough to show.
+    class RegionRecorder final : public QObject
+    {
+    public:
+        explicit RegionRecorder(QObject *watched) { watched->installEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                regions.append(static_cast<QPaintEvent *>(event)->region());
+            return false;
+        }
+        QList<QRegion> regions;
+    };
+    LayerHostView view;
+    view.resize(100, 40);
+    auto pulsing = Layer::create();
+    pulsing->setFrame(QRectF(0, 0, 10, 40));
+    pulsing->setBackgroundColor(Qt::black);
+    auto swaying = Layer::create();
+    swaying->setFrame(QRectF(70, 0, 10, 40));
+    swaying->setBackgroundColor(Qt::black);
+    view.rootLayer()->addSublayer(pulsing);
+    view.rootLayer()->addSublayer(swaying);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    auto pulse = BasicAnimation::create(QStringLiteral("opacity"));
+    pulse->setFromValue(0.2);
+    pulse->setToValue(1.0);
+    pulse->setDuration(0.1);
+    pulse->setRepeatCount(1e9);
+    pulsing->addAnimation(pulse, QStringLiteral("pulse"));
+    auto sway = BasicAnimation::create(QStringLiteral("position.x"));
+    sway->setFromValue(75.0);
+    sway->setToValue(77.0);
+    sway->setDuration(20.0); // a tenth of a pixel a second
+    swaying->addAnimation(sway, QStringLiteral("sway"));
+    QTest::qWait(100); // the first frames paint both
+    RegionRecorder recorder(&view);
+    QTest::qWait(500);
+    const QRect swayArea(60, 0, 40, 40);
+    qsizetype pulses = 0;
+    qsizetype sways = 0;
+    for (const QRegion &region : std::as_const(recorder.regions)) {
+        pulses += region.intersects(QRect(0, 0, 12, 40)) ? 1 : 0;
+        sways += region.intersects(swayArea) ? 1 : 0;
+    }
+    EXPECT_GE(pulses, 6);
+    EXPECT_EQ(sways, 0);
+    view.hide();
+}
