@@ -342,7 +342,8 @@ LayerHostView::LayerHostView(QWidget *parent)
     , m_visibility(new FrameVisibility(this, [this] {
         // A window that comes into view paints the frame of that moment and takes frames
         // again; one that goes out of view stops them.
-        m_animatedArea = {};
+        m_animatedParts.clear();
+        m_nextVisibleChange = 0.0;
         if (!m_inTick)
             schedule(platform::currentMediaTime());
     }))
@@ -408,6 +409,7 @@ void LayerHostView::setFlipped(bool flipped)
 
 void LayerHostView::animationsDidChange()
 {
+    m_nextVisibleChange = 0.0;
     m_treeChanged = true;
     update();
     if (!m_inTick)
@@ -428,6 +430,7 @@ void LayerHostView::layerTreeDidChange(const platform::Layer &, bool animations)
     // the view ticks (or advances the tree), the tick does that and looks at the animations.
     if (m_ticking || m_inTick)
         return;
+    m_nextVisibleChange = 0.0;
     const double now = platform::currentMediaTime();
     repaintChangedLayers(now);
     schedule(now);
@@ -469,10 +472,16 @@ void LayerHostView::schedule(double now)
     if (frames && plan.nextFrame)
         at = at ? std::min(*at, *plan.nextFrame) : plan.nextFrame;
     if (frames && at && *at <= now) {
-        if (m_wake)
-            m_wake->stop();
-        startTicking();
-        return;
+        // A picture that moves by less than a part of a pixel a frame takes its next frame when
+        // it has moved that far (or an animation ends before then).
+        if (m_nextVisibleChange > now && !(plan.nextEnd && *plan.nextEnd <= now)) {
+            at = plan.nextEnd ? std::min(*plan.nextEnd, m_nextVisibleChange) : m_nextVisibleChange;
+        } else {
+            if (m_wake)
+                m_wake->stop();
+            startTicking();
+            return;
+        }
     }
     stopTicking();
     if (!at) {
@@ -506,7 +515,8 @@ void LayerHostView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     // While the view drives the tree, a frame shows the time its tick measured the changed
     // places at.
-    const double time = m_ticking && m_frameTime > 0 ? m_frameTime : platform::currentMediaTime();
+    const double time = (m_ticking || m_nextVisibleChange > 0) && m_frameTime > 0 ? m_frameTime
+                                                                                   : platform::currentMediaTime();
     m_paintedTime = time;
     const auto origin = m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft;
     const double canvasHeight = height();
@@ -556,7 +566,7 @@ void LayerHostView::hideEvent(QHideEvent *event)
     stopTicking();
     if (m_wake)
         m_wake->stop();
-    m_animatedArea = {};
+    m_animatedParts.clear();
     m_changedLayers.clear();
     m_changedArea = {};
     QWidget::hideEvent(event);
@@ -577,7 +587,7 @@ void LayerHostView::tick()
     if (!m_visibility->isSeen()) {
         // Nobody sees the frames (hidden, minimised, covered or unmapped): none are painted, and
         // the next exposure paints the frame of that moment.
-        m_animatedArea = {};
+        m_animatedParts.clear();
         m_changedLayers.clear();
         m_changedArea = {};
         schedule(now);
@@ -587,16 +597,61 @@ void LayerHostView::tick()
     // Only what changed is painted again: everything after a change of a layer (the change
     // asked for that already), else the places of the running animations now and at the last
     // frame.
-    QRegion area;
+    // A part that moved by less than half a device pixel since it was painted keeps its
+    // picture (unless a neighbour's repaint reaches it).
+    std::vector<PaintedPart> parts;
+    QRegion dirty;
     if (const platform::AnimationSchedule plan = m_root->animationSchedule(now); plan.nextFrame && *plan.nextFrame <= now)
-        for (const QRectF &moving : LayerPainter::animatedRects(*m_root, now, QRectF(rect()), origin()))
-            area += moving.toAlignedRect();
-    if (!m_treeChanged)
-        if (const QRegion dirty = area + m_animatedArea; !dirty.isEmpty())
-            update(dirty);
-    m_animatedArea = area;
+        for (const LayerPainter::AnimatedPart &moving : LayerPainter::animatedParts(*m_root, now, QRectF(rect()), origin())) {
+            const QRect area = moving.rect.toAlignedRect();
+            const auto layer = moving.layer.lock();
+            const auto before = std::find_if(m_animatedParts.begin(), m_animatedParts.end(), [&](const PaintedPart &part) {
+                return layer && part.layer.lock() == layer;
+            });
+            if (before != m_animatedParts.end()) {
+                if (LayerPainter::largestShift(*m_root, *layer, before->time, now, origin(), height()) * devicePixelRatioF()
+                    < 0.5) {
+                    parts.push_back(*before);
+                    m_animatedParts.erase(before);
+                    continue;
+                }
+                dirty += before->rect;
+                m_animatedParts.erase(before);
+            }
+            dirty += area;
+            parts.push_back({moving.layer, area, now});
+        }
+    // Parts that stopped moving, or went.
+    for (const PaintedPart &gone : std::as_const(m_animatedParts))
+        dirty += gone.rect;
+    if (!m_treeChanged && !dirty.isEmpty())
+        update(dirty);
+    const bool moving = !parts.empty();
+    m_animatedParts = std::move(parts);
     repaintChangedLayers(now);
+    m_nextVisibleChange = moving ? nextVisibleChange(now) : 0.0;
     schedule(now);
+}
+
+double LayerHostView::nextVisibleChange(double now) const
+{
+    // Half a device pixel: what a frame between two of these would add is not seen. The picture
+    // is looked at over one frame and over longer spans up to `longest`, the longest wait: a
+    // picture that speeds up is caught, and so is one that loops back to where it was.
+    constexpr double quantum = 0.5;
+    constexpr double frame = 1.0 / 60.0;
+    constexpr double longest = 6 * frame;
+    double rate = 0.0; // device pixels a second
+    for (const int frames : {1, 2, 4, 6}) {
+        const double span = frames * frame;
+        const double shift = platform::LayerPainter::largestShift(*m_root, now, now + span, origin(), height())
+            * devicePixelRatioF();
+        if (!std::isfinite(shift))
+            return 0.0;
+        rate = std::max(rate, shift / span);
+    }
+    const double wait = rate * longest <= quantum ? longest : quantum / rate;
+    return wait < 1.5 * frame ? 0.0 : now + wait;
 }
 
 LayerPainter::Origin LayerHostView::origin() const

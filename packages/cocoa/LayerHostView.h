@@ -51,7 +51,10 @@ private:
 /// A view that shows a layer tree and drives its animations. The view learns of every change
 /// of its tree from the tree itself: a changed layer repaints the view, and while an animation
 /// runs the view advances the tree about sixty times a second (the display's rate), repainting
-/// only where the animations move. Nothing runs otherwise: a still tree, a view that is hidden,
+/// only where the animations move; a picture that moves by less than half a device pixel a
+/// frame (a slow drift or sway) is advanced when it has moved that far, at least ten times a
+/// second, and any change other than of place, size, turn or opacity takes every frame.
+/// Nothing runs otherwise: a still tree, a view that is hidden,
 /// a window that is minimised or not exposed (covered, unmapped) get no frames; an animation
 /// that waits to begin wakes the view at its start, and one that ends while its window is not
 /// exposed is advanced at its end (its delegate is told then), without frames. With
@@ -112,6 +115,9 @@ private:
     /// where they showed before.
     void repaintChangedLayers(double time);
     void tick();
+    /// When the frame after the one at `now` first shows other pixels, where the picture moves
+    /// by less than half a device pixel a frame; 0 for the next frame.
+    [[nodiscard]] double nextVisibleChange(double now) const;
     /// Starts frames, a wake-up or nothing, as the tree's animations at `now` need.
     void schedule(double now);
     void startTicking();
@@ -123,7 +129,14 @@ private:
     bool m_flipped = false;
     bool m_inTick = false;
     bool m_treeChanged = true; // a layer changed since the last paint: the whole view is painted
-    QRegion m_animatedArea;    // where the running animations painted last frame
+    // The moving parts of the tree as last painted: where, and the media time of their picture.
+    struct PaintedPart
+    {
+        std::weak_ptr<const platform::Layer> layer;
+        QRect rect;
+        double time = 0.0;
+    };
+    std::vector<PaintedPart> m_animatedParts;
     double m_frameTime = 0.0;  // the media time of the last frame
     std::optional<double> m_paintedTime; // the media time of the frame on screen
     // Layers whose animations changed, and where they showed on screen before.
@@ -131,6 +144,9 @@ private:
     QRegion m_changedArea;
     qint64 m_advances = 0;
     QTimer *m_wake = nullptr;  // a wake-up at a later time, made on first use
+    // While the picture moves slowly, the media time before which the next frame would show the
+    // same pixels (0: none).
+    double m_nextVisibleChange = 0.0;
     FrameVisibility *m_visibility;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -388,7 +389,7 @@ bool animates(const Layer &layer, double layerTime)
 /// mask or an ancestor animates. A mask and a group composed as one only take pixels away from
 /// what their layers paint, so the layers' own rectangles bound them too.
 void collectAnimated(const Layer &layer, double parentTime, const QTransform &parent, bool moving, QRectF &area,
-                     QList<QRectF> *rects = nullptr)
+                     QList<QRectF> *rects = nullptr, std::vector<const Layer *> *layers = nullptr)
 {
     const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
     const bool starts = !moving && (animates(layer, layerTime) || (layer.mask() && animates(*layer.mask(), layerTime)));
@@ -400,15 +401,85 @@ void collectAnimated(const Layer &layer, double parentTime, const QTransform &pa
     if (moving)
         area |= toCanvas.mapRect(paintedRect(layer, state));
     for (const LayerPtr &sublayer : layer.sublayers())
-        collectAnimated(*sublayer, layerTime, toCanvas, moving, area, starts ? nullptr : rects);
+        collectAnimated(*sublayer, layerTime, toCanvas, moving, area, starts ? nullptr : rects,
+                        starts ? nullptr : layers);
     if (starts && rects) {
         // The layer and its sublayers move together: one rectangle for all of them.
         rects->append(area);
+        if (layers)
+            layers->push_back(&layer);
         area = QRectF();
     }
 }
 
+/// The properties whose change `collectShift` measures through the corners of the painted
+/// rectangle (or the opacity).
+bool measuredThroughCorners(const QString &property)
+{
+    return property == QLatin1String("position") || property == QLatin1String("bounds")
+        || property == QLatin1String("transform") || property == QLatin1String("anchorPoint")
+        || property == QLatin1String("opacity");
+}
+
+/// Adds to `shift` how far `layer` and the layers below it move between two times (see
+/// LayerPainter::largestShift); `parent0`/`parent1` place the superlayer at each time.
+void collectShift(const Layer &layer, double parent0, double parent1, const QTransform &place0,
+                  const QTransform &place1, double opacity0, double opacity1, double &shift)
+{
+    if (std::isinf(shift))
+        return;
+    const double time0 = (parent0 - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const double time1 = (parent1 - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const Shown state0(layer, time0);
+    const Shown state1(layer, time1);
+    const bool hidden0 = state0.value(QStringLiteral("hidden")).toBool();
+    const bool hidden1 = state1.value(QStringLiteral("hidden")).toBool();
+    const double shown0 = hidden0 ? 0.0 : opacity0 * std::clamp(state0.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
+    const double shown1 = hidden1 ? 0.0 : opacity1 * std::clamp(state1.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
+    if (shown0 <= 0.0 && shown1 <= 0.0)
+        return; // unseen at both times, and so is everything below it
+    // Any other value that changes: its picture may change anywhere.
+    for (const auto &[name, value] : layer.animatedValuesAt(time1))
+        if (!measuredThroughCorners(name) && state0.value(name) != value) {
+            shift = std::numeric_limits<double>::infinity();
+            return;
+        }
+    for (const auto &[name, value] : layer.animatedValuesAt(time0))
+        if (!measuredThroughCorners(name) && state1.value(name) != value) {
+            shift = std::numeric_limits<double>::infinity();
+            return;
+        }
+    if (layer.mask() && (layer.mask()->animatesAt(time0) || layer.mask()->animatesAt(time1))) {
+        shift = std::numeric_limits<double>::infinity();
+        return;
+    }
+    const QTransform canvas0 = localTransform(state0, state0.value(QStringLiteral("bounds")).toRectF()) * place0;
+    const QTransform canvas1 = localTransform(state1, state1.value(QStringLiteral("bounds")).toRectF()) * place1;
+    const QRectF painted0 = paintedRect(layer, state0);
+    const QRectF painted1 = paintedRect(layer, state1);
+    const QPointF corners0[] = {painted0.topLeft(), painted0.topRight(), painted0.bottomLeft(), painted0.bottomRight()};
+    const QPointF corners1[] = {painted1.topLeft(), painted1.topRight(), painted1.bottomLeft(), painted1.bottomRight()};
+    for (int i = 0; i < 4; ++i)
+        shift = std::max(shift, QLineF(canvas0.map(corners0[i]), canvas1.map(corners1[i])).length());
+    shift = std::max(shift, std::abs(shown1 - shown0) * LayerPainter::OpacityShift);
+    for (const LayerPtr &sublayer : layer.sublayers())
+        collectShift(*sublayer, time0, time1, canvas0, canvas1, shown0, shown1, shift);
+}
+
 } // namespace
+
+double LayerPainter::largestShift(const Layer &root, double from, double to, Origin origin, double canvasHeight)
+{
+    QTransform flip;
+    if (origin == Origin::BottomLeft)
+        flip = QTransform(1, 0, 0, -1, 0, canvasHeight);
+    const Layer *parent = root.superlayer();
+    const double parent0 = parent ? parent->convertTime(from, nullptr) : from;
+    const double parent1 = parent ? parent->convertTime(to, nullptr) : to;
+    double shift = 0.0;
+    collectShift(root, parent0, parent1, flip, flip, 1.0, 1.0, shift);
+    return shift;
+}
 
 QRectF LayerPainter::animatedArea(const Layer &root, double mediaTime, const QRectF &canvas, Origin origin)
 {
@@ -433,6 +504,66 @@ QList<QRectF> LayerPainter::animatedRects(const Layer &root, double mediaTime, c
         if (const QRectF inside = rect.intersected(canvas); !inside.isEmpty())
             shown.append(inside);
     return shown;
+}
+
+std::vector<LayerPainter::AnimatedPart> LayerPainter::animatedParts(const Layer &root, double mediaTime,
+                                                                    const QRectF &canvas, Origin origin)
+{
+    QTransform flip;
+    if (origin == Origin::BottomLeft)
+        flip = QTransform(1, 0, 0, -1, 0, canvas.height());
+    const Layer *parent = root.superlayer();
+    const double parentTime = parent ? parent->convertTime(mediaTime, nullptr) : mediaTime;
+    QRectF area;
+    QList<QRectF> rects;
+    std::vector<const Layer *> layers;
+    collectAnimated(root, parentTime, flip, false, area, &rects, &layers);
+    std::vector<AnimatedPart> parts;
+    for (qsizetype i = 0; i < rects.size(); ++i)
+        if (const QRectF inside = rects[i].intersected(canvas); !inside.isEmpty())
+            parts.push_back({layers[size_t(i)]->weak_from_this(), inside});
+    return parts;
+}
+
+double LayerPainter::largestShift(const Layer &root, const Layer &layer, double from, double to, Origin origin,
+                                  double canvasHeight)
+{
+    std::vector<const Layer *> chain; // from the layer up to the root
+    for (const Layer *up = &layer; up; up = up->superlayer()) {
+        chain.push_back(up);
+        if (up == &root)
+            break;
+    }
+    if (chain.back() != &root)
+        return std::numeric_limits<double>::infinity();
+    QTransform place0;
+    if (origin == Origin::BottomLeft)
+        place0 = QTransform(1, 0, 0, -1, 0, canvasHeight);
+    QTransform place1 = place0;
+    const Layer *parent = root.superlayer();
+    double parent0 = parent ? parent->convertTime(from, nullptr) : from;
+    double parent1 = parent ? parent->convertTime(to, nullptr) : to;
+    double opacity0 = 1.0;
+    double opacity1 = 1.0;
+    // Down to the layer's superlayer, through each one's transform and opacity as shown then.
+    for (auto it = chain.rbegin(); it + 1 != chain.rend(); ++it) {
+        const Layer &above = **it;
+        const double time0 = (parent0 - above.beginTime()) * above.speed() + above.timeOffset();
+        const double time1 = (parent1 - above.beginTime()) * above.speed() + above.timeOffset();
+        const Shown state0(above, time0);
+        const Shown state1(above, time1);
+        place0 = localTransform(state0, state0.value(QStringLiteral("bounds")).toRectF()) * place0;
+        place1 = localTransform(state1, state1.value(QStringLiteral("bounds")).toRectF()) * place1;
+        opacity0 *= state0.value(QStringLiteral("hidden")).toBool()
+            ? 0.0 : std::clamp(state0.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
+        opacity1 *= state1.value(QStringLiteral("hidden")).toBool()
+            ? 0.0 : std::clamp(state1.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
+        parent0 = time0;
+        parent1 = time1;
+    }
+    double shift = 0.0;
+    collectShift(layer, parent0, parent1, place0, place1, opacity0, opacity1, shift);
+    return shift;
 }
 
 QRectF LayerPainter::paintedArea(const Layer &root, const Layer &layer, double mediaTime, const QRectF &canvas,

@@ -7,6 +7,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <memory>
+#include <vector>
+
 namespace purgo::platform {
 
 /// Paints a layer tree as it is presented at a media time: background with rounded corners,
@@ -43,6 +46,29 @@ public:
     /// (with the layers below it), each within `canvas`.
     [[nodiscard]] static QList<QRectF> animatedRects(const Layer &root, double mediaTime, const QRectF &canvas,
                                                      Origin origin = Origin::TopLeft);
+
+    /// How far the picture of the tree moves from media time `from` to `to`, in canvas units: the
+    /// largest distance a corner of a shown layer's painted rectangle travels, an opacity change
+    /// counted as `OpacityShift` units for the whole range; infinite where any other shown value
+    /// (a colour, a path, an image, a mask's animation, hiding) differs. 0 when nothing changes.
+    [[nodiscard]] static double largestShift(const Layer &root, double from, double to,
+                                             Origin origin = Origin::TopLeft, double canvasHeight = 0.0);
+    /// The same for `layer`, a layer of the tree of `root`, with the layers below it (placed and
+    /// seen through its superlayers at each time).
+    [[nodiscard]] static double largestShift(const Layer &root, const Layer &layer, double from, double to,
+                                             Origin origin = Origin::TopLeft, double canvasHeight = 0.0);
+    /// A layer whose animation runs, moving with the layers below it, and the rectangle of the
+    /// canvas they paint.
+    struct AnimatedPart
+    {
+        std::weak_ptr<const Layer> layer;
+        QRectF rect;
+    };
+    /// The parts of `animatedRects`, each with its layer.
+    [[nodiscard]] static std::vector<AnimatedPart> animatedParts(const Layer &root, double mediaTime, const QRectF &canvas,
+                                                                 Origin origin = Origin::TopLeft);
+    /// The shift that an opacity change from 0 to 1 counts as.
+    static constexpr double OpacityShift = 64.0;
 
     /// The rectangle of the canvas that `layer`, a layer of the tree of `root`, paints with the
     /// layers below it at `mediaTime`, within `canvas`; the whole canvas for a layer that is not in

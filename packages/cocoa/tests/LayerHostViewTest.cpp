@@ -166,6 +166,9 @@ TEST(LayerHostView, AShownViewDrivesItsTreeOnlyWhileAnAnimationRunsOrWaitsToBegi
     EXPECT_FALSE(view->isTicking());
     EXPECT_FALSE(view->isWaiting());
 
+    // The dot is shown again: a move of a layer that cannot be seen changes no pixel, and takes
+    // no frames.
+    dot->removeAnimation(QStringLiteral("fade"));
     auto later = BasicAnimation::create(QStringLiteral("position.x"));
     later->setToValue(30.0);
     later->setDuration(0.5);
@@ -179,6 +182,46 @@ TEST(LayerHostView, AShownViewDrivesItsTreeOnlyWhileAnAnimationRunsOrWaitsToBegi
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isTicking() && !view->isWaiting(); }, 2000));
     EXPECT_EQ(dot->animationForKey(QStringLiteral("later")), nullptr);
     setMediaClock(nullptr);
+}
+
+TEST(LayerHostView, ASlowDriftIsPaintedWhenItHasMovedPartOfAPixelAndAFastMoveAtEveryFrame)
+{
+    QWidget window;
+    window.resize(60, 60);
+    auto *view = new LayerHostView(&window);
+    view->resize(60, 60);
+    auto dot = Layer::create();
+    dot->setFrame(QRectF(0, 0, 10, 10));
+    dot->setBackgroundColor(Qt::black);
+    view->rootLayer()->addSublayer(dot);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // A tenth of a pixel a second: looked at again every tenth of a second, not every frame.
+    auto drift = BasicAnimation::create(QStringLiteral("position.x"));
+    drift->setFromValue(5.0);
+    drift->setToValue(7.0);
+    drift->setDuration(20.0);
+    dot->addAnimation(drift, QStringLiteral("drift"));
+    const qint64 before = view->advanceCount();
+    QTest::qWait(600);
+    const qint64 slow = view->advanceCount() - before;
+    EXPECT_GE(slow, 2);
+    EXPECT_LE(slow, 12);
+    EXPECT_FALSE(view->isTicking());
+    EXPECT_TRUE(view->isWaiting());
+
+    // Sixty pixels a second: every frame, from the moment it is added.
+    auto run = BasicAnimation::create(QStringLiteral("position.y"));
+    run->setFromValue(0.0);
+    run->setToValue(60.0);
+    run->setDuration(2.0);
+    dot->addAnimation(run, QStringLiteral("run"));
+    EXPECT_TRUE(view->isTicking());
+    const qint64 fastBefore = view->advanceCount();
+    QTest::qWait(600);
+    EXPECT_GT(view->advanceCount() - fastBefore, slow + 4);
+    EXPECT_TRUE(view->isTicking());
 }
 
 TEST(LayerHostView, TheClockStopsWhileTheViewIsHiddenOrItsWindowMinimisedAndGoesOnWhenSeenAgain)
@@ -526,5 +569,60 @@ TEST(LayerHostView, AShownTreeIsPaintedAgainOnlyWhenItChangedOrAnAnimationRuns)
     dot->addAnimation(spin, QStringLiteral("pulse")); // a looping animation paints every frame
     const int before = paints.count;
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count >= before + 6; }, 3000));
+    view.hide();
+}
+
+TEST(LayerHostView, APartThatMovedLessThanHalfAPixelIsNotPaintedAgainWhileAnotherPartPulses)
+{
+    // A slow sway beside a quick pulse: the pulse takes every frame, the sway keeps its pixels
+    // until it has moved far enough to show.
+    class RegionRecorder final : public QObject
+    {
+    public:
+        explicit RegionRecorder(QObject *watched) { watched->installEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                regions.append(static_cast<QPaintEvent *>(event)->region());
+            return false;
+        }
+        QList<QRegion> regions;
+    };
+    LayerHostView view;
+    view.resize(100, 40);
+    auto pulsing = Layer::create();
+    pulsing->setFrame(QRectF(0, 0, 10, 40));
+    pulsing->setBackgroundColor(Qt::black);
+    auto swaying = Layer::create();
+    swaying->setFrame(QRectF(70, 0, 10, 40));
+    swaying->setBackgroundColor(Qt::black);
+    view.rootLayer()->addSublayer(pulsing);
+    view.rootLayer()->addSublayer(swaying);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    auto pulse = BasicAnimation::create(QStringLiteral("opacity"));
+    pulse->setFromValue(0.2);
+    pulse->setToValue(1.0);
+    pulse->setDuration(0.1);
+    pulse->setRepeatCount(1e9);
+    pulsing->addAnimation(pulse, QStringLiteral("pulse"));
+    auto sway = BasicAnimation::create(QStringLiteral("position.x"));
+    sway->setFromValue(75.0);
+    sway->setToValue(77.0);
+    sway->setDuration(20.0); // a tenth of a pixel a second
+    swaying->addAnimation(sway, QStringLiteral("sway"));
+    QTest::qWait(100); // the first frames paint both
+    RegionRecorder recorder(&view);
+    QTest::qWait(500);
+    const QRect swayArea(60, 0, 40, 40);
+    qsizetype pulses = 0;
+    qsizetype sways = 0;
+    for (const QRegion &region : std::as_const(recorder.regions)) {
+        pulses += region.intersects(QRect(0, 0, 12, 40)) ? 1 : 0;
+        sways += region.intersects(swayArea) ? 1 : 0;
+    }
+    EXPECT_GE(pulses, 6);
+    EXPECT_EQ(sways, 0);
     view.hide();
 }

@@ -4,6 +4,8 @@
 
 #include <QtCore/QLineF>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 using namespace purgo::platform;
@@ -371,5 +373,60 @@ TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
             blank.fill(Qt::transparent);
             EXPECT_NE(all, blank);
         }
+    }
+}
+
+// How far a picture moves between two times decides how soon a view paints it again: a slow
+// drift counts its distance in canvas units, a fade its opacity change, and any other change
+// counts as a change everywhere.
+TEST(LayerPainter, LargestShiftMeasuresHowFarThePictureMoves)
+{
+    struct Case
+    {
+        const char *name;
+        const char *keyPath;
+        QVariant from;
+        QVariant to;
+        double parentOpacity;
+        double expected; // between 1.0 and 1.1 of a one-second linear animation from 1.0
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"still", nullptr, {}, {}, 1.0, 0.0},
+        {"drift", "position.x", 5.0, 15.0, 1.0, 1.0},
+        {"drift of a hidden picture", "position.x", 5.0, 15.0, 0.0, 0.0},
+        {"widening about the centre", "bounds.size.width", 10.0, 30.0, 1.0, 1.0},
+        {"fade", "opacity", 1.0, 0.0, 1.0, 0.1 * LayerPainter::OpacityShift},
+        // A turn about the centre moves the painted corners (a line's width and a pixel outside
+        // the bounds, 7·√2 from the centre) along a chord.
+        {"turn", "transform.rotation.z", 0.0, 0.1, 1.0, 2 * 7 * std::sqrt(2.0) * std::sin(0.01 / 2)},
+        {"colour", "backgroundColor", QColor(Qt::black), QColor(Qt::white), 1.0, inf},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = square(QRectF(0, 0, 40, 40), Qt::transparent);
+        auto group = Layer::create();
+        group->setFrame(QRectF(0, 0, 40, 40));
+        group->setOpacity(c.parentOpacity);
+        root->addSublayer(group);
+        auto dot = square(QRectF(0, 0, 10, 10), Qt::black);
+        auto inner = square(QRectF(2, 2, 2, 2), Qt::red); // moves with the dot
+        dot->addSublayer(inner);
+        group->addSublayer(dot);
+        if (c.keyPath) {
+            auto animation = BasicAnimation::create(QLatin1String(c.keyPath));
+            animation->setFromValue(c.from);
+            animation->setToValue(c.to);
+            animation->setBeginTime(1.0);
+            animation->setDuration(1.0);
+            dot->addAnimation(animation, QStringLiteral("change"));
+        }
+        const double shift = LayerPainter::largestShift(*root, 1.0, 1.1);
+        if (std::isinf(c.expected))
+            EXPECT_TRUE(std::isinf(shift)) << shift;
+        else
+            EXPECT_NEAR(shift, c.expected, 1e-6 + c.expected * 1e-3);
+        // Nothing changes once every animation has ended.
+        EXPECT_EQ(LayerPainter::largestShift(*root, 3.0, 3.1), 0.0);
     }
 }
