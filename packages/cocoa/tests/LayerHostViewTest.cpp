@@ -25,6 +25,29 @@ public:
     int removedCount = 0;
 };
 
+/// A 60-point window whose layer view holds one black 10-point dot at its origin.
+struct DotInAWindow
+{
+    DotInAWindow()
+    {
+        window.resize(60, 60);
+        view->resize(60, 60);
+        dot->setFrame(QRectF(0, 0, 10, 10));
+        dot->setBackgroundColor(Qt::black);
+        view->rootLayer()->addSublayer(dot);
+    }
+    /// Shows the window; false when it never came on screen.
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+
+    QWidget window;
+    LayerHostView *view = new LayerHostView(&window);
+    const LayerPtr dot = Layer::create();
+};
+
 } // namespace
 
 TEST(LayerHostView, DrivesCompletionsWhileShownAndPaintsWithTheOriginBelow)
@@ -119,16 +142,10 @@ TEST(LayerHostView, AShownViewDrivesItsTreeOnlyWhileAnAnimationRunsOrWaitsToBegi
 {
     auto clock = std::make_shared<ManualMediaClock>(10.0);
     setMediaClock(clock);
-    QWidget window;
-    window.resize(60, 60);
-    auto *view = new LayerHostView(&window);
-    view->resize(60, 60);
-    auto dot = Layer::create();
-    dot->setFrame(QRectF(0, 0, 10, 10));
-    dot->setBackgroundColor(Qt::black);
-    view->rootLayer()->addSublayer(dot);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DotInAWindow shown;
+    ASSERT_TRUE(shown.show());
+    LayerHostView *view = shown.view;
+    const auto &dot = shown.dot;
 
     // A still tree: no frames, no wake-ups.
     const qint64 still = view->advanceCount();
@@ -186,16 +203,10 @@ TEST(LayerHostView, AShownViewDrivesItsTreeOnlyWhileAnAnimationRunsOrWaitsToBegi
 
 TEST(LayerHostView, ASlowDriftIsPaintedWhenItHasMovedPartOfAPixelAndAFastMoveAtEveryFrame)
 {
-    QWidget window;
-    window.resize(60, 60);
-    auto *view = new LayerHostView(&window);
-    view->resize(60, 60);
-    auto dot = Layer::create();
-    dot->setFrame(QRectF(0, 0, 10, 10));
-    dot->setBackgroundColor(Qt::black);
-    view->rootLayer()->addSublayer(dot);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DotInAWindow shown;
+    ASSERT_TRUE(shown.show());
+    LayerHostView *view = shown.view;
+    const auto &dot = shown.dot;
 
     // A tenth of a pixel a second: looked at again every tenth of a second, not every frame.
     auto drift = BasicAnimation::create(QStringLiteral("position.x"));
