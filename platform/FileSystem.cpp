@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/OwnedFd.h"
 #include "platform/internal/SystemError.h"
 
 #include <QtCore/QDir>
@@ -538,6 +539,24 @@ Result<void> FileSystem::removeQuarantine(const QString &path)
     }
     if (failure)
         return *failure;
+    return {};
+}
+
+Result<void> FileSystem::removeItemAt(int parentFd, const QByteArray &name)
+{
+    const OwnedFd folder(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0) {
+        if (::unlinkat(parentFd, name.constData(), 0) != 0)
+            return internal::systemError(errno, QString::fromLocal8Bit(name));
+        return {};
+    }
+    struct stat st{};
+    if (::fstat(folder.fd, &st) != 0)
+        return internal::systemError(errno, QString::fromLocal8Bit(name));
+    if (const int err = removeFolderContents(folder.fd, st.st_dev); err != 0)
+        return internal::systemError(err, QString::fromLocal8Bit(name));
+    if (::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0)
+        return internal::systemError(errno, QString::fromLocal8Bit(name));
     return {};
 }
 

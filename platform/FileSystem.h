@@ -132,6 +132,10 @@ public:
     /// entered (their mount points stay, so the folder stays too). Goes on past an entry that
     /// cannot be deleted and reports the first failure.
     [[nodiscard]] static Result<void> removeItem(const QString &path);
+    /// Deletes the entry `name` of the open folder `parentFd` as `removeItem` deletes a path:
+    /// a link is removed, never followed, and a folder goes with everything in it on its own file
+    /// system. Nothing is looked up by path.
+    static Result<void> removeItemAt(int parentFd, const QByteArray &name);
 
     /// Deletes the prepared item only when its path still leads to that same file: the path is
     /// opened from "/" one folder at a time without following any link (a link in place of a

@@ -1,4 +1,5 @@
 #include "privileged-helper/service/DescriptorTree.h"
+#include "platform/FileSystem.h"
 #include "platform/OwnedFd.h"
 
 #include <QtCore/QDir>
@@ -20,30 +21,6 @@ namespace {
 constexpr int MaxTreeDepth = 256;
 
 using TreeFd = platform::OwnedFd;
-
-/// Removes `name` below `parentFd` with what it holds; links are removed, never followed.
-void removeAt(int parentFd, const QByteArray &name, int depth)
-{
-    TreeFd folder(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.fd < 0) {
-        (void)::unlinkat(parentFd, name.constData(), 0);
-        return;
-    }
-    if (depth < MaxTreeDepth) {
-        if (DIR *listing = ::fdopendir(::dup(folder.fd))) {
-            QList<QByteArray> names;
-            while (const dirent *entry = ::readdir(listing)) {
-                const QByteArray child(entry->d_name);
-                if (child != "." && child != "..")
-                    names << child;
-            }
-            ::closedir(listing);
-            for (const QByteArray &child : names)
-                removeAt(folder.fd, child, depth + 1);
-        }
-    }
-    (void)::unlinkat(parentFd, name.constData(), AT_REMOVEDIR);
-}
 
 /// Copies the unpacked item `source` (in the tool's private scratch folder) to `name` below
 /// `parentFd`, made new; links stay links, set-id and sticky bits are dropped, devices, fifos
@@ -110,13 +87,13 @@ bool DescriptorTree::copy(const QString &source, int parentFd, const QByteArray 
         return false; // never made over, never removed: not this copy's
     if (copyAt(source, parentFd, name, 0))
         return true;
-    removeAt(parentFd, name, 0);
+    (void)platform::FileSystem::removeItemAt(parentFd, name);
     return false;
 }
 
 void DescriptorTree::remove(int parentFd, const QByteArray &name)
 {
-    removeAt(parentFd, name, 0);
+    (void)platform::FileSystem::removeItemAt(parentFd, name);
 }
 
 } // namespace purgo

@@ -1,5 +1,7 @@
 #include "updates/install/internal/TreeCopy.h"
 
+#include "platform/FileSystem.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -141,40 +143,11 @@ bool copyEntry(int fromDir, const char *fromName, int toDir, const char *toName,
     return ok;
 }
 
-/// Bundles nest folders a few levels deep; far deeper trees are not removed further.
-constexpr int MaxRemoveDepth = 256;
-
-void removeAt(int dir, const QByteArray &name, int depth)
-{
-    const int folder = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) {
-        (void)::unlinkat(dir, name.constData(), 0);
-        return;
-    }
-    if (depth < MaxRemoveDepth) {
-        const int listFd = ::dup(folder);
-        if (DIR *listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
-            QList<QByteArray> names;
-            while (const dirent *e = ::readdir(listing)) {
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    names << QByteArray(e->d_name);
-            }
-            ::closedir(listing);
-            for (const QByteArray &child : names)
-                removeAt(folder, child, depth + 1);
-        } else if (listFd >= 0) {
-            ::close(listFd);
-        }
-    }
-    ::close(folder);
-    (void)::unlinkat(dir, name.constData(), AT_REMOVEDIR);
-}
-
 } // namespace
 
 void removeTreeAt(int dir, const QByteArray &name)
 {
-    removeAt(dir, name, 0);
+    (void)platform::FileSystem::removeItemAt(dir, name);
 }
 
 platform::Result<void> copyTreeAt(int fromDir, const QByteArray &fromName, int toDir, const QByteArray &toName)
@@ -187,7 +160,7 @@ platform::Result<void> copyTreeAt(int fromDir, const QByteArray &fromName, int t
     int err = 0;
     if (copyEntry(fromDir, fromName.constData(), toDir, toName.constData(), failedAt, err))
         return {};
-    removeAt(toDir, toName, 0);
+    removeTreeAt(toDir, toName);
     return failure(failedAt.isEmpty() ? fromName : failedAt, err);
 }
 
