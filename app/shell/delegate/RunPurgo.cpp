@@ -64,7 +64,7 @@ bool allSized(const AppsListPtr &entries)
 }
 
 /// Waits for the main window and its first scan, selects the first entry of the screen on show,
-/// lets the right pane show it, then saves the key window to `file` and ends the event loop.
+/// lets the right pane show it, then saves the main window to `file` and ends the event loop.
 void saveScreenshotWhenIdle(AppDelegate &delegate, const QString &file)
 {
     auto *timer = new QTimer(qApp);
@@ -101,14 +101,15 @@ void saveScreenshotWhenIdle(AppDelegate &delegate, const QString &file)
         if (controller && clock->elapsed() - *selectedAt < 1500)
             return;
         timer->stop();
+        // The picture is of the main window, whatever came in front of it on this start (the
+        // tools window opens by itself on some starts); without a main window there is none.
+        QWidget *window = controller ? controller->window() : nullptr;
+        const bool saved = window && window->grab().save(file, "PNG");
         QWidget *key = QApplication::activeWindow();
-        if (!key && controller)
-            key = controller->window();
-        const bool saved = key && key->grab().save(file, "PNG");
-        const bool isMainWindow = controller && key == controller->window();
-        qInfo("Purgo: screenshot %s %s%s", saved ? "saved to" : "could not be saved to", qPrintable(file),
-              isMainWindow ? "" : " (the key window is not the main window)");
-        QCoreApplication::exit(saved && isMainWindow ? 0 : 1);
+        const bool covered = saved && key && key != window;
+        qInfo("Purgo: screenshot of the main window %s %s%s", saved ? "saved to" : "could not be saved to", qPrintable(file),
+              covered ? qPrintable(QStringLiteral(" (\"%1\" was in front of it)").arg(key->windowTitle())) : "");
+        QCoreApplication::exit(saved ? 0 : 1);
     });
     // Often enough that the moment the list is complete is seen within a few milliseconds; the
     // check walks only the entries.
