@@ -2,7 +2,6 @@
 
 #include "extensions/model/ExtModelServices.h"
 #include "leftovers/files/MetadataQuery.h"
-#include "leftovers/files/PathsGenerator.h"
 #include "leftovers/files/SpotlightEasySearch.h"
 #include "platform/Dispatch.h"
 #include "platform/SystemRoot.h"
@@ -76,8 +75,9 @@ bool ExtGroupWithSpotlightSearch::isCanBuildItemWithPathDuringSpotlightScan(cons
         if (path.startsWith(folder))
             return false;
     }
-    static const QString userLibrary = PathsGenerator::GetInstance().buildUserLibraryDirectory() + QLatin1Char('/');
-    return !path.startsWith(userLibrary);
+    // The home of now, like the system folders above (it is read again on every answer).
+    const QString home = platform::SystemRoot::home();
+    return home.isEmpty() || !path.startsWith(home + QStringLiteral("/Library/"));
 }
 
 std::shared_ptr<ExtScanner> ExtGroupWithSpotlightSearch::buildScanner()
@@ -101,11 +101,9 @@ std::optional<QString> InstallationsExtGroup::spotlightQueryString() const
 QStringList InstallationsExtGroup::pathsOfFoldersForFastScan() const
 {
     QStringList folders;
-    const QString downloads = PathsGenerator::GetInstance().buildUserDownloadsDirectory();
-    if (!downloads.isEmpty())
-        folders << downloads;
     const QString home = platform::SystemRoot::home();
     if (!home.isEmpty()) {
+        folders << home + QStringLiteral("/Downloads");
         folders << home + QStringLiteral("/Music/iTunes/iTunes Media/Downloads");
         folders << home + QStringLiteral("/Music/iTunes/iTunes Media/Mobile Applications");
     }
