@@ -195,7 +195,8 @@ void AppicationCellView::setOneClickUninstallAppItem(const AppsContainerPtr &ite
 
 QColor AppicationCellView::selectedSizeColor()
 {
-    return QColor::fromRgbF(0.803921568627451, 0.3333333333333333, 0.3568627450980392, 1.0);
+    // Dark enough to read on the chosen row's light blue (5:1 on CAE5FF).
+    return QColor(0xA8, 0x34, 0x3A);
 }
 
 AppicationCellView::AppicationCellView(bool groupItem, QWidget *parent)
