@@ -21,12 +21,23 @@ namespace purgo::platform {
 
 namespace {
 
-std::mutex g_launcherLock;
-QHash<qint32, int> g_exitStatuses;
-/// The processes started here that have not been reaped yet. A process id alone says little:
-/// once ours is reaped, the system may give its id to any other process at once (ids wrap
-/// around quickly on a busy machine), so whether ours still runs is answered from here.
-QSet<qint32> g_running;
+struct LauncherRecords
+{
+    std::mutex lock;
+    QHash<qint32, int> exitStatuses;
+    /// The processes started here that have not been reaped yet. A process id alone says little:
+    /// once ours is reaped, the system may give its id to any other process at once (ids wrap
+    /// around quickly on a busy machine), so whether ours still runs is answered from here.
+    QSet<qint32> running;
+};
+
+/// Never destroyed: a detached waiter whose script outlives the program's main may still record
+/// its end while the program's static objects are being destroyed.
+LauncherRecords &records()
+{
+    static auto *const shared = new LauncherRecords;
+    return *shared;
+}
 std::optional<QString> g_standInPath;
 std::optional<QString> g_defaultsPath;
 std::optional<QString> g_launchctlPath;
@@ -35,19 +46,19 @@ std::optional<QString> g_launchctlPath;
 /// not its status.
 void recordStart(qint32 pid)
 {
-    std::lock_guard guard(g_launcherLock);
-    g_exitStatuses.remove(pid);
-    g_running.insert(pid);
+    std::lock_guard guard(records().lock);
+    records().exitStatuses.remove(pid);
+    records().running.insert(pid);
 }
 
 /// Its status is recorded before it stops counting as running, so whoever sees it ended finds
 /// its status (none when `status` is not known).
 void recordExit(qint32 pid, std::optional<int> status)
 {
-    std::lock_guard guard(g_launcherLock);
+    std::lock_guard guard(records().lock);
     if (status)
-        g_exitStatuses.insert(pid, *status);
-    g_running.remove(pid);
+        records().exitStatuses.insert(pid, *status);
+    records().running.remove(pid);
 }
 
 int openOutput(const QString &path)
@@ -87,13 +98,13 @@ QByteArray launcherFunctionEntry(const char *name, const QString &program)
 
 QString ScriptLauncher::appleScriptStandInPath()
 {
-    std::lock_guard guard(g_launcherLock);
+    std::lock_guard guard(records().lock);
     return launcherHelperProgram(g_standInPath, QStringLiteral("purgo-osascript"));
 }
 
 void ScriptLauncher::setAppleScriptStandInPath(const QString &path)
 {
-    std::lock_guard guard(g_launcherLock);
+    std::lock_guard guard(records().lock);
     g_standInPath = path;
 }
 
@@ -104,13 +115,13 @@ QByteArray ScriptLauncher::osascriptFunctionEntry(const QString &standInPath)
 
 QString ScriptLauncher::defaultsStandInPath()
 {
-    std::lock_guard guard(g_launcherLock);
+    std::lock_guard guard(records().lock);
     return launcherHelperProgram(g_defaultsPath, QStringLiteral("purgo-defaults"));
 }
 
 void ScriptLauncher::setDefaultsStandInPath(const QString &path)
 {
-    std::lock_guard guard(g_launcherLock);
+    std::lock_guard guard(records().lock);
     g_defaultsPath = path;
 }
 
@@ -121,34 +132,34 @@ QByteArray ScriptLauncher::defaultsFunctionEntry(const QString &standInPath)
 
 QString ScriptLauncher::launchctlToolPath()
 {
-    std::lock_guard guard(g_launcherLock);
+    std::lock_guard guard(records().lock);
     return launcherHelperProgram(g_launchctlPath, QStringLiteral("purgo-launchctl"));
 }
 
 void ScriptLauncher::setLaunchctlToolPath(const QString &path)
 {
-    std::lock_guard guard(g_launcherLock);
+    std::lock_guard guard(records().lock);
     g_launchctlPath = path;
 }
 
 std::optional<bool> ScriptLauncher::isRunning(qint32 pid)
 {
-    std::lock_guard guard(g_launcherLock);
-    if (g_running.contains(pid))
+    std::lock_guard guard(records().lock);
+    if (records().running.contains(pid))
         return true;
-    if (g_exitStatuses.contains(pid))
+    if (records().exitStatuses.contains(pid))
         return false;
     return std::nullopt;
 }
 
 std::optional<int> ScriptLauncher::takeExitStatus(qint32 pid)
 {
-    std::lock_guard guard(g_launcherLock);
-    const auto it = g_exitStatuses.constFind(pid);
-    if (it == g_exitStatuses.cend())
+    std::lock_guard guard(records().lock);
+    const auto it = records().exitStatuses.constFind(pid);
+    if (it == records().exitStatuses.cend())
         return std::nullopt;
     const int status = *it;
-    g_exitStatuses.erase(it);
+    records().exitStatuses.erase(it);
     return status;
 }
 
