@@ -502,7 +502,7 @@ TEST_F(AppearanceContrast, TheSmallWindowsReadInLightAndInDark)
         // The Open With window.
         window->showDefaultApplications();
         ASSERT_TRUE(spinUntil([&] { return window->isOpenWithVisible(); }, 5000));
-        spinUntil([] { return false; }, 600);
+        spinUntil([] { return false; }, 2600); // its scene's title, text and illustration come in
         checkWindows(QStringLiteral("openwith"), window->window());
         closeAllBut(window->window());
         drainEvents();
