@@ -12,6 +12,7 @@
 // the updates screen with its rows.
 #include "app/shell/wiring/tests/DemoTreeStart.h"
 #include "app/shell/wiring/tests/MainWindowOffline.h"
+#include "app/shell/wiring/tests/OfflineUpdates.h"
 
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/main-window/window/ApplicationsVC.h"
@@ -47,7 +48,6 @@
 #include "updates/discovery/UpdateReader.h"
 #include "updates/discovery/UpdatesManager.h"
 #include "updates/ui/screen/UpdaterAppListViewController.h"
-#include "utilities/NetworkMonitor.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -212,13 +212,6 @@ public:
     }
 };
 
-class QuietNetwork final : public NetworkPathSource
-{
-public:
-    void start(std::function<void(const NetworkPath &)>) override {}
-    void stop() override {}
-};
-
 /// Closes every shown window but `kept`, and lets them go.
 void closeAllBut(const QWidget *kept)
 {
@@ -280,12 +273,7 @@ protected:
         wireMainWindowOffline(QStringLiteral(PURGO_MACOS_DIR));
         UpdatesWiringOptions updates;
         updates.adjustEnvironment = [](UpdatesManager::Environment &environment) {
-            environment.reader = std::make_shared<EveryApplicationHasAnUpdate>();
-            environment.networkMonitor = NetworkMonitor::make(std::make_shared<QuietNetwork>());
-            environment.isKnowledgeBaseUpdating = [] { return false; };
-            environment.isHomebrewReady = [] { return true; };
-            environment.knowledgeBaseFile = [] { return std::optional<QString>(); };
-            environment.pollIntervalMs = 10;
+            useOfflineUpdates(environment, std::make_shared<EveryApplicationHasAnUpdate>());
         };
         wireUpdates(updates);
         wireUpdateJob();
