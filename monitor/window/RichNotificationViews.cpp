@@ -2,6 +2,7 @@
 
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/views/CommonComponentsDrawer.h"
+#include "packages/cocoa/ColourAttribute.h"
 #include "packages/foundation/base/TextAttributes.h"
 
 #include <QtGui/QPainter>
@@ -61,7 +62,10 @@ GrayTextButton::GrayTextButton(QWidget *parent) : Button(parent)
 void GrayTextButton::setColor(const QColor &colour)
 {
     AttributedString title = attributedTitle();
-    addAttribute(title, TextAttribute::foregroundColor, colour);
+    // The grey of the light look reads on the offer's light ground only; in dark the title takes
+    // a light grey.
+    addAttribute(title, TextAttribute::foregroundColor,
+                 colour == grayColor() ? colourAttribute(DynamicColor(colour, QColor(0xA9, 0xAD, 0xB5))) : QVariant(colour));
     addAttribute(title, TextAttribute::baselineOffset, 2.0);
     setAttributedTitle(title);
 }

@@ -4,6 +4,7 @@
 #include "app/ui-kit/style/DesignTextStyles.h"
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
+#include "packages/cocoa/ColourAttribute.h"
 #include "packages/cocoa/SystemAlert.h"
 #include "packages/common-controls/alert/TQCustomAlertWindowLocalizable.h"
 #include "packages/common-controls/windows/CommonPreferencesLocalizable.h"
@@ -48,7 +49,7 @@ TQPopupButton *choiceButton(QWidget *parent)
     button->setRadius(6);
     // The shared pop-up look: the preferences' body text in the title colour.
     QVariantMap attributes = textAttributes(FigmaTextStyle::preferences_body2);
-    attributes.insert(TextAttribute::foregroundColor, QVariant::fromValue(color(FigmaColor::preferences_text_title).resolved()));
+    attributes.insert(TextAttribute::foregroundColor, colourAttribute(color(FigmaColor::preferences_text_title)));
     button->setTitleAttributes(attributes);
     return button;
 }
@@ -201,8 +202,8 @@ void PreferencesAdvancedDocumentView::updateData()
     category->setDefaultParagraphStyleWithAlignment(TextAlignment::right, MarkupStyleBridge::DefaultTag());
     uninstallTitleLabel->setAttributedStringValue(category->convertString(PreferencesWCLocalizable::uninstallAppButtonDescriptionFor(appName)));
     QVariantMap attributes = uninstallTextViewContainer->linkTextAttributes();
-    attributes.insert(TextAttribute::foregroundColor, QVariant::fromValue(color(FigmaColor::link_state).resolved()));
-    attributes.insert(QStringLiteral("underlineColor"), QVariant::fromValue(color(FigmaColor::link_state).resolved()));
+    attributes.insert(TextAttribute::foregroundColor, colourAttribute(color(FigmaColor::link_state)));
+    attributes.insert(QStringLiteral("underlineColor"), colourAttribute(color(FigmaColor::link_state)));
     uninstallTextViewContainer->setLinkTextAttributes(attributes);
     uninstallTextViewContainer->setText(
         bridge->convertString(PreferencesWCLocalizable::completelyUninstallPurgoWithLinkTag(QStringLiteral("link"))));

@@ -2,6 +2,7 @@
 
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
+#include "packages/cocoa/ColourAttribute.h"
 #include "preferences/ApplicationSettings.h"
 #include "preferences/PreferencesWCLocalizable.h"
 #include "preferences/ShellDefaults.h"
@@ -201,7 +202,7 @@ void PreferencesGeneralView::configureSendAnonymousDataDescriptionTextField()
         if (const auto url = PreferencesServices::current().anonymousDataTermsURL())
             m_descriptionStyleBridge->setLink(*url, QStringLiteral("link"));
         QVariantMap attributes = sendAnonymousDataTextView->linkTextAttributes();
-        attributes.insert(TextAttribute::foregroundColor, QVariant::fromValue(color(FigmaColor::link_state).resolved()));
+        attributes.insert(TextAttribute::foregroundColor, colourAttribute(color(FigmaColor::link_state)));
         attributes.insert(TextAttribute::underlineStyle, 0);
         sendAnonymousDataTextView->setLinkTextAttributes(attributes);
     }

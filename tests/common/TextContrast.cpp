@@ -135,11 +135,27 @@ QList<ShownText> shownTexts(const QWidget *root, const TextOf &textOf, const std
     return texts;
 }
 
+namespace {
+
+/// The part of a text's rectangle its letters lie in. A rectangle of one line 20 to 48 pixels
+/// high (a button, a title strip) loses a sixth of its height on every side: that leaves out the
+/// corners a rounded face does not cover, where the window's ground shows and would stand out
+/// against the face more than the letters do.
+QRect letterArea(const QRect &rect)
+{
+    if (rect.height() < 20 || rect.height() > 48)
+        return rect;
+    const int inset = (rect.height() + 5) / 6;
+    return rect.adjusted(inset, inset, -inset, -inset);
+}
+
+} // namespace
+
 QList<PoorContrast> poorContrasts(const QImage &picture, const QList<ShownText> &texts, double minimum)
 {
     QList<PoorContrast> poor;
     for (const ShownText &shown : texts) {
-        const auto measured = measureContrast(picture, shown.rect);
+        const auto measured = measureContrast(picture, letterArea(shown.rect));
         if (measured && measured->ratio < minimum)
             poor.append({shown, *measured});
     }

@@ -63,7 +63,9 @@ struct PoorContrast
     ShownText shown;
     MeasuredContrast measured;
 };
-/// The texts of `texts` whose rectangle in `picture` measures under `minimum`.
+/// The texts of `texts` whose rectangle in `picture` measures under `minimum`. A rectangle 20 to
+/// 48 pixels high is measured without a sixth of its height on each side, so the corners around
+/// a button's rounded face do not count as letters.
 [[nodiscard]] QList<PoorContrast> poorContrasts(const QImage &picture, const QList<ShownText> &texts, double minimum);
 /// The same for every shown text under `root`, `picture` being `root`'s grab.
 [[nodiscard]] QList<PoorContrast> lowContrastTexts(const QWidget *root, const QImage &picture, double minimum,

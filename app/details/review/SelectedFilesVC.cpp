@@ -19,6 +19,7 @@
 #include "app/ui-kit/views/CustomProgressBar.h"
 #include "app/ui-kit/views/DrawnViews.h"
 #include "packages/cocoa/CustomButton.h"
+#include "packages/cocoa/CustomButtonStyle.h"
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/SystemAlert.h"
 #include "packages/cocoa/ViewExtensions.h"
@@ -318,6 +319,8 @@ void SelectedFilesVC::awakeFromNib()
     m_secondButton = new CustomButton(m_bottomBarView);
     m_secondButton->setObjectName(UIAccessibilityID::buttonRemoveDialogSecondButton());
     m_secondButton->awakeFromNib();
+    // The window's label colour: black in light, a light grey in dark.
+    m_secondButton->applyStyleModifier(CustomButtonStyleDefaultModifier::textColor(DynamicColor(QColor(Qt::black), QColor(0xE6, 0xEB, 0xF0))));
     bottom->addWidget(m_secondButton);
 
     m_rigthAnimButton = new AnimateRemoveButton(m_bottomBarView);

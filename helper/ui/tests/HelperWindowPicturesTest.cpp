@@ -1,11 +1,16 @@
 // The helper window drawn in its states with the three blocks over the features' real infos:
-// every block scanning, every block filled, a block expanded, and the empty results.
+// every block scanning, every block filled, a block expanded, and the empty results; and the
+// contrast of its texts in light and in dark.
 #include "helper/blocks/HelperDefaultBlockVC.h"
 #include "helper/ui/HelperApplicationsBlocks.h"
 #include "helper/ui/HelperFeaturesManager.h"
 #include "helper/ui/HelperStartupBlock.h"
 #include "helper/ui/HelperUpdaterBlock.h"
 #include "helper/ui/tests/HelperUiTestSupport.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
+#include "preferences/AppAppearanceManager.h"
+#include "preferences/ApplicationSettings.h"
+#include "tests/common/ProgramTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +80,43 @@ TEST_F(HelperWindowPicturesTest, ScanningFilledAndExpanded)
     block(HelperFeature::unusedApps)->setExpanded(true, false);
     settle();
     grab(window, QStringLiteral("window-unused-expanded"));
+}
+
+// Every text of the filled window, its three blocks expanded, reads at 4.5:1 against its ground
+// in light and in dark (WCAG AA), with the appearance applied through the palette as the helper
+// applies the one chosen in the main program.
+TEST_F(HelperWindowPicturesTest, EveryTextReadsInLightAndInDark)
+{
+    // The choice is stored where the main program stores it, and the helper reads it there.
+    AppAppearanceManager &appearance = AppAppearanceManager::shared();
+    appearance.setUserDefaults(UserDefaultsSettings::appGroupDefaults());
+    appearance.setApplier(std::make_shared<PaletteAppearanceApplier>());
+    appearance.setAnnouncer([](const QString &) {});
+
+    ASSERT_TRUE(m_model->startup()->beginScan(false));
+    ASSERT_TRUE(m_model->updates()->beginScan(false));
+    ASSERT_TRUE(m_model->applications()->beginScan(false));
+    fillStartup(m_model->startup(), agents({{QStringLiteral("com.example.sync"), true}, {QStringLiteral("com.example.backup"), false}}));
+    fillUpdates(m_model->updates(), updatesOf({QStringLiteral("Editor"), QStringLiteral("Player")}));
+    fillApplications(m_model->applications(), unusedApps({QStringLiteral("Atlas"), QStringLiteral("Budget")}), 42, 12'300'000'000);
+    QStringList poor;
+    for (const auto &[type, name] : {std::pair{AppAppearanceType::light, QStringLiteral("light")},
+                                     std::pair{AppAppearanceType::dark, QStringLiteral("dark")}}) {
+        appearance.setAppearanceType(type);
+        HelperMainWindow *window = showWindow();
+        for (const HelperFeature feature : {HelperFeature::startupPrograms, HelperFeature::update, HelperFeature::unusedApps})
+            block(feature)->setExpanded(true, false);
+        settle();
+        const QImage picture = grab(window, QStringLiteral("window-expanded-") + name);
+        const auto low = purgo::test::lowContrastTexts(window, picture, 4.5, purgo::test::programTextOf, purgo::test::isExemptFromContrast);
+        if (!low.isEmpty())
+            poor.append(name + QStringLiteral(":\n") + purgo::test::describe(low));
+    }
+    appearance.setAppearanceType(AppAppearanceType::automatic);
+    appearance.setApplier(nullptr);
+    appearance.setAnnouncer({});
+    appearance.setUserDefaults(nullptr);
+    EXPECT_TRUE(poor.isEmpty()) << poor.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/main-window/animations/AnimationSupport.h"
 #include "app/main-window/animations/RemoveAnimationViews.h"
 #include "app/main-window/animations/tests/AnimationsTestSupport.h"
+#include "app/ui-kit/style/FigmaColor.h"
 #include "packages/cocoa/ImageView.h"
 #include "packages/cocoa/LayerHostView.h"
 #include "packages/common-controls/TextField.h"
@@ -110,9 +111,9 @@ TEST_F(AnimateRemoveButtonTest, BackgroundTitleAndLidFollowEnabledHoverPressAndI
 
     // The palette's three button colours.
     auto button = makeButton();
-    EXPECT_EQ(button->colors().value(BackgroundState::normal), QColor(0x0A, 0x7F, 0xF5));
-    EXPECT_EQ(button->colors().value(BackgroundState::hover), QColor(0x08, 0x75, 0xE3));
-    EXPECT_EQ(button->colors().value(BackgroundState::pressed), QColor(0x05, 0x68, 0xCB));
+    EXPECT_EQ(button->colors().value(BackgroundState::normal), color(FigmaColor::button_main_state1).resolved());
+    EXPECT_EQ(button->colors().value(BackgroundState::hover), color(FigmaColor::button_main_hover1).resolved());
+    EXPECT_EQ(button->colors().value(BackgroundState::pressed), color(FigmaColor::button_main_pressed1).resolved());
     // Leaving restores the normal look and closes the lid.
     button->setIsMouseOver(true);
     button->setIsMouseOver(false);

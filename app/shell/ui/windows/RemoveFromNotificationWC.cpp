@@ -51,7 +51,8 @@ public:
     {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xF5F9FD));
+        // The panel's own ground in each appearance, so the strip joins it.
+        painter.setBrush(DynamicColor(QColor(0xF5F9FD), QColor(0x1B2025)).resolved());
         painter.drawPath(roundedPath());
     }
     [[nodiscard]] std::optional<bool> mouseDownCanMoveWindow() const override { return true; }

@@ -5,6 +5,7 @@
 // update job, both are installed and the list drops them. A scan in which every reader fails
 // shows the no-connection state. Pictures of each step go to build/artefacts.
 #include "app/shell/wiring/tests/DemoTreeStart.h"
+#include "app/shell/wiring/tests/OfflineUpdates.h"
 
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/details/review/SelectedFilesVCPresenterFromApp.h"
@@ -36,7 +37,6 @@
 #include "app/main-window/search/NoAppsFoundInfo.h"
 #include "app/main-window/search/SearchBarViewController.h"
 #include "platform/PropertyList.h"
-#include "utilities/NetworkMonitor.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -81,13 +81,6 @@ public:
         return NoUpdates{};
     }
     std::atomic<bool> failAll{false};
-};
-
-class QuietPathSource final : public NetworkPathSource
-{
-public:
-    void start(std::function<void(const NetworkPath &)>) override {}
-    void stop() override {}
 };
 
 QString writeBundle(const QString &path, const QVariantMap &info)
@@ -142,14 +135,7 @@ protected:
         registerNoAppsFoundForSearchQueryVC(); // as the applications list's wiring does
         wireReview();
         UpdatesWiringOptions updates;
-        updates.adjustEnvironment = [this](UpdatesManager::Environment &environment) {
-            environment.reader = m_readers;
-            environment.networkMonitor = NetworkMonitor::make(std::make_shared<QuietPathSource>());
-            environment.isKnowledgeBaseUpdating = [] { return false; };
-            environment.isHomebrewReady = [] { return true; };
-            environment.knowledgeBaseFile = [] { return std::optional<QString>(); };
-            environment.pollIntervalMs = 10;
-        };
+        updates.adjustEnvironment = [this](UpdatesManager::Environment &environment) { useOfflineUpdates(environment, m_readers); };
         wireUpdates(updates);
         wireUpdateJob();
         wireUpdatesScreen();

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the program's own widgets show as text, for the contrast checks of tests/common/TextContrast.h
+// over its windows. Header only: a test that includes it links the kits it names already.
+//
+//     const auto poor = lowContrastTexts(window, window->grab().toImage(), 4.5, programTextOf, isExemptFromContrast);
+
+#include "app/ui-kit/controls/PopupButton.h"
+#include "packages/cocoa/Button.h"
+#include "packages/cocoa/DecorativeTextView.h"
+#include "packages/cocoa/TextView.h"
+#include "packages/common-controls/TextField.h"
+#include "packages/common-controls/TextViewContainer.h"
+#include "tests/common/TextContrast.h"
+
+namespace purgo::test {
+
+/// What a widget of the program's kits or of Qt shows as text.
+inline QString programTextOf(const QWidget *widget)
+{
+    if (const auto *button = dynamic_cast<const Button *>(widget))
+        return button->title().isEmpty() ? button->attributedTitle().string : button->title();
+    if (const auto *container = dynamic_cast<const TQTextViewContainer *>(widget))
+        return container->text().string;
+    if (const auto *view = dynamic_cast<const TQTextView *>(widget))
+        return view->attributedString().string;
+    if (const auto *field = dynamic_cast<const TQTextField *>(widget))
+        return field->stringValue();
+    if (const auto *chooser = dynamic_cast<const TQPopupButton *>(widget))
+        return chooser->title().string;
+    return standardTextOf(widget);
+}
+
+/// Lettering that is part of an illustration, not text to read, and the titles of disabled
+/// buttons (the kit's buttons keep their widget enabled and draw a disabled look; WCAG exempts
+/// inactive controls).
+inline bool isExemptFromContrast(const QWidget *widget)
+{
+    if (const auto *button = dynamic_cast<const Button *>(widget); button && !button->isEnabled())
+        return true;
+    return dynamic_cast<const TQDecorativeTextView *>(widget) != nullptr;
+}
+
+} // namespace purgo::test
