@@ -108,6 +108,16 @@ if [ -f "$skipfile" ]; then
       esac
     done
     exclude="^($skip)\$"
+    # A line that names no test (a test renamed since) would leave its test in, to die there.
+    # Checked on whole builds only: a test program left unbuilt lists no tests.
+    if [ -z "${PURGO_SANITIZE_TARGETS:-}" ]; then
+      while IFS= read -r pattern; do
+        if (cd "$build" && ctest -N -R "^($pattern)\$" | grep -q "^Total Tests: 0"); then
+          echo "sanitize: $skipfile: \"$pattern\" names no test" >&2
+          exit 1
+        fi
+      done < <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$skipfile")
+    fi
     [ -z "$user_exclude" ] || exclude="$exclude|$user_exclude"
     args=("${merged[@]}" -E "$exclude")
   fi
