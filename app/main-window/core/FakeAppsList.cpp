@@ -22,7 +22,9 @@ std::shared_ptr<FakeAppItem> FakeAppItem::make(const DomainIdentifierPtr &identi
 {
     if (!identifier)
         return nullptr;
-    return std::make_shared<FakeAppItem>(Private{}, identifier, path);
+    // Made as every entry is, with its dependencies container: the window asks for it of the
+    // provisional rows as well (a row chosen while the first scan runs).
+    return create<FakeAppItem>(identifier, path);
 }
 
 QString FakeAppItem::dndParametersString() const
