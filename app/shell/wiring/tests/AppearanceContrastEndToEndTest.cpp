@@ -15,6 +15,7 @@
 #include "app/shell/wiring/tests/OfflineUpdates.h"
 
 #include "app/details/review/SelectedFilesVC.h"
+#include "app/main-window/list/AppsListVC.h"
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/WindowController.h"
 #include "app/shell/ui/SupportDialogFactory.h"
@@ -392,6 +393,16 @@ TEST_F(AppearanceContrast, EveryWindowReadsInLightAndInDark)
         }
         window->showApplications();
         spinUntil([] { return false; }, 300);
+        // An application the user chose: its row (its size in red) and the right pane.
+        AppsListVC &list = *window->getApplicationsVC()->appsListVC();
+        for (const AppsContainerPtr &item : list.contentPresenter().appsAfterFilter()) {
+            if (!item->isLeftover() && !item->isTheAppItself()) {
+                list.updateContentWithSelectItem(item);
+                break;
+            }
+        }
+        spinUntil([] { return false; }, 1500);
+        checkWindows(QStringLiteral("applications-chosen"));
 
         // An alert made now, in the program's colours.
         const SystemAlertPtr alert = ColoredAlert::ColoredAlertWithMessageText(
