@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -266,7 +267,11 @@ public:
                 // A path shortened in its middle (or at its head) by its field's style is shown
                 // that way on purpose; any other shortening or cut hides what the user needs.
                 const bool onPurpose = elide == QLatin1String("middle") || elide == QLatin1String("head");
-                const QString text = QStringLiteral("%1: text \"%2\" (%3 %4) needs %5x%6, has %7x%8%9%10")
+                const QJsonArray ink = cut.value(QStringLiteral("inkOutside")).toArray();
+                const QString inkText = ink.at(0).toInt() > 1 || ink.at(1).toInt() > 1
+                    ? QStringLiteral(", draws %1 px above and %2 px below it").arg(ink.at(0).toInt()).arg(ink.at(1).toInt())
+                    : QString();
+                const QString text = QStringLiteral("%1: text \"%2\" (%3 %4) needs %5x%6, has %7x%8%9%10%11")
                                          .arg(label, cut.value(QStringLiteral("text")).toString(),
                                               cut.value(QStringLiteral("class")).toString(), cut.value(QStringLiteral("name")).toString())
                                          .arg(need.at(0).toInt())
@@ -276,6 +281,7 @@ public:
                                          .arg(cut.value(QStringLiteral("clipped")).toBool()
                                                   ? QStringLiteral(", shows %1x%2 inside its parents").arg(shown.width()).arg(shown.height())
                                                   : QString())
+                                         .arg(inkText)
                                          .arg(onPurpose ? QStringLiteral(" (shortened in the %1 on purpose)").arg(elide) : QString());
                 if (onPurpose) {
                     elidedTexts.append(text);
@@ -288,6 +294,19 @@ public:
                 }
             }
         }
+    }
+
+    /// Sends `command` (a click on what shows `argument`, say), waits for the program to show
+    /// its effect and checks the windows; false (and a failure) when nothing answers to it.
+    bool visit(Program &program, const QString &command, const QString &argument, const QString &picture, int settleMs = 1500)
+    {
+        if (!program.ask(command, argument).value(QStringLiteral("triggered")).toBool()) {
+            ::fail(QStringLiteral("%1: nothing shown answers to %2 \"%3\" (%4)").arg(program.name(), command, argument, picture));
+            return false;
+        }
+        pause(settleMs);
+        check(program, program.ask(QStringLiteral("report")), picture);
+        return true;
     }
 
     /// Measures `program`'s processor time over `seconds` while nothing happens; fails above
@@ -437,6 +456,9 @@ int main(int argc, char *argv[])
                     driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
             driver.check(purgo, report, QStringLiteral("purgo-applications"));
             driver.idle(purgo, idleSeconds, purgoIdleLine);
+            // An application picked in the list: the right pane shows its card and its files.
+            for (const QString &application : {QStringLiteral("Archive Tool"), QStringLiteral("Budget")})
+                driver.visit(purgo, QStringLiteral("clickText"), application, QStringLiteral("purgo-applications-") + slug(application));
             // The screens of the main window, through their shortcuts.
             const QStringList screens{QStringLiteral("remains"), QStringLiteral("extensions"), QStringLiteral("startup"),
                                       QStringLiteral("updater"), QStringLiteral("default-apps")};
@@ -519,6 +541,39 @@ int main(int argc, char *argv[])
             }
             pause(1500);
             driver.check(program, program.ask(QStringLiteral("report")), QStringLiteral("purgohelper-window"));
+            // The arrow of the unused applications' block opens its list; the pointer on a row
+            // shows the row's Uninstall, which hands the application to the main program, started
+            // for it, to review.
+            if (!driver.visit(program, QStringLiteral("clickText"), QStringLiteral("Unused apps"), QStringLiteral("purgohelper-unused-apps")))
+                continue;
+            QString row;
+            for (const QString &bundle : QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs))
+                if (program.ask(QStringLiteral("point"), QFileInfo(bundle).completeBaseName()).value(QStringLiteral("triggered")).toBool()) {
+                    row = QFileInfo(bundle).completeBaseName();
+                    break;
+                }
+            if (row.isEmpty()) {
+                fail(QStringLiteral("PurgoHelper: its unused applications' list shows none of the demo tree's applications"));
+                continue;
+            }
+            pause(800); // the row's button fades in
+            driver.check(program, program.ask(QStringLiteral("report")), QStringLiteral("purgohelper-unused-row"));
+            if (!program.ask(QStringLiteral("clickText"), QStringLiteral("Uninstall")).value(QStringLiteral("triggered")).toBool()) {
+                fail(QStringLiteral("PurgoHelper: the pointer on %1's row shows no Uninstall to press").arg(row));
+                continue;
+            }
+            Program review(QStringLiteral("Purgo"), probe);
+            QJsonObject reviewing = review.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
+            if (reviewing.isEmpty()) {
+                fail(QStringLiteral("PurgoHelper: Uninstall on %1's row showed no review window").arg(row));
+                continue;
+            }
+            pause(3000); // the handed files are looked at
+            reviewing = review.ask(QStringLiteral("report"));
+            for (const QJsonValue &value : windowsOf(reviewing))
+                if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
+                    driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
+            driver.check(review, reviewing, QStringLiteral("purgohelper-review"));
         } else {
             // An application moved to the Trash: the monitor offers to remove what it left.
             const QString application = QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs).value(0);

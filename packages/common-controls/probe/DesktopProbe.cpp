@@ -1,6 +1,8 @@
 #include "packages/common-controls/probe/DesktopProbe.h"
 
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/View.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/TextAttributes.h"
 
@@ -14,7 +16,10 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QCursor>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
@@ -115,7 +120,16 @@ std::optional<Need> textNeed(QWidget *widget)
     if (auto *field = qobject_cast<TQTextField *>(widget)) {
         if (field->stringValue().isEmpty())
             return std::nullopt;
-        return Need{field->stringValue(), field->sizeHint(), elideName(field->lineBreakMode())};
+        // A text that keeps one line needs its whole natural width, also where the field lays
+        // it out (and shortens it) at a width of its own.
+        QSize need = field->sizeHint();
+        if (const std::optional<LineBreakMode> mode = field->lineBreakMode();
+            mode && *mode != LineBreakMode::byWordWrapping && *mode != LineBreakMode::byCharWrapping) {
+            StyledTextLayout natural(field->attributedStringValue());
+            natural.layout(0);
+            need.setWidth(std::max(need.width(), int(std::ceil(natural.size().width()))));
+        }
+        return Need{field->stringValue(), need, elideName(field->lineBreakMode())};
     }
     if (auto *button = qobject_cast<Button *>(widget)) {
         const QString text = shownTitle(button->title());
@@ -126,7 +140,52 @@ std::optional<Need> textNeed(QWidget *widget)
         const QSizeF size = Button::attributedStringSize(button->attributedTitle(), button->font());
         return Need{text, QSize(int(std::ceil(size.width())), int(std::ceil(size.height())))};
     }
+    // A label of its own kind that tells its text and the room the text takes at a width.
+    if (widget->metaObject()->indexOfMethod("textSizeForWidth(int)") >= 0
+        && widget->metaObject()->indexOfMethod("stringValue()") >= 0) {
+        QString text;
+        QSize size;
+        if (!QMetaObject::invokeMethod(widget, "stringValue", Qt::DirectConnection, Q_RETURN_ARG(QString, text))
+            || !QMetaObject::invokeMethod(widget, "textSizeForWidth", Qt::DirectConnection, Q_RETURN_ARG(QSize, size),
+                                          Q_ARG(int, widget->width()))
+            || text.isEmpty())
+            return std::nullopt;
+        return Need{text, size, {}};
+    }
     return std::nullopt;
+}
+
+/// How far the ink of a drawn text runs past the edges of its widget (in pixels, 0 where it
+/// stays inside): the widget is drawn, without a clip, into a picture larger than itself.
+/// Only widgets that draw themselves in one call (views) are drawn; others answer nothing.
+QMargins inkOutside(QWidget *widget)
+{
+    auto *view = qobject_cast<View *>(widget);
+    if (!view || widget->width() <= 0 || widget->height() <= 0)
+        return {};
+    const int margin = std::max(8, widget->height());
+    QImage picture(widget->width() + 2 * margin, widget->height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.translate(margin, margin);
+        view->drawRect(painter, QRectF());
+    }
+    int top = picture.height(), bottom = -1, left = picture.width(), right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(line[x]) > 64) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    if (bottom < 0)
+        return {};
+    return QMargins(std::max(0, margin - left), std::max(0, margin - top), std::max(0, right + 1 - margin - widget->width()),
+                    std::max(0, bottom + 1 - margin - widget->height()));
 }
 
 /// Whether `widget` and every parent up to `window` are shown, and some of it is on screen.
@@ -254,6 +313,21 @@ private:
                             QApplication::sendEvent(target, &event);
                         }
                     });
+            } else if (command == QLatin1String("clickText") || command == QLatin1String("point")) {
+                // A left click at the middle of the shown widget that shows that text or carries
+                // that accessible name (a list row's name, an icon button), delivered to the
+                // widget under that point; "point" moves the pointer there instead, which hovers
+                // it as a user's pointer does.
+                QWidget *shown = findShown(line.section(u' ', 2));
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("triggered"), shown != nullptr);
+                if (shown && command == QLatin1String("point"))
+                    QCursor::setPos(shown->mapToGlobal(shown->rect().center()));
+                else if (shown)
+                    QTimer::singleShot(0, shown, [shown = QPointer<QWidget>(shown)] {
+                        if (shown)
+                            clickAt(shown->window(), shown->mapTo(shown->window(), shown->rect().center()));
+                    });
             } else if (command == QLatin1String("key")) {
                 const QKeySequence sequence = QKeySequence::fromString(line.section(u' ', 2), QKeySequence::PortableText);
                 QAction *action = findEnabled(sequence);
@@ -298,6 +372,44 @@ private:
             }
         }
         return nullptr;
+    }
+
+    /// The shown, enabled widget that shows `text` (as the cut-text check reads it) or whose
+    /// accessible name is `text`; the topmost window's first.
+    static QWidget *findShown(const QString &text)
+    {
+        // A name given for screen readers comes first: a control is named so where a label
+        // beside it shows the same text.
+        QWidget *named = nullptr;
+        QWidget *showing = nullptr;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            QWidget *window = widget->window();
+            if (!window->isVisible() || !widget->isVisible() || !widget->isEnabled() || !showsIn(widget, window))
+                continue;
+            const bool active = window == QApplication::activeWindow();
+            if (widget->accessibleName() == text) {
+                if (!named || active)
+                    named = widget;
+                continue;
+            }
+            if (const std::optional<Need> need = textNeed(widget); need && need->text == text && (!showing || active))
+                showing = widget;
+        }
+        return named ? named : showing;
+    }
+
+    /// A left click at `point` of `window`, sent to the widget there that takes the pointer.
+    static void clickAt(QWidget *window, const QPoint &point)
+    {
+        QPointer<QWidget> target = window->childAt(point) ? window->childAt(point) : window;
+        const QPoint local = target->mapFrom(window, point);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            if (!target)
+                return;
+            QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
     }
 
     static QAction *findEnabled(const QKeySequence &sequence)
@@ -351,7 +463,11 @@ QJsonArray DesktopProbe::cutTexts(QWidget *window)
         const QRect shown = shownPart(widget, window);
         const bool clipped = shown.width() + 1 < std::min(has.width(), need->need.width())
                              || shown.height() + 1 < std::min(has.height(), need->need.height());
-        if (fits && !clipped)
+        // Letters drawn above or below the rectangle lose their tops or descenders however
+        // much room the text claims: what is drawn is looked at, where the widget draws itself.
+        const QMargins ink = fits && !clipped ? inkOutside(widget) : QMargins();
+        const bool inkCut = ink.top() > 1 || ink.bottom() > 1;
+        if (fits && !clipped && !inkCut)
             continue;
         cut.append(QJsonObject{{QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
                                {QStringLiteral("name"), widget->objectName()},
@@ -360,7 +476,8 @@ QJsonArray DesktopProbe::cutTexts(QWidget *window)
                                {QStringLiteral("rect"), rect(QRect(widget->mapTo(window, QPoint(0, 0)), has))},
                                {QStringLiteral("shown"), rect(shown.translated(widget->mapTo(window, QPoint(0, 0))))},
                                {QStringLiteral("clipped"), clipped},
-                               {QStringLiteral("elide"), clipped ? QString() : need->elide}});
+                               {QStringLiteral("inkOutside"), QJsonArray{ink.top(), ink.bottom()}},
+                               {QStringLiteral("elide"), clipped || inkCut ? QString() : need->elide}});
     }
     return cut;
 }
