@@ -106,6 +106,23 @@ QSize HRStyledLabel::textSizeForWidth(int width) const
                  int(std::ceil(size.height())) + margins.top() + margins.bottom());
 }
 
+QString HRStyledLabel::truncation() const
+{
+    const std::optional<ParagraphStyle> style = paragraphStyleAt(m_layout.text(), 0);
+    if (!style)
+        return {};
+    switch (style->lineBreakMode) {
+    case LineBreakMode::byTruncatingMiddle:
+        return QStringLiteral("middle");
+    case LineBreakMode::byTruncatingHead:
+        return QStringLiteral("head");
+    case LineBreakMode::byTruncatingTail:
+        return QStringLiteral("tail");
+    default:
+        return {};
+    }
+}
+
 bool HRStyledLabel::hasHeightForWidth() const
 {
     const std::optional<ParagraphStyle> style = paragraphStyleAt(m_layout.text(), 0);

@@ -60,6 +60,9 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
     /// The room the text takes laid out at `width` (the label's margins included).
     [[nodiscard]] Q_INVOKABLE QSize textSizeForWidth(int width) const;
+    /// Where a text too wide for the label is shortened: "middle", "head" or "tail" as its
+    /// paragraph style says; empty where it is cut off or wraps.
+    [[nodiscard]] Q_INVOKABLE QString truncation() const;
     /// Whether the text is wider than the label (so it is shown cut).
     [[nodiscard]] bool isTruncated() const;
     /// With expansion tool tips on, the pointer resting on a cut text shows the whole text.
