@@ -268,9 +268,11 @@ public:
                 // that way on purpose; any other shortening or cut hides what the user needs.
                 const bool onPurpose = elide == QLatin1String("middle") || elide == QLatin1String("head");
                 const QJsonArray ink = cut.value(QStringLiteral("inkOutside")).toArray();
-                const QString inkText = ink.at(0).toInt() > 1 || ink.at(1).toInt() > 1
+                QString inkText = ink.at(0).toInt() > 1 || ink.at(1).toInt() > 1
                     ? QStringLiteral(", draws %1 px above and %2 px below it").arg(ink.at(0).toInt()).arg(ink.at(1).toInt())
                     : QString();
+                if (const QString over = cut.value(QStringLiteral("overlaps")).toString(); !over.isEmpty())
+                    inkText += QStringLiteral(", its letters run over \"%1\"").arg(over);
                 const QString text = QStringLiteral("%1: text \"%2\" (%3 %4) needs %5x%6, has %7x%8%9%10%11")
                                          .arg(label, cut.value(QStringLiteral("text")).toString(),
                                               cut.value(QStringLiteral("class")).toString(), cut.value(QStringLiteral("name")).toString())
@@ -474,6 +476,11 @@ int main(int argc, char *argv[])
                 // and scene still cost several times the applications screen).
                 if (i == 0)
                     driver.idle(purgo, idleSeconds, purgoIdleLine, false);
+                // A kind of extension picked on the left, then one of its rows on the right.
+                if (screens.at(i) == QLatin1String("extensions")
+                    && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Web Browser Extensions"),
+                                    QStringLiteral("purgo-extensions-browsers")))
+                    driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Page Ruler"), QStringLiteral("purgo-extensions-row"));
             }
             const auto closeOthers = [&] {
                 for (const QJsonValue &value : windowsOf(purgo.ask(QStringLiteral("report")))) {
@@ -610,6 +617,46 @@ int main(int argc, char *argv[])
                 if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
                     driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
             driver.check(review, reviewing, QStringLiteral("purgomonitor-review"));
+        }
+    }
+
+    {
+        // A removal as a user makes one: Purgo installed in the tree's Applications folder (a copy
+        // outside it offers to move there first), an application picked, Uninstall, Remove; then
+        // the result, its details and the Removal History with the session it wrote.
+        const QString installed = root + QStringLiteral("/Applications/Purgo.app");
+        QProcess copy;
+        copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), build + QStringLiteral("/Purgo.app"), installed});
+        if (!copy.waitForFinished(60000) || copy.exitCode() != 0) {
+            fail(QStringLiteral("Purgo could not be copied into the demo tree's Applications folder"));
+        } else {
+            Program purgo(QStringLiteral("Purgo"), installed + QStringLiteral("/Contents/MacOS/Purgo"), probe, environment,
+                          temporary.filePath(QStringLiteral("purgo-removal.log")));
+            QJsonObject report = purgo.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
+            if (report.isEmpty()) {
+                fail(QStringLiteral("Purgo installed in the demo tree showed no window"));
+            } else {
+                pause(3000); // the first scan
+                for (const QJsonValue &value : windowsOf(purgo.ask(QStringLiteral("report"))))
+                    if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
+                        driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
+                if (driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Budget"), QStringLiteral("purgo-removal-picked"))
+                    && driver.visit(purgo, QStringLiteral("press"), QStringLiteral("Uninstall"), QStringLiteral("purgo-removal-review"))
+                    && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Remove"), QStringLiteral("purgo-removal-result"), 6000)
+                    && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Show details"), QStringLiteral("purgo-removal-details"))) {
+                    purgo.ask(QStringLiteral("clickText"), QStringLiteral("Close"));
+                    pause(800);
+                    const QStringList before = classesOf(purgo.ask(QStringLiteral("report")));
+                    if (!purgo.ask(QStringLiteral("trigger"), QStringLiteral("Removal History")).value(QStringLiteral("triggered")).toBool()) {
+                        fail(QStringLiteral("Purgo: no enabled Removal History after a removal"));
+                    } else if (waitForNewWindow(purgo, before, 5000).isEmpty()) {
+                        fail(QStringLiteral("Purgo: Removal History opened no window after a removal"));
+                    } else {
+                        pause(1500); // the history is read
+                        driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-history-session"));
+                    }
+                }
+            }
         }
     }
 

@@ -11,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFileSystemWatcher>
+#include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
@@ -150,19 +151,23 @@ std::optional<Need> textNeed(QWidget *widget)
                                           Q_ARG(int, widget->width()))
             || text.isEmpty())
             return std::nullopt;
-        return Need{text, size, {}};
+        QString elide;
+        if (widget->metaObject()->indexOfMethod("truncation()") >= 0)
+            QMetaObject::invokeMethod(widget, "truncation", Qt::DirectConnection, Q_RETURN_ARG(QString, elide));
+        return Need{text, size, elide};
     }
     return std::nullopt;
 }
 
-/// How far the ink of a drawn text runs past the edges of its widget (in pixels, 0 where it
-/// stays inside): the widget is drawn, without a clip, into a picture larger than itself.
-/// Only widgets that draw themselves in one call (views) are drawn; others answer nothing.
-QMargins inkOutside(QWidget *widget)
+/// The box of what `widget` draws (pixels of some opacity), in its own coordinates and reaching
+/// past its edges where the drawing does: the widget is drawn, without a clip, into a picture
+/// larger than itself. Only widgets that draw themselves in one call (views) are drawn; others
+/// and a widget that draws nothing answer none.
+std::optional<QRect> inkRect(QWidget *widget)
 {
     auto *view = qobject_cast<View *>(widget);
     if (!view || widget->width() <= 0 || widget->height() <= 0)
-        return {};
+        return std::nullopt;
     const int margin = std::max(8, widget->height());
     QImage picture(widget->width() + 2 * margin, widget->height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
@@ -183,9 +188,25 @@ QMargins inkOutside(QWidget *widget)
             }
     }
     if (bottom < 0)
+        return std::nullopt;
+    return QRect(QPoint(left - margin, top - margin), QPoint(right - margin, bottom - margin));
+}
+
+/// How far the ink of a drawn text runs past the edges of its widget (in pixels, 0 where it
+/// stays inside).
+QMargins inkOutside(QWidget *widget, const std::optional<QRect> &ink)
+{
+    if (!ink)
         return {};
-    return QMargins(std::max(0, margin - left), std::max(0, margin - top), std::max(0, right + 1 - margin - widget->width()),
-                    std::max(0, bottom + 1 - margin - widget->height()));
+    return QMargins(std::max(0, -ink->left()), std::max(0, -ink->top()), std::max(0, ink->right() + 1 - widget->width()),
+                    std::max(0, ink->bottom() + 1 - widget->height()));
+}
+
+/// Whether `widget` is a plain text (a field or a label of its own kind), whose drawing is
+/// its text alone: the texts checked for running over each other.
+bool isPlainText(QWidget *widget)
+{
+    return qobject_cast<TQTextField *>(widget) || widget->metaObject()->indexOfMethod("textSizeForWidth(int)") >= 0;
 }
 
 /// Whether `widget` and every parent up to `window` are shown, and some of it is on screen.
@@ -259,6 +280,24 @@ private:
                     }
                 answer = DesktopProbe::report();
                 answer.insert(QStringLiteral("entries"), entries);
+            } else if (command == QLatin1String("texts")) {
+                // Every text shown now, with its widget's class and place on the screen: what a
+                // driver may click next.
+                QJsonArray texts;
+                for (QWidget *widget : QApplication::allWidgets()) {
+                    QWidget *window = widget->window();
+                    if (!window->isVisible() || !showsIn(widget, window))
+                        continue;
+                    const std::optional<Need> need = textNeed(widget);
+                    const QString text = need ? need->text : widget->accessibleName();
+                    if (text.isEmpty())
+                        continue;
+                    texts.append(QJsonObject{{QStringLiteral("text"), text},
+                                             {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
+                                             {QStringLiteral("rect"), rect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()))}});
+                }
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("texts"), texts);
             } else if (command == QLatin1String("activate")) {
                 // Makes the shown window of that class the active one, as a click on it would.
                 const QString className = line.section(u' ', 2);
@@ -450,12 +489,39 @@ QJsonArray DesktopProbe::cutTexts(QWidget *window)
 {
     QJsonArray cut;
     const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    // What each plain text draws where it shows, in the window's coordinates, by parent: two
+    // texts of one parent whose letters meet run over each other (a path over a size column).
+    struct Drawn
+    {
+        QWidget *widget;
+        QString text;
+        QRect ink;
+    };
+    QHash<QWidget *, QList<Drawn>> drawnByParent;
+    const auto entry = [window](QWidget *widget, const Need &need, bool clipped, const QMargins &ink, const QString &elide) {
+        const QRect shown = shownPart(widget, window);
+        return QJsonObject{{QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
+                           {QStringLiteral("name"), widget->objectName()},
+                           {QStringLiteral("text"), need.text},
+                           {QStringLiteral("need"), QJsonArray{need.need.width(), need.need.height()}},
+                           {QStringLiteral("rect"), rect(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()))},
+                           {QStringLiteral("shown"), rect(shown.translated(widget->mapTo(window, QPoint(0, 0))))},
+                           {QStringLiteral("clipped"), clipped},
+                           {QStringLiteral("inkOutside"), QJsonArray{ink.top(), ink.bottom()}},
+                           {QStringLiteral("elide"), elide}};
+    };
     for (QWidget *widget : widgets) {
         if (!showsIn(widget, window))
             continue;
         const std::optional<Need> need = textNeed(widget);
         if (!need)
             continue;
+        const std::optional<QRect> drawn = inkRect(widget);
+        if (drawn && isPlainText(widget) && widget->parentWidget()) {
+            const QRect ink = drawn->intersected(shownPart(widget, window)).translated(widget->mapTo(window, QPoint(0, 0)));
+            if (!ink.isEmpty())
+                drawnByParent[widget->parentWidget()].append(Drawn{widget, need->text, ink});
+        }
         const QSize has = widget->size();
         // A pixel of rounding either way is no cut.
         const bool fits = need->need.width() <= has.width() + 1 && need->need.height() <= has.height() + 1;
@@ -465,20 +531,23 @@ QJsonArray DesktopProbe::cutTexts(QWidget *window)
                              || shown.height() + 1 < std::min(has.height(), need->need.height());
         // Letters drawn above or below the rectangle lose their tops or descenders however
         // much room the text claims: what is drawn is looked at, where the widget draws itself.
-        const QMargins ink = fits && !clipped ? inkOutside(widget) : QMargins();
+        const QMargins ink = fits && !clipped ? inkOutside(widget, drawn) : QMargins();
         const bool inkCut = ink.top() > 1 || ink.bottom() > 1;
         if (fits && !clipped && !inkCut)
             continue;
-        cut.append(QJsonObject{{QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
-                               {QStringLiteral("name"), widget->objectName()},
-                               {QStringLiteral("text"), need->text},
-                               {QStringLiteral("need"), QJsonArray{need->need.width(), need->need.height()}},
-                               {QStringLiteral("rect"), rect(QRect(widget->mapTo(window, QPoint(0, 0)), has))},
-                               {QStringLiteral("shown"), rect(shown.translated(widget->mapTo(window, QPoint(0, 0))))},
-                               {QStringLiteral("clipped"), clipped},
-                               {QStringLiteral("inkOutside"), QJsonArray{ink.top(), ink.bottom()}},
-                               {QStringLiteral("elide"), clipped || inkCut ? QString() : need->elide}});
+        cut.append(entry(widget, *need, clipped, ink, clipped || inkCut ? QString() : need->elide));
     }
+    for (const QList<Drawn> &siblings : std::as_const(drawnByParent))
+        for (qsizetype i = 0; i < siblings.size(); ++i)
+            for (qsizetype j = i + 1; j < siblings.size(); ++j) {
+                // A pixel of antialiasing where two texts nearly touch is no overlap.
+                const QRect both = siblings.at(i).ink.intersected(siblings.at(j).ink);
+                if (both.width() <= 2 || both.height() <= 2)
+                    continue;
+                QJsonObject over = entry(siblings.at(i).widget, *textNeed(siblings.at(i).widget), false, {}, {});
+                over.insert(QStringLiteral("overlaps"), siblings.at(j).text);
+                cut.append(over);
+            }
     return cut;
 }
 

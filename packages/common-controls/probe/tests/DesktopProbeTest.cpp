@@ -1,7 +1,7 @@
 // What the desktop probe reports as a cut text: a field narrower than its text (also one that
 // lays its text out at a width of its own), a field that runs past a parent's edge, a field
-// lower than its lines, a title drawn above its button, and which shortened texts their style
-// shortens on purpose.
+// lower than its lines, a title drawn above its button, a text running over its neighbour's,
+// and which shortened texts their style shortens on purpose.
 #include "packages/common-controls/probe/DesktopProbe.h"
 
 #include "packages/cocoa/Button.h"
@@ -70,6 +70,11 @@ TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortene
     auto *roomy = new Button(&window);
     roomy->setTitle(QStringLiteral("Close"));
     roomy->setGeometry(200, 190, 120, 36);
+    // A path given its whole width over the size beside it in the same row.
+    auto *row = new QWidget(&window);
+    row->setGeometry(0, 210, 400, 24);
+    field(row, AttributedString{QStringLiteral("demo/Library/Application Support/Google/Chrome"), {}}, 0, 0, -1);
+    field(row, AttributedString{QStringLiteral("12 KB"), {}}, 120, 0, -1);
     window.show();
     QApplication::processEvents();
 
@@ -93,6 +98,7 @@ TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortene
         {QStringLiteral("Removal history is empty"), true, false, ""},
         {QStringLiteral("Restore"), true, false, ""},
         {QStringLiteral("Close"), false, false, ""},
+        {QStringLiteral("demo/Library/Application Support/Google/Chrome"), true, false, ""},
     };
     for (const auto &e : expected) {
         SCOPED_TRACE(e.text.toStdString());
@@ -102,6 +108,8 @@ TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortene
             continue;
         EXPECT_EQ(found->second.value(QStringLiteral("clipped")).toBool(), e.clipped);
         EXPECT_EQ(found->second.value(QStringLiteral("elide")).toString(), QString::fromLatin1(e.elide));
+        if (e.text.startsWith(QLatin1String("demo/")))
+            EXPECT_EQ(found->second.value(QStringLiteral("overlaps")).toString(), QStringLiteral("12 KB"));
         if (e.text == QLatin1String("Restore"))
             EXPECT_GT(found->second.value(QStringLiteral("inkOutside")).toArray().at(0).toInt(), 1);
     }
