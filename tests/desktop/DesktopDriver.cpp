@@ -521,10 +521,23 @@ int main(int argc, char *argv[])
         }
     }
 
+    // From here on Purgo is installed in the tree's Applications folder, as a user has it: a
+    // copy outside one offers to move there before it removes anything. The companions run from
+    // that copy and start it for the removals they hand over.
+    const QString installed = root + QStringLiteral("/Applications/Purgo.app");
+    bool isInstalled = false;
+    {
+        QProcess copy;
+        copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), build + QStringLiteral("/Purgo.app"), installed});
+        isInstalled = copy.waitForFinished(60000) && copy.exitCode() == 0;
+        if (!isInstalled)
+            fail(QStringLiteral("Purgo could not be copied into the demo tree's Applications folder"));
+    }
+    const QString companions = isInstalled ? installed + QStringLiteral("/Contents") : contents;
     for (const auto &[name, path] : std::vector<std::pair<QString, QString>>{
              {QStringLiteral("PurgoHelper"), QStringLiteral("/Library/LoginItems/PurgoHelper.app/Contents/MacOS/PurgoHelper")},
              {QStringLiteral("PurgoMonitor"), QStringLiteral("/Library/LoginItems/PurgoMonitor.app/Contents/MacOS/PurgoMonitor")}}) {
-        Program program(name, contents + path, probe, environment, temporary.filePath(name + QStringLiteral(".log")));
+        Program program(name, companions + path, probe, environment, temporary.filePath(name + QStringLiteral(".log")));
         const QJsonObject report = program.waitFor([](const QJsonObject &) { return true; }, 30000);
         if (report.isEmpty()) {
             fail(name + QStringLiteral(" did not answer the probe"));
@@ -581,6 +594,9 @@ int main(int argc, char *argv[])
                 if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
                     driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
             driver.check(review, reviewing, QStringLiteral("purgohelper-review"));
+            // Its Remove removes the application from the demo tree (an installed copy removes at
+            // once); the result offers to show all applications.
+            driver.visit(review, QStringLiteral("clickText"), QStringLiteral("Remove"), QStringLiteral("purgohelper-review-result"), 6000);
         } else {
             // An application moved to the Trash: the monitor offers to remove what it left.
             const QString application = QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs).value(0);
@@ -620,16 +636,11 @@ int main(int argc, char *argv[])
         }
     }
 
-    {
-        // A removal as a user makes one: Purgo installed in the tree's Applications folder (a copy
-        // outside it offers to move there first), an application picked, Uninstall, Remove; then
-        // the result, its details and the Removal History with the session it wrote.
-        const QString installed = root + QStringLiteral("/Applications/Purgo.app");
-        QProcess copy;
-        copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), build + QStringLiteral("/Purgo.app"), installed});
-        if (!copy.waitForFinished(60000) || copy.exitCode() != 0) {
-            fail(QStringLiteral("Purgo could not be copied into the demo tree's Applications folder"));
-        } else {
+    if (isInstalled) {
+        // A removal as a user makes one in the installed copy: an application picked (one the
+        // companions left), Uninstall, Remove; then the result, its details and the Removal
+        // History with the session it wrote.
+        {
             Program purgo(QStringLiteral("Purgo"), installed + QStringLiteral("/Contents/MacOS/Purgo"), probe, environment,
                           temporary.filePath(QStringLiteral("purgo-removal.log")));
             QJsonObject report = purgo.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
@@ -640,7 +651,7 @@ int main(int argc, char *argv[])
                 for (const QJsonValue &value : windowsOf(purgo.ask(QStringLiteral("report"))))
                     if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
                         driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
-                if (driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Budget"), QStringLiteral("purgo-removal-picked"))
+                if (driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Calendar Sync"), QStringLiteral("purgo-removal-picked"))
                     && driver.visit(purgo, QStringLiteral("press"), QStringLiteral("Uninstall"), QStringLiteral("purgo-removal-review"))
                     && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Remove"), QStringLiteral("purgo-removal-result"), 6000)
                     && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Show details"), QStringLiteral("purgo-removal-details"))) {

@@ -25,6 +25,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -212,7 +213,14 @@ bool isPlainText(QWidget *widget)
 /// Whether `widget` and every parent up to `window` are shown, and some of it is on screen.
 bool showsIn(QWidget *widget, QWidget *window)
 {
-    return widget->isVisibleTo(window) && !widget->visibleRegion().isEmpty();
+    if (!widget->isVisibleTo(window) || widget->visibleRegion().isEmpty())
+        return false;
+    // A view faded out entirely (an opacity of 0 on it or a parent) shows nothing.
+    for (QWidget *view = widget; view && view != window; view = view->parentWidget())
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect()); effect && effect->isEnabled()
+            && effect->opacity() <= 0.0)
+            return false;
+    return true;
 }
 
 /// The part of `widget` (in its own coordinates) that its parents up to `window` leave on show.
@@ -298,6 +306,27 @@ private:
                 }
                 answer = DesktopProbe::report();
                 answer.insert(QStringLiteral("texts"), texts);
+            } else if (command == QLatin1String("widgets")) {
+                // Every shown widget of the shown windows with its place in its window and its
+                // least width: where a layout runs past its window, which widget claims the room.
+                QJsonArray list;
+                for (QWidget *widget : QApplication::allWidgets()) {
+                    QWidget *window = widget->window();
+                    if (widget == window || !window->isVisible() || !widget->isVisibleTo(window))
+                        continue;
+                    list.append(QStringLiteral("%1 %2 %3 min %4 hint %5 parent %6")
+                                    .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                                    .arg(QStringLiteral("%1,%2 %3x%4")
+                                             .arg(widget->mapTo(window, QPoint(0, 0)).x())
+                                             .arg(widget->mapTo(window, QPoint(0, 0)).y())
+                                             .arg(widget->width())
+                                             .arg(widget->height()))
+                                    .arg(widget->minimumSizeHint().width())
+                                    .arg(widget->sizeHint().width())
+                                    .arg(QString::fromLatin1(widget->parentWidget()->metaObject()->className())));
+                }
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("widgets"), list);
             } else if (command == QLatin1String("activate")) {
                 // Makes the shown window of that class the active one, as a click on it would.
                 const QString className = line.section(u' ', 2);

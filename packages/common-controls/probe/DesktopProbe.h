@@ -19,6 +19,8 @@ namespace purgo {
 ///     entries <id>           the report with every menu entry's title (disabled ones marked)
 ///     texts <id>             the report with every shown text (or accessible name), its
 ///                            widget's class and its rectangle on the screen
+///     widgets <id>           the report with every shown widget's class, place in its
+///                            window and least width (which one claims a layout's room)
 ///     activate <id> <class>  raises the shown window of that class and makes it active
 ///     press <id> <title>     clicks the shown, enabled push button with that title
 ///     click <id> <name>      a left click at the middle of the shown top-level window with
