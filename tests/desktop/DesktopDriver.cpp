@@ -372,6 +372,46 @@ QStringList classesOf(const QJsonObject &report)
     return classes;
 }
 
+/// Waits until `program` shows `text` (a finished removal's "Show details", say); whether it did.
+bool waitForText(Program &program, const QString &text, int timeoutMs)
+{
+    return !program
+                .waitFor(
+                    [&](const QJsonObject &) {
+                        for (const QJsonValue &value : program.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray())
+                            if (value.toObject().value(QStringLiteral("text")).toString() == text)
+                                return true;
+                        return false;
+                    },
+                    timeoutMs)
+                .isEmpty();
+}
+
+/// The windows of `report`'s program: the main window is the one with the menu bar.
+QString mainClassOf(const QJsonObject &report)
+{
+    for (const QJsonValue &value : windowsOf(report))
+        if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
+            return value.toObject().value(QStringLiteral("class")).toString();
+    return {};
+}
+
+/// Waits for the main program that a companion started to show the files it was handed, and
+/// checks that window as `picture`; false (and `failure` reported) when none shows.
+bool checkHandedReview(Driver &driver, Program &review, const QString &failure, const QString &picture)
+{
+    if (review.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000).isEmpty()) {
+        fail(failure);
+        return false;
+    }
+    pause(3000); // the handed files are looked at
+    const QJsonObject reviewing = review.ask(QStringLiteral("report"));
+    if (const QString main = mainClassOf(reviewing); !main.isEmpty())
+        driver.m_mainClass = main;
+    driver.check(review, reviewing, picture);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -453,9 +493,7 @@ int main(int argc, char *argv[])
             if (purgo.ask(QStringLiteral("press"), QStringLiteral("Later")).value(QStringLiteral("triggered")).toBool())
                 pause(1000);
             report = purgo.ask(QStringLiteral("report"));
-            for (const QJsonValue &value : windowsOf(report))
-                if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
-                    driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
+            driver.m_mainClass = mainClassOf(report);
             driver.check(purgo, report, QStringLiteral("purgo-applications"));
             driver.idle(purgo, idleSeconds, purgoIdleLine);
             // An application picked in the list: the right pane shows its card and its files.
@@ -583,20 +621,18 @@ int main(int argc, char *argv[])
                 continue;
             }
             Program review(QStringLiteral("Purgo"), probe);
-            QJsonObject reviewing = review.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
-            if (reviewing.isEmpty()) {
-                fail(QStringLiteral("PurgoHelper: Uninstall on %1's row showed no review window").arg(row));
+            if (!checkHandedReview(driver, review, QStringLiteral("PurgoHelper: Uninstall on %1's row showed no review window").arg(row),
+                                   QStringLiteral("purgohelper-review")))
                 continue;
-            }
-            pause(3000); // the handed files are looked at
-            reviewing = review.ask(QStringLiteral("report"));
-            for (const QJsonValue &value : windowsOf(reviewing))
-                if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
-                    driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
-            driver.check(review, reviewing, QStringLiteral("purgohelper-review"));
             // Its Remove removes the application from the demo tree (an installed copy removes at
             // once); the result offers to show all applications.
-            driver.visit(review, QStringLiteral("clickText"), QStringLiteral("Remove"), QStringLiteral("purgohelper-review-result"), 6000);
+            if (!review.ask(QStringLiteral("clickText"), QStringLiteral("Remove")).value(QStringLiteral("triggered")).toBool()
+                || !waitForText(review, QStringLiteral("Show details"), 60000)) {
+                fail(QStringLiteral("PurgoHelper: Remove in the review of %1 showed no finished removal").arg(row));
+                continue;
+            }
+            pause(1500); // the success screen plays
+            driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgohelper-review-result"));
         } else {
             // An application moved to the Trash: the monitor offers to remove what it left.
             const QString application = QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs).value(0);
@@ -622,17 +658,9 @@ int main(int argc, char *argv[])
                 continue;
             }
             Program review(QStringLiteral("Purgo"), probe);
-            QJsonObject reviewing = review.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
-            if (reviewing.isEmpty()) {
-                fail(QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application));
-                continue;
-            }
-            pause(3000); // the handed files are looked at
-            reviewing = review.ask(QStringLiteral("report"));
-            for (const QJsonValue &value : windowsOf(reviewing))
-                if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
-                    driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
-            driver.check(review, reviewing, QStringLiteral("purgomonitor-review"));
+            checkHandedReview(driver, review,
+                              QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application),
+                              QStringLiteral("purgomonitor-review"));
         }
     }
 
@@ -648,13 +676,30 @@ int main(int argc, char *argv[])
                 fail(QStringLiteral("Purgo installed in the demo tree showed no window"));
             } else {
                 pause(3000); // the first scan
-                for (const QJsonValue &value : windowsOf(purgo.ask(QStringLiteral("report"))))
-                    if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
-                        driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
-                if (driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Calendar Sync"), QStringLiteral("purgo-removal-picked"))
-                    && driver.visit(purgo, QStringLiteral("press"), QStringLiteral("Uninstall"), QStringLiteral("purgo-removal-review"))
-                    && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Remove"), QStringLiteral("purgo-removal-result"), 6000)
-                    && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Show details"), QStringLiteral("purgo-removal-details"))) {
+                const QJsonObject startReport = purgo.ask(QStringLiteral("report"));
+                const QJsonArray started = windowsOf(startReport);
+                driver.m_mainClass = mainClassOf(startReport);
+                // A later start may open the tools window by itself: it is checked, then closed
+                // as a user closes it, so that it covers none of what follows.
+                if (started.size() > 1) {
+                    driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-start"));
+                    for (const QJsonValue &value : started)
+                        if (const QString className = value.toObject().value(QStringLiteral("class")).toString();
+                            className != driver.m_mainClass)
+                            purgo.ask(QStringLiteral("close"), className);
+                    pause(500);
+                }
+                if (!driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Calendar Sync"), QStringLiteral("purgo-removal-picked"))
+                    || !driver.visit(purgo, QStringLiteral("press"), QStringLiteral("Uninstall"), QStringLiteral("purgo-removal-review"))) {
+                    // reported by the visit
+                } else if (!purgo.ask(QStringLiteral("clickText"), QStringLiteral("Remove")).value(QStringLiteral("triggered")).toBool()) {
+                    fail(QStringLiteral("Purgo: its review of Calendar Sync shows no Remove to press"));
+                } else if (!waitForText(purgo, QStringLiteral("Show details"), 60000)) {
+                    fail(QStringLiteral("Purgo: the removal of Calendar Sync showed no finished removal"));
+                } else {
+                    pause(1500); // the success screen plays
+                    driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-result"));
+                    driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Show details"), QStringLiteral("purgo-removal-details"));
                     purgo.ask(QStringLiteral("clickText"), QStringLiteral("Close"));
                     pause(800);
                     const QStringList before = classesOf(purgo.ask(QStringLiteral("report")));
