@@ -84,7 +84,13 @@ public:
     void setActionBlock(std::function<void()> block) { m_actionBlock = std::move(block); }
     [[nodiscard]] const QString &title() const { return m_title; }
     /// Shown at the next `updateAppearance`.
-    void setTitle(const QString &title) { m_title = title; }
+    /// Its title is also its accessible name: a screen reader (or a test) names the button by
+    /// it while only its icon shows.
+    void setTitle(const QString &title)
+    {
+        m_title = title;
+        setAccessibleName(title);
+    }
     [[nodiscard]] bool isEnabled() const { return m_isEnabled; }
     void setIsEnabled(bool enabled);
 

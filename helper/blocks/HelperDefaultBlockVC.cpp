@@ -242,6 +242,8 @@ void HelperDefaultBlockVC::setBlockType(HelperFeature feature)
     m_blockType = feature;
     updateTitle();
     const FeatureLook look = lookOf(feature);
+    // The arrow alone shows on the expand button: it is named by the feature it opens.
+    m_expandCollapseBtn->setAccessibleName(look.title);
     m_iconImgView->setImage(namedImage(look.icon));
     m_descriptionLabel->setAttributedStringValue(
         styled(look.description, FigmaTextStyle::body_200, FigmaColor::helper_text_row_title, TextAlignment::left));

@@ -79,6 +79,7 @@ void HRLogsGroupCellView::configure(const HRRemovalLogGroupViewModelPtr &group)
     m_menu = std::make_unique<QMenu>();
     QObject::connect(m_menu.get(), &QMenu::aboutToShow, this, &HRLogsGroupCellView::menuWillOpen);
     m_menuController = std::make_unique<HRGroupContextMenuController>(this);
+    layoutLabels();
 }
 
 void HRLogsGroupCellView::menuWillOpen()
@@ -112,11 +113,18 @@ void HRLogsGroupCellView::clearAll()
 void HRLogsGroupCellView::resizeEvent(QResizeEvent *event)
 {
     TableCellView::resizeEvent(event);
-    const int left = int(RowSideInset) + 14;
-    const int right = width() - int(RowSideInset) - 14;
-    const int infoWidth = std::max(60, m_infoLabel->sizeHint().width());
-    m_infoLabel->setGeometry(right - infoWidth, 0, infoWidth, height());
-    m_titleLabel->setGeometry(left, 0, std::max(0, right - infoWidth - 8 - left), height());
+    layoutLabels();
+}
+
+void HRLogsGroupCellView::layoutLabels()
+{
+    // The day is read whole: it takes its width first, the file count (right-aligned) the rest.
+    const int left = int(RowSideInset) + 10;
+    const int right = width() - int(RowSideInset) - 10;
+    const int titleWidth = std::min(m_titleLabel->sizeHint().width(), std::max(0, right - left));
+    m_titleLabel->setGeometry(left, 0, titleWidth, height());
+    const int infoLeft = std::min(right, left + titleWidth + 6);
+    m_infoLabel->setGeometry(infoLeft, 0, right - infoLeft, height());
 }
 
 HRDatesTableRowViewImpl::HRDatesTableRowViewImpl(QWidget *parent) : HRDatesTableRowView(parent)

@@ -99,6 +99,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    /// Places the day and the file count for the texts they show now.
+    void layoutLabels();
+
     HRStyledLabel *m_titleLabel = nullptr;
     HRStyledLabel *m_infoLabel = nullptr;
     std::unique_ptr<HRGroupContextMenuController> m_menuController;

@@ -93,6 +93,47 @@ QSize HRStyledLabel::sizeHint() const
                  int(std::ceil(size.height())) + margins.top() + margins.bottom());
 }
 
+QSize HRStyledLabel::textSizeForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    StyledTextLayout laid(m_layout.text());
+    laid.layout(std::max(1, width - margins.left() - margins.right()));
+    const QSizeF size = laid.size();
+    // A line that does not wrap claims its whole natural width.
+    const double natural = sizeHint().width() - margins.left() - margins.right() - 1;
+    return QSize(int(std::ceil(laid.lineCount() > 1 ? size.width() : std::max(size.width(), natural))) + margins.left()
+                     + margins.right(),
+                 int(std::ceil(size.height())) + margins.top() + margins.bottom());
+}
+
+QString HRStyledLabel::truncation() const
+{
+    const std::optional<ParagraphStyle> style = paragraphStyleAt(m_layout.text(), 0);
+    if (!style)
+        return {};
+    switch (style->lineBreakMode) {
+    case LineBreakMode::byTruncatingMiddle:
+        return QStringLiteral("middle");
+    case LineBreakMode::byTruncatingHead:
+        return QStringLiteral("head");
+    case LineBreakMode::byTruncatingTail:
+        return QStringLiteral("tail");
+    default:
+        return {};
+    }
+}
+
+bool HRStyledLabel::hasHeightForWidth() const
+{
+    const std::optional<ParagraphStyle> style = paragraphStyleAt(m_layout.text(), 0);
+    return style && (style->lineBreakMode == LineBreakMode::byWordWrapping || style->lineBreakMode == LineBreakMode::byCharWrapping);
+}
+
+int HRStyledLabel::heightForWidth(int width) const
+{
+    return std::max(minimumHeight(), textSizeForWidth(width).height());
+}
+
 bool HRStyledLabel::isTruncated() const
 {
     return sizeHint().width() > width() + 1;

@@ -52,9 +52,17 @@ public:
 
     [[nodiscard]] const AttributedString &attributedStringValue() const { return m_layout.text(); }
     void setAttributedStringValue(const AttributedString &value);
-    [[nodiscard]] QString stringValue() const { return m_layout.text().string; }
+    [[nodiscard]] Q_INVOKABLE QString stringValue() const { return m_layout.text().string; }
     /// The text's natural size.
     [[nodiscard]] QSize sizeHint() const override;
+    /// A wrapping text is as tall as its lines at the width it is given.
+    [[nodiscard]] bool hasHeightForWidth() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+    /// The room the text takes laid out at `width` (the label's margins included).
+    [[nodiscard]] Q_INVOKABLE QSize textSizeForWidth(int width) const;
+    /// Where a text too wide for the label is shortened: "middle", "head" or "tail" as its
+    /// paragraph style says; empty where it is cut off or wraps.
+    [[nodiscard]] Q_INVOKABLE QString truncation() const;
     /// Whether the text is wider than the label (so it is shown cut).
     [[nodiscard]] bool isTruncated() const;
     /// With expansion tool tips on, the pointer resting on a cut text shows the whole text.

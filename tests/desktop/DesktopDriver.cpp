@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -266,7 +267,13 @@ public:
                 // A path shortened in its middle (or at its head) by its field's style is shown
                 // that way on purpose; any other shortening or cut hides what the user needs.
                 const bool onPurpose = elide == QLatin1String("middle") || elide == QLatin1String("head");
-                const QString text = QStringLiteral("%1: text \"%2\" (%3 %4) needs %5x%6, has %7x%8%9%10")
+                const QJsonArray ink = cut.value(QStringLiteral("inkOutside")).toArray();
+                QString inkText = ink.at(0).toInt() > 1 || ink.at(1).toInt() > 1
+                    ? QStringLiteral(", draws %1 px above and %2 px below it").arg(ink.at(0).toInt()).arg(ink.at(1).toInt())
+                    : QString();
+                if (const QString over = cut.value(QStringLiteral("overlaps")).toString(); !over.isEmpty())
+                    inkText += QStringLiteral(", its letters run over \"%1\"").arg(over);
+                const QString text = QStringLiteral("%1: text \"%2\" (%3 %4) needs %5x%6, has %7x%8%9%10%11")
                                          .arg(label, cut.value(QStringLiteral("text")).toString(),
                                               cut.value(QStringLiteral("class")).toString(), cut.value(QStringLiteral("name")).toString())
                                          .arg(need.at(0).toInt())
@@ -276,6 +283,7 @@ public:
                                          .arg(cut.value(QStringLiteral("clipped")).toBool()
                                                   ? QStringLiteral(", shows %1x%2 inside its parents").arg(shown.width()).arg(shown.height())
                                                   : QString())
+                                         .arg(inkText)
                                          .arg(onPurpose ? QStringLiteral(" (shortened in the %1 on purpose)").arg(elide) : QString());
                 if (onPurpose) {
                     elidedTexts.append(text);
@@ -288,6 +296,19 @@ public:
                 }
             }
         }
+    }
+
+    /// Sends `command` (a click on what shows `argument`, say), waits for the program to show
+    /// its effect and checks the windows; false (and a failure) when nothing answers to it.
+    bool visit(Program &program, const QString &command, const QString &argument, const QString &picture, int settleMs = 1500)
+    {
+        if (!program.ask(command, argument).value(QStringLiteral("triggered")).toBool()) {
+            ::fail(QStringLiteral("%1: nothing shown answers to %2 \"%3\" (%4)").arg(program.name(), command, argument, picture));
+            return false;
+        }
+        pause(settleMs);
+        check(program, program.ask(QStringLiteral("report")), picture);
+        return true;
     }
 
     /// Measures `program`'s processor time over `seconds` while nothing happens; fails above
@@ -349,6 +370,46 @@ QStringList classesOf(const QJsonObject &report)
     for (const QJsonValue &value : windowsOf(report))
         classes.append(value.toObject().value(QStringLiteral("class")).toString());
     return classes;
+}
+
+/// Waits until `program` shows `text` (a finished removal's "Show details", say); whether it did.
+bool waitForText(Program &program, const QString &text, int timeoutMs)
+{
+    return !program
+                .waitFor(
+                    [&](const QJsonObject &) {
+                        for (const QJsonValue &value : program.ask(QStringLiteral("texts")).value(QStringLiteral("texts")).toArray())
+                            if (value.toObject().value(QStringLiteral("text")).toString() == text)
+                                return true;
+                        return false;
+                    },
+                    timeoutMs)
+                .isEmpty();
+}
+
+/// The windows of `report`'s program: the main window is the one with the menu bar.
+QString mainClassOf(const QJsonObject &report)
+{
+    for (const QJsonValue &value : windowsOf(report))
+        if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
+            return value.toObject().value(QStringLiteral("class")).toString();
+    return {};
+}
+
+/// Waits for the main program that a companion started to show the files it was handed, and
+/// checks that window as `picture`; false (and `failure` reported) when none shows.
+bool checkHandedReview(Driver &driver, Program &review, const QString &failure, const QString &picture)
+{
+    if (review.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000).isEmpty()) {
+        fail(failure);
+        return false;
+    }
+    pause(3000); // the handed files are looked at
+    const QJsonObject reviewing = review.ask(QStringLiteral("report"));
+    if (const QString main = mainClassOf(reviewing); !main.isEmpty())
+        driver.m_mainClass = main;
+    driver.check(review, reviewing, picture);
+    return true;
 }
 
 } // namespace
@@ -432,11 +493,12 @@ int main(int argc, char *argv[])
             if (purgo.ask(QStringLiteral("press"), QStringLiteral("Later")).value(QStringLiteral("triggered")).toBool())
                 pause(1000);
             report = purgo.ask(QStringLiteral("report"));
-            for (const QJsonValue &value : windowsOf(report))
-                if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
-                    driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
+            driver.m_mainClass = mainClassOf(report);
             driver.check(purgo, report, QStringLiteral("purgo-applications"));
             driver.idle(purgo, idleSeconds, purgoIdleLine);
+            // An application picked in the list: the right pane shows its card and its files.
+            for (const QString &application : {QStringLiteral("Archive Tool"), QStringLiteral("Budget")})
+                driver.visit(purgo, QStringLiteral("clickText"), application, QStringLiteral("purgo-applications-") + slug(application));
             // The screens of the main window, through their shortcuts.
             const QStringList screens{QStringLiteral("remains"), QStringLiteral("extensions"), QStringLiteral("startup"),
                                       QStringLiteral("updater"), QStringLiteral("default-apps")};
@@ -452,6 +514,11 @@ int main(int argc, char *argv[])
                 // and scene still cost several times the applications screen).
                 if (i == 0)
                     driver.idle(purgo, idleSeconds, purgoIdleLine, false);
+                // A kind of extension picked on the left, then one of its rows on the right.
+                if (screens.at(i) == QLatin1String("extensions")
+                    && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Web Browser Extensions"),
+                                    QStringLiteral("purgo-extensions-browsers")))
+                    driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Page Ruler"), QStringLiteral("purgo-extensions-row"));
             }
             const auto closeOthers = [&] {
                 for (const QJsonValue &value : windowsOf(purgo.ask(QStringLiteral("report")))) {
@@ -492,10 +559,23 @@ int main(int argc, char *argv[])
         }
     }
 
+    // From here on Purgo is installed in the tree's Applications folder, as a user has it: a
+    // copy outside one offers to move there before it removes anything. The companions run from
+    // that copy and start it for the removals they hand over.
+    const QString installed = root + QStringLiteral("/Applications/Purgo.app");
+    bool isInstalled = false;
+    {
+        QProcess copy;
+        copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), build + QStringLiteral("/Purgo.app"), installed});
+        isInstalled = copy.waitForFinished(60000) && copy.exitCode() == 0;
+        if (!isInstalled)
+            fail(QStringLiteral("Purgo could not be copied into the demo tree's Applications folder"));
+    }
+    const QString companions = isInstalled ? installed + QStringLiteral("/Contents") : contents;
     for (const auto &[name, path] : std::vector<std::pair<QString, QString>>{
              {QStringLiteral("PurgoHelper"), QStringLiteral("/Library/LoginItems/PurgoHelper.app/Contents/MacOS/PurgoHelper")},
              {QStringLiteral("PurgoMonitor"), QStringLiteral("/Library/LoginItems/PurgoMonitor.app/Contents/MacOS/PurgoMonitor")}}) {
-        Program program(name, contents + path, probe, environment, temporary.filePath(name + QStringLiteral(".log")));
+        Program program(name, companions + path, probe, environment, temporary.filePath(name + QStringLiteral(".log")));
         const QJsonObject report = program.waitFor([](const QJsonObject &) { return true; }, 30000);
         if (report.isEmpty()) {
             fail(name + QStringLiteral(" did not answer the probe"));
@@ -519,6 +599,40 @@ int main(int argc, char *argv[])
             }
             pause(1500);
             driver.check(program, program.ask(QStringLiteral("report")), QStringLiteral("purgohelper-window"));
+            // The arrow of the unused applications' block opens its list; the pointer on a row
+            // shows the row's Uninstall, which hands the application to the main program, started
+            // for it, to review.
+            if (!driver.visit(program, QStringLiteral("clickText"), QStringLiteral("Unused apps"), QStringLiteral("purgohelper-unused-apps")))
+                continue;
+            QString row;
+            for (const QString &bundle : QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs))
+                if (program.ask(QStringLiteral("point"), QFileInfo(bundle).completeBaseName()).value(QStringLiteral("triggered")).toBool()) {
+                    row = QFileInfo(bundle).completeBaseName();
+                    break;
+                }
+            if (row.isEmpty()) {
+                fail(QStringLiteral("PurgoHelper: its unused applications' list shows none of the demo tree's applications"));
+                continue;
+            }
+            pause(800); // the row's button fades in
+            driver.check(program, program.ask(QStringLiteral("report")), QStringLiteral("purgohelper-unused-row"));
+            if (!program.ask(QStringLiteral("clickText"), QStringLiteral("Uninstall")).value(QStringLiteral("triggered")).toBool()) {
+                fail(QStringLiteral("PurgoHelper: the pointer on %1's row shows no Uninstall to press").arg(row));
+                continue;
+            }
+            Program review(QStringLiteral("Purgo"), probe);
+            if (!checkHandedReview(driver, review, QStringLiteral("PurgoHelper: Uninstall on %1's row showed no review window").arg(row),
+                                   QStringLiteral("purgohelper-review")))
+                continue;
+            // Its Remove removes the application from the demo tree (an installed copy removes at
+            // once); the result offers to show all applications.
+            if (!review.ask(QStringLiteral("clickText"), QStringLiteral("Remove")).value(QStringLiteral("triggered")).toBool()
+                || !waitForText(review, QStringLiteral("Show details"), 60000)) {
+                fail(QStringLiteral("PurgoHelper: Remove in the review of %1 showed no finished removal").arg(row));
+                continue;
+            }
+            pause(1500); // the success screen plays
+            driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgohelper-review-result"));
         } else {
             // An application moved to the Trash: the monitor offers to remove what it left.
             const QString application = QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs).value(0);
@@ -544,17 +658,61 @@ int main(int argc, char *argv[])
                 continue;
             }
             Program review(QStringLiteral("Purgo"), probe);
-            QJsonObject reviewing = review.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
-            if (reviewing.isEmpty()) {
-                fail(QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application));
-                continue;
+            checkHandedReview(driver, review,
+                              QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application),
+                              QStringLiteral("purgomonitor-review"));
+        }
+    }
+
+    if (isInstalled) {
+        // A removal as a user makes one in the installed copy: an application picked (one the
+        // companions left), Uninstall, Remove; then the result, its details and the Removal
+        // History with the session it wrote.
+        {
+            Program purgo(QStringLiteral("Purgo"), installed + QStringLiteral("/Contents/MacOS/Purgo"), probe, environment,
+                          temporary.filePath(QStringLiteral("purgo-removal.log")));
+            QJsonObject report = purgo.waitFor([](const QJsonObject &r) { return !windowsOf(r).isEmpty(); }, 30000);
+            if (report.isEmpty()) {
+                fail(QStringLiteral("Purgo installed in the demo tree showed no window"));
+            } else {
+                pause(3000); // the first scan
+                const QJsonObject startReport = purgo.ask(QStringLiteral("report"));
+                const QJsonArray started = windowsOf(startReport);
+                driver.m_mainClass = mainClassOf(startReport);
+                // A later start may open the tools window by itself: it is checked, then closed
+                // as a user closes it, so that it covers none of what follows.
+                if (started.size() > 1) {
+                    driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-start"));
+                    for (const QJsonValue &value : started)
+                        if (const QString className = value.toObject().value(QStringLiteral("class")).toString();
+                            className != driver.m_mainClass)
+                            purgo.ask(QStringLiteral("close"), className);
+                    pause(500);
+                }
+                if (!driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Calendar Sync"), QStringLiteral("purgo-removal-picked"))
+                    || !driver.visit(purgo, QStringLiteral("press"), QStringLiteral("Uninstall"), QStringLiteral("purgo-removal-review"))) {
+                    // reported by the visit
+                } else if (!purgo.ask(QStringLiteral("clickText"), QStringLiteral("Remove")).value(QStringLiteral("triggered")).toBool()) {
+                    fail(QStringLiteral("Purgo: its review of Calendar Sync shows no Remove to press"));
+                } else if (!waitForText(purgo, QStringLiteral("Show details"), 60000)) {
+                    fail(QStringLiteral("Purgo: the removal of Calendar Sync showed no finished removal"));
+                } else {
+                    pause(1500); // the success screen plays
+                    driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-result"));
+                    driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Show details"), QStringLiteral("purgo-removal-details"));
+                    purgo.ask(QStringLiteral("clickText"), QStringLiteral("Close"));
+                    pause(800);
+                    const QStringList before = classesOf(purgo.ask(QStringLiteral("report")));
+                    if (!purgo.ask(QStringLiteral("trigger"), QStringLiteral("Removal History")).value(QStringLiteral("triggered")).toBool()) {
+                        fail(QStringLiteral("Purgo: no enabled Removal History after a removal"));
+                    } else if (waitForNewWindow(purgo, before, 5000).isEmpty()) {
+                        fail(QStringLiteral("Purgo: Removal History opened no window after a removal"));
+                    } else {
+                        pause(1500); // the history is read
+                        driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-history-session"));
+                    }
+                }
             }
-            pause(3000); // the handed files are looked at
-            reviewing = review.ask(QStringLiteral("report"));
-            for (const QJsonValue &value : windowsOf(reviewing))
-                if (value.toObject().value(QStringLiteral("menuBars")).toInt() > 0)
-                    driver.m_mainClass = value.toObject().value(QStringLiteral("class")).toString();
-            driver.check(review, reviewing, QStringLiteral("purgomonitor-review"));
         }
     }
 

@@ -12,6 +12,7 @@
 #include "packages/cocoa/HoveredView.h"
 #include "packages/cocoa/ImageView.h"
 #include "packages/cocoa/Popover.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
 #include "permissions/privacy/AppPermissionsInfo.h"
 #include "permissions/ui/AppPermissionsVC.h"
@@ -22,6 +23,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 namespace purgo {
 
@@ -221,8 +224,10 @@ void AppGeneralInfoViewContoller::updateTexts()
     titleLabel->setAttributedStringValue(
         styled(MarkupStyleBridge::prepareString(c.title), FigmaTextStyle::body_104, FigmaColor::text_3, TextAlignment::left, oneLine));
     titleLabel->setToolTip(c.title);
+    // The description wraps under itself where its row is too narrow for it (the rows below
+    // move down by what it adds).
     descriptionLabel->setAttributedStringValue(styled(MarkupStyleBridge::prepareString(c.description), FigmaTextStyle::footnote_2,
-                                                      FigmaColor::text_8, TextAlignment::left, oneLine));
+                                                      FigmaColor::text_8, TextAlignment::left, wrap));
     descriptionLabel->setToolTip(c.description);
     sizeLabel->setAttributedStringValue(
         styled(MarkupStyleBridge::prepareString(c.size), FigmaTextStyle::body_104, FigmaColor::text_3, TextAlignment::right, wrap));
@@ -294,8 +299,10 @@ void AppGeneralInfoViewContoller::updateSecurityInfo()
     verificationInsecurityImage->setImage(warningImage(security));
     const QString value = security == AppSecurityState::partlyInsecure ? AppDependenciesLocalizable::signedButNotNotarized()
                                                                         : notarizationText(m_notarizationState);
+    // The verdict is read whole: a long one ("Signed but not verified by Apple") wraps onto a
+    // second line rather than losing its end in a row narrower than it.
     notarizationValueLabel->setAttributedStringValue(styled(MarkupStyleBridge::prepareString(value), FigmaTextStyle::footnote_2,
-                                                            FigmaColor::text_3, TextAlignment::right, LineBreakMode::byTruncatingTail));
+                                                            FigmaColor::text_3, TextAlignment::right, LineBreakMode::byWordWrapping));
 
     updateDeveloperRow(m_developerName.has_value(), m_developerName && m_developerName->isEmpty());
     developerInsecurityImage->setImage(warningImage(security));
@@ -489,22 +496,31 @@ void AppGeneralInfoViewContoller::relayout()
     const int left = int(l.iconLeading + l.iconImageViewWidth + l.infoViewLeft);
     const int right = width - int(l.infoViewRight);
     const int infoWidth = qMax(0, right - left);
-    const int sizeWidth = qMin(140, infoWidth / 3);
+    // The size and the count take the width they need at the right (up to half the row); the
+    // name and the description have the rest of their rows.
+    const auto naturalWidth = [](const AttributedString &text) {
+        StyledTextLayout layout(text);
+        layout.layout(0);
+        return int(std::ceil(layout.size().width()));
+    };
+    const int sizeWidth = qMin(infoWidth / 2, naturalWidth(sizeLabel->attributedStringValue()) + 2);
+    const int countWidth = qMin(infoWidth / 2, naturalWidth(countLabelButton->attributedTitle()) + 2);
 
     const int titleTop = int((l.viewHeight - expertLayout.viewHeight) / 4 + l.descriptionTop) + 12;
     place(titleLabel, left, titleTop, infoWidth - sizeWidth - 8, 22);
     place(sizeLabel, right - sizeWidth, titleTop, sizeWidth, 22);
     const int descriptionTop = titleTop + 24 + int(l.titleBottom) - 5;
-    place(descriptionLabel, left, descriptionTop, infoWidth - sizeWidth - 8, RowHeight);
-    countLabelButton->setGeometry(right - sizeWidth, descriptionTop, sizeWidth, RowHeight);
-    const int separatorTop = descriptionTop + RowHeight + 8;
+    place(descriptionLabel, left, descriptionTop, infoWidth - countWidth - 8, RowHeight);
+    countLabelButton->setGeometry(right - countWidth, descriptionTop, countWidth, RowHeight);
+    const int separatorTop = descriptionTop + qMax(RowHeight, descriptionLabel->height()) + 8;
     separatorView->setGeometry(left, separatorTop, infoWidth, 1);
 
     // Developer row, then the verification row below it (or in its place when it is gone).
     const int developerTop = separatorTop + int(l.developerLabelTop) - 22;
     const auto placeRow = [&](int top, TQTextField *label, TQTextField *value, PGProgressIndicator *progress, ImageView *warning,
                               NSHoveredView *hover) {
-        const int labelWidth = qMin(160, infoWidth / 2);
+        // The label takes what its text needs (at most half the row), the value the rest.
+        const int labelWidth = qMin(infoWidth / 2, naturalWidth(label->attributedStringValue()) + 4);
         place(label, left, top, labelWidth, RowHeight);
         const int valueWidth = infoWidth - labelWidth - HintImageSize - 6;
         place(value, right - valueWidth, top, valueWidth, RowHeight);

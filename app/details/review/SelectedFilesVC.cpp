@@ -328,9 +328,11 @@ void SelectedFilesVC::awakeFromNib()
     m_rigthAnimButton->setFixedSize(mainButtonMinimumWidth, 40);
     bottom->addWidget(m_rigthAnimButton);
     // The button grows for a long title ("Show All Applications") instead of cutting it.
-    connect(m_rigthAnimButton, &AnimateRemoveButton::titleChanged, m_rigthAnimButton, [button = m_rigthAnimButton.data()] {
+    // The bar is fitted again for its new width: the counters' room gives way first.
+    connect(m_rigthAnimButton, &AnimateRemoveButton::titleChanged, this, [this, button = m_rigthAnimButton.data()] {
         const double titleWidth = button->titleView()->intrinsicWidth();
         button->setFixedWidth(std::max(mainButtonMinimumWidth, int(std::ceil(titleWidth)) + 2 * mainButtonTitleMargin));
+        fitBottomBar();
     });
 
     // Whatever the bar shows or hides, or however wide it is, it is fitted again.
@@ -471,8 +473,10 @@ void SelectedFilesVC::fitBottomBar()
                                                                                     QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal));
     const QMargins margins = layout->contentsMargins();
     QWidget *counter = m_selectionInfoPresenter ? m_selectionInfoPresenter->view() : nullptr;
-    // Hidden (the success view), the counters keep their place but need no room for their texts.
-    const bool countersShown = m_twoSegmentedCounterContainer && !m_twoSegmentedCounterContainer->isHidden();
+    // Hidden, or fading out on the success screen, the counters keep their place but need no
+    // room for their texts: the success screen's long titles take it.
+    const bool countersShown = m_twoSegmentedCounterContainer && !m_twoSegmentedCounterContainer->isHidden()
+                               && m_state != ReviewPanelState::succeeded && viewAlpha(m_twoSegmentedCounterContainer) > 0.0;
     const int counterNeed = counter && countersShown ? counter->sizeHint().width() : 0;
     // What the shown views need, the counters' container (which keeps its room when hidden)
     // included.
@@ -509,8 +513,10 @@ void SelectedFilesVC::fitBottomBar()
         layout->setContentsMargins(leading, margins.top(), margins.right(), margins.bottom());
     if (m_twoSegmentedCounterContainer && m_twoSegmentedCounterContainer->width() != counters)
         m_twoSegmentedCounterContainer->setFixedWidth(counters);
-    if (counter && countersShown)
-        counter->setVisible(counters >= counterNeed);
+    // Counters squeezed below their texts' width show none of them (on the success screen they
+    // give their room to its long titles).
+    if (counter && m_twoSegmentedCounterContainer && !m_twoSegmentedCounterContainer->isHidden())
+        counter->setVisible(counters >= counter->sizeHint().width());
     m_fittingBottomBar = false;
 }
 

@@ -245,6 +245,8 @@ void AppDepExtensionsCellView::setBackgroundStyle(BackgroundStyle style)
     updateSizeLabel();
     updatePathColour();
     m_checkbox->updateWithEmphasizeState(selected);
+    // A field given a new text takes its text's whole width: the path goes back into its column.
+    layoutContent();
 }
 
 void AppDepExtensionsCellView::wasSelected()

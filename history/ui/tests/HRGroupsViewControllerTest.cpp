@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QApplication>
+
 namespace purgo {
 namespace {
 
@@ -89,6 +91,29 @@ TEST_F(DatesList, RowsShowTheDayAndItsItemCount)
     ASSERT_EQ(pane->selected.size(), 1);
     EXPECT_EQ(pane->selected.first(), groups.first());
     EXPECT_EQ(groups.first()->listener().get(), static_cast<HRRemovalLogGroupViewModelListener *>(dates.get()));
+}
+
+TEST_F(DatesList, DaysAndTheEmptyHistoryTextShowWholeAtTheWindowsWidth)
+{
+    // The days list as the history window shows it; its texts are read whole, in the fonts here
+    // (wider than the designed ones): each day beside its count, and the empty-history text on
+    // as many lines as it wraps to, descenders included.
+    dates->view()->show();
+    showThreeDays();
+    QApplication::processEvents();
+    for (int row = 0; row < dates->numberOfRows(*dates->tableView()); ++row) {
+        const HRStyledLabel *day = dates->cellAtRow(row)->titleLabel();
+        SCOPED_TRACE(day->stringValue().toStdString());
+        EXPECT_FALSE(day->isTruncated());
+        EXPECT_LE(day->geometry().right(), dates->cellAtRow(row)->infoLabel()->geometry().left());
+    }
+    dates->tableMenuWillOpen();
+    ASSERT_FALSE(dates->tableViewContextMenu()->actions().isEmpty());
+    dates->tableViewContextMenu()->actions().first()->trigger();
+    QApplication::processEvents();
+    const HRStyledLabel *status = dates->statusLabel();
+    ASSERT_FALSE(status->isHidden());
+    EXPECT_GE(status->height(), status->textSizeForWidth(status->width()).height());
 }
 
 struct Clearing

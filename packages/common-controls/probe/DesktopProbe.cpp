@@ -1,6 +1,8 @@
 #include "packages/common-controls/probe/DesktopProbe.h"
 
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/View.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/foundation/base/TextAttributes.h"
 
@@ -9,16 +11,21 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFileSystemWatcher>
+#include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QCursor>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -115,7 +122,16 @@ std::optional<Need> textNeed(QWidget *widget)
     if (auto *field = qobject_cast<TQTextField *>(widget)) {
         if (field->stringValue().isEmpty())
             return std::nullopt;
-        return Need{field->stringValue(), field->sizeHint(), elideName(field->lineBreakMode())};
+        // A text that keeps one line needs its whole natural width, also where the field lays
+        // it out (and shortens it) at a width of its own.
+        QSize need = field->sizeHint();
+        if (const std::optional<LineBreakMode> mode = field->lineBreakMode();
+            mode && *mode != LineBreakMode::byWordWrapping && *mode != LineBreakMode::byCharWrapping) {
+            StyledTextLayout natural(field->attributedStringValue());
+            natural.layout(0);
+            need.setWidth(std::max(need.width(), int(std::ceil(natural.size().width()))));
+        }
+        return Need{field->stringValue(), need, elideName(field->lineBreakMode())};
     }
     if (auto *button = qobject_cast<Button *>(widget)) {
         const QString text = shownTitle(button->title());
@@ -126,13 +142,85 @@ std::optional<Need> textNeed(QWidget *widget)
         const QSizeF size = Button::attributedStringSize(button->attributedTitle(), button->font());
         return Need{text, QSize(int(std::ceil(size.width())), int(std::ceil(size.height())))};
     }
+    // A label of its own kind that tells its text and the room the text takes at a width.
+    if (widget->metaObject()->indexOfMethod("textSizeForWidth(int)") >= 0
+        && widget->metaObject()->indexOfMethod("stringValue()") >= 0) {
+        QString text;
+        QSize size;
+        if (!QMetaObject::invokeMethod(widget, "stringValue", Qt::DirectConnection, Q_RETURN_ARG(QString, text))
+            || !QMetaObject::invokeMethod(widget, "textSizeForWidth", Qt::DirectConnection, Q_RETURN_ARG(QSize, size),
+                                          Q_ARG(int, widget->width()))
+            || text.isEmpty())
+            return std::nullopt;
+        QString elide;
+        if (widget->metaObject()->indexOfMethod("truncation()") >= 0)
+            QMetaObject::invokeMethod(widget, "truncation", Qt::DirectConnection, Q_RETURN_ARG(QString, elide));
+        return Need{text, size, elide};
+    }
     return std::nullopt;
+}
+
+/// The box of what `widget` draws (pixels of some opacity), in its own coordinates and reaching
+/// past its edges where the drawing does: the widget is drawn, without a clip, into a picture
+/// larger than itself. Only widgets that draw themselves in one call (views) are drawn; others
+/// and a widget that draws nothing answer none.
+std::optional<QRect> inkRect(QWidget *widget)
+{
+    auto *view = qobject_cast<View *>(widget);
+    if (!view || widget->width() <= 0 || widget->height() <= 0)
+        return std::nullopt;
+    const int margin = std::max(8, widget->height());
+    QImage picture(widget->width() + 2 * margin, widget->height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.translate(margin, margin);
+        view->drawRect(painter, QRectF());
+    }
+    int top = picture.height(), bottom = -1, left = picture.width(), right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(line[x]) > 64) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    if (bottom < 0)
+        return std::nullopt;
+    return QRect(QPoint(left - margin, top - margin), QPoint(right - margin, bottom - margin));
+}
+
+/// How far the ink of a drawn text runs past the edges of its widget (in pixels, 0 where it
+/// stays inside).
+QMargins inkOutside(QWidget *widget, const std::optional<QRect> &ink)
+{
+    if (!ink)
+        return {};
+    return QMargins(std::max(0, -ink->left()), std::max(0, -ink->top()), std::max(0, ink->right() + 1 - widget->width()),
+                    std::max(0, ink->bottom() + 1 - widget->height()));
+}
+
+/// Whether `widget` is a plain text (a field or a label of its own kind), whose drawing is
+/// its text alone: the texts checked for running over each other.
+bool isPlainText(QWidget *widget)
+{
+    return qobject_cast<TQTextField *>(widget) || widget->metaObject()->indexOfMethod("textSizeForWidth(int)") >= 0;
 }
 
 /// Whether `widget` and every parent up to `window` are shown, and some of it is on screen.
 bool showsIn(QWidget *widget, QWidget *window)
 {
-    return widget->isVisibleTo(window) && !widget->visibleRegion().isEmpty();
+    if (!widget->isVisibleTo(window) || widget->visibleRegion().isEmpty())
+        return false;
+    // A view faded out entirely (an opacity of 0 on it or a parent) shows nothing.
+    for (QWidget *view = widget; view && view != window; view = view->parentWidget())
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect()); effect && effect->isEnabled()
+            && effect->opacity() <= 0.0)
+            return false;
+    return true;
 }
 
 /// The part of `widget` (in its own coordinates) that its parents up to `window` leave on show.
@@ -200,6 +288,45 @@ private:
                     }
                 answer = DesktopProbe::report();
                 answer.insert(QStringLiteral("entries"), entries);
+            } else if (command == QLatin1String("texts")) {
+                // Every text shown now, with its widget's class and place on the screen: what a
+                // driver may click next.
+                QJsonArray texts;
+                for (QWidget *widget : QApplication::allWidgets()) {
+                    QWidget *window = widget->window();
+                    if (!window->isVisible() || !showsIn(widget, window))
+                        continue;
+                    const std::optional<Need> need = textNeed(widget);
+                    const QString text = need ? need->text : widget->accessibleName();
+                    if (text.isEmpty())
+                        continue;
+                    texts.append(QJsonObject{{QStringLiteral("text"), text},
+                                             {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
+                                             {QStringLiteral("rect"), rect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()))}});
+                }
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("texts"), texts);
+            } else if (command == QLatin1String("widgets")) {
+                // Every shown widget of the shown windows with its place in its window and its
+                // least width: where a layout runs past its window, which widget claims the room.
+                QJsonArray list;
+                for (QWidget *widget : QApplication::allWidgets()) {
+                    QWidget *window = widget->window();
+                    if (widget == window || !window->isVisible() || !widget->isVisibleTo(window))
+                        continue;
+                    list.append(QStringLiteral("%1 %2 %3 min %4 hint %5 parent %6")
+                                    .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                                    .arg(QStringLiteral("%1,%2 %3x%4")
+                                             .arg(widget->mapTo(window, QPoint(0, 0)).x())
+                                             .arg(widget->mapTo(window, QPoint(0, 0)).y())
+                                             .arg(widget->width())
+                                             .arg(widget->height()))
+                                    .arg(widget->minimumSizeHint().width())
+                                    .arg(widget->sizeHint().width())
+                                    .arg(QString::fromLatin1(widget->parentWidget()->metaObject()->className())));
+                }
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("widgets"), list);
             } else if (command == QLatin1String("activate")) {
                 // Makes the shown window of that class the active one, as a click on it would.
                 const QString className = line.section(u' ', 2);
@@ -254,6 +381,21 @@ private:
                             QApplication::sendEvent(target, &event);
                         }
                     });
+            } else if (command == QLatin1String("clickText") || command == QLatin1String("point")) {
+                // A left click at the middle of the shown widget that shows that text or carries
+                // that accessible name (a list row's name, an icon button), delivered to the
+                // widget under that point; "point" moves the pointer there instead, which hovers
+                // it as a user's pointer does.
+                QWidget *shown = findShown(line.section(u' ', 2));
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("triggered"), shown != nullptr);
+                if (shown && command == QLatin1String("point"))
+                    QCursor::setPos(shown->mapToGlobal(shown->rect().center()));
+                else if (shown)
+                    QTimer::singleShot(0, shown, [shown = QPointer<QWidget>(shown)] {
+                        if (shown)
+                            clickAt(shown->window(), shown->mapTo(shown->window(), shown->rect().center()));
+                    });
             } else if (command == QLatin1String("key")) {
                 const QKeySequence sequence = QKeySequence::fromString(line.section(u' ', 2), QKeySequence::PortableText);
                 QAction *action = findEnabled(sequence);
@@ -300,6 +442,44 @@ private:
         return nullptr;
     }
 
+    /// The shown, enabled widget that shows `text` (as the cut-text check reads it) or whose
+    /// accessible name is `text`; the topmost window's first.
+    static QWidget *findShown(const QString &text)
+    {
+        // A name given for screen readers comes first: a control is named so where a label
+        // beside it shows the same text.
+        QWidget *named = nullptr;
+        QWidget *showing = nullptr;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            QWidget *window = widget->window();
+            if (!window->isVisible() || !widget->isVisible() || !widget->isEnabled() || !showsIn(widget, window))
+                continue;
+            const bool active = window == QApplication::activeWindow();
+            if (widget->accessibleName() == text) {
+                if (!named || active)
+                    named = widget;
+                continue;
+            }
+            if (const std::optional<Need> need = textNeed(widget); need && need->text == text && (!showing || active))
+                showing = widget;
+        }
+        return named ? named : showing;
+    }
+
+    /// A left click at `point` of `window`, sent to the widget there that takes the pointer.
+    static void clickAt(QWidget *window, const QPoint &point)
+    {
+        QPointer<QWidget> target = window->childAt(point) ? window->childAt(point) : window;
+        const QPoint local = target->mapFrom(window, point);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            if (!target)
+                return;
+            QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
+    }
+
     static QAction *findEnabled(const QKeySequence &sequence)
     {
         return findEnabled([&](const QAction *action) { return !sequence.isEmpty() && action->shortcuts().contains(sequence); });
@@ -338,12 +518,39 @@ QJsonArray DesktopProbe::cutTexts(QWidget *window)
 {
     QJsonArray cut;
     const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    // What each plain text draws where it shows, in the window's coordinates, by parent: two
+    // texts of one parent whose letters meet run over each other (a path over a size column).
+    struct Drawn
+    {
+        QWidget *widget;
+        QString text;
+        QRect ink;
+    };
+    QHash<QWidget *, QList<Drawn>> drawnByParent;
+    const auto entry = [window](QWidget *widget, const Need &need, bool clipped, const QMargins &ink, const QString &elide) {
+        const QRect shown = shownPart(widget, window);
+        return QJsonObject{{QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
+                           {QStringLiteral("name"), widget->objectName()},
+                           {QStringLiteral("text"), need.text},
+                           {QStringLiteral("need"), QJsonArray{need.need.width(), need.need.height()}},
+                           {QStringLiteral("rect"), rect(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()))},
+                           {QStringLiteral("shown"), rect(shown.translated(widget->mapTo(window, QPoint(0, 0))))},
+                           {QStringLiteral("clipped"), clipped},
+                           {QStringLiteral("inkOutside"), QJsonArray{ink.top(), ink.bottom()}},
+                           {QStringLiteral("elide"), elide}};
+    };
     for (QWidget *widget : widgets) {
         if (!showsIn(widget, window))
             continue;
         const std::optional<Need> need = textNeed(widget);
         if (!need)
             continue;
+        const std::optional<QRect> drawn = inkRect(widget);
+        if (drawn && isPlainText(widget) && widget->parentWidget()) {
+            const QRect ink = drawn->intersected(shownPart(widget, window)).translated(widget->mapTo(window, QPoint(0, 0)));
+            if (!ink.isEmpty())
+                drawnByParent[widget->parentWidget()].append(Drawn{widget, need->text, ink});
+        }
         const QSize has = widget->size();
         // A pixel of rounding either way is no cut.
         const bool fits = need->need.width() <= has.width() + 1 && need->need.height() <= has.height() + 1;
@@ -351,17 +558,25 @@ QJsonArray DesktopProbe::cutTexts(QWidget *window)
         const QRect shown = shownPart(widget, window);
         const bool clipped = shown.width() + 1 < std::min(has.width(), need->need.width())
                              || shown.height() + 1 < std::min(has.height(), need->need.height());
-        if (fits && !clipped)
+        // Letters drawn above or below the rectangle lose their tops or descenders however
+        // much room the text claims: what is drawn is looked at, where the widget draws itself.
+        const QMargins ink = fits && !clipped ? inkOutside(widget, drawn) : QMargins();
+        const bool inkCut = ink.top() > 1 || ink.bottom() > 1;
+        if (fits && !clipped && !inkCut)
             continue;
-        cut.append(QJsonObject{{QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
-                               {QStringLiteral("name"), widget->objectName()},
-                               {QStringLiteral("text"), need->text},
-                               {QStringLiteral("need"), QJsonArray{need->need.width(), need->need.height()}},
-                               {QStringLiteral("rect"), rect(QRect(widget->mapTo(window, QPoint(0, 0)), has))},
-                               {QStringLiteral("shown"), rect(shown.translated(widget->mapTo(window, QPoint(0, 0))))},
-                               {QStringLiteral("clipped"), clipped},
-                               {QStringLiteral("elide"), clipped ? QString() : need->elide}});
+        cut.append(entry(widget, *need, clipped, ink, clipped || inkCut ? QString() : need->elide));
     }
+    for (const QList<Drawn> &siblings : std::as_const(drawnByParent))
+        for (qsizetype i = 0; i < siblings.size(); ++i)
+            for (qsizetype j = i + 1; j < siblings.size(); ++j) {
+                // A pixel of antialiasing where two texts nearly touch is no overlap.
+                const QRect both = siblings.at(i).ink.intersected(siblings.at(j).ink);
+                if (both.width() <= 2 || both.height() <= 2)
+                    continue;
+                QJsonObject over = entry(siblings.at(i).widget, *textNeed(siblings.at(i).widget), false, {}, {});
+                over.insert(QStringLiteral("overlaps"), siblings.at(j).text);
+                cut.append(over);
+            }
     return cut;
 }
 

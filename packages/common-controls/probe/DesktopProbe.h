@@ -17,10 +17,17 @@ namespace purgo {
 ///     key <id> <sequence>    the same for the entry with that shortcut ("Ctrl+2")
 ///     close <id> <class>     closes the shown top-level windows of that class
 ///     entries <id>           the report with every menu entry's title (disabled ones marked)
+///     texts <id>             the report with every shown text (or accessible name), its
+///                            widget's class and its rectangle on the screen
+///     widgets <id>           the report with every shown widget's class, place in its
+///                            window and least width (which one claims a layout's room)
 ///     activate <id> <class>  raises the shown window of that class and makes it active
 ///     press <id> <title>     clicks the shown, enabled push button with that title
 ///     click <id> <name>      a left click at the middle of the shown top-level window with
 ///                            that object name, sent to the widget under that point
+///     clickText <id> <text>  the same at the middle of the shown widget that shows <text>
+///                            or has it as accessible name (a list row's name, an icon button)
+///     point <id> <text>      moves the pointer to the middle of that widget (it hovers it)
 ///
 /// and answers each with `<program>.report` (JSON, written atomically, carrying the command's
 /// id). Without the variable nothing is watched and nothing costs anything.
@@ -31,10 +38,15 @@ public:
     static void startWithApplication();
 
     /// The shown top-level windows with their frames, and every visible text that is cut by
-    /// its widget's rectangle (a label, button or text field narrower or lower than its text)
-    /// or by a parent's edge (`clipped`; a scroll area's viewport does not count). Each carries
+    /// its widget's rectangle (a label, button or text field narrower or lower than its text),
+    /// by a parent's edge (`clipped`; a scroll area's viewport does not count), or whose drawn
+    /// letters run above or below its rectangle (`inkOutside`: pixels above, below), or whose
+    /// letters run over those of another text of the same parent (`overlaps`: that text). Each carries
     /// `elide`: "middle" or "head" where the field's style shortens the text on purpose, "tail"
-    /// where it truncates the end, empty where the text is simply cut off.
+    /// where it truncates the end, empty where the text is simply cut off. A label of another
+    /// kind takes part when it has the invocable methods `QString stringValue()` and
+    /// `QSize textSizeForWidth(int)` (the room its text takes, margins included, at a width),
+    /// and tells how it shortens a text through `QString truncation()` where it has that.
     [[nodiscard]] static QJsonObject report();
     /// The texts of `window` cut by their widgets, as in the report.
     [[nodiscard]] static QJsonArray cutTexts(QWidget *window);

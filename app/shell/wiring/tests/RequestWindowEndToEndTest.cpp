@@ -239,6 +239,8 @@ TEST(RequestWindowEndToEndTest, AMonitorMessageOpensTheWindowAndRemoveTrashesExa
     EXPECT_EQ(done->titleView()->titleLabel()->stringValue(), QStringLiteral("Show All Applications"));
     EXPECT_GE(done->titleView()->x(), 0);
     EXPECT_GE(done->titleView()->width(), int(done->titleView()->intrinsicWidth()));
+    // The button grew after the bar was laid out: it still ends inside the window.
+    EXPECT_LE(done->mapTo(window, QPoint(done->width(), 0)).x(), window->width());
 
     // Exactly the offered paths went to the home's Trash; every other path of the tree stayed.
     const QSet<QString> after = everyPath(g_tree->tree.root);

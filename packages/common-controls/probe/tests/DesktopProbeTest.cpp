@@ -1,7 +1,10 @@
-// What the desktop probe reports as a cut text: a field narrower than its text, a field that
-// runs past a parent's edge, and which shortened texts their style shortens on purpose.
+// What the desktop probe reports as a cut text: a field narrower than its text (also one that
+// lays its text out at a width of its own), a field that runs past a parent's edge, a field
+// lower than its lines, a title drawn above its button, a text running over its neighbour's,
+// and which shortened texts their style shortens on purpose.
 #include "packages/common-controls/probe/DesktopProbe.h"
 
+#include "packages/cocoa/Button.h"
 #include "packages/common-controls/TextField.h"
 #include "packages/common-controls/tests/TextTestSupport.h"
 
@@ -13,6 +16,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 
+#include <cmath>
 #include <map>
 
 namespace purgo {
@@ -46,6 +50,31 @@ TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortene
     list->resize(160, 200);
     field(list, AttributedString{QStringLiteral("Scrolled row"), {}}, 0, 30, -1);
     scroll->setWidget(list);
+    // A row that lays its text out at its own width, as a card does, and shortens it there.
+    auto *narrowed = field(&window, textWithBreakMode(QStringLiteral("Application files and folders"), LineBreakMode::byTruncatingTail),
+                           0, 140, 60);
+    narrowed->setPreferredMaxLayoutWidth(60);
+    narrowed->resize(60, narrowed->sizeHint().height());
+    // Wrapped onto three lines, in a field one line high.
+    auto *wrapped = field(&window, textWithBreakMode(QStringLiteral("Removal history is empty"), LineBreakMode::byWordWrapping), 0,
+                          180, 70);
+    wrapped->setPreferredMaxLayoutWidth(70);
+    wrapped->resize(70, wrapped->fontMetrics().height());
+    // A title raised past the top of a button just as tall as its line.
+    auto *raised = new Button(&window);
+    AttributedString title{QStringLiteral("Restore"), {}};
+    addAttribute(title, TextAttribute::baselineOffset, 12.0);
+    raised->setAttributedTitle(title);
+    raised->setGeometry(200, 140, 120, int(std::ceil(Button::attributedStringSize(AttributedString{QStringLiteral("Restore"), {}}, raised->font()).height())));
+    // A title with room all round.
+    auto *roomy = new Button(&window);
+    roomy->setTitle(QStringLiteral("Close"));
+    roomy->setGeometry(200, 190, 120, 36);
+    // A path given its whole width over the size beside it in the same row.
+    auto *row = new QWidget(&window);
+    row->setGeometry(0, 210, 400, 24);
+    field(row, AttributedString{QStringLiteral("demo/Library/Application Support/Google/Chrome"), {}}, 0, 0, -1);
+    field(row, AttributedString{QStringLiteral("12 KB"), {}}, 120, 0, -1);
     window.show();
     QApplication::processEvents();
 
@@ -65,6 +94,11 @@ TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortene
         {QStringLiteral("~/Library/Caches/com.acme.Timer2"), true, false, "middle"},
         {QStringLiteral("Fits"), false, false, ""},
         {QStringLiteral("Scrolled row"), false, false, ""},
+        {QStringLiteral("Application files and folders"), true, false, "tail"},
+        {QStringLiteral("Removal history is empty"), true, false, ""},
+        {QStringLiteral("Restore"), true, false, ""},
+        {QStringLiteral("Close"), false, false, ""},
+        {QStringLiteral("demo/Library/Application Support/Google/Chrome"), true, false, ""},
     };
     for (const auto &e : expected) {
         SCOPED_TRACE(e.text.toStdString());
@@ -74,6 +108,10 @@ TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortene
             continue;
         EXPECT_EQ(found->second.value(QStringLiteral("clipped")).toBool(), e.clipped);
         EXPECT_EQ(found->second.value(QStringLiteral("elide")).toString(), QString::fromLatin1(e.elide));
+        if (e.text.startsWith(QLatin1String("demo/")))
+            EXPECT_EQ(found->second.value(QStringLiteral("overlaps")).toString(), QStringLiteral("12 KB"));
+        if (e.text == QLatin1String("Restore"))
+            EXPECT_GT(found->second.value(QStringLiteral("inkOutside")).toArray().at(0).toInt(), 1);
     }
 }
 
