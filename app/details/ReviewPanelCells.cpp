@@ -17,6 +17,9 @@ SelectedFilesItemSubTreeElement::SelectedFilesItemSubTreeElement(QWidget *parent
 void RemoveListCancelButton::awakeFromNib()
 {
     HoverCustomButton::awakeFromNib();
+    // The three images are the button's face, under its title (beside it they drew an empty box
+    // next to the title).
+    setImagePosition(ImagePosition::imageOverlaps);
     setWithImage(namedImage(ImageName), namedImage(HoverImageName), namedImage(ClickImageName));
 }
 

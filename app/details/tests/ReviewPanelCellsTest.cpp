@@ -120,6 +120,27 @@ TEST_F(ReviewPanelCellsTest, CancelButtonAndCheckBoxCell)
     EXPECT_EQ(style.alternateImage, namedImage(RemoveListCancelButton::ClickImageName));
     cancel.setIsHovered(true);
     EXPECT_EQ(cancel.buttonStyle()->image, namedImage(RemoveListCancelButton::HoverImageName));
+    cancel.setIsHovered(false);
+
+    // Made as the review panel makes it, at the size it asks for: its face lies under the whole
+    // title, from one end of the button to the other.
+    QWidget ground;
+    ground.setAutoFillBackground(true);
+    QPalette palette = ground.palette();
+    palette.setColor(QPalette::Window, QColor(0x20, 0xA0, 0x20));
+    ground.setPalette(palette);
+    RemoveListCancelButton quit(&ground);
+    quit.awakeFromNib();
+    quit.setTitle(QStringLiteral("Quit"));
+    const QSize size = quit.sizeHint();
+    ground.resize(size + QSize(20, 20));
+    quit.setGeometry(QRect(QPoint(10, 10), size));
+    ground.show();
+    settle();
+    const QImage face = ground.grab().toImage();
+    for (const int x : {quit.geometry().left() + 6, quit.geometry().center().x(), quit.geometry().right() - 6})
+        EXPECT_NE(face.pixelColor(x, quit.geometry().center().y() - size.height() / 4).rgb(), QColor(0x20, 0xA0, 0x20).rgb())
+            << "the face reaches x " << x << " of the button " << quit.geometry().left() << "–" << quit.geometry().right();
 
     DontShowSuccessRemoveButtonCell cell;
     EXPECT_EQ(cell.textPaddingLeft, 0.0) << "set when loaded";
