@@ -641,6 +641,8 @@ double LayerHostView::nextVisibleChange(double now) const
     constexpr double quantum = 0.5;
     constexpr double frame = 1.0 / 60.0;
     constexpr double longest = 6 * frame;
+    // The fastest rate over the spans decides; once it asks for the next frame, longer spans
+    // can only ask for it sooner.
     double rate = 0.0; // device pixels a second
     for (const int frames : {1, 2, 4, 6}) {
         const double span = frames * frame;
@@ -649,6 +651,8 @@ double LayerHostView::nextVisibleChange(double now) const
         if (!std::isfinite(shift))
             return 0.0;
         rate = std::max(rate, shift / span);
+        if (rate * 1.5 * frame > quantum)
+            return 0.0;
     }
     const double wait = rate * longest <= quantum ? longest : quantum / rate;
     return wait < 1.5 * frame ? 0.0 : now + wait;

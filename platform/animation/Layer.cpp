@@ -83,6 +83,7 @@ struct Layer::Flat
     QString property;
     QString subPath;
     double startTime = 0.0;                    // layer time at which the animation starts
+    size_t next = 0;                           // the next flat of the same property (none: the size)
 };
 
 LayerPtr Layer::create(const QString &name)
@@ -163,7 +164,7 @@ quint64 Layer::changeCount()
 void Layer::noteChange(bool animations)
 {
     layerChanges.fetch_add(1, std::memory_order_relaxed);
-    m_shownTime.reset();
+    forgetShownValues();
     if (animations)
         m_flats.reset();
     if (LayerTreeObserver *observer = rootObserver())
@@ -546,6 +547,15 @@ std::vector<Layer::Flat> Layer::flatten() const
     std::vector<const Animation *> groups;
     for (const auto &entry : m_animations)
         visit(entry, entry.animation, groups);
+    // A property is evaluated through its own animations only.
+    for (size_t i = 0; i < flats.size(); ++i) {
+        flats[i].next = flats.size();
+        for (size_t j = i + 1; j < flats.size(); ++j)
+            if (flats[j].property == flats[i].property) {
+                flats[i].next = j;
+                break;
+            }
+    }
     return flats;
 }
 
@@ -554,10 +564,11 @@ QVariant Layer::evaluateProperty(const QString &property, double layerTime, size
                                  std::vector<std::optional<QVariant>> &startValues) const
 {
     QVariant value = m_model.value(property);
-    for (size_t i = 0; i < upto && i < flats.size(); ++i) {
+    size_t first = 0;
+    while (first < upto && first < flats.size() && flats[first].property != property)
+        ++first;
+    for (size_t i = first; i < upto && i < flats.size(); i = flats[i].next) {
         const Flat &flat = flats[i];
-        if (flat.property != property)
-            continue;
         // An animation removed on completion shows nothing once it has ended.
         const Animation &top = *flat.entry->animation;
         if (top.isRemovedOnCompletion() && top.hasEnded(layerTime))
@@ -589,23 +600,42 @@ QVariant Layer::evaluateProperty(const QString &property, double layerTime, size
     return value;
 }
 
+void Layer::forgetShownValues() const
+{
+    for (ShownAt &shown : m_shown)
+        shown.values.reset();
+    m_startValues.clear();
+}
+
 std::vector<std::pair<QString, QVariant>> Layer::animatedValuesAt(double layerTime) const
 {
-    std::vector<std::pair<QString, QVariant>> values;
     if (m_animations.empty())
-        return values;
-    if (m_shownTime == layerTime)
-        return m_shownValues;
+        return {};
+    return *sharedAnimatedValuesAt(layerTime);
+}
+
+std::shared_ptr<const Layer::AnimatedValues> Layer::sharedAnimatedValuesAt(double layerTime) const
+{
+    static const auto none = std::make_shared<const AnimatedValues>();
+    if (m_animations.empty())
+        return none;
+    for (const ShownAt &shown : m_shown)
+        if (shown.values && shown.time == layerTime)
+            return shown.values;
     const std::vector<Flat> &flats = this->flats();
-    std::vector<std::optional<QVariant>> startValues(flats.size());
+    if (m_startValues.size() != flats.size())
+        m_startValues.assign(flats.size(), std::nullopt);
+    auto values = std::make_shared<AnimatedValues>();
     for (const auto &flat : flats) {
-        if (std::any_of(values.cbegin(), values.cend(), [&](const auto &v) { return v.first == flat.property; }))
+        if (std::any_of(values->cbegin(), values->cend(), [&](const auto &v) { return v.first == flat.property; }))
             continue;
-        values.emplace_back(flat.property, evaluateProperty(flat.property, layerTime, flats.size(), flats, startValues));
+        values->emplace_back(flat.property, evaluateProperty(flat.property, layerTime, flats.size(), flats, m_startValues));
     }
-    m_shownTime = layerTime;
-    m_shownValues = values;
-    return values;
+    ShownAt &slot = m_shown[m_shownNext];
+    m_shownNext = (m_shownNext + 1) % ShownTimes;
+    slot.time = layerTime;
+    slot.values = std::move(values);
+    return slot.values;
 }
 
 LayerState Layer::presentationAt(double layerTime) const
@@ -623,8 +653,9 @@ QVariant Layer::presentedValue(const QString &keyPath, double mediaTime) const
         return {};
     const double layerTime = convertTime(mediaTime, nullptr);
     const std::vector<Flat> &flats = this->flats();
-    std::vector<std::optional<QVariant>> startValues(flats.size());
-    const QVariant whole = evaluateProperty(property, layerTime, flats.size(), flats, startValues);
+    if (m_startValues.size() != flats.size())
+        m_startValues.assign(flats.size(), std::nullopt);
+    const QVariant whole = evaluateProperty(property, layerTime, flats.size(), flats, m_startValues);
     return LayerValues::component(whole, subPath);
 }
 
