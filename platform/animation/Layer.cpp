@@ -4,6 +4,7 @@
 #include "platform/animation/MediaTiming.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +85,7 @@ struct Layer::Flat
     QString subPath;
     double startTime = 0.0;                    // layer time at which the animation starts
     size_t next = 0;                           // the next flat of the same property (none: the size)
+    bool ownValue = false;                     // shows values of its own, whatever lies beneath
 };
 
 LayerPtr Layer::create(const QString &name)
@@ -542,6 +544,10 @@ std::vector<Layer::Flat> Layer::flatten() const
                                           : group->beginTime();
         }
         flat.startTime = start;
+        if (property->kind() == Animation::Kind::Basic)
+            flat.ownValue = static_cast<const BasicAnimation *>(property)->toValue().isValid();
+        else if (property->kind() == Animation::Kind::Keyframe)
+            flat.ownValue = !static_cast<const KeyframeAnimation *>(property)->values().isEmpty();
         flats.push_back(std::move(flat));
     };
     std::vector<const Animation *> groups;
@@ -567,6 +573,10 @@ QVariant Layer::evaluateProperty(const QString &property, double layerTime, size
     size_t first = 0;
     while (first < upto && first < flats.size() && flats[first].property != property)
         ++first;
+    // The animations of the property that show at this time, each with its simple time; from
+    // the last one back, an animation that shows a value of its own hides those before it
+    // that show the same part of the property (or any part, for the whole property).
+    QVarLengthArray<std::pair<size_t, double>, 32> shown;
     for (size_t i = first; i < upto && i < flats.size(); i = flats[i].next) {
         const Flat &flat = flats[i];
         // An animation removed on completion shows nothing once it has ended.
@@ -581,9 +591,28 @@ QVariant Layer::evaluateProperty(const QString &property, double layerTime, size
         }
         if (time)
             time = flat.animation->simpleTime(*time);
-        if (!time)
-            continue;
-
+        if (time)
+            shown.append({i, *time});
+    }
+    qsizetype from = shown.size();
+    while (from > 0) {
+        const Flat &flat = flats[shown[--from].first];
+        if (flat.ownValue && flat.subPath.isEmpty())
+            break;
+    }
+    for (qsizetype n = from; n < shown.size(); ++n) {
+        const auto [i, time] = shown[n];
+        const Flat &flat = flats[i];
+        if (!flat.subPath.isEmpty() && n + 1 < shown.size()) {
+            // Hidden by a later animation of the same part?
+            bool later = false;
+            for (qsizetype m = n + 1; m < shown.size() && !later; ++m) {
+                const Flat &after = flats[shown[m].first];
+                later = after.ownValue && after.subPath == flat.subPath;
+            }
+            if (later)
+                continue;
+        }
         const QVariant underlying = LayerValues::component(value, flat.subPath);
         QVariant startValue;
         if (flat.animation->startsFromPresentedValue()) {
@@ -593,9 +622,9 @@ QVariant Layer::evaluateProperty(const QString &property, double layerTime, size
             }
             startValue = *startValues[i];
         }
-        const QVariant shown = flat.animation->valueAt(*time, startValue, underlying);
-        if (!LayerValues::setComponent(value, flat.subPath, coerced(shown, underlying)))
-            qCDebug(lcLayer) << "animation value" << shown << "does not fit" << flat.animation->keyPath();
+        const QVariant shownValue = flat.animation->valueAt(time, startValue, underlying);
+        if (!LayerValues::setComponent(value, flat.subPath, coerced(shownValue, underlying)))
+            qCDebug(lcLayer) << "animation value" << shownValue << "does not fit" << flat.animation->keyPath();
     }
     return value;
 }
