@@ -4,9 +4,12 @@
 
 #include <QtCore/QLineF>
 
+#include <QtGui/QPainter>
+
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 using namespace purgo::platform;
 
@@ -350,6 +353,14 @@ TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
     turned->setMasksToBounds(true);
     turned->addSublayer(clipped);
     root->addSublayer(turned);
+    // A turned picture, drawn from a copy made for its angle.
+    auto rocking = Layer::create();
+    rocking->setFrame(QRectF(40, 55, 30, 22));
+    rocking->setContents(picture);
+    LayerTransform rock;
+    rock.rotationZ = -0.35;
+    rocking->setTransform(rock);
+    root->addSublayer(rocking);
 
     for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
         for (const QRect part : {QRect(0, 0, 30, 20), QRect(50, 30, 20, 15), QRect(95, 40, 25, 50),
@@ -372,6 +383,85 @@ TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
             QImage blank(120, 90, all.format());
             blank.fill(Qt::transparent);
             EXPECT_NE(all, blank);
+        }
+    }
+}
+
+// A turned, mirrored or scaled picture is drawn from a copy made once for the device and laid at
+// the nearest pixel: it covers the place QPainter's own transformed drawing gives it, within a
+// pixel, at every angle of a swing, mirrored and not, under both origins.
+TEST(LayerPainter, TurnedAndScaledPicturesCoverTheirOwnPlace)
+{
+    QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 0, 0));
+    // Where the alpha of `image` lies: its weighted centre and its total.
+    const auto coverage = [](const QImage &image) {
+        double total = 0, x = 0, y = 0;
+        for (int row = 0; row < image.height(); ++row)
+            for (int column = 0; column < image.width(); ++column) {
+                const double alpha = qAlpha(image.pixel(column, row)) / 255.0;
+                total += alpha;
+                x += alpha * (column + 0.5);
+                y += alpha * (row + 0.5);
+            }
+        return std::tuple{total, total > 0 ? QPointF(x / total, y / total) : QPointF()};
+    };
+    struct Case
+    {
+        double angle;
+        double scaleX;
+        double scaleY;
+    };
+    for (const Case c : {Case{0.38, 1, 1}, Case{0.4013, 1, 1}, Case{0.46, 1, 1}, Case{-1.2, 1, 1}, Case{0.3, -1, 1},
+                         Case{0, 0.7, 1.3}, Case{0, -1, 1}, Case{2.5, 0.5, 0.5}}) {
+        for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
+            SCOPED_TRACE(testing::Message() << c.angle << " " << c.scaleX << "x" << c.scaleY << " " << int(origin));
+            auto root = Layer::create();
+            root->setFrame(QRectF(0, 0, 120, 100));
+            auto layer = Layer::create();
+            layer->setBounds(QRectF(0, 0, 30, 20)); // the picture at half its size
+            layer->setPosition(QPointF(55.3, 47.6));
+            layer->setContents(picture);
+            LayerTransform transform;
+            transform.rotationZ = c.angle;
+            transform.scaleX = c.scaleX;
+            transform.scaleY = c.scaleY;
+            layer->setTransform(transform);
+            root->addSublayer(layer);
+            const QImage painted = LayerPainter::render(*root, QSize(120, 100), 0.0, origin);
+
+            // The same picture through QPainter's own transformed drawing.
+            QImage expected(120, 100, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            if (origin == LayerPainter::Origin::BottomLeft)
+                painter.setTransform(QTransform(1, 0, 0, -1, 0, 100));
+            painter.setTransform(transform.toQTransform() * QTransform::fromTranslate(55.3, 47.6), true);
+            painter.translate(-15, -10);
+            if (origin == LayerPainter::Origin::BottomLeft) {
+                painter.translate(0, 20);
+                painter.scale(1, -1);
+            }
+            painter.drawImage(QRectF(0, 0, 30, 20), picture);
+            painter.end();
+
+            const auto [paintedArea, paintedCentre] = coverage(painted);
+            const auto [expectedArea, expectedCentre] = coverage(expected);
+            EXPECT_GT(expectedArea, 100.0);
+            EXPECT_NEAR(paintedArea, expectedArea, expectedArea * 0.03);
+            EXPECT_LE(QLineF(paintedCentre, expectedCentre).length(), 1.0);
+            // Nothing lies where QPainter paints nothing.
+            for (int row = 0; row < 100; ++row)
+                for (int column = 0; column < 120; ++column)
+                    if (qAlpha(painted.pixel(column, row)) > 128) {
+                        bool near = false;
+                        for (int dy = -1; dy <= 1 && !near; ++dy)
+                            for (int dx = -1; dx <= 1 && !near; ++dx)
+                                near = expected.rect().contains(column + dx, row + dy)
+                                    && qAlpha(expected.pixel(column + dx, row + dy)) > 0;
+                        ASSERT_TRUE(near) << column << "," << row;
+                    }
         }
     }
 }
