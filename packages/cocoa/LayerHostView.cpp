@@ -642,11 +642,16 @@ double LayerHostView::nextVisibleChange(double now) const
     constexpr double frame = 1.0 / 60.0;
     constexpr double longest = 6 * frame;
     // The fastest rate over the spans decides; once it asks for the next frame, longer spans
-    // can only ask for it sooner.
+    // can only ask for it sooner. The spans end on a grid of frames, so that a later frame
+    // looks ahead to the same times (the layers keep what they showed at the last few).
+    double grid = std::ceil(now / frame) * frame;
+    if (grid - now < frame / 2)
+        grid += frame;
     double rate = 0.0; // device pixels a second
     for (const int frames : {1, 2, 4, 6}) {
-        const double span = frames * frame;
-        const double shift = platform::LayerPainter::largestShift(*m_root, now, now + span, origin(), height())
+        const double to = grid + (frames - 1) * frame;
+        const double span = to - now;
+        const double shift = platform::LayerPainter::largestShift(*m_root, now, to, origin(), height())
             * devicePixelRatioF();
         if (!std::isfinite(shift))
             return 0.0;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcLayer, "purgo.platform.animation")
@@ -634,6 +635,8 @@ void Layer::forgetShownValues() const
     for (ShownAt &shown : m_shown)
         shown.values.reset();
     m_startValues.clear();
+    m_stillAfter.reset();
+    m_stillValues.reset();
 }
 
 std::vector<std::pair<QString, QVariant>> Layer::animatedValuesAt(double layerTime) const
@@ -651,6 +654,20 @@ std::shared_ptr<const Layer::AnimatedValues> Layer::sharedAnimatedValuesAt(doubl
     for (const ShownAt &shown : m_shown)
         if (shown.values && shown.time == layerTime)
             return shown.values;
+    if (!m_stillAfter) {
+        // After its active time an animation shows the same (its end, or nothing) at any time.
+        double after = -std::numeric_limits<double>::infinity();
+        for (const Entry &entry : m_animations) {
+            const Animation &animation = *entry.animation;
+            after = std::max(after, animation.speed() > 0.0
+                                        ? animation.parentTimeOfStart() + animation.activeDuration() / animation.speed()
+                                        : std::numeric_limits<double>::infinity());
+        }
+        m_stillAfter = after;
+    }
+    const bool still = layerTime >= *m_stillAfter;
+    if (still && m_stillValues)
+        return m_stillValues;
     const std::vector<Flat> &flats = this->flats();
     if (m_startValues.size() != flats.size())
         m_startValues.assign(flats.size(), std::nullopt);
@@ -659,6 +676,10 @@ std::shared_ptr<const Layer::AnimatedValues> Layer::sharedAnimatedValuesAt(doubl
         if (std::any_of(values->cbegin(), values->cend(), [&](const auto &v) { return v.first == flat.property; }))
             continue;
         values->emplace_back(flat.property, evaluateProperty(flat.property, layerTime, flats.size(), flats, m_startValues));
+    }
+    if (still) {
+        m_stillValues = std::move(values);
+        return m_stillValues;
     }
     ShownAt &slot = m_shown[m_shownNext];
     m_shownNext = (m_shownNext + 1) % ShownTimes;

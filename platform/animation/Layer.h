@@ -314,10 +314,14 @@ private:
         double time = 0.0;
         std::shared_ptr<const AnimatedValues> values;
     };
-    static constexpr size_t ShownTimes = 8;
+    static constexpr size_t ShownTimes = 12;
     mutable std::array<ShownAt, ShownTimes> m_shown;
     mutable size_t m_shownNext = 0; // the slot the next new time goes to
     mutable std::vector<std::optional<QVariant>> m_startValues;
+    // From which layer time on every animation has ended (infinite while one runs for ever), and
+    // the values they show from then on, which no longer change.
+    mutable std::optional<double> m_stillAfter;
+    mutable std::shared_ptr<const AnimatedValues> m_stillValues;
 };
 
 } // namespace purgo::platform

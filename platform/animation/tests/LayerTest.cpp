@@ -357,7 +357,10 @@ TEST_F(LayerFixture, StackedAnimationsShowTheSameValuesInAnyOrderAndFollowTheMod
     check({{65.0, {30, 30}}, {67.0, {50, 100}}, {70.0, {100, 200}}});
     // After it a part animation shows over it again.
     add(QStringLiteral("position.y"), std::nullopt, 0.0, 70.0, QStringLiteral("settle"));
-    check({{67.0, {50, 100}}, {71.0, {100, 100}}, {73.0, {100, 0}}});
+    check({{67.0, {50, 100}}, {71.0, {100, 100}}, {73.0, {100, 0}}, {80.0, {100, 0}}});
+    // Every animation has ended by then: what shows after that follows a removal all the same.
+    layer->removeAnimation(QStringLiteral("jump"));
+    check({{71.0, {30, 5}}, {73.0, {30, 0}}, {80.0, {30, 0}}});
 }
 
 TEST_F(LayerFixture, LayerTimeFollowsBeginSpeedAndOffset)
