@@ -512,7 +512,6 @@ void LayerHostView::paintEvent(QPaintEvent *event)
         m_changedArea = {};
     }
     m_treeChanged = false;
-    QPainter painter(this);
     // While the view drives the tree, a frame shows the time its tick measured the changed
     // places at.
     const double time = (m_ticking || m_nextVisibleChange > 0) && m_frameTime > 0 ? m_frameTime
@@ -520,8 +519,12 @@ void LayerHostView::paintEvent(QPaintEvent *event)
     m_paintedTime = time;
     const auto origin = m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft;
     const double canvasHeight = height();
-    // Only the layers that reach the repainted part are drawn.
+    // Only the layers that reach the repainted part are drawn; a view over a part that another
+    // view repaints, where none of its layers reaches, draws nothing.
     const QRectF within = event->region().boundingRect();
+    if (!LayerPainter::paintsWithin(*m_root, time, within, origin, canvasHeight))
+        return;
+    QPainter painter(this);
     const auto paint = [&](QPainter &target) { LayerPainter::paint(target, *m_root, time, origin, canvasHeight, within); };
     if (LayerPainter::fillsWithSolidColoursOnly(*m_root, time)) {
         // The device the pool thread's painter reports: the widget's metrics. A widget has no

@@ -579,7 +579,42 @@ void collectShift(const Layer &layer, double parent0, double parent1, const QTra
         collectShift(*sublayer, time0, time1, canvas0, canvas1, shown0, shown1, shift);
 }
 
+/// Whether `layer` (placed by `parent` on the canvas) or a layer below it paints something of
+/// its own within `within`, as paintLayer passes layers over.
+bool reachesWithin(const Layer &layer, double parentTime, const QTransform &parent, const QRectF &within)
+{
+    const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const Shown state(layer, layerTime);
+    if (state.value(QStringLiteral("hidden")).toBool() || state.value(QStringLiteral("opacity")).toDouble() <= 0.0)
+        return false;
+    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
+    const QTransform toCanvas = localTransform(state, bounds) * parent;
+    const QColor background = state.value(QStringLiteral("backgroundColor")).value<QColor>();
+    const bool own = layer.isGradientLayer() || (background.isValid() && background.alpha() > 0)
+        || !state.value(QStringLiteral("contents")).value<QImage>().isNull()
+        || !state.value(QStringLiteral("path")).value<QPainterPath>().isEmpty()
+        || !state.value(QStringLiteral("string")).toString().isEmpty()
+        || state.value(QStringLiteral("borderWidth")).toDouble() > 0.0;
+    if (own && toCanvas.mapRect(paintedRect(layer, state)).intersects(within))
+        return true;
+    if (layer.masksToBounds() && !toCanvas.mapRect(bounds).intersects(within))
+        return false;
+    return std::any_of(layer.sublayers().cbegin(), layer.sublayers().cend(), [&](const LayerPtr &sublayer) {
+        return reachesWithin(*sublayer, layerTime, toCanvas, within);
+    });
+}
+
 } // namespace
+
+bool LayerPainter::paintsWithin(const Layer &root, double mediaTime, const QRectF &within, Origin origin,
+                                double canvasHeight)
+{
+    QTransform flip;
+    if (origin == Origin::BottomLeft)
+        flip = QTransform(1, 0, 0, -1, 0, canvasHeight);
+    const Layer *parent = root.superlayer();
+    return reachesWithin(root, parent ? parent->convertTime(mediaTime, nullptr) : mediaTime, flip, within);
+}
 
 double LayerPainter::largestShift(const Layer &root, double from, double to, Origin origin, double canvasHeight)
 {

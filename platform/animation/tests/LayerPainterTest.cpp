@@ -379,11 +379,81 @@ TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
             };
             const QImage all = paintPart(QRectF());
             EXPECT_EQ(paintPart(part), all);
+            EXPECT_TRUE(LayerPainter::paintsWithin(*root, 0.0, part, origin, 90));
             // Something is painted there: the comparison is not of empty pictures.
             QImage blank(120, 90, all.format());
             blank.fill(Qt::transparent);
             EXPECT_NE(all, blank);
         }
+    }
+}
+
+// A view over a part that another view repaints draws nothing where none of its layers reaches:
+// over every small square of the canvas, where the painter says nothing reaches, painting there
+// leaves the square as it was, and the squares it says are reached are the ones with something
+// painted (a layer's antialiased margin aside). Hidden, transparent and clipped-away layers reach
+// nowhere; an empty layer over everything (a root) does not count.
+TEST(LayerPainter, TellsWhetherAnythingPaintsWithinAPart)
+{
+    auto root = Layer::create();
+    root->setFrame(QRectF(0, 0, 100, 80)); // paints nothing itself
+    auto text = Layer::create();
+    text->setFrame(QRectF(10, 5, 60, 20));
+    text->setString(QStringLiteral("Title"));
+    text->setFontSize(14);
+    text->setForegroundColor(Qt::black);
+    root->addSublayer(text);
+    auto holder = Layer::create(); // a container with a turned square below it
+    holder->setFrame(QRectF(50, 40, 30, 30));
+    auto turned = square(QRectF(5, 5, 14, 14), Qt::red);
+    LayerTransform turn;
+    turn.rotationZ = 0.5;
+    turned->setTransform(turn);
+    holder->addSublayer(turned);
+    root->addSublayer(holder);
+    auto hidden = square(QRectF(0, 60, 20, 20), Qt::blue);
+    hidden->setHidden(true);
+    root->addSublayer(hidden);
+    auto clear = square(QRectF(25, 60, 20, 20), Qt::blue);
+    clear->setOpacity(0);
+    root->addSublayer(clear);
+    auto clip = Layer::create();
+    clip->setFrame(QRectF(0, 30, 10, 10));
+    clip->setMasksToBounds(true);
+    clip->addSublayer(square(QRectF(30, 0, 10, 10), Qt::green)); // clipped away entirely
+    root->addSublayer(clip);
+
+    for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
+        QImage blank(100, 80, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        int reached = 0;
+        for (int y = 0; y < 80; y += 10)
+            for (int x = 0; x < 100; x += 10) {
+                const QRect part(x, y, 10, 10);
+                SCOPED_TRACE(testing::Message() << int(origin) << " " << x << "," << y);
+                QImage painted = blank;
+                QPainter painter(&painted);
+                painter.setClipRect(part);
+                LayerPainter::paint(painter, *root, 0.0, origin, 80, part);
+                painter.end();
+                const bool reaches = LayerPainter::paintsWithin(*root, 0.0, part, origin, 80);
+                if (!reaches)
+                    EXPECT_EQ(painted, blank);
+                reached += reaches ? 1 : 0;
+            }
+        // The text's and the square's places, not the whole canvas.
+        EXPECT_GT(reached, 4);
+        EXPECT_LT(reached, 60);
+        const auto at = [&](double x, double y) {
+            const double top = origin == LayerPainter::Origin::TopLeft ? y : 80 - y - 10;
+            return LayerPainter::paintsWithin(*root, 0.0, QRectF(x, top, 10, 10), origin, 80);
+        };
+        EXPECT_TRUE(at(30, 10));   // the text
+        EXPECT_TRUE(at(60, 50));   // the turned square
+        EXPECT_FALSE(at(5, 65));   // hidden
+        EXPECT_FALSE(at(30, 65));  // transparent
+        EXPECT_FALSE(at(30, 30));  // clipped away by its holder
+        EXPECT_FALSE(at(85, 5));   // nothing there
     }
 }
 
