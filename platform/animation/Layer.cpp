@@ -421,10 +421,16 @@ void Layer::advance(double mediaTime)
 void Layer::advanceLocal(double layerTime)
 {
     auto self = shared_from_this();
+    // Most layers have nothing that ends at a given frame.
+    const bool ends = std::any_of(m_animations.cbegin(), m_animations.cend(), [&](const Entry &entry) {
+        return !entry.stopped && entry.animation->hasEnded(layerTime);
+    });
     std::vector<AnimationPtr> snapshot;
-    snapshot.reserve(m_animations.size());
-    for (const auto &entry : m_animations)
-        snapshot.push_back(entry.animation);
+    if (ends) {
+        snapshot.reserve(m_animations.size());
+        for (const auto &entry : m_animations)
+            snapshot.push_back(entry.animation);
+    }
 
     for (const auto &animation : snapshot) {
         // A delegate called earlier in this pass may have removed or replaced it.
