@@ -512,7 +512,6 @@ void LayerHostView::paintEvent(QPaintEvent *event)
         m_changedArea = {};
     }
     m_treeChanged = false;
-    QPainter painter(this);
     // While the view drives the tree, a frame shows the time its tick measured the changed
     // places at.
     const double time = (m_ticking || m_nextVisibleChange > 0) && m_frameTime > 0 ? m_frameTime
@@ -520,8 +519,12 @@ void LayerHostView::paintEvent(QPaintEvent *event)
     m_paintedTime = time;
     const auto origin = m_flipped ? LayerPainter::Origin::TopLeft : LayerPainter::Origin::BottomLeft;
     const double canvasHeight = height();
-    // Only the layers that reach the repainted part are drawn.
+    // Only the layers that reach the repainted part are drawn; a view over a part that another
+    // view repaints, where none of its layers reaches, draws nothing.
     const QRectF within = event->region().boundingRect();
+    if (!LayerPainter::paintsWithin(*m_root, time, within, origin, canvasHeight))
+        return;
+    QPainter painter(this);
     const auto paint = [&](QPainter &target) { LayerPainter::paint(target, *m_root, time, origin, canvasHeight, within); };
     if (LayerPainter::fillsWithSolidColoursOnly(*m_root, time)) {
         // The device the pool thread's painter reports: the widget's metrics. A widget has no
@@ -641,14 +644,23 @@ double LayerHostView::nextVisibleChange(double now) const
     constexpr double quantum = 0.5;
     constexpr double frame = 1.0 / 60.0;
     constexpr double longest = 6 * frame;
+    // The fastest rate over the spans decides; once it asks for the next frame, longer spans
+    // can only ask for it sooner. The spans end on a grid of frames, so that a later frame
+    // looks ahead to the same times (the layers keep what they showed at the last few).
+    double grid = std::ceil(now / frame) * frame;
+    if (grid - now < frame / 2)
+        grid += frame;
     double rate = 0.0; // device pixels a second
     for (const int frames : {1, 2, 4, 6}) {
-        const double span = frames * frame;
-        const double shift = platform::LayerPainter::largestShift(*m_root, now, now + span, origin(), height())
+        const double to = grid + (frames - 1) * frame;
+        const double span = to - now;
+        const double shift = platform::LayerPainter::largestShift(*m_root, now, to, origin(), height())
             * devicePixelRatioF();
         if (!std::isfinite(shift))
             return 0.0;
         rate = std::max(rate, shift / span);
+        if (rate * 1.5 * frame > quantum)
+            return 0.0;
     }
     const double wait = rate * longest <= quantum ? longest : quantum / rate;
     return wait < 1.5 * frame ? 0.0 : now + wait;

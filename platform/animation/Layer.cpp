@@ -4,11 +4,13 @@
 #include "platform/animation/MediaTiming.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcLayer, "purgo.platform.animation")
@@ -83,6 +85,8 @@ struct Layer::Flat
     QString property;
     QString subPath;
     double startTime = 0.0;                    // layer time at which the animation starts
+    size_t next = 0;                           // the next flat of the same property (none: the size)
+    bool ownValue = false;                     // shows values of its own, whatever lies beneath
 };
 
 LayerPtr Layer::create(const QString &name)
@@ -163,7 +167,7 @@ quint64 Layer::changeCount()
 void Layer::noteChange(bool animations)
 {
     layerChanges.fetch_add(1, std::memory_order_relaxed);
-    m_shownTime.reset();
+    forgetShownValues();
     if (animations)
         m_flats.reset();
     if (LayerTreeObserver *observer = rootObserver())
@@ -417,10 +421,16 @@ void Layer::advance(double mediaTime)
 void Layer::advanceLocal(double layerTime)
 {
     auto self = shared_from_this();
+    // Most layers have nothing that ends at a given frame.
+    const bool ends = std::any_of(m_animations.cbegin(), m_animations.cend(), [&](const Entry &entry) {
+        return !entry.stopped && entry.animation->hasEnded(layerTime);
+    });
     std::vector<AnimationPtr> snapshot;
-    snapshot.reserve(m_animations.size());
-    for (const auto &entry : m_animations)
-        snapshot.push_back(entry.animation);
+    if (ends) {
+        snapshot.reserve(m_animations.size());
+        for (const auto &entry : m_animations)
+            snapshot.push_back(entry.animation);
+    }
 
     for (const auto &animation : snapshot) {
         // A delegate called earlier in this pass may have removed or replaced it.
@@ -541,11 +551,24 @@ std::vector<Layer::Flat> Layer::flatten() const
                                           : group->beginTime();
         }
         flat.startTime = start;
+        if (property->kind() == Animation::Kind::Basic)
+            flat.ownValue = static_cast<const BasicAnimation *>(property)->toValue().isValid();
+        else if (property->kind() == Animation::Kind::Keyframe)
+            flat.ownValue = !static_cast<const KeyframeAnimation *>(property)->values().isEmpty();
         flats.push_back(std::move(flat));
     };
     std::vector<const Animation *> groups;
     for (const auto &entry : m_animations)
         visit(entry, entry.animation, groups);
+    // A property is evaluated through its own animations only.
+    for (size_t i = 0; i < flats.size(); ++i) {
+        flats[i].next = flats.size();
+        for (size_t j = i + 1; j < flats.size(); ++j)
+            if (flats[j].property == flats[i].property) {
+                flats[i].next = j;
+                break;
+            }
+    }
     return flats;
 }
 
@@ -554,10 +577,15 @@ QVariant Layer::evaluateProperty(const QString &property, double layerTime, size
                                  std::vector<std::optional<QVariant>> &startValues) const
 {
     QVariant value = m_model.value(property);
-    for (size_t i = 0; i < upto && i < flats.size(); ++i) {
+    size_t first = 0;
+    while (first < upto && first < flats.size() && flats[first].property != property)
+        ++first;
+    // The animations of the property that show at this time, each with its simple time; from
+    // the last one back, an animation that shows a value of its own hides those before it
+    // that show the same part of the property (or any part, for the whole property).
+    QVarLengthArray<std::pair<size_t, double>, 32> shown;
+    for (size_t i = first; i < upto && i < flats.size(); i = flats[i].next) {
         const Flat &flat = flats[i];
-        if (flat.property != property)
-            continue;
         // An animation removed on completion shows nothing once it has ended.
         const Animation &top = *flat.entry->animation;
         if (top.isRemovedOnCompletion() && top.hasEnded(layerTime))
@@ -570,9 +598,28 @@ QVariant Layer::evaluateProperty(const QString &property, double layerTime, size
         }
         if (time)
             time = flat.animation->simpleTime(*time);
-        if (!time)
-            continue;
-
+        if (time)
+            shown.append({i, *time});
+    }
+    qsizetype from = shown.size();
+    while (from > 0) {
+        const Flat &flat = flats[shown[--from].first];
+        if (flat.ownValue && flat.subPath.isEmpty())
+            break;
+    }
+    for (qsizetype n = from; n < shown.size(); ++n) {
+        const auto [i, time] = shown[n];
+        const Flat &flat = flats[i];
+        if (!flat.subPath.isEmpty() && n + 1 < shown.size()) {
+            // Hidden by a later animation of the same part?
+            bool later = false;
+            for (qsizetype m = n + 1; m < shown.size() && !later; ++m) {
+                const Flat &after = flats[shown[m].first];
+                later = after.ownValue && after.subPath == flat.subPath;
+            }
+            if (later)
+                continue;
+        }
         const QVariant underlying = LayerValues::component(value, flat.subPath);
         QVariant startValue;
         if (flat.animation->startsFromPresentedValue()) {
@@ -582,30 +629,69 @@ QVariant Layer::evaluateProperty(const QString &property, double layerTime, size
             }
             startValue = *startValues[i];
         }
-        const QVariant shown = flat.animation->valueAt(*time, startValue, underlying);
-        if (!LayerValues::setComponent(value, flat.subPath, coerced(shown, underlying)))
-            qCDebug(lcLayer) << "animation value" << shown << "does not fit" << flat.animation->keyPath();
+        const QVariant shownValue = flat.animation->valueAt(time, startValue, underlying);
+        if (!LayerValues::setComponent(value, flat.subPath, coerced(shownValue, underlying)))
+            qCDebug(lcLayer) << "animation value" << shownValue << "does not fit" << flat.animation->keyPath();
     }
     return value;
 }
 
+void Layer::forgetShownValues() const
+{
+    for (ShownAt &shown : m_shown)
+        shown.values.reset();
+    m_startValues.clear();
+    m_stillAfter.reset();
+    m_stillValues.reset();
+}
+
 std::vector<std::pair<QString, QVariant>> Layer::animatedValuesAt(double layerTime) const
 {
-    std::vector<std::pair<QString, QVariant>> values;
     if (m_animations.empty())
-        return values;
-    if (m_shownTime == layerTime)
-        return m_shownValues;
-    const std::vector<Flat> &flats = this->flats();
-    std::vector<std::optional<QVariant>> startValues(flats.size());
-    for (const auto &flat : flats) {
-        if (std::any_of(values.cbegin(), values.cend(), [&](const auto &v) { return v.first == flat.property; }))
-            continue;
-        values.emplace_back(flat.property, evaluateProperty(flat.property, layerTime, flats.size(), flats, startValues));
+        return {};
+    return *sharedAnimatedValuesAt(layerTime);
+}
+
+std::shared_ptr<const Layer::AnimatedValues> Layer::sharedAnimatedValuesAt(double layerTime) const
+{
+    static const auto none = std::make_shared<const AnimatedValues>();
+    if (m_animations.empty())
+        return none;
+    for (const ShownAt &shown : m_shown)
+        if (shown.values && shown.time == layerTime)
+            return shown.values;
+    if (!m_stillAfter) {
+        // After its active time an animation shows the same (its end, or nothing) at any time.
+        double after = -std::numeric_limits<double>::infinity();
+        for (const Entry &entry : m_animations) {
+            const Animation &animation = *entry.animation;
+            after = std::max(after, animation.speed() > 0.0
+                                        ? animation.parentTimeOfStart() + animation.activeDuration() / animation.speed()
+                                        : std::numeric_limits<double>::infinity());
+        }
+        m_stillAfter = after;
     }
-    m_shownTime = layerTime;
-    m_shownValues = values;
-    return values;
+    const bool still = layerTime >= *m_stillAfter;
+    if (still && m_stillValues)
+        return m_stillValues;
+    const std::vector<Flat> &flats = this->flats();
+    if (m_startValues.size() != flats.size())
+        m_startValues.assign(flats.size(), std::nullopt);
+    auto values = std::make_shared<AnimatedValues>();
+    for (const auto &flat : flats) {
+        if (std::any_of(values->cbegin(), values->cend(), [&](const auto &v) { return v.first == flat.property; }))
+            continue;
+        values->emplace_back(flat.property, evaluateProperty(flat.property, layerTime, flats.size(), flats, m_startValues));
+    }
+    if (still) {
+        m_stillValues = std::move(values);
+        return m_stillValues;
+    }
+    ShownAt &slot = m_shown[m_shownNext];
+    m_shownNext = (m_shownNext + 1) % ShownTimes;
+    slot.time = layerTime;
+    slot.values = std::move(values);
+    return slot.values;
 }
 
 LayerState Layer::presentationAt(double layerTime) const
@@ -623,8 +709,9 @@ QVariant Layer::presentedValue(const QString &keyPath, double mediaTime) const
         return {};
     const double layerTime = convertTime(mediaTime, nullptr);
     const std::vector<Flat> &flats = this->flats();
-    std::vector<std::optional<QVariant>> startValues(flats.size());
-    const QVariant whole = evaluateProperty(property, layerTime, flats.size(), flats, startValues);
+    if (m_startValues.size() != flats.size())
+        m_startValues.assign(flats.size(), std::nullopt);
+    const QVariant whole = evaluateProperty(property, layerTime, flats.size(), flats, m_startValues);
     return LayerValues::component(whole, subPath);
 }
 

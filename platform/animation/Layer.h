@@ -15,6 +15,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainterPath>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -245,6 +246,11 @@ public:
     /// shows; every other property shows its model value. The same values as `presentationAt`,
     /// without copying the model (what a painter needs at each frame).
     [[nodiscard]] std::vector<std::pair<QString, QVariant>> animatedValuesAt(double layerTime) const;
+    using AnimatedValues = std::vector<std::pair<QString, QVariant>>;
+    /// The same values, shared: the layer keeps those of the last few times asked for (a frame
+    /// asks for the same times several times: where its parts move, how far, what it paints)
+    /// until the layer changes, and a caller keeps them without copying.
+    [[nodiscard]] std::shared_ptr<const AnimatedValues> sharedAnimatedValuesAt(double layerTime) const;
     /// Ends the animations whose active time is over at `mediaTime`, in this layer, its mask and
     /// its sublayers: each is told it finished, and one that is removed on completion leaves
     /// its layer.
@@ -277,6 +283,8 @@ private:
     [[nodiscard]] QVariant evaluateProperty(const QString &property, double layerTime, size_t upto,
                                             const std::vector<Flat> &flats,
                                             std::vector<std::optional<QVariant>> &startValues) const;
+    /// Forgets the values kept for earlier times and the start values of the animations.
+    void forgetShownValues() const;
 
     QString m_name;
     Layer *m_superlayer = nullptr;
@@ -296,12 +304,24 @@ private:
     bool m_allowsGroupOpacity = true;
     bool m_gradient = false;
     std::vector<Entry> m_animations;
-    // What the attached animations flatten to, and the values they showed at the last time asked
-    // for (a frame asks twice: where it moves, and what it paints); both made again after any
-    // change of the layer.
+    // What the attached animations flatten to, the values they showed at the last few times
+    // asked for, and where each animation that starts from the presented value starts (its
+    // flattened index; the value is the same at whatever time the layer is shown); all made
+    // again after any change of the layer.
     mutable std::shared_ptr<const std::vector<Flat>> m_flats;
-    mutable std::optional<double> m_shownTime;
-    mutable std::vector<std::pair<QString, QVariant>> m_shownValues;
+    struct ShownAt
+    {
+        double time = 0.0;
+        std::shared_ptr<const AnimatedValues> values;
+    };
+    static constexpr size_t ShownTimes = 12;
+    mutable std::array<ShownAt, ShownTimes> m_shown;
+    mutable size_t m_shownNext = 0; // the slot the next new time goes to
+    mutable std::vector<std::optional<QVariant>> m_startValues;
+    // From which layer time on every animation has ended (infinite while one runs for ever), and
+    // the values they show from then on, which no longer change.
+    mutable std::optional<double> m_stillAfter;
+    mutable std::shared_ptr<const AnimatedValues> m_stillValues;
 };
 
 } // namespace purgo::platform

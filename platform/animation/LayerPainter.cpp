@@ -6,6 +6,8 @@
 #include <QtCore/QLineF>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPaintDevice>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -31,19 +33,24 @@ struct Context
 class Shown
 {
 public:
-    Shown(const Layer &layer, double layerTime) : m_model(layer.model()), m_animated(layer.animatedValuesAt(layerTime)) {}
+    Shown(const Layer &layer, double layerTime)
+        : m_model(layer.model()), m_animated(layer.sharedAnimatedValuesAt(layerTime))
+    {
+    }
 
     [[nodiscard]] QVariant value(const QString &property) const
     {
-        for (const auto &[name, value] : m_animated)
+        for (const auto &[name, value] : *m_animated)
             if (name == property)
                 return value;
         return m_model.value(property);
     }
+    /// The values the layer's animations show.
+    [[nodiscard]] const Layer::AnimatedValues &animated() const { return *m_animated; }
 
 private:
     const LayerState &m_model;
-    std::vector<std::pair<QString, QVariant>> m_animated;
+    std::shared_ptr<const Layer::AnimatedValues> m_animated;
 };
 
 QPainterPath roundedRect(const QRectF &rect, double radius)
@@ -173,24 +180,130 @@ private:
     QCache<Key, QImage> m_images{32 * 1024}; // kilobytes
 };
 
-/// Draws `image` into `target` as QPainter::drawImage does; where the painter only moves and
-/// scales (upwards), the image is scaled to its size on the device once and then copied.
+/// Lays `picture`, made for the device's pixels, with its top left at `pixel` of the device,
+/// unscaled: Qt's raster engine copies it row by row, without cutting it into runs of pixels
+/// (which it hands to the threads of the global pool when there are many).
+void blitAt(QPainter &painter, const QPoint &pixel, const QImage &picture, qreal ratio)
+{
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QPointF at = QPointF(pixel) / ratio;
+    // The engine copies rows only within one rectangle: where the painted region of a widget is
+    // made of several, the picture is laid once for each of them.
+    const QPaintEngine *engine = painter.paintEngine();
+    const QRegion system = engine && !painter.hasClipping() ? engine->systemClip() : QRegion();
+    if (system.rectCount() > 1) {
+        const QTransform device = painter.deviceTransform();
+        const QRegion parts = system & device.mapRect(QRectF(at, picture.deviceIndependentSize())).toAlignedRect();
+        const QTransform back = device.inverted();
+        for (const QRect &part : parts) {
+            painter.setClipRect(back.mapRect(QRectF(part)), Qt::ReplaceClip);
+            painter.drawImage(at, picture);
+        }
+    } else {
+        painter.drawImage(at, picture);
+    }
+    painter.restore();
+}
+
+/// Images turned (or mirrored, or sheared) and scaled as a frame draws them, by the image and
+/// the linear part of the transformation onto the device's pixels: a picture that rocks or
+/// turns is transformed once for each of the positions it takes, not at every frame. The
+/// transformation is rounded to steps that move no corner of the picture by more than half a
+/// device pixel.
+class TurnedImages final
+{
+public:
+    struct Turned
+    {
+        QImage picture;  // at the device's pixel ratio
+        QPoint topLeft;  // where the picture starts, from where the image's origin lands
+    };
+
+    /// `linear` maps the image's pixels onto the device's (without a translation).
+    static Turned get(const QImage &image, const QTransform &linear, qreal ratio)
+    {
+        static TurnedImages cache;
+        const double step = 0.5 / std::max(1, std::max(image.width(), image.height()));
+        const auto steps = [&](double value) { return qint64(std::llround(value / step)); };
+        const Key key{image.cacheKey(), steps(linear.m11()), steps(linear.m12()), steps(linear.m21()),
+                      steps(linear.m22()), ratio};
+        const std::lock_guard lock(cache.m_mutex);
+        if (const Turned *found = cache.m_images.object(key))
+            return *found;
+        const QTransform rounded(double(key.m11) * step, double(key.m12) * step, double(key.m21) * step,
+                                 double(key.m22) * step, 0, 0);
+        const QRectF area = rounded.mapRect(QRectF(0, 0, image.width(), image.height()));
+        const QPoint topLeft(int(std::floor(area.left())) - 1, int(std::floor(area.top())) - 1);
+        const QSize size(int(std::ceil(area.right())) + 1 - topLeft.x(), int(std::ceil(area.bottom())) + 1 - topLeft.y());
+        auto *turned = new Turned{QImage(size, QImage::Format_ARGB32_Premultiplied), topLeft};
+        turned->picture.fill(Qt::transparent);
+        {
+            QPainter painter(&turned->picture);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.setTransform(rounded * QTransform::fromTranslate(-topLeft.x(), -topLeft.y()));
+            QImage source = image;
+            source.setDevicePixelRatio(1.0);
+            painter.drawImage(QPointF(0, 0), source);
+        }
+        turned->picture.setDevicePixelRatio(ratio);
+        const Turned copy = *turned;
+        cache.m_images.insert(key, turned, int(std::min<qsizetype>(turned->picture.sizeInBytes() / 1024 + 1, 1 << 20)));
+        return copy;
+    }
+
+private:
+    struct Key
+    {
+        qint64 image;
+        qint64 m11;
+        qint64 m12;
+        qint64 m21;
+        qint64 m22;
+        qreal ratio;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.image, key.m11, key.m12, key.m21, key.m22, key.ratio);
+        }
+    };
+    std::mutex m_mutex;
+    QCache<Key, Turned> m_images{48 * 1024}; // kilobytes
+};
+
+/// Draws `image` into `target` as QPainter::drawImage does, from pictures made once for the
+/// device: where the painter only moves and scales (upwards), the image scaled to its size on
+/// the device; where it also turns, mirrors or shears, the image transformed so (see
+/// TurnedImages). Each is laid at the nearest whole device pixel.
 void drawImageInto(QPainter &painter, const QRectF &target, const QImage &image)
 {
     const QTransform transform = painter.combinedTransform();
     const QRectF onDevice = transform.mapRect(target);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels((onDevice.size() * ratio).toSize());
-    if (transform.type() > QTransform::TxScale || transform.m11() <= 0 || transform.m22() <= 0 || pixels.isEmpty()
-        || pixels == image.size() || !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
+    if (transform.type() == QTransform::TxProject || pixels.isEmpty() || target.isEmpty()
+        || !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
         painter.drawImage(target, image);
         return;
     }
-    const QImage scaled = ScaledImages::get(image, pixels, ratio);
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(onDevice.topLeft(), scaled);
-    painter.restore();
+    if (transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0) {
+        if (pixels == image.size() && transform.type() <= QTransform::TxTranslate) {
+            painter.drawImage(target, image);
+            return;
+        }
+        const QPointF at = onDevice.topLeft() * ratio;
+        blitAt(painter, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))),
+               ScaledImages::get(image, pixels, ratio), ratio);
+        return;
+    }
+    // The image's pixels onto the device's.
+    const QTransform toDevice = QTransform::fromScale(target.width() / image.width(), target.height() / image.height())
+        * QTransform::fromTranslate(target.x(), target.y()) * transform * QTransform::fromScale(ratio, ratio);
+    const QTransform linear(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), 0, 0);
+    const TurnedImages::Turned turned = TurnedImages::get(image, linear, ratio);
+    const QPoint origin(int(std::lround(toDevice.dx())), int(std::lround(toDevice.dy())));
+    blitAt(painter, origin + turned.topLeft, turned.picture, ratio);
 }
 
 // A gradient layer's fill: its colours from the start point to the end point (unit coordinates
@@ -439,12 +552,12 @@ void collectShift(const Layer &layer, double parent0, double parent1, const QTra
     if (shown0 <= 0.0 && shown1 <= 0.0)
         return; // unseen at both times, and so is everything below it
     // Any other value that changes: its picture may change anywhere.
-    for (const auto &[name, value] : layer.animatedValuesAt(time1))
+    for (const auto &[name, value] : state1.animated())
         if (!measuredThroughCorners(name) && state0.value(name) != value) {
             shift = std::numeric_limits<double>::infinity();
             return;
         }
-    for (const auto &[name, value] : layer.animatedValuesAt(time0))
+    for (const auto &[name, value] : state0.animated())
         if (!measuredThroughCorners(name) && state1.value(name) != value) {
             shift = std::numeric_limits<double>::infinity();
             return;
@@ -466,7 +579,42 @@ void collectShift(const Layer &layer, double parent0, double parent1, const QTra
         collectShift(*sublayer, time0, time1, canvas0, canvas1, shown0, shown1, shift);
 }
 
+/// Whether `layer` (placed by `parent` on the canvas) or a layer below it paints something of
+/// its own within `within`, as paintLayer passes layers over.
+bool reachesWithin(const Layer &layer, double parentTime, const QTransform &parent, const QRectF &within)
+{
+    const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const Shown state(layer, layerTime);
+    if (state.value(QStringLiteral("hidden")).toBool() || state.value(QStringLiteral("opacity")).toDouble() <= 0.0)
+        return false;
+    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
+    const QTransform toCanvas = localTransform(state, bounds) * parent;
+    const QColor background = state.value(QStringLiteral("backgroundColor")).value<QColor>();
+    const bool own = layer.isGradientLayer() || (background.isValid() && background.alpha() > 0)
+        || !state.value(QStringLiteral("contents")).value<QImage>().isNull()
+        || !state.value(QStringLiteral("path")).value<QPainterPath>().isEmpty()
+        || !state.value(QStringLiteral("string")).toString().isEmpty()
+        || state.value(QStringLiteral("borderWidth")).toDouble() > 0.0;
+    if (own && toCanvas.mapRect(paintedRect(layer, state)).intersects(within))
+        return true;
+    if (layer.masksToBounds() && !toCanvas.mapRect(bounds).intersects(within))
+        return false;
+    return std::any_of(layer.sublayers().cbegin(), layer.sublayers().cend(), [&](const LayerPtr &sublayer) {
+        return reachesWithin(*sublayer, layerTime, toCanvas, within);
+    });
+}
+
 } // namespace
+
+bool LayerPainter::paintsWithin(const Layer &root, double mediaTime, const QRectF &within, Origin origin,
+                                double canvasHeight)
+{
+    QTransform flip;
+    if (origin == Origin::BottomLeft)
+        flip = QTransform(1, 0, 0, -1, 0, canvasHeight);
+    const Layer *parent = root.superlayer();
+    return reachesWithin(root, parent ? parent->convertTime(mediaTime, nullptr) : mediaTime, flip, within);
+}
 
 double LayerPainter::largestShift(const Layer &root, double from, double to, Origin origin, double canvasHeight)
 {

@@ -28,6 +28,10 @@ public:
     /// are drawn: the picture is the same within it, and whatever else was there before stays.
     static void paint(QPainter &painter, const Layer &root, double mediaTime,
                       Origin origin = Origin::TopLeft, double canvasHeight = 0.0, const QRectF &within = QRectF());
+    /// Whether `paint` with `within` would draw anything: false where no layer that paints
+    /// something of its own (a background, a picture, a path, text, a border) reaches `within`.
+    [[nodiscard]] static bool paintsWithin(const Layer &root, double mediaTime, const QRectF &within,
+                                           Origin origin = Origin::TopLeft, double canvasHeight = 0.0);
     /// A transparent image of `size` with the tree painted into it.
     [[nodiscard]] static QImage render(const Layer &root, const QSize &size, double mediaTime,
                                        Origin origin = Origin::TopLeft);

@@ -4,9 +4,12 @@
 
 #include <QtCore/QLineF>
 
+#include <QtGui/QPainter>
+
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 using namespace purgo::platform;
 
@@ -350,6 +353,14 @@ TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
     turned->setMasksToBounds(true);
     turned->addSublayer(clipped);
     root->addSublayer(turned);
+    // A turned picture, drawn from a copy made for its angle.
+    auto rocking = Layer::create();
+    rocking->setFrame(QRectF(40, 55, 30, 22));
+    rocking->setContents(picture);
+    LayerTransform rock;
+    rock.rotationZ = -0.35;
+    rocking->setTransform(rock);
+    root->addSublayer(rocking);
 
     for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
         for (const QRect part : {QRect(0, 0, 30, 20), QRect(50, 30, 20, 15), QRect(95, 40, 25, 50),
@@ -368,10 +379,159 @@ TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
             };
             const QImage all = paintPart(QRectF());
             EXPECT_EQ(paintPart(part), all);
+            EXPECT_TRUE(LayerPainter::paintsWithin(*root, 0.0, part, origin, 90));
             // Something is painted there: the comparison is not of empty pictures.
             QImage blank(120, 90, all.format());
             blank.fill(Qt::transparent);
             EXPECT_NE(all, blank);
+        }
+    }
+}
+
+// A view over a part that another view repaints draws nothing where none of its layers reaches:
+// over every small square of the canvas, where the painter says nothing reaches, painting there
+// leaves the square as it was, and the squares it says are reached are the ones with something
+// painted (a layer's antialiased margin aside). Hidden, transparent and clipped-away layers reach
+// nowhere; an empty layer over everything (a root) does not count.
+TEST(LayerPainter, TellsWhetherAnythingPaintsWithinAPart)
+{
+    auto root = Layer::create();
+    root->setFrame(QRectF(0, 0, 100, 80)); // paints nothing itself
+    auto text = Layer::create();
+    text->setFrame(QRectF(10, 5, 60, 20));
+    text->setString(QStringLiteral("Title"));
+    text->setFontSize(14);
+    text->setForegroundColor(Qt::black);
+    root->addSublayer(text);
+    auto holder = Layer::create(); // a container with a turned square below it
+    holder->setFrame(QRectF(50, 40, 30, 30));
+    auto turned = square(QRectF(5, 5, 14, 14), Qt::red);
+    LayerTransform turn;
+    turn.rotationZ = 0.5;
+    turned->setTransform(turn);
+    holder->addSublayer(turned);
+    root->addSublayer(holder);
+    auto hidden = square(QRectF(0, 60, 20, 20), Qt::blue);
+    hidden->setHidden(true);
+    root->addSublayer(hidden);
+    auto clear = square(QRectF(25, 60, 20, 20), Qt::blue);
+    clear->setOpacity(0);
+    root->addSublayer(clear);
+    auto clip = Layer::create();
+    clip->setFrame(QRectF(0, 30, 10, 10));
+    clip->setMasksToBounds(true);
+    clip->addSublayer(square(QRectF(30, 0, 10, 10), Qt::green)); // clipped away entirely
+    root->addSublayer(clip);
+
+    for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
+        QImage blank(100, 80, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        int reached = 0;
+        for (int y = 0; y < 80; y += 10)
+            for (int x = 0; x < 100; x += 10) {
+                const QRect part(x, y, 10, 10);
+                SCOPED_TRACE(testing::Message() << int(origin) << " " << x << "," << y);
+                QImage painted = blank;
+                QPainter painter(&painted);
+                painter.setClipRect(part);
+                LayerPainter::paint(painter, *root, 0.0, origin, 80, part);
+                painter.end();
+                const bool reaches = LayerPainter::paintsWithin(*root, 0.0, part, origin, 80);
+                if (!reaches)
+                    EXPECT_EQ(painted, blank);
+                reached += reaches ? 1 : 0;
+            }
+        // The text's and the square's places, not the whole canvas.
+        EXPECT_GT(reached, 4);
+        EXPECT_LT(reached, 60);
+        const auto at = [&](double x, double y) {
+            const double top = origin == LayerPainter::Origin::TopLeft ? y : 80 - y - 10;
+            return LayerPainter::paintsWithin(*root, 0.0, QRectF(x, top, 10, 10), origin, 80);
+        };
+        EXPECT_TRUE(at(30, 10));   // the text
+        EXPECT_TRUE(at(60, 50));   // the turned square
+        EXPECT_FALSE(at(5, 65));   // hidden
+        EXPECT_FALSE(at(30, 65));  // transparent
+        EXPECT_FALSE(at(30, 30));  // clipped away by its holder
+        EXPECT_FALSE(at(85, 5));   // nothing there
+    }
+}
+
+// A turned, mirrored or scaled picture is drawn from a copy made once for the device and laid at
+// the nearest pixel: it covers the place QPainter's own transformed drawing gives it, within a
+// pixel, at every angle of a swing, mirrored and not, under both origins.
+TEST(LayerPainter, TurnedAndScaledPicturesCoverTheirOwnPlace)
+{
+    QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 0, 0));
+    // Where the alpha of `image` lies: its weighted centre and its total.
+    const auto coverage = [](const QImage &image) {
+        double total = 0, x = 0, y = 0;
+        for (int row = 0; row < image.height(); ++row)
+            for (int column = 0; column < image.width(); ++column) {
+                const double alpha = qAlpha(image.pixel(column, row)) / 255.0;
+                total += alpha;
+                x += alpha * (column + 0.5);
+                y += alpha * (row + 0.5);
+            }
+        return std::tuple{total, total > 0 ? QPointF(x / total, y / total) : QPointF()};
+    };
+    struct Case
+    {
+        double angle;
+        double scaleX;
+        double scaleY;
+    };
+    for (const Case c : {Case{0.38, 1, 1}, Case{0.4013, 1, 1}, Case{0.46, 1, 1}, Case{-1.2, 1, 1}, Case{0.3, -1, 1},
+                         Case{0, 0.7, 1.3}, Case{0, -1, 1}, Case{2.5, 0.5, 0.5}}) {
+        for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
+            SCOPED_TRACE(testing::Message() << c.angle << " " << c.scaleX << "x" << c.scaleY << " " << int(origin));
+            auto root = Layer::create();
+            root->setFrame(QRectF(0, 0, 120, 100));
+            auto layer = Layer::create();
+            layer->setBounds(QRectF(0, 0, 30, 20)); // the picture at half its size
+            layer->setPosition(QPointF(55.3, 47.6));
+            layer->setContents(picture);
+            LayerTransform transform;
+            transform.rotationZ = c.angle;
+            transform.scaleX = c.scaleX;
+            transform.scaleY = c.scaleY;
+            layer->setTransform(transform);
+            root->addSublayer(layer);
+            const QImage painted = LayerPainter::render(*root, QSize(120, 100), 0.0, origin);
+
+            // The same picture through QPainter's own transformed drawing.
+            QImage expected(120, 100, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            if (origin == LayerPainter::Origin::BottomLeft)
+                painter.setTransform(QTransform(1, 0, 0, -1, 0, 100));
+            painter.setTransform(transform.toQTransform() * QTransform::fromTranslate(55.3, 47.6), true);
+            painter.translate(-15, -10);
+            if (origin == LayerPainter::Origin::BottomLeft) {
+                painter.translate(0, 20);
+                painter.scale(1, -1);
+            }
+            painter.drawImage(QRectF(0, 0, 30, 20), picture);
+            painter.end();
+
+            const auto [paintedArea, paintedCentre] = coverage(painted);
+            const auto [expectedArea, expectedCentre] = coverage(expected);
+            EXPECT_GT(expectedArea, 100.0);
+            EXPECT_NEAR(paintedArea, expectedArea, expectedArea * 0.03);
+            EXPECT_LE(QLineF(paintedCentre, expectedCentre).length(), 1.0);
+            // Nothing lies where QPainter paints nothing.
+            for (int row = 0; row < 100; ++row)
+                for (int column = 0; column < 120; ++column)
+                    if (qAlpha(painted.pixel(column, row)) > 128) {
+                        bool near = false;
+                        for (int dy = -1; dy <= 1 && !near; ++dy)
+                            for (int dx = -1; dx <= 1 && !near; ++dx)
+                                near = expected.rect().contains(column + dx, row + dy)
+                                    && qAlpha(expected.pixel(column + dx, row + dy)) > 0;
+                        ASSERT_TRUE(near) << column << "," << row;
+                    }
         }
     }
 }

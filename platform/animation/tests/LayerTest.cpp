@@ -292,6 +292,77 @@ TEST_F(LayerFixture, WithoutAFromValueAnAnimationStartsFromThePresentedValueAtIt
     EXPECT_DOUBLE_EQ(y(62.0), 12.0);
 }
 
+// Stacked animations of one property: a part animation shows over what lies beneath it, one
+// without a to value ends at what lies beneath, one of the whole property hides all before it.
+// The values asked for are the same whatever was asked before (more times than the layer keeps),
+// and follow a change of the model, the start of an animation from the presented value included.
+TEST_F(LayerFixture, StackedAnimationsShowTheSameValuesInAnyOrderAndFollowTheModel)
+{
+    layer->setValue(QStringLiteral("position"), QPointF(1, 2));
+    const auto add = [&](const QString &keyPath, std::optional<double> from, std::optional<double> to, double begin,
+                         const QString &key) {
+        auto animation = BasicAnimation::create(keyPath);
+        if (from)
+            animation->setFromValue(*from);
+        if (to)
+            animation->setToValue(*to);
+        animation->setBeginTime(begin);
+        animation->setDuration(2.0);
+        animation->setFillMode(FillMode::Forwards);
+        animation->setRemovedOnCompletion(false);
+        layer->addAnimation(animation, key);
+    };
+    add(QStringLiteral("position.y"), 0.0, 10.0, 60.0, QStringLiteral("rise"));
+    add(QStringLiteral("position.x"), std::nullopt, 30.0, 61.0, QStringLiteral("slide")); // from the model's x
+    add(QStringLiteral("position.y"), 50.0, std::nullopt, 64.0, QStringLiteral("fall"));  // back to rise's end
+
+    // What the layer's animations show at `t` (a root layer's time is media time).
+    const auto shown = [&](double t) {
+        for (const auto &[name, value] : layer->animatedValuesAt(t))
+            if (name == QLatin1String("position"))
+                return value.toPointF();
+        return QPointF(-1, -1);
+    };
+    struct Expected
+    {
+        double time;
+        QPointF position;
+    };
+    const auto check = [&](const std::vector<Expected> &rows) {
+        // Forwards, backwards and again, with more times in between than the layer keeps.
+        for (int pass = 0; pass < 3; ++pass)
+            for (size_t n = 0; n < rows.size(); ++n) {
+                const Expected &row = rows[pass == 1 ? rows.size() - 1 - n : n];
+                SCOPED_TRACE(testing::Message() << "pass " << pass << " at " << row.time);
+                EXPECT_EQ(shown(row.time), row.position);
+                EXPECT_EQ(layer->presentedValue(QStringLiteral("position"), row.time).toPointF(), row.position);
+                shown(row.time + 0.001);
+            }
+    };
+    check({{60.0, {1, 0}}, {61.0, {1, 5}}, {62.0, {15.5, 10}}, {63.0, {30, 10}}, {65.0, {30, 30}}, {70.0, {30, 10}}});
+
+    // A new model x: the slide starts from it.
+    layer->setValue(QStringLiteral("position.x"), 5.0);
+    check({{60.0, {5, 0}}, {62.0, {17.5, 10}}, {65.0, {30, 30}}});
+
+    // The whole position animated: it hides everything before it while it shows.
+    auto jump = BasicAnimation::create(QStringLiteral("position"));
+    jump->setFromValue(QPointF(0, 0));
+    jump->setToValue(QPointF(100, 200));
+    jump->setBeginTime(66.0);
+    jump->setDuration(2.0);
+    jump->setFillMode(FillMode::Forwards);
+    jump->setRemovedOnCompletion(false);
+    layer->addAnimation(jump, QStringLiteral("jump"));
+    check({{65.0, {30, 30}}, {67.0, {50, 100}}, {70.0, {100, 200}}});
+    // After it a part animation shows over it again.
+    add(QStringLiteral("position.y"), std::nullopt, 0.0, 70.0, QStringLiteral("settle"));
+    check({{67.0, {50, 100}}, {71.0, {100, 100}}, {73.0, {100, 0}}, {80.0, {100, 0}}});
+    // Every animation has ended by then: what shows after that follows a removal all the same.
+    layer->removeAnimation(QStringLiteral("jump"));
+    check({{71.0, {30, 5}}, {73.0, {30, 0}}, {80.0, {30, 0}}});
+}
+
 TEST_F(LayerFixture, LayerTimeFollowsBeginSpeedAndOffset)
 {
     auto parent = Layer::create();
