@@ -144,6 +144,16 @@ TEST_F(ExtensionPicturesTest, EveryPictureOfTheGroupsTableShipsAndDraws)
         EXPECT_EQ(group(row.type)->icon(), ExtGroupConstData::imagePath(QString::fromLatin1(row.icon)));
     }
     EXPECT_FALSE(ExtGroupConstData::iconNameForType(ExtGroupAllExtensions).has_value());
+
+    // The other names these screens ask the main bundle for: a startup program's own picture
+    // when it has none, and the details' "Show Application" button.
+    for (const char *name : {"startup_item_default_icon", "startup_item_default_icon_large", "startup_programs_open_app",
+                             "startup_programs_open_app_hovered", "startup_programs_open_app_clicked"}) {
+        SCOPED_TRACE(name);
+        const QString path = ExtGroupConstData::imagePath(QString::fromLatin1(name));
+        ASSERT_FALSE(path.isEmpty()) << "no picture of that name in the bundle";
+        EXPECT_FALSE(QImage(path).isNull() && !QSvgRenderer(path).isValid());
+    }
 }
 
 TEST_F(ExtensionPicturesTest, TheGroupsListAndTheEmptyGroupShowTheirPictures)
