@@ -35,6 +35,7 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
       if (line ~ /^[ \t]*(#|$)/) continue
       kind = line; sub(/[ \t].*/, "", kind)
       re = line; sub(/^[a-z]+[ \t]+/, "", re)
+      if (kind == "threadstate") { nts++; tsre[nts] = re; continue }
       np++; pkind[np] = kind; pre[np] = re
     }
     counts["ours"] = counts["library"] = counts["other"] = 0
@@ -56,8 +57,16 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
     }
     return seen ? "library" : "other"
   }
+  # A leak whose block a library keeps for the thread that made it, until that thread ends.
+  function thread_state(   i, j, t) {
+    for (i = 1; i <= nst; i++)
+      for (j = 1; j <= nfr[i]; j++)
+        for (t = 1; t <= nts; t++) if (fr[i, j] ~ tsre[t]) return 1
+    return 0
+  }
   function verdict(   i, j, k, any_ours, all_lib, a) {
     if (nst == 0) return "other"
+    if (leak && thread_state()) return "library"
     if (!tsan) {
       any_ours = 0; all_lib = 1; k = 0
       for (i = 1; i <= nst; i++)
@@ -80,21 +89,39 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
     if (all_lib) return "library"
     return any_ours ? "ours" : "other"
   }
+  function record(cls, text) {
+    counts[cls]++
+    printf "---- %s (%s)\n%s\n", test, cls, text >> (out "/" cls ".txt")
+  }
   function flush(   cls, i, j) {
     if (body == "") return
     cls = verdict()
-    counts[cls]++
-    printf "---- %s (%s)\n%s\n", test, cls, body >> (out "/" cls ".txt")
+    if (indirect) {
+      # A block reachable only from leaked blocks belongs to whoever leaked those: judged with
+      # the direct leaks of the same process, once its file is read.
+      npend++; pend_cls[npend] = cls; pend_body[npend] = body
+    } else {
+      if (leak && cls != "library") direct_not_library = 1
+      record(cls, body)
+    }
     body = ""; nst = 0; cur = 0
+  }
+  # The indirect leaks of one process belong to the library when every direct leak of it does.
+  function flush_file(   i) {
+    for (i = 1; i <= npend; i++) record(direct_not_library ? pend_cls[i] : "library", pend_body[i])
+    npend = 0; direct_not_library = 0
   }
   FNR == 1 {
     flush()
+    flush_file()
     test = FILENAME; sub(/.*\//, "", test); sub(/\.[0-9]+$/, "", test)
   }
   /WARNING: ThreadSanitizer:|ERROR: (Address|Thread|Memory|UndefinedBehavior)Sanitizer:|FATAL: |CHECK failed|^(Direct|Indirect) leak of|runtime error:/ {
     flush()
     body = $0
     tsan = ($0 ~ /ThreadSanitizer/)
+    leak = ($0 ~ /^(Direct|Indirect) leak of/)
+    indirect = ($0 ~ /^Indirect leak of/)
     nst = 0; cur = 0
     if (!tsan && $0 !~ /ERROR: AddressSanitizer:/) {
       nst = 1; nfr[1] = 0; cur = 1
@@ -117,6 +144,7 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
   }
   END {
     flush()
+    flush_file()
     printf "sanitize: %d reports: %d with our code at fault, %d wholly in Qt, glib, libdbus or another listed library, %d elsewhere\n",
       counts["ours"] + counts["library"] + counts["other"],
       counts["ours"], counts["library"], counts["other"]
