@@ -85,7 +85,10 @@ if [ "$kind" = thread ]; then
 else
   # Whole allocation stacks, also through Qt (built without frame pointers), and deep enough to
   # reach our own frames under a widget tree's destruction: the sorting needs them.
-  export ASAN_OPTIONS="$common:detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=255:detect_stack_use_after_return=1:strict_init_order=1"
+  # Leaks found at exit do not fail their test by themselves (exitcode=0): the sorting below
+  # decides, as under ThreadSanitizer, so that a library's own leak fails no test. A memory error
+  # still stops its process with an abort, which fails its test.
+  export ASAN_OPTIONS="$common:detect_leaks=1:exitcode=0:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=255:detect_stack_use_after_return=1:strict_init_order=1"
   export UBSAN_OPTIONS="$common:print_stacktrace=1:halt_on_error=0"
 fi
 export QT_QPA_PLATFORM=offscreen
