@@ -28,6 +28,12 @@ struct Context
     QRectF within;
 };
 
+/// `layer`'s own time at its superlayer's time `parentTime`.
+double localTime(const Layer &layer, double parentTime)
+{
+    return (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
+}
+
 // What a layer shows at one time: the values its animations show, over its model values. A
 // frame reads a few properties of each layer; this finds them without copying the model.
 class Shown
@@ -425,7 +431,7 @@ void paintOwnContents(QPainter &painter, const Layer &layer, const Shown &state,
 void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double parentOpacity,
                 const Context &context)
 {
-    const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const double layerTime = localTime(layer, parentTime);
     const Shown state(layer, layerTime);
     if (state.value(QStringLiteral("hidden")).toBool())
         return;
@@ -483,7 +489,7 @@ bool solidColoursOnly(const Layer &layer, double parentTime)
 {
     if (layer.isGradientLayer())
         return false;
-    const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const double layerTime = localTime(layer, parentTime);
     if (!Shown(layer, layerTime).value(QStringLiteral("contents")).value<QImage>().isNull())
         return false;
     if (layer.mask() && !solidColoursOnly(*layer.mask(), layerTime))
@@ -504,7 +510,7 @@ bool animates(const Layer &layer, double layerTime)
 void collectAnimated(const Layer &layer, double parentTime, const QTransform &parent, bool moving, QRectF &area,
                      QList<QRectF> *rects = nullptr, std::vector<const Layer *> *layers = nullptr)
 {
-    const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const double layerTime = localTime(layer, parentTime);
     const bool starts = !moving && (animates(layer, layerTime) || (layer.mask() && animates(*layer.mask(), layerTime)));
     moving = moving || starts;
     const Shown state(layer, layerTime);
@@ -541,8 +547,8 @@ void collectShift(const Layer &layer, double parent0, double parent1, const QTra
 {
     if (std::isinf(shift))
         return;
-    const double time0 = (parent0 - layer.beginTime()) * layer.speed() + layer.timeOffset();
-    const double time1 = (parent1 - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const double time0 = localTime(layer, parent0);
+    const double time1 = localTime(layer, parent1);
     const Shown state0(layer, time0);
     const Shown state1(layer, time1);
     const bool hidden0 = state0.value(QStringLiteral("hidden")).toBool();
@@ -583,7 +589,7 @@ void collectShift(const Layer &layer, double parent0, double parent1, const QTra
 /// its own within `within`, as paintLayer passes layers over.
 bool reachesWithin(const Layer &layer, double parentTime, const QTransform &parent, const QRectF &within)
 {
-    const double layerTime = (parentTime - layer.beginTime()) * layer.speed() + layer.timeOffset();
+    const double layerTime = localTime(layer, parentTime);
     const Shown state(layer, layerTime);
     if (state.value(QStringLiteral("hidden")).toBool() || state.value(QStringLiteral("opacity")).toDouble() <= 0.0)
         return false;
@@ -696,8 +702,8 @@ double LayerPainter::largestShift(const Layer &root, const Layer &layer, double 
     // Down to the layer's superlayer, through each one's transform and opacity as shown then.
     for (auto it = chain.rbegin(); it + 1 != chain.rend(); ++it) {
         const Layer &above = **it;
-        const double time0 = (parent0 - above.beginTime()) * above.speed() + above.timeOffset();
-        const double time1 = (parent1 - above.beginTime()) * above.speed() + above.timeOffset();
+        const double time0 = localTime(above, parent0);
+        const double time1 = localTime(above, parent1);
         const Shown state0(above, time0);
         const Shown state1(above, time1);
         place0 = localTransform(state0, state0.value(QStringLiteral("bounds")).toRectF()) * place0;
@@ -733,7 +739,7 @@ QRectF LayerPainter::paintedArea(const Layer &root, const Layer &layer, double m
     // Down to the layer's superlayer, through each one's transform as shown then.
     for (auto it = chain.rbegin(); it + 1 != chain.rend(); ++it) {
         const Layer &above = **it;
-        const double layerTime = (parentTime - above.beginTime()) * above.speed() + above.timeOffset();
+        const double layerTime = localTime(above, parentTime);
         const Shown state(above, layerTime);
         toCanvas = localTransform(state, state.value(QStringLiteral("bounds")).toRectF()) * toCanvas;
         parentTime = layerTime;
