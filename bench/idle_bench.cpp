@@ -1,7 +1,9 @@
 // Idle processor time of Purgo: the program on the demo tree (24 applications, 2000 files),
-// left on a screen with nothing selected (the applications screen with its looping illustration,
-// then Remaining Files), against a plain Qt window doing nothing, each over the
-// same seconds after it settled; both offscreen unless a display is named (QT_QPA_PLATFORM).
+// installed in the tree's Applications folder as a user runs it, left on a screen with nothing
+// selected (the applications screen with its looping illustration, then Remaining Files), and
+// once more started from outside an Applications folder, where its offer to move itself there
+// stays up over Remaining Files; against a plain Qt window doing nothing, each over the same
+// seconds after it settled; all offscreen unless a display is named (QT_QPA_PLATFORM).
 // Prints each one's share of a core, the ratio, and how many warnings each wrote while idle.
 // Goal: Purgo idle at most 2 % of a core, no warning repeated per frame.
 //
@@ -115,12 +117,20 @@ int main(int argc, char *argv[])
 
     const Idle plain = measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--plain-window")}, environment,
                                2, seconds, dir.filePath(QStringLiteral("plain.log")));
-    const QString program = QStringLiteral(PURGO_BUNDLE_PATH "/Contents/MacOS/Purgo");
+    const QString built = QStringLiteral(PURGO_BUNDLE_PATH);
+    const QString installed = tree.root + QStringLiteral("/Applications/Purgo.app");
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), built, installed}) != 0) {
+        std::fprintf(stderr, "cannot copy %s into the demo tree\n", qPrintable(built));
+        return 1;
+    }
+    const QString program = installed + QStringLiteral("/Contents/MacOS/Purgo");
     const Idle purgo = measure(program, {}, environment, settle, seconds, dir.filePath(QStringLiteral("purgo.log")));
     // Remaining Files, opened by the launch argument that names the first screen.
     const Idle remains = measure(program, {QStringLiteral("initialSection:1")}, environment, settle, seconds,
                                  dir.filePath(QStringLiteral("remains.log")));
-    if (plain.share < 0 || purgo.share < 0 || remains.share < 0) {
+    const Idle offer = measure(built + QStringLiteral("/Contents/MacOS/Purgo"), {QStringLiteral("initialSection:1")},
+                               environment, settle, seconds, dir.filePath(QStringLiteral("offer.log")));
+    if (plain.share < 0 || purgo.share < 0 || remains.share < 0 || offer.share < 0) {
         std::fprintf(stderr, "a program could not be measured\n");
         return 1;
     }
@@ -128,12 +138,14 @@ int main(int argc, char *argv[])
     // nothing often uses less than one over the whole time, so the ratio is taken against one
     // tick at least.
     const double tick = 1.0 / double(sysconf(_SC_CLK_TCK)) / seconds;
+    const char *atLeast = plain.share < tick ? "at least " : "";
+    const double baseline = std::max(plain.share, tick);
     std::printf("idle over %d s: plain Qt window %.2f %% of a core (%lld warnings), Purgo on the applications screen "
-                "%.2f %% (%lld warnings), on Remaining Files %.2f %% (%lld warnings); ratios %s%.0fx and %s%.0fx "
+                "%.2f %% (%lld warnings), on Remaining Files %.2f %% (%lld warnings), on Remaining Files behind its "
+                "offer to move itself %.2f %% (%lld warnings); ratios %s%.0fx, %s%.0fx and %s%.0fx "
                 "(goal: Purgo <= 2 %%, no warning per frame)\n",
                 seconds, plain.share * 100, qlonglong(plain.warnings), purgo.share * 100, qlonglong(purgo.warnings),
-                remains.share * 100, qlonglong(remains.warnings), plain.share < tick ? "at least " : "",
-                purgo.share / std::max(plain.share, tick), plain.share < tick ? "at least " : "",
-                remains.share / std::max(plain.share, tick));
+                remains.share * 100, qlonglong(remains.warnings), offer.share * 100, qlonglong(offer.warnings),
+                atLeast, purgo.share / baseline, atLeast, remains.share / baseline, atLeast, offer.share / baseline);
     return 0;
 }

@@ -324,8 +324,9 @@ private:
     {
         // A view may stop, start others or go away while the frame runs.
         const QList<QPointer<LayerHostView>> views = m_views;
+        const double now = platform::currentMediaTime();
         for (const QPointer<LayerHostView> &view : views)
-            if (view && view->m_ticking)
+            if (view && view->m_ticking && !view->tooSoonForLoop(now))
                 view->tick();
         m_views.removeAll(nullptr);
         if (m_views.isEmpty())
@@ -384,6 +385,24 @@ bool LayerHostView::isWaiting() const
     return m_wake && m_wake->isActive();
 }
 
+bool LayerHostView::isLooping() const
+{
+    return m_movingSince && platform::currentMediaTime() - *m_movingSince >= LoopAfter;
+}
+
+bool LayerHostView::tooSoonForLoop(double now) const
+{
+    // The frame clock's every other frame passes: it may come a few milliseconds early.
+    constexpr double earliness = 0.004;
+    return m_movingSince && now - *m_movingSince >= LoopAfter && m_frameTime > 0.0
+        && now - m_frameTime < LoopFrameInterval - earliness;
+}
+
+bool LayerHostView::framesAreSeen() const
+{
+    return m_visibility->isSeen() && !visibleRegion().isEmpty();
+}
+
 void LayerHostView::setRootLayer(platform::LayerPtr root)
 {
     if (!root)
@@ -419,6 +438,8 @@ void LayerHostView::animationsDidChange()
 void LayerHostView::layerTreeDidChange(const platform::Layer &, bool animations)
 {
     if (!animations) {
+        // Something else than motion changed: not a loop left to itself (any more).
+        m_movingSince.reset();
         // A model value, a timing, a sublayer or a mask: the whole view is painted again.
         if (!m_treeChanged) {
             m_treeChanged = true;
@@ -460,6 +481,7 @@ void LayerHostView::schedule(double now)
 {
     if (!isVisible()) {
         stopTicking();
+        m_movingSince.reset();
         if (m_wake)
             m_wake->stop();
         return;
@@ -467,21 +489,29 @@ void LayerHostView::schedule(double now)
     const platform::AnimationSchedule plan = m_root->animationSchedule(now);
     // Frames while an animation moves where it can be seen; otherwise the tree is only advanced
     // when an animation ends (or, seen, when one begins).
-    const bool frames = m_visibility->isSeen();
+    const bool frames = framesAreSeen();
     std::optional<double> at = plan.nextEnd;
     if (frames && plan.nextFrame)
         at = at ? std::min(*at, *plan.nextFrame) : plan.nextFrame;
     if (frames && at && *at <= now) {
+        if (!m_movingSince)
+            m_movingSince = now;
         // A picture that moves by less than a part of a pixel a frame takes its next frame when
-        // it has moved that far (or an animation ends before then).
+        // it has moved that far (or an animation ends before then); a loop no sooner than its
+        // frames come.
         if (m_nextVisibleChange > now && !(plan.nextEnd && *plan.nextEnd <= now)) {
-            at = plan.nextEnd ? std::min(*plan.nextEnd, m_nextVisibleChange) : m_nextVisibleChange;
+            double next = m_nextVisibleChange;
+            if (now - *m_movingSince >= LoopAfter)
+                next = std::max(next, m_frameTime + LoopFrameInterval);
+            at = plan.nextEnd ? std::min(*plan.nextEnd, next) : next;
         } else {
             if (m_wake)
                 m_wake->stop();
             startTicking();
             return;
         }
+    } else {
+        m_movingSince.reset();
     }
     stopTicking();
     if (!at) {
@@ -507,6 +537,10 @@ QImage LayerHostView::renderAt(double mediaTime) const
 
 void LayerHostView::paintEvent(QPaintEvent *event)
 {
+    // A view that was wholly covered takes frames again once something of it shows (the
+    // widget that covered it went, and what was behind it is painted).
+    if (!m_ticking && !m_inTick && !isWaiting())
+        schedule(platform::currentMediaTime());
     if (m_treeChanged) {
         m_changedLayers.clear();
         m_changedArea = {};
@@ -567,6 +601,7 @@ void LayerHostView::showEvent(QShowEvent *event)
 void LayerHostView::hideEvent(QHideEvent *event)
 {
     stopTicking();
+    m_movingSince.reset();
     if (m_wake)
         m_wake->stop();
     m_animatedParts.clear();
@@ -587,7 +622,7 @@ void LayerHostView::tick()
     if (!alive)
         return;
     m_inTick = false;
-    if (!m_visibility->isSeen()) {
+    if (!framesAreSeen()) {
         // Nobody sees the frames (hidden, minimised, covered or unmapped): none are painted, and
         // the next exposure paints the frame of that moment.
         m_animatedParts.clear();

@@ -53,9 +53,13 @@ private:
 /// runs the view advances the tree about sixty times a second (the display's rate), repainting
 /// only where the animations move; a picture that moves by less than half a device pixel a
 /// frame (a slow drift or sway) is advanced when it has moved that far, at least ten times a
-/// second, and any change other than of place, size, turn or opacity takes every frame.
-/// Nothing runs otherwise: a still tree, a view that is hidden,
-/// a window that is minimised or not exposed (covered, unmapped) get no frames; an animation
+/// second, and any change other than of place, size, turn or opacity takes every frame. A tree
+/// that has kept moving for `LoopAfter` seconds without any other change is taken as a loop (a
+/// decorative scene, a spinner): from then on it is advanced at most thirty times a second,
+/// until it stops or something else changes.
+/// Nothing runs otherwise: a still tree, a view that is hidden or wholly covered by opaque
+/// widgets of its window, a window that is minimised or not exposed (covered, unmapped) get no
+/// frames; an animation
 /// that waits to begin wakes the view at its start, and one that ends while its window is not
 /// exposed is advanced at its end (its delegate is told then), without frames. With
 /// `setFlipped(false)` (the default) layer coordinates have their origin at the bottom left and
@@ -89,6 +93,12 @@ public:
     [[nodiscard]] bool isWaiting() const;
     /// How many times the view advanced its tree so far (frames and wake-ups), for tests.
     [[nodiscard]] qint64 advanceCount() const { return m_advances; }
+    /// Seconds of motion after which a tree is taken as a loop, and the shortest time between
+    /// two of its frames from then on.
+    static constexpr double LoopAfter = 5.0;
+    static constexpr double LoopFrameInterval = 1.0 / 30.0;
+    /// Whether the view drives its tree as a loop now (see above).
+    [[nodiscard]] bool isLooping() const;
 
     /// The tree as presented at `mediaTime`, at the view's size (for tests and snapshots).
     [[nodiscard]] QImage renderAt(double mediaTime) const;
@@ -122,6 +132,11 @@ private:
     void schedule(double now);
     void startTicking();
     void stopTicking();
+    /// Whether frames are due for the picture to be seen: the window shows it and some of the
+    /// view is not covered.
+    [[nodiscard]] bool framesAreSeen() const;
+    /// Whether a frame at `now` would come sooner than a loop takes them.
+    [[nodiscard]] bool tooSoonForLoop(double now) const;
     [[nodiscard]] platform::LayerPainter::Origin origin() const;
 
     platform::LayerPtr m_root;
@@ -147,6 +162,9 @@ private:
     // While the picture moves slowly, the media time before which the next frame would show the
     // same pixels (0: none).
     double m_nextVisibleChange = 0.0;
+    // The media time since which the tree has moved without a pause or another change (none
+    // while it is still).
+    std::optional<double> m_movingSince;
     FrameVisibility *m_visibility;
 };
 

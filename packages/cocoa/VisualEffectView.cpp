@@ -42,6 +42,22 @@ QImage boxBlurTransposed(const QImage &source, int radius)
     return out;
 }
 
+/// Whether `image`, stretched over the view, leaves no pixel of it see-through.
+bool coversEveryPixel(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        if (!std::all_of(row, row + argb.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QImage blurredImage(const QImage &image, int radius)
@@ -77,10 +93,15 @@ void VisualEffectView::updateBackdrop()
     QWidget *behind = parentWidget();
     if (!behind || width() <= 0 || height() <= 0)
         return;
+    // The view is not taken as opaque while what lies behind it is grabbed.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_grabbing = true;
     const QPixmap picture = behind->grab(geometry());
     m_grabbing = false;
     m_backdrop = blurredImage(picture.toImage(), backdropBlurRadius());
+    // A backdrop without a see-through pixel hides everything behind the view: nothing there is
+    // painted while it shows (and a moving picture behind it takes no frames).
+    setAttribute(Qt::WA_OpaquePaintEvent, coversEveryPixel(m_backdrop));
     setNeedsDisplay();
 }
 

@@ -637,3 +637,104 @@ TEST(LayerHostView, APartThatMovedLessThanHalfAPixelIsNotPaintedAgainWhileAnothe
     EXPECT_EQ(sways, 0);
     view.hide();
 }
+
+TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesHalfTheFramesUntilSomethingElseChanges)
+{
+    auto clock = std::make_shared<ManualMediaClock>(20.0);
+    setMediaClock(clock);
+    DotInAWindow shown;
+    ASSERT_TRUE(shown.show());
+    LayerHostView *view = shown.view;
+    auto sway = BasicAnimation::create(QStringLiteral("position.x"));
+    sway->setFromValue(0.0);
+    sway->setToValue(40.0);
+    sway->setDuration(1.0);
+    sway->setAutoreverses(true);
+    sway->setRepeatCount(std::numeric_limits<double>::infinity());
+    shown.dot->addAnimation(sway, QStringLiteral("sway"));
+    ASSERT_TRUE(view->isTicking());
+
+    // One frame is taken at a moment the clock shows, and the next one as soon as the clock moved
+    // by a frame of the display (or, for a loop, by two).
+    const qint64 beforeFrames = view->advanceCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->advanceCount() > beforeFrames; }, 1000));
+    const auto frameAfter = [&](double step) {
+        const qint64 from = view->advanceCount();
+        clock->advance(step);
+        QTest::qWaitFor([&] { return view->advanceCount() > from; }, 150);
+        return view->advanceCount() > from;
+    };
+    EXPECT_FALSE(view->isLooping());
+    EXPECT_TRUE(frameAfter(1.0 / 60.0));
+    EXPECT_TRUE(frameAfter(1.0 / 60.0));
+
+    // Left to itself past the loop's threshold: every other frame of the display.
+    clock->advance(LayerHostView::LoopAfter);
+    EXPECT_TRUE(frameAfter(1.0 / 60.0));
+    EXPECT_TRUE(view->isLooping());
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_FALSE(frameAfter(1.0 / 60.0));
+        EXPECT_TRUE(frameAfter(1.0 / 60.0));
+    }
+    EXPECT_TRUE(view->isTicking());
+
+    // Another change of the tree (a colour, as a hover or a new appearance gives): every frame again.
+    shown.dot->setBackgroundColor(Qt::darkGray);
+    EXPECT_FALSE(view->isLooping());
+    EXPECT_TRUE(frameAfter(1.0 / 60.0));
+    EXPECT_TRUE(frameAfter(1.0 / 60.0));
+    EXPECT_TRUE(frameAfter(1.0 / 60.0));
+    setMediaClock(nullptr);
+}
+
+TEST(LayerHostView, AViewWhollyCoveredByAnOpaqueWidgetTakesNoFramesUntilItShowsAgain)
+{
+    QWidget window;
+    window.resize(80, 60);
+    auto *view = new LayerHostView(&window);
+    view->resize(60, 60);
+    auto dot = Layer::create();
+    dot->setFrame(QRectF(5, 5, 20, 20));
+    dot->setBackgroundColor(Qt::black);
+    view->rootLayer()->addSublayer(dot);
+    auto pulse = BasicAnimation::create(QStringLiteral("opacity"));
+    pulse->setFromValue(0.2);
+    pulse->setToValue(1.0);
+    pulse->setDuration(0.2);
+    pulse->setRepeatCount(std::numeric_limits<double>::infinity());
+    dot->addAnimation(pulse, QStringLiteral("pulse"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(view->isTicking());
+    const auto advances = [&] {
+        const qint64 from = view->advanceCount();
+        QTest::qWait(200);
+        return view->advanceCount() - from;
+    };
+
+    // A cover over part of the view: what shows beside it still moves.
+    auto *cover = new QWidget(&window);
+    cover->setAttribute(Qt::WA_OpaquePaintEvent);
+    cover->setGeometry(0, 0, 30, 60);
+    cover->show();
+    EXPECT_GE(advances(), 3);
+
+    // Over all of it (as the blurred backdrop behind a sheet is): no frames, and none to wait for.
+    cover->setGeometry(0, 0, 80, 60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isTicking(); }, 1000));
+    EXPECT_FALSE(view->isWaiting());
+    EXPECT_EQ(advances(), 0);
+
+    // A see-through cover hides nothing.
+    cover->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    cover->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isTicking(); }, 1000));
+    cover->setAttribute(Qt::WA_OpaquePaintEvent);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isTicking(); }, 1000));
+
+    // The cover goes: the view paints the frame of that moment and moves again.
+    delete cover;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isTicking(); }, 1000));
+    EXPECT_GE(advances(), 3);
+}
