@@ -477,7 +477,7 @@ void LayerHostView::repaintChangedLayers(double time)
         update(area);
 }
 
-void LayerHostView::schedule(double now)
+void LayerHostView::schedule(double now, std::optional<bool> seen)
 {
     if (!isVisible()) {
         stopTicking();
@@ -489,7 +489,7 @@ void LayerHostView::schedule(double now)
     const platform::AnimationSchedule plan = m_root->animationSchedule(now);
     // Frames while an animation moves where it can be seen; otherwise the tree is only advanced
     // when an animation ends (or, seen, when one begins).
-    const bool frames = framesAreSeen();
+    const bool frames = seen ? *seen : framesAreSeen();
     std::optional<double> at = plan.nextEnd;
     if (frames && plan.nextFrame)
         at = at ? std::min(*at, *plan.nextFrame) : plan.nextFrame;
@@ -555,7 +555,7 @@ void LayerHostView::paintEvent(QPaintEvent *event)
     const double canvasHeight = height();
     // Only the layers that reach the repainted part are drawn; a view over a part that another
     // view repaints, where none of its layers reaches, draws nothing.
-    const QRectF within = event->region().boundingRect();
+    const QRegion &within = event->region();
     if (!LayerPainter::paintsWithin(*m_root, time, within, origin, canvasHeight))
         return;
     QPainter painter(this);
@@ -622,13 +622,15 @@ void LayerHostView::tick()
     if (!alive)
         return;
     m_inTick = false;
-    if (!framesAreSeen()) {
+    // Asked once a frame: what covers the view is worked out from its window's widgets.
+    const bool seen = framesAreSeen();
+    if (!seen) {
         // Nobody sees the frames (hidden, minimised, covered or unmapped): none are painted, and
         // the next exposure paints the frame of that moment.
         m_animatedParts.clear();
         m_changedLayers.clear();
         m_changedArea = {};
-        schedule(now);
+        schedule(now, false);
         return;
     }
     m_frameTime = now;
@@ -668,7 +670,7 @@ void LayerHostView::tick()
     m_animatedParts = std::move(parts);
     repaintChangedLayers(now);
     m_nextVisibleChange = moving ? nextVisibleChange(now) : 0.0;
-    schedule(now);
+    schedule(now, true);
 }
 
 double LayerHostView::nextVisibleChange(double now) const

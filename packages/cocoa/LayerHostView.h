@@ -128,8 +128,9 @@ private:
     /// When the frame after the one at `now` first shows other pixels, where the picture moves
     /// by less than half a device pixel a frame; 0 for the next frame.
     [[nodiscard]] double nextVisibleChange(double now) const;
-    /// Starts frames, a wake-up or nothing, as the tree's animations at `now` need.
-    void schedule(double now);
+    /// Starts frames, a wake-up or nothing, as the tree's animations at `now` need; `seen` tells
+    /// whether frames would be seen, when the caller knows.
+    void schedule(double now, std::optional<bool> seen = std::nullopt);
     void startTicking();
     void stopTicking();
     /// Whether frames are due for the picture to be seen: the window shows it and some of the

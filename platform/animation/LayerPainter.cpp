@@ -4,12 +4,14 @@
 
 #include <QtCore/QCache>
 #include <QtCore/QLineF>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QRegion>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -25,7 +27,7 @@ struct Context
     bool yUp = false;
     /// Where the frame is painted, in the painter's world coordinates; only the layers that
     /// paint there are drawn (empty: all of them).
-    QRectF within;
+    QRegion within;
 };
 
 /// `layer`'s own time at its superlayer's time `parentTime`.
@@ -121,15 +123,74 @@ QTransform localTransform(const Shown &state, const QRectF &bounds)
 void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double parentOpacity,
                 const Context &context);
 
-/// What a layer may paint itself (not its sublayers), in its own coordinates: its bounds, its
-/// text's rectangle, its path with its stroke, its image at its own size (a centred image may be
+/// The font a text layer draws its text with.
+QFont textFont(const Layer &layer, double fontSize)
+{
+    QFont font = layer.font();
+    font.setPixelSize(std::max(1, int(std::lround(fontSize))));
+    return font;
+}
+
+/// The flags a text layer lays its text out with.
+int textFlags(const Layer &layer)
+{
+    int flags = int(layer.alignment());
+    if (layer.isWrapped())
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+/// Where the letters of a text layer's text may reach, in the layer's coordinates: the lines as
+/// laid out over `size` from the layer's origin (upright either way up: the part the lines take
+/// and its mirror), with a quarter of the font's size beside them for glyphs that reach past
+/// their advance. Laying text out is dear, so the answers for the last few texts are kept.
+QRectF textInk(const Layer &layer, const QString &text, double fontSize, const QSizeF &size)
+{
+    struct Known
+    {
+        QString text;
+        QFont font;
+        int flags = 0;
+        QSizeF size;
+        QRectF ink;
+    };
+    static std::mutex mutex; // frames may be painted on a thread of the pool
+    static std::array<Known, 16> known;
+    static size_t next = 0;
+    const QFont font = textFont(layer, fontSize);
+    const int flags = textFlags(layer);
+    {
+        const std::lock_guard lock(mutex);
+        for (const Known &entry : known)
+            if (entry.flags == flags && entry.size == size && entry.text == text && entry.font == font)
+                return entry.ink;
+    }
+    const QRectF box(QPointF(0, 0), size);
+    const QRectF lines = QFontMetricsF(font).boundingRect(box, flags, text);
+    const QRectF mirrored(lines.x(), box.top() + box.bottom() - lines.bottom(), lines.width(), lines.height());
+    const double margin = font.pixelSize() / 4.0 + 1.0;
+    const QRectF ink = (lines | mirrored).adjusted(-margin, -1.0, margin, 1.0);
+    const std::lock_guard lock(mutex);
+    known[next] = {text, font, flags, size, ink};
+    next = (next + 1) % known.size();
+    return ink;
+}
+
+/// What a layer may paint itself (not its sublayers), in its own coordinates: its bounds, where
+/// its text's letters reach, its path with its stroke, its image at its own size (a centred image may be
 /// larger than the bounds) and its border, with a pixel of antialiasing around.
 QRectF paintedRect(const Layer &layer, const Shown &state)
 {
     const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
     QRectF painted = bounds;
-    if (!state.value(QStringLiteral("string")).toString().isEmpty())
-        painted |= QRectF(QPointF(0, 0), bounds.size());
+    if (const QString text = state.value(QStringLiteral("string")).toString(); !text.isEmpty()) {
+        const QRectF ink = textInk(layer, text, state.value(QStringLiteral("fontSize")).toDouble(), bounds.size());
+        // A label that paints nothing else paints only where its letters are.
+        const QColor background = state.value(QStringLiteral("backgroundColor")).value<QColor>();
+        const bool box = layer.isGradientLayer() || (background.isValid() && background.alpha() > 0)
+            || state.value(QStringLiteral("borderWidth")).toDouble() > 0.0;
+        painted = box ? painted | ink : ink;
+    }
     const auto path = state.value(QStringLiteral("path")).value<QPainterPath>();
     if (!path.isEmpty())
         painted |= path.boundingRect();
@@ -144,7 +205,7 @@ QRectF paintedRect(const Layer &layer, const Shown &state)
 /// Whether a layer at the painter's transform paints within the frame's area.
 bool paintsWithin(const QPainter &painter, const QRectF &rect, const Context &context)
 {
-    return context.within.isEmpty() || painter.worldTransform().mapRect(rect).intersects(context.within);
+    return context.within.isEmpty() || context.within.intersects(painter.worldTransform().mapRect(rect).toAlignedRect());
 }
 
 /// Images scaled to the size a frame draws them at, by the image and that size: a still or
@@ -413,13 +474,9 @@ void paintOwnContents(QPainter &painter, const Layer &layer, const Shown &state,
 
     const QString text = state.value(QStringLiteral("string")).toString();
     if (!text.isEmpty()) {
-        QFont font = layer.font();
-        font.setPixelSize(std::max(1, int(std::lround(state.value(QStringLiteral("fontSize")).toDouble()))));
-        painter.setFont(font);
+        painter.setFont(textFont(layer, state.value(QStringLiteral("fontSize")).toDouble()));
         painter.setPen(state.value(QStringLiteral("foregroundColor")).value<QColor>());
-        int flags = int(layer.alignment());
-        if (layer.isWrapped())
-            flags |= Qt::TextWordWrap;
+        const int flags = textFlags(layer);
         // A text layer lays its text out from its own origin (0, 0) over the width and height of
         // its bounds, wherever the bounds start: a layer whose bounds begin left of 0 shows the
         // text shifted by that much.
@@ -587,7 +644,7 @@ void collectShift(const Layer &layer, double parent0, double parent1, const QTra
 
 /// Whether `layer` (placed by `parent` on the canvas) or a layer below it paints something of
 /// its own within `within`, as paintLayer passes layers over.
-bool reachesWithin(const Layer &layer, double parentTime, const QTransform &parent, const QRectF &within)
+bool reachesWithin(const Layer &layer, double parentTime, const QTransform &parent, const QRegion &within)
 {
     const double layerTime = localTime(layer, parentTime);
     const Shown state(layer, layerTime);
@@ -601,9 +658,9 @@ bool reachesWithin(const Layer &layer, double parentTime, const QTransform &pare
         || !state.value(QStringLiteral("path")).value<QPainterPath>().isEmpty()
         || !state.value(QStringLiteral("string")).toString().isEmpty()
         || state.value(QStringLiteral("borderWidth")).toDouble() > 0.0;
-    if (own && toCanvas.mapRect(paintedRect(layer, state)).intersects(within))
+    if (own && within.intersects(toCanvas.mapRect(paintedRect(layer, state)).toAlignedRect()))
         return true;
-    if (layer.masksToBounds() && !toCanvas.mapRect(bounds).intersects(within))
+    if (layer.masksToBounds() && !within.intersects(toCanvas.mapRect(bounds).toAlignedRect()))
         return false;
     return std::any_of(layer.sublayers().cbegin(), layer.sublayers().cend(), [&](const LayerPtr &sublayer) {
         return reachesWithin(*sublayer, layerTime, toCanvas, within);
@@ -613,6 +670,12 @@ bool reachesWithin(const Layer &layer, double parentTime, const QTransform &pare
 } // namespace
 
 bool LayerPainter::paintsWithin(const Layer &root, double mediaTime, const QRectF &within, Origin origin,
+                                double canvasHeight)
+{
+    return paintsWithin(root, mediaTime, QRegion(within.toAlignedRect()), origin, canvasHeight);
+}
+
+bool LayerPainter::paintsWithin(const Layer &root, double mediaTime, const QRegion &within, Origin origin,
                                 double canvasHeight)
 {
     QTransform flip;
@@ -758,9 +821,15 @@ bool LayerPainter::fillsWithSolidColoursOnly(const Layer &root, double mediaTime
 void LayerPainter::paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin,
                          double canvasHeight, const QRectF &within)
 {
+    paint(painter, root, mediaTime, origin, canvasHeight, within.isEmpty() ? QRegion() : QRegion(within.toAlignedRect()));
+}
+
+void LayerPainter::paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin,
+                         double canvasHeight, const QRegion &within)
+{
     Context context;
     context.yUp = origin == Origin::BottomLeft;
-    context.within = painter.worldTransform().mapRect(within);
+    context.within = painter.worldTransform().map(within);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -5,6 +5,7 @@
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 #include <QtGui/QPainterPath>
 
 #include <memory>
@@ -28,10 +29,16 @@ public:
     /// are drawn: the picture is the same within it, and whatever else was there before stays.
     static void paint(QPainter &painter, const Layer &root, double mediaTime,
                       Origin origin = Origin::TopLeft, double canvasHeight = 0.0, const QRectF &within = QRectF());
+    /// The same within the rectangles of a region (empty: everywhere): a layer is drawn when it
+    /// paints within one of them.
+    static void paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin, double canvasHeight,
+                      const QRegion &within);
     /// Whether `paint` with `within` would draw anything: false where no layer that paints
     /// something of its own (a background, a picture, a path, text, a border) reaches `within`.
     [[nodiscard]] static bool paintsWithin(const Layer &root, double mediaTime, const QRectF &within,
                                            Origin origin = Origin::TopLeft, double canvasHeight = 0.0);
+    [[nodiscard]] static bool paintsWithin(const Layer &root, double mediaTime, const QRegion &within, Origin origin,
+                                           double canvasHeight);
     /// A transparent image of `size` with the tree painted into it.
     [[nodiscard]] static QImage render(const Layer &root, const QSize &size, double mediaTime,
                                        Origin origin = Origin::TopLeft);

@@ -379,7 +379,7 @@ TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
             };
             const QImage all = paintPart(QRectF());
             EXPECT_EQ(paintPart(part), all);
-            EXPECT_TRUE(LayerPainter::paintsWithin(*root, 0.0, part, origin, 90));
+            EXPECT_TRUE(LayerPainter::paintsWithin(*root, 0.0, QRectF(part), origin, 90));
             // Something is painted there: the comparison is not of empty pictures.
             QImage blank(120, 90, all.format());
             blank.fill(Qt::transparent);
@@ -434,9 +434,9 @@ TEST(LayerPainter, TellsWhetherAnythingPaintsWithinAPart)
                 QImage painted = blank;
                 QPainter painter(&painted);
                 painter.setClipRect(part);
-                LayerPainter::paint(painter, *root, 0.0, origin, 80, part);
+                LayerPainter::paint(painter, *root, 0.0, origin, 80, QRectF(part));
                 painter.end();
-                const bool reaches = LayerPainter::paintsWithin(*root, 0.0, part, origin, 80);
+                const bool reaches = LayerPainter::paintsWithin(*root, 0.0, QRectF(part), origin, 80);
                 if (!reaches)
                     EXPECT_EQ(painted, blank);
                 reached += reaches ? 1 : 0;
@@ -454,6 +454,71 @@ TEST(LayerPainter, TellsWhetherAnythingPaintsWithinAPart)
         EXPECT_FALSE(at(30, 65));  // transparent
         EXPECT_FALSE(at(30, 30));  // clipped away by its holder
         EXPECT_FALSE(at(85, 5));   // nothing there
+
+        // A region of parts far apart (as the places of two moving pictures are) reaches what one
+        // of its parts reaches, and not what lies only between them; painted within it, each
+        // part shows what painting everything shows there.
+        const auto place = [&](double x, double y) {
+            return QRect(int(x), origin == LayerPainter::Origin::TopLeft ? int(y) : int(80 - y - 10), 10, 10);
+        };
+        const QRegion apart = QRegion(place(85, 5)) + QRegion(place(5, 65));
+        EXPECT_FALSE(LayerPainter::paintsWithin(*root, 0.0, apart, origin, 80));
+        EXPECT_TRUE(LayerPainter::paintsWithin(*root, 0.0, QRectF(apart.boundingRect()), origin, 80));
+        const QRegion both = QRegion(place(30, 10)) + QRegion(place(60, 50));
+        EXPECT_TRUE(LayerPainter::paintsWithin(*root, 0.0, both, origin, 80));
+        QImage everything = blank;
+        QImage withinBoth = blank;
+        for (QImage *image : {&everything, &withinBoth}) {
+            QPainter painter(image);
+            painter.setClipRegion(both);
+            if (image == &everything)
+                LayerPainter::paint(painter, *root, 0.0, origin, 80);
+            else
+                LayerPainter::paint(painter, *root, 0.0, origin, 80, both);
+        }
+        EXPECT_EQ(withinBoth, everything);
+        EXPECT_NE(withinBoth, blank);
+    }
+}
+
+// A text layer's painted place is where its letters reach, not all of its box: a wide, tall
+// label box with a short line at its top (under either origin) is not reached from the empty
+// part of the box, and the letters lie within the part that is.
+TEST(LayerPainter, ATextLayerReachesWhereItsLettersAreNotAllOfItsBox)
+{
+    auto root = Layer::create();
+    root->setFrame(QRectF(0, 0, 200, 120));
+    auto label = Layer::create();
+    label->setFrame(QRectF(0, 0, 200, 120));
+    label->setString(QStringLiteral("Hi"));
+    label->setFontSize(12);
+    label->setForegroundColor(Qt::black);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    root->addSublayer(label);
+    for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
+        SCOPED_TRACE(int(origin));
+        const QRectF empty(120, 50, 40, 30); // the middle of the box, right of and below the line
+        EXPECT_FALSE(LayerPainter::paintsWithin(*root, 0.0, empty, origin, 120));
+        const QRectF letters(0, 0, 24, 18); // upright text at the top of its box, either way up
+        EXPECT_TRUE(LayerPainter::paintsWithin(*root, 0.0, letters, origin, 120));
+        QImage everything(200, 120, QImage::Format_ARGB32_Premultiplied);
+        everything.fill(Qt::transparent);
+        {
+            QPainter painter(&everything);
+            LayerPainter::paint(painter, *root, 0.0, origin, 120);
+        }
+        QImage within(200, 120, QImage::Format_ARGB32_Premultiplied);
+        within.fill(Qt::transparent);
+        {
+            QPainter painter(&within);
+            painter.setClipRect(letters);
+            LayerPainter::paint(painter, *root, 0.0, origin, 120, letters);
+        }
+        // The letters are all inside the part said to be reached.
+        EXPECT_EQ(within, everything);
+        QImage blank(200, 120, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        EXPECT_NE(within, blank);
     }
 }
 
