@@ -53,6 +53,32 @@ const LayerState &defaultState()
     return state;
 }
 
+const std::array<QString, LayerPropertyCount> &propertyNames()
+{
+    static const std::array<QString, LayerPropertyCount> names = {
+        QStringLiteral("position"), QStringLiteral("bounds"), QStringLiteral("anchorPoint"), QStringLiteral("opacity"),
+        QStringLiteral("transform"), QStringLiteral("backgroundColor"), QStringLiteral("borderColor"),
+        QStringLiteral("borderWidth"), QStringLiteral("cornerRadius"), QStringLiteral("path"),
+        QStringLiteral("strokeStart"), QStringLiteral("strokeEnd"), QStringLiteral("lineWidth"),
+        QStringLiteral("fillColor"), QStringLiteral("strokeColor"), QStringLiteral("contents"),
+        QStringLiteral("string"), QStringLiteral("fontSize"), QStringLiteral("foregroundColor"),
+        QStringLiteral("hidden"), QStringLiteral("zPosition"), QStringLiteral("colors"), QStringLiteral("locations"),
+        QStringLiteral("startPoint"), QStringLiteral("endPoint"),
+    };
+    return names;
+}
+
+const std::array<QVariant, LayerPropertyCount> &defaultValuesByNumber()
+{
+    static const std::array<QVariant, LayerPropertyCount> byNumber = [] {
+        std::array<QVariant, LayerPropertyCount> values;
+        for (size_t i = 0; i < LayerPropertyCount; ++i)
+            values[i] = defaultState().value(propertyNames()[i]);
+        return values;
+    }();
+    return byNumber;
+}
+
 std::pair<QString, QString> splitKeyPath(const QString &keyPath)
 {
     const qsizetype dot = keyPath.indexOf(QLatin1Char('.'));
@@ -82,7 +108,7 @@ struct Layer::Flat
     const Entry *entry = nullptr;              // top-level attachment
     const PropertyAnimation *animation = nullptr;
     std::vector<const Animation *> groups;     // enclosing groups, outermost first
-    QString property;
+    LayerProperty property = LayerProperty::position;
     QString subPath;
     double startTime = 0.0;                    // layer time at which the animation starts
     size_t next = 0;                           // the next flat of the same property (none: the size)
@@ -94,6 +120,7 @@ LayerPtr Layer::create(const QString &name)
     LayerPtr layer(new Layer);
     layer->m_name = name;
     layer->m_model = defaultState();
+    layer->m_slots = defaultValuesByNumber();
     return layer;
 }
 
@@ -287,6 +314,25 @@ bool Layer::isProperty(const QString &name)
     return defaultState().contains(name);
 }
 
+std::optional<LayerProperty> Layer::propertyNamed(const QString &name)
+{
+    static const QHash<QString, LayerProperty> numbers = [] {
+        QHash<QString, LayerProperty> byName;
+        for (size_t i = 0; i < LayerPropertyCount; ++i)
+            byName.insert(propertyNames()[i], LayerProperty(i));
+        return byName;
+    }();
+    const auto it = numbers.constFind(name);
+    if (it == numbers.cend())
+        return std::nullopt;
+    return *it;
+}
+
+const QString &Layer::propertyName(LayerProperty property)
+{
+    return propertyNames()[size_t(property)];
+}
+
 QVariant Layer::value(const QString &keyPath) const
 {
     const auto [property, subPath] = splitKeyPath(keyPath);
@@ -308,8 +354,10 @@ bool Layer::setValue(const QString &keyPath, const QVariant &value)
         qCWarning(lcLayer) << "refusing an empty value for" << keyPath;
         return false;
     }
+    QVariant &slot = m_slots[size_t(*propertyNamed(property))];
     if (subPath.isEmpty()) {
         *it = coerced(value, *it);
+        slot = *it;
         noteChange(false);
         return true;
     }
@@ -317,6 +365,7 @@ bool Layer::setValue(const QString &keyPath, const QVariant &value)
         qCWarning(lcLayer) << "cannot set" << keyPath << "to" << value;
         return false;
     }
+    slot = *it;
     noteChange(false);
     return true;
 }
@@ -535,13 +584,14 @@ std::vector<Layer::Flat> Layer::flatten() const
         }
         const auto *property = static_cast<const PropertyAnimation *>(animation.get());
         const auto [name, subPath] = splitKeyPath(property->keyPath());
-        if (!m_model.contains(name))
+        const std::optional<LayerProperty> number = propertyNamed(name);
+        if (!number)
             return;
         Flat flat;
         flat.entry = &entry;
         flat.animation = property;
         flat.groups = groups;
-        flat.property = name;
+        flat.property = *number;
         flat.subPath = subPath;
         // Where the animation starts, carried out through its groups into layer time.
         double start = property->parentTimeOfStart();
@@ -572,11 +622,11 @@ std::vector<Layer::Flat> Layer::flatten() const
     return flats;
 }
 
-QVariant Layer::evaluateProperty(const QString &property, double layerTime, size_t upto,
+QVariant Layer::evaluateProperty(LayerProperty property, double layerTime, size_t upto,
                                  const std::vector<Flat> &flats,
                                  std::vector<std::optional<QVariant>> &startValues) const
 {
-    QVariant value = m_model.value(property);
+    QVariant value = m_slots[size_t(property)];
     size_t first = 0;
     while (first < upto && first < flats.size() && flats[first].property != property)
         ++first;
@@ -654,7 +704,18 @@ std::vector<std::pair<QString, QVariant>> Layer::animatedValuesAt(double layerTi
 
 std::shared_ptr<const Layer::AnimatedValues> Layer::sharedAnimatedValuesAt(double layerTime) const
 {
-    static const auto none = std::make_shared<const AnimatedValues>();
+    std::shared_ptr<const ShownValues> shown = sharedShownValuesAt(layerTime);
+    const AnimatedValues *values = &shown->values;
+    return std::shared_ptr<const AnimatedValues>(std::move(shown), values);
+}
+
+std::shared_ptr<const Layer::ShownValues> Layer::sharedShownValuesAt(double layerTime) const
+{
+    static const auto none = [] {
+        auto values = std::make_shared<ShownValues>();
+        values->at.fill(-1);
+        return std::shared_ptr<const ShownValues>(std::move(values));
+    }();
     if (m_animations.empty())
         return none;
     for (const ShownAt &shown : m_shown)
@@ -677,20 +738,24 @@ std::shared_ptr<const Layer::AnimatedValues> Layer::sharedAnimatedValuesAt(doubl
     const std::vector<Flat> &flats = this->flats();
     if (m_startValues.size() != flats.size())
         m_startValues.assign(flats.size(), std::nullopt);
-    auto values = std::make_shared<AnimatedValues>();
+    auto shown = std::make_shared<ShownValues>();
+    shown->at.fill(-1);
     for (const auto &flat : flats) {
-        if (std::any_of(values->cbegin(), values->cend(), [&](const auto &v) { return v.first == flat.property; }))
+        qint8 &at = shown->at[size_t(flat.property)];
+        if (at >= 0)
             continue;
-        values->emplace_back(flat.property, evaluateProperty(flat.property, layerTime, flats.size(), flats, m_startValues));
+        at = qint8(shown->values.size());
+        shown->values.emplace_back(propertyName(flat.property),
+                                   evaluateProperty(flat.property, layerTime, flats.size(), flats, m_startValues));
     }
     if (still) {
-        m_stillValues = std::move(values);
+        m_stillValues = std::move(shown);
         return m_stillValues;
     }
     ShownAt &slot = m_shown[m_shownNext];
     m_shownNext = (m_shownNext + 1) % ShownTimes;
     slot.time = layerTime;
-    slot.values = std::move(values);
+    slot.values = std::move(shown);
     return slot.values;
 }
 
@@ -704,14 +769,15 @@ LayerState Layer::presentationAt(double layerTime) const
 
 QVariant Layer::presentedValue(const QString &keyPath, double mediaTime) const
 {
-    const auto [property, subPath] = splitKeyPath(keyPath);
-    if (!m_model.contains(property))
+    const auto [name, subPath] = splitKeyPath(keyPath);
+    const std::optional<LayerProperty> property = propertyNamed(name);
+    if (!property)
         return {};
     const double layerTime = convertTime(mediaTime, nullptr);
     const std::vector<Flat> &flats = this->flats();
     if (m_startValues.size() != flats.size())
         m_startValues.assign(flats.size(), std::nullopt);
-    const QVariant whole = evaluateProperty(property, layerTime, flats.size(), flats, m_startValues);
+    const QVariant whole = evaluateProperty(*property, layerTime, flats.size(), flats, m_startValues);
     return LayerValues::component(whole, subPath);
 }
 

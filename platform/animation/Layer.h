@@ -60,6 +60,15 @@ struct AnimationSchedule
 /// values it presents at some time.
 using LayerState = QHash<QString, QVariant>;
 
+/// The properties of a layer by number, named as `Layer::propertyName` gives them: a painter
+/// that reads a few of them at every frame finds them without comparing names.
+enum class LayerProperty : quint8 {
+    position, bounds, anchorPoint, opacity, transform, backgroundColor, borderColor, borderWidth, cornerRadius,
+    path, strokeStart, strokeEnd, lineWidth, fillColor, strokeColor, contents, string, fontSize, foregroundColor,
+    hidden, zPosition, colors, locations, startPoint, endPoint,
+};
+inline constexpr size_t LayerPropertyCount = size_t(LayerProperty::endPoint) + 1;
+
 /// How an image fills the layer's bounds.
 enum class ContentsGravity { Resize, ResizeAspect, Center };
 
@@ -139,6 +148,11 @@ public:
     // ---- model values
     /// True for the property names listed above.
     [[nodiscard]] static bool isProperty(const QString &name);
+    /// The property of that name, if it is one.
+    [[nodiscard]] static std::optional<LayerProperty> propertyNamed(const QString &name);
+    [[nodiscard]] static const QString &propertyName(LayerProperty property);
+    /// The model value of a whole property.
+    [[nodiscard]] const QVariant &modelValue(LayerProperty property) const { return m_slots[size_t(property)]; }
     /// The model value at `keyPath`; invalid for an unknown path.
     [[nodiscard]] QVariant value(const QString &keyPath) const;
     /// Sets the model value at `keyPath`. False (and a warning) for an unknown path or a value
@@ -251,6 +265,13 @@ public:
     /// asks for the same times several times: where its parts move, how far, what it paints)
     /// until the layer changes, and a caller keeps them without copying.
     [[nodiscard]] std::shared_ptr<const AnimatedValues> sharedAnimatedValuesAt(double layerTime) const;
+    /// The animated values with, for each property, where its value is among them.
+    struct ShownValues
+    {
+        AnimatedValues values;
+        std::array<qint8, LayerPropertyCount> at{}; // an index into `values`, or −1: the model value
+    };
+    [[nodiscard]] std::shared_ptr<const ShownValues> sharedShownValuesAt(double layerTime) const;
     /// Ends the animations whose active time is over at `mediaTime`, in this layer, its mask and
     /// its sublayers: each is told it finished, and one that is removed on completion leaves
     /// its layer.
@@ -280,7 +301,7 @@ private:
     [[nodiscard]] std::vector<Flat> flatten() const;
     /// The flattened animations, made again only after the animations changed.
     [[nodiscard]] const std::vector<Flat> &flats() const;
-    [[nodiscard]] QVariant evaluateProperty(const QString &property, double layerTime, size_t upto,
+    [[nodiscard]] QVariant evaluateProperty(LayerProperty property, double layerTime, size_t upto,
                                             const std::vector<Flat> &flats,
                                             std::vector<std::optional<QVariant>> &startValues) const;
     /// Forgets the values kept for earlier times and the start values of the animations.
@@ -296,6 +317,7 @@ private:
     double m_speed = 1.0;
     double m_timeOffset = 0.0;
     LayerState m_model;
+    std::array<QVariant, LayerPropertyCount> m_slots; // the model by property number
     ContentsGravity m_gravity = ContentsGravity::Resize;
     QFont m_font;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
@@ -312,7 +334,7 @@ private:
     struct ShownAt
     {
         double time = 0.0;
-        std::shared_ptr<const AnimatedValues> values;
+        std::shared_ptr<const ShownValues> values;
     };
     static constexpr size_t ShownTimes = 12;
     mutable std::array<ShownAt, ShownTimes> m_shown;
@@ -321,7 +343,7 @@ private:
     // From which layer time on every animation has ended (infinite while one runs for ever), and
     // the values they show from then on, which no longer change.
     mutable std::optional<double> m_stillAfter;
-    mutable std::shared_ptr<const AnimatedValues> m_stillValues;
+    mutable std::shared_ptr<const ShownValues> m_stillValues;
 };
 
 } // namespace purgo::platform

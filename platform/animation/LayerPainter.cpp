@@ -41,24 +41,24 @@ double localTime(const Layer &layer, double parentTime)
 class Shown
 {
 public:
-    Shown(const Layer &layer, double layerTime)
-        : m_model(layer.model()), m_animated(layer.sharedAnimatedValuesAt(layerTime))
-    {
-    }
+    Shown(const Layer &layer, double layerTime) : m_layer(layer), m_shown(layer.sharedShownValuesAt(layerTime)) {}
 
+    [[nodiscard]] const QVariant &value(LayerProperty property) const
+    {
+        const qint8 at = m_shown->at[size_t(property)];
+        return at >= 0 ? m_shown->values[size_t(at)].second : m_layer.modelValue(property);
+    }
     [[nodiscard]] QVariant value(const QString &property) const
     {
-        for (const auto &[name, value] : *m_animated)
-            if (name == property)
-                return value;
-        return m_model.value(property);
+        const std::optional<LayerProperty> number = Layer::propertyNamed(property);
+        return number ? value(*number) : QVariant();
     }
     /// The values the layer's animations show.
-    [[nodiscard]] const Layer::AnimatedValues &animated() const { return *m_animated; }
+    [[nodiscard]] const Layer::AnimatedValues &animated() const { return m_shown->values; }
 
 private:
-    const LayerState &m_model;
-    std::shared_ptr<const Layer::AnimatedValues> m_animated;
+    const Layer &m_layer;
+    std::shared_ptr<const Layer::ShownValues> m_shown;
 };
 
 QPainterPath roundedRect(const QRectF &rect, double radius)
@@ -113,9 +113,9 @@ void upright(QPainter &painter, const QRectF &rect, const Context &context, Draw
 /// its position, through its transform.
 QTransform localTransform(const Shown &state, const QRectF &bounds)
 {
-    const QPointF anchor = state.value(QStringLiteral("anchorPoint")).toPointF();
-    const QPointF position = state.value(QStringLiteral("position")).toPointF();
-    const auto transform = state.value(QStringLiteral("transform")).value<LayerTransform>();
+    const QPointF anchor = state.value(LayerProperty::anchorPoint).toPointF();
+    const QPointF position = state.value(LayerProperty::position).toPointF();
+    const auto transform = state.value(LayerProperty::transform).value<LayerTransform>();
     return QTransform::fromTranslate(-(bounds.x() + anchor.x() * bounds.width()), -(bounds.y() + anchor.y() * bounds.height()))
         * transform.toQTransform() * QTransform::fromTranslate(position.x(), position.y());
 }
@@ -181,24 +181,24 @@ QRectF textInk(const Layer &layer, const QString &text, double fontSize, const Q
 /// larger than the bounds) and its border, with a pixel of antialiasing around.
 QRectF paintedRect(const Layer &layer, const Shown &state)
 {
-    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
+    const QRectF bounds = state.value(LayerProperty::bounds).toRectF();
     QRectF painted = bounds;
-    if (const QString text = state.value(QStringLiteral("string")).toString(); !text.isEmpty()) {
-        const QRectF ink = textInk(layer, text, state.value(QStringLiteral("fontSize")).toDouble(), bounds.size());
+    if (const QString text = state.value(LayerProperty::string).toString(); !text.isEmpty()) {
+        const QRectF ink = textInk(layer, text, state.value(LayerProperty::fontSize).toDouble(), bounds.size());
         // A label that paints nothing else paints only where its letters are.
-        const QColor background = state.value(QStringLiteral("backgroundColor")).value<QColor>();
+        const QColor background = state.value(LayerProperty::backgroundColor).value<QColor>();
         const bool box = layer.isGradientLayer() || (background.isValid() && background.alpha() > 0)
-            || state.value(QStringLiteral("borderWidth")).toDouble() > 0.0;
+            || state.value(LayerProperty::borderWidth).toDouble() > 0.0;
         painted = box ? painted | ink : ink;
     }
-    const auto path = state.value(QStringLiteral("path")).value<QPainterPath>();
+    const auto path = state.value(LayerProperty::path).value<QPainterPath>();
     if (!path.isEmpty())
         painted |= path.boundingRect();
-    const QImage image = state.value(QStringLiteral("contents")).value<QImage>();
+    const QImage image = state.value(LayerProperty::contents).value<QImage>();
     if (!image.isNull())
         painted |= gravityRect(bounds, image.deviceIndependentSize(), layer.contentsGravity());
-    const double stroke = std::max(state.value(QStringLiteral("lineWidth")).toDouble(),
-                                   state.value(QStringLiteral("borderWidth")).toDouble());
+    const double stroke = std::max(state.value(LayerProperty::lineWidth).toDouble(),
+                                   state.value(LayerProperty::borderWidth).toDouble());
     return painted.adjusted(-stroke - 1, -stroke - 1, stroke + 1, stroke + 1);
 }
 
@@ -377,10 +377,10 @@ void drawImageInto(QPainter &painter, const QRectF &target, const QImage &image)
 // of the bounds), at its locations when there is one per colour, else evenly spread.
 void paintGradient(QPainter &painter, const Shown &state, const QRectF &bounds, double radius)
 {
-    const QVariantList colours = state.value(QStringLiteral("colors")).toList();
+    const QVariantList colours = state.value(LayerProperty::colors).toList();
     if (colours.isEmpty() || bounds.isEmpty())
         return;
-    const QVariantList locations = state.value(QStringLiteral("locations")).toList();
+    const QVariantList locations = state.value(LayerProperty::locations).toList();
     auto unit = [&](const QString &name) {
         const QPointF p = state.value(name).toPointF();
         return QPointF(bounds.x() + p.x() * bounds.width(), bounds.y() + p.y() * bounds.height());
@@ -401,8 +401,8 @@ void paintOwnContents(QPainter &painter, const Layer &layer, const Shown &state,
 void paintContents(QPainter &painter, const Layer &layer, const Shown &state, double layerTime,
                    double opacity, const Context &context)
 {
-    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
-    const double radius = state.value(QStringLiteral("cornerRadius")).toDouble();
+    const QRectF bounds = state.value(LayerProperty::bounds).toRectF();
+    const double radius = state.value(LayerProperty::cornerRadius).toDouble();
     painter.setOpacity(opacity);
     // A layer that paints nothing where the frame is painted is passed over (its sublayers may
     // still reach there), and so are the sublayers of one that clips them away from there.
@@ -427,8 +427,8 @@ void paintContents(QPainter &painter, const Layer &layer, const Shown &state, do
         painter.setOpacity(opacity);
     }
 
-    const double borderWidth = state.value(QStringLiteral("borderWidth")).toDouble();
-    const QColor border = state.value(QStringLiteral("borderColor")).value<QColor>();
+    const double borderWidth = state.value(LayerProperty::borderWidth).toDouble();
+    const QColor border = state.value(LayerProperty::borderColor).value<QColor>();
     if (seen && borderWidth > 0.0 && border.isValid() && border.alpha() > 0) {
         const double half = borderWidth / 2.0;
         const QRectF inner = bounds.adjusted(half, half, -half, -half);
@@ -440,31 +440,31 @@ void paintContents(QPainter &painter, const Layer &layer, const Shown &state, do
 void paintOwnContents(QPainter &painter, const Layer &layer, const Shown &state, const QRectF &bounds, double radius,
                       const Context &context)
 {
-    const QColor background = state.value(QStringLiteral("backgroundColor")).value<QColor>();
+    const QColor background = state.value(LayerProperty::backgroundColor).value<QColor>();
     if (background.isValid() && background.alpha() > 0)
         painter.fillPath(roundedRect(bounds, radius), background);
 
     if (layer.isGradientLayer())
         paintGradient(painter, state, bounds, radius);
 
-    const QImage image = state.value(QStringLiteral("contents")).value<QImage>();
+    const QImage image = state.value(LayerProperty::contents).value<QImage>();
     if (!image.isNull()) {
         const QSizeF imageSize = image.deviceIndependentSize();
         const QRectF target = gravityRect(bounds, imageSize, layer.contentsGravity());
         upright(painter, target, context, [&] { drawImageInto(painter, target, image); });
     }
 
-    const QPainterPath path = state.value(QStringLiteral("path")).value<QPainterPath>();
+    const QPainterPath path = state.value(LayerProperty::path).value<QPainterPath>();
     if (!path.isEmpty()) {
-        const QColor fill = state.value(QStringLiteral("fillColor")).value<QColor>();
+        const QColor fill = state.value(LayerProperty::fillColor).value<QColor>();
         if (fill.isValid() && fill.alpha() > 0)
             painter.fillPath(path, fill);
-        const QColor stroke = state.value(QStringLiteral("strokeColor")).value<QColor>();
-        const double lineWidth = state.value(QStringLiteral("lineWidth")).toDouble();
+        const QColor stroke = state.value(LayerProperty::strokeColor).value<QColor>();
+        const double lineWidth = state.value(LayerProperty::lineWidth).toDouble();
         if (stroke.isValid() && stroke.alpha() > 0 && lineWidth > 0.0) {
             const QPainterPath part = LayerPainter::trimmedPath(
-                path, state.value(QStringLiteral("strokeStart")).toDouble(),
-                state.value(QStringLiteral("strokeEnd")).toDouble());
+                path, state.value(LayerProperty::strokeStart).toDouble(),
+                state.value(LayerProperty::strokeEnd).toDouble());
             QPen pen(stroke, lineWidth);
             pen.setCapStyle(Qt::FlatCap);
             pen.setJoinStyle(Qt::MiterJoin);
@@ -472,10 +472,10 @@ void paintOwnContents(QPainter &painter, const Layer &layer, const Shown &state,
         }
     }
 
-    const QString text = state.value(QStringLiteral("string")).toString();
+    const QString text = state.value(LayerProperty::string).toString();
     if (!text.isEmpty()) {
-        painter.setFont(textFont(layer, state.value(QStringLiteral("fontSize")).toDouble()));
-        painter.setPen(state.value(QStringLiteral("foregroundColor")).value<QColor>());
+        painter.setFont(textFont(layer, state.value(LayerProperty::fontSize).toDouble()));
+        painter.setPen(state.value(LayerProperty::foregroundColor).value<QColor>());
         const int flags = textFlags(layer);
         // A text layer lays its text out from its own origin (0, 0) over the width and height of
         // its bounds, wherever the bounds start: a layer whose bounds begin left of 0 shows the
@@ -490,13 +490,13 @@ void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double
 {
     const double layerTime = localTime(layer, parentTime);
     const Shown state(layer, layerTime);
-    if (state.value(QStringLiteral("hidden")).toBool())
+    if (state.value(LayerProperty::hidden).toBool())
         return;
-    const double opacity = parentOpacity * std::clamp(state.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
+    const double opacity = parentOpacity * std::clamp(state.value(LayerProperty::opacity).toDouble(), 0.0, 1.0);
     if (opacity <= 0.0)
         return;
 
-    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
+    const QRectF bounds = state.value(LayerProperty::bounds).toRectF();
     const QTransform local = localTransform(state, bounds);
 
     painter.save();
@@ -547,7 +547,7 @@ bool solidColoursOnly(const Layer &layer, double parentTime)
     if (layer.isGradientLayer())
         return false;
     const double layerTime = localTime(layer, parentTime);
-    if (!Shown(layer, layerTime).value(QStringLiteral("contents")).value<QImage>().isNull())
+    if (!Shown(layer, layerTime).value(LayerProperty::contents).value<QImage>().isNull())
         return false;
     if (layer.mask() && !solidColoursOnly(*layer.mask(), layerTime))
         return false;
@@ -571,7 +571,7 @@ void collectAnimated(const Layer &layer, double parentTime, const QTransform &pa
     const bool starts = !moving && (animates(layer, layerTime) || (layer.mask() && animates(*layer.mask(), layerTime)));
     moving = moving || starts;
     const Shown state(layer, layerTime);
-    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
+    const QRectF bounds = state.value(LayerProperty::bounds).toRectF();
     const QTransform local = localTransform(state, bounds);
     const QTransform toCanvas = local * parent;
     if (moving)
@@ -608,10 +608,10 @@ void collectShift(const Layer &layer, double parent0, double parent1, const QTra
     const double time1 = localTime(layer, parent1);
     const Shown state0(layer, time0);
     const Shown state1(layer, time1);
-    const bool hidden0 = state0.value(QStringLiteral("hidden")).toBool();
-    const bool hidden1 = state1.value(QStringLiteral("hidden")).toBool();
-    const double shown0 = hidden0 ? 0.0 : opacity0 * std::clamp(state0.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
-    const double shown1 = hidden1 ? 0.0 : opacity1 * std::clamp(state1.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
+    const bool hidden0 = state0.value(LayerProperty::hidden).toBool();
+    const bool hidden1 = state1.value(LayerProperty::hidden).toBool();
+    const double shown0 = hidden0 ? 0.0 : opacity0 * std::clamp(state0.value(LayerProperty::opacity).toDouble(), 0.0, 1.0);
+    const double shown1 = hidden1 ? 0.0 : opacity1 * std::clamp(state1.value(LayerProperty::opacity).toDouble(), 0.0, 1.0);
     if (shown0 <= 0.0 && shown1 <= 0.0)
         return; // unseen at both times, and so is everything below it
     // Any other value that changes: its picture may change anywhere.
@@ -629,8 +629,8 @@ void collectShift(const Layer &layer, double parent0, double parent1, const QTra
         shift = std::numeric_limits<double>::infinity();
         return;
     }
-    const QTransform canvas0 = localTransform(state0, state0.value(QStringLiteral("bounds")).toRectF()) * place0;
-    const QTransform canvas1 = localTransform(state1, state1.value(QStringLiteral("bounds")).toRectF()) * place1;
+    const QTransform canvas0 = localTransform(state0, state0.value(LayerProperty::bounds).toRectF()) * place0;
+    const QTransform canvas1 = localTransform(state1, state1.value(LayerProperty::bounds).toRectF()) * place1;
     const QRectF painted0 = paintedRect(layer, state0);
     const QRectF painted1 = paintedRect(layer, state1);
     const QPointF corners0[] = {painted0.topLeft(), painted0.topRight(), painted0.bottomLeft(), painted0.bottomRight()};
@@ -648,16 +648,16 @@ bool reachesWithin(const Layer &layer, double parentTime, const QTransform &pare
 {
     const double layerTime = localTime(layer, parentTime);
     const Shown state(layer, layerTime);
-    if (state.value(QStringLiteral("hidden")).toBool() || state.value(QStringLiteral("opacity")).toDouble() <= 0.0)
+    if (state.value(LayerProperty::hidden).toBool() || state.value(LayerProperty::opacity).toDouble() <= 0.0)
         return false;
-    const QRectF bounds = state.value(QStringLiteral("bounds")).toRectF();
+    const QRectF bounds = state.value(LayerProperty::bounds).toRectF();
     const QTransform toCanvas = localTransform(state, bounds) * parent;
-    const QColor background = state.value(QStringLiteral("backgroundColor")).value<QColor>();
+    const QColor background = state.value(LayerProperty::backgroundColor).value<QColor>();
     const bool own = layer.isGradientLayer() || (background.isValid() && background.alpha() > 0)
-        || !state.value(QStringLiteral("contents")).value<QImage>().isNull()
-        || !state.value(QStringLiteral("path")).value<QPainterPath>().isEmpty()
-        || !state.value(QStringLiteral("string")).toString().isEmpty()
-        || state.value(QStringLiteral("borderWidth")).toDouble() > 0.0;
+        || !state.value(LayerProperty::contents).value<QImage>().isNull()
+        || !state.value(LayerProperty::path).value<QPainterPath>().isEmpty()
+        || !state.value(LayerProperty::string).toString().isEmpty()
+        || state.value(LayerProperty::borderWidth).toDouble() > 0.0;
     if (own && within.intersects(toCanvas.mapRect(paintedRect(layer, state)).toAlignedRect()))
         return true;
     if (layer.masksToBounds() && !within.intersects(toCanvas.mapRect(bounds).toAlignedRect()))
@@ -769,12 +769,12 @@ double LayerPainter::largestShift(const Layer &root, const Layer &layer, double 
         const double time1 = localTime(above, parent1);
         const Shown state0(above, time0);
         const Shown state1(above, time1);
-        place0 = localTransform(state0, state0.value(QStringLiteral("bounds")).toRectF()) * place0;
-        place1 = localTransform(state1, state1.value(QStringLiteral("bounds")).toRectF()) * place1;
-        opacity0 *= state0.value(QStringLiteral("hidden")).toBool()
-            ? 0.0 : std::clamp(state0.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
-        opacity1 *= state1.value(QStringLiteral("hidden")).toBool()
-            ? 0.0 : std::clamp(state1.value(QStringLiteral("opacity")).toDouble(), 0.0, 1.0);
+        place0 = localTransform(state0, state0.value(LayerProperty::bounds).toRectF()) * place0;
+        place1 = localTransform(state1, state1.value(LayerProperty::bounds).toRectF()) * place1;
+        opacity0 *= state0.value(LayerProperty::hidden).toBool()
+            ? 0.0 : std::clamp(state0.value(LayerProperty::opacity).toDouble(), 0.0, 1.0);
+        opacity1 *= state1.value(LayerProperty::hidden).toBool()
+            ? 0.0 : std::clamp(state1.value(LayerProperty::opacity).toDouble(), 0.0, 1.0);
         parent0 = time0;
         parent1 = time1;
     }
@@ -804,7 +804,7 @@ QRectF LayerPainter::paintedArea(const Layer &root, const Layer &layer, double m
         const Layer &above = **it;
         const double layerTime = localTime(above, parentTime);
         const Shown state(above, layerTime);
-        toCanvas = localTransform(state, state.value(QStringLiteral("bounds")).toRectF()) * toCanvas;
+        toCanvas = localTransform(state, state.value(LayerProperty::bounds).toRectF()) * toCanvas;
         parentTime = layerTime;
     }
     QRectF area;
