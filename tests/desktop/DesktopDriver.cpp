@@ -510,10 +510,13 @@ int main(int argc, char *argv[])
                 }
                 pause(1500);
                 driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-") + screens.at(i));
-                // Remaining Files: measured and shown, not yet held to the line (its arrows
-                // and scene still cost several times the applications screen).
-                if (i == 0)
+                // Remaining Files, once its scene's entrance has played and only its loop runs:
+                // measured and shown, not yet held to the line (its arrows and scene still cost
+                // more than the applications screen).
+                if (i == 0) {
+                    pause(6500);
                     driver.idle(purgo, idleSeconds, purgoIdleLine, false);
+                }
                 // A kind of extension picked on the left, then one of its rows on the right.
                 if (screens.at(i) == QLatin1String("extensions")
                     && driver.visit(purgo, QStringLiteral("clickText"), QStringLiteral("Web Browser Extensions"),
