@@ -400,7 +400,16 @@ bool LayerHostView::tooSoonForLoop(double now) const
 
 bool LayerHostView::framesAreSeen() const
 {
-    return m_visibility->isSeen() && !visibleRegion().isEmpty();
+    if (!m_visibility->isSeen())
+        return false;
+    // Working out what covers the view walks its window's widgets: done again at most ten times
+    // a second while frames come (and at once when the view is repainted).
+    const double now = platform::currentMediaTime();
+    if (!m_uncoveredAt || now - *m_uncoveredAt >= 0.1 || now < *m_uncoveredAt) {
+        m_uncovered = !visibleRegion().isEmpty();
+        m_uncoveredAt = now;
+    }
+    return m_uncovered;
 }
 
 void LayerHostView::setRootLayer(platform::LayerPtr root)
@@ -539,8 +548,10 @@ void LayerHostView::paintEvent(QPaintEvent *event)
 {
     // A view that was wholly covered takes frames again once something of it shows (the
     // widget that covered it went, and what was behind it is painted).
-    if (!m_ticking && !m_inTick && !isWaiting())
+    if (!m_ticking && !m_inTick && !isWaiting()) {
+        m_uncoveredAt.reset();
         schedule(platform::currentMediaTime());
+    }
     if (m_treeChanged) {
         m_changedLayers.clear();
         m_changedArea = {};

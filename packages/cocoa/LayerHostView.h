@@ -166,6 +166,9 @@ private:
     // The media time since which the tree has moved without a pause or another change (none
     // while it is still).
     std::optional<double> m_movingSince;
+    // Whether some of the view was not covered by opaque widgets, and when that was looked at.
+    mutable bool m_uncovered = true;
+    mutable std::optional<double> m_uncoveredAt;
     FrameVisibility *m_visibility;
 };
 
