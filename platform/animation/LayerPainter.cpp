@@ -142,8 +142,8 @@ int textFlags(const Layer &layer)
 
 /// Where the letters of a text layer's text may reach, in the layer's coordinates: the lines as
 /// laid out over `size` from the layer's origin (upright either way up: the part the lines take
-/// and its mirror), with a quarter of the font's size beside them for glyphs that reach past
-/// their advance. Laying text out is dear, so the answers for the last few texts are kept.
+/// and its mirror), with room around them for glyphs that reach past their advance or the
+/// font's ascent. Laying text out is dear, so the answers for the last few texts are kept.
 QRectF textInk(const Layer &layer, const QString &text, double fontSize, const QSizeF &size)
 {
     struct Known
@@ -168,8 +168,11 @@ QRectF textInk(const Layer &layer, const QString &text, double fontSize, const Q
     const QRectF box(QPointF(0, 0), size);
     const QRectF lines = QFontMetricsF(font).boundingRect(box, flags, text);
     const QRectF mirrored(lines.x(), box.top() + box.bottom() - lines.bottom(), lines.width(), lines.height());
-    const double margin = font.pixelSize() / 4.0 + 1.0;
-    const QRectF ink = (lines | mirrored).adjusted(-margin, -1.0, margin, 1.0);
+    // Beside the lines a quarter of the font's size, above and below them an eighth (accents and
+    // descenders that reach past the font's ascent and descent).
+    const double side = font.pixelSize() / 4.0 + 1.0;
+    const double over = std::max(1.0, font.pixelSize() / 8.0);
+    const QRectF ink = (lines | mirrored).adjusted(-side, -over, side, over);
     const std::lock_guard lock(mutex);
     known[next] = {text, font, flags, size, ink};
     next = (next + 1) % known.size();

@@ -520,6 +520,31 @@ TEST(LayerPainter, ATextLayerReachesWhereItsLettersAreNotAllOfItsBox)
         blank.fill(Qt::transparent);
         EXPECT_NE(within, blank);
     }
+
+    // Accents over capitals, descenders and a slanted face at a large size: wherever the layer is
+    // said not to reach, painting there leaves the picture as it was.
+    label->setString(QStringLiteral("ÉÅjgy Ñ"));
+    label->setFontSize(30);
+    QFont slanted = label->font();
+    slanted.setItalic(true);
+    label->setFont(slanted);
+    for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
+        QImage blank(200, 120, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        for (int y = 0; y < 120; y += 4)
+            for (int x = 0; x < 200; x += 4) {
+                const QRectF cell(x, y, 4, 4);
+                if (LayerPainter::paintsWithin(*root, 0.0, cell, origin, 120))
+                    continue;
+                SCOPED_TRACE(testing::Message() << int(origin) << " " << x << "," << y);
+                QImage painted = blank;
+                QPainter painter(&painted);
+                painter.setClipRect(cell);
+                LayerPainter::paint(painter, *root, 0.0, origin, 120);
+                painter.end();
+                EXPECT_EQ(painted, blank);
+            }
+    }
 }
 
 // A turned, mirrored or scaled picture is drawn from a copy made once for the device and laid at
