@@ -548,7 +548,7 @@ void LayerHostView::paintEvent(QPaintEvent *event)
 {
     // A view that was wholly covered takes frames again once something of it shows (the
     // widget that covered it went, and what was behind it is painted).
-    if (!m_ticking && !m_inTick && !isWaiting()) {
+    if (!m_uncovered && !m_ticking && !m_inTick && !isWaiting()) {
         m_uncoveredAt.reset();
         schedule(platform::currentMediaTime());
     }
@@ -633,7 +633,7 @@ void LayerHostView::tick()
     if (!alive)
         return;
     m_inTick = false;
-    // Asked once a frame: what covers the view is worked out from its window's widgets.
+    // Asked once a frame (what covers the view is looked at again ten times a second).
     const bool seen = framesAreSeen();
     if (!seen) {
         // Nobody sees the frames (hidden, minimised, covered or unmapped): none are painted, and
