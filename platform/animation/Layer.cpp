@@ -19,64 +19,48 @@ namespace purgo::platform {
 
 namespace {
 
-const LayerState &defaultState()
+/// The properties in the order of their numbers, with the value a new layer has.
+const std::array<std::pair<QString, QVariant>, LayerPropertyCount> &properties()
 {
-    static const LayerState state = [] {
-        LayerState s;
-        s.insert(QStringLiteral("position"), QPointF());
-        s.insert(QStringLiteral("bounds"), QRectF());
-        s.insert(QStringLiteral("anchorPoint"), QPointF(0.5, 0.5));
-        s.insert(QStringLiteral("opacity"), 1.0);
-        s.insert(QStringLiteral("transform"), QVariant::fromValue(LayerTransform{}));
-        s.insert(QStringLiteral("backgroundColor"), QColor(Qt::transparent));
-        s.insert(QStringLiteral("borderColor"), QColor(Qt::black));
-        s.insert(QStringLiteral("borderWidth"), 0.0);
-        s.insert(QStringLiteral("cornerRadius"), 0.0);
-        s.insert(QStringLiteral("path"), QVariant::fromValue(QPainterPath()));
-        s.insert(QStringLiteral("strokeStart"), 0.0);
-        s.insert(QStringLiteral("strokeEnd"), 1.0);
-        s.insert(QStringLiteral("lineWidth"), 1.0);
-        s.insert(QStringLiteral("fillColor"), QColor(Qt::black));
-        s.insert(QStringLiteral("strokeColor"), QColor(Qt::transparent));
-        s.insert(QStringLiteral("contents"), QImage());
-        s.insert(QStringLiteral("string"), QString());
-        s.insert(QStringLiteral("fontSize"), 36.0);
-        s.insert(QStringLiteral("foregroundColor"), QColor(Qt::white));
-        s.insert(QStringLiteral("hidden"), false);
-        s.insert(QStringLiteral("zPosition"), 0.0);
-        s.insert(QStringLiteral("colors"), QVariantList());
-        s.insert(QStringLiteral("locations"), QVariantList());
-        s.insert(QStringLiteral("startPoint"), QPointF(0.5, 0.0));
-        s.insert(QStringLiteral("endPoint"), QPointF(0.5, 1.0));
-        return s;
-    }();
-    return state;
+    static const std::array<std::pair<QString, QVariant>, LayerPropertyCount> table = {{
+        {QStringLiteral("position"), QPointF()},
+        {QStringLiteral("bounds"), QRectF()},
+        {QStringLiteral("anchorPoint"), QPointF(0.5, 0.5)},
+        {QStringLiteral("opacity"), 1.0},
+        {QStringLiteral("transform"), QVariant::fromValue(LayerTransform{})},
+        {QStringLiteral("backgroundColor"), QColor(Qt::transparent)},
+        {QStringLiteral("borderColor"), QColor(Qt::black)},
+        {QStringLiteral("borderWidth"), 0.0},
+        {QStringLiteral("cornerRadius"), 0.0},
+        {QStringLiteral("path"), QVariant::fromValue(QPainterPath())},
+        {QStringLiteral("strokeStart"), 0.0},
+        {QStringLiteral("strokeEnd"), 1.0},
+        {QStringLiteral("lineWidth"), 1.0},
+        {QStringLiteral("fillColor"), QColor(Qt::black)},
+        {QStringLiteral("strokeColor"), QColor(Qt::transparent)},
+        {QStringLiteral("contents"), QImage()},
+        {QStringLiteral("string"), QString()},
+        {QStringLiteral("fontSize"), 36.0},
+        {QStringLiteral("foregroundColor"), QColor(Qt::white)},
+        {QStringLiteral("hidden"), false},
+        {QStringLiteral("zPosition"), 0.0},
+        {QStringLiteral("colors"), QVariantList()},
+        {QStringLiteral("locations"), QVariantList()},
+        {QStringLiteral("startPoint"), QPointF(0.5, 0.0)},
+        {QStringLiteral("endPoint"), QPointF(0.5, 1.0)},
+    }};
+    return table;
 }
 
-const std::array<QString, LayerPropertyCount> &propertyNames()
+const std::array<QVariant, LayerPropertyCount> &defaultValues()
 {
-    static const std::array<QString, LayerPropertyCount> names = {
-        QStringLiteral("position"), QStringLiteral("bounds"), QStringLiteral("anchorPoint"), QStringLiteral("opacity"),
-        QStringLiteral("transform"), QStringLiteral("backgroundColor"), QStringLiteral("borderColor"),
-        QStringLiteral("borderWidth"), QStringLiteral("cornerRadius"), QStringLiteral("path"),
-        QStringLiteral("strokeStart"), QStringLiteral("strokeEnd"), QStringLiteral("lineWidth"),
-        QStringLiteral("fillColor"), QStringLiteral("strokeColor"), QStringLiteral("contents"),
-        QStringLiteral("string"), QStringLiteral("fontSize"), QStringLiteral("foregroundColor"),
-        QStringLiteral("hidden"), QStringLiteral("zPosition"), QStringLiteral("colors"), QStringLiteral("locations"),
-        QStringLiteral("startPoint"), QStringLiteral("endPoint"),
-    };
-    return names;
-}
-
-const std::array<QVariant, LayerPropertyCount> &defaultValuesByNumber()
-{
-    static const std::array<QVariant, LayerPropertyCount> byNumber = [] {
-        std::array<QVariant, LayerPropertyCount> values;
+    static const std::array<QVariant, LayerPropertyCount> values = [] {
+        std::array<QVariant, LayerPropertyCount> byNumber;
         for (size_t i = 0; i < LayerPropertyCount; ++i)
-            values[i] = defaultState().value(propertyNames()[i]);
-        return values;
+            byNumber[i] = properties()[i].second;
+        return byNumber;
     }();
-    return byNumber;
+    return values;
 }
 
 std::pair<QString, QString> splitKeyPath(const QString &keyPath)
@@ -119,8 +103,7 @@ LayerPtr Layer::create(const QString &name)
 {
     LayerPtr layer(new Layer);
     layer->m_name = name;
-    layer->m_model = defaultState();
-    layer->m_slots = defaultValuesByNumber();
+    layer->m_model = defaultValues();
     return layer;
 }
 
@@ -134,7 +117,7 @@ LayerPtr Layer::createGradient(const QString &name)
 QList<QColor> Layer::colors() const
 {
     QList<QColor> result;
-    for (const QVariant &colour : m_model.value(QStringLiteral("colors")).toList())
+    for (const QVariant &colour : modelValue(LayerProperty::colors).toList())
         result.append(colour.value<QColor>());
     return result;
 }
@@ -149,7 +132,7 @@ void Layer::setColors(const QList<QColor> &colors)
 
 std::optional<QList<double>> Layer::locations() const
 {
-    const QVariantList list = m_model.value(QStringLiteral("locations")).toList();
+    const QVariantList list = modelValue(LayerProperty::locations).toList();
     if (list.isEmpty())
         return std::nullopt;
     QList<double> result;
@@ -311,7 +294,7 @@ double Layer::currentTime() const
 
 bool Layer::isProperty(const QString &name)
 {
-    return defaultState().contains(name);
+    return propertyNamed(name).has_value();
 }
 
 std::optional<LayerProperty> Layer::propertyNamed(const QString &name)
@@ -319,7 +302,7 @@ std::optional<LayerProperty> Layer::propertyNamed(const QString &name)
     static const QHash<QString, LayerProperty> numbers = [] {
         QHash<QString, LayerProperty> byName;
         for (size_t i = 0; i < LayerPropertyCount; ++i)
-            byName.insert(propertyNames()[i], LayerProperty(i));
+            byName.insert(properties()[i].first, LayerProperty(i));
         return byName;
     }();
     const auto it = numbers.constFind(name);
@@ -330,23 +313,23 @@ std::optional<LayerProperty> Layer::propertyNamed(const QString &name)
 
 const QString &Layer::propertyName(LayerProperty property)
 {
-    return propertyNames()[size_t(property)];
+    return properties()[size_t(property)].first;
 }
 
 QVariant Layer::value(const QString &keyPath) const
 {
-    const auto [property, subPath] = splitKeyPath(keyPath);
-    const auto it = m_model.constFind(property);
-    if (it == m_model.cend())
+    const auto [name, subPath] = splitKeyPath(keyPath);
+    const std::optional<LayerProperty> property = propertyNamed(name);
+    if (!property)
         return {};
-    return LayerValues::component(*it, subPath);
+    return LayerValues::component(modelValue(*property), subPath);
 }
 
 bool Layer::setValue(const QString &keyPath, const QVariant &value)
 {
-    const auto [property, subPath] = splitKeyPath(keyPath);
-    const auto it = m_model.find(property);
-    if (it == m_model.end()) {
+    const auto [name, subPath] = splitKeyPath(keyPath);
+    const std::optional<LayerProperty> property = propertyNamed(name);
+    if (!property) {
         qCWarning(lcLayer) << "layer has no property" << keyPath;
         return false;
     }
@@ -354,18 +337,16 @@ bool Layer::setValue(const QString &keyPath, const QVariant &value)
         qCWarning(lcLayer) << "refusing an empty value for" << keyPath;
         return false;
     }
-    QVariant &slot = m_slots[size_t(*propertyNamed(property))];
+    QVariant &current = m_model[size_t(*property)];
     if (subPath.isEmpty()) {
-        *it = coerced(value, *it);
-        slot = *it;
+        current = coerced(value, current);
         noteChange(false);
         return true;
     }
-    if (!LayerValues::setComponent(*it, subPath, value)) {
+    if (!LayerValues::setComponent(current, subPath, value)) {
         qCWarning(lcLayer) << "cannot set" << keyPath << "to" << value;
         return false;
     }
-    slot = *it;
     noteChange(false);
     return true;
 }
@@ -379,7 +360,7 @@ void Layer::setFrame(const QRectF &frame)
 
 LayerTransform Layer::transform() const
 {
-    return m_model.value(QStringLiteral("transform")).value<LayerTransform>();
+    return modelValue(LayerProperty::transform).value<LayerTransform>();
 }
 
 void Layer::addAnimation(const AnimationPtr &animation, const QString &key)
@@ -626,7 +607,7 @@ QVariant Layer::evaluateProperty(LayerProperty property, double layerTime, size_
                                  const std::vector<Flat> &flats,
                                  std::vector<std::optional<QVariant>> &startValues) const
 {
-    QVariant value = m_slots[size_t(property)];
+    QVariant value = m_model[size_t(property)];
     size_t first = 0;
     while (first < upto && first < flats.size() && flats[first].property != property)
         ++first;
@@ -761,7 +742,9 @@ std::shared_ptr<const Layer::ShownValues> Layer::sharedShownValuesAt(double laye
 
 LayerState Layer::presentationAt(double layerTime) const
 {
-    LayerState state = m_model;
+    LayerState state;
+    for (size_t i = 0; i < LayerPropertyCount; ++i)
+        state.insert(properties()[i].first, m_model[i]);
     for (auto &[property, value] : animatedValuesAt(layerTime))
         state.insert(property, std::move(value));
     return state;

@@ -152,24 +152,23 @@ public:
     [[nodiscard]] static std::optional<LayerProperty> propertyNamed(const QString &name);
     [[nodiscard]] static const QString &propertyName(LayerProperty property);
     /// The model value of a whole property.
-    [[nodiscard]] const QVariant &modelValue(LayerProperty property) const { return m_slots[size_t(property)]; }
+    [[nodiscard]] const QVariant &modelValue(LayerProperty property) const { return m_model[size_t(property)]; }
     /// The model value at `keyPath`; invalid for an unknown path.
     [[nodiscard]] QVariant value(const QString &keyPath) const;
     /// Sets the model value at `keyPath`. False (and a warning) for an unknown path or a value
     /// that does not fit (an empty QVariant never fits).
     bool setValue(const QString &keyPath, const QVariant &value);
-    [[nodiscard]] const LayerState &model() const { return m_model; }
 
-    [[nodiscard]] QPointF position() const { return m_model.value(QStringLiteral("position")).toPointF(); }
+    [[nodiscard]] QPointF position() const { return modelValue(LayerProperty::position).toPointF(); }
     void setPosition(const QPointF &p) { setValue(QStringLiteral("position"), p); }
-    [[nodiscard]] QRectF bounds() const { return m_model.value(QStringLiteral("bounds")).toRectF(); }
+    [[nodiscard]] QRectF bounds() const { return modelValue(LayerProperty::bounds).toRectF(); }
     void setBounds(const QRectF &r) { setValue(QStringLiteral("bounds"), r); }
-    [[nodiscard]] QPointF anchorPoint() const { return m_model.value(QStringLiteral("anchorPoint")).toPointF(); }
+    [[nodiscard]] QPointF anchorPoint() const { return modelValue(LayerProperty::anchorPoint).toPointF(); }
     void setAnchorPoint(const QPointF &p) { setValue(QStringLiteral("anchorPoint"), p); }
     /// Sets bounds (at the origin) and position so that the layer covers `frame` of its
     /// superlayer (without a transform).
     void setFrame(const QRectF &frame);
-    [[nodiscard]] double opacity() const { return m_model.value(QStringLiteral("opacity")).toDouble(); }
+    [[nodiscard]] double opacity() const { return modelValue(LayerProperty::opacity).toDouble(); }
     void setOpacity(double v) { setValue(QStringLiteral("opacity"), v); }
     [[nodiscard]] LayerTransform transform() const;
     void setTransform(const LayerTransform &t) { setValue(QStringLiteral("transform"), QVariant::fromValue(t)); }
@@ -187,9 +186,9 @@ public:
     void setString(const QString &text) { setValue(QStringLiteral("string"), text); }
     void setFontSize(double v) { setValue(QStringLiteral("fontSize"), v); }
     void setForegroundColor(const QColor &c) { setValue(QStringLiteral("foregroundColor"), c); }
-    [[nodiscard]] bool isHidden() const { return m_model.value(QStringLiteral("hidden")).toBool(); }
+    [[nodiscard]] bool isHidden() const { return modelValue(LayerProperty::hidden).toBool(); }
     void setHidden(bool on) { setValue(QStringLiteral("hidden"), on); }
-    [[nodiscard]] double zPosition() const { return m_model.value(QStringLiteral("zPosition")).toDouble(); }
+    [[nodiscard]] double zPosition() const { return modelValue(LayerProperty::zPosition).toDouble(); }
     void setZPosition(double v) { setValue(QStringLiteral("zPosition"), v); }
 
     // Properties that do not animate.
@@ -217,9 +216,9 @@ public:
     /// None: the colours spread evenly.
     [[nodiscard]] std::optional<QList<double>> locations() const;
     void setLocations(const std::optional<QList<double>> &locations);
-    [[nodiscard]] QPointF startPoint() const { return m_model.value(QStringLiteral("startPoint")).toPointF(); }
+    [[nodiscard]] QPointF startPoint() const { return modelValue(LayerProperty::startPoint).toPointF(); }
     void setStartPoint(const QPointF &p) { setValue(QStringLiteral("startPoint"), p); }
-    [[nodiscard]] QPointF endPoint() const { return m_model.value(QStringLiteral("endPoint")).toPointF(); }
+    [[nodiscard]] QPointF endPoint() const { return modelValue(LayerProperty::endPoint).toPointF(); }
     void setEndPoint(const QPointF &p) { setValue(QStringLiteral("endPoint"), p); }
 
     // ---- animations
@@ -316,8 +315,7 @@ private:
     double m_beginTime = 0.0;
     double m_speed = 1.0;
     double m_timeOffset = 0.0;
-    LayerState m_model;
-    std::array<QVariant, LayerPropertyCount> m_slots; // the model by property number
+    std::array<QVariant, LayerPropertyCount> m_model; // by property number
     ContentsGravity m_gravity = ContentsGravity::Resize;
     QFont m_font;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
