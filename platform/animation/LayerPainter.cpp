@@ -48,13 +48,8 @@ public:
         const qint8 at = m_shown->at[size_t(property)];
         return at >= 0 ? m_shown->values[size_t(at)].second : m_layer.modelValue(property);
     }
-    [[nodiscard]] QVariant value(const QString &property) const
-    {
-        const std::optional<LayerProperty> number = Layer::propertyNamed(property);
-        return number ? value(*number) : QVariant();
-    }
-    /// The values the layer's animations show.
-    [[nodiscard]] const Layer::AnimatedValues &animated() const { return m_shown->values; }
+    /// Whether an animation shows the property's value.
+    [[nodiscard]] bool animates(LayerProperty property) const { return m_shown->at[size_t(property)] >= 0; }
 
 private:
     const Layer &m_layer;
@@ -384,11 +379,11 @@ void paintGradient(QPainter &painter, const Shown &state, const QRectF &bounds, 
     if (colours.isEmpty() || bounds.isEmpty())
         return;
     const QVariantList locations = state.value(LayerProperty::locations).toList();
-    auto unit = [&](const QString &name) {
-        const QPointF p = state.value(name).toPointF();
+    auto unit = [&](LayerProperty property) {
+        const QPointF p = state.value(property).toPointF();
         return QPointF(bounds.x() + p.x() * bounds.width(), bounds.y() + p.y() * bounds.height());
     };
-    QLinearGradient gradient(unit(QStringLiteral("startPoint")), unit(QStringLiteral("endPoint")));
+    QLinearGradient gradient(unit(LayerProperty::startPoint), unit(LayerProperty::endPoint));
     const bool placed = locations.size() == colours.size();
     for (qsizetype i = 0; i < colours.size(); ++i) {
         const double at = placed ? locations[i].toDouble()
@@ -593,11 +588,11 @@ void collectAnimated(const Layer &layer, double parentTime, const QTransform &pa
 
 /// The properties whose change `collectShift` measures through the corners of the painted
 /// rectangle (or the opacity).
-bool measuredThroughCorners(const QString &property)
+bool measuredThroughCorners(LayerProperty property)
 {
-    return property == QLatin1String("position") || property == QLatin1String("bounds")
-        || property == QLatin1String("transform") || property == QLatin1String("anchorPoint")
-        || property == QLatin1String("opacity");
+    return property == LayerProperty::position || property == LayerProperty::bounds
+        || property == LayerProperty::transform || property == LayerProperty::anchorPoint
+        || property == LayerProperty::opacity;
 }
 
 /// Adds to `shift` how far `layer` and the layers below it move between two times (see
@@ -618,16 +613,14 @@ void collectShift(const Layer &layer, double parent0, double parent1, const QTra
     if (shown0 <= 0.0 && shown1 <= 0.0)
         return; // unseen at both times, and so is everything below it
     // Any other value that changes: its picture may change anywhere.
-    for (const auto &[name, value] : state1.animated())
-        if (!measuredThroughCorners(name) && state0.value(name) != value) {
+    for (size_t i = 0; i < LayerPropertyCount; ++i) {
+        const auto property = LayerProperty(i);
+        if ((state0.animates(property) || state1.animates(property)) && !measuredThroughCorners(property)
+            && state0.value(property) != state1.value(property)) {
             shift = std::numeric_limits<double>::infinity();
             return;
         }
-    for (const auto &[name, value] : state0.animated())
-        if (!measuredThroughCorners(name) && state1.value(name) != value) {
-            shift = std::numeric_limits<double>::infinity();
-            return;
-        }
+    }
     if (layer.mask() && (layer.mask()->animatesAt(time0) || layer.mask()->animatesAt(time1))) {
         shift = std::numeric_limits<double>::infinity();
         return;
