@@ -387,15 +387,19 @@ bool LayerHostView::isWaiting() const
 
 bool LayerHostView::isLooping() const
 {
-    return m_movingSince && platform::currentMediaTime() - *m_movingSince >= LoopAfter;
+    return loopingAt(platform::currentMediaTime());
+}
+
+bool LayerHostView::loopingAt(double now) const
+{
+    return m_movingSince && now - *m_movingSince >= LoopAfter;
 }
 
 bool LayerHostView::tooSoonForLoop(double now) const
 {
     // The frame clock's every other frame passes: it may come a few milliseconds early.
     constexpr double earliness = 0.004;
-    return m_movingSince && now - *m_movingSince >= LoopAfter && m_frameTime > 0.0
-        && now - m_frameTime < LoopFrameInterval - earliness;
+    return loopingAt(now) && m_frameTime > 0.0 && now - m_frameTime < LoopFrameInterval - earliness;
 }
 
 bool LayerHostView::framesAreSeen() const
@@ -510,7 +514,7 @@ void LayerHostView::schedule(double now, std::optional<bool> seen)
         // frames come.
         if (m_nextVisibleChange > now && !(plan.nextEnd && *plan.nextEnd <= now)) {
             double next = m_nextVisibleChange;
-            if (now - *m_movingSince >= LoopAfter)
+            if (loopingAt(now))
                 next = std::max(next, m_frameTime + LoopFrameInterval);
             at = plan.nextEnd ? std::min(*plan.nextEnd, next) : next;
         } else {

@@ -136,6 +136,8 @@ private:
     /// Whether frames are due for the picture to be seen: the window shows it and some of the
     /// view is not covered.
     [[nodiscard]] bool framesAreSeen() const;
+    /// Whether the tree is taken as a loop at `now`.
+    [[nodiscard]] bool loopingAt(double now) const;
     /// Whether a frame at `now` would come sooner than a loop takes them.
     [[nodiscard]] bool tooSoonForLoop(double now) const;
     [[nodiscard]] platform::LayerPainter::Origin origin() const;
