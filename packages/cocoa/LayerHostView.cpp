@@ -302,6 +302,8 @@ public:
     {
         if (!m_views.contains(view))
             m_views.append(view);
+        if (!view->loopingAt(platform::currentMediaTime()))
+            pace(false);
         if (!m_timer.isActive())
             m_timer.start();
     }
@@ -313,10 +315,15 @@ public:
             m_timer.stop();
     }
 
+    /// Frames come at the display's rate again from the next one on (a view stopped looping).
+    void everyFrame() { pace(false); }
+
 private:
+    static constexpr int frameMilliseconds = 16;
+
     explicit LayerHostFrameDriver(QObject *parent) : QObject(parent)
     {
-        m_timer.setInterval(16);
+        m_timer.setInterval(frameMilliseconds);
         connect(&m_timer, &QTimer::timeout, this, &LayerHostFrameDriver::frame);
     }
 
@@ -325,12 +332,27 @@ private:
         // A view may stop, start others or go away while the frame runs.
         const QList<QPointer<LayerHostView>> views = m_views;
         const double now = platform::currentMediaTime();
-        for (const QPointer<LayerHostView> &view : views)
+        bool loops = true;
+        for (const QPointer<LayerHostView> &view : views) {
             if (view && view->m_ticking && !view->tooSoonForLoop(now))
                 view->tick();
+            if (view && view->m_ticking && !view->loopingAt(now))
+                loops = false;
+        }
         m_views.removeAll(nullptr);
         if (m_views.isEmpty())
             m_timer.stop();
+        else
+            pace(loops);
+    }
+
+    /// While every view it drives is a loop, the clock comes no more often than a loop takes
+    /// frames: a wake-up between two of them would find nothing to do.
+    void pace(bool loops)
+    {
+        const int interval = loops ? int(std::lround(LayerHostView::LoopFrameInterval * 1000.0)) : frameMilliseconds;
+        if (m_timer.interval() != interval)
+            m_timer.setInterval(interval);
     }
 
     QTimer m_timer;
@@ -399,7 +421,7 @@ bool LayerHostView::tooSoonForLoop(double now) const
 {
     // The frame clock's every other frame passes: it may come a few milliseconds early.
     constexpr double earliness = 0.004;
-    return loopingAt(now) && m_frameTime > 0.0 && now - m_frameTime < LoopFrameInterval - earliness;
+    return loopingAt(now) && m_tickedAt && now - *m_tickedAt < LoopFrameInterval - earliness;
 }
 
 bool LayerHostView::framesAreSeen() const
@@ -450,8 +472,12 @@ void LayerHostView::animationsDidChange()
 
 void LayerHostView::layerTreeDidChange(const platform::Layer &, bool animations)
 {
+    m_nextEnd.reset();
     if (!animations) {
         // Something else than motion changed: not a loop left to itself (any more).
+        if (m_movingSince && m_ticking)
+            if (LayerHostFrameDriver *driver = LayerHostFrameDriver::shared(false))
+                driver->everyFrame();
         m_movingSince.reset();
         // A model value, a timing, a sublayer or a mask: the whole view is painted again.
         if (!m_treeChanged) {
@@ -490,8 +516,9 @@ void LayerHostView::repaintChangedLayers(double time)
         update(area);
 }
 
-void LayerHostView::schedule(double now, std::optional<bool> seen)
+void LayerHostView::schedule(double now, std::optional<bool> seen, std::optional<platform::AnimationSchedule> known)
 {
+    m_nextEnd.reset();
     if (!isVisible()) {
         stopTicking();
         m_movingSince.reset();
@@ -499,7 +526,9 @@ void LayerHostView::schedule(double now, std::optional<bool> seen)
             m_wake->stop();
         return;
     }
-    const platform::AnimationSchedule plan = m_root->animationSchedule(now);
+    const platform::AnimationSchedule plan = known ? *known : m_root->animationSchedule(now);
+    if (plan.nextEnd && *plan.nextEnd > now)
+        m_nextEnd = plan.nextEnd;
     // Frames while an animation moves where it can be seen; otherwise the tree is only advanced
     // when an animation ends (or, seen, when one begins).
     const bool frames = seen ? *seen : framesAreSeen();
@@ -515,7 +544,7 @@ void LayerHostView::schedule(double now, std::optional<bool> seen)
         if (m_nextVisibleChange > now && !(plan.nextEnd && *plan.nextEnd <= now)) {
             double next = m_nextVisibleChange;
             if (loopingAt(now))
-                next = std::max(next, m_frameTime + LoopFrameInterval);
+                next = std::max(next, m_tickedAt.value_or(now) + LoopFrameInterval);
             at = plan.nextEnd ? std::min(*plan.nextEnd, next) : next;
         } else {
             if (m_wake)
@@ -628,15 +657,27 @@ void LayerHostView::hideEvent(QHideEvent *event)
 void LayerHostView::tick()
 {
     ++m_advances;
-    const double now = platform::currentMediaTime();
+    const double clock = platform::currentMediaTime();
+    // A loop shows the display frame nearest to the clock, a later one than it showed last: the
+    // frame after it, which the look-ahead below works out, is then the one a loop shows next.
+    double now = clock;
+    if (loopingAt(clock)) {
+        now = displayFrameTime(std::llround(clock / DisplayFrame));
+        if (now <= m_frameTime)
+            now = displayFrameTime(std::llround(m_frameTime / DisplayFrame) + 1);
+    }
+    m_tickedAt = clock;
     // A delegate told of an ended animation may change the tree, or close the view.
     const QPointer<LayerHostView> alive(this);
     const platform::LayerPtr root = m_root;
-    m_inTick = true;
-    root->advance(now);
-    if (!alive)
-        return;
-    m_inTick = false;
+    // Nothing ends before the first end the last frame found, unless the tree changed since.
+    if (!m_nextEnd || now >= *m_nextEnd) {
+        m_inTick = true;
+        root->advance(now);
+        if (!alive)
+            return;
+        m_inTick = false;
+    }
     // Asked once a frame (what covers the view is looked at again ten times a second).
     const bool seen = framesAreSeen();
     if (!seen) {
@@ -656,7 +697,8 @@ void LayerHostView::tick()
     // picture (unless a neighbour's repaint reaches it).
     std::vector<PaintedPart> parts;
     QRegion dirty;
-    if (const platform::AnimationSchedule plan = m_root->animationSchedule(now); plan.nextFrame && *plan.nextFrame <= now)
+    const platform::AnimationSchedule plan = m_root->animationSchedule(now);
+    if (plan.nextFrame && *plan.nextFrame <= now)
         for (const LayerPainter::AnimatedPart &moving : LayerPainter::animatedParts(*m_root, now, QRectF(rect()), origin())) {
             const QRect area = moving.rect.toAlignedRect();
             const auto layer = moving.layer.lock();
@@ -685,7 +727,7 @@ void LayerHostView::tick()
     m_animatedParts = std::move(parts);
     repaintChangedLayers(now);
     m_nextVisibleChange = moving ? nextVisibleChange(now) : 0.0;
-    schedule(now, true);
+    schedule(now, true, plan);
 }
 
 double LayerHostView::nextVisibleChange(double now) const
@@ -694,17 +736,21 @@ double LayerHostView::nextVisibleChange(double now) const
     // is looked at over one frame and over longer spans up to `longest`, the longest wait: a
     // picture that speeds up is caught, and so is one that loops back to where it was.
     constexpr double quantum = 0.5;
-    constexpr double frame = 1.0 / 60.0;
+    constexpr double frame = DisplayFrame;
     constexpr double longest = 6 * frame;
     // The fastest rate over the spans decides; once it asks for the next frame, longer spans
-    // can only ask for it sooner. The spans end on a grid of frames, so that a later frame
-    // looks ahead to the same times (the layers keep what they showed at the last few).
-    double grid = std::ceil(now / frame) * frame;
-    if (grid - now < frame / 2)
-        grid += frame;
+    // can only ask for it sooner. The spans end on display frames, so that a later frame looks
+    // ahead to the same times (the layers keep what they showed at the last few), and a loop,
+    // which shows every other display frame, looks at the one it shows next first.
+    auto next = qint64(std::ceil(now / frame - 1e-6));
+    if (displayFrameTime(next) - now < frame / 2)
+        ++next;
+    const bool loop = loopingAt(now);
     double rate = 0.0; // device pixels a second
     for (const int frames : {1, 2, 4, 6}) {
-        const double to = grid + (frames - 1) * frame;
+        if (loop && frames == 1)
+            continue;
+        const double to = displayFrameTime(next + frames - 1);
         const double span = to - now;
         const double shift = platform::LayerPainter::largestShift(*m_root, now, to, origin(), height())
             * devicePixelRatioF();

@@ -129,8 +129,10 @@ private:
     /// by less than half a device pixel a frame; 0 for the next frame.
     [[nodiscard]] double nextVisibleChange(double now) const;
     /// Starts frames, a wake-up or nothing, as the tree's animations at `now` need; `seen` tells
-    /// whether frames would be seen, when the caller knows.
-    void schedule(double now, std::optional<bool> seen = std::nullopt);
+    /// whether frames would be seen, and `known` what the animations need at `now`, when the
+    /// caller knows.
+    void schedule(double now, std::optional<bool> seen = std::nullopt,
+                  std::optional<platform::AnimationSchedule> known = std::nullopt);
     void startTicking();
     void stopTicking();
     /// Whether frames are due for the picture to be seen: the window shows it and some of the
@@ -141,6 +143,9 @@ private:
     /// Whether a frame at `now` would come sooner than a loop takes them.
     [[nodiscard]] bool tooSoonForLoop(double now) const;
     [[nodiscard]] platform::LayerPainter::Origin origin() const;
+    /// The display's frames, numbered from the media clock's zero.
+    static constexpr double DisplayFrame = 1.0 / 60.0;
+    [[nodiscard]] static double displayFrameTime(qint64 frame) { return double(frame) * DisplayFrame; }
 
     platform::LayerPtr m_root;
     bool m_ticking = false;
@@ -156,6 +161,7 @@ private:
     };
     std::vector<PaintedPart> m_animatedParts;
     double m_frameTime = 0.0;  // the media time of the last frame
+    std::optional<double> m_tickedAt; // when the clock last drove the tree (a loop's frame shows a display frame's time)
     std::optional<double> m_paintedTime; // the media time of the frame on screen
     // Layers whose animations changed, and where they showed on screen before.
     std::vector<std::weak_ptr<const platform::Layer>> m_changedLayers;
@@ -168,6 +174,9 @@ private:
     // The media time since which the tree has moved without a pause or another change (none
     // while it is still).
     std::optional<double> m_movingSince;
+    // The first end of an animation, as the tree was when it was last scheduled (none: not
+    // known, the tree changed since): the tree has nothing to advance before then.
+    std::optional<double> m_nextEnd;
     // Whether some of the view was not covered by opaque widgets, and when that was looked at.
     mutable bool m_uncovered = true;
     mutable std::optional<double> m_uncoveredAt;
