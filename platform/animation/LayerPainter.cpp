@@ -174,27 +174,99 @@ QRectF textInk(const Layer &layer, const QString &text, double fontSize, const Q
     return ink;
 }
 
-/// What a layer may paint itself (not its sublayers), in its own coordinates: its bounds, where
-/// its text's letters reach, its path with its stroke, its image at its own size (a centred image may be
-/// larger than the bounds) and its border, with a pixel of antialiasing around.
-QRectF paintedRect(const Layer &layer, const Shown &state)
+/// The pixels of `image` that are not wholly transparent, as a rectangle of its pixels (empty
+/// when there are none). Looking is dear for a large picture, so the answers for the last few
+/// images are kept.
+QRect imageInk(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.rect();
+    struct Known
+    {
+        qint64 image = 0;
+        QRect ink;
+    };
+    static std::mutex mutex; // frames may be painted on a thread of the pool
+    static std::array<Known, 32> known;
+    static size_t next = 0;
+    const qint64 key = image.cacheKey();
+    {
+        const std::lock_guard lock(mutex);
+        for (const Known &entry : known)
+            if (entry.image == key)
+                return entry.ink;
+    }
+    const QImage pixels = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int left = pixels.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        int first = 0;
+        while (first < pixels.width() && qAlpha(row[first]) == 0)
+            ++first;
+        if (first == pixels.width())
+            continue;
+        int last = pixels.width() - 1;
+        while (qAlpha(row[last]) == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    const QRect ink = top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    const std::lock_guard lock(mutex);
+    known[next] = {key, ink};
+    next = (next + 1) % known.size();
+    return ink;
+}
+
+/// What a layer may paint itself (not its sublayers), in its own coordinates, with a pixel of
+/// antialiasing around: its bounds where it fills or frames them (a background, a gradient, a
+/// border) or draws a path, and then its path with its stroke; where its text's letters reach;
+/// where its image's pixels land (a centred image may reach past the bounds). A layer that only
+/// shows a text or an image paints nothing else; one that shows nothing is taken at its bounds.
+/// `yUp` tells that the tree's y axis grows upwards (images and text are drawn upright in it).
+QRectF paintedRect(const Layer &layer, const Shown &state, bool yUp)
 {
     const QRectF bounds = state.value(LayerProperty::bounds).toRectF();
-    QRectF painted = bounds;
-    if (const QString text = state.value(LayerProperty::string).toString(); !text.isEmpty()) {
-        const QRectF ink = textInk(layer, text, state.value(LayerProperty::fontSize).toDouble(), bounds.size());
-        // A label that paints nothing else paints only where its letters are.
-        const QColor background = state.value(LayerProperty::backgroundColor).value<QColor>();
-        const bool box = layer.isGradientLayer() || (background.isValid() && background.alpha() > 0)
-            || state.value(LayerProperty::borderWidth).toDouble() > 0.0;
-        painted = box ? painted | ink : ink;
-    }
+    const QColor background = state.value(LayerProperty::backgroundColor).value<QColor>();
     const auto path = state.value(LayerProperty::path).value<QPainterPath>();
+    bool box = layer.isGradientLayer() || (background.isValid() && background.alpha() > 0)
+        || state.value(LayerProperty::borderWidth).toDouble() > 0.0 || !path.isEmpty();
+    bool inked = false;
+    QRectF ink;
+    if (const QString text = state.value(LayerProperty::string).toString(); !text.isEmpty()) {
+        ink |= textInk(layer, text, state.value(LayerProperty::fontSize).toDouble(), bounds.size());
+        inked = true;
+    }
+    const QImage image = state.value(LayerProperty::contents).value<QImage>();
+    if (!image.isNull()) {
+        const QRectF target = gravityRect(bounds, image.deviceIndependentSize(), layer.contentsGravity());
+        const QRect pixels = imageInk(image);
+        if (!pixels.isEmpty() && !target.isEmpty()) {
+            // A pixel more of the image on each side: scaling spreads a pixel into its neighbours.
+            const double sx = target.width() / image.width();
+            const double sy = target.height() / image.height();
+            const QRectF spread = QRectF(pixels).adjusted(-1, -1, 1, 1);
+            // Upright in a tree whose y grows upwards: the image's first row lies at the top of
+            // the target there, its bottom in the tree's coordinates.
+            const double y = yUp ? target.bottom() - spread.bottom() * sy : target.y() + spread.y() * sy;
+            ink |= QRectF(target.x() + spread.x() * sx, y, spread.width() * sx, spread.height() * sy);
+        }
+        inked = true;
+    }
+    box = box || !inked;
+    QRectF painted = box ? bounds | ink : ink;
     if (!path.isEmpty())
         painted |= path.boundingRect();
-    const QImage image = state.value(LayerProperty::contents).value<QImage>();
-    if (!image.isNull())
-        painted |= gravityRect(bounds, image.deviceIndependentSize(), layer.contentsGravity());
+    if (painted.isNull())
+        return {};
     const double stroke = std::max(state.value(LayerProperty::lineWidth).toDouble(),
                                    state.value(LayerProperty::borderWidth).toDouble());
     return painted.adjusted(-stroke - 1, -stroke - 1, stroke + 1, stroke + 1);
@@ -404,7 +476,7 @@ void paintContents(QPainter &painter, const Layer &layer, const Shown &state, do
     painter.setOpacity(opacity);
     // A layer that paints nothing where the frame is painted is passed over (its sublayers may
     // still reach there), and so are the sublayers of one that clips them away from there.
-    const bool seen = paintsWithin(painter, paintedRect(layer, state), context);
+    const bool seen = paintsWithin(painter, paintedRect(layer, state, context.yUp), context);
     if (seen)
         paintOwnContents(painter, layer, state, bounds, radius, context);
 
@@ -562,8 +634,8 @@ bool animates(const Layer &layer, double layerTime)
 /// Adds to `area` what `layer` (moved by `parent`) and the layers below it paint where it, its
 /// mask or an ancestor animates. A mask and a group composed as one only take pixels away from
 /// what their layers paint, so the layers' own rectangles bound them too.
-void collectAnimated(const Layer &layer, double parentTime, const QTransform &parent, bool moving, QRectF &area,
-                     QList<QRectF> *rects = nullptr, std::vector<const Layer *> *layers = nullptr)
+void collectAnimated(const Layer &layer, double parentTime, const QTransform &parent, bool yUp, bool moving,
+                     QRectF &area, QList<QRectF> *rects = nullptr, std::vector<const Layer *> *layers = nullptr)
 {
     const double layerTime = localTime(layer, parentTime);
     const bool starts = !moving && (animates(layer, layerTime) || (layer.mask() && animates(*layer.mask(), layerTime)));
@@ -573,9 +645,9 @@ void collectAnimated(const Layer &layer, double parentTime, const QTransform &pa
     const QTransform local = localTransform(state, bounds);
     const QTransform toCanvas = local * parent;
     if (moving)
-        area |= toCanvas.mapRect(paintedRect(layer, state));
+        area |= toCanvas.mapRect(paintedRect(layer, state, yUp));
     for (const LayerPtr &sublayer : layer.sublayers())
-        collectAnimated(*sublayer, layerTime, toCanvas, moving, area, starts ? nullptr : rects,
+        collectAnimated(*sublayer, layerTime, toCanvas, yUp, moving, area, starts ? nullptr : rects,
                         starts ? nullptr : layers);
     if (starts && rects) {
         // The layer and its sublayers move together: one rectangle for all of them.
@@ -598,7 +670,7 @@ bool measuredThroughCorners(LayerProperty property)
 /// Adds to `shift` how far `layer` and the layers below it move between two times (see
 /// LayerPainter::largestShift); `parent0`/`parent1` place the superlayer at each time.
 void collectShift(const Layer &layer, double parent0, double parent1, const QTransform &place0,
-                  const QTransform &place1, double opacity0, double opacity1, double &shift)
+                  const QTransform &place1, double opacity0, double opacity1, bool yUp, double &shift)
 {
     if (std::isinf(shift))
         return;
@@ -627,20 +699,20 @@ void collectShift(const Layer &layer, double parent0, double parent1, const QTra
     }
     const QTransform canvas0 = localTransform(state0, state0.value(LayerProperty::bounds).toRectF()) * place0;
     const QTransform canvas1 = localTransform(state1, state1.value(LayerProperty::bounds).toRectF()) * place1;
-    const QRectF painted0 = paintedRect(layer, state0);
-    const QRectF painted1 = paintedRect(layer, state1);
+    const QRectF painted0 = paintedRect(layer, state0, yUp);
+    const QRectF painted1 = paintedRect(layer, state1, yUp);
     const QPointF corners0[] = {painted0.topLeft(), painted0.topRight(), painted0.bottomLeft(), painted0.bottomRight()};
     const QPointF corners1[] = {painted1.topLeft(), painted1.topRight(), painted1.bottomLeft(), painted1.bottomRight()};
     for (int i = 0; i < 4; ++i)
         shift = std::max(shift, QLineF(canvas0.map(corners0[i]), canvas1.map(corners1[i])).length());
     shift = std::max(shift, std::abs(shown1 - shown0) * LayerPainter::OpacityShift);
     for (const LayerPtr &sublayer : layer.sublayers())
-        collectShift(*sublayer, time0, time1, canvas0, canvas1, shown0, shown1, shift);
+        collectShift(*sublayer, time0, time1, canvas0, canvas1, shown0, shown1, yUp, shift);
 }
 
 /// Whether `layer` (placed by `parent` on the canvas) or a layer below it paints something of
 /// its own within `within`, as paintLayer passes layers over.
-bool reachesWithin(const Layer &layer, double parentTime, const QTransform &parent, const QRegion &within)
+bool reachesWithin(const Layer &layer, double parentTime, const QTransform &parent, const QRegion &within, bool yUp)
 {
     const double layerTime = localTime(layer, parentTime);
     const Shown state(layer, layerTime);
@@ -654,12 +726,12 @@ bool reachesWithin(const Layer &layer, double parentTime, const QTransform &pare
         || !state.value(LayerProperty::path).value<QPainterPath>().isEmpty()
         || !state.value(LayerProperty::string).toString().isEmpty()
         || state.value(LayerProperty::borderWidth).toDouble() > 0.0;
-    if (own && within.intersects(toCanvas.mapRect(paintedRect(layer, state)).toAlignedRect()))
+    if (own && within.intersects(toCanvas.mapRect(paintedRect(layer, state, yUp)).toAlignedRect()))
         return true;
     if (layer.masksToBounds() && !within.intersects(toCanvas.mapRect(bounds).toAlignedRect()))
         return false;
     return std::any_of(layer.sublayers().cbegin(), layer.sublayers().cend(), [&](const LayerPtr &sublayer) {
-        return reachesWithin(*sublayer, layerTime, toCanvas, within);
+        return reachesWithin(*sublayer, layerTime, toCanvas, within, yUp);
     });
 }
 
@@ -678,7 +750,8 @@ bool LayerPainter::paintsWithin(const Layer &root, double mediaTime, const QRegi
     if (origin == Origin::BottomLeft)
         flip = QTransform(1, 0, 0, -1, 0, canvasHeight);
     const Layer *parent = root.superlayer();
-    return reachesWithin(root, parent ? parent->convertTime(mediaTime, nullptr) : mediaTime, flip, within);
+    return reachesWithin(root, parent ? parent->convertTime(mediaTime, nullptr) : mediaTime, flip, within,
+                         origin == Origin::BottomLeft);
 }
 
 double LayerPainter::largestShift(const Layer &root, double from, double to, Origin origin, double canvasHeight)
@@ -690,7 +763,7 @@ double LayerPainter::largestShift(const Layer &root, double from, double to, Ori
     const double parent0 = parent ? parent->convertTime(from, nullptr) : from;
     const double parent1 = parent ? parent->convertTime(to, nullptr) : to;
     double shift = 0.0;
-    collectShift(root, parent0, parent1, flip, flip, 1.0, 1.0, shift);
+    collectShift(root, parent0, parent1, flip, flip, 1.0, 1.0, origin == Origin::BottomLeft, shift);
     return shift;
 }
 
@@ -711,7 +784,7 @@ QList<QRectF> LayerPainter::animatedRects(const Layer &root, double mediaTime, c
     const double parentTime = parent ? parent->convertTime(mediaTime, nullptr) : mediaTime;
     QRectF area;
     QList<QRectF> rects;
-    collectAnimated(root, parentTime, flip, false, area, &rects);
+    collectAnimated(root, parentTime, flip, origin == Origin::BottomLeft, false, area, &rects);
     QList<QRectF> shown;
     for (const QRectF &rect : std::as_const(rects))
         if (const QRectF inside = rect.intersected(canvas); !inside.isEmpty())
@@ -730,7 +803,7 @@ std::vector<LayerPainter::AnimatedPart> LayerPainter::animatedParts(const Layer 
     QRectF area;
     QList<QRectF> rects;
     std::vector<const Layer *> layers;
-    collectAnimated(root, parentTime, flip, false, area, &rects, &layers);
+    collectAnimated(root, parentTime, flip, origin == Origin::BottomLeft, false, area, &rects, &layers);
     std::vector<AnimatedPart> parts;
     for (qsizetype i = 0; i < rects.size(); ++i)
         if (const QRectF inside = rects[i].intersected(canvas); !inside.isEmpty())
@@ -775,7 +848,7 @@ double LayerPainter::largestShift(const Layer &root, const Layer &layer, double 
         parent1 = time1;
     }
     double shift = 0.0;
-    collectShift(layer, parent0, parent1, place0, place1, opacity0, opacity1, shift);
+    collectShift(layer, parent0, parent1, place0, place1, opacity0, opacity1, origin == Origin::BottomLeft, shift);
     return shift;
 }
 
@@ -804,7 +877,7 @@ QRectF LayerPainter::paintedArea(const Layer &root, const Layer &layer, double m
         parentTime = layerTime;
     }
     QRectF area;
-    collectAnimated(layer, parentTime, toCanvas, true, area);
+    collectAnimated(layer, parentTime, toCanvas, origin == Origin::BottomLeft, true, area);
     return area.intersected(canvas);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/animation/LayerPainter.h"
+#include "platform/animation/LayerTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -545,6 +546,74 @@ TEST(LayerPainter, ATextLayerReachesWhereItsLettersAreNotAllOfItsBox)
                 EXPECT_EQ(painted, blank);
             }
     }
+}
+
+TEST(LayerPainter, APictureReachesWhereItsPixelsAreNotAllOfItsBox)
+{
+    // A picture with a wide transparent margin: one small square of colour in its upper right,
+    // shown at twice its size, as it stands and turned.
+    QImage picture(40, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(QRect(26, 4, 8, 6), QColor(0, 90, 200));
+    }
+    auto root = Layer::create();
+    root->setFrame(QRectF(0, 0, 200, 120));
+    auto sheet = Layer::create();
+    sheet->setFrame(QRectF(20, 10, 80, 80));
+    sheet->setContents(picture);
+    root->addSublayer(sheet);
+    QImage blank(200, 120, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    for (const double turn : {0.0, 0.3}) {
+        sheet->setTransform(LayerTransform::rotation(turn));
+        for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
+            SCOPED_TRACE(testing::Message() << "turn " << turn << ", origin " << int(origin));
+            // The lower left of the box shows nothing of the picture (the box spans 10…90 down
+            // the canvas with the origin at the top, 30…110 with it at the bottom).
+            const double boxBottom = origin == LayerPainter::Origin::TopLeft ? 90 : 110;
+            EXPECT_FALSE(LayerPainter::paintsWithin(*root, 0.0, QRectF(24, boxBottom - 24, 20, 20), origin, 120));
+            QImage everything = blank;
+            {
+                QPainter painter(&everything);
+                LayerPainter::paint(painter, *root, 0.0, origin, 120);
+            }
+            ASSERT_NE(everything, blank);
+            // Wherever the layer is said not to reach, painting there leaves the picture as it was.
+            int reached = 0;
+            for (int y = 0; y < 120; y += 4)
+                for (int x = 0; x < 200; x += 4) {
+                    const QRectF cell(x, y, 4, 4);
+                    if (LayerPainter::paintsWithin(*root, 0.0, cell, origin, 120)) {
+                        ++reached;
+                        continue;
+                    }
+                    SCOPED_TRACE(testing::Message() << x << "," << y);
+                    QImage painted = blank;
+                    QPainter painter(&painted);
+                    painter.setClipRect(cell);
+                    LayerPainter::paint(painter, *root, 0.0, origin, 120);
+                    painter.end();
+                    ASSERT_EQ(painted, blank);
+                }
+            // The square takes 16 × 12 pixels of the canvas: with room for smoothing and turning,
+            // far less than the 80 × 80 box.
+            EXPECT_LT(reached * 16, 80 * 80 / 4);
+        }
+    }
+
+    // Moving, the layer repaints where its pixels go, not its whole box.
+    sheet->setTransform(LayerTransform());
+    auto slide = BasicAnimation::create(QStringLiteral("position.x"));
+    slide->setFromValue(60.0);
+    slide->setToValue(80.0);
+    slide->setDuration(1.0);
+    sheet->addAnimation(slide, QStringLiteral("slide"));
+    const QRectF area = LayerPainter::animatedArea(*root, 0.5, QRectF(0, 0, 200, 120), LayerPainter::Origin::TopLeft);
+    EXPECT_LT(area.width() * area.height(), 40 * 40);
+    // At 0.5 the box spans 30…110 across and 10…90 down; the square 82…98 and 18…30.
+    EXPECT_TRUE(area.contains(QRectF(82, 18, 16, 12)));
 }
 
 // A turned, mirrored or scaled picture is drawn from a copy made once for the device and laid at
