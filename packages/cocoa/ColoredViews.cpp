@@ -5,6 +5,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
+
 namespace purgo {
 
 namespace {
@@ -79,6 +81,19 @@ void ColoredView::drawRect(QPainter &painter, const QRectF &dirtyRect)
         return;
     const double w = hairlineWidth(this, m_borderWidth);
     const QRectF shapeRect = insetByHalfLine(QRectF(rect()), w);
+    if (m_backgroundColor && !painter.hasClipping()) {
+        // A part wholly inside the shape, clear of its rounded corners and of the border, shows
+        // the background colour alone: filled as a rectangle, with the same pixels, instead of
+        // the whole outline (a moving picture over the view repaints small parts of it often).
+        const double edge = (m_borderColor ? w : 0.0) + 1.0;
+        const double corner = std::max(0.0, m_cornerRadius) + edge;
+        const QRectF across = shapeRect.adjusted(edge, corner, -edge, -corner);
+        const QRectF down = shapeRect.adjusted(corner, edge, -corner, -edge);
+        if (across.contains(dirtyRect) || down.contains(dirtyRect)) {
+            painter.fillRect(dirtyRect, m_backgroundColor->resolved());
+            return;
+        }
+    }
     QPainterPath shape;
     if (m_cornerRadius != 0.0)
         shape.addRoundedRect(shapeRect, m_cornerRadius, m_cornerRadius);

@@ -102,6 +102,43 @@ TEST(ColoredView, CornerRadiusRoundsTheShapeAndDynamicColoursResolveAtDraw)
     EXPECT_EQ(light.first().colour(), QColor(Qt::white));
 }
 
+TEST(ColoredView, RepaintingAPartGivesThePixelsOfTheWholeViewThere)
+{
+    // A see-through fill over white, a rounded outline and a border: the parts repainted alone
+    // (inside, near a corner, over the border, across the whole) show what painting all of it did.
+    ColoredView view;
+    view.resize(120, 60);
+    view.setCornerRadius(12);
+    view.setBackgroundColor(DynamicColor(QColor(30, 120, 200, 180)));
+    view.setBorderColor(DynamicColor(QColor(Qt::red)));
+    view.setBorderWidth(2);
+    QImage whole(view.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::white);
+    view.render(&whole);
+    const struct
+    {
+        const char *name;
+        QRect part;
+    } rows[] = {
+        {"inside, clear of corners and border", QRect(30, 20, 40, 15)},
+        {"inside, next to the border", QRect(4, 20, 10, 10)},
+        {"inside, under a rounded corner", QRect(4, 4, 12, 12)},
+        {"over the border", QRect(50, 0, 20, 6)},
+        {"a corner", QRect(0, 0, 20, 20)},
+        {"all of it", view.rect()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage again = whole.copy();
+        {
+            QPainter scribble(&again);
+            scribble.fillRect(row.part, Qt::magenta);
+        }
+        view.render(&again, row.part.topLeft(), QRegion(row.part));
+        EXPECT_EQ(again, whole);
+    }
+}
+
 TEST(BorderedView, PaintsBackgroundThenFillThenBorder)
 {
     ScopedScreens screens({screenWithScale(1)});
