@@ -697,6 +697,7 @@ void LayerHostView::tick()
     // picture (unless a neighbour's repaint reaches it).
     std::vector<PaintedPart> parts;
     QRegion dirty;
+    double recentRate = 0.0; // how fast the parts moved since they were painted, in device pixels a second
     const platform::AnimationSchedule plan = m_root->animationSchedule(now);
     if (plan.nextFrame && *plan.nextFrame <= now)
         for (const LayerPainter::AnimatedPart &moving : LayerPainter::animatedParts(*m_root, now, QRectF(rect()), origin())) {
@@ -706,8 +707,11 @@ void LayerHostView::tick()
                 return layer && part.layer.lock() == layer;
             });
             if (before != m_animatedParts.end()) {
-                if (LayerPainter::largestShift(*m_root, *layer, before->time, now, origin(), height()) * devicePixelRatioF()
-                    < 0.5) {
+                const double shift = LayerPainter::largestShift(*m_root, *layer, before->time, now, origin(), height())
+                    * devicePixelRatioF();
+                if (now > before->time)
+                    recentRate = std::max(recentRate, shift / (now - before->time));
+                if (shift < 0.5) {
                     parts.push_back(*before);
                     m_animatedParts.erase(before);
                     continue;
@@ -726,11 +730,11 @@ void LayerHostView::tick()
     const bool moving = !parts.empty();
     m_animatedParts = std::move(parts);
     repaintChangedLayers(now);
-    m_nextVisibleChange = moving ? nextVisibleChange(now) : 0.0;
+    m_nextVisibleChange = moving ? nextVisibleChange(now, recentRate) : 0.0;
     schedule(now, true, plan);
 }
 
-double LayerHostView::nextVisibleChange(double now) const
+double LayerHostView::nextVisibleChange(double now, double recentRate) const
 {
     // Half a device pixel: what a frame between two of these would add is not seen. The picture
     // is looked at over one frame and over longer spans up to `longest`, the longest wait: a
@@ -738,6 +742,10 @@ double LayerHostView::nextVisibleChange(double now) const
     constexpr double quantum = 0.5;
     constexpr double frame = DisplayFrame;
     constexpr double longest = 6 * frame;
+    // A picture that moved that fast since it was last painted takes the next frame: looking
+    // ahead would only tell so again (or that it slows down, which the next frame sees).
+    if (recentRate * 1.5 * frame > quantum)
+        return 0.0;
     // The fastest rate over the spans decides; once it asks for the next frame, longer spans
     // can only ask for it sooner. The spans end on display frames, so that a later frame looks
     // ahead to the same times (the layers keep what they showed at the last few), and a loop,

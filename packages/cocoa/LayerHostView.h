@@ -126,8 +126,9 @@ private:
     void repaintChangedLayers(double time);
     void tick();
     /// When the frame after the one at `now` first shows other pixels, where the picture moves
-    /// by less than half a device pixel a frame; 0 for the next frame.
-    [[nodiscard]] double nextVisibleChange(double now) const;
+    /// by less than half a device pixel a frame; 0 for the next frame. `recentRate` is how fast
+    /// (device pixels a second) the moving parts went since they were last painted.
+    [[nodiscard]] double nextVisibleChange(double now, double recentRate) const;
     /// Starts frames, a wake-up or nothing, as the tree's animations at `now` need; `seen` tells
     /// whether frames would be seen, and `known` what the animations need at `now`, when the
     /// caller knows.
