@@ -2,6 +2,7 @@
 
 #include "packages/cocoa/ViewExtensions.h"
 
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -94,12 +95,67 @@ void ColoredView::drawRect(QPainter &painter, const QRectF &dirtyRect)
             return;
         }
     }
+    if (drawFromPicture(painter, dirtyRect, shapeRect, w))
+        return;
     QPainterPath shape;
     if (m_cornerRadius != 0.0)
         shape.addRoundedRect(shapeRect, m_cornerRadius, m_cornerRadius);
     else
         shape.addRect(shapeRect);
     fillAndStroke(painter, shape, m_backgroundColor, m_borderColor, w);
+}
+
+bool ColoredView::drawFromPicture(QPainter &painter, const QRectF &dirtyRect, const QRectF &shapeRect, double lineWidth)
+{
+    // Only onto a raster device, where laying the picture gives the pixels painting does, and
+    // only where the painter is the view's own, unclipped and unmoved.
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping()
+        || painter.worldTransform().type() != QTransform::TxNone) {
+        m_picture.reset();
+        return false;
+    }
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QColor fill = m_backgroundColor ? m_backgroundColor->resolved() : QColor();
+    const QColor line = m_borderColor ? m_borderColor->resolved() : QColor();
+    const bool same = m_picture && m_picture->size == size() && m_picture->ratio == ratio && m_picture->fill == fill
+        && m_picture->line == line && m_picture->lineWidth == lineWidth && m_picture->cornerRadius == m_cornerRadius;
+    if (!same) {
+        m_picture.reset();
+        // Painted whole, the view is painted as it is; in parts, a picture of it is made.
+        if (dirtyRect.contains(QRectF(rect())))
+            return false;
+        Picture picture{QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied), size(), ratio,
+                        fill, line, lineWidth, m_cornerRadius};
+        picture.image.setDevicePixelRatio(ratio);
+        picture.image.fill(Qt::transparent);
+        QPainterPath shape;
+        if (m_cornerRadius != 0.0)
+            shape.addRoundedRect(shapeRect, m_cornerRadius, m_cornerRadius);
+        else
+            shape.addRect(shapeRect);
+        {
+            QPainter onPicture(&picture.image);
+            fillAndStroke(onPicture, shape, m_backgroundColor, m_borderColor, lineWidth);
+        }
+        m_picture = std::move(picture);
+    }
+    // Laid unscaled at the view's origin, Qt's raster engine copies the picture row by row within
+    // one rectangle of what is repainted (a large part drawn by a source rectangle is cut into
+    // runs for the threads of the global pool): once for each rectangle of it.
+    const QRegion system = engine->systemClip();
+    if (system.rectCount() > 1) {
+        const QTransform back = painter.deviceTransform().inverted();
+        painter.save();
+        for (const QRect &part : system) {
+            painter.setClipRect(back.mapRect(QRectF(part)), Qt::ReplaceClip);
+            painter.drawImage(QPointF(0, 0), m_picture->image);
+        }
+        painter.restore();
+    } else {
+        painter.drawImage(QPointF(0, 0), m_picture->image);
+    }
+    return true;
 }
 
 // --- BorderedView ------------------------------------------------------------------------------

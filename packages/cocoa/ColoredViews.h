@@ -5,6 +5,8 @@
 #include "packages/cocoa/LayoutConstraint.h"
 #include "packages/cocoa/View.h"
 
+#include <QtGui/QImage>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,10 +37,26 @@ public:
     void drawRect(QPainter &painter, const QRectF &dirtyRect) override;
 
 private:
+    /// Lays the part `dirtyRect` of the shape from a picture of the whole, made the first time
+    /// the view is repainted in parts (a moving picture over it repaints small parts of it
+    /// often) and kept while its size, colours and shape stay; false where it paints nothing.
+    bool drawFromPicture(QPainter &painter, const QRectF &dirtyRect, const QRectF &shapeRect, double lineWidth);
+
     std::optional<DynamicColor> m_backgroundColor;
     std::optional<DynamicColor> m_borderColor;
     double m_cornerRadius = 0.0;
     double m_borderWidth = 0.0;
+    struct Picture
+    {
+        QImage image;
+        QSize size;
+        qreal ratio = 1.0;
+        QColor fill;
+        QColor line;
+        double lineWidth = 0.0;
+        double cornerRadius = 0.0;
+    };
+    std::optional<Picture> m_picture;
 };
 
 /// A square background over the whole bounds, then a rounded inner shape filled with

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QtGui/QPainter>
 
 using namespace purgo;
@@ -105,7 +108,8 @@ TEST(ColoredView, CornerRadiusRoundsTheShapeAndDynamicColoursResolveAtDraw)
 TEST(ColoredView, RepaintingAPartGivesThePixelsOfTheWholeViewThere)
 {
     // A see-through fill over white, a rounded outline and a border: the parts repainted alone
-    // (inside, near a corner, over the border, across the whole) show what painting all of it did.
+    // (inside, near a corner, over the border, across the whole) show what painting all of it did,
+    // to within a level of rounding where the outline's edge blends.
     ColoredView view;
     view.resize(120, 60);
     view.setCornerRadius(12);
@@ -115,6 +119,17 @@ TEST(ColoredView, RepaintingAPartGivesThePixelsOfTheWholeViewThere)
     QImage whole(view.size(), QImage::Format_ARGB32_Premultiplied);
     whole.fill(Qt::white);
     view.render(&whole);
+    const auto largestDifference = [](const QImage &a, const QImage &b) {
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        return largest;
+    };
     const struct
     {
         const char *name;
@@ -125,7 +140,7 @@ TEST(ColoredView, RepaintingAPartGivesThePixelsOfTheWholeViewThere)
         {"inside, under a rounded corner", QRect(4, 4, 12, 12)},
         {"over the border", QRect(50, 0, 20, 6)},
         {"a corner", QRect(0, 0, 20, 20)},
-        {"all of it", view.rect()},
+        {"all of it, after parts", view.rect()},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -135,8 +150,19 @@ TEST(ColoredView, RepaintingAPartGivesThePixelsOfTheWholeViewThere)
             scribble.fillRect(row.part, Qt::magenta);
         }
         view.render(&again, row.part.topLeft(), QRegion(row.part));
-        EXPECT_EQ(again, whole);
+        EXPECT_LE(largestDifference(again, whole), 1);
     }
+
+    // Another colour is painted, not the picture of the old one.
+    view.setBackgroundColor(DynamicColor(QColor(200, 60, 30, 180)));
+    QImage recoloured(view.size(), QImage::Format_ARGB32_Premultiplied);
+    recoloured.fill(Qt::white);
+    view.render(&recoloured);
+    QImage part = recoloured.copy();
+    part.fill(Qt::white);
+    view.render(&part, QPoint(4, 4), QRegion(QRect(4, 4, 12, 12)));
+    EXPECT_LE(largestDifference(part.copy(4, 4, 12, 12), recoloured.copy(4, 4, 12, 12)), 1);
+    EXPECT_GT(largestDifference(recoloured, whole), 100);
 }
 
 TEST(BorderedView, PaintsBackgroundThenFillThenBorder)
