@@ -94,6 +94,7 @@ struct Layer::Flat
     std::vector<const Animation *> groups;     // enclosing groups, outermost first
     LayerProperty property = LayerProperty::position;
     QString subPath;
+    int part = 0;                              // the same number for the same sub-path of a property (0: the whole)
     double startTime = 0.0;                    // layer time at which the animation starts
     size_t next = 0;                           // the next flat of the same property (none: the size)
     bool ownValue = false;                     // shows values of its own, whatever lies beneath
@@ -591,6 +592,18 @@ std::vector<Layer::Flat> Layer::flatten() const
     std::vector<const Animation *> groups;
     for (const auto &entry : m_animations)
         visit(entry, entry.animation, groups);
+    // The parts of properties, numbered so that an evaluation compares numbers, not names.
+    QStringList parts;
+    for (Flat &flat : flats) {
+        if (flat.subPath.isEmpty())
+            continue;
+        qsizetype at = parts.indexOf(flat.subPath);
+        if (at < 0) {
+            at = parts.size();
+            parts.append(flat.subPath);
+        }
+        flat.part = int(at) + 1;
+    }
     // A property is evaluated through its own animations only.
     for (size_t i = 0; i < flats.size(); ++i) {
         flats[i].next = flats.size();
@@ -638,19 +651,27 @@ QVariant Layer::evaluateProperty(LayerProperty property, double layerTime, size_
         if (flat.ownValue && flat.subPath.isEmpty())
             break;
     }
+    // An animation of a part is hidden by a later one of the same part that shows a value of its
+    // own: found from the last one back, by the parts' numbers.
+    QVarLengthArray<bool, 32> hidden(shown.size(), false);
+    {
+        QVarLengthArray<bool, 16> ownLater;
+        for (qsizetype n = shown.size() - 1; n >= from; --n) {
+            const Flat &flat = flats[shown[n].first];
+            if (flat.part == 0)
+                continue;
+            if (ownLater.size() <= flat.part)
+                ownLater.resize(flat.part + 1, false);
+            hidden[n] = ownLater[flat.part];
+            if (flat.ownValue)
+                ownLater[flat.part] = true;
+        }
+    }
     for (qsizetype n = from; n < shown.size(); ++n) {
         const auto [i, time] = shown[n];
         const Flat &flat = flats[i];
-        if (!flat.subPath.isEmpty() && n + 1 < shown.size()) {
-            // Hidden by a later animation of the same part?
-            bool later = false;
-            for (qsizetype m = n + 1; m < shown.size() && !later; ++m) {
-                const Flat &after = flats[shown[m].first];
-                later = after.ownValue && after.subPath == flat.subPath;
-            }
-            if (later)
-                continue;
-        }
+        if (hidden[n])
+            continue;
         const QVariant underlying = LayerValues::component(value, flat.subPath);
         QVariant startValue;
         if (flat.animation->startsFromPresentedValue()) {
