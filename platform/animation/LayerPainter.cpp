@@ -144,7 +144,8 @@ QRectF textInk(const Layer &layer, const QString &text, double fontSize, const Q
     struct Known
     {
         QString text;
-        QFont font;
+        QFont font; // the layer's, before its size is set
+        int pixelSize = 0;
         int flags = 0;
         QSizeF size;
         QRectF ink;
@@ -152,14 +153,17 @@ QRectF textInk(const Layer &layer, const QString &text, double fontSize, const Q
     static std::mutex mutex; // frames may be painted on a thread of the pool
     static std::array<Known, 16> known;
     static size_t next = 0;
-    const QFont font = textFont(layer, fontSize);
+    const int pixelSize = std::max(1, int(std::lround(fontSize)));
     const int flags = textFlags(layer);
     {
+        // Asked at every frame for the same few labels: the cheap parts of the key first.
         const std::lock_guard lock(mutex);
         for (const Known &entry : known)
-            if (entry.flags == flags && entry.size == size && entry.text == text && entry.font == font)
+            if (entry.pixelSize == pixelSize && entry.flags == flags && entry.size == size && entry.text == text
+                && entry.font == layer.font())
                 return entry.ink;
     }
+    const QFont font = textFont(layer, fontSize);
     const QRectF box(QPointF(0, 0), size);
     const QRectF lines = QFontMetricsF(font).boundingRect(box, flags, text);
     const QRectF mirrored(lines.x(), box.top() + box.bottom() - lines.bottom(), lines.width(), lines.height());
@@ -169,7 +173,7 @@ QRectF textInk(const Layer &layer, const QString &text, double fontSize, const Q
     const double over = std::max(1.0, font.pixelSize() / 8.0);
     const QRectF ink = (lines | mirrored).adjusted(-side, -over, side, over);
     const std::lock_guard lock(mutex);
-    known[next] = {text, font, flags, size, ink};
+    known[next] = {text, layer.font(), pixelSize, flags, size, ink};
     next = (next + 1) % known.size();
     return ink;
 }
