@@ -718,6 +718,10 @@ void LayerHostView::tick()
                 }
                 dirty += before->rect;
                 m_animatedParts.erase(before);
+            } else if (layer && m_paintedTime) {
+                // A part not followed before (the whole view was painted last): where the picture
+                // on screen shows it.
+                dirty += LayerPainter::paintedArea(*m_root, *layer, *m_paintedTime, QRectF(rect()), origin()).toAlignedRect();
             }
             dirty += area;
             parts.push_back({moving.layer, area, now});

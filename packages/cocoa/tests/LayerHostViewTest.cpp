@@ -1,4 +1,5 @@
 #include "packages/cocoa/LayerHostView.h"
+#include "packages/cocoa/LayerAnimations.h"
 
 #include "platform/animation/MediaTiming.h"
 
@@ -737,4 +738,58 @@ TEST(LayerHostView, AViewWhollyCoveredByAnOpaqueWidgetTakesNoFramesUntilItShowsA
     delete cover;
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->isTicking(); }, 1000));
     EXPECT_GE(advances(), 3);
+}
+
+// A repeating motion is a chain of animations, each handing over to the next as it ends: what
+// the window shows after each frame is what painting all of it at that moment shows, with no
+// trace of where the dot was, through handovers that change the picture and ones that do not.
+TEST(LayerHostView, AMotionHandedOverToItsRepetitionsLeavesNothingBehindOnScreen)
+{
+    auto clock = std::make_shared<ManualMediaClock>(30.0);
+    setMediaClock(clock);
+    Backdrop window;
+    window.resize(190, 150);
+    auto *view = new LayerHostView(&window);
+    view->setGeometry(10, 10, 170, 130);
+    view->setFlipped(true);
+    auto dot = Layer::create();
+    dot->setFrame(QRectF(20, 40, 24, 24));
+    dot->setCornerRadius(6);
+    dot->setBackgroundColor(QColor(200, 30, 30));
+    view->rootLayer()->addSublayer(dot);
+    // Out and back, each a third of a second, again every 0.7 s: a pause at the start between
+    // the two, the return handing over to the next outward run.
+    const auto run = [&](double from, double to, double begin) {
+        auto move = BasicAnimation::create(QStringLiteral("position.x"));
+        move->setFromValue(from);
+        move->setToValue(to);
+        move->setBeginTime(begin);
+        move->setDuration(1.0 / 3.0);
+        move->setRemovedOnCompletion(false); // as a scene's timeline gives them: kept, holding the end
+        move->setFillMode(FillMode::Forwards);
+        return move;
+    };
+    const auto repeating = RepeatingAnimationsManager::create(dot, 0.7);
+    repeating->addBaseAnimation(run(32, 140, 30.0));
+    repeating->addBaseAnimation(run(140, 32, 30.35));
+    repeating->startAnimations();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    int handedOver = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+        SCOPED_TRACE(frame);
+        const QStringList before = dot->animationKeys();
+        const qint64 from = view->advanceCount();
+        clock->advance(1.0 / 60.0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->advanceCount() > from; }, 1000));
+        QCoreApplication::processEvents();
+        if (dot->animationKeys() != before)
+            ++handedOver;
+        const QImage screen = windowPixels(window);
+        window.repaint(); // all of it, at the same moment
+        ASSERT_TRUE(screen == windowPixels(window));
+    }
+    EXPECT_GE(handedOver, 6);
+    setMediaClock(nullptr);
 }
