@@ -419,7 +419,7 @@ bool LayerHostView::loopingAt(double now) const
 
 bool LayerHostView::tooSoonForLoop(double now) const
 {
-    // The frame clock's every other frame passes: it may come a few milliseconds early.
+    // The frame clock may come a few milliseconds early.
     constexpr double earliness = 0.004;
     return loopingAt(now) && m_tickedAt && now - *m_tickedAt < LoopFrameInterval - earliness;
 }
