@@ -14,6 +14,7 @@
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QTemporaryDir>
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusInterface>
 #include <QtDBus/QDBusReply>
 #include <QtGui/QFileSystemModel>
@@ -104,6 +105,14 @@ TEST(CocoaServicesTest, TheBusServesTheUserAndRefusesAnotherUser)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    // A Purgo that another test started on the same bus offers the services under the same name
+    // while it runs: wait for it to end.
+    const auto taken = [] {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(CocoaServicesActionHandler::serviceName).value();
+    };
+    if (taken() && !test::spinUntil([&] { return !taken(); }, 20000))
+        GTEST_SKIP() << "another program keeps " << CocoaServicesActionHandler::serviceName.toStdString()
+                     << " on this session bus";
     ServicesFixture fixture;
     fixture.registerOnBus = true;
     fixture.force = false;
