@@ -1,6 +1,7 @@
 #include "packages/cocoa/ColoredViews.h"
 
 #include "packages/cocoa/ViewExtensions.h"
+#include "platform/animation/LayerPainter.h"
 
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
@@ -25,6 +26,17 @@ QPen strokePen(const QColor &colour, double width)
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setCosmetic(width == 0.0);
     return pen;
+}
+
+// The rectangle, rounded by `radius` when it is not 0.
+QPainterPath shapeOf(const QRectF &rect, double radius)
+{
+    QPainterPath shape;
+    if (radius != 0.0)
+        shape.addRoundedRect(rect, radius, radius);
+    else
+        shape.addRect(rect);
+    return shape;
 }
 
 void fillAndStroke(QPainter &painter, const QPainterPath &shape, const std::optional<DynamicColor> &fill,
@@ -97,11 +109,7 @@ void ColoredView::drawRect(QPainter &painter, const QRectF &dirtyRect)
     }
     if (drawFromPicture(painter, dirtyRect, shapeRect, w))
         return;
-    QPainterPath shape;
-    if (m_cornerRadius != 0.0)
-        shape.addRoundedRect(shapeRect, m_cornerRadius, m_cornerRadius);
-    else
-        shape.addRect(shapeRect);
+    const QPainterPath shape = shapeOf(shapeRect, m_cornerRadius);
     fillAndStroke(painter, shape, m_backgroundColor, m_borderColor, w);
 }
 
@@ -129,32 +137,14 @@ bool ColoredView::drawFromPicture(QPainter &painter, const QRectF &dirtyRect, co
                         fill, line, lineWidth, m_cornerRadius};
         picture.image.setDevicePixelRatio(ratio);
         picture.image.fill(Qt::transparent);
-        QPainterPath shape;
-        if (m_cornerRadius != 0.0)
-            shape.addRoundedRect(shapeRect, m_cornerRadius, m_cornerRadius);
-        else
-            shape.addRect(shapeRect);
+        const QPainterPath shape = shapeOf(shapeRect, m_cornerRadius);
         {
             QPainter onPicture(&picture.image);
             fillAndStroke(onPicture, shape, m_backgroundColor, m_borderColor, lineWidth);
         }
         m_picture = std::move(picture);
     }
-    // Laid unscaled at the view's origin, Qt's raster engine copies the picture row by row within
-    // one rectangle of what is repainted (a large part drawn by a source rectangle is cut into
-    // runs for the threads of the global pool): once for each rectangle of it.
-    const QRegion system = engine->systemClip();
-    if (system.rectCount() > 1) {
-        const QTransform back = painter.deviceTransform().inverted();
-        painter.save();
-        for (const QRect &part : system) {
-            painter.setClipRect(back.mapRect(QRectF(part)), Qt::ReplaceClip);
-            painter.drawImage(QPointF(0, 0), m_picture->image);
-        }
-        painter.restore();
-    } else {
-        painter.drawImage(QPointF(0, 0), m_picture->image);
-    }
+    platform::LayerPainter::layPicture(painter, QPoint(0, 0), m_picture->image, ratio);
     return true;
 }
 

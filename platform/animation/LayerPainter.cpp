@@ -321,33 +321,6 @@ private:
     QCache<Key, QImage> m_images{32 * 1024}; // kilobytes
 };
 
-/// Lays `picture`, made for the device's pixels, with its top left at `pixel` of the device,
-/// unscaled: Qt's raster engine copies it row by row, without cutting it into runs of pixels
-/// (which it hands to the threads of the global pool when there are many).
-void blitAt(QPainter &painter, const QPoint &pixel, const QImage &picture, qreal ratio)
-{
-    painter.save();
-    painter.resetTransform();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QPointF at = QPointF(pixel) / ratio;
-    // The engine copies rows only within one rectangle: where the painted region of a widget is
-    // made of several, the picture is laid once for each of them.
-    const QPaintEngine *engine = painter.paintEngine();
-    const QRegion system = engine && !painter.hasClipping() ? engine->systemClip() : QRegion();
-    if (system.rectCount() > 1) {
-        const QTransform device = painter.deviceTransform();
-        const QRegion parts = system & device.mapRect(QRectF(at, picture.deviceIndependentSize())).toAlignedRect();
-        const QTransform back = device.inverted();
-        for (const QRect &part : parts) {
-            painter.setClipRect(back.mapRect(QRectF(part)), Qt::ReplaceClip);
-            painter.drawImage(at, picture);
-        }
-    } else {
-        painter.drawImage(at, picture);
-    }
-    painter.restore();
-}
-
 /// Images turned (or mirrored, or sheared) and scaled as a frame draws them, by the image and
 /// the linear part of the transformation onto the device's pixels: a picture that rocks or
 /// turns is transformed once for each of the positions it takes, not at every frame. The
@@ -434,7 +407,7 @@ void drawImageInto(QPainter &painter, const QRectF &target, const QImage &image)
             return;
         }
         const QPointF at = onDevice.topLeft() * ratio;
-        blitAt(painter, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))),
+        LayerPainter::layPicture(painter, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))),
                ScaledImages::get(image, pixels, ratio), ratio);
         return;
     }
@@ -444,7 +417,7 @@ void drawImageInto(QPainter &painter, const QRectF &target, const QImage &image)
     const QTransform linear(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), 0, 0);
     const TurnedImages::Turned turned = TurnedImages::get(image, linear, ratio);
     const QPoint origin(int(std::lround(toDevice.dx())), int(std::lround(toDevice.dy())));
-    blitAt(painter, origin + turned.topLeft, turned.picture, ratio);
+    LayerPainter::layPicture(painter, origin + turned.topLeft, turned.picture, ratio);
 }
 
 // A gradient layer's fill: its colours from the start point to the end point (unit coordinates
@@ -883,6 +856,30 @@ QRectF LayerPainter::paintedArea(const Layer &root, const Layer &layer, double m
     QRectF area;
     collectAnimated(layer, parentTime, toCanvas, origin == Origin::BottomLeft, true, area);
     return area.intersected(canvas);
+}
+
+void LayerPainter::layPicture(QPainter &painter, const QPoint &pixel, const QImage &picture, qreal ratio)
+{
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QPointF at = QPointF(pixel) / ratio;
+    // The engine copies rows only within one rectangle: where the painted region of a widget is
+    // made of several, the picture is laid once for each of them.
+    const QPaintEngine *engine = painter.paintEngine();
+    const QRegion system = engine && !painter.hasClipping() ? engine->systemClip() : QRegion();
+    if (system.rectCount() > 1) {
+        const QTransform device = painter.deviceTransform();
+        const QRegion parts = system & device.mapRect(QRectF(at, picture.deviceIndependentSize())).toAlignedRect();
+        const QTransform back = device.inverted();
+        for (const QRect &part : parts) {
+            painter.setClipRect(back.mapRect(QRectF(part)), Qt::ReplaceClip);
+            painter.drawImage(at, picture);
+        }
+    } else {
+        painter.drawImage(at, picture);
+    }
+    painter.restore();
 }
 
 bool LayerPainter::fillsWithSolidColoursOnly(const Layer &root, double mediaTime)

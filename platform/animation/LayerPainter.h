@@ -87,6 +87,11 @@ public:
     [[nodiscard]] static QRectF paintedArea(const Layer &root, const Layer &layer, double mediaTime, const QRectF &canvas,
                                             Origin origin = Origin::TopLeft);
 
+    /// Lays `picture`, made for the device's pixels, with its top left at `pixel` of the device,
+    /// unscaled: Qt's raster engine copies it row by row, without cutting it into runs of pixels
+    /// (which it hands to the threads of the global pool when there are many).
+    static void layPicture(QPainter &painter, const QPoint &pixel, const QImage &picture, qreal ratio);
+
     /// The part of `path` between the fractions `start` and `end` of its length.
     [[nodiscard]] static QPainterPath trimmedPath(const QPainterPath &path, double start, double end);
 };
