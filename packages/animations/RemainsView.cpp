@@ -404,6 +404,15 @@ void RemainsView::rebuildArrowAndHint(double timeOffset)
                                 height / 20 * attributes.defaultHeight + attributes.heightAdditional));
         label->setPosition(QPointF(296, attributes.endAnimationYPosition));
     }
+    showArrowContainerWithItsArrowOnly();
+}
+
+void RemainsView::showArrowContainerWithItsArrowOnly()
+{
+    if (!m_selectedArrowContainerManager)
+        return;
+    if (FlippedView *container = m_selectedArrowContainerManager->container())
+        container->setVisible(m_state == SelectionState::selected);
 }
 
 void RemainsView::setWithState(int state)
@@ -447,6 +456,7 @@ void RemainsView::viewDidMoveToWindow()
 {
     RemainsViewBase::viewDidMoveToWindow();
     selectedArrowContainerManager()->setRegisteredSuperView(parentWidget());
+    showArrowContainerWithItsArrowOnly();
 }
 
 } // namespace purgo::animations

@@ -225,6 +225,9 @@ private:
     };
     void placeRow();
     void changeState(int state);
+    /// Shows the vertical arrow's container only while it holds the arrow: an empty one over the
+    /// scene would only be painted again under every frame of the scene.
+    void showArrowContainerWithItsArrowOnly();
 
     std::weak_ptr<RemainsViewDelegate> m_delegate;
     std::function<void(int)> m_onValueChanged;

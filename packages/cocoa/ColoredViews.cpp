@@ -87,6 +87,27 @@ void ColoredView::setBorderWidth(double width)
     setNeedsDisplay();
 }
 
+namespace {
+
+/// The parts of the view a paint event repaints, in the view's coordinates: the painter's
+/// system clip (on the device), brought back through the painter's placement on it.
+QRegion repaintedParts(const QPainter &painter)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine)
+        return {};
+    const QRegion system = engine->systemClip();
+    if (system.rectCount() <= 1)
+        return system.isEmpty() ? QRegion() : QRegion(painter.deviceTransform().inverted().mapRect(system.boundingRect()));
+    const QTransform back = painter.deviceTransform().inverted();
+    QRegion parts;
+    for (const QRect &part : system)
+        parts += back.mapRect(QRectF(part)).toAlignedRect();
+    return parts;
+}
+
+} // namespace
+
 void ColoredView::drawRect(QPainter &painter, const QRectF &dirtyRect)
 {
     View::drawRect(painter, dirtyRect);
@@ -94,6 +115,7 @@ void ColoredView::drawRect(QPainter &painter, const QRectF &dirtyRect)
         return;
     const double w = hairlineWidth(this, m_borderWidth);
     const QRectF shapeRect = insetByHalfLine(QRectF(rect()), w);
+    std::optional<QRegion> pictured; // the parts laid from the picture, where not all of them
     if (m_backgroundColor && !painter.hasClipping()) {
         // A part wholly inside the shape, clear of its rounded corners and of the border, shows
         // the background colour alone: filled as a rectangle, with the same pixels, instead of
@@ -102,18 +124,39 @@ void ColoredView::drawRect(QPainter &painter, const QRectF &dirtyRect)
         const double corner = std::max(0.0, m_cornerRadius) + edge;
         const QRectF across = shapeRect.adjusted(edge, corner, -edge, -corner);
         const QRectF down = shapeRect.adjusted(corner, edge, -corner, -edge);
-        if (across.contains(dirtyRect) || down.contains(dirtyRect)) {
-            painter.fillRect(dirtyRect, m_backgroundColor->resolved());
+        const auto inside = [&](const QRectF &part) { return across.contains(part) || down.contains(part); };
+        const QColor fill = m_backgroundColor->resolved();
+        if (inside(dirtyRect)) {
+            painter.fillRect(dirtyRect, fill);
             return;
         }
+        // Repainted in several parts (a few small pictures moving apart): each part inside is
+        // filled so, the others are laid from the picture.
+        const QRegion parts = repaintedParts(painter);
+        if (parts.rectCount() > 1) {
+            QRegion rest;
+            for (const QRect &part : parts) {
+                if (inside(QRectF(part)))
+                    painter.fillRect(part, fill);
+                else
+                    rest += part;
+            }
+            if (rest.isEmpty())
+                return;
+            pictured = rest;
+        }
     }
-    if (drawFromPicture(painter, dirtyRect, shapeRect, w))
+    if (drawFromPicture(painter, pictured ? QRectF(pictured->boundingRect()) : dirtyRect, shapeRect, w, pictured))
         return;
-    const QPainterPath shape = shapeOf(shapeRect, m_cornerRadius);
-    fillAndStroke(painter, shape, m_backgroundColor, m_borderColor, w);
+    painter.save();
+    if (pictured)
+        painter.setClipRegion(*pictured);
+    fillAndStroke(painter, shapeOf(shapeRect, m_cornerRadius), m_backgroundColor, m_borderColor, w);
+    painter.restore();
 }
 
-bool ColoredView::drawFromPicture(QPainter &painter, const QRectF &dirtyRect, const QRectF &shapeRect, double lineWidth)
+bool ColoredView::drawFromPicture(QPainter &painter, const QRectF &dirtyRect, const QRectF &shapeRect, double lineWidth,
+                                  const std::optional<QRegion> &within)
 {
     // Only onto a raster device, where laying the picture gives the pixels painting does, and
     // only where the painter is the view's own, unclipped and unmoved.
@@ -144,7 +187,14 @@ bool ColoredView::drawFromPicture(QPainter &painter, const QRectF &dirtyRect, co
         }
         m_picture = std::move(picture);
     }
-    platform::LayerPainter::layPicture(painter, QPoint(0, 0), m_picture->image, ratio);
+    if (within) {
+        painter.save();
+        painter.setClipRegion(*within);
+        platform::LayerPainter::layPicture(painter, QPoint(0, 0), m_picture->image, ratio);
+        painter.restore();
+    } else {
+        platform::LayerPainter::layPicture(painter, QPoint(0, 0), m_picture->image, ratio);
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "packages/cocoa/View.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 
 #include <functional>
 #include <memory>
@@ -40,7 +41,9 @@ private:
     /// Lays the part `dirtyRect` of the shape from a picture of the whole, made the first time
     /// the view is repainted in parts (a moving picture over it repaints small parts of it
     /// often) and kept while its size, colours and shape stay; false where it paints nothing.
-    bool drawFromPicture(QPainter &painter, const QRectF &dirtyRect, const QRectF &shapeRect, double lineWidth);
+    /// `within` limits it to those parts of the view.
+    bool drawFromPicture(QPainter &painter, const QRectF &dirtyRect, const QRectF &shapeRect, double lineWidth,
+                         const std::optional<QRegion> &within = std::nullopt);
 
     std::optional<DynamicColor> m_backgroundColor;
     std::optional<DynamicColor> m_borderColor;

@@ -230,6 +230,16 @@ QRect imageInk(const QImage &image)
     return ink;
 }
 
+/// The width of the border a layer strokes: none where its colour is wholly transparent.
+double shownBorderWidth(const Shown &state)
+{
+    const double width = state.value(LayerProperty::borderWidth).toDouble();
+    if (width <= 0.0)
+        return 0.0;
+    const QColor colour = state.value(LayerProperty::borderColor).value<QColor>();
+    return colour.isValid() && colour.alpha() > 0 ? width : 0.0;
+}
+
 /// What a layer may paint itself (not its sublayers), in its own coordinates, with a pixel of
 /// antialiasing around: its bounds where it fills or frames them (a background, a gradient, a
 /// border) or draws a path, and then its path with its stroke; where its text's letters reach;
@@ -241,8 +251,9 @@ QRectF paintedRect(const Layer &layer, const Shown &state, bool yUp)
     const QRectF bounds = state.value(LayerProperty::bounds).toRectF();
     const QColor background = state.value(LayerProperty::backgroundColor).value<QColor>();
     const auto path = state.value(LayerProperty::path).value<QPainterPath>();
-    bool box = layer.isGradientLayer() || (background.isValid() && background.alpha() > 0)
-        || state.value(LayerProperty::borderWidth).toDouble() > 0.0 || !path.isEmpty();
+    const double border = shownBorderWidth(state);
+    bool box = layer.isGradientLayer() || (background.isValid() && background.alpha() > 0) || border > 0.0
+        || !path.isEmpty();
     bool inked = false;
     QRectF ink;
     if (const QString text = state.value(LayerProperty::string).toString(); !text.isEmpty()) {
@@ -271,8 +282,7 @@ QRectF paintedRect(const Layer &layer, const Shown &state, bool yUp)
         painted |= path.boundingRect();
     if (painted.isNull())
         return {};
-    const double stroke = std::max(state.value(LayerProperty::lineWidth).toDouble(),
-                                   state.value(LayerProperty::borderWidth).toDouble());
+    const double stroke = std::max(state.value(LayerProperty::lineWidth).toDouble(), border);
     return painted.adjusted(-stroke - 1, -stroke - 1, stroke + 1, stroke + 1);
 }
 
@@ -474,9 +484,9 @@ void paintContents(QPainter &painter, const Layer &layer, const Shown &state, do
         painter.setOpacity(opacity);
     }
 
-    const double borderWidth = state.value(LayerProperty::borderWidth).toDouble();
-    const QColor border = state.value(LayerProperty::borderColor).value<QColor>();
-    if (seen && borderWidth > 0.0 && border.isValid() && border.alpha() > 0) {
+    const double borderWidth = shownBorderWidth(state);
+    if (seen && borderWidth > 0.0) {
+        const QColor border = state.value(LayerProperty::borderColor).value<QColor>();
         const double half = borderWidth / 2.0;
         const QRectF inner = bounds.adjusted(half, half, -half, -half);
         painter.strokePath(roundedRect(inner, std::max(0.0, radius - half)), QPen(border, borderWidth));
@@ -701,8 +711,7 @@ bool reachesWithin(const Layer &layer, double parentTime, const QTransform &pare
     const bool own = layer.isGradientLayer() || (background.isValid() && background.alpha() > 0)
         || !state.value(LayerProperty::contents).value<QImage>().isNull()
         || !state.value(LayerProperty::path).value<QPainterPath>().isEmpty()
-        || !state.value(LayerProperty::string).toString().isEmpty()
-        || state.value(LayerProperty::borderWidth).toDouble() > 0.0;
+        || !state.value(LayerProperty::string).toString().isEmpty() || shownBorderWidth(state) > 0.0;
     if (own && within.intersects(toCanvas.mapRect(paintedRect(layer, state, yUp)).toAlignedRect()))
         return true;
     if (layer.masksToBounds() && !within.intersects(toCanvas.mapRect(bounds).toAlignedRect()))

@@ -47,6 +47,21 @@ constexpr int kToolbarHeight = 52;
 constexpr int kBottomBarHeight = 64;
 constexpr int kListColumnWidth = 450;
 
+/// The split view between the list and the details: it draws no frame, so it paints nothing
+/// (a frame's painter, begun for every repaint of a picture moving over the details, costs).
+class FramelessSplitter final : public QSplitter
+{
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (frameShape() != QFrame::NoFrame)
+            QSplitter::paintEvent(event);
+    }
+};
+
 /// Hears the left menu for the screen (the menu holds its delegate weakly).
 class LeftMenuRelay final : public LeftMenuControllerDelegate
 {
@@ -195,7 +210,7 @@ void ApplicationsVC::setUp()
     m_toolbarContainer = container(main, "toolbarContainer");
     m_toolbarContainer->setFixedHeight(kToolbarHeight);
     column->addWidget(m_toolbarContainer);
-    m_splitView = new QSplitter(Qt::Horizontal, main);
+    m_splitView = new FramelessSplitter(Qt::Horizontal, main);
     m_splitView->setObjectName(QStringLiteral("splitView"));
     m_splitView->setChildrenCollapsible(false);
     m_appsListContainer = container(m_splitView, "appsListContainer");

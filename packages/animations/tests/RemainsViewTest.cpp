@@ -143,11 +143,15 @@ TEST_F(RemainsViewTest, TheSelectionStateChoosesHintAndArrow)
             EXPECT_EQ(view->arrow()->superlayer(), view->layer().get());
             EXPECT_DOUBLE_EQ(view->arrow()->position().x(), 250 - view->bottomLabelTextWidth() / 2);
             EXPECT_EQ(view->arrowManagerVertical()->animationAppliers().front()->layer(), view->arrow());
+            // The vertical arrow's container is empty then, and not shown over the scene.
+            EXPECT_TRUE(view->selectedArrowContainerManager()->container()->layer()->sublayers().isEmpty());
+            EXPECT_TRUE(view->selectedArrowContainerManager()->container()->isHidden());
         } else {
             // The vertical arrow points at the Remove button from the container.
             EXPECT_EQ(view->arrow()->superlayer(), view->selectedArrowContainerManager()->container()->layer().get());
             EXPECT_EQ(view->arrow()->position(), QPointF(523, 522));
             EXPECT_EQ(view->arrowManagerHorizontal()->animationAppliers().front()->layer(), view->arrow());
+            EXPECT_TRUE(view->selectedArrowContainerManager()->container()->isVisible());
         }
         if (step.rebuilds && before) {
             EXPECT_EQ(before->superlayer(), nullptr);

@@ -130,26 +130,37 @@ TEST(ColoredView, RepaintingAPartGivesThePixelsOfTheWholeViewThere)
             }
         return largest;
     };
+    const auto parts = [](std::initializer_list<QRect> rects) {
+        QRegion region;
+        for (const QRect &rect : rects)
+            region += rect;
+        return region;
+    };
     const struct
     {
         const char *name;
-        QRect part;
+        QRegion part;
     } rows[] = {
-        {"inside, clear of corners and border", QRect(30, 20, 40, 15)},
-        {"inside, next to the border", QRect(4, 20, 10, 10)},
-        {"inside, under a rounded corner", QRect(4, 4, 12, 12)},
-        {"over the border", QRect(50, 0, 20, 6)},
-        {"a corner", QRect(0, 0, 20, 20)},
-        {"all of it, after parts", view.rect()},
+        {"inside, clear of corners and border", QRegion(30, 20, 40, 15)},
+        {"inside, next to the border", QRegion(4, 20, 10, 10)},
+        {"inside, under a rounded corner", QRegion(4, 4, 12, 12)},
+        {"over the border", QRegion(50, 0, 20, 6)},
+        {"a corner", QRegion(0, 0, 20, 20)},
+        {"several parts, all inside", parts({QRect(30, 20, 10, 10), QRect(60, 30, 12, 8), QRect(90, 15, 6, 6)})},
+        {"several parts, one under a corner", parts({QRect(30, 20, 10, 10), QRect(100, 42, 20, 18)})},
+        {"several parts, across the border and inside", parts({QRect(40, 0, 8, 30), QRect(70, 25, 10, 10),
+                                                               QRect(0, 28, 30, 4)})},
+        {"all of it, after parts", QRegion(view.rect())},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         QImage again = whole.copy();
         {
             QPainter scribble(&again);
-            scribble.fillRect(row.part, Qt::magenta);
+            for (const QRect &rect : row.part)
+                scribble.fillRect(rect, Qt::magenta);
         }
-        view.render(&again, row.part.topLeft(), QRegion(row.part));
+        view.render(&again, row.part.boundingRect().topLeft(), row.part);
         EXPECT_LE(largestDifference(again, whole), 1);
     }
 

@@ -546,6 +546,22 @@ TEST(LayerPainter, ATextLayerReachesWhereItsLettersAreNotAllOfItsBox)
                 EXPECT_EQ(painted, blank);
             }
     }
+
+    // A border strokes the box only in a colour that shows: a wholly transparent one leaves the
+    // layer reaching its letters alone, a visible one its whole box.
+    label->setString(QStringLiteral("Hi"));
+    label->setFontSize(12);
+    label->setBorderWidth(1);
+    label->setBorderColor(QColor(200, 200, 200, 0));
+    const QRectF inside(120, 50, 40, 30);
+    const QRectF edge(190, 50, 10, 30);
+    for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
+        SCOPED_TRACE(int(origin));
+        EXPECT_FALSE(LayerPainter::paintsWithin(*root, 0.0, inside, origin, 120));
+        EXPECT_FALSE(LayerPainter::paintsWithin(*root, 0.0, edge, origin, 120));
+    }
+    label->setBorderColor(QColor(200, 200, 200));
+    EXPECT_TRUE(LayerPainter::paintsWithin(*root, 0.0, edge, LayerPainter::Origin::TopLeft, 120));
 }
 
 TEST(LayerPainter, APictureReachesWhereItsPixelsAreNotAllOfItsBox)
