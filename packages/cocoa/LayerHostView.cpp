@@ -500,7 +500,14 @@ void LayerHostView::layerAnimationsWillChange(const platform::Layer &layer)
 {
     if (m_treeChanged || !m_paintedTime || !m_visibility->isSeen())
         return; // the whole view is painted next anyway, or nothing is seen
-    m_changedArea += LayerPainter::paintedArea(*m_root, layer, *m_paintedTime, QRectF(rect()), origin()).toAlignedRect();
+    // A moving part followed from frame to frame is on screen where it was last painted (an
+    // ended repetition handing over to the next one changes the animations of such a part).
+    const auto followed = std::find_if(m_animatedParts.cbegin(), m_animatedParts.cend(), [&](const PaintedPart &part) {
+        return part.layer.lock().get() == &layer;
+    });
+    m_changedArea += followed != m_animatedParts.cend()
+        ? followed->rect
+        : LayerPainter::paintedArea(*m_root, layer, *m_paintedTime, QRectF(rect()), origin()).toAlignedRect();
     m_changedLayers.push_back(layer.weak_from_this());
 }
 
@@ -509,9 +516,17 @@ void LayerHostView::repaintChangedLayers(double time)
     if (m_changedLayers.empty())
         return;
     QRegion area = std::exchange(m_changedArea, {});
-    for (const auto &weak : std::exchange(m_changedLayers, {}))
-        if (const auto layer = weak.lock())
+    for (const auto &weak : std::exchange(m_changedLayers, {})) {
+        const auto layer = weak.lock();
+        if (!layer)
+            continue;
+        // A part this frame repaints where it is now already has that place in the frame.
+        const bool repainted = std::any_of(m_animatedParts.cbegin(), m_animatedParts.cend(), [&](const PaintedPart &part) {
+            return part.time == time && part.layer.lock() == layer;
+        });
+        if (!repainted)
             area += LayerPainter::paintedArea(*m_root, *layer, time, QRectF(rect()), origin()).toAlignedRect();
+    }
     if (!m_treeChanged && !area.isEmpty())
         update(area);
 }
@@ -603,7 +618,9 @@ void LayerHostView::paintEvent(QPaintEvent *event)
     if (!LayerPainter::paintsWithin(*m_root, time, within, origin, canvasHeight))
         return;
     QPainter painter(this);
-    const auto paint = [&](QPainter &target) { LayerPainter::paint(target, *m_root, time, origin, canvasHeight, within); };
+    const auto paint = [&](QPainter &target) {
+        LayerPainter::paint(target, *m_root, time, origin, canvasHeight, within, m_textLayouts);
+    };
     if (LayerPainter::fillsWithSolidColoursOnly(*m_root, time)) {
         // The device the pool thread's painter reports: the widget's metrics. A widget has no
         // colour count of its own (asking for one warns, on every frame); the canvas reports

@@ -160,6 +160,7 @@ private:
         QRect rect;
         double time = 0.0;
     };
+    platform::TextLayouts m_textLayouts; // the labels' layouts, kept from frame to frame
     std::vector<PaintedPart> m_animatedParts;
     double m_frameTime = 0.0;  // the media time of the last frame
     std::optional<double> m_tickedAt; // when the clock last drove the tree (a loop's frame shows a display frame's time)

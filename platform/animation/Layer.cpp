@@ -740,7 +740,16 @@ std::shared_ptr<const Layer::ShownValues> Layer::sharedShownValuesAt(double laye
     const std::vector<Flat> &flats = this->flats();
     if (m_startValues.size() != flats.size())
         m_startValues.assign(flats.size(), std::nullopt);
-    auto shown = std::make_shared<ShownValues>();
+    // The values of the time given up for this one are written over when nobody holds them any
+    // more (a frame works out each moving layer once: no allocation for it then).
+    std::shared_ptr<ShownValues> shown;
+    if (ShownAt &slot = m_shown[m_shownNext]; !still && slot.values && slot.values.use_count() == 1) {
+        shown = std::const_pointer_cast<ShownValues>(std::exchange(slot.values, nullptr));
+        shown->values.clear();
+    } else {
+        shown = std::make_shared<ShownValues>();
+    }
+    shown->values.reserve(flats.size());
     shown->at.fill(-1);
     for (const auto &flat : flats) {
         qint8 &at = shown->at[size_t(flat.property)];

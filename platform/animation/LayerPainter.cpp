@@ -9,6 +9,8 @@
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QRegion>
+#include <QtGui/QStaticText>
+#include <QtGui/QTextOption>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +30,8 @@ struct Context
     /// Where the frame is painted, in the painter's world coordinates; only the layers that
     /// paint there are drawn (empty: all of them).
     QRegion within;
+    /// Where the texts' layouts are kept from frame to frame (none: texts are laid out afresh).
+    TextLayouts *texts = nullptr;
 };
 
 /// `layer`'s own time at its superlayer's time `parentTime`.
@@ -430,6 +434,146 @@ void drawImageInto(QPainter &painter, const QRectF &target, const QImage &image)
     LayerPainter::layPicture(painter, origin + turned.topLeft, turned.picture, ratio);
 }
 
+} // namespace
+
+/// A text layer's text is drawn as QPainter::drawText draws it in its box, but laid out only the
+/// first time. A layout is used once it was found to give the pixels drawText gives for the same
+/// text, font, flags and box on the same device; where it does not (some alignments round
+/// otherwise), or for flags and texts it does not lay out alike, drawText draws the text.
+struct TextLayouts::Kept
+{
+    void draw(QPainter &painter, const QRectF &box, int flags, const QString &text)
+    {
+        const QTransform transform = painter.combinedTransform();
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        if (transform.type() > QTransform::TxTranslate || !laysOutAlike(flags, text)) {
+            painter.drawText(box, flags, text);
+            return;
+        }
+        const QFont font = painter.font();
+        Entry *entry = nullptr;
+        for (Entry &candidate : known)
+            if (candidate.ratio == ratio && candidate.flags == flags && candidate.size == box.size()
+                && candidate.text == text && candidate.font == font) {
+                entry = &candidate;
+                break;
+            }
+        if (!entry) {
+            entry = &known[next];
+            next = (next + 1) % known.size();
+            *entry = Entry{text, font, flags, box.size(), ratio, laidOut(text, flags, box.size()), false};
+            entry->alike = drawsAlike(*entry, transform);
+        }
+        if (!entry->alike) {
+            painter.drawText(box, flags, text);
+            return;
+        }
+        drawLaidOut(painter, *entry, box.topLeft());
+    }
+
+    struct Entry
+    {
+        QString text;
+        QFont font;
+        int flags = 0;
+        QSizeF size;
+        qreal ratio = 0.0;
+        QStaticText layout;
+        bool alike = false;
+    };
+
+    static bool laysOutAlike(int flags, const QString &text)
+    {
+        const int handled = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom
+            | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextDontClip;
+        if (flags & ~handled)
+            return false;
+        return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        });
+    }
+
+    static QStaticText laidOut(const QString &text, int flags, const QSizeF &size)
+    {
+        QStaticText layout(text);
+        layout.setTextFormat(Qt::PlainText);
+        QTextOption option(Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
+        const bool wrapped = flags & Qt::TextWordWrap;
+        option.setWrapMode(wrapped ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        layout.setTextOption(option);
+        layout.setTextWidth(wrapped ? size.width() : -1.0);
+        layout.setPerformanceHint(QStaticText::AggressiveCaching);
+        return layout;
+    }
+
+    /// Lays the kept layout in a box whose top left is `at`, aligned as drawText aligns.
+    static void drawLaidOut(QPainter &painter, Entry &entry, const QPointF &at)
+    {
+        const QSizeF text = entry.layout.size();
+        QPointF origin = at;
+        if (!(entry.flags & Qt::TextWordWrap)) {
+            if (entry.flags & Qt::AlignHCenter)
+                origin.rx() += (entry.size.width() - text.width()) / 2.0;
+            else if (entry.flags & Qt::AlignRight)
+                origin.rx() += entry.size.width() - text.width();
+        }
+        if (entry.flags & Qt::AlignVCenter)
+            origin.ry() += (entry.size.height() - text.height()) / 2.0;
+        else if (entry.flags & Qt::AlignBottom)
+            origin.ry() += entry.size.height() - text.height();
+        const QRectF box(at, entry.size);
+        if (!(entry.flags & Qt::TextDontClip) && !box.contains(QRectF(origin, text))) {
+            painter.save();
+            painter.setClipRect(box, Qt::IntersectClip);
+            painter.drawStaticText(origin, entry.layout);
+            painter.restore();
+            return;
+        }
+        painter.drawStaticText(origin, entry.layout);
+    }
+
+    /// Whether the layout gives the pixels drawText gives, both drawn at the same place within a
+    /// device pixel as `transform` puts the box.
+    static bool drawsAlike(Entry &entry, const QTransform &transform)
+    {
+        const QSize pixels = (QSizeF(entry.size.width() + 8.0, entry.size.height() + 8.0) * entry.ratio).toSize();
+        if (pixels.isEmpty() || pixels.width() > 4096 || pixels.height() > 4096)
+            return false;
+        const QPointF phase(transform.dx() - std::floor(transform.dx()), transform.dy() - std::floor(transform.dy()));
+        const auto render = [&](bool kept) {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(entry.ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(4.0 + phase.x() / entry.ratio, 4.0 + phase.y() / entry.ratio);
+            painter.setFont(entry.font);
+            painter.setPen(Qt::black);
+            if (kept)
+                drawLaidOut(painter, entry, QPointF(0, 0));
+            else
+                painter.drawText(QRectF(QPointF(0, 0), entry.size), entry.flags, entry.text);
+            return image;
+        };
+        return render(true) == render(false);
+    }
+
+    std::array<Entry, 16> known;
+    size_t next = 0;
+};
+
+TextLayouts::TextLayouts() : m_kept(std::make_unique<Kept>()) {}
+
+TextLayouts::~TextLayouts() = default;
+
+void TextLayouts::draw(QPainter &painter, const QRectF &box, int flags, const QString &text)
+{
+    m_kept->draw(painter, box, flags, text);
+}
+
+namespace {
+
+
 // A gradient layer's fill: its colours from the start point to the end point (unit coordinates
 // of the bounds), at its locations when there is one per colour, else evenly spread.
 void paintGradient(QPainter &painter, const Shown &state, const QRectF &bounds, double radius)
@@ -538,7 +682,12 @@ void paintOwnContents(QPainter &painter, const Layer &layer, const Shown &state,
         // its bounds, wherever the bounds start: a layer whose bounds begin left of 0 shows the
         // text shifted by that much.
         const QRectF textRect(QPointF(0, 0), bounds.size());
-        upright(painter, textRect, context, [&] { painter.drawText(textRect, flags, text); });
+        upright(painter, textRect, context, [&] {
+            if (context.texts)
+                context.texts->draw(painter, textRect, flags, text);
+            else
+                painter.drawText(textRect, flags, text);
+        });
     }
 }
 
@@ -555,6 +704,12 @@ void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double
 
     const QRectF bounds = state.value(LayerProperty::bounds).toRectF();
     const QTransform local = localTransform(state, bounds);
+    // A layer without sublayers or a mask that paints nothing where the frame is painted is
+    // passed over before the painter is set up for it.
+    if (layer.sublayers().isEmpty() && !layer.mask() && !context.within.isEmpty()
+        && !context.within.intersects((local * painter.worldTransform()).mapRect(paintedRect(layer, state, context.yUp))
+                                          .toAlignedRect()))
+        return;
 
     painter.save();
     painter.setTransform(local, true);
@@ -906,7 +1061,20 @@ void LayerPainter::paint(QPainter &painter, const Layer &root, double mediaTime,
 void LayerPainter::paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin,
                          double canvasHeight, const QRegion &within)
 {
+    paint(painter, root, mediaTime, origin, canvasHeight, within, nullptr);
+}
+
+void LayerPainter::paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin,
+                         double canvasHeight, const QRegion &within, TextLayouts &texts)
+{
+    paint(painter, root, mediaTime, origin, canvasHeight, within, &texts);
+}
+
+void LayerPainter::paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin,
+                         double canvasHeight, const QRegion &within, TextLayouts *texts)
+{
     Context context;
+    context.texts = texts;
     context.yUp = origin == Origin::BottomLeft;
     context.within = painter.worldTransform().map(within);
     painter.save();

@@ -13,6 +13,25 @@
 
 namespace purgo::platform {
 
+/// The layouts of the texts a painter's frames draw, kept from frame to frame by whoever paints
+/// them again (a view): laying a text out is most of what drawing it costs, and a label under a
+/// moving picture is drawn at every frame. Used on one thread at a time.
+class TextLayouts final
+{
+public:
+    TextLayouts();
+    ~TextLayouts();
+    TextLayouts(const TextLayouts &) = delete;
+    TextLayouts &operator=(const TextLayouts &) = delete;
+
+    /// Draws `text` as QPainter::drawText(box, flags, text) does, from the layout kept for it.
+    void draw(QPainter &painter, const QRectF &box, int flags, const QString &text);
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> m_kept;
+};
+
 /// Paints a layer tree as it is presented at a media time: background with rounded corners,
 /// image, path (filled, then stroked between strokeStart and strokeEnd), text, sublayers by
 /// zPosition, border on top; opacity multiplies down the tree (a partly transparent layer
@@ -33,6 +52,10 @@ public:
     /// paints within one of them.
     static void paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin, double canvasHeight,
                       const QRegion &within);
+    /// The same, drawing texts from the layouts `texts` keeps (laid out the first time they are
+    /// drawn, with the pixels drawing them anew gives).
+    static void paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin, double canvasHeight,
+                      const QRegion &within, TextLayouts &texts);
     /// Whether `paint` with `within` would draw anything: false where no layer that paints
     /// something of its own (a background, a picture, a path, text, a border) reaches `within`.
     [[nodiscard]] static bool paintsWithin(const Layer &root, double mediaTime, const QRectF &within,
@@ -94,6 +117,10 @@ public:
 
     /// The part of `path` between the fractions `start` and `end` of its length.
     [[nodiscard]] static QPainterPath trimmedPath(const QPainterPath &path, double start, double end);
+
+private:
+    static void paint(QPainter &painter, const Layer &root, double mediaTime, Origin origin, double canvasHeight,
+                      const QRegion &within, TextLayouts *texts);
 };
 
 } // namespace purgo::platform

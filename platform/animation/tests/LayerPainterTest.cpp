@@ -207,6 +207,71 @@ TEST(LayerPainter, TextIsLaidOutFromTheLayersOwnOrigin)
     EXPECT_NEAR((left + right) / 2.0, 200.0, 3.0);
 }
 
+TEST(LayerPainter, ATextDrawnAgainGivesThePixelsOfDrawingItAfresh)
+{
+    // A label is laid out once and drawn from that layout at later frames: wherever it is drawn
+    // (within a device pixel too) and however it is aligned, wrapped or cut by its box, the
+    // pixels are those of drawing its text anew.
+    const struct
+    {
+        const char *name;
+        QString text;
+        Qt::Alignment alignment;
+        bool wrapped;
+        QSizeF box;
+        double fontSize;
+    } rows[] = {
+        {"wrapped from the top left", QStringLiteral("Select remains to review and remove them"),
+         Qt::AlignLeft | Qt::AlignTop, true, QSizeF(330, 22), 14},
+        {"wrapped over two lines, centred", QStringLiteral("Unneeded service files left after deleted applications"),
+         Qt::AlignHCenter | Qt::AlignTop, true, QSizeF(220, 60), 16},
+        {"one line, centred both ways", QStringLiteral("Remaining files"), Qt::AlignHCenter | Qt::AlignVCenter, false,
+         QSizeF(200, 40), 17},
+        {"right and bottom", QStringLiteral("Click Remove button"), Qt::AlignRight | Qt::AlignBottom, false,
+         QSizeF(240, 50), 14},
+        {"longer than its box, cut", QStringLiteral("A line far too long for the box it is given here"),
+         Qt::AlignLeft | Qt::AlignTop, false, QSizeF(120, 24), 15},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto root = Layer::create();
+        root->setFrame(QRectF(0, 0, 400, 100));
+        auto label = Layer::create();
+        label->setFrame(QRectF(QPointF(0, 0), row.box));
+        label->setString(row.text);
+        label->setFontSize(row.fontSize);
+        label->setForegroundColor(QColor(60, 60, 60));
+        label->setAlignment(row.alignment);
+        label->setWrapped(row.wrapped);
+        root->addSublayer(label);
+        QFont font = label->font();
+        font.setPixelSize(int(std::lround(row.fontSize)));
+        const int flags = int(row.alignment) | (row.wrapped ? int(Qt::TextWordWrap) : 0);
+        TextLayouts texts; // kept from frame to frame, as a view keeps them
+        for (const QPointF at : {QPointF(10, 10), QPointF(10.25, 10), QPointF(10.5, 10.5), QPointF(13.75, 11.25),
+                                 QPointF(10, 10)}) {
+            SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+            QImage drawn(420, 120, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::white);
+            QImage afresh = drawn;
+            {
+                QPainter painter(&drawn);
+                painter.translate(at);
+                LayerPainter::paint(painter, *root, 0.0, LayerPainter::Origin::TopLeft, 100, QRegion(), texts);
+            }
+            {
+                QPainter painter(&afresh);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.translate(at);
+                painter.setFont(font);
+                painter.setPen(QColor(60, 60, 60));
+                painter.drawText(QRectF(QPointF(0, 0), row.box), flags, row.text);
+            }
+            EXPECT_EQ(drawn, afresh);
+        }
+    }
+}
+
 TEST(LayerPainter, GradientLayersFillFromStartToEndInsideTheirCorners)
 {
     struct Row
