@@ -424,13 +424,13 @@ bool LayerHostView::tooSoonForLoop(double now) const
     return loopingAt(now) && m_tickedAt && now - *m_tickedAt < LoopFrameInterval - earliness;
 }
 
-bool LayerHostView::framesAreSeen() const
+bool LayerHostView::framesAreSeen(std::optional<double> clock) const
 {
     if (!m_visibility->isSeen())
         return false;
     // Working out what covers the view walks its window's widgets: done again at most ten times
     // a second while frames come (and at once when the view is repainted).
-    const double now = platform::currentMediaTime();
+    const double now = clock ? *clock : platform::currentMediaTime();
     if (!m_uncoveredAt || now - *m_uncoveredAt >= 0.1 || now < *m_uncoveredAt) {
         m_uncovered = !visibleRegion().isEmpty();
         m_uncoveredAt = now;
@@ -696,7 +696,7 @@ void LayerHostView::tick()
         m_inTick = false;
     }
     // Asked once a frame (what covers the view is looked at again ten times a second).
-    const bool seen = framesAreSeen();
+    const bool seen = framesAreSeen(clock);
     if (!seen) {
         // Nobody sees the frames (hidden, minimised, covered or unmapped): none are painted, and
         // the next exposure paints the frame of that moment.

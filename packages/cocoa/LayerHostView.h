@@ -137,8 +137,8 @@ private:
     void startTicking();
     void stopTicking();
     /// Whether frames are due for the picture to be seen: the window shows it and some of the
-    /// view is not covered.
-    [[nodiscard]] bool framesAreSeen() const;
+    /// view is not covered. `clock`: the media time now, where the caller has just read it.
+    [[nodiscard]] bool framesAreSeen(std::optional<double> clock = std::nullopt) const;
     /// Whether the tree is taken as a loop at `now`.
     [[nodiscard]] bool loopingAt(double now) const;
     /// Whether a frame at `now` would come sooner than a loop takes them.

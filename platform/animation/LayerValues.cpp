@@ -14,6 +14,21 @@ namespace purgo::platform::LayerValues {
 
 namespace {
 
+/// Whether `path` is `name` (a short literal: compared where it is used, not through the
+/// string library, as sub-paths are at every frame).
+template<qsizetype N>
+bool named(QStringView path, const char16_t (&name)[N])
+{
+    return path.size() == N - 1 && std::equal(name, name + N - 1, path.utf16());
+}
+
+/// Whether `path` begins with `name`.
+template<qsizetype N>
+bool startsWithName(QStringView path, const char16_t (&name)[N])
+{
+    return path.size() >= N - 1 && std::equal(name, name + N - 1, path.utf16());
+}
+
 double lerp(double a, double b, double f)
 {
     return a + (b - a) * f;
@@ -41,50 +56,50 @@ bool isNumericType(int id)
 // Reads or writes one numeric part of a transform; `part` is the text after "transform.".
 std::optional<double> transformPart(const LayerTransform &t, QStringView part)
 {
-    if (part == u"scale" || part == u"scale.x" || part == u"scale.xy")
+    if (named(part, u"scale") || named(part, u"scale.x") || named(part, u"scale.xy"))
         return t.scaleX;
-    if (part == u"scale.y")
+    if (named(part, u"scale.y"))
         return t.scaleY;
-    if (part == u"scale.z")
+    if (named(part, u"scale.z"))
         return t.scaleZ;
-    if (part == u"rotation" || part == u"rotation.z")
+    if (named(part, u"rotation") || named(part, u"rotation.z"))
         return t.rotationZ;
-    if (part == u"rotation.x")
+    if (named(part, u"rotation.x"))
         return t.rotationX;
-    if (part == u"rotation.y")
+    if (named(part, u"rotation.y"))
         return t.rotationY;
-    if (part == u"translation.x")
+    if (named(part, u"translation.x"))
         return t.translationX;
-    if (part == u"translation.y")
+    if (named(part, u"translation.y"))
         return t.translationY;
-    if (part == u"translation.z")
+    if (named(part, u"translation.z"))
         return t.translationZ;
     return std::nullopt;
 }
 
 bool setTransformPart(LayerTransform &t, QStringView part, double v)
 {
-    if (part == u"scale") {
+    if (named(part, u"scale")) {
         t.scaleX = t.scaleY = t.scaleZ = v;
-    } else if (part == u"scale.xy") {
+    } else if (named(part, u"scale.xy")) {
         t.scaleX = t.scaleY = v;
-    } else if (part == u"scale.x") {
+    } else if (named(part, u"scale.x")) {
         t.scaleX = v;
-    } else if (part == u"scale.y") {
+    } else if (named(part, u"scale.y")) {
         t.scaleY = v;
-    } else if (part == u"scale.z") {
+    } else if (named(part, u"scale.z")) {
         t.scaleZ = v;
-    } else if (part == u"rotation" || part == u"rotation.z") {
+    } else if (named(part, u"rotation") || named(part, u"rotation.z")) {
         t.rotationZ = v;
-    } else if (part == u"rotation.x") {
+    } else if (named(part, u"rotation.x")) {
         t.rotationX = v;
-    } else if (part == u"rotation.y") {
+    } else if (named(part, u"rotation.y")) {
         t.rotationY = v;
-    } else if (part == u"translation.x") {
+    } else if (named(part, u"translation.x")) {
         t.translationX = v;
-    } else if (part == u"translation.y") {
+    } else if (named(part, u"translation.y")) {
         t.translationY = v;
-    } else if (part == u"translation.z") {
+    } else if (named(part, u"translation.z")) {
         t.translationZ = v;
     } else {
         return false;
@@ -130,29 +145,29 @@ QVariant component(const QVariant &value, QStringView subPath)
     const int type = value.typeId();
     if (type == QMetaType::QPointF) {
         const QPointF p = value.toPointF();
-        if (subPath == u"x")
+        if (named(subPath, u"x"))
             return p.x();
-        if (subPath == u"y")
+        if (named(subPath, u"y"))
             return p.y();
     } else if (type == QMetaType::QSizeF) {
         const QSizeF s = value.toSizeF();
-        if (subPath == u"width")
+        if (named(subPath, u"width"))
             return s.width();
-        if (subPath == u"height")
+        if (named(subPath, u"height"))
             return s.height();
     } else if (type == QMetaType::QRectF) {
         const QRectF r = value.toRectF();
-        if (subPath == u"origin")
+        if (named(subPath, u"origin"))
             return r.topLeft();
-        if (subPath == u"size")
+        if (named(subPath, u"size"))
             return r.size();
-        if (subPath.startsWith(u"origin."))
+        if (startsWithName(subPath, u"origin."))
             return component(QVariant(r.topLeft()), subPath.mid(7));
-        if (subPath.startsWith(u"size."))
+        if (startsWithName(subPath, u"size."))
             return component(QVariant(r.size()), subPath.mid(5));
     } else if (type == qMetaTypeId<LayerTransform>()) {
         const auto t = value.value<LayerTransform>();
-        if (subPath == u"translation")
+        if (named(subPath, u"translation"))
             return QSizeF(t.translationX, t.translationY);
         if (const auto part = transformPart(t, subPath))
             return *part;
@@ -172,9 +187,9 @@ bool setComponent(QVariant &value, QStringView subPath, const QVariant &part)
         if (!n)
             return false;
         QPointF p = value.toPointF();
-        if (subPath == u"x")
+        if (named(subPath, u"x"))
             p.setX(*n);
-        else if (subPath == u"y")
+        else if (named(subPath, u"y"))
             p.setY(*n);
         else
             return false;
@@ -186,9 +201,9 @@ bool setComponent(QVariant &value, QStringView subPath, const QVariant &part)
         if (!n)
             return false;
         QSizeF s = value.toSizeF();
-        if (subPath == u"width")
+        if (named(subPath, u"width"))
             s.setWidth(*n);
-        else if (subPath == u"height")
+        else if (named(subPath, u"height"))
             s.setHeight(*n);
         else
             return false;
@@ -197,15 +212,15 @@ bool setComponent(QVariant &value, QStringView subPath, const QVariant &part)
     }
     if (type == QMetaType::QRectF) {
         QRectF r = value.toRectF();
-        if (subPath == u"origin" || subPath.startsWith(u"origin.")) {
+        if (named(subPath, u"origin") || startsWithName(subPath, u"origin.")) {
             QVariant origin = r.topLeft();
-            const QStringView rest = subPath == u"origin" ? QStringView() : subPath.mid(7);
+            const QStringView rest = named(subPath, u"origin") ? QStringView() : subPath.mid(7);
             if (!setComponent(origin, rest, part) || origin.typeId() != QMetaType::QPointF)
                 return false;
             r.moveTopLeft(origin.toPointF());
-        } else if (subPath == u"size" || subPath.startsWith(u"size.")) {
+        } else if (named(subPath, u"size") || startsWithName(subPath, u"size.")) {
             QVariant size = r.size();
-            const QStringView rest = subPath == u"size" ? QStringView() : subPath.mid(5);
+            const QStringView rest = named(subPath, u"size") ? QStringView() : subPath.mid(5);
             if (!setComponent(size, rest, part) || size.typeId() != QMetaType::QSizeF)
                 return false;
             r.setSize(size.toSizeF());
@@ -217,7 +232,7 @@ bool setComponent(QVariant &value, QStringView subPath, const QVariant &part)
     }
     if (type == qMetaTypeId<LayerTransform>()) {
         auto t = value.value<LayerTransform>();
-        if (subPath == u"translation") {
+        if (named(subPath, u"translation")) {
             if (part.typeId() != QMetaType::QSizeF)
                 return false;
             t.translationX = part.toSizeF().width();
