@@ -96,12 +96,9 @@ QRegion repaintedParts(const QPainter &painter)
     const QPaintEngine *engine = painter.paintEngine();
     if (!engine)
         return {};
-    const QRegion system = engine->systemClip();
-    if (system.rectCount() <= 1)
-        return system.isEmpty() ? QRegion() : QRegion(painter.deviceTransform().inverted().mapRect(system.boundingRect()));
     const QTransform back = painter.deviceTransform().inverted();
     QRegion parts;
-    for (const QRect &part : system)
+    for (const QRect &part : engine->systemClip())
         parts += back.mapRect(QRectF(part)).toAlignedRect();
     return parts;
 }
@@ -187,14 +184,11 @@ bool ColoredView::drawFromPicture(QPainter &painter, const QRectF &dirtyRect, co
         }
         m_picture = std::move(picture);
     }
-    if (within) {
-        painter.save();
+    painter.save();
+    if (within)
         painter.setClipRegion(*within);
-        platform::LayerPainter::layPicture(painter, QPoint(0, 0), m_picture->image, ratio);
-        painter.restore();
-    } else {
-        platform::LayerPainter::layPicture(painter, QPoint(0, 0), m_picture->image, ratio);
-    }
+    platform::LayerPainter::layPicture(painter, QPoint(0, 0), m_picture->image, ratio);
+    painter.restore();
     return true;
 }
 

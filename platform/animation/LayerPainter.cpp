@@ -507,7 +507,7 @@ struct TextLayouts::Kept
     }
 
     /// Lays the kept layout in a box whose top left is `at`, aligned as drawText aligns.
-    static void drawLaidOut(QPainter &painter, Entry &entry, const QPointF &at)
+    static void drawLaidOut(QPainter &painter, const Entry &entry, const QPointF &at)
     {
         const QSizeF text = entry.layout.size();
         QPointF origin = at;
@@ -534,7 +534,7 @@ struct TextLayouts::Kept
 
     /// Whether the layout gives the pixels drawText gives, both drawn at the same place within a
     /// device pixel as `transform` puts the box.
-    static bool drawsAlike(Entry &entry, const QTransform &transform)
+    static bool drawsAlike(const Entry &entry, const QTransform &transform)
     {
         const QSize pixels = (QSizeF(entry.size.width() + 8.0, entry.size.height() + 8.0) * entry.ratio).toSize();
         if (pixels.isEmpty() || pixels.width() > 4096 || pixels.height() > 4096)
@@ -573,7 +573,6 @@ void TextLayouts::draw(QPainter &painter, const QRectF &box, int flags, const QS
 
 namespace {
 
-
 // A gradient layer's fill: its colours from the start point to the end point (unit coordinates
 // of the bounds), at its locations when there is one per colour, else evenly spread.
 void paintGradient(QPainter &painter, const Shown &state, const QRectF &bounds, double radius)
@@ -599,15 +598,15 @@ void paintGradient(QPainter &painter, const Shown &state, const QRectF &bounds, 
 void paintOwnContents(QPainter &painter, const Layer &layer, const Shown &state, const QRectF &bounds, double radius,
                       const Context &context);
 
+/// `seen`: whether the layer paints something of its own where the frame is painted.
 void paintContents(QPainter &painter, const Layer &layer, const Shown &state, double layerTime,
-                   double opacity, const Context &context)
+                   double opacity, bool seen, const Context &context)
 {
     const QRectF bounds = state.value(LayerProperty::bounds).toRectF();
     const double radius = state.value(LayerProperty::cornerRadius).toDouble();
     painter.setOpacity(opacity);
     // A layer that paints nothing where the frame is painted is passed over (its sublayers may
     // still reach there), and so are the sublayers of one that clips them away from there.
-    const bool seen = paintsWithin(painter, paintedRect(layer, state, context.yUp), context);
     if (seen)
         paintOwnContents(painter, layer, state, bounds, radius, context);
 
@@ -704,18 +703,19 @@ void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double
 
     const QRectF bounds = state.value(LayerProperty::bounds).toRectF();
     const QTransform local = localTransform(state, bounds);
-    // A layer without sublayers or a mask that paints nothing where the frame is painted is
-    // passed over before the painter is set up for it.
-    if (layer.sublayers().isEmpty() && !layer.mask() && !context.within.isEmpty()
-        && !context.within.intersects((local * painter.worldTransform()).mapRect(paintedRect(layer, state, context.yUp))
-                                          .toAlignedRect()))
+    const bool seen = context.within.isEmpty()
+        || context.within.intersects(
+            (local * painter.worldTransform()).mapRect(paintedRect(layer, state, context.yUp)).toAlignedRect());
+    // A layer without sublayers or a mask that paints nothing there is passed over before the
+    // painter is set up for it.
+    if (!seen && layer.sublayers().isEmpty() && !layer.mask())
         return;
 
     painter.save();
     painter.setTransform(local, true);
     const bool group = layer.allowsGroupOpacity() && opacity < 1.0 && !layer.sublayers().isEmpty();
     if (!layer.mask() && !group) {
-        paintContents(painter, layer, state, layerTime, opacity, context);
+        paintContents(painter, layer, state, layerTime, opacity, seen, context);
         painter.restore();
         return;
     }
@@ -733,7 +733,7 @@ void paintLayer(QPainter &painter, const Layer &layer, double parentTime, double
         QPainter contentPainter(&content);
         contentPainter.setRenderHints(painter.renderHints());
         contentPainter.setTransform(painter.transform());
-        paintContents(contentPainter, layer, state, layerTime, 1.0, context);
+        paintContents(contentPainter, layer, state, layerTime, 1.0, seen, context);
         if (layer.mask()) {
             QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
             mask.setDevicePixelRatio(ratio);
