@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <utility>
 
 namespace purgo {
@@ -770,15 +771,15 @@ double LayerHostView::nextVisibleChange(double now, double recentRate) const
     // The fastest rate over the spans decides; once it asks for the next frame, longer spans
     // can only ask for it sooner. The spans end on display frames, so that a later frame looks
     // ahead to the same times (the layers keep what they showed at the last few), and a loop,
-    // which shows every other display frame, looks at the one it shows next first.
+    // which shows every third display frame, looks at the ones it shows next.
     auto next = qint64(std::ceil(now / frame - 1e-6));
     if (displayFrameTime(next) - now < frame / 2)
         ++next;
     const bool loop = loopingAt(now);
     double rate = 0.0; // device pixels a second
-    for (const int frames : {1, 2, 4, 6}) {
-        if (loop && frames == 1)
-            continue;
+    static constexpr int spans[] = {1, 2, 4, 6};
+    static constexpr int loopSpans[] = {LoopDisplayFrames, 2 * LoopDisplayFrames};
+    for (const int frames : loop ? std::span<const int>(loopSpans) : std::span<const int>(spans)) {
         const double to = displayFrameTime(next + frames - 1);
         const double span = to - now;
         const double shift = platform::LayerPainter::largestShift(*m_root, now, to, origin(), height())

@@ -96,7 +96,10 @@ public:
     /// Seconds of motion after which a tree is taken as a loop, and the shortest time between
     /// two of its frames from then on.
     static constexpr double LoopAfter = 5.0;
-    static constexpr double LoopFrameInterval = 1.0 / 30.0;
+    /// A loop shows every third frame of a 60 Hz display: an even cadence at a third of the
+    /// processor time of showing all of them.
+    static constexpr int LoopDisplayFrames = 3;
+    static constexpr double LoopFrameInterval = LoopDisplayFrames / 60.0;
     /// Whether the view drives its tree as a loop now (see above).
     [[nodiscard]] bool isLooping() const;
 

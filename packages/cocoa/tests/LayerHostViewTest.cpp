@@ -639,7 +639,7 @@ TEST(LayerHostView, APartThatMovedLessThanHalfAPixelIsNotPaintedAgainWhileAnothe
     view.hide();
 }
 
-TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesHalfTheFramesUntilSomethingElseChanges)
+TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesAThirdOfTheFramesUntilSomethingElseChanges)
 {
     auto clock = std::make_shared<ManualMediaClock>(20.0);
     setMediaClock(clock);
@@ -656,7 +656,7 @@ TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesHalfTheFramesUntilSomethingEls
     ASSERT_TRUE(view->isTicking());
 
     // One frame is taken at a moment the clock shows, and the next one as soon as the clock moved
-    // by a frame of the display (or, for a loop, by two).
+    // by a frame of the display (or, for a loop, by three).
     const qint64 beforeFrames = view->advanceCount();
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->advanceCount() > beforeFrames; }, 1000));
     const auto frameAfter = [&](double step) {
@@ -669,12 +669,13 @@ TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesHalfTheFramesUntilSomethingEls
     EXPECT_TRUE(frameAfter(1.0 / 60.0));
     EXPECT_TRUE(frameAfter(1.0 / 60.0));
 
-    // Left to itself past the loop's threshold: every other frame of the display.
+    // Left to itself past the loop's threshold: every third frame of the display.
     clock->advance(LayerHostView::LoopAfter);
     EXPECT_TRUE(frameAfter(1.0 / 60.0));
     EXPECT_TRUE(view->isLooping());
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
+        EXPECT_FALSE(frameAfter(1.0 / 60.0));
         EXPECT_FALSE(frameAfter(1.0 / 60.0));
         EXPECT_TRUE(frameAfter(1.0 / 60.0));
     }
