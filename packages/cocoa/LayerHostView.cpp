@@ -711,8 +711,8 @@ void LayerHostView::tick()
     // Only what changed is painted again: everything after a change of a layer (the change
     // asked for that already), else the places of the running animations now and at the last
     // frame.
-    // A part that moved by less than half a device pixel since it was painted keeps its
-    // picture (unless a neighbour's repaint reaches it).
+    // A part that moved by less than a visible shift since it was painted keeps its picture
+    // (unless a neighbour's repaint reaches it).
     std::vector<PaintedPart> parts;
     QRegion dirty;
     double recentRate = 0.0; // how fast the parts moved since they were painted, in device pixels a second
@@ -729,7 +729,7 @@ void LayerHostView::tick()
                     * devicePixelRatioF();
                 if (now > before->time)
                     recentRate = std::max(recentRate, shift / (now - before->time));
-                if (shift < 0.5) {
+                if (shift < visibleShift(now)) {
                     parts.push_back(*before);
                     m_animatedParts.erase(before);
                     continue;
@@ -758,10 +758,11 @@ void LayerHostView::tick()
 
 double LayerHostView::nextVisibleChange(double now, double recentRate) const
 {
-    // Half a device pixel: what a frame between two of these would add is not seen. The picture
-    // is looked at over one frame and over longer spans up to `longest`, the longest wait: a
-    // picture that speeds up is caught, and so is one that loops back to where it was.
-    constexpr double quantum = 0.5;
+    // A shift that shows (visibleShift): what a frame between two of these would add is not
+    // seen. The picture is looked at over one frame and over longer spans up to `longest`, the
+    // longest wait: a picture that speeds up is caught, and so is one that loops back to where
+    // it was.
+    const double quantum = visibleShift(now);
     constexpr double frame = DisplayFrame;
     constexpr double longest = 6 * frame;
     // A picture that moved that fast since it was last painted takes the next frame: looking
@@ -792,6 +793,13 @@ double LayerHostView::nextVisibleChange(double now, double recentRate) const
     }
     const double wait = rate * longest <= quantum ? longest : quantum / rate;
     return wait < 1.5 * frame ? 0.0 : now + wait;
+}
+
+double LayerHostView::visibleShift(double now) const
+{
+    // Half a device pixel shows; a loop, which nobody follows closely, moves a part on screen a
+    // whole pixel at a time.
+    return loopingAt(now) ? 1.0 : 0.5;
 }
 
 LayerPainter::Origin LayerHostView::origin() const

@@ -55,8 +55,9 @@ private:
 /// frame (a slow drift or sway) is advanced when it has moved that far, at least ten times a
 /// second, and any change other than of place, size, turn or opacity takes every frame. A tree
 /// that has kept moving for `LoopAfter` seconds without any other change is taken as a loop (a
-/// decorative scene, a spinner): from then on it is advanced at most thirty times a second,
-/// until it stops or something else changes.
+/// decorative scene, a spinner): from then on it is advanced at most twenty times a second (every
+/// third frame of the display) and a part of it is painted again once it has moved by a whole
+/// device pixel, until it stops or something else changes.
 /// Nothing runs otherwise: a still tree, a view that is hidden or wholly covered by opaque
 /// widgets of its window, a window that is minimised or not exposed (covered, unmapped) get no
 /// frames; an animation
@@ -129,7 +130,7 @@ private:
     void repaintChangedLayers(double time);
     void tick();
     /// When the frame after the one at `now` first shows other pixels, where the picture moves
-    /// by less than half a device pixel a frame; 0 for the next frame. `recentRate` is how fast
+    /// by less than `visibleShift` a frame; 0 for the next frame. `recentRate` is how fast
     /// (device pixels a second) the moving parts went since they were last painted.
     [[nodiscard]] double nextVisibleChange(double now, double recentRate) const;
     /// Starts frames, a wake-up or nothing, as the tree's animations at `now` need; `seen` tells
@@ -146,6 +147,8 @@ private:
     [[nodiscard]] bool loopingAt(double now) const;
     /// Whether a frame at `now` would come sooner than a loop takes them.
     [[nodiscard]] bool tooSoonForLoop(double now) const;
+    /// How far (device pixels) a part moves before it is painted again at `now`.
+    [[nodiscard]] double visibleShift(double now) const;
     [[nodiscard]] platform::LayerPainter::Origin origin() const;
     /// The display's frames, numbered from the media clock's zero.
     static constexpr double DisplayFrame = 1.0 / 60.0;

@@ -423,7 +423,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("idle-seconds"), QStringLiteral("idle measurement"), QStringLiteral("s"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("idle-line"), QStringLiteral("share of a core"), QStringLiteral("f"), QStringLiteral("0.02")});
     parser.addOption({QStringLiteral("purgo-idle-line"), QStringLiteral("Purgo's share of a core on an animated screen"),
-                      QStringLiteral("f"), QStringLiteral("0.10")});
+                      QStringLiteral("f"), QStringLiteral("0.05")});
     parser.process(app);
     const QString build = parser.value(QStringLiteral("build"));
     const QString out = parser.value(QStringLiteral("out"));

@@ -648,7 +648,7 @@ TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesAThirdOfTheFramesUntilSomethin
     LayerHostView *view = shown.view;
     auto sway = BasicAnimation::create(QStringLiteral("position.x"));
     sway->setFromValue(0.0);
-    sway->setToValue(40.0);
+    sway->setToValue(150.0); // pixels at every frame of the display, and of a loop
     sway->setDuration(1.0);
     sway->setAutoreverses(true);
     sway->setRepeatCount(std::numeric_limits<double>::infinity());
@@ -687,6 +687,87 @@ TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesAThirdOfTheFramesUntilSomethin
     EXPECT_TRUE(frameAfter(1.0 / 60.0));
     EXPECT_TRUE(frameAfter(1.0 / 60.0));
     EXPECT_TRUE(frameAfter(1.0 / 60.0));
+    setMediaClock(nullptr);
+}
+
+TEST(LayerHostView, ALoopPaintsAPartAgainOnceItHasMovedByAWholePixel)
+{
+    // Beside a pulse that takes every frame, a sway of 0.3 pixel a display frame (0.9 a loop
+    // frame): before the loop it is painted again at every frame that moved it half a pixel, in
+    // the loop at every frame that moved it a pixel.
+    auto clock = std::make_shared<ManualMediaClock>(30.0);
+    setMediaClock(clock);
+    QWidget window;
+    window.resize(200, 40);
+    auto *view = new LayerHostView(&window);
+    view->resize(200, 40);
+    auto pulsing = Layer::create();
+    pulsing->setFrame(QRectF(0, 0, 10, 40));
+    pulsing->setBackgroundColor(Qt::black);
+    auto swaying = Layer::create();
+    swaying->setFrame(QRectF(70, 0, 10, 40));
+    swaying->setBackgroundColor(Qt::black);
+    view->rootLayer()->addSublayer(pulsing);
+    view->rootLayer()->addSublayer(swaying);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto pulse = BasicAnimation::create(QStringLiteral("opacity"));
+    pulse->setFromValue(0.2);
+    pulse->setToValue(1.0);
+    pulse->setDuration(0.2);
+    pulse->setAutoreverses(true);
+    pulse->setRepeatCount(std::numeric_limits<double>::infinity());
+    pulsing->addAnimation(pulse, QStringLiteral("pulse"));
+    auto sway = BasicAnimation::create(QStringLiteral("position.x"));
+    sway->setFromValue(75.0);
+    sway->setToValue(75.0 + 18.0 * 100.0);
+    sway->setDuration(100.0); // 18 pixels a second
+    swaying->addAnimation(sway, QStringLiteral("sway"));
+
+    class RegionRecorder final : public QObject
+    {
+    public:
+        explicit RegionRecorder(QObject *watched) { watched->installEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                regions.append(static_cast<QPaintEvent *>(event)->region());
+            return false;
+        }
+        QList<QRegion> regions;
+    };
+    const auto sways = [&](double step, int frames) {
+        RegionRecorder recorder(view);
+        for (int frame = 0; frame < frames; ++frame) {
+            const qint64 from = view->advanceCount();
+            clock->advance(step);
+            QTest::qWaitFor([&] { return view->advanceCount() > from; }, 150);
+            QCoreApplication::sendPostedEvents();
+            QTest::qWait(5);
+        }
+        std::pair<int, int> painted; // pulses, sways
+        for (const QRegion &region : std::as_const(recorder.regions)) {
+            painted.first += region.intersects(QRect(0, 0, 12, 40)) ? 1 : 0;
+            painted.second += region.intersects(QRect(60, 0, 140, 40)) ? 1 : 0;
+        }
+        return painted;
+    };
+    sways(1.0 / 60.0, 4); // the first frames paint both
+    // 0.3 pixel a display frame: every second frame.
+    const auto [pulsesBefore, swaysBefore] = sways(1.0 / 60.0, 24);
+    EXPECT_GE(pulsesBefore, 20);
+    EXPECT_GE(swaysBefore, 10);
+    EXPECT_LE(swaysBefore, 14);
+
+    clock->advance(LayerHostView::LoopAfter);
+    sways(LayerHostView::LoopFrameInterval, 4);
+    ASSERT_TRUE(view->isLooping());
+    // 0.9 pixel a loop frame: every second frame too (at half a pixel it would be every one).
+    const auto [pulsesInLoop, swaysInLoop] = sways(LayerHostView::LoopFrameInterval, 24);
+    EXPECT_GE(pulsesInLoop, 20);
+    EXPECT_GE(swaysInLoop, 10);
+    EXPECT_LE(swaysInLoop, 14);
     setMediaClock(nullptr);
 }
 
