@@ -763,8 +763,9 @@ double LayerHostView::nextVisibleChange(double now, double recentRate) const
     // longest wait: a picture that speeds up is caught, and so is one that loops back to where
     // it was.
     const double quantum = visibleShift(now);
+    const bool loop = loopingAt(now);
     constexpr double frame = DisplayFrame;
-    constexpr double longest = 6 * frame;
+    const double longest = (loop ? 2 * LoopDisplayFrames : 6) * frame;
     // A picture that moved that fast since it was last painted takes the next frame: looking
     // ahead would only tell so again (or that it slows down, which the next frame sees).
     if (recentRate * 1.5 * frame > quantum)
@@ -772,11 +773,10 @@ double LayerHostView::nextVisibleChange(double now, double recentRate) const
     // The fastest rate over the spans decides; once it asks for the next frame, longer spans
     // can only ask for it sooner. The spans end on display frames, so that a later frame looks
     // ahead to the same times (the layers keep what they showed at the last few), and a loop,
-    // which shows every third display frame, looks at the ones it shows next.
+    // which shows every `LoopDisplayFrames`th display frame, looks at the ones it shows next.
     auto next = qint64(std::ceil(now / frame - 1e-6));
     if (displayFrameTime(next) - now < frame / 2)
         ++next;
-    const bool loop = loopingAt(now);
     double rate = 0.0; // device pixels a second
     static constexpr int spans[] = {1, 2, 4, 6};
     static constexpr int loopSpans[] = {LoopDisplayFrames, 2 * LoopDisplayFrames};

@@ -55,9 +55,9 @@ private:
 /// frame (a slow drift or sway) is advanced when it has moved that far, at least ten times a
 /// second, and any change other than of place, size, turn or opacity takes every frame. A tree
 /// that has kept moving for `LoopAfter` seconds without any other change is taken as a loop (a
-/// decorative scene, a spinner): from then on it is advanced at most twenty times a second (every
-/// third frame of the display) and a part of it is painted again once it has moved by a whole
-/// device pixel, until it stops or something else changes.
+/// decorative scene, a spinner): from then on it is advanced at most fifteen times a second
+/// (every fourth frame of the display) and a part of it is painted again once it has moved by a
+/// whole device pixel, until it stops or something else changes.
 /// Nothing runs otherwise: a still tree, a view that is hidden or wholly covered by opaque
 /// widgets of its window, a window that is minimised or not exposed (covered, unmapped) get no
 /// frames; an animation
@@ -97,9 +97,9 @@ public:
     /// Seconds of motion after which a tree is taken as a loop, and the shortest time between
     /// two of its frames from then on.
     static constexpr double LoopAfter = 5.0;
-    /// A loop shows every third frame of a 60 Hz display: an even cadence at a third of the
+    /// A loop shows every fourth frame of a 60 Hz display: an even cadence at a quarter of the
     /// processor time of showing all of them.
-    static constexpr int LoopDisplayFrames = 3;
+    static constexpr int LoopDisplayFrames = 4;
     static constexpr double LoopFrameInterval = LoopDisplayFrames / 60.0;
     /// Whether the view drives its tree as a loop now (see above).
     [[nodiscard]] bool isLooping() const;

@@ -313,7 +313,7 @@ public:
 
     /// Measures `program`'s processor time over `seconds` while nothing happens; fails above
     /// `line` (share of one core) or when a warning repeats.
-    double idle(Program &program, double seconds, double line, bool strict = true)
+    double idle(Program &program, double seconds, double line)
     {
         const int linesBefore = int(program.logLines().size());
         const double before = program.cpuSeconds();
@@ -322,9 +322,7 @@ public:
         pause(int(seconds * 1000));
         const double used = (program.cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
         note(QStringLiteral("idle %1: %2 % of a core over %3 s").arg(program.name()).arg(used * 100, 0, 'f', 2).arg(seconds));
-        if (used > line && !strict)
-            note(QStringLiteral("(not checked) %1 uses %2 % of a core while idle here").arg(program.name()).arg(used * 100, 0, 'f', 1));
-        else if (used > line)
+        if (used > line)
             fail(QStringLiteral("%1 uses %2 % of a core while idle (line %3 %)")
                      .arg(program.name())
                      .arg(used * 100, 0, 'f', 1)
@@ -423,7 +421,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("idle-seconds"), QStringLiteral("idle measurement"), QStringLiteral("s"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("idle-line"), QStringLiteral("share of a core"), QStringLiteral("f"), QStringLiteral("0.02")});
     parser.addOption({QStringLiteral("purgo-idle-line"), QStringLiteral("Purgo's share of a core on an animated screen"),
-                      QStringLiteral("f"), QStringLiteral("0.05")});
+                      QStringLiteral("f"), QStringLiteral("0.03")});
     parser.process(app);
     const QString build = parser.value(QStringLiteral("build"));
     const QString out = parser.value(QStringLiteral("out"));
@@ -510,12 +508,10 @@ int main(int argc, char *argv[])
                 }
                 pause(1500);
                 driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-") + screens.at(i));
-                // Remaining Files, once its scene's entrance has played and only its loop runs:
-                // measured and shown, not yet held to the line (its arrows and scene still cost
-                // more than the applications screen).
+                // Remaining Files, once its scene's entrance has played and only its loop runs.
                 if (i == 0) {
                     pause(6500);
-                    driver.idle(purgo, idleSeconds, purgoIdleLine, false);
+                    driver.idle(purgo, idleSeconds, purgoIdleLine);
                 }
                 // A kind of extension picked on the left, then one of its rows on the right.
                 if (screens.at(i) == QLatin1String("extensions")

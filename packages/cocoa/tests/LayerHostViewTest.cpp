@@ -639,7 +639,7 @@ TEST(LayerHostView, APartThatMovedLessThanHalfAPixelIsNotPaintedAgainWhileAnothe
     view.hide();
 }
 
-TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesAThirdOfTheFramesUntilSomethingElseChanges)
+TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesAQuarterOfTheFramesUntilSomethingElseChanges)
 {
     auto clock = std::make_shared<ManualMediaClock>(20.0);
     setMediaClock(clock);
@@ -656,7 +656,7 @@ TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesAThirdOfTheFramesUntilSomethin
     ASSERT_TRUE(view->isTicking());
 
     // One frame is taken at a moment the clock shows, and the next one as soon as the clock moved
-    // by a frame of the display (or, for a loop, by three).
+    // by a frame of the display (or, for a loop, by four).
     const qint64 beforeFrames = view->advanceCount();
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->advanceCount() > beforeFrames; }, 1000));
     const auto frameAfter = [&](double step) {
@@ -669,12 +669,14 @@ TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesAThirdOfTheFramesUntilSomethin
     EXPECT_TRUE(frameAfter(1.0 / 60.0));
     EXPECT_TRUE(frameAfter(1.0 / 60.0));
 
-    // Left to itself past the loop's threshold: every third frame of the display.
+    // Left to itself past the loop's threshold: every fourth frame of the display.
     clock->advance(LayerHostView::LoopAfter);
     EXPECT_TRUE(frameAfter(1.0 / 60.0));
     EXPECT_TRUE(view->isLooping());
+    ASSERT_EQ(LayerHostView::LoopDisplayFrames, 4);
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
+        EXPECT_FALSE(frameAfter(1.0 / 60.0));
         EXPECT_FALSE(frameAfter(1.0 / 60.0));
         EXPECT_FALSE(frameAfter(1.0 / 60.0));
         EXPECT_TRUE(frameAfter(1.0 / 60.0));
@@ -692,9 +694,11 @@ TEST(LayerHostView, ATreeThatKeepsMovingAloneTakesAThirdOfTheFramesUntilSomethin
 
 TEST(LayerHostView, ALoopPaintsAPartAgainOnceItHasMovedByAWholePixel)
 {
-    // Beside a pulse that takes every frame, a sway of 0.3 pixel a display frame (0.9 a loop
+    // Beside a pulse that takes every frame, a sway of 0.9 pixel a loop frame (0.225 a display
     // frame): before the loop it is painted again at every frame that moved it half a pixel, in
     // the loop at every frame that moved it a pixel.
+    ASSERT_EQ(LayerHostView::LoopDisplayFrames, 4);
+    const double speed = 0.9 / LayerHostView::LoopFrameInterval; // pixels a second
     auto clock = std::make_shared<ManualMediaClock>(30.0);
     setMediaClock(clock);
     QWidget window;
@@ -721,8 +725,8 @@ TEST(LayerHostView, ALoopPaintsAPartAgainOnceItHasMovedByAWholePixel)
     pulsing->addAnimation(pulse, QStringLiteral("pulse"));
     auto sway = BasicAnimation::create(QStringLiteral("position.x"));
     sway->setFromValue(75.0);
-    sway->setToValue(75.0 + 18.0 * 100.0);
-    sway->setDuration(100.0); // 18 pixels a second
+    sway->setToValue(75.0 + speed * 100.0);
+    sway->setDuration(100.0);
     swaying->addAnimation(sway, QStringLiteral("sway"));
 
     class RegionRecorder final : public QObject
@@ -754,11 +758,11 @@ TEST(LayerHostView, ALoopPaintsAPartAgainOnceItHasMovedByAWholePixel)
         return painted;
     };
     sways(1.0 / 60.0, 4); // the first frames paint both
-    // 0.3 pixel a display frame: every second frame.
+    // 0.225 pixel a display frame: every third frame.
     const auto [pulsesBefore, swaysBefore] = sways(1.0 / 60.0, 24);
     EXPECT_GE(pulsesBefore, 20);
-    EXPECT_GE(swaysBefore, 10);
-    EXPECT_LE(swaysBefore, 14);
+    EXPECT_GE(swaysBefore, 6);
+    EXPECT_LE(swaysBefore, 10);
 
     clock->advance(LayerHostView::LoopAfter);
     sways(LayerHostView::LoopFrameInterval, 4);
