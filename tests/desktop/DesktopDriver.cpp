@@ -493,6 +493,8 @@ int main(int argc, char *argv[])
             report = purgo.ask(QStringLiteral("report"));
             driver.m_mainClass = mainClassOf(report);
             driver.check(purgo, report, QStringLiteral("purgo-applications"));
+            // Once the scene's entrance has played and only its loop runs.
+            pause(6500);
             driver.idle(purgo, idleSeconds, purgoIdleLine);
             // An application picked in the list: the right pane shows its card and its files.
             for (const QString &application : {QStringLiteral("Archive Tool"), QStringLiteral("Budget")})
