@@ -26,6 +26,20 @@ public:
     int removedCount = 0;
 };
 
+/// The regions of the paint events a widget receives while this lives.
+class RegionRecorder final : public QObject
+{
+public:
+    explicit RegionRecorder(QObject *watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+    QList<QRegion> regions;
+};
+
 /// A 60-point window whose layer view holds one black 10-point dot at its origin.
 struct DotInAWindow
 {
@@ -588,18 +602,6 @@ TEST(LayerHostView, APartThatMovedLessThanHalfAPixelIsNotPaintedAgainWhileAnothe
 {
     // A slow sway beside a quick pulse: the pulse takes every frame, the sway keeps its pixels
     // until it has moved far enough to show.
-    class RegionRecorder final : public QObject
-    {
-    public:
-        explicit RegionRecorder(QObject *watched) { watched->installEventFilter(this); }
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                regions.append(static_cast<QPaintEvent *>(event)->region());
-            return false;
-        }
-        QList<QRegion> regions;
-    };
     LayerHostView view;
     view.resize(100, 40);
     auto pulsing = Layer::create();
@@ -729,18 +731,6 @@ TEST(LayerHostView, ALoopPaintsAPartAgainOnceItHasMovedByAWholePixel)
     sway->setDuration(100.0);
     swaying->addAnimation(sway, QStringLiteral("sway"));
 
-    class RegionRecorder final : public QObject
-    {
-    public:
-        explicit RegionRecorder(QObject *watched) { watched->installEventFilter(this); }
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                regions.append(static_cast<QPaintEvent *>(event)->region());
-            return false;
-        }
-        QList<QRegion> regions;
-    };
     const auto sways = [&](double step, int frames) {
         RegionRecorder recorder(view);
         for (int frame = 0; frame < frames; ++frame) {
