@@ -26,6 +26,15 @@ public:
     int removedCount = 0;
 };
 
+/// A layer filling `frame` in black.
+LayerPtr blackBox(const QRectF &frame)
+{
+    auto layer = Layer::create();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(Qt::black);
+    return layer;
+}
+
 /// The regions of the paint events a widget receives while this lives.
 class RegionRecorder final : public QObject
 {
@@ -604,12 +613,8 @@ TEST(LayerHostView, APartThatMovedLessThanHalfAPixelIsNotPaintedAgainWhileAnothe
     // until it has moved far enough to show.
     LayerHostView view;
     view.resize(100, 40);
-    auto pulsing = Layer::create();
-    pulsing->setFrame(QRectF(0, 0, 10, 40));
-    pulsing->setBackgroundColor(Qt::black);
-    auto swaying = Layer::create();
-    swaying->setFrame(QRectF(70, 0, 10, 40));
-    swaying->setBackgroundColor(Qt::black);
+    const LayerPtr pulsing = blackBox(QRectF(0, 0, 10, 40));
+    const LayerPtr swaying = blackBox(QRectF(70, 0, 10, 40));
     view.rootLayer()->addSublayer(pulsing);
     view.rootLayer()->addSublayer(swaying);
     view.show();
@@ -707,12 +712,8 @@ TEST(LayerHostView, ALoopPaintsAPartAgainOnceItHasMovedByAWholePixel)
     window.resize(200, 40);
     auto *view = new LayerHostView(&window);
     view->resize(200, 40);
-    auto pulsing = Layer::create();
-    pulsing->setFrame(QRectF(0, 0, 10, 40));
-    pulsing->setBackgroundColor(Qt::black);
-    auto swaying = Layer::create();
-    swaying->setFrame(QRectF(70, 0, 10, 40));
-    swaying->setBackgroundColor(Qt::black);
+    const LayerPtr pulsing = blackBox(QRectF(0, 0, 10, 40));
+    const LayerPtr swaying = blackBox(QRectF(70, 0, 10, 40));
     view->rootLayer()->addSublayer(pulsing);
     view->rootLayer()->addSublayer(swaying);
     window.show();
