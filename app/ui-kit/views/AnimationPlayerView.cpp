@@ -42,8 +42,12 @@ void AnimationPlayerView::updateTimer()
         return;
     }
     if (m_visibility->isSeen()) {
-        // One step a frame of the animation's own rate (within 10 to 60 a second).
-        const double rate = std::clamp(m_animation->frameRate(), 10.0, 60.0);
+        // One step a frame of the animation's own rate (within 10 to 60 a second); a loop that
+        // has played for a while, no more often than a layer view's loop.
+        double rate = std::clamp(m_animation->frameRate(), 10.0, 60.0);
+        m_loopPaced = stepsAsALoop();
+        if (m_loopPaced)
+            rate = std::min(rate, 1.0 / LayerHostView::LoopFrameInterval);
         const int interval = std::max(1, int(std::lround(1000.0 / rate)));
         if (!m_timer.isActive() || m_timer.interval() != interval)
             m_timer.start(interval);
@@ -55,6 +59,12 @@ void AnimationPlayerView::updateTimer()
         return;
     }
     m_timer.stop();
+}
+
+bool AnimationPlayerView::stepsAsALoop() const
+{
+    return m_playing && m_loop
+        && double(m_clock->monotonicNow() - m_playedSince) / 1000.0 >= LayerHostView::LoopAfter;
 }
 
 AnimationPlayerView::~AnimationPlayerView()
@@ -69,6 +79,7 @@ void AnimationPlayerView::setClock(platform::ClockPtr clock)
     const double progress = currentProgress();
     m_clock = clock ? std::move(clock) : platform::Clock::defaultClock();
     m_startTime = m_clock->monotonicNow();
+    m_playedSince = m_startTime;
     m_startProgress = progress;
 }
 
@@ -132,6 +143,7 @@ void AnimationPlayerView::play(double fromProgress, double toProgress, bool loop
     m_progress = m_from;
     m_startProgress = m_from;
     m_startTime = m_clock->monotonicNow();
+    m_playedSince = m_startTime;
     m_completion = std::move(completion);
     m_playing = true;
     updateTimer();
@@ -166,6 +178,8 @@ void AnimationPlayerView::updateAnimationFrame()
     }
     if (m_playing && !m_visibility->isSeen())
         updateTimer(); // the wait for the end, again: the step came early or the view went out of view
+    else if (m_playing && !m_loopPaced && stepsAsALoop())
+        updateTimer(); // a loop from now on
 }
 
 QImage AnimationPlayerView::currentImage() const

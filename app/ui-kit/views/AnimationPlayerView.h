@@ -20,7 +20,8 @@ namespace purgo {
 /// Progress runs from 0 to 1 over the animation's frames at speed 1, measured on a clock that
 /// tests may replace (`setClock`); while playing where it can be seen, a GUI timer steps at the
 /// animation's own frame rate (`updateAnimationFrame` does one step) and repaints when the frame
-/// changed. Hidden, or in a window minimised or out of view, it takes no steps: a run that ends
+/// changed; a loop that has played for `LayerHostView::LoopAfter` seconds steps no more often than
+/// a layer view's loop takes frames. Hidden, or in a window minimised or out of view, it takes no steps: a run that ends
 /// meanwhile is ended at its end (its completion called then), a loop waits to be seen again. `play` runs once from the current progress to the end
 /// (at the end it finishes at once); `play(from, to, loop, completion)` runs a stretch, once or for
 /// ever. A completion learns whether the run finished (false when stopped or replaced).
@@ -55,6 +56,9 @@ public:
     /// Advances to the clock's time: ends a finished run (calling its completion) and repaints.
     void updateAnimationFrame();
 
+    /// How long (ms) between two steps while the run is seen; 0 while it takes none (for tests).
+    [[nodiscard]] int stepMilliseconds() const { return m_timer.isActive() && m_visibility->isSeen() ? m_timer.interval() : 0; }
+
     /// The picture of the current frame at the view's size.
     [[nodiscard]] QImage currentImage() const;
 
@@ -68,6 +72,8 @@ private:
     void finish(bool finished);
     /// Steps at the frame rate where the run can be seen, else waits for its end (or nothing).
     void updateTimer();
+    /// Whether the run is a loop that has played long enough to step at a loop's pace.
+    [[nodiscard]] bool stepsAsALoop() const;
 
     platform::LottieAnimationPtr m_animation;
     platform::ClockPtr m_clock;
@@ -80,6 +86,8 @@ private:
     bool m_loop = false;
     qint64 m_startTime = 0;
     double m_startProgress = 0.0;
+    qint64 m_playedSince = 0; // monotonic ms at which the run began
+    bool m_loopPaced = false; // the timer steps at a loop's pace
     Completion m_completion;
     // The last drawn frame, reused while the frame and size stay.
     mutable QImage m_cache;

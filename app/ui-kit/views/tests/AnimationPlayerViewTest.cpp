@@ -10,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <cmath>
 
@@ -146,6 +147,42 @@ TEST_F(PlayerFixture, PlaysOnceAtSpeedOneAndCompletesOnce)
     EXPECT_TRUE(player.isAnimationPlaying());
     player.stop();
     EXPECT_EQ(completions, (QList<bool>{true, false}));
+}
+
+TEST_F(PlayerFixture, ALoopSeenForAWhileStepsAtALoopsPace)
+{
+    AnimationPlayerView player;
+    player.resize(100, 100);
+    player.setAnimation(platform::LottieAnimation::loadedFrom(resource(QStringLiteral("square_light.json"))));
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    const int ownPace = int(std::lround(1000.0 / 30.0));
+    const int loopPace = int(std::lround(1000.0 * LayerHostView::LoopFrameInterval));
+    ASSERT_GT(loopPace, ownPace);
+
+    // Once: the animation's own rate to the end, however long it takes.
+    player.play(0.0, 1.0, false);
+    EXPECT_EQ(player.stepMilliseconds(), ownPace);
+    clock->advance(qint64(LayerHostView::LoopAfter * 1000) / 4);
+    player.updateAnimationFrame();
+    EXPECT_EQ(player.stepMilliseconds(), ownPace);
+
+    // A loop: its own rate at first, a loop's pace once it has played that long.
+    player.play(0.0, 1.0, true);
+    EXPECT_EQ(player.stepMilliseconds(), ownPace);
+    clock->advance(qint64(LayerHostView::LoopAfter * 1000) - 100);
+    player.updateAnimationFrame();
+    EXPECT_EQ(player.stepMilliseconds(), ownPace);
+    clock->advance(200);
+    player.updateAnimationFrame();
+    EXPECT_EQ(player.stepMilliseconds(), loopPace);
+    EXPECT_TRUE(player.isAnimationPlaying());
+
+    // Played again: its own rate again.
+    player.play(0.25, 0.75, true);
+    EXPECT_EQ(player.stepMilliseconds(), ownPace);
+    player.hide();
+    EXPECT_EQ(player.stepMilliseconds(), 0);
 }
 
 TEST_F(PlayerFixture, SwapsTheFileOnAnAppearanceChangeAndKeepsTheProgress)
