@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -400,6 +401,88 @@ private:
     QCache<Key, Turned> m_images{48 * 1024}; // kilobytes
 };
 
+/// Images drawn through a projection (a picture tilted in depth), by the image and the shape its
+/// corners take on the device's pixels: a tilted picture that stands still, moves or rocks is
+/// drawn into a copy once for each shape it takes, and laid from it at every frame, not sampled
+/// anew (Qt's raster engine samples it on the threads of the global pool). The corners are
+/// rounded to whole device pixels from the pixel nearest to where the image's origin lands, and
+/// the copy is laid there: no corner is off by more than half a pixel, and a shape moved by whole
+/// pixels is the same shape (a flame that flickers in depth takes a few hundred shapes).
+class ProjectedImages final
+{
+public:
+    struct Projected
+    {
+        QImage picture;  // at the device's pixel ratio
+        QPoint topLeft;  // the device pixel it is laid at
+    };
+
+    /// `toDevice` maps the image's pixels onto the device's; none where the projection puts a
+    /// corner behind the eye, folds the picture or spreads it too wide to keep.
+    static std::optional<Projected> get(const QImage &image, const QTransform &toDevice, qreal ratio, bool antialiased)
+    {
+        const QPolygonF source{QPointF(0, 0), QPointF(image.width(), 0), QPointF(image.width(), image.height()),
+                               QPointF(0, image.height())};
+        const QPointF landing = toDevice.map(QPointF(0, 0));
+        const QPoint origin(int(std::lround(landing.x())), int(std::lround(landing.y())));
+        Key key{image.cacheKey(), {}, ratio, antialiased};
+        for (int i = 0; i < 4; ++i) {
+            const QPointF corner = source[i];
+            const double w = toDevice.m13() * corner.x() + toDevice.m23() * corner.y() + toDevice.m33();
+            const QPointF from = toDevice.map(corner) - QPointF(origin);
+            if (!(w > 0.0) || !(std::abs(from.x()) < LargestSide) || !(std::abs(from.y()) < LargestSide))
+                return std::nullopt;
+            key.corners[size_t(2 * i)] = int(std::lround(from.x()));
+            key.corners[size_t(2 * i + 1)] = int(std::lround(from.y()));
+        }
+        QPolygonF shape;
+        for (int i = 0; i < 4; ++i)
+            shape.append(QPointF(key.corners[size_t(2 * i)], key.corners[size_t(2 * i + 1)]));
+        const QRect extent = shape.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QPoint at = origin + extent.topLeft();
+        static ProjectedImages cache;
+        const std::lock_guard lock(cache.m_mutex);
+        if (const QImage *found = cache.m_images.object(key))
+            return Projected{*found, at};
+        QTransform projection;
+        if (!QTransform::quadToQuad(source, shape.translated(-extent.topLeft()), projection))
+            return std::nullopt;
+        auto *picture = new QImage(extent.size(), QImage::Format_ARGB32_Premultiplied);
+        picture->fill(Qt::transparent);
+        {
+            QPainter painter(picture);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setTransform(projection);
+            QImage unscaled = image;
+            unscaled.setDevicePixelRatio(1.0);
+            painter.drawImage(QPointF(0, 0), unscaled);
+        }
+        picture->setDevicePixelRatio(ratio);
+        const QImage copy = *picture;
+        cache.m_images.insert(key, picture, int(std::min<qsizetype>(picture->sizeInBytes() / 1024 + 1, 1 << 20)));
+        return Projected{copy, at};
+    }
+
+private:
+    static constexpr double LargestSide = 4096.0;
+    struct Key
+    {
+        qint64 image = 0;
+        std::array<int, 8> corners{}; // from the origin's pixel
+        qreal ratio = 0.0;
+        bool antialiased = false;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.image, qHashRange(key.corners.cbegin(), key.corners.cend()), key.ratio,
+                              key.antialiased);
+        }
+    };
+    std::mutex m_mutex;
+    QCache<Key, QImage> m_images{16 * 1024}; // kilobytes
+};
+
 /// Draws `image` into `target` as QPainter::drawImage does, from pictures made once for the
 /// device: where the painter only moves and scales (upwards), the image scaled to its size on
 /// the device; where it also turns, mirrors or shears, the image transformed so (see
@@ -410,9 +493,18 @@ void drawImageInto(QPainter &painter, const QRectF &target, const QImage &image)
     const QRectF onDevice = transform.mapRect(target);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels((onDevice.size() * ratio).toSize());
-    if (transform.type() == QTransform::TxProject || pixels.isEmpty() || target.isEmpty()
-        || !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
+    if (pixels.isEmpty() || target.isEmpty() || !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
         painter.drawImage(target, image);
+        return;
+    }
+    // The image's pixels onto the device's.
+    const QTransform toDevice = QTransform::fromScale(target.width() / image.width(), target.height() / image.height())
+        * QTransform::fromTranslate(target.x(), target.y()) * transform * QTransform::fromScale(ratio, ratio);
+    if (transform.type() == QTransform::TxProject) {
+        if (const auto projected = ProjectedImages::get(image, toDevice, ratio, painter.testRenderHint(QPainter::Antialiasing)))
+            LayerPainter::layPicture(painter, projected->topLeft, projected->picture, ratio);
+        else
+            painter.drawImage(target, image);
         return;
     }
     if (transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0) {
@@ -425,9 +517,6 @@ void drawImageInto(QPainter &painter, const QRectF &target, const QImage &image)
                ScaledImages::get(image, pixels, ratio), ratio);
         return;
     }
-    // The image's pixels onto the device's.
-    const QTransform toDevice = QTransform::fromScale(target.width() / image.width(), target.height() / image.height())
-        * QTransform::fromTranslate(target.x(), target.y()) * transform * QTransform::fromScale(ratio, ratio);
     const QTransform linear(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), 0, 0);
     const TurnedImages::Turned turned = TurnedImages::get(image, linear, ratio);
     const QPoint origin(int(std::lround(toDevice.dx())), int(std::lround(toDevice.dy())));
@@ -1029,16 +1118,23 @@ void LayerPainter::layPicture(QPainter &painter, const QPoint &pixel, const QIma
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QPointF at = QPointF(pixel) / ratio;
     // The engine copies rows only within one rectangle: where the painted region of a widget is
-    // made of several, the picture is laid once for each of them.
+    // made of several, the picture is laid once for each of them. A clip of the painter's own
+    // (a layer that clips its sublayers to its bounds) is kept: within one rectangle of the region,
+    // a clipping rectangle leaves one rectangle.
     const QPaintEngine *engine = painter.paintEngine();
-    const QRegion system = engine && !painter.hasClipping() ? engine->systemClip() : QRegion();
+    const QRegion system = engine ? engine->systemClip() : QRegion();
     if (system.rectCount() > 1) {
         const QTransform device = painter.deviceTransform();
         const QRegion parts = system & device.mapRect(QRectF(at, picture.deviceIndependentSize())).toAlignedRect();
         const QTransform back = device.inverted();
+        const bool clipped = painter.hasClipping();
         for (const QRect &part : parts) {
-            painter.setClipRect(back.mapRect(QRectF(part)), Qt::ReplaceClip);
+            if (clipped)
+                painter.save();
+            painter.setClipRect(back.mapRect(QRectF(part)), clipped ? Qt::IntersectClip : Qt::ReplaceClip);
             painter.drawImage(at, picture);
+            if (clipped)
+                painter.restore();
         }
     } else {
         painter.drawImage(at, picture);

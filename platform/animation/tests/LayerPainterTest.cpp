@@ -5,6 +5,7 @@
 
 #include <QtCore/QLineF>
 
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 
 #include <cmath>
@@ -454,6 +455,62 @@ TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
     }
 }
 
+// A widget repaints a region of several rectangles (its system clip), and a picture is laid once
+// for each of them: inside a layer that clips its sublayers, the layer's clip still holds. The
+// region painted shows what painting everything shows there, and nothing outside it changes.
+TEST(LayerPainter, PicturesLaidOverARegionOfSeveralPartsKeepTheClipOfTheirLayer)
+{
+    QImage picture(50, 40, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor(x * 5, y * 6, 120, 255));
+    auto root = square(QRectF(0, 0, 120, 90), QColor(250, 250, 240));
+    // A layer that clips its sublayers, over half of a picture that reaches out of it (each
+    // picture here is shown at another size than its own, as a copy made for that size and laid).
+    auto frame = square(QRectF(20, 15, 40, 50), QColor(230, 230, 255));
+    frame->setMasksToBounds(true);
+    auto inside = Layer::create();
+    inside->setFrame(QRectF(15, 10, 60, 48));
+    inside->setContents(picture);
+    frame->addSublayer(inside);
+    root->addSublayer(frame);
+    // Beside it, the same picture half transparent, and smaller.
+    auto faded = Layer::create();
+    faded->setFrame(QRectF(60, 40, 45, 36));
+    faded->setContents(picture);
+    faded->setOpacity(0.6);
+    root->addSublayer(faded);
+    auto scaled = Layer::create();
+    scaled->setFrame(QRectF(5, 60, 30, 24));
+    scaled->setContents(picture);
+    root->addSublayer(scaled);
+
+    QRegion region;
+    for (const QRect part : {QRect(0, 0, 120, 22), QRect(30, 30, 60, 25), QRect(10, 62, 90, 20)})
+        region += part;
+    ASSERT_GT(region.rectCount(), 2);
+    QImage blank(120, 90, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(QColor(10, 20, 30));
+    for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
+        SCOPED_TRACE(testing::Message() << "origin " << int(origin));
+        QImage all = blank;
+        {
+            QPainter painter(&all);
+            LayerPainter::paint(painter, *root, 0.0, origin, 90, QRegion());
+        }
+        QImage parts = blank;
+        {
+            parts.paintEngine()->setSystemClip(region);
+            QPainter painter(&parts);
+            LayerPainter::paint(painter, *root, 0.0, origin, 90, region);
+        }
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x)
+                ASSERT_EQ(parts.pixel(x, y), region.contains(QPoint(x, y)) ? all.pixel(x, y) : blank.pixel(x, y))
+                    << x << "," << y;
+    }
+}
+
 // A view over a part that another view repaints draws nothing where none of its layers reaches:
 // over every small square of the canvas, where the painter says nothing reaches, painting there
 // leaves the square as it was, and the squares it says are reached are the ones with something
@@ -697,9 +754,10 @@ TEST(LayerPainter, APictureReachesWhereItsPixelsAreNotAllOfItsBox)
     EXPECT_TRUE(area.contains(QRectF(82, 18, 16, 12)));
 }
 
-// A turned, mirrored or scaled picture is drawn from a copy made once for the device and laid at
-// the nearest pixel: it covers the place QPainter's own transformed drawing gives it, within a
-// pixel, at every angle of a swing, mirrored and not, under both origins.
+// A turned, mirrored, scaled or tilted picture is drawn from a copy made once for the device and
+// laid at the nearest pixel: it covers the place QPainter's own transformed drawing gives it,
+// within a pixel, at every angle of a swing, mirrored and not, tilted in depth and not, under
+// both origins.
 TEST(LayerPainter, TurnedAndScaledPicturesCoverTheirOwnPlace)
 {
     QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
@@ -721,11 +779,14 @@ TEST(LayerPainter, TurnedAndScaledPicturesCoverTheirOwnPlace)
         double angle;
         double scaleX;
         double scaleY;
+        double tilt = 0.0; // about x, in depth
     };
     for (const Case c : {Case{0.38, 1, 1}, Case{0.4013, 1, 1}, Case{0.46, 1, 1}, Case{-1.2, 1, 1}, Case{0.3, -1, 1},
-                         Case{0, 0.7, 1.3}, Case{0, -1, 1}, Case{2.5, 0.5, 0.5}}) {
+                         Case{0, 0.7, 1.3}, Case{0, -1, 1}, Case{2.5, 0.5, 0.5}, Case{0.785, 1, 1, 0.94},
+                         Case{0, 1, 1, 0.9}, Case{-0.5, 1.5, 1.5, -0.6}}) {
         for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
-            SCOPED_TRACE(testing::Message() << c.angle << " " << c.scaleX << "x" << c.scaleY << " " << int(origin));
+            SCOPED_TRACE(testing::Message() << c.angle << " " << c.scaleX << "x" << c.scaleY << " tilt " << c.tilt << " "
+                                            << int(origin));
             auto root = Layer::create();
             root->setFrame(QRectF(0, 0, 120, 100));
             auto layer = Layer::create();
@@ -736,6 +797,7 @@ TEST(LayerPainter, TurnedAndScaledPicturesCoverTheirOwnPlace)
             transform.rotationZ = c.angle;
             transform.scaleX = c.scaleX;
             transform.scaleY = c.scaleY;
+            transform.rotationX = c.tilt;
             layer->setTransform(transform);
             root->addSublayer(layer);
             const QImage painted = LayerPainter::render(*root, QSize(120, 100), 0.0, origin);
@@ -759,7 +821,15 @@ TEST(LayerPainter, TurnedAndScaledPicturesCoverTheirOwnPlace)
             const auto [paintedArea, paintedCentre] = coverage(painted);
             const auto [expectedArea, expectedCentre] = coverage(expected);
             EXPECT_GT(expectedArea, 100.0);
-            EXPECT_NEAR(paintedArea, expectedArea, expectedArea * 0.03);
+            // A turned or scaled copy keeps its shape, moved by less than a pixel; a tilted one
+            // has its corners on whole pixels, each edge off by up to half a pixel.
+            QRect reach;
+            for (int row = 0; row < 100; ++row)
+                for (int column = 0; column < 120; ++column)
+                    if (qAlpha(expected.pixel(column, row)) > 0)
+                        reach |= QRect(column, row, 1, 1);
+            const double outline = 2.0 * (reach.width() + reach.height());
+            EXPECT_NEAR(paintedArea, expectedArea, c.tilt == 0.0 ? expectedArea * 0.03 : outline * 0.5);
             EXPECT_LE(QLineF(paintedCentre, expectedCentre).length(), 1.0);
             // Nothing lies where QPainter paints nothing.
             for (int row = 0; row < 100; ++row)
