@@ -1,11 +1,11 @@
 // Idle processor time of Purgo: the program on the demo tree (24 applications, 2000 files),
-// installed in the tree's Applications folder as a user runs it, left on a screen with nothing
-// selected (the applications screen with its looping illustration, then Remaining Files), and
-// once more started from outside an Applications folder, where its offer to move itself there
-// stays up over Remaining Files; against a plain Qt window doing nothing, each over the same
-// seconds after it settled; all offscreen unless a display is named (QT_QPA_PLATFORM).
-// Prints each one's share of a core, the ratio, and how many warnings each wrote while idle.
-// Goal: Purgo idle at most 2 % of a core, no warning repeated per frame.
+// installed in the tree's Applications folder as a user runs it, left on each screen that plays
+// a looping illustration with nothing selected (applications, Remaining Files, Extensions,
+// Startup Programs, Updates), and once more started from outside an Applications folder, where
+// its offer to move itself there stays up over Remaining Files; against a plain Qt window doing
+// nothing, each over the same seconds after it settled; all offscreen unless a display is named
+// (QT_QPA_PLATFORM). Prints each one's share of a core, the ratio, and how many warnings each
+// wrote while idle. Goal: Purgo idle at most 2 % of a core, no warning repeated per frame.
 //
 //   purgo_bench_idle [--seconds 10] [--settle 6]
 //   purgo_bench_idle --plain-window      (the baseline: what the benchmark starts)
@@ -21,6 +21,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdio>
+#include <vector>
 
 #include <unistd.h>
 
@@ -124,14 +125,34 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString program = installed + QStringLiteral("/Contents/MacOS/Purgo");
-    const Idle purgo = measure(program, {}, environment, settle, seconds, dir.filePath(QStringLiteral("purgo.log")));
-    // Remaining Files, opened by the launch argument that names the first screen.
-    const Idle remains = measure(program, {QStringLiteral("initialSection:1")}, environment, settle, seconds,
-                                 dir.filePath(QStringLiteral("remains.log")));
-    const Idle offer = measure(built + QStringLiteral("/Contents/MacOS/Purgo"), {QStringLiteral("initialSection:1")},
-                               environment, settle, seconds, dir.filePath(QStringLiteral("offer.log")));
-    if (plain.share < 0 || purgo.share < 0 || remains.share < 0 || offer.share < 0) {
-        std::fprintf(stderr, "a program could not be measured\n");
+    // Each screen opened by the launch argument that names the first screen.
+    struct Screen
+    {
+        const char *name;
+        QString program;
+        QStringList arguments;
+        Idle idle;
+    };
+    std::vector<Screen> screens = {
+        {"the applications screen", program, {}, {}},
+        {"Remaining Files", program, {QStringLiteral("initialSection:1")}, {}},
+        {"Extensions", program, {QStringLiteral("initialSection:2")}, {}},
+        {"Startup Programs", program, {QStringLiteral("initialSection:3")}, {}},
+        {"Updates", program, {QStringLiteral("initialSection:4")}, {}},
+        {"Remaining Files behind its offer to move itself", built + QStringLiteral("/Contents/MacOS/Purgo"),
+         {QStringLiteral("initialSection:1")}, {}},
+    };
+    for (size_t i = 0; i < screens.size(); ++i) {
+        Screen &screen = screens[i];
+        screen.idle = measure(screen.program, screen.arguments, environment, settle, seconds,
+                              dir.filePath(QStringLiteral("screen%1.log").arg(i)));
+        if (screen.idle.share < 0) {
+            std::fprintf(stderr, "Purgo on %s could not be measured\n", screen.name);
+            return 1;
+        }
+    }
+    if (plain.share < 0) {
+        std::fprintf(stderr, "the plain window could not be measured\n");
         return 1;
     }
     // The processor time is counted in ticks of the kernel's clock (10 ms): a window doing
@@ -140,12 +161,11 @@ int main(int argc, char *argv[])
     const double tick = 1.0 / double(sysconf(_SC_CLK_TCK)) / seconds;
     const char *atLeast = plain.share < tick ? "at least " : "";
     const double baseline = std::max(plain.share, tick);
-    std::printf("idle over %d s: plain Qt window %.2f %% of a core (%lld warnings), Purgo on the applications screen "
-                "%.2f %% (%lld warnings), on Remaining Files %.2f %% (%lld warnings), on Remaining Files behind its "
-                "offer to move itself %.2f %% (%lld warnings); ratios %s%.0fx, %s%.0fx and %s%.0fx "
-                "(goal: Purgo <= 2 %%, no warning per frame)\n",
-                seconds, plain.share * 100, qlonglong(plain.warnings), purgo.share * 100, qlonglong(purgo.warnings),
-                remains.share * 100, qlonglong(remains.warnings), offer.share * 100, qlonglong(offer.warnings),
-                atLeast, purgo.share / baseline, atLeast, remains.share / baseline, atLeast, offer.share / baseline);
+    std::printf("idle over %d s (goal: Purgo <= 2 %% of a core, no warning per frame)\n", seconds);
+    std::printf("  plain Qt window: %.2f %% of a core (%lld warnings)\n", plain.share * 100,
+                qlonglong(plain.warnings));
+    for (const Screen &screen : screens)
+        std::printf("  Purgo on %s: %.2f %% (%lld warnings), ratio %s%.0fx\n", screen.name, screen.idle.share * 100,
+                    qlonglong(screen.idle.warnings), atLeast, screen.idle.share / baseline);
     return 0;
 }
