@@ -65,7 +65,10 @@ private:
 
 /// One thread of the global thread pool, kept while frames come (and for a while after) to paint
 /// them: one thread, so that the fonts and glyphs it prepares for one frame serve the next (each
-/// thread has its own). It leaves the pool when idle and, at the latest, with the application.
+/// thread has its own, and loading them again costs more than the frame). A looping scene paints
+/// such frames a few times a second, with pauses of a second or more between them: the thread is
+/// kept over those too, and given back to the pool after a few seconds without a frame or, at
+/// the latest, with the application.
 class FramePainterThread final
 {
 public:
@@ -140,7 +143,7 @@ private:
         m_finished.wait(lock, [this] { return !m_running; });
     }
 
-    static constexpr int idleMilliseconds = 500;
+    static constexpr int idleMilliseconds = 5000;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_finished;
