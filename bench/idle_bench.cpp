@@ -3,11 +3,12 @@
 // a looping illustration with nothing selected (applications, Remaining Files, Extensions,
 // Startup Programs, Updates), and once more started from outside an Applications folder, where
 // its offer to move itself there stays up over Remaining Files; against a plain Qt window doing
-// nothing, each over the same seconds after it settled; all offscreen unless a display is named
-// (QT_QPA_PLATFORM). Prints each one's share of a core, the ratio, and how many warnings each
+// nothing, each over the same seconds after it settled (by default once a scene's entrance, which
+// takes every display frame, has played and its loop has begun); all offscreen unless a display
+// is named (QT_QPA_PLATFORM). Prints each one's share of a core, the ratio, and how many warnings each
 // wrote while idle. Goal: Purgo idle at most 2 % of a core, no warning repeated per frame.
 //
-//   purgo_bench_idle [--seconds 10] [--settle 6]
+//   purgo_bench_idle [--seconds 10] [--settle 12]
 //   purgo_bench_idle --plain-window      (the baseline: what the benchmark starts)
 
 #include "tools/demo-root/DemoTree.h"
@@ -95,7 +96,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication app(argc, argv);
     int seconds = 10;
-    int settle = 6;
+    int settle = 12;
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--seconds")); at >= 0 && at + 1 < args.size())
         seconds = std::max(1, args.at(at + 1).toInt());

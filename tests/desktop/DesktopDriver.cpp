@@ -313,7 +313,8 @@ public:
 
     /// Measures `program`'s processor time over `seconds` while nothing happens; fails above
     /// `line` (share of one core) or when a warning repeats.
-    double idle(Program &program, double seconds, double line)
+    /// `where`: the screen measured, for the record (empty: the program's only window).
+    double idle(Program &program, double seconds, double line, const QString &where = {})
     {
         const int linesBefore = int(program.logLines().size());
         const double before = program.cpuSeconds();
@@ -321,10 +322,11 @@ public:
         wall.start();
         pause(int(seconds * 1000));
         const double used = (program.cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
-        note(QStringLiteral("idle %1: %2 % of a core over %3 s").arg(program.name()).arg(used * 100, 0, 'f', 2).arg(seconds));
+        const QString who = where.isEmpty() ? program.name() : program.name() + QStringLiteral(" on ") + where;
+        note(QStringLiteral("idle %1: %2 % of a core over %3 s").arg(who).arg(used * 100, 0, 'f', 2).arg(seconds));
         if (used > line)
             fail(QStringLiteral("%1 uses %2 % of a core while idle (line %3 %)")
-                     .arg(program.name())
+                     .arg(who)
                      .arg(used * 100, 0, 'f', 1)
                      .arg(line * 100, 0, 'f', 1));
         const QStringList lines = program.logLines().mid(linesBefore);
@@ -495,7 +497,7 @@ int main(int argc, char *argv[])
             driver.check(purgo, report, QStringLiteral("purgo-applications"));
             // Once the scene's entrance has played and only its loop runs.
             pause(6500);
-            driver.idle(purgo, idleSeconds, purgoIdleLine);
+            driver.idle(purgo, idleSeconds, purgoIdleLine, QStringLiteral("applications"));
             // An application picked in the list: the right pane shows its card and its files.
             for (const QString &application : {QStringLiteral("Archive Tool"), QStringLiteral("Budget")})
                 driver.visit(purgo, QStringLiteral("clickText"), application, QStringLiteral("purgo-applications-") + slug(application));
@@ -510,10 +512,12 @@ int main(int argc, char *argv[])
                 }
                 pause(1500);
                 driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-") + screens.at(i));
-                // Remaining Files, once its scene's entrance has played and only its loop runs.
-                if (i == 0) {
+                // Each screen that plays a looping scene while nothing is picked (Remaining Files,
+                // Extensions, Startup Programs, Updates), once its entrance has played and only
+                // its loop runs.
+                if (screens.at(i) != QLatin1String("default-apps")) {
                     pause(6500);
-                    driver.idle(purgo, idleSeconds, purgoIdleLine);
+                    driver.idle(purgo, idleSeconds, purgoIdleLine, screens.at(i));
                 }
                 // A kind of extension picked on the left, then one of its rows on the right.
                 if (screens.at(i) == QLatin1String("extensions")
