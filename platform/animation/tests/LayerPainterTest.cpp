@@ -25,6 +25,14 @@ LayerPtr square(const QRectF &frame, const QColor &colour)
     return layer;
 }
 
+LayerPtr pictureLayer(const QRectF &frame, const QImage &picture)
+{
+    auto layer = Layer::create();
+    layer->setFrame(frame);
+    layer->setContents(picture);
+    return layer;
+}
+
 } // namespace
 
 TEST(LayerPainter, PaintsGeometryColoursAndSublayerOrder)
@@ -396,9 +404,7 @@ TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
     root->addSublayer(text);
     QImage picture(40, 40, QImage::Format_ARGB32_Premultiplied);
     picture.fill(QColor(0, 150, 0));
-    auto image = Layer::create();
-    image->setFrame(QRectF(70, 10, 16, 16));
-    image->setContents(picture);
+    auto image = pictureLayer(QRectF(70, 10, 16, 16), picture);
     image->setContentsGravity(ContentsGravity::Center);
     root->addSublayer(image);
     auto shape = Layer::create();
@@ -421,9 +427,7 @@ TEST(LayerPainter, PaintingOnlyWithinAPartGivesTheSamePixelsThere)
     turned->addSublayer(clipped);
     root->addSublayer(turned);
     // A turned picture, drawn from a copy made for its angle.
-    auto rocking = Layer::create();
-    rocking->setFrame(QRectF(40, 55, 30, 22));
-    rocking->setContents(picture);
+    auto rocking = pictureLayer(QRectF(40, 55, 30, 22), picture);
     LayerTransform rock;
     rock.rotationZ = -0.35;
     rocking->setTransform(rock);
@@ -469,21 +473,14 @@ TEST(LayerPainter, PicturesLaidOverARegionOfSeveralPartsKeepTheClipOfTheirLayer)
     // picture here is shown at another size than its own, as a copy made for that size and laid).
     auto frame = square(QRectF(20, 15, 40, 50), QColor(230, 230, 255));
     frame->setMasksToBounds(true);
-    auto inside = Layer::create();
-    inside->setFrame(QRectF(15, 10, 60, 48));
-    inside->setContents(picture);
+    auto inside = pictureLayer(QRectF(15, 10, 60, 48), picture);
     frame->addSublayer(inside);
     root->addSublayer(frame);
     // Beside it, the same picture half transparent, and smaller.
-    auto faded = Layer::create();
-    faded->setFrame(QRectF(60, 40, 45, 36));
-    faded->setContents(picture);
+    auto faded = pictureLayer(QRectF(60, 40, 45, 36), picture);
     faded->setOpacity(0.6);
     root->addSublayer(faded);
-    auto scaled = Layer::create();
-    scaled->setFrame(QRectF(5, 60, 30, 24));
-    scaled->setContents(picture);
-    root->addSublayer(scaled);
+    root->addSublayer(pictureLayer(QRectF(5, 60, 30, 24), picture));
 
     QRegion region;
     for (const QRect part : {QRect(0, 0, 120, 22), QRect(30, 30, 60, 25), QRect(10, 62, 90, 20)})
@@ -698,9 +695,7 @@ TEST(LayerPainter, APictureReachesWhereItsPixelsAreNotAllOfItsBox)
     }
     auto root = Layer::create();
     root->setFrame(QRectF(0, 0, 200, 120));
-    auto sheet = Layer::create();
-    sheet->setFrame(QRectF(20, 10, 80, 80));
-    sheet->setContents(picture);
+    auto sheet = pictureLayer(QRectF(20, 10, 80, 80), picture);
     root->addSublayer(sheet);
     QImage blank(200, 120, QImage::Format_ARGB32_Premultiplied);
     blank.fill(Qt::transparent);
