@@ -778,7 +778,7 @@ TEST(LayerPainter, TurnedAndScaledPicturesCoverTheirOwnPlace)
     };
     for (const Case c : {Case{0.38, 1, 1}, Case{0.4013, 1, 1}, Case{0.46, 1, 1}, Case{-1.2, 1, 1}, Case{0.3, -1, 1},
                          Case{0, 0.7, 1.3}, Case{0, -1, 1}, Case{2.5, 0.5, 0.5}, Case{0.785, 1, 1, 0.94},
-                         Case{0, 1, 1, 0.9}, Case{-0.5, 1.5, 1.5, -0.6}}) {
+                         Case{0, 1, 1, 1.2}, Case{-0.5, 1.5, 1.5, -0.6}}) {
         for (const auto origin : {LayerPainter::Origin::TopLeft, LayerPainter::Origin::BottomLeft}) {
             SCOPED_TRACE(testing::Message() << c.angle << " " << c.scaleX << "x" << c.scaleY << " tilt " << c.tilt << " "
                                             << int(origin));
