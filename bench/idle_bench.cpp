@@ -119,6 +119,10 @@ int main(int argc, char *argv[])
 
     const Idle plain = measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--plain-window")}, environment,
                                2, seconds, dir.filePath(QStringLiteral("plain.log")));
+    if (plain.share < 0) {
+        std::fprintf(stderr, "the plain window could not be measured\n");
+        return 1;
+    }
     const QString built = QStringLiteral(PURGO_BUNDLE_PATH);
     const QString installed = tree.root + QStringLiteral("/Applications/Purgo.app");
     if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), built, installed}) != 0) {
@@ -151,10 +155,6 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "Purgo on %s could not be measured\n", screen.name);
             return 1;
         }
-    }
-    if (plain.share < 0) {
-        std::fprintf(stderr, "the plain window could not be measured\n");
-        return 1;
     }
     // The processor time is counted in ticks of the kernel's clock (10 ms): a window doing
     // nothing often uses less than one over the whole time, so the ratio is taken against one
