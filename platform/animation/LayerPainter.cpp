@@ -297,6 +297,32 @@ bool paintsWithin(const QPainter &painter, const QRectF &rect, const Context &co
     return context.within.isEmpty() || context.within.intersects(painter.worldTransform().mapRect(rect).toAlignedRect());
 }
 
+/// A copy of `image` drawn through `transform` (from the image's pixels onto the copy's) into a
+/// transparent picture of `size` pixels, smoothed, for a device of pixel ratio `ratio`.
+QImage transformedPicture(const QImage &image, const QTransform &transform, const QSize &size, bool antialiased,
+                          qreal ratio)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setTransform(transform);
+        QImage source = image;
+        source.setDevicePixelRatio(1.0);
+        painter.drawImage(QPointF(0, 0), source);
+    }
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+/// What a picture costs in the caches below: its kilobytes.
+int cacheCost(const QImage &picture)
+{
+    return int(std::min<qsizetype>(picture.sizeInBytes() / 1024 + 1, 1 << 20));
+}
+
 /// Images scaled to the size a frame draws them at, by the image and that size: a still or
 /// moving picture layer is scaled once, not at every frame (Qt's raster engine scales a large
 /// image on the threads of the global pool, waking them for every frame).
@@ -315,7 +341,7 @@ public:
         auto *scaled = new QImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         scaled->setDevicePixelRatio(ratio);
         const QImage copy = *scaled;
-        cache.m_images.insert(key, scaled, int(std::min<qsizetype>(scaled->sizeInBytes() / 1024 + 1, 1 << 20)));
+        cache.m_images.insert(key, scaled, cacheCost(*scaled));
         return copy;
     }
 
@@ -366,19 +392,11 @@ public:
         const QRectF area = rounded.mapRect(QRectF(0, 0, image.width(), image.height()));
         const QPoint topLeft(int(std::floor(area.left())) - 1, int(std::floor(area.top())) - 1);
         const QSize size(int(std::ceil(area.right())) + 1 - topLeft.x(), int(std::ceil(area.bottom())) + 1 - topLeft.y());
-        auto *turned = new Turned{QImage(size, QImage::Format_ARGB32_Premultiplied), topLeft};
-        turned->picture.fill(Qt::transparent);
-        {
-            QPainter painter(&turned->picture);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            painter.setTransform(rounded * QTransform::fromTranslate(-topLeft.x(), -topLeft.y()));
-            QImage source = image;
-            source.setDevicePixelRatio(1.0);
-            painter.drawImage(QPointF(0, 0), source);
-        }
-        turned->picture.setDevicePixelRatio(ratio);
+        auto *turned = new Turned{
+            transformedPicture(image, rounded * QTransform::fromTranslate(-topLeft.x(), -topLeft.y()), size, true, ratio),
+            topLeft};
         const Turned copy = *turned;
-        cache.m_images.insert(key, turned, int(std::min<qsizetype>(turned->picture.sizeInBytes() / 1024 + 1, 1 << 20)));
+        cache.m_images.insert(key, turned, cacheCost(turned->picture));
         return copy;
     }
 
@@ -447,20 +465,9 @@ public:
         QTransform projection;
         if (!QTransform::quadToQuad(source, shape.translated(-extent.topLeft()), projection))
             return std::nullopt;
-        auto *picture = new QImage(extent.size(), QImage::Format_ARGB32_Premultiplied);
-        picture->fill(Qt::transparent);
-        {
-            QPainter painter(picture);
-            painter.setRenderHint(QPainter::Antialiasing, antialiased);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setTransform(projection);
-            QImage unscaled = image;
-            unscaled.setDevicePixelRatio(1.0);
-            painter.drawImage(QPointF(0, 0), unscaled);
-        }
-        picture->setDevicePixelRatio(ratio);
+        auto *picture = new QImage(transformedPicture(image, projection, extent.size(), antialiased, ratio));
         const QImage copy = *picture;
-        cache.m_images.insert(key, picture, int(std::min<qsizetype>(picture->sizeInBytes() / 1024 + 1, 1 << 20)));
+        cache.m_images.insert(key, picture, cacheCost(*picture));
         return Projected{copy, at};
     }
 
