@@ -76,11 +76,14 @@ if [ "$kind" = thread ]; then
   # A report does not fail its test by itself: the sorting below decides. A process that the
   # runtime stops (a deadly signal, or one of its own checks failing) aborts instead, so that its
   # test fails: with exitcode=0 alone it would end with status 0 and pass.
-  # Qt, glib and libdbus are not built with the sanitizer, and Qt's mutexes are futexes it cannot
+  # Qt, glib and libdbus are not built with the sanitizer, and what runs inside them it cannot
   # see: memory those libraries allocate or copy on their own threads (through the sanitizer's
   # malloc and memcpy) and hand over to us would look written without any order. The sanitizer
   # ignores the accesses that uninstrumented libraries make through its interceptors; every access
-  # our code makes, and every lock either side takes, is still checked.
+  # our code makes is still checked. Locks are seen where their taking runs in this tree's code:
+  # the standard library's mutexes (the sanitizer intercepts pthreads) and the inline fast path of
+  # Qt's QMutex. A lock taken inside Qt's library (QReadWriteLock, a contended QMutex) is not, so
+  # this tree takes no QReadWriteLock.
   export TSAN_OPTIONS="$common:exitcode=0:abort_on_error=1:second_deadlock_stack=1:history_size=4:ignore_noninstrumented_modules=1"
 else
   # Whole allocation stacks, also through Qt (built without frame pointers), and deep enough to

@@ -5,6 +5,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using purgo::platform::SystemRoot;
 
 namespace {
@@ -165,6 +169,32 @@ TEST_F(SystemRootTest, EnvironmentIsReadOnFirstUse)
     qputenv("HOME", oldHome);
     if (oldRoot.isEmpty())
         qunsetenv("PURGO_ROOT");
+}
+
+// Readers on several threads while the root changes under them: each sees one whole pair, never a
+// root of one setting with the home of another (and, under the thread sanitizer, no race).
+TEST_F(SystemRootTest, ReadersSeeWholeSettingsWhileTheRootChanges)
+{
+    const QString homes[] = {QStringLiteral("/srv/a/Users/ann"), QStringLiteral("/srv/b/Users/bo")};
+    SystemRoot::set(QStringLiteral("/srv/a"), homes[0]);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                const QString resolved = SystemRoot::resolve(QStringLiteral("~/Library"));
+                if (resolved != homes[0] + QStringLiteral("/Library") && resolved != homes[1] + QStringLiteral("/Library"))
+                    torn.fetch_add(1);
+            }
+        });
+    }
+    for (int i = 0; i < 2000; ++i)
+        SystemRoot::set(i % 2 ? QStringLiteral("/srv/a") : QStringLiteral("/srv/b"), homes[i % 2 ? 0 : 1]);
+    stop = true;
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 TEST_F(SystemRootTest, AbsoluteLinkTargetsAreReRooted)
