@@ -562,7 +562,7 @@ Result<void> unpackWithLibarchive(const QString &image, const QString &folder, c
 
 DiskImage::Format DiskImage::formatOf(const QString &imagePath)
 {
-    const OwnedFd fd(::open(QFile::encodeName(imagePath).constData(), O_RDONLY | O_CLOEXEC));
+    const OwnedFd fd(::open(QFile::encodeName(imagePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st{};
     if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Format::unknown;

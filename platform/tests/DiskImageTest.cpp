@@ -376,6 +376,7 @@ TEST_F(DiskImageTest, TheImagesOwnBytesDecideHowItIsReadNeverItsName)
         return image;
     };
     ASSERT_TRUE(test::writeArchive(work() + QStringLiteral("/iso.zip"), ArchiveFormat::iso9660, test::appMembers("", "A", "a", "1")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(work() + QStringLiteral("/fifo.dmg")).constData(), 0600), 0);
     ASSERT_TRUE(test::writeArchive(work() + QStringLiteral("/zip.dmg"), ArchiveFormat::zip, test::appMembers("", "A", "a", "1")));
     struct Row
     {
@@ -399,6 +400,7 @@ TEST_F(DiskImageTest, TheImagesOwnBytesDecideHowItIsReadNeverItsName)
         {"a short file", writeImage(QStringLiteral("short.dmg"), "koly"), Format::unknown},
         {"an empty file", writeImage(QStringLiteral("empty.dmg"), {}), Format::unknown},
         {"a folder", work(), Format::unknown},
+        {"a fifo (never waited on)", work() + QStringLiteral("/fifo.dmg"), Format::unknown},
         {"nothing", work() + QStringLiteral("/missing.dmg"), Format::unknown},
     };
     for (const Row &row : rows)
@@ -563,6 +565,15 @@ TEST_F(DiskImageTest, HostileCopiesOfSampleImagesAreRefusedWhole)
         EXPECT_EQ(mounted.error().code(), row.code) << mounted.error().message().toStdString();
         EXPECT_EQ(mountPoints(), QStringList()) << "nothing of it stays";
     }
+    // A "/" inside one name is no path on the volume: 7-Zip lists and writes it as "_", one name.
+    QByteArray slashes = rawVolume("homebrew-container-apfs.dmg", work(), QStringLiteral(".apfs"));
+    ASSERT_EQ(renameInApfs(slashes, "container", "../../pwn"), 1);
+    const Result<QString> renamed = DiskImage::attach(writeImage(QStringLiteral("slashes.dmg"), udifImage(slashes, "Apple_APFS")));
+    ASSERT_TRUE(renamed) << renamed.error().message().toStdString();
+    EXPECT_EQ(namesIn(*renamed), QStringList{QStringLiteral(".._.._pwn")});
+    EXPECT_EQ(namesIn(QFileInfo(*renamed).absolutePath()), QStringList{QFileInfo(*renamed).fileName()}) << "nothing beside it";
+    DiskImage::detach(*renamed);
+
     // The same volume unpatched attaches: the refusals are the patches'.
     const Result<QString> plain = DiskImage::attach(writeImage(QStringLiteral("plain.dmg"), udifImage(sparkle, "Apple_HFS")));
     ASSERT_TRUE(plain) << plain.error().message().toStdString();
