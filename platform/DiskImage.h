@@ -27,9 +27,9 @@ namespace purgo::platform {
 /// Modes lose set-user-ID, set-group-ID, sticky and group or other write bits. The volume's own
 /// records at its top (the HFS+ private folders, ".fseventsd", ".Trashes", ".DS_Store",
 /// ".background", the journal, the volume icon) are left out; an HFS+ volume's folder, which
-/// 7-Zip puts around its files, is not kept, so the mount point holds the volume's top. A volume
-/// that holds nothing else fails, whatever 7-Zip's status. Every failure leaves nothing behind.
-/// Thread-safe.
+/// 7-Zip puts around its files, is not kept, so the mount point holds the volume's top. An image
+/// of which 7-Zip lists or writes nothing at all fails, whatever its status (an empty volume, with
+/// only its own records, attaches empty). Every failure leaves nothing behind. Thread-safe.
 ///
 ///     const Result<QString> mounted = DiskImage::attach(image);
 ///     if (!mounted) ...;                  // mounted.error().code() == DiskImage::Encrypted, ...
