@@ -70,6 +70,8 @@ cmake --build "$build" --parallel "$jobs" "${targets[@]}"
 logs=$src/$build/sanitizer-logs
 rm -rf "$logs"
 mkdir -p "$logs"
+# Tests run programs as the unprivileged user "nobody" too; their reports land here as well.
+chmod 1777 "$logs"
 export PURGO_SANITIZER_LOGS=$logs # each test names its report files (tests/common/TestMain.cpp)
 common="log_path=$logs/report"
 if [ "$kind" = thread ]; then
@@ -129,8 +131,16 @@ if [ -f "$skipfile" ]; then
   fi
 fi
 
+# Under ThreadSanitizer the tests run through scripts/sanitize/fork-launcher.c, which makes Qt
+# start child processes with fork(), the road the sanitizer's runtime follows.
+launch=()
+if [ "$kind" = thread ]; then
+  clang-14 -O2 -Wall -Wextra -Werror -o "$build/fork-launcher" "$supp/fork-launcher.c"
+  launch=("$src/$build/fork-launcher")
+fi
+
 status=0
-(cd "$build" && dbus-run-session -- ctest --output-on-failure --parallel "$jobs" "${args[@]}") || status=$?
+(cd "$build" && "${launch[@]}" dbus-run-session -- ctest --output-on-failure --parallel "$jobs" "${args[@]}") || status=$?
 
 "$supp/classify-reports.sh" "$src" "$logs" || status=1
 exit "$status"

@@ -1,0 +1,62 @@
+/*
+ * Runs a program with the pidfd_open system call failing with ENOSYS, for it and for every process
+ * it starts (a seccomp filter is inherited across fork and exec).
+ *
+ *   fork-launcher <program> [arguments...]
+ *
+ * Qt's QProcess starts a child with clone(CLONE_PIDFD) where the kernel offers process file
+ * descriptors. Clang 14's ThreadSanitizer cannot follow that call: it stops the parent with
+ * "CHECK failed: tsan_rtl.cpp". Qt asks for pidfd_open first, and where the kernel has none it
+ * starts children with fork(), which the sanitizer's runtime intercepts and follows.
+ * scripts/sanitize.sh thread runs the tests through this program, so that every QProcess of a test
+ * and of the programs it starts takes that road. Nothing else changes for them.
+ */
+#include <errno.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#if defined(__x86_64__)
+#define LAUNCHER_ARCH AUDIT_ARCH_X86_64
+#elif defined(__aarch64__)
+#define LAUNCHER_ARCH AUDIT_ARCH_AARCH64
+#else
+#error "fork-launcher: no seccomp architecture value for this machine"
+#endif
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s program [arguments...]\n", argv[0]);
+        return 2;
+    }
+    struct sock_filter filter[] = {
+        /* Calls of another architecture's numbering pass unchanged. */
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, LAUNCHER_ARCH, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {(unsigned short)(sizeof filter / sizeof filter[0]), filter};
+    /* Root may install the filter as it is; any other user only with no_new_privs, which keeps
+     * set-user-ID programs from gaining their owner's rights. */
+    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        if (errno != EACCES || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+            || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            fprintf(stderr, "fork-launcher: cannot install the filter: %s\n", strerror(errno));
+            return 125;
+        }
+    }
+    execvp(argv[1], argv + 1);
+    fprintf(stderr, "fork-launcher: cannot run %s: %s\n", argv[1], strerror(errno));
+    return 127;
+}
