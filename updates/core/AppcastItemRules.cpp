@@ -1,5 +1,6 @@
 #include "updates/core/AppcastItemRules.h"
 
+#include "platform/HttpClient.h"
 #include "utilities/SystemUtilities.h"
 #include "utilities/XPath.h"
 
@@ -141,6 +142,24 @@ void canonicalizeNamespaces(pugi::xml_node document)
         for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
             pending.emplace_back(child, depth + 1);
     }
+}
+
+std::optional<QUrl> resolvedAddress(const QString &text, const QUrl &feedAddress)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QUrl address(trimmed, QUrl::TolerantMode);
+    if (!address.isValid())
+        return std::nullopt;
+    if (address.isRelative()) {
+        if (!platform::HttpClient::isWebAddress(feedAddress))
+            return std::nullopt;
+        address = feedAddress.resolved(address);
+    }
+    if (!platform::HttpClient::isWebAddress(address))
+        return std::nullopt;
+    return address;
 }
 
 ItemFacts itemFacts(const pugi::xml_node &item)

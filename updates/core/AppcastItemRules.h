@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
 
 #include <pugixml.hpp>
 
@@ -25,6 +26,13 @@ inline constexpr const char *sparkleNamespace = "http://www.andymatuschak.org/xm
 /// plain names. Names outside the namespace, and a "sparkle:" prefix that is not declared, are
 /// left as they are. Walks without recursion, so any depth of nesting is safe.
 void canonicalizeNamespaces(pugi::xml_node document);
+
+/// An address an appcast names (an enclosure, release notes, a delta), read as the update
+/// framework reads it: relative to the address the feed was answered from (after redirects),
+/// so "App_1.0.7.dmg" in a feed at "https://example.org/updates/appcast.xml" is
+/// "https://example.org/updates/App_1.0.7.dmg". Surrounding white space is dropped; nothing when
+/// the result is no http(s) address (a relative one without a feed address included).
+[[nodiscard]] std::optional<QUrl> resolvedAddress(const QString &text, const QUrl &feedAddress);
 
 /// What the item says about where it may be installed, read as both readers read it.
 struct ItemFacts
