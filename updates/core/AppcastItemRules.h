@@ -23,8 +23,10 @@ inline constexpr const char *sparkleNamespace = "http://www.andymatuschak.org/xm
 /// prefix, whichever prefix the feed bound to it ("xmlns:customNS=…" then "customNS:version"),
 /// and names elements of the framework that a feed writes in it as its default namespace the
 /// same way ("<version xmlns=…>"); RSS's own elements in that default namespace keep their
-/// plain names. Names outside the namespace, and a "sparkle:" prefix that is not declared, are
-/// left as they are. Walks without recursion, so any depth of nesting is safe.
+/// plain names. A "sparkle:" prefix that the feed binds to another namespace, at the root or
+/// inside one item, is renamed away, so that such a name never counts as the framework's; one
+/// that is not declared at all counts, as it stands. Other names are left as they are. Walks
+/// without recursion, so any depth of nesting and any number of bindings is safe.
 void canonicalizeNamespaces(pugi::xml_node document);
 
 /// An address an appcast names (an enclosure, release notes, a delta), read as the update
