@@ -190,7 +190,7 @@ TEST_F(UpdaterListControllerTest, TheBottomBarByWhatIsSelected)
         {"Announced", false, "Launch App", true, "The developer announces this version without a download.\nSee the notes, or launch the application to update it.",
          false},
         {"Arm Only", false, "Launch App", true,
-         "This version is built for Apple silicon only and cannot run on this Mac's Intel processor.\nThere is no update for this Mac.", false},
+         "This version runs only on Apple silicon, not on this Mac's Intel processor.\nThere is no update for this Mac.", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.selected ? row.selected : "nothing");
