@@ -151,6 +151,19 @@ void expectSameTree(const QVariant &expected, const QVariant &actual, bool whole
     }
 }
 
+/// The list read as `expected`, or, with an invalid `expected`, refused as InvalidData.
+void expectXmlReadAs(const QByteArray &xml, const QVariant &expected)
+{
+    auto result = PropertyList::read(xml);
+    if (expected.isValid()) {
+        ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
+        EXPECT_EQ(*result, expected);
+    } else {
+        ASSERT_FALSE(result.ok()) << "read as " << result->toString().toStdString();
+        EXPECT_EQ(result.error().code(), Error::InvalidData);
+    }
+}
+
 QStringList samplePlists()
 {
     QStringList files;
@@ -713,14 +726,7 @@ TEST(PropertyListTest, XmlIsReadAsEveryXmlReaderReadsIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto result = PropertyList::read(c.xml);
-        if (c.expected.isValid()) {
-            ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
-            EXPECT_EQ(*result, c.expected);
-        } else {
-            ASSERT_FALSE(result.ok()) << "read as " << result->toString().toStdString();
-            EXPECT_EQ(result.error().code(), Error::InvalidData);
-        }
+        expectXmlReadAs(c.xml, c.expected);
     }
 }
 
@@ -758,14 +764,7 @@ TEST(PropertyListTest, CommentsEndAtTheirFirstClose)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto result = PropertyList::read(c.xml);
-        if (c.expected.isValid()) {
-            ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
-            EXPECT_EQ(*result, c.expected);
-        } else {
-            ASSERT_FALSE(result.ok()) << "read as " << result->toString().toStdString();
-            EXPECT_EQ(result.error().code(), Error::InvalidData);
-        }
+        expectXmlReadAs(c.xml, c.expected);
     }
 
     // The same in UTF-16, told by its byte-order mark.
