@@ -10,9 +10,11 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <locale.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -62,9 +64,89 @@ QString ArchiveExtractor::escapedName(const QByteArray &name)
     return out;
 }
 
+ArchiveUtf8Names::ArchiveUtf8Names()
+{
+    // The thread's locale with the character set of C.UTF-8 (always there in glibc); the other
+    // categories stay as they are.
+    const locale_t current = ::duplocale(::uselocale(locale_t(nullptr)));
+    if (!current)
+        return;
+    const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", current);
+    if (!utf8) {
+        ::freelocale(current);
+        return;
+    }
+    m_previous = ::uselocale(utf8);
+}
+
+ArchiveUtf8Names::~ArchiveUtf8Names()
+{
+    if (!m_previous)
+        return;
+    const locale_t made = ::uselocale(static_cast<locale_t>(m_previous));
+    ::freelocale(made);
+}
+
 namespace {
 
 using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
+
+/// What an entry names, read as UTF-8 (under `ArchiveUtf8Names`): its path and, for links, the
+/// target. A name that is there but does not read as UTF-8 (libarchive then keeps it only in the
+/// locale's form, or drops it) leaves `readable` false, with the form it has in `unreadable`.
+struct EntryNames
+{
+    bool readable = true;
+    QByteArray unreadable;
+    QByteArray path;
+    std::optional<QByteArray> hardlink; ///< set for a hard link
+    std::optional<QByteArray> symlink;  ///< set for a symbolic link
+};
+
+EntryNames entryNames(archive_entry *entry)
+{
+    EntryNames names;
+    // The UTF-8 form first; the locale's form only tells whether a name was there at all.
+    auto take = [&names](const char *utf8, const char *(*local)(archive_entry *), archive_entry *from) -> std::optional<QByteArray> {
+        if (utf8)
+            return QByteArray(utf8);
+        if (const char *there = local(from)) {
+            names.readable = false;
+            names.unreadable = QByteArray(there);
+        }
+        return std::nullopt;
+    };
+    const std::optional<QByteArray> path = take(archive_entry_pathname_utf8(entry), &archive_entry_pathname, entry);
+    if (!path)
+        names.readable = false;
+    names.path = path.value_or(QByteArray());
+    names.hardlink = take(archive_entry_hardlink_utf8(entry), &archive_entry_hardlink, entry);
+    if (archive_entry_filetype(entry) == AE_IFLNK) {
+        names.symlink = take(archive_entry_symlink_utf8(entry), &archive_entry_symlink, entry);
+        if (!names.symlink)
+            names.readable = false;
+    }
+    return names;
+}
+
+/// The refusal of an entry whose name or link target does not read as UTF-8, or is missing.
+Error unreadableName(const EntryNames &names, qint64 entry)
+{
+    const QByteArray shown = names.unreadable.isEmpty() ? names.path : names.unreadable;
+    return Error(ArchiveExtractor::Domain, ArchiveExtractor::UnsafeEntry,
+                 QStringLiteral("Unsafe archive entry: ")
+                     + (shown.isEmpty() ? QStringLiteral("entry %1 has no readable name").arg(entry) : ArchiveExtractor::escapedName(shown)));
+}
+
+/// The name without leading "./"; empty for the archive's own top folder ("", ".", "./").
+QByteArray memberPath(QByteArray name)
+{
+    while (name.startsWith("./"))
+        name.remove(0, 2);
+    if (name == ".")
+        name.clear();
+    return name;
+}
 
 class Fd final
 {
@@ -414,16 +496,19 @@ Result<void> Extraction::run()
             return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
                          QString::fromUtf8(archive_error_string(m_archive)));
         }
-        const char *rawName = archive_entry_pathname(entry);
-        QByteArray name = rawName ? QByteArray(rawName) : QByteArray();
+        const EntryNames names = entryNames(entry);
         if (++entries > m_options.limits.maxEntries)
-            return unsafe(name, "too many entries");
-        if (name.size() > m_options.limits.maxPathBytes)
-            return unsafe(name, "path too long");
-        while (name.startsWith("./"))
-            name.remove(0, 2);
-        if (name.isEmpty() || name == ".")
-            continue; // the archive's own top folder
+            return unsafe(names.path, "too many entries");
+        if (!names.readable)
+            return unreadableName(names, entries);
+        if (names.path.size() > m_options.limits.maxPathBytes)
+            return unsafe(names.path, "path too long");
+        const QByteArray name = memberPath(names.path);
+        if (name.isEmpty()) {
+            if (archive_entry_filetype(entry) == AE_IFDIR && !names.hardlink)
+                continue; // the archive's own top folder
+            return unreadableName(names, entries); // a file or link needs a name
+        }
         if (m_options.skipResourceForkFolder && (name == "__MACOSX" || name.startsWith("__MACOSX/")))
             continue;
         if (m_options.memberFilter && !m_options.memberFilter(name))
@@ -454,10 +539,8 @@ Result<void> Extraction::run()
         }
         const int parent = m_cachedParent.get();
 
-        if (const char *hardlink = archive_entry_hardlink(entry)) {
-            QByteArray target(hardlink);
-            while (target.startsWith("./"))
-                target.remove(0, 2);
+        if (names.hardlink) {
+            const QByteArray target = memberPath(*names.hardlink);
             if (!isSafeArchiveMemberName(target, m_options.limits.maxDepth) || target.endsWith('/')
                 || !m_files.contains(target))
                 return unsafe(name, "hard link");
@@ -491,8 +574,7 @@ Result<void> Extraction::run()
             break;
         }
         case AE_IFLNK: {
-            const char *rawTarget = archive_entry_symlink(entry);
-            const QByteArray target = rawTarget ? QByteArray(rawTarget) : QByteArray();
+            const QByteArray target = names.symlink.value_or(QByteArray());
             if (target.size() > m_options.limits.maxPathBytes || !resolve(components, target)) {
                 if (m_options.skipOutsideLinks)
                     continue;
@@ -573,6 +655,7 @@ Result<std::unique_ptr<OpenArchive>> openArchive(const QString &archivePath, con
 
 Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString &destination, const Options &options)
 {
+    const ArchiveUtf8Names utf8Names;
     auto open = openArchive(archivePath, options);
     if (!open)
         return open.error();
@@ -594,6 +677,7 @@ Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString
 Result<QByteArray> ArchiveExtractor::readMember(const QString &archivePath, const QByteArray &memberName, qint64 maxBytes)
 {
     const Options options;
+    const ArchiveUtf8Names utf8Names;
     auto open = openArchive(archivePath, options);
     if (!open)
         return open.error();
@@ -606,8 +690,11 @@ Result<QByteArray> ArchiveExtractor::readMember(const QString &archivePath, cons
             break;
         if (status < ARCHIVE_WARN)
             return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a))));
-        const char *name = archive_entry_pathname(entry);
-        if (!name || memberName != QByteArray(name) || archive_entry_filetype(entry) != AE_IFREG)
+        // A member whose name cannot be read might be the one asked for.
+        const EntryNames names = entryNames(entry);
+        if (!names.readable || (memberPath(names.path).isEmpty() && archive_entry_filetype(entry) != AE_IFDIR))
+            return unreadableName(names, entries + 1);
+        if (memberName != names.path || archive_entry_filetype(entry) != AE_IFREG)
             continue;
         QByteArray data;
         char buffer[8192];

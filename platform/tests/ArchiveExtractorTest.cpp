@@ -17,6 +17,7 @@
 #include <sys/statvfs.h>
 
 #include <cstdio>
+#include <optional>
 
 using namespace purgo;
 using namespace purgo::platform;
@@ -85,6 +86,17 @@ QList<HostileRow> hostileRows(const QByteArray &root)
         {"fifo", {M{"fifo", M::Kind::fifo, {}, {}, 0, 0644}}},
         {"same file twice", {M::file("twice", "one"), M::file("twice", "two")}},
     };
+}
+
+/// Names below `folder`, relative, sorted.
+QStringList treeBelow(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -168,6 +180,87 @@ TEST(ArchiveExtractorTest, RefusesHostileArchivesWithNothingOutside)
     }
 }
 
+TEST(ArchiveExtractorTest, NamesAreReadAsUtf8InAnyLocale)
+{
+    // ZIP flags its names as UTF-8; pax keeps them in UTF-8 attributes. In the C locale libarchive
+    // gives no name for a flagged ZIP name it cannot turn into ASCII.
+    using M = ArchiveMember;
+    const QByteArray app = "Caf\xc3\xa9.app/Contents/";
+    QList<ArchiveMember> members = {
+        M::folder("Caf\xc3\xa9.app/"),
+        M::file(app + "MacOS/\xc3\x89" "diteur", "#!/bin/sh\n", 0755),
+        M::file(app + "Resources/\xc3\x9c" "berblick.png", "png"),
+        M::symlink(app + "Resources/Vorschau.png", "\xc3\x9c" "berblick.png"),
+    };
+    const QStringList expected = {
+        QStringLiteral("Café.app"), QStringLiteral("Café.app/Contents"), QStringLiteral("Café.app/Contents/MacOS"),
+        QStringLiteral("Café.app/Contents/MacOS/Éditeur"), QStringLiteral("Café.app/Contents/Resources"),
+        QStringLiteral("Café.app/Contents/Resources/Vorschau.png"), QStringLiteral("Café.app/Contents/Resources/Überblick.png"),
+    };
+    for (const bool cLocale : {true, false}) {
+        for (const auto &[format, suffix] : {std::pair{ArchiveFormat::zip, ".zip"}, std::pair{ArchiveFormat::tar, ".tar"},
+                                             std::pair{ArchiveFormat::tarGz, ".tar.gz"}}) {
+            SCOPED_TRACE(std::string(suffix) + (cLocale ? " in the C locale" : " in the test's locale"));
+            ExtractionFixture fx;
+            ASSERT_TRUE(test::writeArchive(fx.archive(suffix), format, members));
+            std::optional<test::CLocaleScope> locale;
+            if (cLocale)
+                locale.emplace();
+            const Result<void> r = ArchiveExtractor::extract(fx.archive(suffix), fx.dest());
+            const auto member = ArchiveExtractor::readMember(fx.archive(suffix), app + "Resources/\xc3\x9c" "berblick.png", 1024);
+            locale.reset();
+            ASSERT_TRUE(r) << r.error().message().toStdString();
+            EXPECT_EQ(treeBelow(fx.dest()), expected);
+            const QString resources = fx.dest() + QStringLiteral("/Café.app/Contents/Resources/");
+            EXPECT_EQ(test::readFile(resources + QStringLiteral("Überblick.png")), QByteArray("png"));
+            EXPECT_EQ(QFileInfo(resources + QStringLiteral("Vorschau.png")).symLinkTarget(), resources + QStringLiteral("Überblick.png"));
+            ASSERT_TRUE(member) << member.error().message().toStdString();
+            EXPECT_EQ(*member, QByteArray("png"));
+        }
+    }
+
+    // A name that is no UTF-8, or no name, refuses the archive instead of being passed over.
+    struct Row
+    {
+        const char *label;
+        ArchiveFormat format;
+        const char *suffix;
+        QList<ArchiveMember> members;
+        QByteArray broken; ///< bytes of the written archive replaced by `with`, same length
+        QByteArray with;
+    };
+    const Row rows[] = {
+        {"a flagged ZIP name that is no UTF-8", ArchiveFormat::zip, ".zip", {M::file("ok", "x"), M::file("Caf\xc3\xa9/x", "y")}, "\xc3\xa9", "\xc3("},
+        {"a file named \"./\"", ArchiveFormat::tar, ".tar", {M::file("ok", "x"), M::file("./", "y")}, {}, {}},
+        {"a file named \".\"", ArchiveFormat::zip, ".zip", {M::file("ok", "x"), M::file(".", "y")}, {}, {}},
+        {"a link named \".\"", ArchiveFormat::tar, ".tar", {M::file("ok", "x"), M::symlink(".", "ok")}, {}, {}},
+    };
+    for (const bool cLocale : {true, false}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.label) + (cLocale ? " in the C locale" : " in the test's locale"));
+            ExtractionFixture fx;
+            ASSERT_TRUE(test::writeArchive(fx.archive(row.suffix), row.format, row.members));
+            if (!row.broken.isEmpty()) {
+                QByteArray bytes = test::readFile(fx.archive(row.suffix));
+                ASSERT_TRUE(bytes.contains(row.broken));
+                test::writeFile(fx.archive(row.suffix), bytes.replace(row.broken, row.with));
+            }
+            std::optional<test::CLocaleScope> locale;
+            if (cLocale)
+                locale.emplace();
+            const Result<void> r = ArchiveExtractor::extract(fx.archive(row.suffix), fx.dest());
+            const auto member = ArchiveExtractor::readMember(fx.archive(row.suffix), "missing", 1024);
+            locale.reset();
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry)) << r.error().message().toStdString();
+            EXPECT_TRUE(r.error().message().startsWith(QLatin1String("Unsafe archive entry: "))) << r.error().message().toStdString();
+            EXPECT_TRUE(treeBelow(fx.dest()).isEmpty()) << treeBelow(fx.dest()).join(QLatin1Char(' ')).toStdString();
+            ASSERT_FALSE(member);
+            EXPECT_EQ(member.error().code(), int(ArchiveExtractor::UnsafeEntry)) << member.error().message().toStdString();
+        }
+    }
+}
+
 TEST(ArchiveExtractorTest, RefusesTooManyEntries)
 {
     ExtractionFixture fx;
@@ -208,17 +301,6 @@ TEST(ArchiveExtractorTest, StopsABombAtTheLimitAsActuallyRead)
     const Result<void> total = ArchiveExtractor::extract(many.archive(".zip"), many.dest(), options);
     ASSERT_FALSE(total);
     EXPECT_EQ(total.error().code(), int(ArchiveExtractor::UnsafeEntry));
-}
-
-/// Names below `folder`, relative, sorted.
-QStringList treeBelow(const QString &folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << QDir(folder).relativeFilePath(it.next());
-    names.sort();
-    return names;
 }
 
 TEST(ArchiveExtractorTest, BoundsWhatAnArchiveUnpacksToByItsOwnSize)

@@ -19,6 +19,8 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
     switch (format) {
     case ArchiveFormat::zip:
         archive_write_set_format_zip(a.get());
+        // Names go in as UTF-8 and are flagged so, whatever the test's locale.
+        archive_write_set_format_option(a.get(), "zip", "hdrcharset", "UTF-8");
         break;
     case ArchiveFormat::tar:
         archive_write_set_format_pax_restricted(a.get());
@@ -50,7 +52,7 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
     const QByteArray zeros(1024 * 1024, '\0');
     for (const ArchiveMember &m : members) {
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), &archive_entry_free);
-        archive_entry_set_pathname(e.get(), m.name.constData());
+        archive_entry_set_pathname_utf8(e.get(), m.name.constData());
         archive_entry_set_perm(e.get(), mode_t(m.mode));
         archive_entry_set_mtime(e.get(), 1700000000, 0);
         qint64 size = 0;
@@ -64,11 +66,11 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
             break;
         case ArchiveMember::Kind::symlink:
             archive_entry_set_filetype(e.get(), AE_IFLNK);
-            archive_entry_set_symlink(e.get(), m.target.constData());
+            archive_entry_set_symlink_utf8(e.get(), m.target.constData());
             break;
         case ArchiveMember::Kind::hardlink:
             archive_entry_set_filetype(e.get(), AE_IFREG);
-            archive_entry_set_hardlink(e.get(), m.target.constData());
+            archive_entry_set_hardlink_utf8(e.get(), m.target.constData());
             break;
         case ArchiveMember::Kind::device:
             archive_entry_set_filetype(e.get(), AE_IFCHR);
