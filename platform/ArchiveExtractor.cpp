@@ -273,6 +273,10 @@ private:
                                                            int depth = 0) const;
 
     Result<void> writeFile(archive_entry *entry, const QByteArray &name, int parent, const QByteArray &leaf);
+    /// After the last block of a file that reaches `end`: gives it the length its entry declares
+    /// (a sparse member's holes after its data, or all of it when it is holes alone), counted
+    /// like written bytes; a declared length beyond the bounds refuses the archive.
+    Result<void> extendToDeclaredLength(archive_entry *entry, const QByteArray &name, int file, qint64 end);
     /// Checks that `more` bytes may still be written: within the expansion bound and above the
     /// free-space reserve.
     Result<void> reserve(const QByteArray &name, qint64 more);
@@ -457,18 +461,8 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
             at += n;
         }
     }
-    // A sparse tail still gives the file its full length.
-    const la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-    struct stat st {};
-    if (declared > 0 && declared <= m_options.limits.maxEntryBytes && ::fstat(file.get(), &st) == 0
-        && st.st_size < declared && entryBytes > 0) {
-        if (Result<void> room = reserve(name, declared - entryEnd); !room)
-            return room;
-        m_totalBytes += declared - entryEnd;
-        if (m_totalBytes > m_options.limits.maxTotalBytes)
-            return unsafe(name, "too large");
-        (void)::ftruncate(file.get(), off_t(declared));
-    }
+    if (Result<void> whole = extendToDeclaredLength(entry, name, file.get(), entryEnd); !whole)
+        return whole;
     const mode_t mode = mode_t(archive_entry_perm(entry)) & 0755;
     if (::fchmod(file.get(), mode) != 0)
         return writeFailed(name, errno);
@@ -477,6 +471,26 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
         (void)::futimens(file.get(), times);
     }
     m_files.insert(name);
+    return {};
+}
+
+Result<void> Extraction::extendToDeclaredLength(archive_entry *entry, const QByteArray &name, int file, qint64 end)
+{
+    if (!archive_entry_size_is_set(entry))
+        return {};
+    const la_int64_t declared = archive_entry_size(entry);
+    if (declared <= end)
+        return {};
+    const ArchiveLimits &limits = m_options.limits;
+    if (declared > limits.maxEntryBytes)
+        return unsafe(name, "too large");
+    if (Result<void> room = reserve(name, declared - end); !room)
+        return room;
+    m_totalBytes += declared - end;
+    if (m_totalBytes > limits.maxTotalBytes)
+        return unsafe(name, "too large");
+    if (::ftruncate(file, off_t(declared)) != 0)
+        return writeFailed(name, errno);
     return {};
 }
 

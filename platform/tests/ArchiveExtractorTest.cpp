@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <random>
 
 using namespace purgo;
 using namespace purgo::platform;
@@ -347,6 +348,131 @@ TEST(ArchiveExtractorTest, BoundsWhatAnArchiveUnpacksToByItsOwnSize)
         ASSERT_FALSE(together);
         EXPECT_EQ(together.error().code(), int(ArchiveExtractor::TooLarge));
         EXPECT_EQ(treeBelow(fx.dest()), (QStringList{QStringLiteral("kept")}));
+    }
+}
+
+namespace {
+
+/// The bytes a sparse member stands for: zeros with its pieces in place.
+QByteArray wholeSparseFile(const test::SparseMember &member)
+{
+    QByteArray bytes(qsizetype(member.realSize), '\0');
+    for (const auto &[offset, data] : member.pieces)
+        bytes.replace(qsizetype(offset), data.size(), data);
+    return bytes;
+}
+
+const std::pair<const char *, test::SparseFormat> SparseFormats[] = {
+    {"GNU", test::SparseFormat::gnu}, {"pax 0.1", test::SparseFormat::pax01}, {"pax 1.0", test::SparseFormat::pax10}};
+
+} // namespace
+
+TEST(ArchiveExtractorTest, SparseMembersGetTheirWholeLength)
+{
+    // Holes after the last piece, and members that are holes alone, are part of the file.
+    const QList<test::SparseMember> members = {
+        {"holes", 1 << 20, {}},
+        {"tail", 1 << 20, {{0, "head"}}},
+        {"middle", 1 << 20, {{4096, "middle"}, {65536, "more"}}},
+    };
+    for (const auto &[label, format] : SparseFormats) {
+        SCOPED_TRACE(label);
+        ExtractionFixture fx;
+        test::writeFile(fx.archive(".tar"), test::sparseTar(format, members));
+        qint64 written = -1;
+        ArchiveExtractor::Options options;
+        options.written = &written;
+        const Result<void> r = ArchiveExtractor::extract(fx.archive(".tar"), fx.dest(), options);
+        ASSERT_TRUE(r) << r.error().message().toStdString();
+        for (const test::SparseMember &member : members) {
+            SCOPED_TRACE(member.name.constData());
+            EXPECT_TRUE(test::readFile(fx.dest() + QLatin1Char('/') + QString::fromLatin1(member.name)) == wholeSparseFile(member));
+            EXPECT_EQ(QFileInfo(fx.dest() + QLatin1Char('/') + QString::fromLatin1(member.name)).size(), member.realSize);
+        }
+        EXPECT_EQ(written, 3 << 20) << "holes count as the file's length";
+    }
+}
+
+TEST(ArchiveExtractorTest, ASparseLengthBeyondTheBoundsRefusesTheArchive)
+{
+    struct Row
+    {
+        const char *label;
+        QList<test::SparseMember> members;
+        ArchiveLimits limits;
+        ArchiveExtractor::Code code;
+    };
+    ArchiveLimits smallEntries;
+    smallEntries.maxEntryBytes = 512 * 1024;
+    ArchiveLimits smallTotal;
+    smallTotal.maxTotalBytes = 3 * 512 * 1024;
+    const Row rows[] = {
+        {"holes alone beyond the entry bound", {{"holes", 1 << 20, {}}}, smallEntries, ArchiveExtractor::UnsafeEntry},
+        {"holes after data beyond the entry bound", {{"tail", 1 << 20, {{0, "head"}}}}, smallEntries, ArchiveExtractor::UnsafeEntry},
+        {"holes beyond the total bound", {{"one", 1 << 20, {}}, {"two", 1 << 20, {}}}, smallTotal, ArchiveExtractor::UnsafeEntry},
+        // 100 times a small archive's size, at least 64 MiB.
+        {"holes beyond the expansion bound", {{"holes", 200ll << 20, {}}}, ArchiveLimits{}, ArchiveExtractor::TooLarge},
+    };
+    for (const auto &[label, format] : SparseFormats) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(label) + ": " + row.label);
+            ExtractionFixture fx;
+            test::writeFile(fx.archive(".tar"), test::sparseTar(format, row.members));
+            ArchiveExtractor::Options options;
+            options.limits = row.limits;
+            const Result<void> r = ArchiveExtractor::extract(fx.archive(".tar"), fx.dest(), options);
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), int(row.code)) << r.error().message().toStdString();
+            EXPECT_TRUE(treeBelow(fx.dest()).isEmpty()) << treeBelow(fx.dest()).join(QLatin1Char(' ')).toStdString();
+        }
+        // Taken against a larger source, the same holes fit and are counted.
+        ExtractionFixture fx;
+        test::writeFile(fx.archive(".tar"), test::sparseTar(format, {{"holes", 200ll << 20, {}}}));
+        qint64 written = -1;
+        ArchiveExtractor::Options options;
+        options.sourceBytes = 8ll << 20;
+        options.written = &written;
+        const Result<void> fits = ArchiveExtractor::extract(fx.archive(".tar"), fx.dest(), options);
+        ASSERT_TRUE(fits) << fits.error().message().toStdString();
+        EXPECT_EQ(QFileInfo(fx.dest() + QStringLiteral("/holes")).size(), 200ll << 20);
+        EXPECT_EQ(written, 200ll << 20);
+    }
+}
+
+TEST(ArchiveExtractorTest, EverySparseMemberIsWholeOrRefused)
+{
+    // Generated members around the entry bound: within it a member unpacks to exactly the
+    // bytes it stands for, beyond it the archive is refused and leaves nothing.
+    constexpr qint64 bound = 32 * 1024;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const auto [label, format] = SparseFormats[random() % 3];
+        test::SparseMember member{"f", qint64(random() % (2 * bound + 1)), {}};
+        qint64 at = 0;
+        for (unsigned pieces = random() % 3; pieces > 0 && at < member.realSize; --pieces) {
+            const qint64 offset = at + qint64(random() % quint64(member.realSize - at));
+            const qint64 length = 1 + qint64(random() % quint64(qMin<qint64>(member.realSize - offset, 3000)));
+            member.pieces.append({offset, QByteArray(qsizetype(length), char('a' + random() % 26))});
+            at = offset + length;
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << label << ", " << member.realSize << " bytes, "
+                                        << member.pieces.size() << " pieces");
+        ExtractionFixture fx;
+        test::writeFile(fx.archive(".tar"), test::sparseTar(format, {member}));
+        qint64 written = -1;
+        ArchiveExtractor::Options options;
+        options.limits.maxEntryBytes = bound;
+        options.written = &written;
+        const Result<void> r = ArchiveExtractor::extract(fx.archive(".tar"), fx.dest(), options);
+        if (member.realSize <= bound) {
+            ASSERT_TRUE(r) << r.error().message().toStdString();
+            EXPECT_TRUE(test::readFile(fx.dest() + QStringLiteral("/f")) == wholeSparseFile(member));
+            EXPECT_EQ(written, member.realSize);
+        } else {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry));
+            EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -103,6 +104,107 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
         return false;
     }
     return true;
+}
+
+namespace {
+
+/// `value` in octal, `width` digits and a NUL.
+QByteArray octal(qint64 value, int width)
+{
+    return QByteArray::number(value, 8).rightJustified(width, '0') + '\0';
+}
+
+/// One 512-byte header of `type` for `name` with `size` bytes of data; `gnu` writes GNU's magic
+/// (and lets `sparse` fill the GNU fields), otherwise POSIX's.
+QByteArray tarHeader(const QByteArray &name, char type, qint64 size, bool gnu,
+                     const std::function<void(QByteArray &header)> &sparse = {})
+{
+    QByteArray header(512, '\0');
+    auto put = [&header](int at, const QByteArray &value) { header.replace(at, value.size(), value); };
+    put(0, name.left(99));
+    put(100, octal(0644, 7));
+    put(108, octal(0, 7));
+    put(116, octal(0, 7));
+    put(124, octal(size, 11));
+    put(136, octal(1700000000, 11));
+    header[156] = type;
+    put(257, gnu ? QByteArray("ustar  \0", 8) : QByteArray("ustar\0" "00", 8));
+    if (sparse)
+        sparse(header);
+    put(148, QByteArray(8, ' '));
+    unsigned sum = 0;
+    for (const char c : std::as_const(header))
+        sum += quint8(c);
+    put(148, QByteArray::number(sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2));
+    return header;
+}
+
+/// `bytes` followed by zeros up to the next 512-byte boundary.
+QByteArray padded(QByteArray bytes)
+{
+    bytes.append(QByteArray((512 - bytes.size() % 512) % 512, '\0'));
+    return bytes;
+}
+
+/// A pax record "<length> <key>=<value>\n", its length counting itself.
+QByteArray paxRecord(const QByteArray &key, const QByteArray &value)
+{
+    const QByteArray body = ' ' + key + '=' + value + '\n';
+    qsizetype length = body.size() + 1;
+    while (QByteArray::number(length).size() + body.size() != length)
+        ++length;
+    return QByteArray::number(length) + body;
+}
+
+} // namespace
+
+QByteArray sparseTar(SparseFormat format, const QList<SparseMember> &members)
+{
+    QByteArray out;
+    for (const SparseMember &m : members) {
+        QList<QPair<qint64, QByteArray>> map = m.pieces;
+        map.append({m.realSize, QByteArray()});
+        QByteArray data;
+        for (const auto &piece : std::as_const(m.pieces))
+            data += piece.second;
+        switch (format) {
+        case SparseFormat::gnu:
+            // Four map entries fit the header; the tests need no more.
+            out += tarHeader(m.name, 'S', data.size(), true, [&](QByteArray &header) {
+                for (qsizetype i = 0; i < qMin<qsizetype>(map.size(), 4); ++i) {
+                    header.replace(386 + int(i) * 24, 12, octal(map[i].first, 11));
+                    header.replace(386 + int(i) * 24 + 12, 12, octal(map[i].second.size(), 11));
+                }
+                header.replace(483, 12, octal(m.realSize, 11));
+            });
+            out += padded(data);
+            break;
+        case SparseFormat::pax01:
+        case SparseFormat::pax10: {
+            QByteArray records = paxRecord("GNU.sparse.name", m.name) + paxRecord("GNU.sparse.realsize", QByteArray::number(m.realSize));
+            QByteArray body = data;
+            if (format == SparseFormat::pax01) {
+                QByteArrayList pairs;
+                for (const auto &piece : std::as_const(map))
+                    pairs << QByteArray::number(piece.first) << QByteArray::number(piece.second.size());
+                records += paxRecord("GNU.sparse.major", "0") + paxRecord("GNU.sparse.minor", "1")
+                           + paxRecord("GNU.sparse.size", QByteArray::number(m.realSize))
+                           + paxRecord("GNU.sparse.numblocks", QByteArray::number(map.size()))
+                           + paxRecord("GNU.sparse.map", pairs.join(','));
+            } else {
+                records += paxRecord("GNU.sparse.major", "1") + paxRecord("GNU.sparse.minor", "0");
+                QByteArray mapText = QByteArray::number(map.size()) + '\n';
+                for (const auto &piece : std::as_const(map))
+                    mapText += QByteArray::number(piece.first) + '\n' + QByteArray::number(piece.second.size()) + '\n';
+                body = padded(mapText) + data;
+            }
+            out += tarHeader("PaxHeaders/" + m.name, 'x', records.size(), false) + padded(records);
+            out += tarHeader("GNUSparseFile.0/" + m.name, '0', body.size(), false) + padded(body);
+            break;
+        }
+        }
+    }
+    return out + QByteArray(1024, '\0');
 }
 
 QList<ArchiveMember> appMembers(const QByteArray &prefix, const QByteArray &name, const QByteArray &bundleId,
