@@ -667,12 +667,134 @@ Result<std::unique_ptr<OpenArchive>> openArchive(const QString &archivePath, con
 
 } // namespace
 
+namespace {
+
+quint64 littleEndian(const char *p, int bytes)
+{
+    quint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | quint8(p[i]);
+    return value;
+}
+
+/// Bytes of the file open as `fd`, read at their offsets through a window of its own (the
+/// descriptor's offset, which the reader uses, stays where it is).
+class FileWindow final
+{
+public:
+    static constexpr qint64 WindowBytes = 256 * 1024;
+
+    FileWindow(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+
+    /// `length` bytes (at most `WindowBytes`) at `offset`; null when the file holds fewer there.
+    const char *at(qint64 offset, qint64 length)
+    {
+        if (offset < 0 || length < 0 || length > WindowBytes || offset > m_size - length)
+            return nullptr;
+        if (offset < m_start || offset + length > m_start + m_bytes.size()) {
+            m_start = offset;
+            m_bytes.resize(qsizetype(qMin(WindowBytes, m_size - offset)));
+            qsizetype got = 0;
+            while (got < m_bytes.size()) {
+                const ssize_t n = ::pread(m_fd, m_bytes.data() + got, size_t(m_bytes.size() - got), off_t(offset + got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += qsizetype(n);
+            }
+            m_bytes.resize(got);
+            if (got < length)
+                return nullptr;
+        }
+        return m_bytes.constData() + (offset - m_start);
+    }
+
+private:
+    int m_fd;
+    qint64 m_size;
+    qint64 m_start = 0;
+    QByteArray m_bytes;
+};
+
+/// For a ZIP (a file that starts with a ZIP signature): the name of the first entry its central
+/// directory lists beyond `maxEntries`, found by walking the directory's records as the reader
+/// does (the end record's own count may lie); nothing when it lists no more, or when there is no
+/// directory this finds (the reader then goes by the local headers, and the bound holds entry by
+/// entry).
+std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
+{
+    FileWindow file(fd, size);
+    const char *start = file.at(0, 4);
+    if (!start || start[0] != 'P' || start[1] != 'K')
+        return std::nullopt;
+    const QByteArray kind(start + 2, 2);
+    if (kind != "\x03\x04" && kind != "\x05\x06" && kind != "\x07\x08" && kind != "00")
+        return std::nullopt;
+
+    // The end record lies within the last 22 bytes and the longest comment.
+    const qint64 tail = qMin<qint64>(size, 22 + 0xffff);
+    const char *end = file.at(size - tail, tail);
+    if (!end)
+        return std::nullopt;
+    qint64 record = -1;
+    for (qint64 i = tail - 22; i >= 0; --i) {
+        const char *p = end + i;
+        if (std::memcmp(p, "PK\x05\x06", 4) == 0 && littleEndian(p + 4, 2) == 0 && littleEndian(p + 6, 2) == 0
+            && littleEndian(p + 8, 2) == littleEndian(p + 10, 2)) {
+            record = size - tail + i;
+            break;
+        }
+    }
+    const char *endRecord = record >= 0 ? file.at(record, 22) : nullptr;
+    if (!endRecord)
+        return std::nullopt;
+    qint64 directory = qint64(littleEndian(endRecord + 16, 4));
+    if (record >= 20) {
+        const char *locator = file.at(record - 20, 20);
+        if (locator && std::memcmp(locator, "PK\x06\x07", 4) == 0) {
+            const quint64 at = littleEndian(locator + 8, 8);
+            const char *record64 = at < quint64(size) ? file.at(qint64(at), 56) : nullptr;
+            if (record64 && std::memcmp(record64, "PK\x06\x06", 4) == 0 && littleEndian(record64 + 48, 8) < quint64(size))
+                directory = qint64(littleEndian(record64 + 48, 8));
+        }
+    }
+    // Data put before the archive moves the directory beyond the offset recorded: its first
+    // record is the first signature from there on.
+    for (;; ++directory) {
+        const char *p = file.at(directory, 4);
+        if (!p || directory > record)
+            return std::nullopt;
+        if (std::memcmp(p, "PK\x01\x02", 4) == 0 || std::memcmp(p, "PK\x05\x06", 4) == 0 || std::memcmp(p, "PK\x06\x06", 4) == 0)
+            break;
+    }
+    qint64 entries = 0;
+    for (qint64 at = directory;;) {
+        const char *p = file.at(at, 46);
+        if (!p || std::memcmp(p, "PK\x01\x02", 4) != 0)
+            return std::nullopt;
+        const qint64 nameBytes = qint64(littleEndian(p + 28, 2));
+        const qint64 skip = 46 + nameBytes + qint64(littleEndian(p + 30, 2)) + qint64(littleEndian(p + 32, 2));
+        if (++entries > maxEntries) {
+            const char *name = file.at(at + 46, nameBytes);
+            return name ? QByteArray(name, qsizetype(nameBytes)) : QByteArray();
+        }
+        at += skip;
+    }
+}
+
+} // namespace
+
 Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString &destination, const Options &options)
 {
     const ArchiveUtf8Names utf8Names;
     auto open = openArchive(archivePath, options);
     if (!open)
         return open.error();
+    // A ZIP lists its entries up front: one with more than the bound is refused before any is made.
+    if (const std::optional<QByteArray> beyond = zipEntryBeyond(open.value()->file.get(), open.value()->state.size,
+                                                                 options.limits.maxEntries))
+        return Error(Domain, UnsafeEntry, QStringLiteral("Unsafe archive entry: ") + escapedName(*beyond));
     Fd root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return Error(Domain, WriteFailed, QStringLiteral("cannot open %1: %2").arg(destination, QString::fromLocal8Bit(std::strerror(errno))));

@@ -275,6 +275,58 @@ TEST(ArchiveExtractorTest, RefusesTooManyEntries)
     EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry));
 }
 
+TEST(ArchiveExtractorTest, AZipListingMoreEntriesThanTheBoundIsRefusedBeforeAnythingIsWritten)
+{
+    ExtractionFixture fx;
+    ASSERT_TRUE(test::writeZipOfEmptyMembers(fx.archive(".zip"), 1000000));
+    int looked = 0;
+    ArchiveExtractor::Options options;
+    options.memberFilter = [&looked](const QByteArray &) {
+        ++looked;
+        return true;
+    };
+    const Result<void> r = ArchiveExtractor::extract(fx.archive(".zip"), fx.dest(), options);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry));
+    EXPECT_EQ(r.error().message(), QStringLiteral("Unsafe archive entry: ") + QString::fromLatin1(test::emptyMemberName(200000)));
+    EXPECT_EQ(looked, 0) << "no member was taken before the refusal";
+    EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+}
+
+TEST(ArchiveExtractorTest, ZipsAroundTheEntryBoundWhateverTheirEndRecordDeclares)
+{
+    // Generated ZIPs of empty members on both sides of the bound; the end record declares the
+    // true count, none, a part of it, or the count a 16-bit field keeps. Within the bound every
+    // member comes out; beyond it nothing is taken.
+    constexpr qint64 bound = 64;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const qint64 members = bound - 8 + qint64(random() % 17);
+        const qint64 declaredRows[] = {members, 0, members / 2, (members + 0x10000) & 0xffff, 0x10000 + members};
+        const qint64 declared = declaredRows[random() % 5];
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ": " << members << " members, " << declared << " declared");
+        ExtractionFixture fx;
+        ASSERT_TRUE(test::writeZipOfEmptyMembers(fx.archive(".zip"), members, declared));
+        int looked = 0;
+        ArchiveExtractor::Options options;
+        options.limits.maxEntries = bound;
+        options.memberFilter = [&looked](const QByteArray &) {
+            ++looked;
+            return true;
+        };
+        const Result<void> r = ArchiveExtractor::extract(fx.archive(".zip"), fx.dest(), options);
+        if (members <= bound) {
+            ASSERT_TRUE(r) << r.error().message().toStdString();
+            EXPECT_EQ(treeBelow(fx.dest()).size(), members);
+        } else {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry));
+            EXPECT_EQ(looked, 0);
+            EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+        }
+    }
+}
+
 TEST(ArchiveExtractorTest, StopsABombAtTheLimitAsActuallyRead)
 {
     ExtractionFixture fx;

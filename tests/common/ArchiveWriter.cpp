@@ -207,6 +207,103 @@ QByteArray sparseTar(SparseFormat format, const QList<SparseMember> &members)
     return out + QByteArray(1024, '\0');
 }
 
+namespace {
+
+void putLe(QByteArray &out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+} // namespace
+
+QByteArray emptyMemberName(qint64 index)
+{
+    return QByteArray::number(index, 36).rightJustified(4, '0');
+}
+
+bool writeZipOfEmptyMembers(const QString &path, qint64 members, qint64 declared)
+{
+    if (declared < 0)
+        declared = members;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return false;
+    }
+    constexpr quint64 Time = 0x5a215a21; // a DOS date and time
+    QByteArray piece;
+    auto flush = [&](bool always) {
+        if ((always || piece.size() > (4 << 20)) && file.write(piece) != piece.size())
+            return false;
+        if (always || piece.size() > (4 << 20))
+            piece.clear();
+        return true;
+    };
+    quint64 offset = 0;
+    for (qint64 i = 0; i < members; ++i) {
+        const QByteArray name = emptyMemberName(i);
+        piece += QByteArray("PK\x03\x04", 4);
+        putLe(piece, 20, 2);   // version needed
+        putLe(piece, 0, 2);    // flags
+        putLe(piece, 0, 2);    // stored
+        putLe(piece, Time, 4);
+        putLe(piece, 0, 12);   // CRC and both sizes
+        putLe(piece, quint64(name.size()), 2);
+        putLe(piece, 0, 2);    // no extra field
+        piece += name;
+        offset += 30 + quint64(name.size());
+        if (!flush(false))
+            return false;
+    }
+    const quint64 centralOffset = offset;
+    for (qint64 i = 0, local = 0; i < members; ++i) {
+        const QByteArray name = emptyMemberName(i);
+        piece += QByteArray("PK\x01\x02", 4);
+        putLe(piece, 0x031e, 2); // made by Unix
+        putLe(piece, 20, 2);
+        putLe(piece, 0, 2);
+        putLe(piece, 0, 2);
+        putLe(piece, Time, 4);
+        putLe(piece, 0, 12);
+        putLe(piece, quint64(name.size()), 2);
+        putLe(piece, 0, 6);      // no extra field, comment, disk
+        putLe(piece, 0, 2);      // internal attributes
+        putLe(piece, quint64(0100644) << 16, 4);
+        putLe(piece, quint64(local), 4);
+        piece += name;
+        local += 30 + name.size();
+        offset += 46 + quint64(name.size());
+        if (!flush(false))
+            return false;
+    }
+    const quint64 centralSize = offset - centralOffset;
+    const bool zip64 = declared > 0xfffe;
+    if (zip64) {
+        piece += QByteArray("PK\x06\x06", 4);
+        putLe(piece, 44, 8);
+        putLe(piece, 45, 2);
+        putLe(piece, 45, 2);
+        putLe(piece, 0, 8); // this disk, the directory's disk
+        putLe(piece, quint64(declared), 8);
+        putLe(piece, quint64(declared), 8);
+        putLe(piece, centralSize, 8);
+        putLe(piece, centralOffset, 8);
+        piece += QByteArray("PK\x06\x07", 4);
+        putLe(piece, 0, 4);
+        putLe(piece, offset, 8);
+        putLe(piece, 1, 4);
+    }
+    piece += QByteArray("PK\x05\x06", 4);
+    putLe(piece, 0, 4);
+    putLe(piece, zip64 ? 0xffff : quint64(declared), 2);
+    putLe(piece, zip64 ? 0xffff : quint64(declared), 2);
+    putLe(piece, centralSize, 4);
+    putLe(piece, centralOffset, 4);
+    putLe(piece, 0, 2);
+    return flush(true);
+}
+
 QList<ArchiveMember> appMembers(const QByteArray &prefix, const QByteArray &name, const QByteArray &bundleId,
                                 const QByteArray &version)
 {

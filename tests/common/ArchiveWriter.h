@@ -59,6 +59,15 @@ enum class SparseFormat { gnu, pax01, pax10 };
 /// writes it, so a file without data has one entry too.
 QByteArray sparseTar(SparseFormat format, const QList<SparseMember> &members);
 
+/// Writes a ZIP of `members` empty stored files named by their number (4 base-36 digits or more)
+/// to `path`, cheaply: headers only, with a ZIP64 end record when the count needs one. Its end
+/// record declares `declared` entries (default: the true count), so that a test can make it lie.
+/// False (with a test failure) on error.
+bool writeZipOfEmptyMembers(const QString &path, qint64 members, qint64 declared = -1);
+
+/// The name `writeZipOfEmptyMembers` gives its member number `index` (from 0).
+QByteArray emptyMemberName(qint64 index);
+
 /// A small application bundle "<name>.app" below `prefix` as archive members: Info.plist with
 /// the identifier and version, the executable, and a framework link inside.
 QList<ArchiveMember> appMembers(const QByteArray &prefix, const QByteArray &name, const QByteArray &bundleId,
