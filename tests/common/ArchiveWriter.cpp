@@ -111,7 +111,10 @@ namespace {
 /// `value` in octal, `width` digits and a NUL.
 QByteArray octal(qint64 value, int width)
 {
-    return QByteArray::number(value, 8).rightJustified(width, '0') + '\0';
+    const QByteArray digits = QByteArray::number(value, 8);
+    if (digits.size() > width)
+        ADD_FAILURE() << value << " does not fit a tar field of " << width << " digits";
+    return digits.rightJustified(width, '0', true) + '\0';
 }
 
 /// One 512-byte header of `type` for `name` with `size` bytes of data; `gnu` writes GNU's magic
