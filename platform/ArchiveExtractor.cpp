@@ -10,7 +10,6 @@
 #include <archive_entry.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>

@@ -69,12 +69,14 @@ struct ArchiveLimits
 /// Names are taken as UTF-8 whatever the process's locale (see `ArchiveUtf8Names`). The whole
 /// archive is refused ("Unsafe archive entry: " and the escaped name, code `UnsafeEntry`) on an
 /// entry whose name or link target does not read as UTF-8, a file or link without a name, an
-/// absolute name, a ".." component, a symbolic or hard link that leads out of
-/// the destination (resolved lexically, also through links made before it), a device, fifo or
-/// socket, and anything over the limits. An archive that unpacks to more than its expansion bound
-/// or into the free-space reserve fails with code `TooLarge`. Every failure removes what this
-/// call made in the destination (through descriptors, never following a link); what was there
-/// before stays.
+/// absolute name, a ".." component, a symbolic or hard link that leads out of the destination
+/// (resolved lexically, also through links made before it), a device, fifo or socket, and
+/// anything over the limits; a ZIP whose central directory lists more entries than `maxEntries`
+/// before any member is made. A file takes the whole length its entry declares (a sparse
+/// member's holes included), counted against the bounds. An archive that unpacks to more than
+/// its expansion bound or into the free-space reserve fails with code `TooLarge`. Every failure
+/// removes what this call made in the destination (through descriptors, never following a
+/// link); what was there before stays.
 ///
 ///     ArchiveExtractor::Options options;
 ///     options.progress = [](double part) { ... };
@@ -136,7 +138,8 @@ public:
     }
 
     /// The bytes of the one regular-file member named exactly `memberName`, read into memory from
-    /// the archive file (nothing is written); fails as soon as more than `maxBytes` come out.
+    /// the archive file (nothing is written); fails as soon as more than `maxBytes` come out, and
+    /// on an entry before it whose name does not read as UTF-8 (`UnsafeEntry`: it might be that one).
     ///
     ///     const auto locale = ArchiveExtractor::readMember(omniJa, "default.locale", 1024);
     [[nodiscard]] static Result<QByteArray> readMember(const QString &archivePath, const QByteArray &memberName, qint64 maxBytes);
