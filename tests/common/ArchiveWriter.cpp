@@ -212,10 +212,11 @@ QByteArray sparseTar(SparseFormat format, const QList<SparseMember> &members)
 
 namespace {
 
+/// `value` as `bytes` little-endian bytes (zeros beyond its eight).
 void putLe(QByteArray &out, quint64 value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
+        out.append(i < 8 ? char((value >> (8 * i)) & 0xff) : '\0');
 }
 
 } // namespace
