@@ -442,7 +442,9 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
         const int status = archive_read_data_block(m_archive, &block, &size, &offset);
         if (status == ARCHIVE_EOF)
             break;
-        if (status < ARCHIVE_WARN) {
+        // A warning while reading data is a damaged member (a checksum that does not match what
+        // came, a length short of its record), never one to keep.
+        if (status != ARCHIVE_OK) {
             if (m_options.stop && m_options.stop->load())
                 return Error(ArchiveExtractor::Domain, ArchiveExtractor::Stopped, QStringLiteral("stopped"));
             return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,

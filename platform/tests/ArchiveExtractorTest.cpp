@@ -598,6 +598,44 @@ TEST(ArchiveExtractorTest, StopAndUnreadableInput)
     EXPECT_EQ(stopped.error().code(), int(ArchiveExtractor::Stopped));
 }
 
+// A member whose data does not match its recorded checksum is damaged: the archive is refused
+// and nothing of it stays, whether it is unpacked whole or one member is read.
+TEST(ArchiveExtractorTest, AMemberWhoseChecksumDoesNotMatchRefusesTheArchive)
+{
+    ExtractionFixture fx;
+    const QByteArray payload = QByteArray("#!/bin/sh\necho the tool\n").repeated(40);
+    ASSERT_TRUE(test::writeArchive(fx.archive(".zip"), ArchiveFormat::zip,
+                                   {ArchiveMember::folder("A.app/"), ArchiveMember::file("A.app/tool", payload, 0755)}));
+    QFile file(fx.archive(".zip"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray zip = file.readAll();
+    file.close();
+    // The member's checksum as the central directory records it; every copy of it (the local
+    // header's, the data descriptor's) is changed alike, so only the data disagrees with it.
+    qsizetype record = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    for (; record >= 0; record = zip.indexOf(QByteArray("PK\x01\x02", 4), record + 4)) {
+        const QByteArray name = zip.mid(record + 46, quint8(zip[record + 28]) | quint8(zip[record + 29]) << 8);
+        if (name == "A.app/tool")
+            break;
+    }
+    ASSERT_GE(record, 0);
+    const QByteArray crc = zip.mid(record + 16, 4);
+    QByteArray wrong = crc;
+    wrong[0] = char(wrong[0] ^ 0x5a);
+    ASSERT_GE(zip.count(crc), 2) << "the checksum stands in the local header or its descriptor too";
+    zip.replace(crc, wrong);
+    test::writeFile(fx.archive(".zip"), zip);
+
+    const Result<void> unpacked = ArchiveExtractor::extract(fx.archive(".zip"), fx.dest());
+    ASSERT_FALSE(unpacked);
+    EXPECT_EQ(unpacked.error().code(), int(ArchiveExtractor::Unreadable));
+    EXPECT_TRUE(treeBelow(fx.dest()).isEmpty()) << treeBelow(fx.dest()).join(QLatin1Char(' ')).toStdString();
+    const auto member = ArchiveExtractor::readMember(fx.archive(".zip"), "A.app/tool", 1 << 20);
+    ASSERT_FALSE(member);
+    EXPECT_EQ(member.error().code(), int(ArchiveExtractor::Unreadable));
+    EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(ArchiveExtractorTest, ReadsOneMemberIntoMemoryWithinItsBound)
 {
     ExtractionFixture fx;
