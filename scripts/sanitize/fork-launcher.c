@@ -1,15 +1,17 @@
 /*
- * Runs a program with the pidfd_open system call failing with ENOSYS, for it and for every process
- * it starts (a seccomp filter is inherited across fork and exec).
+ * Runs a program as on a kernel without process file descriptors, for it and for every process it
+ * starts (a seccomp filter is inherited across fork and exec): pidfd_open fails with ENOSYS, and
+ * waitid on a process descriptor (P_PIDFD) with EINVAL.
  *
  *   fork-launcher <program> [arguments...]
  *
- * Qt's QProcess starts a child with clone(CLONE_PIDFD) where the kernel offers process file
- * descriptors. Clang 14's ThreadSanitizer cannot follow that call: it stops the parent with
- * "CHECK failed: tsan_rtl.cpp". Qt asks for pidfd_open first, and where the kernel has none it
- * starts children with fork(), which the sanitizer's runtime intercepts and follows.
- * scripts/sanitize.sh thread runs the tests through this program, so that every QProcess of a test
- * and of the programs it starts takes that road. Nothing else changes for them.
+ * Qt's QProcess starts a child with clone(CLONE_PIDFD | CLONE_VFORK | CLONE_VM) where the kernel
+ * offers process descriptors. Clang 14's ThreadSanitizer cannot follow that call: it stops the
+ * parent with "CHECK failed: tsan_rtl.cpp". Qt asks the kernel first with a waitid on a process
+ * descriptor, and where that is refused as unknown it starts children with fork(), which the
+ * sanitizer's runtime intercepts and follows. scripts/sanitize.sh thread runs the tests through
+ * this program, so that every QProcess of a test and of the programs it starts takes that road;
+ * platform::ProcessRunner, which asks for pidfd_open, watches its children without one.
  */
 #include <errno.h>
 #include <linux/audit.h>
@@ -21,6 +23,9 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+/* waitid's kind of id for a process descriptor (Linux 5.4). */
+#define LAUNCHER_P_PIDFD 3
 
 #if defined(__x86_64__)
 #define LAUNCHER_ARCH AUDIT_ARCH_X86_64
@@ -44,6 +49,11 @@ int main(int argc, char **argv)
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pidfd_open, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_waitid, 0, 3),
+        /* The low half of the first argument, the kind of id (little-endian machines only). */
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, LAUNCHER_P_PIDFD, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     struct sock_fprog program = {(unsigned short)(sizeof filter / sizeof filter[0]), filter};
