@@ -736,22 +736,31 @@ QString firstBundleIn(const QString &folder)
     return {};
 }
 
-/// The version a bundle open at `bundleFd` states: its build number, else its marketing version.
-QString bundleVersionIn(int bundleFd)
+/// Why the update open at `updateFd` may not take the place of the application open at
+/// `installedFd` by its version, or nothing. The same key is compared on both sides, the build
+/// number ("CFBundleVersion") where both state one, else the marketing version: an earlier
+/// version is refused, and so is one that cannot be ordered safely against the installed one
+/// (a text `compareReleaseVersions` cannot read, or no key both state). An installed application
+/// that states no version at all has none to protect.
+std::optional<QString> versionRefusal(int installedFd, int updateFd)
 {
-    const QString build = PackageInspection::bundleValueIn(bundleFd, QStringLiteral("CFBundleVersion"));
-    return build.isEmpty() ? PackageInspection::bundleValueIn(bundleFd, QStringLiteral("CFBundleShortVersionString")) : build;
-}
-
-/// True when the update open at `updateFd` is an earlier version than the application open at
-/// `installedFd`, or states none while the installed one does.
-bool isOlderBuild(int installedFd, int updateFd)
-{
-    const QString installed = bundleVersionIn(installedFd);
-    if (installed.isEmpty())
-        return false;
-    const QString update = bundleVersionIn(updateFd);
-    return update.isEmpty() || purgo::compareVersionStrings(installed, update) < 0;
+    for (const QString &key : {QStringLiteral("CFBundleVersion"), QStringLiteral("CFBundleShortVersionString")}) {
+        const QString installed = PackageInspection::bundleValueIn(installedFd, key);
+        const QString update = PackageInspection::bundleValueIn(updateFd, key);
+        if (installed.isEmpty() || update.isEmpty())
+            continue;
+        const std::optional<int> order = purgo::compareReleaseVersions(installed, update);
+        if (!order)
+            return QStringLiteral("the update's version cannot be ordered against the installed application's");
+        if (*order < 0)
+            return QStringLiteral("the update is older than the installed application");
+        return std::nullopt;
+    }
+    for (const QString &key : {QStringLiteral("CFBundleVersion"), QStringLiteral("CFBundleShortVersionString")}) {
+        if (!PackageInspection::bundleValueIn(installedFd, key).isEmpty())
+            return QStringLiteral("the update's version cannot be ordered against the installed application's");
+    }
+    return std::nullopt;
 }
 
 /// The install of an update that comes as its downloaded archive: root copies the archive in,
@@ -810,8 +819,8 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
         return fromError(posixError(QStringLiteral("cannot open the unpacked update"), errno));
     // A vendor's key verifies each of its builds, the older ones too: an archive signed long ago
     // must not put back a version the installed one replaced.
-    if (isOlderBuild(installed.fd, bundle.fd))
-        return requestRefusal(QStringLiteral("the update is older than the installed application"));
+    if (const std::optional<QString> refusal = versionRefusal(installed.fd, bundle.fd))
+        return requestRefusal(*refusal);
     AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
     const Result<void> replaced = swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
     return replaced ? Outcome() : fromError(replaced.error());

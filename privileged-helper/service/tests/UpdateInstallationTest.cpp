@@ -703,13 +703,14 @@ protected:
                + version + "</string>" + extra + "</dict></plist>";
     }
 
-    /// A zip of Signed.app at 2.0 in ann's downloads, whose Info.plist carries `extra`; its bytes.
-    QByteArray writeArchive(const QString &path, const QByteArray &extra = {})
+    /// A zip of Signed.app at `version` in ann's downloads, whose Info.plist carries `extra`; its
+    /// bytes.
+    QByteArray writeArchive(const QString &path, const QByteArray &extra = {}, const QByteArray &version = "2.0")
     {
         QFile::remove(path);
         EXPECT_TRUE(test::writeArchive(path, test::ArchiveFormat::zip,
                                        {test::ArchiveMember::folder("Signed.app/"), test::ArchiveMember::folder("Signed.app/Contents/"),
-                                        test::ArchiveMember::file("Signed.app/Contents/Info.plist", infoPlist("2.0", extra)),
+                                        test::ArchiveMember::file("Signed.app/Contents/Info.plist", infoPlist(version, extra)),
                                         test::ArchiveMember::file("Signed.app/Contents/MacOS/exe", "#!/bin/sh\n", 0755)}));
         chownTree(path, Ann);
         return test::readFile(path);
@@ -750,7 +751,8 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
         Signature dsa;
         bool replaced;
         QString refusal; ///< the reason after "request refused: "
-        QByteArray installedVersion = "1.0"; ///< the update is 2.0
+        QByteArray installedVersion = "1.0";
+        QByteArray updateVersion = "2.0";
     };
     const QString badSignature = QStringLiteral("the update's signature does not match the installed application's key");
     const std::vector<Row> rows = {
@@ -770,6 +772,14 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
         {"an older version, well signed", edEntry, false, edEntry, Signature::good, Signature::none, false,
          QStringLiteral("the update is older than the installed application"), "3.0"},
         {"the same version, well signed", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "2.0"},
+        // Pre-releases rank below their release, whatever their digits say.
+        {"an old beta, well signed", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update is older than the installed application"), "1.5", "1.0b7"},
+        {"a release candidate of the installed release", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update is older than the installed application"), "1.4", "1.4-rc9"},
+        {"a beta of the next release", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "1.4", "1.5b2"},
+        {"a version that cannot be ordered", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update's version cannot be ordered against the installed application's"), "1.4", "2.0 (45)"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -781,8 +791,8 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
         ::chmod(QFile::encodeName(old + QStringLiteral("/Contents/Resources")).constData(), 0755);
         if (row.keysTheUserCanChange)
             chownTree(old + QStringLiteral("/Contents/Info.plist"), Ann);
-        const QByteArray bytes = writeArchive(archive, row.updateKeys);
-        const QByteArray otherBytes = writeArchive(swapped, row.updateKeys + "<key>Other</key><string>1</string>");
+        const QByteArray bytes = writeArchive(archive, row.updateKeys, row.updateVersion);
+        const QByteArray otherBytes = writeArchive(swapped, row.updateKeys + "<key>Other</key><string>1</string>", row.updateVersion);
 
         const auto signature = [&](Signature kind, const ArchiveKey &key, const ArchiveKey &other) -> QByteArray {
             switch (kind) {
@@ -802,7 +812,7 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
         const UpdaterXPCService::Outcome outcome = run(install);
         if (row.replaced) {
             ASSERT_FALSE(outcome) << outcome->message.toStdString();
-            EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+            EXPECT_EQ(versionOf(old), QString::fromLatin1(row.updateVersion));
             // Owned like the old application, as unpacked otherwise.
             EXPECT_EQ(statOf(old).st_uid, 0u);
             EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
