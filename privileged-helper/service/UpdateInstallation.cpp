@@ -870,6 +870,12 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
         const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
         if (const Result<void> allowed = BundleUpdatePolicy::check(checked.oldApp, *update, user); !allowed)
             return requestRefusal(allowed.error().message());
+        // Staged as the user's, it becomes the old application's owner's: an application of
+        // root's stays root's whoever asked for the update.
+        const OwnedFd bundle(AppOwnership::openNoFollow(*update, O_RDONLY | O_DIRECTORY));
+        if (bundle.fd < 0)
+            return fromError(posixError(QStringLiteral("cannot open the staged update"), errno));
+        AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
         const Result<void> replaced =
             swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
         return replaced ? Outcome() : fromError(replaced.error());

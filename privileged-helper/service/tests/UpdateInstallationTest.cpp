@@ -163,7 +163,7 @@ protected:
 
 } // namespace
 
-TEST_F(UpdateInstallationTest, ABundleUpdateSwapsTheApplicationAndTrashesTheOldOneForTheUser)
+TEST_F(UpdateInstallationTest, ABundleUpdateTakesTheOldOnesPlaceOwnedLikeItAndTrashesTheOldOneForTheUser)
 {
     const QString old = root + QStringLiteral("/Applications/Foo.app");
     makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
@@ -177,8 +177,12 @@ TEST_F(UpdateInstallationTest, ABundleUpdateSwapsTheApplicationAndTrashesTheOldO
     EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
     EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Foo.app")), QStringLiteral("1.0"));
     EXPECT_EQ(statOf(home + QStringLiteral("/.Trash")).st_uid, Ann);
-    // Kept as unpacked: the user's, modes without set-id bits; a link stays a link.
-    EXPECT_EQ(statOf(old).st_uid, Ann);
+    // Owned like the old application, whoever asked (here an administrator); modes as unpacked,
+    // without set-id bits; a link stays a link.
+    for (const QString &item : {old, old + QStringLiteral("/Contents/MacOS/exe"), old + QStringLiteral("/Contents/passwd")}) {
+        EXPECT_EQ(statOf(item).st_uid, 0u) << item.toStdString();
+        EXPECT_EQ(statOf(item).st_gid, 0u) << item.toStdString();
+    }
     EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_mode & 07777, 0755u);
     EXPECT_EQ(QFile::symLinkTarget(old + QStringLiteral("/Contents/passwd")), QStringLiteral("/etc/passwd"));
     EXPECT_EQ(versionOf(update), QStringLiteral("2.0")); // the user's copy is not taken away
@@ -598,6 +602,8 @@ TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndT
         if (row.replaced) {
             ASSERT_FALSE(outcome) << outcome->message.toStdString();
             EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+            // Owned like the old one: root's stays root's, the user's own stays hers.
+            EXPECT_EQ(statOf(old + QStringLiteral("/Contents/Info.plist")).st_uid, row.inUsersFolder ? Ann : 0u);
         } else {
             ASSERT_TRUE(outcome);
             EXPECT_EQ(outcome->code, int(requestRefused)) << outcome->message.toStdString();
