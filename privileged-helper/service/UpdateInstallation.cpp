@@ -21,6 +21,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -47,8 +50,10 @@ constexpr qsizetype MaxErrorOutputBytes = 16 * 1024;
 constexpr int MaxCopyDepth = 256;
 /// The largest update archive root copies in; as much as an archive may unpack to.
 constexpr qint64 MaxArchiveBytes = 16ll * 1024 * 1024 * 1024;
-/// Free space the copy of an archive leaves on the staging folder's file system.
+/// Free space a copy into a staging folder leaves on the staging folder's file system.
 constexpr qint64 StagingReserveBytes = 256ll * 1024 * 1024;
+/// A file up to this size is copied whatever blocks it holds.
+constexpr qint64 HollowSlackBytes = 1024 * 1024;
 
 Outcome requestRefusal(const QString &why)
 {
@@ -94,11 +99,12 @@ int openAsPeer(int dirFd, const QByteArray &name, const PeerIdentity &peer)
     return ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-Result<void> copyData(int from, int to, const QString &what)
+/// Copies what `from` holds from its current offset to `to`, at most `limit` bytes.
+Result<void> copyData(int from, int to, const QString &what, qint64 limit = std::numeric_limits<qint64>::max())
 {
     std::array<char, 262144> buffer{};
-    for (;;) {
-        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    for (qint64 left = limit; left > 0;) {
+        const ssize_t n = ::read(from, buffer.data(), size_t(qMin<qint64>(qint64(buffer.size()), left)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -113,25 +119,118 @@ Result<void> copyData(int from, int to, const QString &what)
                 return posixError(QStringLiteral("cannot write ") + what, errno);
             done += w;
         }
+        left -= n;
     }
+    return {};
 }
+
+/// A regular file whose allocated blocks fall far below its size (a sparse file, a memory file
+/// never written): copying it would make root write what costs the user nothing.
+bool isHollow(const struct stat &st)
+{
+    return qint64(st.st_size) > HollowSlackBytes && qint64(st.st_blocks) * 512 < qint64(st.st_size) / 2;
+}
+
+/// The bytes root holds in staging folders for each user while that user's requests run.
+class StagingLedger final
+{
+public:
+    static StagingLedger &shared()
+    {
+        static StagingLedger ledger;
+        return ledger;
+    }
+    /// Adds `bytes` to the user's count unless that passes `limit`.
+    bool charge(uid_t uid, qint64 bytes, qint64 limit)
+    {
+        std::lock_guard lock(m_mutex);
+        qint64 &held = m_held[uid];
+        if (bytes > limit - held)
+            return false;
+        held += bytes;
+        return true;
+    }
+    [[nodiscard]] qint64 held(uid_t uid)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_held.find(uid);
+        return it == m_held.end() ? 0 : it->second;
+    }
+    void release(uid_t uid, qint64 bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_held.find(uid);
+        if (it != m_held.end() && (it->second -= bytes) <= 0)
+            m_held.erase(it);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<uid_t, qint64> m_held;
+};
+
+/// What one request stages for its user, counted in the user's share of the staging space and
+/// given back when the request ends (its staging folder goes with it).
+class StagingAccount final
+{
+public:
+    StagingAccount(uid_t uid, qint64 limit) : m_uid(uid), m_limit(limit) {}
+    ~StagingAccount() { StagingLedger::shared().release(m_uid, m_taken); }
+    StagingAccount(const StagingAccount &) = delete;
+    StagingAccount &operator=(const StagingAccount &) = delete;
+
+    /// Room for a copy of the regular file `st` (the user's `what`) below `folderFd`: refused
+    /// when it is hollow, passes what root stages for one user, or would not leave the staging
+    /// file system its reserve.
+    Result<void> reserve(const struct stat &st, int folderFd, const QString &what)
+    {
+        if (isHollow(st))
+            return Error::platform(Error::InvalidData, what + QStringLiteral(" holds far less than its size"));
+        const qint64 bytes = qint64(st.st_size);
+        struct statvfs space{};
+        if (::fstatvfs(folderFd, &space) != 0)
+            return posixError(QStringLiteral("cannot open the staging folder"), errno);
+        if (qint64(space.f_bavail) * qint64(space.f_frsize) < bytes + StagingReserveBytes)
+            return Error::platform(Error::TooLarge, QStringLiteral("no room for ") + what);
+        if (!StagingLedger::shared().charge(m_uid, bytes, m_limit))
+            return Error::platform(Error::TooLarge, QStringLiteral("more than root stages for one user"));
+        m_taken += bytes;
+        return {};
+    }
+    /// What the user may still have root stage.
+    [[nodiscard]] qint64 remaining() const { return qMax<qint64>(0, m_limit - StagingLedger::shared().held(m_uid)); }
+    /// Counts `bytes` root wrote within `remaining`.
+    void add(qint64 bytes)
+    {
+        (void)StagingLedger::shared().charge(m_uid, bytes, std::numeric_limits<qint64>::max());
+        m_taken += bytes;
+    }
+
+private:
+    uid_t m_uid;
+    qint64 m_limit;
+    qint64 m_taken = 0;
+};
 
 /// Copies the item open as `sourceFd` (opened as the peer) to `name` below `targetDir`, made
 /// new by root and given to the peer. Folders are read through descriptors opened as the peer;
 /// links are copied as links; set-id and sticky bits are dropped; other kinds are left out.
 Result<void> copyOpened(int sourceFd, const struct stat &st, int targetDir, const QByteArray &name,
-                        const PeerIdentity &peer, int depth)
+                        const PeerIdentity &peer, StagingAccount &account, int depth)
 {
     if (depth > MaxCopyDepth)
         return Error::platform(Error::TooLarge, QStringLiteral("the update is nested too deeply"));
     const mode_t mode = st.st_mode & 0777;
     if (S_ISREG(st.st_mode)) {
+        // Counted before a byte is copied, and copied only up to the size counted.
+        if (Result<void> room = account.reserve(st, targetDir, QFile::decodeName(name)); !room)
+            return room;
         const OwnedFd out(::openat(targetDir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (out.fd < 0)
             return posixError(QStringLiteral("cannot stage ") + QFile::decodeName(name), errno);
         const int flags = ::fcntl(sourceFd, F_GETFL);
         (void)::fcntl(sourceFd, F_SETFL, flags & ~O_NONBLOCK);
-        if (Result<void> copied = copyData(sourceFd, out.fd, QFile::decodeName(name)); !copied)
+        if (Result<void> copied = copyData(sourceFd, out.fd, QFile::decodeName(name), qint64(st.st_size)); !copied)
             return copied;
         (void)::fchown(out.fd, peer.uid, peer.gid);
         (void)::fchmod(out.fd, mode);
@@ -179,7 +278,7 @@ Result<void> copyOpened(int sourceFd, const struct stat &st, int targetDir, cons
         struct stat childStat{};
         if (::fstat(in.fd, &childStat) != 0)
             return posixError(QStringLiteral("cannot read ") + QFile::decodeName(child), errno);
-        if (Result<void> copied = copyOpened(in.fd, childStat, target.fd, child, peer, depth + 1); !copied)
+        if (Result<void> copied = copyOpened(in.fd, childStat, target.fd, child, peer, account, depth + 1); !copied)
             return copied;
     }
     (void)::fchown(target.fd, peer.uid, peer.gid);
@@ -189,7 +288,8 @@ Result<void> copyOpened(int sourceFd, const struct stat &st, int targetDir, cons
 
 /// Copies the peer's item at `source` (which must be a `kind`: S_IFDIR or S_IFREG, not a link)
 /// into `stagingFolder` under its own name; the copy's path.
-Result<QString> stageAsPeer(const QString &source, mode_t kind, const QString &stagingFolder, const PeerIdentity &peer)
+Result<QString> stageAsPeer(const QString &source, mode_t kind, const QString &stagingFolder, const PeerIdentity &peer,
+                            StagingAccount &account)
 {
     const QString clean = QDir::cleanPath(source);
     const QFileInfo info(clean);
@@ -214,7 +314,7 @@ Result<QString> stageAsPeer(const QString &source, mode_t kind, const QString &s
     const OwnedFd staging(::open(QFile::encodeName(stagingFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (staging.fd < 0)
         return posixError(QStringLiteral("cannot open the staging folder"), errno);
-    if (Result<void> copied = copyOpened(in.fd, st, staging.fd, name, peer, 0); !copied)
+    if (Result<void> copied = copyOpened(in.fd, st, staging.fd, name, peer, account, 0); !copied)
         return copied.error();
     return stagingFolder + QLatin1Char('/') + info.fileName();
 }
@@ -665,7 +765,7 @@ Result<void> swapIn(const Checked &checked, const QString &update, const BundleS
 /// staging folder, as `name`; the copy's descriptor, open for reading from its start. Only a
 /// regular file within the size bound and the staging file system's free space is copied, and
 /// exactly the length it had when the copy began.
-Result<int> stageArchive(int from, const QString &folder, const QByteArray &name)
+Result<int> stageArchive(int from, const QString &folder, const QByteArray &name, StagingAccount &account)
 {
     struct stat st{};
     if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode))
@@ -673,11 +773,10 @@ Result<int> stageArchive(int from, const QString &folder, const QByteArray &name
     if (qint64(st.st_size) > MaxArchiveBytes)
         return Error::platform(Error::TooLarge, QStringLiteral("the archive is too large"));
     const OwnedFd folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct statvfs space{};
-    if (folderFd.fd < 0 || ::fstatvfs(folderFd.fd, &space) != 0)
+    if (folderFd.fd < 0)
         return posixError(QStringLiteral("cannot open the staging folder"), errno);
-    if (qint64(space.f_bavail) * qint64(space.f_frsize) < qint64(st.st_size) + StagingReserveBytes)
-        return Error::platform(Error::TooLarge, QStringLiteral("no room for the archive"));
+    if (Result<void> room = account.reserve(st, folderFd.fd, QStringLiteral("the archive")); !room)
+        return room.error();
     OwnedFd out(::openat(folderFd.fd, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0)
         return posixError(QStringLiteral("cannot stage the archive"), errno);
@@ -766,7 +865,8 @@ std::optional<QString> versionRefusal(int installedFd, int updateFd)
 /// The install of an update that comes as its downloaded archive: root copies the archive in,
 /// checks it against the keys the installed application ships, unpacks its own copy, checks the
 /// bundle in it like any update bundle and puts it in the old one's place, owned like the old one.
-Outcome installArchive(const Install &request, const Checked &checked, const PeerIdentity &peer, const QString &stagingFolder)
+Outcome installArchive(const Install &request, const Checked &checked, const PeerIdentity &peer, const QString &stagingFolder,
+                       StagingAccount &account)
 {
     const QByteArray name = QFile::encodeName(QFileInfo(request.updateFilePath).fileName());
     if (!isArchiveName(name))
@@ -781,23 +881,39 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     if (installed.fd < 0 || ::fstat(installed.fd, &installedStat) != 0)
         return requestRefusal(QStringLiteral("the old application cannot be opened"));
 
+    // Whether an archive can stand in for the right to replace is known before a byte is
+    // copied: with no key the user must have that right, with one the signature it needs.
+    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    const BundleUpdatePolicy::InstalledKeys keys = BundleUpdatePolicy::installedKeys(installed.fd);
+    const bool hasKey = !keys.ed.isEmpty() || keys.dsa;
+    if (!hasKey && !BundleUpdatePolicy::mayReplace(checked.oldApp, user))
+        return requestRefusal(BundleUpdatePolicy::cannotReplace(checked.oldApp).message());
+    if (hasKey && !BundleUpdatePolicy::hasSignatureFor(keys, *request.archive))
+        return requestRefusal(QStringLiteral("the update's signature does not match the installed application's key"));
+
     const QString archiveFolder = stagingFolder + QStringLiteral("/archive");
     const QString unpackFolder = stagingFolder + QStringLiteral("/unpacked");
     if (::mkdir(QFile::encodeName(archiveFolder).constData(), 0700) != 0
         || ::mkdir(QFile::encodeName(unpackFolder).constData(), 0700) != 0)
         return fromError(posixError(QStringLiteral("cannot make a staging folder"), errno));
-    const Result<int> staged = stageArchive(request.archiveFile->fd(), archiveFolder, name);
+    const Result<int> staged = stageArchive(request.archiveFile->fd(), archiveFolder, name, account);
     if (!staged)
         return requestRefusal(QStringLiteral("the update cannot be read: ") + staged.error().message());
     const OwnedFd archive(*staged);
 
-    const BundleUpdatePolicy::ArchiveVerdict verdict =
-        BundleUpdatePolicy::checkArchive(BundleUpdatePolicy::installedKeys(installed.fd), archive.fd, *request.archive);
+    const BundleUpdatePolicy::ArchiveVerdict verdict = BundleUpdatePolicy::checkArchive(keys, archive.fd, *request.archive);
     if (verdict == BundleUpdatePolicy::ArchiveVerdict::refused)
         return requestRefusal(QStringLiteral("the update's signature does not match the installed application's key"));
 
-    // Unpacked within the extractor's bounds (size, expansion, free space), never through a link.
-    const Result<void> unpacked = platform::ArchiveExtractor::extract(archiveFolder + QLatin1Char('/') + QFile::decodeName(name), unpackFolder);
+    // Unpacked within the extractor's bounds (size, expansion, free space) and what the user may
+    // still have staged, never through a link.
+    platform::ArchiveExtractor::Options unpacking;
+    unpacking.limits.maxTotalBytes = qMin(unpacking.limits.maxTotalBytes, account.remaining());
+    qint64 written = 0;
+    unpacking.written = &written;
+    const Result<void> unpacked =
+        platform::ArchiveExtractor::extract(archiveFolder + QLatin1Char('/') + QFile::decodeName(name), unpackFolder, unpacking);
+    account.add(written);
     if (!unpacked)
         return requestRefusal(QStringLiteral("the update cannot be unpacked: ") + unpacked.error().message());
     const QString found = firstBundleIn(unpackFolder);
@@ -808,7 +924,6 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     const QString identifier = PackageInspection::bundleIdentifierIn(installed.fd);
     if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
         return requestRefusal(QStringLiteral("the update is another application"));
-    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
     if (const Result<void> allowed =
             BundleUpdatePolicy::check(checked.oldApp, *update, user, verdict == BundleUpdatePolicy::ArchiveVerdict::verified);
         !allowed)
@@ -847,13 +962,21 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
     if (!request.archive && extension != QLatin1String("app") && extension != QLatin1String("pkg"))
         return WireError{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: ") + extension};
 
+    const bool isBundle = !request.archive && extension == QLatin1String("app");
+    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    // A bundle's own road has no key to stand in for the right to replace: without that right
+    // nothing is copied.
+    if (isBundle && !BundleUpdatePolicy::mayReplace(checked.oldApp, user))
+        return requestRefusal(BundleUpdatePolicy::cannotReplace(checked.oldApp).message());
+
+    // The staging folder goes before the account that counts it.
+    StagingAccount account(peer.uid, options.maxStagedBytesPerUser);
     const Staging staging(options.stagingParent);
     if (staging.folder.isEmpty())
         return fromError(posixError(QStringLiteral("cannot make a staging folder"), errno));
     if (request.archive)
-        return installArchive(request, checked, peer, staging.folder);
-    const bool isBundle = extension == QLatin1String("app");
-    const Result<QString> update = stageAsPeer(request.updateFilePath, isBundle ? S_IFDIR : S_IFREG, staging.folder, peer);
+        return installArchive(request, checked, peer, staging.folder, account);
+    const Result<QString> update = stageAsPeer(request.updateFilePath, isBundle ? S_IFDIR : S_IFREG, staging.folder, peer, account);
     if (!update)
         return requestRefusal(QStringLiteral("the update cannot be read: ") + update.error().message());
 
@@ -867,7 +990,6 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
         const QString identifier = PackageInspection::bundleIdentifierIn(installed.fd);
         if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
             return requestRefusal(QStringLiteral("the update is another application"));
-        const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
         if (const Result<void> allowed = BundleUpdatePolicy::check(checked.oldApp, *update, user); !allowed)
             return requestRefusal(allowed.error().message());
         // Staged as the user's, it becomes the old application's owner's: an application of
@@ -885,7 +1007,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
     if (request.receiptPath) {
         const QString receiptFolder = staging.folder + QStringLiteral("/receipt");
         if (::mkdir(QFile::encodeName(receiptFolder).constData(), 0700) == 0) {
-            const Result<QString> staged = stageAsPeer(*request.receiptPath, S_IFREG, receiptFolder, peer);
+            const Result<QString> staged = stageAsPeer(*request.receiptPath, S_IFREG, receiptFolder, peer, account);
             if (staged)
                 receipt = *staged;
         }

@@ -29,7 +29,11 @@ struct HelperUser
 /// Methods", the peer's "~/Applications"); otherwise the request is refused (106) and nothing
 /// changes. The update file and the receipt are opened with the peer's file-system identity and
 /// copied once into a root-owned private staging folder; every check and the installation work
-/// on that copy.
+/// on that copy. What can be decided without the update's bytes is decided before a byte is
+/// copied; a file whose allocated blocks fall far below its size (sparse, a memory file never
+/// written) is never copied, a file is copied only up to the size it had, and what root stages
+/// for one user at a time (copies and what it unpacks of them) is counted against
+/// `Options::maxStagedBytesPerUser`.
 ///
 /// - "app": the bundle must carry the old application's bundle identifier and pass
 ///   `BundleUpdatePolicy` (the installed application's signing identity; an application the
@@ -38,7 +42,9 @@ struct HelperUser
 ///   be the item checked, goes to the requesting user's Trash; on any failure it stays
 ///   untouched). The bundle keeps the modes it was unpacked with and belongs to
 ///   the peer.
-/// - an archive handed over by descriptor (`Install::archive`; a ZIP or tar by its name): its
+/// - an archive handed over by descriptor (`Install::archive`; a ZIP or tar by its name): the
+///   installed application's keys are read first (without one the user must have the right to
+///   replace it; with one the request must carry the signature it needs), then its
 ///   bytes are copied once from the descriptor into the staging folder, and that copy is checked
 ///   against the keys the installed application ships (`BundleUpdatePolicy::installedKeys`, read
 ///   through descriptors of the installed bundle): with a key, the signature must verify (EdDSA
@@ -69,6 +75,9 @@ public:
         QString installerProgram;
         /// Where staging folders are made.
         QString stagingParent = QStringLiteral("/var/tmp");
+        /// What root holds in staging folders for one user at a time (copies and what it
+        /// unpacks of them).
+        qint64 maxStagedBytesPerUser = 16ll * 1024 * 1024 * 1024;
     };
 
     /// The service's installer with these options.

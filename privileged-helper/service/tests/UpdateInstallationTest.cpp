@@ -21,7 +21,9 @@
 #include <openssl/pem.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -873,6 +875,131 @@ TEST_F(ArchiveUpdateTest, AnArchiveRequestNeedsItsArchiveAndAnArchiveRootCanUnpa
         const UpdaterXPCService::Outcome outcome = run(row.install);
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->code, row.code) << outcome->message.toStdString();
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(ArchiveUpdateTest, WhatCostsTheUserNothingOrCannotStandInIsRefusedBeforeRootCopiesAByte)
+{
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    const QString withKey = "<key>SUPublicEDKey</key><string>" + QString::fromLatin1(ed.publicKey()) + "</string>";
+    const QString archive = home + QStringLiteral("/Downloads/Signed.zip");
+    const QByteArray bytes = writeArchive(archive);
+    // A sparse file and a memory file of a gigabyte each: their sizes, almost none of it written.
+    constexpr off_t hollowSize = 1ll << 30;
+    const QString sparse = home + QStringLiteral("/Downloads/Sparse.zip");
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        ASSERT_TRUE(file.resize(hollowSize));
+    }
+    chownTree(sparse, Ann);
+    const int memory = ::memfd_create("Signed.zip", MFD_CLOEXEC);
+    ASSERT_GE(memory, 0);
+    ASSERT_EQ(::ftruncate(memory, hollowSize), 0);
+    const auto descriptor = std::make_shared<const ReceivedDescriptor>(memory);
+
+    const QString hollow = QStringLiteral("the update cannot be read: the archive holds far less than its size");
+    const QString cannotReplace = QStringLiteral("the user cannot replace ") + old + QStringLiteral(" and is no administrator");
+    const QString badSignature = QStringLiteral("the update's signature does not match the installed application's key");
+    struct Row
+    {
+        const char *name;
+        bool installedKey;
+        std::function<Install()> install;
+        QString refusal;
+    };
+    const std::vector<Row> rows = {
+        {"a sparse file", true, [&] { return archiveRequest(old, sparse, ArchiveSignatures{ed.sign(bytes), {}}); }, hollow},
+        {"a memory file never written", true,
+         [&] {
+             return Install{old, archive, std::nullopt, QStringLiteral("ann"), home, ArchiveSignatures{ed.sign(bytes), {}}, descriptor};
+         },
+         hollow},
+        // A descriptor root cannot read shows whether root began to copy before it decided.
+        {"no key, and the user could not replace the application", false,
+         [&] {
+             Install install = archiveRequest(old, archive, ArchiveSignatures{ed.sign(bytes), {}});
+             install.archiveFile = std::make_shared<const ReceivedDescriptor>(
+                 ::open(QFile::encodeName(archive).constData(), O_WRONLY | O_CLOEXEC));
+             return install;
+         },
+         cannotReplace},
+        {"a key, and no signature for it", true,
+         [&] {
+             Install install = archiveRequest(old, archive, ArchiveSignatures{{}, "c2lnbmVk"});
+             install.archiveFile = std::make_shared<const ReceivedDescriptor>(
+                 ::open(QFile::encodeName(archive).constData(), O_WRONLY | O_CLOEXEC));
+             return install;
+         },
+         badSignature},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+        test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist("1.0", row.installedKey ? withKey.toLatin1() : QByteArray()));
+        const UpdaterXPCService::Outcome outcome = run(row.install());
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, RootStagesABundleOnlyForAUserWhoMayReplaceAndOnlyWhatItHolds)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    struct Row
+    {
+        const char *name;
+        bool administrator;
+        std::function<void()> prepare; ///< shapes the update (ann's) before the request
+        qint64 limit;
+        QString refusal;
+    };
+    const QString resources = update + QStringLiteral("/Contents/Resources");
+    const std::vector<Row> rows = {
+        {"a sparse file inside the bundle", true,
+         [&] {
+             QFile file(resources + QStringLiteral("/sparse.bin"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(1ll << 30));
+         },
+         16ll << 30, QStringLiteral("the update cannot be read: sparse.bin holds far less than its size")},
+        {"more than root stages for one user", true,
+         [&] { test::writeFile(resources + QStringLiteral("/data.bin"), QByteArray(64 * 1024, 'x')); }, 32 * 1024,
+         QStringLiteral("the update cannot be read: more than root stages for one user")},
+        // A file root may not read for her shows whether root began to copy before it decided.
+        {"a user who could not replace the application", false,
+         [&] {
+             test::writeFile(resources + QStringLiteral("/closed.bin"), "x");
+             ::chown(QFile::encodeName(resources + QStringLiteral("/closed.bin")).constData(), 0, 0);
+             ::chmod(QFile::encodeName(resources + QStringLiteral("/closed.bin")).constData(), 0600);
+         },
+         16ll << 30, QStringLiteral("the user cannot replace ") + old + QStringLiteral(" and is no administrator")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(old).removeRecursively();
+        QDir(update).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+        QDir().mkpath(resources);
+        chownTree(update, Ann);
+        row.prepare();
+        annIsAdministrator = row.administrator;
+        options.maxStagedBytesPerUser = row.limit;
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
         EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
         EXPECT_TRUE(stagingIsEmpty());
     }
