@@ -416,8 +416,8 @@ struct InstallerRun
     QByteArray errorOutput;
 };
 
-Result<InstallerRun> runInstaller(const QString &program, const QString &package, const QStringList &allowed,
-                                  const Checked &checked, UpdaterXPCService &service)
+Result<InstallerRun> runInstaller(const QString &program, const QString &package, const Checked &checked,
+                                  UpdaterXPCService &service)
 {
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
@@ -434,10 +434,8 @@ Result<InstallerRun> runInstaller(const QString &program, const QString &package
     // Only HOME and USER: nothing of the helper's own environment reaches the installer.
     const QList<QByteArray> environment{"HOME=" + QFile::encodeName(checked.home),
                                         "USER=" + checked.user.name.toLocal8Bit()};
-    // The package tool writes nothing but the applications it is allowed.
-    QStringList arguments{program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), platform::SystemRoot::root()};
-    for (const QString &path : allowed)
-        arguments << QStringLiteral("-allow") << path;
+    // The installer's own arguments: what it may write was decided from the package's listing.
+    const QStringList arguments{program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), platform::SystemRoot::root()};
     const Result<qint64> pid = platform::internal::spawn(arguments, environment, -1, out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
@@ -660,6 +658,103 @@ Result<void> relocate(const QString &destination, const QString &source, bool co
     return {};
 }
 
+/// An application a package writes, as its listing says, before the installer runs.
+struct PackageTarget
+{
+    QString physical;
+    /// Nothing stands there, and the user is no administrator: the new application may stand
+    /// there only on its way into the user's own folder, and never stays.
+    bool onItsWay = false;
+};
+
+/// Decides from the package's own listing, before the installer runs, what the package may
+/// write: no scripts; every payload entry inside one of the `allowed` applications (logical
+/// paths) or a folder that leads to one; and each application it writes the old application's,
+/// put where it may go for this user. An application already there must be the old
+/// application's (its identifier) and pass `BundleUpdatePolicy::check` against the one in the
+/// package (its signing identity, and the user's right to replace it or an administrator; no key
+/// covers a package). Where nothing stands, a non-administrator's package may write only inside
+/// the user's own application folder, or (`PackageTarget::onItsWay`) an expected application
+/// that is brought into that folder for an old application there. The applications it writes,
+/// else why not.
+std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString &package, const QString &identifier,
+                                                                   const QStringList &allowed, const QSet<QString> &targets,
+                                                                   const Checked &checked, const PeerIdentity &peer)
+{
+    const ScratchFolder scratch(QStringLiteral("pkg-listing-"));
+    const QString expandedFolder = scratch.path() + QStringLiteral("/expanded");
+    if (scratch.path().isEmpty() || ::mkdir(QFile::encodeName(expandedFolder).constData(), 0700) != 0)
+        return *fromError(posixError(QStringLiteral("cannot make a scratch folder"), errno));
+    const Result<PackageInspection::Expanded> expanded = PackageInspection::expandPackage(package, expandedFolder);
+    if (!expanded)
+        return *requestRefusal(expanded.error().message());
+    if (expanded->hasScripts)
+        return *requestRefusal(QStringLiteral("the package carries scripts"));
+
+    QHash<QString, const PackageInspection::Component *> writers; // an application written, and who writes it
+    int index = 0;
+    for (const PackageInspection::Component &component : expanded->components) {
+        if (!component.hasPayload())
+            continue;
+        const QString listing = scratch.path() + QStringLiteral("/listing-") + QString::number(index++);
+        if (::mkdir(QFile::encodeName(listing).constData(), 0700) != 0)
+            return *fromError(posixError(QStringLiteral("cannot make a scratch folder"), errno));
+        const Result<QStringList> entries = PackageInspection::payloadEntries(component, listing);
+        if (!entries)
+            return *requestRefusal(QStringLiteral("the package cannot be read: ") + entries.error().message());
+        for (const QString &entry : *entries) {
+            bool permitted = false;
+            for (const QString &application : allowed) {
+                const bool inside = platform::SystemRoot::isInside(entry, application);
+                permitted = permitted || inside || platform::SystemRoot::isInside(application, entry);
+                if (inside && !writers.contains(application))
+                    writers.insert(application, &component);
+            }
+            if (!permitted)
+                return *requestRefusal(QStringLiteral("the package writes ") + entry + QStringLiteral(", which is not the application it updates"));
+        }
+    }
+
+    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    const QString usersFolder = QDir::cleanPath(checked.home + QStringLiteral("/Applications"));
+    QList<PackageTarget> written;
+    for (auto it = writers.cbegin(); it != writers.cend(); ++it) {
+        const QString physical = platform::SystemRoot::resolve(it.key());
+        const QString records = scratch.path() + QStringLiteral("/records-") + QString::number(index++);
+        if (::mkdir(QFile::encodeName(records).constData(), 0700) != 0)
+            return *fromError(posixError(QStringLiteral("cannot make a scratch folder"), errno));
+        const Result<QString> incoming = PackageInspection::unpackBundleRecords(*it.value(), it.key(), records);
+        if (!incoming)
+            return *requestRefusal(QStringLiteral("the package cannot be read: ") + incoming.error().message());
+        if (bundleIdentifierOf(*incoming) != identifier)
+            return *requestRefusal(QStringLiteral("the package's ") + QFileInfo(physical).fileName() + QStringLiteral(" is another application"));
+        struct stat st{};
+        if (::lstat(QFile::encodeName(physical).constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return *requestRefusal(QStringLiteral("something other than an application stands at ") + physical);
+            if (bundleIdentifierOf(physical) != identifier)
+                return *requestRefusal(QStringLiteral("the package would replace another application at ") + physical);
+            if (const Result<void> allowedHere = BundleUpdatePolicy::check(physical, *incoming, user); !allowedHere)
+                return *requestRefusal(allowedHere.error().message());
+            written << PackageTarget{physical, false};
+            continue;
+        }
+        if (user.administrator || platform::SystemRoot::isStrictlyInside(physical, usersFolder)) {
+            written << PackageTarget{physical, false};
+            continue;
+        }
+        // A vendor's package writes into the system's folder what updates the user's own copy: it
+        // may, on its way there.
+        if (targets.contains(physical) && !targets.contains(checked.oldApp)
+            && platform::SystemRoot::isStrictlyInside(checked.oldApp, usersFolder)) {
+            written << PackageTarget{physical, true};
+            continue;
+        }
+        return *requestRefusal(QStringLiteral("only an administrator may have a new application placed at ") + physical);
+    }
+    return written;
+}
+
 Outcome installPackage(const QString &package, const Checked &checked, const PeerIdentity &peer,
                        UpdaterXPCService &service, const UpdateInstallation::Options &options)
 {
@@ -671,8 +766,8 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     const std::optional<AppOwnership> ownership = AppOwnership::of(checked.oldApp);
     const std::optional<QString> displayName = PackageInspection::appDisplayName(checked.oldApp);
     const QSet<QString> expected = PackageInspection::expectedAppPaths(package, displayName, checked.oldApp, checked.folders);
-    // The package tool may write only the expected applications its PackageInfo says carry the
-    // old application's identifier; with nothing expected, any of those.
+    // The package may write only the expected applications its PackageInfo says carry the old
+    // application's identifier; with nothing expected, any of those.
     QStringList allowed;
     QSet<QString> targets;
     for (const QString &logical : declared) {
@@ -685,18 +780,33 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     }
     if (allowed.isEmpty())
         return requestRefusal(QStringLiteral("the package installs ") + identifier + QStringLiteral(" nowhere it names"));
+    const std::variant<QList<PackageTarget>, WireError> checking =
+        checkPackageContents(package, identifier, allowed, targets, checked, peer);
+    if (const WireError *refused = std::get_if<WireError>(&checking))
+        return *refused;
+    QSet<QString> onItsWay;
+    for (const PackageTarget &target : std::get<QList<PackageTarget>>(checking)) {
+        if (target.onItsWay)
+            onItsWay.insert(target.physical);
+    }
+
     const bool containsOld = targets.contains(checked.oldApp);
     // What is there before the installer runs: an item still there afterwards was not put in
     // place by this installation and keeps its owner.
     QHash<QString, std::optional<ItemId>> before;
     bool preExisting = false;
+    const QString usersFolder = QDir::cleanPath(checked.home + QStringLiteral("/Applications"));
     for (const QString &path : targets) {
         before.insert(path, itemAt(path));
         preExisting = preExisting || (!containsOld && before.value(path));
+        // Whatever the listing said, a new application outside her folder never stays for a user
+        // who is no administrator.
+        if (!checked.user.administrator && !before.value(path) && !platform::SystemRoot::isStrictlyInside(path, usersFolder))
+            onItsWay.insert(path);
     }
 
     const QString program = options.installerProgram.isEmpty() ? defaultInstallerProgram() : options.installerProgram;
-    const Result<InstallerRun> run = runInstaller(program, package, allowed, checked, service);
+    const Result<InstallerRun> run = runInstaller(program, package, checked, service);
     if (!run)
         return fromError(run.error());
     if (run->status != 0) {
@@ -717,12 +827,10 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         giveOwnership(bundle.fd, ownership, peer, checked);
         placed << path;
     }
-    if (containsOld)
-        return std::nullopt;
-
     const QString oldName = QFileInfo(checked.oldApp).fileName();
     const QString oldFolder = QFileInfo(checked.oldApp).absolutePath();
-    for (const QString &path : placed) {
+    bool strayed = false;
+    for (const QString &path : containsOld ? QStringList() : placed) {
         const QString name = QFileInfo(path).fileName();
         const bool takesOldPlace = name == oldName || (displayName && name == *displayName);
         const QString destination = takesOldPlace ? checked.oldApp : oldFolder + QLatin1Char('/') + name;
@@ -730,11 +838,23 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         if (destination == path || (atDestination && atDestination == itemAt(path)))
             continue;
         // Beside the old application an existing item is never replaced: the new one then stays
-        // where the installer put it.
-        if (!takesOldPlace && atDestination)
-            continue;
-        (void)relocate(destination, path, preExisting, ownership, checked, peer);
+        // where the installer put it, unless it may not stay there.
+        const bool moved = (takesOldPlace || !atDestination)
+            && relocate(destination, path, preExisting && !onItsWay.contains(path), ownership, checked, peer).ok();
+        strayed = strayed || (!moved && onItsWay.contains(path));
     }
+    // A new application placed for a user who may not place one there never stays.
+    for (const QString &path : onItsWay) {
+        const OwnedFd bundle(openPlacedBundle(path, std::nullopt, identifier));
+        if (bundle.fd < 0)
+            continue;
+        const OwnedFd folder(AppOwnership::openNoFollow(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY));
+        if (folder.fd >= 0)
+            DescriptorTree::remove(folder.fd, QFile::encodeName(QFileInfo(path).fileName()));
+        strayed = true;
+    }
+    if (strayed)
+        return requestRefusal(QStringLiteral("the new application could not be brought into the user's own folder"));
     return std::nullopt;
 }
 

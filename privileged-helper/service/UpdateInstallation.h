@@ -55,8 +55,16 @@ struct HelperUser
 ///   one's owner and group.
 /// - "pkg": one of its PackageInfo files must put a bundle with the old application's
 ///   identifier into an application folder, at a path the package's Distribution expects when it
-///   names any (106). The installer runs with only HOME and USER, and is told those paths as the
-///   only ones it may write ("-allow"). Afterwards only the bundles this installation put in
+///   names any (106). Before the installer runs, the package's own listing decides what it may
+///   write (106 otherwise): no scripts; every payload entry inside such an application or a
+///   folder that leads to one; each application it writes the old application's, and one already
+///   there passes `BundleUpdatePolicy::check` against the package's (its signing identity, and
+///   the user's right to replace it or an administrator: no key covers a package); where nothing
+///   stands, a user who is no administrator may have a package write only inside the user's own
+///   application folder, or an expected application that is brought into that folder at once
+///   for an old application there (it never stays: on any failure it is removed and the request
+///   fails). The installer runs with its own arguments only ("-pkg", the package, "-target",
+///   the root) and only HOME and USER. Afterwards only the bundles this installation put in
 ///   place (not the item there before, by device, inode and birth) that carry the old
 ///   identifier get the old application's ownership (else the peer's) and are brought to the old
 ///   application's folder by descriptors: into its place when the name matches, else beside it,

@@ -440,11 +440,19 @@ TEST_F(UpdateInstallationTest, ThePackageToolInstallsARealPackageAndRefusesScrip
         return pkg;
     };
 
-    UpdaterXPCService::Outcome outcome = run(request(old, writeRealPackage({test::ArchiveMember::file("foo.pkg/Scripts", "x")})));
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->code, int(installerFailed));
-    EXPECT_EQ(outcome->message, QStringLiteral("installer exited with code 1: installer: package scripts are not run\n"));
-    EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+    // Scripts would run as root in the system's installer: the helper refuses them itself.
+    for (const test::ArchiveMember &scripts :
+         {test::ArchiveMember::file("foo.pkg/Scripts", "x"),
+          test::ArchiveMember::file("bar.pkg/PackageInfo", "<pkg-info><scripts><postinstall file=\"./post\"/></scripts></pkg-info>")}) {
+        SCOPED_TRACE(scripts.name.constData());
+        const UpdaterXPCService::Outcome outcome = run(request(old, writeRealPackage({scripts})));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: the package carries scripts"));
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+    }
+
+    UpdaterXPCService::Outcome outcome;
 
     outcome = run(request(old, writeRealPackage({})));
     ASSERT_FALSE(outcome) << outcome->message.toStdString();
@@ -494,14 +502,22 @@ TEST_F(UpdateInstallationTest, OnlyBundlesThisInstallationPutInPlaceWithTheOldId
         EXPECT_EQ(statOf(path + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
         EXPECT_FALSE(QFileInfo::exists(userApps + QLatin1Char('/') + QFileInfo(path).fileName())) << "relocated to the user";
     }
-    // The package tool was told what it may write.
-    const QByteArray arguments = test::readFile(root + QStringLiteral("/installer-arguments"));
-    EXPECT_TRUE(arguments.contains("\n-target\n" + QFile::encodeName(root) + "\n-allow\n/Applications/Foo.app\n")) << arguments.constData();
+    // The installer gets its own arguments and nothing else: the package (root's copy) and the
+    // target.
+    const QList<QByteArray> arguments = test::readFile(root + QStringLiteral("/installer-arguments")).split('\n');
+    ASSERT_EQ(arguments.size(), 5) << arguments.join('|').constData();
+    EXPECT_EQ(arguments[0], "-pkg");
+    EXPECT_TRUE(arguments[1].startsWith(QFile::encodeName(options.stagingParent) + "/") && arguments[1].endsWith("/Foo.pkg"))
+        << arguments[1].constData();
+    EXPECT_EQ(arguments[2], "-target");
+    EXPECT_EQ(arguments[3], QFile::encodeName(root));
+    EXPECT_EQ(arguments[4], "");
 }
 
-TEST_F(UpdateInstallationTest, APackageWhosePayloadHoldsAnotherApplicationIsRefusedWhole)
+TEST_F(UpdateInstallationTest, APackageWhosePayloadHoldsAnotherApplicationIsRefusedWholeBeforeTheInstallerRuns)
 {
-    options.installerProgram = QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool");
+    // The installer would write whatever the payload holds.
+    writeInstaller(QStringLiteral("exit 0"));
     const QString old = root + QStringLiteral("/Applications/Foo.app");
     makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
     const QString victim = root + QStringLiteral("/Applications/Victim.app");
@@ -522,13 +538,129 @@ TEST_F(UpdateInstallationTest, APackageWhosePayloadHoldsAnotherApplicationIsRefu
 
     const UpdaterXPCService::Outcome outcome = run(request(old, pkg));
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->code, int(installerFailed));
+    EXPECT_EQ(outcome->code, int(requestRefused));
     EXPECT_TRUE(outcome->message.contains(QStringLiteral("/Applications/Victim.app"))) << outcome->message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
     EXPECT_EQ(versionOf(victim), QStringLiteral("1.0"));
     EXPECT_EQ(statOf(victim).st_uid, 0u);
     EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
     EXPECT_EQ(statOf(old).st_uid, 501u);
     EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(UpdateInstallationTest, APackageWritesOnlyWhatItsUserCouldReplaceOrPlaceOnTheOtherRoads)
+{
+    options.installerProgram = QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool");
+    const QString leaf = QStringLiteral("Developer ID Application: Victim Ltd (TEAMVVVVVV)");
+    const QString victim = root + QStringLiteral("/Applications/Victim.app");
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString mine = userApps + QStringLiteral("/Mine.app");
+    const QString cannotReplace = QStringLiteral("the user cannot replace ") + victim + QStringLiteral(" and is no administrator");
+
+    struct Row
+    {
+        const char *name;
+        bool administrator;
+        QString oldApp;           ///< the request's application
+        QByteArray mineIdentifier; ///< of ann's own ~/Applications/Mine.app, when she has one
+        QByteArray name_;         ///< the application the package holds, put in "/Applications"
+        QByteArray identifier;    ///< its identifier, in PackageInfo and Info.plist
+        bool signedLikeVictim;    ///< the payload's application carries the victim's signing record
+        QString refusal;          ///< after "request refused: "; empty: installed
+        QString installedAt;      ///< where the new version then is
+    };
+    const std::vector<Row> rows = {
+        {"root's application, the package made by a user without a key", false, victim, {}, "Victim", "com.victim.app", true,
+         cannotReplace, {}},
+        {"the user's own application claiming root's application's identifier", false, mine, "com.victim.app", "Victim",
+         "com.victim.app", true, cannotReplace, {}},
+        {"a new application beside root's, for a user who is no administrator", false, victim, {}, "Victim 2", "com.victim.app",
+         true,
+         QStringLiteral("only an administrator may have a new application placed at ") + root
+             + QStringLiteral("/Applications/Victim 2.app"),
+         {}},
+        {"root's application for an administrator, another signing identity", true, victim, {}, "Victim", "com.victim.app", false,
+         QStringLiteral("the update is not signed like the installed application"), {}},
+        {"root's application for an administrator, the same signing identity", true, victim, {}, "Victim", "com.victim.app", true,
+         {}, victim},
+        // A vendor's package installs into the system's folder what updates the user's own copy.
+        {"the user's own application, a package into the system's folder", false, mine, "com.ann.mine", "Mine", "com.ann.mine",
+         false, {}, mine},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {victim, userApps, home + QStringLiteral("/.Trash"), root + QStringLiteral("/Applications/Mine.app"),
+                                    root + QStringLiteral("/Applications/Victim 2.app")})
+            QDir(path).removeRecursively();
+        makeApp(victim, QStringLiteral("com.victim.app"), QStringLiteral("1.0"));
+        sign(victim, QStringLiteral("TEAMVVVVVV"), leaf);
+        QDir().mkpath(userApps);
+        if (!row.mineIdentifier.isEmpty())
+            makeApp(mine, QString::fromLatin1(row.mineIdentifier), QStringLiteral("1.0"), Ann);
+        chownTree(userApps, Ann);
+        annIsAdministrator = row.administrator;
+
+        QList<test::ArchiveMember> payloadMembers = test::appMembers("./", row.name_, row.identifier, "6.6");
+        if (row.signedLikeVictim)
+            payloadMembers << test::ArchiveMember::file(
+                "./" + row.name_ + ".app/Contents/_CodeSignature/SigningInfo.plist",
+                test::readFile(victim + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist")));
+        const QString payload = root + QStringLiteral("/payload.cpio.gz");
+        QFile::remove(payload);
+        ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, payloadMembers));
+        const QString pkg = home + QStringLiteral("/Downloads/Update.pkg");
+        QFile::remove(pkg);
+        ASSERT_TRUE(test::writeArchive(
+            pkg, test::ArchiveFormat::xar,
+            {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/" + row.name_ + ".app\"/></choice>"),
+             test::ArchiveMember::folder("update.pkg/"),
+             test::ArchiveMember::file("update.pkg/PackageInfo", "<pkg-info install-location=\"/Applications\"><bundle path=\"./"
+                                                                     + row.name_ + ".app\" id=\"" + row.identifier + "\"/></pkg-info>"),
+             test::ArchiveMember::file("update.pkg/Payload", test::readFile(payload))}));
+        chownTree(pkg, Ann);
+
+        const UpdaterXPCService::Outcome outcome = run(request(row.oldApp, pkg));
+        if (row.refusal.isEmpty()) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(row.installedAt), QStringLiteral("6.6"));
+            // Owned like the application it updates.
+            EXPECT_EQ(statOf(row.installedAt + QStringLiteral("/Contents/Info.plist")).st_uid, row.installedAt == mine ? Ann : 0u);
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->code, int(requestRefused));
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+        }
+        // Root's application is never the user's, and nothing new stays in the system's folder for her.
+        EXPECT_EQ(versionOf(victim), row.installedAt == victim ? QStringLiteral("6.6") : QStringLiteral("1.0"));
+        EXPECT_EQ(statOf(victim).st_uid, 0u);
+        EXPECT_EQ(statOf(victim + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Mine.app")));
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Victim 2.app")));
+        if (!row.mineIdentifier.isEmpty() && row.installedAt != mine)
+            EXPECT_EQ(versionOf(mine), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, ANewApplicationOnItsWayIntoTheUsersFolderNeverStaysInTheSystemsFolder)
+{
+    // ann (no administrator) updates her own Mine.app with a package that installs into the
+    // system's folder under another name; beside her application stands an unrelated item of
+    // that name, which is never replaced: the new application cannot go in, and may not stay.
+    annIsAdministrator = false;
+    const QString userApps = home + QStringLiteral("/Applications");
+    makeApp(userApps + QStringLiteral("/Mine.app"), QStringLiteral("com.ann.mine"), QStringLiteral("1.0"), Ann);
+    makeApp(userApps + QStringLiteral("/Renamed.app"), QStringLiteral("com.ann.other"), QStringLiteral("7.0"), Ann);
+    chownTree(userApps, Ann);
+    makeApp(root + QStringLiteral("/payload/Renamed.app"), QStringLiteral("com.ann.mine"), QStringLiteral("2.0"));
+    writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/Renamed.app' '%1/Applications/Renamed.app'").arg(root));
+    const UpdaterXPCService::Outcome outcome =
+        run(request(userApps + QStringLiteral("/Mine.app"), writePackage("Applications/Renamed.app", "com.ann.mine")));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->message, QStringLiteral("request refused: the new application could not be brought into the user's own folder"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Renamed.app")));
+    EXPECT_EQ(versionOf(userApps + QStringLiteral("/Renamed.app")), QStringLiteral("7.0"));
+    EXPECT_EQ(versionOf(userApps + QStringLiteral("/Mine.app")), QStringLiteral("1.0"));
 }
 
 TEST_F(UpdateInstallationTest, TheRelocationIntoTheUsersFolderNeverFollowsALinkSheSwappedIn)
