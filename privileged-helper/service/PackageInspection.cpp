@@ -311,10 +311,14 @@ bool PackageInspection::Component::hasPayload() const
     return QFileInfo::exists(payload());
 }
 
-platform::Result<PackageInspection::Expanded> PackageInspection::expandPackage(const QString &packagePath, const QString &destination)
+platform::Result<PackageInspection::Expanded> PackageInspection::expandPackage(const QString &packagePath, const QString &destination,
+                                                                               qint64 maxBytes, qint64 *written)
 {
     platform::ArchiveExtractor::Options options;
     options.skipResourceForkFolder = false;
+    if (maxBytes >= 0)
+        options.limits.maxTotalBytes = qMin(options.limits.maxTotalBytes, maxBytes);
+    options.written = written;
     if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(packagePath, destination, options); !unpacked)
         return platform::Error::platform(platform::Error::InvalidData,
                                          QStringLiteral("cannot read the package: ") + unpacked.error().message());

@@ -93,10 +93,12 @@ public:
         /// A component carries scripts (a "Scripts" archive, or scripts its PackageInfo names).
         bool hasScripts = false;
     };
-    /// Expands the package into the existing folder `destination` and reads its components;
-    /// fails when it cannot be read, has no component, or a component has no readable
-    /// PackageInfo or an install location that is no absolute path.
-    [[nodiscard]] static platform::Result<Expanded> expandPackage(const QString &packagePath, const QString &destination);
+    /// Expands the package into the existing folder `destination` (writing at most `maxBytes`
+    /// when that is not negative; what was written in `written` when given) and reads its
+    /// components; fails when it cannot be read, has no component, or a component has no
+    /// readable PackageInfo or an install location that is no absolute path.
+    [[nodiscard]] static platform::Result<Expanded> expandPackage(const QString &packagePath, const QString &destination,
+                                                                  qint64 maxBytes = -1, qint64 *written = nullptr);
     /// The logical path a payload member `name` of a component installed at `location` takes.
     [[nodiscard]] static QString payloadEntryPath(const QString &location, const QByteArray &name);
     /// The logical paths of every member of the component's payload (nothing is written; `scratch`

@@ -679,13 +679,18 @@ struct PackageTarget
 /// else why not.
 std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString &package, const QString &identifier,
                                                                    const QStringList &allowed, const QSet<QString> &targets,
-                                                                   const Checked &checked, const PeerIdentity &peer)
+                                                                   const Checked &checked, const PeerIdentity &peer,
+                                                                   StagingAccount &account)
 {
     const ScratchFolder scratch(QStringLiteral("pkg-listing-"));
     const QString expandedFolder = scratch.path() + QStringLiteral("/expanded");
     if (scratch.path().isEmpty() || ::mkdir(QFile::encodeName(expandedFolder).constData(), 0700) != 0)
         return *fromError(posixError(QStringLiteral("cannot make a scratch folder"), errno));
-    const Result<PackageInspection::Expanded> expanded = PackageInspection::expandPackage(package, expandedFolder);
+    // What the expansion writes counts as the user's while the request runs.
+    qint64 expandedBytes = 0;
+    const Result<PackageInspection::Expanded> expanded =
+        PackageInspection::expandPackage(package, expandedFolder, account.remaining(), &expandedBytes);
+    account.add(expandedBytes);
     if (!expanded)
         return *requestRefusal(expanded.error().message());
     if (expanded->hasScripts)
@@ -756,7 +761,7 @@ std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString
 }
 
 Outcome installPackage(const QString &package, const Checked &checked, const PeerIdentity &peer,
-                       UpdaterXPCService &service, const UpdateInstallation::Options &options)
+                       UpdaterXPCService &service, const UpdateInstallation::Options &options, StagingAccount &account)
 {
     const QString identifier = bundleIdentifierOf(checked.oldApp);
     const QStringList declared = identifier.isEmpty() ? QStringList() : PackageInspection::packageBundlePaths(package, identifier);
@@ -781,7 +786,7 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     if (allowed.isEmpty())
         return requestRefusal(QStringLiteral("the package installs ") + identifier + QStringLiteral(" nowhere it names"));
     const std::variant<QList<PackageTarget>, WireError> checking =
-        checkPackageContents(package, identifier, allowed, targets, checked, peer);
+        checkPackageContents(package, identifier, allowed, targets, checked, peer, account);
     if (const WireError *refused = std::get_if<WireError>(&checking))
         return *refused;
     QSet<QString> onItsWay;
@@ -1132,7 +1137,7 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
                 receipt = *staged;
         }
     }
-    if (Outcome failed = installPackage(*update, checked, peer, service, options))
+    if (Outcome failed = installPackage(*update, checked, peer, service, options, account))
         return failed;
     if (receipt)
         (void)installReceipt(*receipt, checked.oldApp);
