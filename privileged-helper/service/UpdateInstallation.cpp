@@ -850,8 +850,7 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     }
     // A new application placed for a user who may not place one there never stays.
     for (const QString &path : onItsWay) {
-        const OwnedFd bundle(openPlacedBundle(path, std::nullopt, identifier));
-        if (bundle.fd < 0)
+        if (!itemAt(path))
             continue;
         const OwnedFd folder(AppOwnership::openNoFollow(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY));
         if (folder.fd >= 0)
