@@ -376,8 +376,13 @@ platform::Result<QString> PackageInspection::unpackBundleRecords(const Component
     if (!platform::SystemRoot::isStrictlyInside(bundle, component.location))
         return platform::Error::platform(platform::Error::InvalidData, bundle + QStringLiteral(" is not in the component"));
     const QString relative = bundle.mid(location.size() + 1);
-    const QStringList wanted{relative + QStringLiteral("/Contents/Info.plist"),
-                             relative + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist")};
+    // The application's folder and those that lead to it, as the payload holds them: each must be
+    // a folder, never a link that would lead the installer's writes elsewhere.
+    QStringList folders;
+    for (const QString &part : relative.split(QLatin1Char('/')))
+        folders << (folders.isEmpty() ? part : folders.last() + QLatin1Char('/') + part);
+    QStringList wanted = folders;
+    wanted << relative + QStringLiteral("/Contents/Info.plist") << relative + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist");
     platform::ArchiveExtractor::Options options;
     options.skipResourceForkFolder = false;
     options.limits.maxTotalBytes = 2 * MaxInfoPlistBytes;
@@ -387,6 +392,13 @@ platform::Result<QString> PackageInspection::unpackBundleRecords(const Component
     if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(component.payload(), destination, options); !unpacked)
         return platform::Error::platform(platform::Error::InvalidData,
                                          QStringLiteral("unreadable payload: ") + unpacked.error().message());
+    for (const QString &folder : folders) {
+        struct stat st{};
+        if (::lstat(QFile::encodeName(destination + QLatin1Char('/') + folder).constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+            return platform::Error::platform(platform::Error::InvalidData,
+                                             payloadEntryPath(component.location, QFile::encodeName(folder))
+                                                 + QStringLiteral(" is no folder in the package"));
+    }
     return destination + QLatin1Char('/') + relative;
 }
 

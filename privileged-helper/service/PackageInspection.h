@@ -106,7 +106,8 @@ public:
     [[nodiscard]] static platform::Result<QStringList> payloadEntries(const Component &component, const QString &scratch);
     /// Unpacks the Info.plist and the signing record of the application the component's payload
     /// puts at the logical path `bundle` into the existing folder `destination`; the path of that
-    /// application's copy there (holding nothing else).
+    /// application's copy there (holding nothing else). Fails when the payload holds the
+    /// application's folder, or one that leads to it, as anything but a folder (a link, a file).
     [[nodiscard]] static platform::Result<QString> unpackBundleRecords(const Component &component, const QString &bundle,
                                                                        const QString &destination);
 

@@ -642,6 +642,30 @@ TEST_F(UpdateInstallationTest, APackageWritesOnlyWhatItsUserCouldReplaceOrPlaceO
     }
 }
 
+TEST_F(UpdateInstallationTest, APackageWhoseApplicationIsALinkIsRefusedBeforeTheInstallerRuns)
+{
+    // The installer would make the link, and whatever it writes then goes where the link leads.
+    writeInstaller(QStringLiteral("exit 0"));
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    const QString payload = root + QStringLiteral("/payload.cpio.gz");
+    ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, {test::ArchiveMember::symlink("./Foo.app", ".")}));
+    const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+    ASSERT_TRUE(test::writeArchive(
+        pkg, test::ArchiveFormat::xar,
+        {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/Foo.app\"/></choice>"),
+         test::ArchiveMember::folder("foo.pkg/"),
+         test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                   "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>"),
+         test::ArchiveMember::file("foo.pkg/Payload", test::readFile(payload))}));
+    chownTree(pkg, Ann);
+    const UpdaterXPCService::Outcome outcome = run(request(old, pkg));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->message, QStringLiteral("request refused: the package cannot be read: /Applications/Foo.app is no folder in the package"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
+    EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+}
+
 TEST_F(UpdateInstallationTest, ANewApplicationOnItsWayIntoTheUsersFolderNeverStaysInTheSystemsFolder)
 {
     // ann (no administrator) updates her own Mine.app with a package that installs into the
