@@ -4,16 +4,20 @@
 #include "privileged-helper/service/DescriptorTree.h"
 #include "privileged-helper/service/PackageInspection.h"
 #include "updates/install/UpdateInstaller.h"
+#include "updates/install/UpdateUnarchiver.h"
 
 #include "packages/foundation/base/VersionStrings.h"
 #include "platform/AdminRunner.h"
 #include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
+#include "platform/DiskImage.h"
 #include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
+#include "utilities/SystemUtilities.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
@@ -926,6 +930,18 @@ Result<int> stageArchive(int from, const QString &folder, const QByteArray &name
     return std::exchange(out.fd, -1);
 }
 
+/// The bytes the files below root's own `folder` hold, as the unpacking limits count them.
+qint64 bytesBelow(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
 /// The archive names root unpacks: ZIP and tar, plain or compressed (the format itself is read
 /// from the data).
 bool isArchiveName(const QByteArray &name)
@@ -935,6 +951,21 @@ bool isArchiveName(const QByteArray &name)
             return true;
     }
     return false;
+}
+
+/// A disk image's name: root attaches its own copy as `platform::DiskImage` reads it (the format
+/// itself is read from the data).
+bool isDiskImageName(const QByteArray &name)
+{
+    return name.endsWith(".dmg") && name.size() > 4;
+}
+
+/// The one application bundle on the disk image unpacked into `folder` (root's own staging), as
+/// the user side chose it; empty when the image holds none or several.
+QString onlyBundleOnImage(const QString &folder)
+{
+    const QStringList items = DMGUpdateUnarchiver::installableItems(folder, MachineInfo::isAppleSilicon());
+    return items.size() == 1 && items.first().endsWith(QLatin1String(".app")) ? items.first() : QString();
 }
 
 /// The first application bundle below `folder` (root's own staging), by name, breadth first:
@@ -993,7 +1024,8 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
                        StagingAccount &account)
 {
     const QByteArray name = QFile::encodeName(QFileInfo(request.updateFilePath).fileName());
-    if (!isArchiveName(name))
+    const bool diskImage = isDiskImageName(name);
+    if (!isArchiveName(name) && !diskImage)
         return WireError{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: ") + extensionOf(request.updateFilePath)};
     if (!request.archiveFile || request.archiveFile->fd() < 0)
         return requestRefusal(QStringLiteral("the archive did not come with the request"));
@@ -1030,17 +1062,28 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
         return requestRefusal(QStringLiteral("the update's signature does not match the installed application's key"));
 
     // Unpacked within the extractor's bounds (size, expansion, free space) and what the user may
-    // still have staged, never through a link.
-    platform::ArchiveExtractor::Options unpacking;
-    unpacking.limits.maxTotalBytes = qMin(unpacking.limits.maxTotalBytes, account.remaining());
-    qint64 written = 0;
-    unpacking.written = &written;
-    const Result<void> unpacked =
-        platform::ArchiveExtractor::extract(archiveFolder + QLatin1Char('/') + QFile::decodeName(name), unpackFolder, unpacking);
-    account.add(written);
+    // still have staged, never through a link; a disk image is attached into root's own folder.
+    const QString stagedPath = archiveFolder + QLatin1Char('/') + QFile::decodeName(name);
+    const auto unpack = [&]() -> Result<void> {
+        if (diskImage) {
+            platform::DiskImage::Options attaching;
+            attaching.limits.maxTotalBytes = qMin(attaching.limits.maxTotalBytes, account.remaining());
+            const Result<void> attached = platform::DiskImage::attachInto(stagedPath, unpackFolder, attaching);
+            account.add(bytesBelow(unpackFolder));
+            return attached;
+        }
+        platform::ArchiveExtractor::Options unpacking;
+        unpacking.limits.maxTotalBytes = qMin(unpacking.limits.maxTotalBytes, account.remaining());
+        qint64 written = 0;
+        unpacking.written = &written;
+        const Result<void> extracted = platform::ArchiveExtractor::extract(stagedPath, unpackFolder, unpacking);
+        account.add(written);
+        return extracted;
+    };
+    const Result<void> unpacked = unpack();
     if (!unpacked)
         return requestRefusal(QStringLiteral("the update cannot be unpacked: ") + unpacked.error().message());
-    const QString found = firstBundleIn(unpackFolder);
+    const QString found = diskImage ? onlyBundleOnImage(unpackFolder) : firstBundleIn(unpackFolder);
     if (found.isEmpty())
         return requestRefusal(QStringLiteral("the update holds no application"));
     const std::optional<QString> update = found;
