@@ -66,8 +66,11 @@ public:
     /// (another user's process, or one that has gone).
     [[nodiscard]] static std::optional<QString> systemRootOf(qint32 pid);
 
-    /// The running applications of the user this program runs as, in ascending id order (the
-    /// workspace's `runningApplications`). Nothing is listed when the table cannot be read.
+    /// The running applications of the user this program runs as and of this system, in
+    /// ascending id order (the workspace's `runningApplications`): a process counts when it
+    /// works on this system root (its PURGO_ROOT names it), or names no other root and runs from
+    /// a bundle under it. Another tree's programs are that tree's own, also when their bundle
+    /// lies under this root. Nothing is listed when the table cannot be read.
     [[nodiscard]] static QList<RunningApplicationInfo> runningApplications();
 
     /// Tests only: read "<folder>/<pid>/…" instead of /proc; empty restores /proc.
