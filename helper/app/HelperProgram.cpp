@@ -32,6 +32,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcHelperStartup, "purgo.helper.startup")
 
+/// How long the end of the program waits for queued work.
+constexpr qint64 kQueuesPatienceMs = 10 * 1000;
+
 /// The "Contents/MacOS" folder of the main application that encloses the helper's bundle
 /// ("<main>.app/Contents/Library/LoginItems/<helper>.app"); empty when there is none.
 QString enclosingMainProgramFolder()
@@ -124,6 +127,9 @@ int runHelperProgram(int argc, char *argv[])
     const std::unique_ptr<RunningHelper> helper = startHelper(std::move(server));
     const int status = QApplication::exec();
     helper->delegate->applicationWillTerminate();
+    // No work of the queues outlives the program's objects.
+    if (!platform::stopQueues(kQueuesPatienceMs))
+        qCWarning(lcHelperStartup) << "queued work did not finish in time";
     std::fflush(stdout);
     std::fflush(stderr);
     std::quick_exit(status);

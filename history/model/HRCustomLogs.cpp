@@ -24,8 +24,9 @@ struct StartupLogRegistry
 
 StartupLogRegistry &startupLogRegistry()
 {
-    static StartupLogRegistry registry;
-    return registry;
+    // Never destroyed: a record may go as late as the process-wide objects that hold it.
+    static auto *registry = new StartupLogRegistry;
+    return *registry;
 }
 
 /// Writes one log holding `item` alone.

@@ -33,7 +33,7 @@ void wireMonitor()
 }
 
 std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDelegate::Environment environment,
-                                             RichNotificationEnvironment windowEnvironment)
+                                             RichNotificationEnvironment windowEnvironment, const std::function<void()> &wire)
 {
     auto running = std::make_unique<RunningMonitor>();
     running->delegate = std::make_unique<AppDelegate>(std::move(environment));
@@ -45,6 +45,8 @@ std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDe
         return nullptr;
     }
     running->server = std::move(*server);
+    if (wire)
+        wire();
     running->window = std::make_unique<RichNotificationWC>(std::move(windowEnvironment));
     delegate->setWindowPresenter([window = running->window.get()](const platform::BundlePtr &bundle) {
         window->showNotificationForApp(bundle);

@@ -6,6 +6,7 @@
 
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace purgo::monitor {
@@ -27,8 +28,11 @@ void wireMonitor();
 /// Listens as the monitor and runs the launch sequence; the files named in `arguments` (the
 /// program's arguments after its name) go the way of files handed over later. Null when
 /// another copy of the monitor already listens (or the private folder is unusable): the caller
-/// exits, as only one copy runs. Accepted bundles go to the leftovers window.
+/// exits, as only one copy runs, and `wire` is not called. Otherwise `wire` (the program's
+/// start-up wiring, `wireMonitor`, which starts work on the queues) runs once this copy
+/// listens, before the launch sequence. Accepted bundles go to the leftovers window.
 [[nodiscard]] std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDelegate::Environment environment = {},
-                                                           RichNotificationEnvironment windowEnvironment = {});
+                                                           RichNotificationEnvironment windowEnvironment = {},
+                                                           const std::function<void()> &wire = {});
 
 } // namespace purgo::monitor

@@ -12,6 +12,7 @@
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/list/AutoSelectByDmgManager.h"
+#include "history/ui/HRRestorationManager.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -257,13 +258,15 @@ int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
 
         delegate.applicationWillTerminate();
         served = nullptr;
+        // The history window and its records go while the windows and the application exist.
+        HRRestorationManager::shared().release();
         // Work still queued may use the windows and the process-wide objects: it finishes first.
         if (!platform::waitUntilQueuesAreIdle(kQueuesPatienceMs))
             qCWarning(lcEntry) << "queued work did not finish in time";
     }
     if (server)
         server->reset();
-    if (!platform::waitUntilQueuesAreIdle(kQueuesPatienceMs)) {
+    if (!platform::stopQueues(kQueuesPatienceMs)) {
         // Some work never ends: the process goes without running the destructors it would race.
         std::fflush(stdout);
         std::fflush(stderr);
