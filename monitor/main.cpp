@@ -2,6 +2,7 @@
 #include "monitor/app/MonitorStartup.h"
 #include "packages/common-controls/probe/DesktopProbe.h"
 #include "platform/Dispatch.h"
+#include "platform/EndingSignals.h"
 
 #include <QtWidgets/QApplication>
 
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PurgoMonitor"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Switched off, or the session ends: it quits as cleanly as it ends by itself.
+    static_cast<void>(purgo::platform::quitOnEndingSignals());
     int status = 0;
     {
         const auto monitor = purgo::monitor::startMonitor(QApplication::arguments().mid(1), {}, {}, &purgo::monitor::wireMonitor);

@@ -9,6 +9,7 @@
 #include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/EndingSignals.h"
 #include "platform/ScriptLauncher.h"
 #include "platform/desktop/ApplicationActivation.h"
 #include "preferences/AppAppearanceManager.h"
@@ -120,6 +121,8 @@ int runHelperProgram(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PurgoHelper"));
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!platform::quitOnEndingSignals())
+        qCWarning(lcHelperStartup) << "the ending signals are not handled";
     std::unique_ptr<platform::DocumentOpenServer> server = listenAsHelper();
     if (!server)
         return 0;

@@ -72,6 +72,10 @@ public:
         QFile::remove(QDir(m_probe).filePath(m_name + QStringLiteral(".report")));
         QFile::remove(QDir(m_probe).filePath(m_name + QStringLiteral(".request")));
         m_process.setProcessEnvironment(environment);
+        // A folder of its own to start in: a core it dumps lands there.
+        m_workingFolder = m_log + QStringLiteral(".cwd");
+        QDir().mkpath(m_workingFolder);
+        m_process.setWorkingDirectory(m_workingFolder);
         m_process.setStandardOutputFile(m_log + QStringLiteral(".out"));
         m_process.setStandardErrorFile(m_log);
         m_process.start(executable, {});
@@ -161,6 +165,38 @@ public:
         return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
     }
 
+    /// Waits for the program to end by itself; how it ended ("status 0", "status 3", "signal
+    /// 11", "still running"), with " and left a core" when it dumped one.
+    QString waitForEnd(int timeoutMs)
+    {
+        QString how;
+        if (m_attached) {
+            // Not our child: only its going away is seen.
+            QDeadlineTimer until(timeoutMs);
+            while (!until.hasExpired() && m_attachedPid > 0 && ::kill(pid_t(m_attachedPid), 0) == 0)
+                pause(100);
+            how = m_attachedPid > 0 && ::kill(pid_t(m_attachedPid), 0) == 0 ? QStringLiteral("still running")
+                                                                            : QStringLiteral("status 0");
+            if (how != QLatin1String("still running"))
+                m_attachedPid = 0;
+        } else {
+            QDeadlineTimer until(timeoutMs);
+            while (!until.hasExpired() && m_process.state() != QProcess::NotRunning) {
+                m_process.waitForFinished(100);
+                pause(10);
+            }
+            if (m_process.state() != QProcess::NotRunning)
+                how = QStringLiteral("still running");
+            else if (m_process.exitStatus() == QProcess::CrashExit)
+                how = QStringLiteral("signal %1").arg(m_process.exitCode());
+            else
+                how = QStringLiteral("status %1").arg(m_process.exitCode());
+        }
+        if (!m_workingFolder.isEmpty() && !QDir(m_workingFolder).entryList({QStringLiteral("core*")}, QDir::Files).isEmpty())
+            how += QStringLiteral(" and left a core");
+        return how;
+    }
+
     /// The lines the program wrote to its error output so far.
     QStringList logLines() const
     {
@@ -174,6 +210,7 @@ private:
     QString m_name;
     QString m_probe;
     QString m_log;
+    QString m_workingFolder;
     QProcess m_process;
     bool m_attached = false;
     qint64 m_attachedPid = 0;
@@ -396,6 +433,24 @@ QString mainClassOf(const QJsonObject &report)
     return {};
 }
 
+/// Quits `program` as a user does, through its menu entry `entry` (for a program without one,
+/// empty: the signal the session sends at its end, or a switch that turns it off), and fails
+/// unless it ends with status 0 and leaves no core.
+void quitAndCheck(Program &program, const QString &entry)
+{
+    if (entry.isEmpty()) {
+        ::kill(pid_t(program.pid()), SIGTERM);
+    } else if (!program.ask(QStringLiteral("trigger"), entry).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("%1: no enabled menu entry \"%2\" to quit with").arg(program.name(), entry));
+        return;
+    }
+    const QString how = program.waitForEnd(20000);
+    const QString through = entry.isEmpty() ? QStringLiteral("SIGTERM") : u'"' + entry + u'"';
+    note(QStringLiteral("%1 quit through %2: %3").arg(program.name(), through, how));
+    if (how != QLatin1String("status 0"))
+        fail(QStringLiteral("%1 quit through %2 ended with %3").arg(program.name(), through, how));
+}
+
 /// Waits for the main program that a companion started to show the files it was handed, and
 /// checks that window as `picture`; false (and `failure` reported) when none shows.
 bool checkHandedReview(Driver &driver, Program &review, const QString &failure, const QString &picture)
@@ -561,6 +616,8 @@ int main(int argc, char *argv[])
                 driver.check(purgo, now, QStringLiteral("purgo-") + slug(entry));
                 closeOthers();
             }
+            // Every screen and window was open once, the Removal History among them.
+            quitAndCheck(purgo, QStringLiteral("Quit Purgo"));
         }
     }
 
@@ -638,6 +695,8 @@ int main(int argc, char *argv[])
             }
             pause(1500); // the success screen plays
             driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgohelper-review-result"));
+            quitAndCheck(review, QStringLiteral("Quit Purgo"));
+            quitAndCheck(program, QStringLiteral("Quit"));
         } else {
             // An application moved to the Trash: the monitor offers to remove what it left.
             const QString application = QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs).value(0);
@@ -663,9 +722,11 @@ int main(int argc, char *argv[])
                 continue;
             }
             Program review(QStringLiteral("Purgo"), probe);
-            checkHandedReview(driver, review,
-                              QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application),
-                              QStringLiteral("purgomonitor-review"));
+            if (checkHandedReview(driver, review,
+                                  QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application),
+                                  QStringLiteral("purgomonitor-review")))
+                quitAndCheck(review, QStringLiteral("Quit Purgo"));
+            quitAndCheck(program, {});
         }
     }
 
@@ -715,6 +776,7 @@ int main(int argc, char *argv[])
                     } else {
                         pause(1500); // the history is read
                         driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-history-session"));
+                        quitAndCheck(purgo, QStringLiteral("Quit Purgo"));
                     }
                 }
             }

@@ -15,6 +15,7 @@
 #include "history/ui/HRRestorationManager.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/EndingSignals.h"
 #include "platform/NotificationCenter.h"
 #include "platform/desktop/DocumentOpenServer.h"
 
@@ -193,6 +194,9 @@ int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Purgo"));
     QApplication::setOrganizationDomain(QStringLiteral("quillory.com"));
+    // Asked to end by the session or another program: it quits as from its menu.
+    if (!platform::quitOnEndingSignals())
+        qCWarning(lcEntry) << "the ending signals are not handled";
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString screenshot = screenshotFile(arguments);

@@ -191,7 +191,7 @@ class MonitorCopiesTest : public MonitorProgramTest
 {
 };
 
-TEST_F(MonitorCopiesTest, ASecondCopyEndsAtOnceWithStatusZero)
+TEST_F(MonitorCopiesTest, ASecondCopyEndsAtOnceAndEveryCopyEndsWithStatusZero)
 {
     const QString program = m_bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor");
     platform::ProcessOptions options;
@@ -214,8 +214,11 @@ TEST_F(MonitorCopiesTest, ASecondCopyEndsAtOnceWithStatusZero)
             EXPECT_EQ(second.exitCode, 0) << second.standardError.toStdString();
         }
     }
+    // Asked to end (as the session or the switch that turns it off asks), it quits cleanly too.
     *firstOptions.cancel = true;
     running.join();
+    EXPECT_EQ(first.exitStatus, platform::ProcessResult::ExitStatus::NormalExit) << "signal " << first.signal;
+    EXPECT_EQ(first.exitCode, 0) << first.standardError.toStdString();
 }
 
 } // namespace
