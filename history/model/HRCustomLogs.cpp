@@ -237,7 +237,7 @@ void HRCustomActionLogger::logStartupItemCustomAction(const GenericExtItemInterf
     case GenericExtItemInterface::Kind::other:
         return;
     }
-    writeCustomActionLog(std::make_shared<QOLogCustomActionItem>(type.rawValue(), item->displayPath(), item->bundleID()));
+    writeCustomActionLog(std::make_shared<QOLogCustomActionItem>(type.rawValue(), item->switchedPath(), item->bundleID()));
 }
 
 void HRCustomActionLogger::logDockStateCustomAction(const QString &path)
