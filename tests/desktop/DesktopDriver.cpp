@@ -451,6 +451,26 @@ void quitAndCheck(Program &program, const QString &entry)
         fail(QStringLiteral("%1 quit through %2 ended with %3").arg(program.name(), through, how));
 }
 
+/// Quits the helper as a user does: its status item opens its window, whose menu has Quit.
+void quitHelper(Program &helper)
+{
+    const QStringList before = classesOf(helper.ask(QStringLiteral("report")));
+    if (!helper.ask(QStringLiteral("click"), QStringLiteral("HelperStatusWindowItem")).value(QStringLiteral("triggered")).toBool()
+        || waitForNewWindow(helper, before, 5000).isEmpty())
+        note(QStringLiteral("PurgoHelper: its window was open already"));
+    pause(800);
+    quitAndCheck(helper, QStringLiteral("Quit"));
+}
+
+/// Closes every window of `program` but its main one, as a user closes them.
+void closeAllButMain(Program &program, const QString &mainClass)
+{
+    for (const QJsonValue &value : windowsOf(program.ask(QStringLiteral("report"))))
+        if (const QString className = value.toObject().value(QStringLiteral("class")).toString(); className != mainClass)
+            program.ask(QStringLiteral("close"), className);
+    pause(500);
+}
+
 /// Waits for the main program that a companion started to show the files it was handed, and
 /// checks that window as `picture`; false (and `failure` reported) when none shows.
 bool checkHandedReview(Driver &driver, Program &review, const QString &failure, const QString &picture)
@@ -696,7 +716,7 @@ int main(int argc, char *argv[])
             pause(1500); // the success screen plays
             driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgohelper-review-result"));
             quitAndCheck(review, QStringLiteral("Quit Purgo"));
-            quitAndCheck(program, QStringLiteral("Quit"));
+            quitHelper(program);
         } else {
             // An application moved to the Trash: the monitor offers to remove what it left.
             const QString application = QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs).value(0);
@@ -776,6 +796,7 @@ int main(int argc, char *argv[])
                     } else {
                         pause(1500); // the history is read
                         driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-history-session"));
+                        closeAllButMain(purgo, driver.m_mainClass);
                         quitAndCheck(purgo, QStringLiteral("Quit Purgo"));
                     }
                 }
