@@ -79,12 +79,18 @@ QString execValueOf(const QString &entryPath)
     return {};
 }
 
+/// Every running copy of the companion, whatever tree it works on (the running-applications
+/// list shows only this tree's).
 QList<RunningApplicationInfo> copiesOf(const QString &identifier)
 {
     QList<RunningApplicationInfo> copies;
-    for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
-        if (app.bundleIdentifier == identifier)
-            copies.append(app);
+    for (const ProcessInfo &process : ProcessTable::processList().value_or(QList<ProcessInfo>())) {
+        if (process.executablePath.isEmpty())
+            continue;
+        const QString bundle = Bundle::bundlePathForExecutable(process.executablePath);
+        if (bundle == QFileInfo(process.executablePath).absolutePath() || Bundle(bundle).bundleIdentifier() != identifier)
+            continue;
+        copies.append(RunningApplicationInfo{process, bundle, identifier});
     }
     return copies;
 }
@@ -253,6 +259,12 @@ TEST_F(LoginItemServiceTest, RegisteringEndsOtherCopiesOfThisTreeOnly)
     }
     bundles.sort();
     EXPECT_EQ(bundles, (QStringList{otherTree, m_companion})) << "the other tree's copy was left alone";
+    // And this tree's list of running applications does not show it.
+    QStringList listed;
+    for (const RunningApplicationInfo &app : ProcessTable::runningApplications())
+        if (app.bundleIdentifier == kMonitorId)
+            listed.append(QDir::cleanPath(app.bundlePath));
+    EXPECT_EQ(listed, QStringList{m_companion});
 
     // Unregistering ends this tree's copy only.
     ASSERT_TRUE(LoginItemService::loginItemServiceWithIdentifier(kMonitorId)->unregisterAndReturnError().ok());
