@@ -451,6 +451,43 @@ void quitAndCheck(Program &program, const QString &entry)
         fail(QStringLiteral("%1 quit through %2 ended with %3").arg(program.name(), through, how));
 }
 
+/// Closes the review window of the main program that the monitor started, as a user does, and
+/// answers "Yes" to "Would you like to scan all applications on your disk?": the main window
+/// opens and the program goes on running.
+void closeReviewAndScanAll(Driver &driver, Program &review)
+{
+    const QJsonObject before = review.ask(QStringLiteral("report"));
+    for (const QJsonValue &value : windowsOf(before))
+        review.ask(QStringLiteral("close"), value.toObject().value(QStringLiteral("class")).toString());
+    if (!waitForText(review, QStringLiteral("Would you like to scan all applications on your disk?"), 10000)) {
+        fail(QStringLiteral("Purgo: closing the monitor's review asked no question"));
+        return;
+    }
+    pause(800);
+    driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgomonitor-review-question"));
+    if (!review.ask(QStringLiteral("clickText"), QStringLiteral("Yes")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: the scan question shows no Yes to press"));
+        return;
+    }
+    const QJsonObject main = review.waitFor([](const QJsonObject &r) { return !mainClassOf(r).isEmpty(); }, 20000);
+    if (main.isEmpty()) {
+        fail(QStringLiteral("Purgo: Yes to the scan question opened no main window"));
+        return;
+    }
+    pause(2000);
+    driver.m_mainClass = mainClassOf(main);
+    driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgomonitor-review-yes"));
+}
+
+/// Opens every tab of the Settings window (open already) and checks each.
+void visitSettingsTabs(Driver &driver, Program &purgo)
+{
+    for (const QString &tab : {QStringLiteral("Locations"), QStringLiteral("Skip List"), QStringLiteral("Remove"),
+                               QStringLiteral("Helper"), QStringLiteral("Disk Access"), QStringLiteral("Advanced"),
+                               QStringLiteral("General")})
+        driver.visit(purgo, QStringLiteral("clickText"), tab, QStringLiteral("purgo-settings-") + slug(tab), 1000);
+}
+
 /// Quits the helper as a user does: its status item opens its window, whose menu has Quit.
 void quitHelper(Program &helper)
 {
@@ -634,6 +671,8 @@ int main(int argc, char *argv[])
                 pause(800);
                 const QJsonObject now = purgo.ask(QStringLiteral("report"));
                 driver.check(purgo, now, QStringLiteral("purgo-") + slug(entry));
+                if (entry == QLatin1String("Settings…"))
+                    visitSettingsTabs(driver, purgo);
                 closeOthers();
             }
             // Every screen and window was open once, the Removal History among them.
@@ -744,8 +783,10 @@ int main(int argc, char *argv[])
             Program review(QStringLiteral("Purgo"), probe);
             if (checkHandedReview(driver, review,
                                   QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application),
-                                  QStringLiteral("purgomonitor-review")))
+                                  QStringLiteral("purgomonitor-review"))) {
+                closeReviewAndScanAll(driver, review);
                 quitAndCheck(review, QStringLiteral("Quit Purgo"));
+            }
             quitAndCheck(program, {});
         }
     }
