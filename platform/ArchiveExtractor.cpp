@@ -46,6 +46,44 @@ bool isSafeArchiveMemberName(const QByteArray &name, int maxDepth)
     return true;
 }
 
+namespace {
+
+std::optional<QList<QByteArray>> resolveLink(QList<QByteArray> stack, const QByteArray &target,
+                                             const QHash<QByteArray, QByteArray> &links, int depth)
+{
+    if (depth > 40 || target.isEmpty() || target.startsWith('/'))
+        return std::nullopt;
+    for (const QByteArray &component : target.split('/')) {
+        if (component.isEmpty() || component == ".")
+            continue;
+        if (component == "..") {
+            if (stack.isEmpty())
+                return std::nullopt;
+            stack.removeLast();
+            continue;
+        }
+        stack.append(component);
+        const auto link = links.constFind(stack.join('/'));
+        if (link != links.constEnd()) {
+            // A link on the way: what it leads to takes its place.
+            stack.removeLast();
+            std::optional<QList<QByteArray>> through = resolveLink(stack, link.value(), links, depth + 1);
+            if (!through)
+                return std::nullopt;
+            stack = *through;
+        }
+    }
+    return stack;
+}
+
+} // namespace
+
+std::optional<QList<QByteArray>> resolveArchiveLink(QList<QByteArray> folder, const QByteArray &target,
+                                                    const QHash<QByteArray, QByteArray> &links)
+{
+    return resolveLink(std::move(folder), target, links, 0);
+}
+
 QString ArchiveExtractor::escapedName(const QByteArray &name)
 {
     QString out;
@@ -187,8 +225,7 @@ private:
     int openFolder(const QList<QByteArray> &components, bool create);
     /// Where `target`, a link in the folder `stack`, leads below the root, resolved lexically
     /// through the links made so far; nothing when it leads out.
-    [[nodiscard]] std::optional<QList<QByteArray>> resolve(QList<QByteArray> stack, const QByteArray &target,
-                                                           int depth = 0) const;
+    [[nodiscard]] std::optional<QList<QByteArray>> resolve(const QList<QByteArray> &stack, const QByteArray &target) const;
 
     Result<void> writeFile(archive_entry *entry, const QByteArray &name, int parent, const QByteArray &leaf);
     /// Checks that `more` bytes may still be written: within the expansion bound and above the
@@ -297,32 +334,9 @@ int Extraction::openFolder(const QList<QByteArray> &components, bool create)
     return current;
 }
 
-std::optional<QList<QByteArray>> Extraction::resolve(QList<QByteArray> stack, const QByteArray &target,
-                                                    int depth) const
+std::optional<QList<QByteArray>> Extraction::resolve(const QList<QByteArray> &stack, const QByteArray &target) const
 {
-    if (depth > 40 || target.isEmpty() || target.startsWith('/'))
-        return std::nullopt;
-    for (const QByteArray &component : target.split('/')) {
-        if (component.isEmpty() || component == ".")
-            continue;
-        if (component == "..") {
-            if (stack.isEmpty())
-                return std::nullopt;
-            stack.removeLast();
-            continue;
-        }
-        stack.append(component);
-        const auto link = m_links.constFind(stack.join('/'));
-        if (link != m_links.constEnd()) {
-            // A link made before: what it leads to takes its place.
-            stack.removeLast();
-            std::optional<QList<QByteArray>> through = resolve(stack, link.value(), depth + 1);
-            if (!through)
-                return std::nullopt;
-            stack = *through;
-        }
-    }
-    return stack;
+    return resolveArchiveLink(stack, target, m_links);
 }
 
 Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name, int parent, const QByteArray &leaf)
@@ -494,7 +508,7 @@ Result<void> Extraction::run()
             const char *rawTarget = archive_entry_symlink(entry);
             const QByteArray target = rawTarget ? QByteArray(rawTarget) : QByteArray();
             if (target.size() > m_options.limits.maxPathBytes || !resolve(components, target)) {
-                if (m_options.skipOutsideLinks)
+                if (m_options.skipOutsideTopLinks && components.isEmpty())
                     continue;
                 return unsafe(name, "link out");
             }

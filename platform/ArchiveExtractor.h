@@ -3,10 +3,13 @@
 #include "platform/Error.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace purgo::platform {
 
@@ -15,6 +18,13 @@ namespace purgo::platform {
 /// characters, valid UTF-8, and at most `maxDepth` components deep. A trailing "/" (a folder)
 /// is allowed.
 [[nodiscard]] bool isSafeArchiveMemberName(const QByteArray &name, int maxDepth);
+
+/// Where a symbolic link in the folder `folder` (the components of a member path; empty: the top)
+/// with the target `target` leads, as components below the folder unpacked into: resolved
+/// lexically, and through the links of `links` (member path → target) where the way passes one.
+/// Nothing when it leads out: an absolute target, a ".." above the top, or links that loop.
+[[nodiscard]] std::optional<QList<QByteArray>> resolveArchiveLink(QList<QByteArray> folder, const QByteArray &target,
+                                                                  const QHash<QByteArray, QByteArray> &links);
 
 /// How much one archive may hold; counted as the data is actually read, never as headers claim.
 /// A file counts with its full length, holes included, as a later copy writes them.
@@ -77,9 +87,10 @@ public:
     struct Options
     {
         ArchiveLimits limits;
-        /// Symbolic links that lead outside are left out instead of refusing the archive (the
-        /// usual link to /Applications on a disk image).
-        bool skipOutsideLinks = false;
+        /// Symbolic links in the top folder that lead outside are left out instead of refusing
+        /// the archive (the usual link to /Applications on a disk image); one further down that
+        /// leads outside still refuses it.
+        bool skipOutsideTopLinks = false;
         /// Members below "__MACOSX/" (resource forks a ZIP tool stored beside the files) are
         /// left out, as `ditto` folds them back into the files they belong to.
         bool skipResourceForkFolder = true;

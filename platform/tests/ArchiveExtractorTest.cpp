@@ -1,6 +1,4 @@
 #include "platform/ArchiveExtractor.h"
-#include "platform/DiskImage.h"
-#include "platform/TempDir.h"
 
 #include "tests/common/ArchiveWriter.h"
 #include "tests/common/TestSupport.h"
@@ -378,31 +376,3 @@ TEST(ArchiveExtractorTest, ReadsOneMemberIntoMemoryWithinItsBound)
     EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
 }
 
-TEST(DiskImageTest, AttachLeavesOutLinksThatLeadOutsideAndDetachRemoves)
-{
-    TempDir::reset();
-    ExtractionFixture fx;
-    QList<ArchiveMember> members = test::appMembers("", "Demo", "com.example.demo", "2.0");
-    members << ArchiveMember::symlink("Applications", "/Applications");
-    ASSERT_TRUE(test::writeArchive(fx.archive(".dmg"), ArchiveFormat::iso9660, members));
-    const Result<QString> first = DiskImage::attach(fx.archive(".dmg"));
-    ASSERT_TRUE(first) << first.error().message().toStdString();
-    const Result<QString> second = DiskImage::attach(fx.archive(".dmg"));
-    ASSERT_TRUE(second);
-    EXPECT_NE(*first, *second);
-    EXPECT_TRUE(QFileInfo(*first + QStringLiteral("/Demo.app/Contents/Info.plist")).isFile());
-    EXPECT_FALSE(QFileInfo(*first + QStringLiteral("/Applications")).exists());
-    EXPECT_FALSE(QFileInfo(*first + QStringLiteral("/Applications")).isSymLink());
-    DiskImage::detach(*first);
-    DiskImage::detach(*second);
-    EXPECT_FALSE(QFileInfo::exists(*first));
-    EXPECT_FALSE(QFileInfo::exists(*second));
-
-    DiskImage::detach(fx.dest()); // not a mount point of ours: left alone
-    EXPECT_TRUE(QFileInfo(fx.dest()).isDir());
-
-    test::writeFile(fx.archive(".udif"), QByteArray(4096, 'k') + "koly");
-    const Result<QString> udif = DiskImage::attach(fx.archive(".udif"));
-    ASSERT_FALSE(udif);
-    EXPECT_EQ(udif.error().domain(), DiskImage::Domain);
-}

@@ -848,7 +848,7 @@ TEST_F(ArchiveUpdateTest, AnArchiveRequestNeedsItsArchiveAndAnArchiveRootCanUnpa
     Install notAnArchive = archiveRequest(old, home + QStringLiteral("/Downloads/Other.zip"), ArchiveSignatures{ed.sign("not an archive"), {}});
     const std::vector<Row> rows = {
         {"no descriptor", withoutFile, int(requestRefused)},
-        {"a disk image", archiveRequest(old, image, ArchiveSignatures{ed.sign(bytes), {}}), int(unsupportedExtension)},
+        {"a zip named as a disk image", archiveRequest(old, image, ArchiveSignatures{ed.sign(bytes), {}}), int(requestRefused)},
         {"a folder", archiveRequest(old, folder, ArchiveSignatures{ed.sign(bytes), {}}), int(requestRefused)},
         {"signed bytes that are no archive", notAnArchive, int(requestRefused)},
     };
