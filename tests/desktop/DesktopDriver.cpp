@@ -456,16 +456,18 @@ void quitAndCheck(Program &program, const QString &entry)
 /// opens and the program goes on running.
 void closeReviewAndScanAll(Driver &driver, Program &review)
 {
-    const QJsonObject before = review.ask(QStringLiteral("report"));
-    for (const QJsonValue &value : windowsOf(before))
-        review.ask(QStringLiteral("close"), value.toObject().value(QStringLiteral("class")).toString());
-    if (!waitForText(review, QStringLiteral("Would you like to scan all applications on your disk?"), 10000)) {
+    const QStringList before = classesOf(review.ask(QStringLiteral("report")));
+    if (!review.ask(QStringLiteral("pressNamed"), QStringLiteral("quitButton")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: the monitor's review shows no close button"));
+        return;
+    }
+    if (waitForNewWindow(review, before, 10000).isEmpty()) {
         fail(QStringLiteral("Purgo: closing the monitor's review asked no question"));
         return;
     }
     pause(800);
     driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgomonitor-review-question"));
-    if (!review.ask(QStringLiteral("clickText"), QStringLiteral("Yes")).value(QStringLiteral("triggered")).toBool()) {
+    if (!review.ask(QStringLiteral("press"), QStringLiteral("Yes")).value(QStringLiteral("triggered")).toBool()) {
         fail(QStringLiteral("Purgo: the scan question shows no Yes to press"));
         return;
     }
@@ -671,7 +673,7 @@ int main(int argc, char *argv[])
                 pause(800);
                 const QJsonObject now = purgo.ask(QStringLiteral("report"));
                 driver.check(purgo, now, QStringLiteral("purgo-") + slug(entry));
-                if (entry == QLatin1String("Settings…"))
+                if (entry == u"Settings…")
                     visitSettingsTabs(driver, purgo);
                 closeOthers();
             }

@@ -357,6 +357,19 @@ private:
                     QTimer::singleShot(0, found, &QAbstractButton::click);
                 else if (drawn)
                     QTimer::singleShot(0, drawn, &Button::performClick);
+            } else if (command == QLatin1String("pressNamed")) {
+                // Clicks the shown drawn button with that object name (a window's own close
+                // button, say), as a press on it does.
+                const QString name = line.section(u' ', 2);
+                Button *named = nullptr;
+                for (QWidget *widget : QApplication::allWidgets())
+                    if (auto *button = qobject_cast<Button *>(widget);
+                        button && button->objectName() == name && button->isVisible() && button->isEnabled())
+                        named = button;
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("triggered"), named != nullptr);
+                if (named)
+                    QTimer::singleShot(0, named, &Button::performClick);
             } else if (command == QLatin1String("click")) {
                 // A left click at the middle of the shown top-level window with that object name
                 // (a status item, say), delivered to the widget under that point.
