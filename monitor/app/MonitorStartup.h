@@ -2,6 +2,7 @@
 
 #include "monitor/app/AppDelegate.h"
 #include "monitor/window/RichNotificationWC.h"
+#include "platform/DistributedNotificationCenter.h"
 #include "platform/desktop/DocumentOpenServer.h"
 
 #include <QtCore/QStringList>
@@ -18,6 +19,8 @@ struct RunningMonitor
     std::unique_ptr<RichNotificationWC> window;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<platform::DocumentOpenServer> server;
+    /// The main program's announcement of a new appearance choice, applied here too.
+    platform::ObserverToken appearanceObserver;
 };
 
 /// The monitor's start-up wiring: the application test of the file layer, the appearance of the
