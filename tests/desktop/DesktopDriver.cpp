@@ -487,7 +487,15 @@ void visitSettingsTabs(Driver &driver, Program &purgo)
     for (const QString &tab : {QStringLiteral("Locations"), QStringLiteral("Skip List"), QStringLiteral("Remove"),
                                QStringLiteral("Helper"), QStringLiteral("Disk Access"), QStringLiteral("Advanced"),
                                QStringLiteral("General")})
-        driver.visit(purgo, QStringLiteral("clickText"), tab, QStringLiteral("purgo-settings-") + slug(tab), 1000);
+    {
+        // A tab is a drawn button: pressed by its title, else clicked where its title shows.
+        if (purgo.ask(QStringLiteral("press"), tab).value(QStringLiteral("triggered")).toBool()) {
+            pause(1000);
+            driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-settings-") + slug(tab));
+        } else {
+            driver.visit(purgo, QStringLiteral("clickText"), tab, QStringLiteral("purgo-settings-") + slug(tab), 1000);
+        }
+    }
 }
 
 /// Quits the helper as a user does: its status item opens its window, whose menu has Quit.
