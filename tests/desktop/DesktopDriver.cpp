@@ -490,10 +490,10 @@ void visitSettingsTabs(Driver &driver, Program &purgo)
     {
         // A tab is a drawn button: pressed by its title, else clicked where its title shows.
         if (purgo.ask(QStringLiteral("press"), tab).value(QStringLiteral("triggered")).toBool()) {
-            pause(1000);
+            pause(600);
             driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-settings-") + slug(tab));
         } else {
-            driver.visit(purgo, QStringLiteral("clickText"), tab, QStringLiteral("purgo-settings-") + slug(tab), 1000);
+            driver.visit(purgo, QStringLiteral("clickText"), tab, QStringLiteral("purgo-settings-") + slug(tab), 600);
         }
     }
 }
