@@ -439,6 +439,16 @@ QString mainClassOf(const QJsonObject &report)
 void quitAndCheck(Program &program, const QString &entry)
 {
     if (entry.isEmpty()) {
+        // Never a signal to no process: kill(0) would end this driver's own process group.
+        // A program that another one ended already (the main program ends the monitor it does
+        // not want) must have ended cleanly too.
+        if (program.pid() <= 0) {
+            const QString how = program.waitForEnd(0);
+            note(QStringLiteral("%1 had ended already: %2").arg(program.name(), how));
+            if (how != QLatin1String("status 0"))
+                fail(QStringLiteral("%1 ended with %2").arg(program.name(), how));
+            return;
+        }
         ::kill(pid_t(program.pid()), SIGTERM);
     } else if (!program.ask(QStringLiteral("trigger"), entry).value(QStringLiteral("triggered")).toBool()) {
         fail(QStringLiteral("%1: no enabled menu entry \"%2\" to quit with").arg(program.name(), entry));
@@ -488,8 +498,8 @@ void visitSettingsTabs(Driver &driver, Program &purgo)
                                QStringLiteral("Helper"), QStringLiteral("Disk Access"), QStringLiteral("Advanced"),
                                QStringLiteral("General")})
     {
-        // A tab is a drawn button: pressed by its title, else clicked where its title shows.
-        if (purgo.ask(QStringLiteral("press"), tab).value(QStringLiteral("triggered")).toBool()) {
+        // A tab is a toolbar item that assistive software presses by its name.
+        if (purgo.ask(QStringLiteral("accessiblePress"), tab).value(QStringLiteral("triggered")).toBool()) {
             pause(600);
             driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-settings-") + slug(tab));
         } else {
