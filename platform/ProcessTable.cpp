@@ -231,10 +231,12 @@ QString canonicalRoot(const QString &root)
 /// Whether the application in `bundle` belongs to the system whose root is `ownRoot`: it works on
 /// that root (its PURGO_ROOT), or it names no tree of its own and its bundle lies under the root.
 /// A program of another tree, even one whose copy lies under this root, is that tree's.
-bool worksOnRoot(qint32 pid, const QString &bundle, const QString &ownRoot)
+bool worksOnRoot(qint32 pid, const QString &bundle, const QString &ownRoot, const QString &inheritedRoot)
 {
     const std::optional<QString> theirs = ProcessTable::systemRootOf(pid);
-    if (theirs && *theirs == ownRoot)
+    // The programs this one starts inherit its PURGO_ROOT: the same root (a tool or a test may
+    // have set its root apart from it).
+    if (theirs && (*theirs == ownRoot || *theirs == inheritedRoot))
         return true;
     if (theirs && *theirs != QLatin1String("/"))
         return false;
@@ -243,6 +245,23 @@ bool worksOnRoot(qint32 pid, const QString &bundle, const QString &ownRoot)
 
 } // namespace
 
+QString ProcessTable::thisSystemRoot()
+{
+    return canonicalRoot(SystemRoot::root());
+}
+
+QString ProcessTable::inheritedSystemRoot()
+{
+    const QString root = qEnvironmentVariable("PURGO_ROOT");
+    return canonicalRoot(QFileInfo(root.isEmpty() ? QStringLiteral("/") : root).absoluteFilePath());
+}
+
+bool ProcessTable::worksOnThisSystemRoot(qint32 pid)
+{
+    const std::optional<QString> theirs = systemRootOf(pid);
+    return theirs && (*theirs == thisSystemRoot() || *theirs == inheritedSystemRoot());
+}
+
 QList<RunningApplicationInfo> ProcessTable::runningApplications()
 {
     QList<RunningApplicationInfo> applications;
@@ -250,7 +269,8 @@ QList<RunningApplicationInfo> ProcessTable::runningApplications()
     if (!list)
         return applications;
     const qint64 user = qint64(::getuid());
-    const QString ownRoot = canonicalRoot(SystemRoot::root());
+    const QString ownRoot = thisSystemRoot();
+    const QString inheritedRoot = inheritedSystemRoot();
     for (const ProcessInfo &process : *list) {
         if (process.executablePath.isEmpty() || process.userId != user)
             continue;
@@ -258,7 +278,7 @@ QList<RunningApplicationInfo> ProcessTable::runningApplications()
         // Only an executable in "<bundle>/Contents/MacOS" gives a folder other than its own.
         if (bundle == QFileInfo(process.executablePath).absolutePath())
             continue;
-        if (!worksOnRoot(process.pid, bundle, ownRoot))
+        if (!worksOnRoot(process.pid, bundle, ownRoot, inheritedRoot))
             continue;
         RunningApplicationInfo application;
         application.process = process;

@@ -73,6 +73,17 @@ public:
     /// lies under this root. Nothing is listed when the table cannot be read.
     [[nodiscard]] static QList<RunningApplicationInfo> runningApplications();
 
+    /// This program's system root (`SystemRoot::root()`, which comes from its PURGO_ROOT and
+    /// which the programs it starts inherit), canonical: the root `runningApplications` lists
+    /// the programs of.
+    [[nodiscard]] static QString thisSystemRoot();
+    /// The root the programs this one starts inherit: its PURGO_ROOT ("/" when unset), canonical.
+    /// The same as `thisSystemRoot` in the programs; a tool or a test may set its root apart.
+    [[nodiscard]] static QString inheritedSystemRoot();
+    /// True when the process works on this program's system root (either of the two above); a
+    /// process whose environment cannot be read works on none we may act for.
+    [[nodiscard]] static bool worksOnThisSystemRoot(qint32 pid);
+
     /// Tests only: read "<folder>/<pid>/…" instead of /proc; empty restores /proc.
     static void setProcFolderForTesting(const QString &folder);
     /// Tests only: `processList` and `runningApplications` list only the processes whose

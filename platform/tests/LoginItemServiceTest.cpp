@@ -117,6 +117,9 @@ protected:
         // Copies are counted, and ended, in the test's own tree only.
         ProcessTable::setExecutableScopeForTesting(m_dir.path());
         SystemRoot::set(m_dir.filePath(QStringLiteral("root")), m_dir.filePath(QStringLiteral("root/Users/ann")));
+        // As a program's: its system root is its PURGO_ROOT, which the copies it starts inherit.
+        m_oldRoot = qgetenv("PURGO_ROOT");
+        qputenv("PURGO_ROOT", SystemRoot::root().toUtf8());
         m_config = m_dir.filePath(QStringLiteral("config"));
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_config.toUtf8());
@@ -140,6 +143,10 @@ protected:
         ProcessTable::setExecutableScopeForTesting({});
         Bundle::setMainBundlePath({});
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        if (m_oldRoot.isNull())
+            qunsetenv("PURGO_ROOT");
+        else
+            qputenv("PURGO_ROOT", m_oldRoot);
         SystemRoot::reset();
         m_lock.reset();
     }
@@ -149,6 +156,7 @@ protected:
     QString m_config;
     QString m_companion;
     QByteArray m_oldConfig;
+    QByteArray m_oldRoot;
 };
 
 TEST(LoginItemExecLineTest, EveryArgumentReadsBackExactly)
@@ -247,7 +255,13 @@ TEST_F(LoginItemServiceTest, RegisteringEndsOtherCopiesOfThisTreeOnly)
     ASSERT_TRUE(waitForCopies(kMonitorId, 2));
 
     ASSERT_TRUE(LoginItemService::loginItemServiceWithIdentifier(kMonitorId)->registerAndReturnError().ok());
-    ASSERT_TRUE(waitForCopies(kMonitorId, 2)) << "this installation's copy started, the other one on this tree ended";
+    ASSERT_TRUE(waitForCopies(kMonitorId, 2)) << "this installation's copy started, the other one on this tree ended; running: "
+                                              << [] {
+                                                     QStringList shown;
+                                                     for (const RunningApplicationInfo &app : copiesOf(kMonitorId))
+                                                         shown << QString::number(app.process.pid) + u' ' + app.bundlePath;
+                                                     return shown.join(QStringLiteral(", ")).toStdString();
+                                                 }();
     QStringList bundles;
     for (const RunningApplicationInfo &app : copiesOf(kMonitorId)) {
         bundles.append(QDir::cleanPath(app.bundlePath));

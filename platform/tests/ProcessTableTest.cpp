@@ -277,6 +277,9 @@ TEST_F(ProcessTableTest, RunningApplicationsAreThoseOfThisSystemRoot)
         ++pid;
     }
     ProcessTable::setProcFolderForTesting(proc);
+    // As in a program: its root is its PURGO_ROOT.
+    const QByteArray environmentRoot = qgetenv("PURGO_ROOT");
+    qputenv("PURGO_ROOT", tree.toUtf8());
     SystemRoot::set(tree, tree + "/Users/ann");
 
     QSet<qint32> listed;
@@ -290,6 +293,7 @@ TEST_F(ProcessTableTest, RunningApplicationsAreThoseOfThisSystemRoot)
     }
 
     // On a real system every application of the user is the system's, except another tree's.
+    qputenv("PURGO_ROOT", "/");
     SystemRoot::set("/", base + "/home");
     listed.clear();
     for (const RunningApplicationInfo &app : ProcessTable::runningApplications())
@@ -297,4 +301,8 @@ TEST_F(ProcessTableTest, RunningApplicationsAreThoseOfThisSystemRoot)
     EXPECT_TRUE(listed.contains(40));
     EXPECT_FALSE(listed.contains(43)) << "a program of a tree of its own";
     EXPECT_TRUE(listed.contains(46));
+    if (environmentRoot.isNull())
+        qunsetenv("PURGO_ROOT");
+    else
+        qputenv("PURGO_ROOT", environmentRoot);
 }
