@@ -131,8 +131,9 @@ Result<QString> ZipUpdateUnarchiver::unarchive(const QString &file, const QStrin
             return zipError(4, e.message());
         if (e.domain() == platform::ArchiveExtractor::Domain && e.code() == platform::ArchiveExtractor::TooLarge)
             return zipError(5, e.message());
+        // The unpacker's own reason, which the tool's exit status alone would not tell.
         qCWarning(lcUnarchive) << "unpacking failed:" << e.message();
-        return zipError(2, QStringLiteral("Task failed with status: 1"));
+        return zipError(2, e.message());
     }
 
     const QStringList items = listItems(destination);

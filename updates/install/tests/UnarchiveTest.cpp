@@ -2,6 +2,7 @@
 #include "updates/install/UpdateUnarchiver.h"
 
 #include "packages/foundation/base/LocalizationManager.h"
+#include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
 #include "platform/DiskImage.h"
 #include "platform/PropertyList.h"
@@ -139,12 +140,30 @@ TEST_F(UnarchiveTest, ZipErrors)
                                    {ArchiveMember::file("ok.txt", "x"), ArchiveMember::file("../dest-other/x\n", "evil")}));
     ASSERT_TRUE(test::writeArchive(file(QStringLiteral("none.zip")), ArchiveFormat::zip, {ArchiveMember::file("readme.txt", "x")}));
     test::writeFile(file(QStringLiteral("broken.zip")), "PK\x03\x04 broken");
+    // A download cut inside a member's data: what the unpacker says reaches the user, not only
+    // that it failed.
+    const auto extractorReason = [this](const QString &archive) {
+        QDir(file(QStringLiteral("scratch"))).removeRecursively();
+        QDir().mkpath(file(QStringLiteral("scratch")));
+        const platform::Result<void> r = platform::ArchiveExtractor::extract(archive, file(QStringLiteral("scratch")));
+        EXPECT_FALSE(r);
+        return r ? QString() : r.error().message();
+    };
+    QByteArray noise;
+    for (int i = 0; noise.size() < 200000; ++i)
+        noise += QByteArray::number(i * 2654435761u, 36);
+    QList<ArchiveMember> cutMembers = test::appMembers("", "Cut", "com.example.cut", "2");
+    cutMembers << ArchiveMember::file("Cut.app/Contents/Resources/noise", noise);
+    ASSERT_TRUE(test::writeArchive(file(QStringLiteral("whole.zip")), ArchiveFormat::zip, cutMembers));
+    const QByteArray whole = test::readFile(file(QStringLiteral("whole.zip")));
+    test::writeFile(file(QStringLiteral("cut.zip")), whole.left(whole.size() / 2));
     test::writeFile(file(QStringLiteral("x.rar")), "rar");
     const Row rows[] = {
         {"three levels", file(QStringLiteral("three.zip")), 3, QStringLiteral("Did not find .app file in the directory: ")},
         {"zip slip", file(QStringLiteral("slip.zip")), 4, QStringLiteral("Unsafe archive entry: ../dest-other/x\\x0a")},
         {"nothing to install", file(QStringLiteral("none.zip")), 3, QStringLiteral("Did not find .app file in the directory: ")},
-        {"broken", file(QStringLiteral("broken.zip")), 2, QStringLiteral("Task failed with status: 1")},
+        {"broken", file(QStringLiteral("broken.zip")), 2, extractorReason(file(QStringLiteral("broken.zip")))},
+        {"cut in a member", file(QStringLiteral("cut.zip")), 2, extractorReason(file(QStringLiteral("cut.zip")))},
         {"unsupported", file(QStringLiteral("x.rar")), 0, QStringLiteral("Unsupported archive format: ")},
     };
     for (const Row &row : rows) {

@@ -196,6 +196,12 @@ TEST(BrowserEndToEndTest, ScannedExtensionsOfChromeAndFirefoxAreRemovedAndForgot
     };
     EXPECT_EQ(addonIds(owl->profile), QStringList{QStringLiteral("{3c5e7a10-1b2d-4f6e-8a9b-0c1d2e3f4a5b}")});
     EXPECT_EQ(addonIds(workOwl->profile), QStringList{owl->identifier});
+    // Its own database agrees with the file gone; the other add-ons, Firefox's own among them, stay.
+    QStringList databaseIds;
+    for (const QJsonValue &addon : readJson(owl->profile + QStringLiteral("/extensions.json")).value(QStringLiteral("addons")).toArray())
+        databaseIds.append(addon.toObject().value(QStringLiteral("id")).toString());
+    EXPECT_EQ(databaseIds, (QStringList{QStringLiteral("default-theme@mozilla.org"), QStringLiteral("pictureinpicture@mozilla.org"),
+                                        QStringLiteral("dusk-theme@example.org"), QStringLiteral("{3c5e7a10-1b2d-4f6e-8a9b-0c1d2e3f4a5b}")}));
 
     // The removal is in the history: each extension's files moved to the Trash, under the
     // extension's own identity, with the places the history restores them from.
