@@ -131,9 +131,9 @@ if [ -f "$skipfile" ]; then
   fi
 fi
 
-# Under ThreadSanitizer the tests run through scripts/sanitize/fork-launcher.c, under which the
-# kernel seems to have no process descriptors, so that Qt starts child processes with fork(), the
-# road the sanitizer's runtime follows.
+# Under ThreadSanitizer the tests run through scripts/sanitize/fork-launcher.c, under which waitid
+# seems to know no process descriptors, so that Qt starts child processes with fork(), the road the
+# sanitizer's runtime follows.
 launch=()
 if [ "$kind" = thread ]; then
   clang-14 -O2 -Wall -Wextra -Werror -o "$build/fork-launcher" "$supp/fork-launcher.c"

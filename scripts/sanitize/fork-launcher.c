@@ -1,7 +1,8 @@
 /*
- * Runs a program as on a kernel without process file descriptors, for it and for every process it
- * starts (a seccomp filter is inherited across fork and exec): pidfd_open fails with ENOSYS, and
- * waitid on a process descriptor (P_PIDFD) with EINVAL.
+ * Runs a program, and every process it starts (a seccomp filter is inherited across fork and
+ * exec), as on a kernel whose waitid knows no process descriptors: waitid with P_PIDFD fails with
+ * EINVAL. pidfd_open still works, so that code which pins a peer or watches a child by its
+ * descriptor runs as it does everywhere.
  *
  *   fork-launcher <program> [arguments...]
  *
@@ -10,8 +11,7 @@
  * parent with "CHECK failed: tsan_rtl.cpp". Qt asks the kernel first with a waitid on a process
  * descriptor, and where that is refused as unknown it starts children with fork(), which the
  * sanitizer's runtime intercepts and follows. scripts/sanitize.sh thread runs the tests through
- * this program, so that every QProcess of a test and of the programs it starts takes that road;
- * platform::ProcessRunner, which asks for pidfd_open, watches its children without one.
+ * this program, so that every QProcess of a test and of the programs it starts takes that road.
  */
 #include <errno.h>
 #include <linux/audit.h>
@@ -47,8 +47,6 @@ int main(int argc, char **argv)
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, LAUNCHER_ARCH, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pidfd_open, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_waitid, 0, 3),
         /* The low half of the first argument, the kind of id (little-endian machines only). */
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
