@@ -94,6 +94,10 @@ public:
     // Queries.
     [[nodiscard]] KnowledgeRecordGroupPtr groupByDomainIdentifier(const DomainIdentifier *identifier) const;
     [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override;
+    [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier &identifier, bool parentIsSystem) const override
+    {
+        return isSystemDomainIdentifier(&identifier, parentIsSystem);
+    }
     [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier *identifier) const;
     [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier *identifier, bool ifParentSystemBundle) const;
     [[nodiscard]] bool isCommonDomainIdentifier(const DomainIdentifier *identifier) const;

@@ -247,6 +247,9 @@ public:
     [[nodiscard]] bool isStrongAppReference() const { return _isStrongAppReference; }
     [[nodiscard]] bool isCommonDomain() const { return _isCommonDomain; }
     [[nodiscard]] bool isSystemBundleID() const { return m_bIsSystemBundleID; }
+    /// The system flag judged without the "Display System Applications" setting: the domain is
+    /// listed as system, or takes its parent's actual flag where the knowledge base says nothing.
+    /// Remains are never reported from such a node, whatever the setting.
     [[nodiscard]] bool isActuallySystem() const { return m_bIsActuallySystem; }
     void setIsSystemBundleID(bool system) { m_bIsSystemBundleID = system; }
     void setIsActuallySystemBundleID(bool system) { m_bIsActuallySystem = system; }

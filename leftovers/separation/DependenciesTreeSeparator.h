@@ -311,6 +311,11 @@ private:
     /// True for a node of another product of the vendor: no application bundle on its branch,
     /// not the system's nor the suite's, and a name that names none of `appNames` (alphanumeric).
     [[nodiscard]] bool isAnotherProductNode(const BundleTreeNode &node, const QStringList &appNames) const;
+    /// Takes out of `files` the files of the branch's nodes that are actually system (judged
+    /// without the "Display System Applications" setting), except those of the node
+    /// `application` and below it: the system's items are neither remains nor another
+    /// application's.
+    void takeOutSystemBranches(BundleTreeNode &node, const BundleTreeNode *application, DepItemSet &files) const;
     /// Adds the files of the node and the nodes below it, leaving out the suite's own domains.
     void addRemainsToSet(BundleTreeNode &node, DepItemSet &set) const;
     [[nodiscard]] static bool reportsOwnFiles(const BundleTreeNode &node, const BundleTreeNodeStatistics &own, bool clean);

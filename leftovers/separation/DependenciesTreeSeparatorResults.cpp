@@ -348,6 +348,10 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     if (combine && !plugin && level != 0) {
         if (visible == 0 && (skipped > 0 || (hideLeftovers && strong == 0)))
             return;
+        if (visible == 0 && tree->isActuallySystem()) {
+            tree->addReportMark(QStringLiteral("the system's, not remains"), true);
+            return;
+        }
         BundleTreeNodePtr target;
         if (visible > 0)
             target = deep->visibleTrees->cbegin()->lock();
@@ -378,8 +382,10 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         // the installed application's either: its branch is decided as a node of its own.
         std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> keptApart;
         std::vector<std::pair<BundleTreeNodePtr, bool>> otherProducts;
+        const BundleTreeNodePtr visibleApp = visible == 1 ? deep->visibleTrees->cbegin()->lock() : nullptr;
+        takeOutSystemBranches(*tree, visibleApp.get(), files);
         if (visible == 1) {
-            if (const BundleTreeNodePtr appNode = deep->visibleTrees->cbegin()->lock(); appNode && appNode != tree) {
+            if (const BundleTreeNodePtr &appNode = visibleApp; appNode && appNode != tree) {
                 otherProducts = otherProductsBesideApplication(tree, appNode, hideLeftovers, files);
                 keptApart = keepApartFromApplication(tree, appNode, files);
             }
@@ -415,7 +421,7 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             }
         }
     }
-    if (reportsOwnFiles(*tree, *own, clean) && (own->countOfVisibleApps > 0 || !isOwnSuiteNode(*tree))) {
+    if (reportsOwnFiles(*tree, *own, clean) && (own->countOfVisibleApps > 0 || (!isOwnSuiteNode(*tree) && !tree->isActuallySystem()))) {
         DepItemSet files;
         tree->addDependenciesToSet(files, false);
         reportOwnFilesOfNode(tree, files, visible, dispatchGroup);
@@ -452,7 +458,7 @@ bool DependenciesTreeSeparator::isAnotherProductNode(const BundleTreeNode &node,
         return false;
     const BundleTreeNodeStatisticsPtr stats = node.currentNodeStatsPlusSubNodes();
     return stats && stats->countOfAllTypeApps() == 0 && stats->countOfSystemBundleTrees == 0 && !node.isSystemBundleID()
-           && !node.isCommonDomain() && !hasBundleInBranch(node) && !isOwnSuiteNode(node) && !namesAnyOf(node.getLevelName(), appNames);
+           && !node.isActuallySystem() && !node.isCommonDomain() && !hasBundleInBranch(node) && !isOwnSuiteNode(node) && !namesAnyOf(node.getLevelName(), appNames);
 }
 
 bool DependenciesTreeSeparator::isOwnSuiteNode(const BundleTreeNode &node) const
@@ -467,6 +473,25 @@ bool DependenciesTreeSeparator::isOwnSuiteNode(const BundleTreeNode &node) const
         const QString lower = own.toLower();
         return !lower.isEmpty() && (name == lower || (name.startsWith(lower) && name.at(lower.size()) == QLatin1Char('.')));
     });
+}
+
+void DependenciesTreeSeparator::takeOutSystemBranches(BundleTreeNode &node, const BundleTreeNode *application, DepItemSet &files) const
+{
+    if (&node == application)
+        return;
+    if (node.isActuallySystem()) {
+        DepItemSet own;
+        node.addDependenciesToSet(own, false);
+        std::size_t taken = 0;
+        for (const DepFileItemPtr &item : own)
+            taken += files.erase(item);
+        if (taken > 0)
+            node.addReportMark(QStringLiteral("the system's: %1 items with no application").arg(taken), false);
+    }
+    for (const BundleTreeNodePtr &child : node.getSubTrees()) {
+        if (child)
+            takeOutSystemBranches(*child, application, files);
+    }
 }
 
 void DependenciesTreeSeparator::addRemainsToSet(BundleTreeNode &node, DepItemSet &set) const
