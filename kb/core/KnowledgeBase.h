@@ -23,6 +23,8 @@ public:
     virtual ~KnowledgeBaseDomainNode() = default;
     virtual void markAsTreeWithStrongAppReference() = 0;
     virtual void markAsCommonDomain() = 0;
+    /// The domain is a component its vendor's products share (its kind: "updater", …).
+    virtual void markAsSharedComponent(const QString &kind) = 0;
     virtual void addParentDomainIdentifier(const DomainIdentifierPtr &parent, const QString &reportMark) = 0;
 };
 

@@ -196,6 +196,9 @@ public:
     // KnowledgeBaseDomainNode.
     void markAsTreeWithStrongAppReference() override { _isStrongAppReference = true; }
     void markAsCommonDomain() override { _isCommonDomain = true; }
+    void markAsSharedComponent(const QString &kind) override { _sharedComponent = kind; }
+    /// The kind of vendor component the knowledge base says the domain is, or empty.
+    [[nodiscard]] const QString &sharedComponent() const { return _sharedComponent; }
     /// Records that the application `parent` contains this domain (nothing for null).
     void addParentDomainIdentifier(const DomainIdentifierPtr &parent, const QString &reportMark) override;
 
@@ -289,6 +292,7 @@ private:
     bool m_bIsActuallySystem = false;
     bool _isStrongAppReference = false;
     bool _isCommonDomain = false;
+    QString _sharedComponent;
     std::atomic<BundleTreeNodeStatisticsPtr> _currentNodeStats;
     std::atomic<BundleTreeNodeStatisticsPtr> _currentNodePlusSubNodesStats;
     QStringList _reportMarks;

@@ -184,10 +184,14 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
         }
         return std::nullopt;
     };
+    // A whole name that several applications or domains carry, none above the others
+    // ("harborvaultpro" of two vendors), names no one of them; a word of it names no one either.
     if (!separatorTableExcludes(_separatorAlphanumericName, alphanumeric)) {
         if (const auto *set = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(alphanumeric)) {
             if (auto answer = oneOrTop(*set))
                 return answer;
+            if (!set->empty())
+                return std::nullopt;
         }
     }
     if (separatorTableExcludes(_separatorNameComponent, alphanumeric))
@@ -195,12 +199,30 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
     if (const auto *set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(alphanumeric)) {
         if (auto answer = oneOrTop(*set))
             return answer;
+        // The domains named by the whole name, not by one of their words: one of them is the
+        // one the name names; several name no one.
+        NodeSet named;
+        for (const BundleTreeNodePtr &node : *set) {
+            if (node && NamePreparedForSeparators(node->getLevelName()).alphanumericName() == alphanumeric)
+                named.insert(node);
+        }
+        if (named.size() == 1)
+            return named;
+        if (named.size() >= 2)
+            return std::nullopt;
     }
 
+    // By words: a node must carry every word of the name that could name a product ("Photo
+    // Scope" is not Photo Reader's for its "photo"), unless the name holds an executable name of
+    // the node's; words of a service role ("Helper"), edition words (which the edition filter
+    // weighs) and words the rule file excludes may be missing.
     QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> counts;
+    int wanted = 0;
     for (const QString &component : prepared.nameComponents()) {
-        if (!isReliableComponent(component))
+        if (!isReliableComponent(component) || separatorTableExcludes(_separatorNameComponent, component))
             continue;
+        if (!isServiceRoleName(component) && !(m_exclusiveWords && !m_exclusiveWords->matchingWords({component}).isEmpty()))
+            ++wanted;
         if (const auto *set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(component)) {
             for (const BundleTreeNodePtr &node : *set) {
                 auto &entry = counts[node.get()];
@@ -219,9 +241,11 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
         if (entry.second == best)
             winners.insert(entry.first);
     }
-    if (winners.size() > 1) {
+    if (winners.size() > 1 || best < wanted) {
         if (BundleTreeNodePtr only = tryToGetOnlyOneTreeNode(name, winners))
             return NodeSet{only};
+        if (best < wanted)
+            return std::nullopt;
     }
     return winners;
 }

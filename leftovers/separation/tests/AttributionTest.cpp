@@ -112,8 +112,10 @@ TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatName
 TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplications)
 {
     // Deleted products beside the vendor's only installed application: one with a container of
-    // its own (a strong reference), one met only by its preferences. Neither is the installed
-    // application's; an identifier that names the application is.
+    // its own (a strong reference), one with a folder named after it. Neither is the installed
+    // application's; an identifier that names the application is. One met only by its
+    // preferences may be another product or one of the application's own helpers: it is no
+    // one's, and so is the vendor's folder and its shared updater beside it.
     m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
     const std::vector<Row> rows = {
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
@@ -121,16 +123,70 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
         {"Preferences/com.acme.sketch.plist", "bi:com.acme.sketch"},
         {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
         {"Saved Application State/com.acme.sketch.savedState", "bi:com.acme.sketch"},
-        {"Preferences/com.acme.paint.plist", "bi:com.acme.paint"},
-        {"Caches/com.acme.paint", "bi:com.acme.paint"},
+        {"Preferences/com.acme.BrushStudio.plist", "bi:com.acme.brushstudio"},
+        {"Application Support/Brush Studio", "bi:com.acme.brushstudio"},
+        {"Preferences/com.acme.paint.plist", ""},
+        {"Caches/com.acme.paint", ""},
         {"Preferences/com.acme.notes-helper.plist", "bi:com.acme.notes"},
+        {"Preferences/com.acme.notespro.plist", ""},
+        {"Caches/com.acme.AcmeUpdater", ""},
         {"Application Support/Acme", ""},
     };
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
-                  {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper")});
+                  {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper"), QStringLiteral("com.acme.BrushStudio"),
+                   QStringLiteral("com.acme.notespro"), QStringLiteral("com.acme.AcmeUpdater")});
     const BundleTreeNodePtr sketch = nodeOf(m_engine, QStringLiteral("com.acme.sketch"));
     ASSERT_NE(sketch, nullptr);
     EXPECT_TRUE(sketch->isStrongAppReference());
+}
+
+TEST_F(AttributionTest, AVendorsComponentsAreItsInstalledProductsAndNeverRemains)
+{
+    // What a helper, an updater or a crash reporter of the vendor writes under its own
+    // identifier belongs to the vendor's products while any is installed: to the only one while
+    // nothing says another product of the vendor was ever there, else to no one. Never remains.
+    const QStringList components = {QStringLiteral("com.acme.helper"), QStringLiteral("com.acme.AcmeUpdater"),
+                                    QStringLiteral("com.acme.CrashReporter")};
+    const std::vector<Row> alone = {
+        {"Preferences/com.acme.helper.plist", "bi:com.acme.notes"},
+        {"Saved Application State/com.acme.helper.savedState", "bi:com.acme.notes"},
+        {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes"},
+        {"Preferences/com.acme.CrashReporter.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(alone, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}}, components);
+
+    struct Case
+    {
+        const char *name;
+        std::vector<Row> rows;
+        QStringList identifiers;
+        QStringList strong;
+    };
+    const std::vector<Case> cases = {
+        {"beside a deleted product with a container",
+         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Caches/com.acme.sketch", "bi:com.acme.sketch"}},
+         components,
+         {QStringLiteral("com.acme.sketch")}},
+        {"beside an identifier of the vendor and nothing more",
+         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Preferences/com.acme.verfen.plist", ""}},
+         components + QStringList{QStringLiteral("com.acme.verfen")},
+         {}},
+        {"beside a second installed product",
+         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Caches/com.acme.paint", "bi:com.acme.paint"}},
+         components,
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home(QStringLiteral("Library"))).removeRecursively();
+        m_log = std::make_shared<SeparationLog>();
+        m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+        m_foundStrongIdentifiers = c.strong;
+        QList<std::pair<QString, QString>> apps{{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}};
+        if (QString::fromUtf8(c.name).contains(QLatin1String("installed")))
+            apps.append({QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")});
+        scanAndExpect(c.rows, apps, c.identifiers);
+    }
 }
 
 TEST_F(AttributionTest, AnInstalledApplicationsOtherSpellingsAreItsOwnNotRemains)
@@ -179,7 +235,7 @@ TEST_F(AttributionTest, AHiddenLockFilesIdentifierMakesNoNamelessDomain)
     // What the identifier search of the Preferences folder once made of hidden lock files such as
     // ".com.lockmaker.tool.plist.lock" (a product that is not installed).
     scanAndExpect({{"Application Support/Teal Compare 3", "bi:com.tealsoft.tealcompare"},
-                   {"Application Support/Teal Network", "bi:com.tealsoft.tealcompare"},
+                   {"Application Support/Teal Network", ""},
                    {"Application Support/Welcome Kit", ""}},
                   {{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}},
                   {QStringLiteral(".com.tealsoft.TealCompare"), QStringLiteral(".com.lockmaker.tool")});
