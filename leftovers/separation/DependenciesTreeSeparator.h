@@ -347,6 +347,8 @@ private:
     /// The node, or one above it below its vendor, is a component: the knowledge base lists it,
     /// or its name is a service role ("com.acme.updater", "com.acme.crashreporter").
     [[nodiscard]] static bool isComponentNode(const BundleTreeNode &node);
+    /// Every file of the branch lies in components the knowledge base lists, and there is one.
+    [[nodiscard]] static bool holdsOnlyListedComponents(const BundleTreeNode &node);
     /// Decides the branches beside the path from `tree` down to the one visible application
     /// `appNode`, and the own files of the nodes on that path above it, taking out of `files`
     /// what is not surely the application's: another product's branch (answered with the hide

@@ -603,6 +603,23 @@ bool DependenciesTreeSeparator::hasProductEvidence(const BundleTreeNode &node) c
     return named(node);
 }
 
+bool DependenciesTreeSeparator::holdsOnlyListedComponents(const BundleTreeNode &node)
+{
+    // "com.microsoft.office" whose only files lie in "com.microsoft.office.licensingv2.helper".
+    bool listed = false;
+    const std::function<bool(const BundleTreeNode &)> only = [&](const BundleTreeNode &at) {
+        if (!at.sharedComponent().isEmpty()) {
+            listed = true;
+            return true;
+        }
+        if (!at.getDependencies().isEmpty())
+            return false;
+        const auto children = at.getSubTrees();
+        return std::all_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return !child || only(*child); });
+    };
+    return only(node) && listed;
+}
+
 bool DependenciesTreeSeparator::isComponentNode(const BundleTreeNode &node)
 {
     for (const BundleTreeNode *at = &node; at && at->getLevel() > 2; at = at->getParent().get()) {
@@ -620,9 +637,7 @@ DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classify
     // Another application's bundle (one the user skipped, one inside another) is another product.
     if (hasBundleInBranch(node))
         return BesideApplication::product;
-    if (isComponentNode(node) || std::any_of(node.getSubTrees().cbegin(), node.getSubTrees().cend(), [](const BundleTreeNodePtr &child) {
-            return child && !child->sharedComponent().isEmpty();
-        }))
+    if (isComponentNode(node) || holdsOnlyListedComponents(node))
         return BesideApplication::component;
     return hasProductEvidence(node) ? BesideApplication::product : BesideApplication::uncertain;
 }
@@ -690,10 +705,12 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
                 components.emplace_back(child, takeOut(*child, true));
                 break;
             case BesideApplication::uncertain:
-                anotherProduct = true;
-                if (!takeOut(*child, true).empty())
+                // An identifier that left nothing (one the rule file names) says nothing.
+                if (!takeOut(*child, true).empty()) {
+                    anotherProduct = true;
                     child->addReportMark(QStringLiteral("an identifier beside app %1 and nothing more: no one's").arg(appNode->getFullName()),
                                          false);
+                }
                 break;
             }
         }

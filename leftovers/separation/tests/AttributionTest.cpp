@@ -84,6 +84,16 @@ protected:
         expectRows(rows);
     }
 
+    /// The shipped rule document's rules, domains and lists.
+    void useShippedRules()
+    {
+        const QByteArray document = readFile(QStringLiteral(PURGO_KB_DOCUMENT));
+        const qsizetype open = document.indexOf("<base>");
+        const qsizetype close = document.lastIndexOf("</base>");
+        ASSERT_TRUE(open >= 0 && close > open);
+        m_kbBody = document.mid(open + 6, close - open - 6);
+    }
+
     DependenciesTreeSeparatorPtr m_engine;
 };
 
@@ -187,6 +197,76 @@ TEST_F(AttributionTest, AVendorsComponentsAreItsInstalledProductsAndNeverRemains
             apps.append({QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")});
         scanAndExpect(c.rows, apps, c.identifiers);
     }
+}
+
+TEST_F(AttributionTest, TheRuleDocumentsSharedComponentsFollowTheirVendorsInstalledProducts)
+{
+    // One entry of each kind the shipped document lists, whose names hold no service role of
+    // their own ("keystone"), and a product written under a framework's default identifier.
+    useShippedRules();
+    struct Kind
+    {
+        const char *name;
+        QString vendorApp;   // an installed product of the component's vendor (bundle identifier)
+        QString secondApp;   // another one
+        QStringList files;   // below ~/Library
+        QStringList identifiers;
+    };
+    const std::vector<Kind> kinds = {
+        {"an updater", QStringLiteral("com.google.Browser"), QStringLiteral("com.google.Drive"),
+         {QStringLiteral("Caches/com.google.Keystone"), QStringLiteral("Preferences/com.google.Keystone.Agent.plist"),
+          QStringLiteral("LaunchAgents/com.google.keystone.agent.plist")},
+         {QStringLiteral("com.google.Keystone.Agent")}},
+        {"a crash reporter", QStringLiteral("org.mozilla.browser"), QStringLiteral("org.mozilla.mail"),
+         {QStringLiteral("Caches/org.mozilla.crashreporter"), QStringLiteral("Preferences/org.mozilla.crashreporter.plist")},
+         {QStringLiteral("org.mozilla.crashreporter")}},
+        {"a helper engine", QStringLiteral("com.microsoft.Writer"), QStringLiteral("com.microsoft.Sheets"),
+         {QStringLiteral("Preferences/com.microsoft.office.licensingV2.helper.plist")},
+         {QStringLiteral("com.microsoft.office.licensingV2.helper")}},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (int installed = 0; installed <= 2; ++installed) {
+            SCOPED_TRACE(installed);
+            QDir(home(QStringLiteral("Library"))).removeRecursively();
+            m_log = std::make_shared<SeparationLog>();
+            m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+            for (const QString &relative : kind.files)
+                item(relative);
+            // An application of another vendor is installed in every case.
+            QList<std::pair<QString, QString>> apps{{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}};
+            if (installed >= 1)
+                apps.append({QStringLiteral("First"), kind.vendorApp});
+            if (installed >= 2)
+                apps.append({QStringLiteral("Second"), kind.secondApp});
+            scan(apps, kind.identifiers);
+            const QString only = QStringLiteral("bi:") + kind.vendorApp.toLower();
+            for (const QString &relative : kind.files) {
+                const QString under = reportedUnder(home(QStringLiteral("Library/") + relative));
+                if (installed == 1)
+                    EXPECT_EQ(under, only) << relative.toStdString();
+                else if (installed == 2)
+                    EXPECT_EQ(under, QString()) << relative.toStdString();
+                else
+                    EXPECT_FALSE(under.isEmpty()) << relative.toStdString() << ": the vendor's remains when nothing of it is installed"
+                                                  ;
+            }
+        }
+    }
+
+    // A front end written under the framework's default identifier is its product's, and no
+    // vendor of the products below it: another product there is remains.
+    QDir(home(QStringLiteral("Library"))).removeRecursively();
+    m_log = std::make_shared<SeparationLog>();
+    m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+    scanAndExpect({{"Preferences/com.electron.harbordesk.plist", "bi:com.tidewell.harbordesk"},
+                   {"Saved Application State/com.electron.harbordesk.savedState", "bi:com.tidewell.harbordesk"},
+                   {"Preferences/com.electron.quillpad.plist", "bi:com.electron.quillpad"},
+                   {"Preferences/com.github.Electron.plist", "bi:com.github.electron"}},
+                  {{QStringLiteral("Harbor Desk"), QStringLiteral("com.tidewell.HarborDesk")}},
+                  {QStringLiteral("com.electron.harbordesk"), QStringLiteral("com.electron.quillpad"), QStringLiteral("com.github.Electron")});
+    const auto electron = DomainBundleIdentifier::make(QStringLiteral("com.github.Electron"));
+    EXPECT_TRUE(m_engine->services().knowledgeBase->hideInRemainsDomainIdentifier(electron.get())) << "the remains list hides it";
 }
 
 TEST_F(AttributionTest, AnInstalledApplicationsOtherSpellingsAreItsOwnNotRemains)

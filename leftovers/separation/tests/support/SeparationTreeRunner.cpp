@@ -285,9 +285,13 @@ SeparationLists SeparationTreeRunner::run(const GeneratedTree &tree, const TreeS
         }
         lists.separationInfo = engine->reportTexts().separationInfo;
     }
+    // As the applications model files them: an application's own, the skipped remains (and
+    // those the rule file hides from the remains list), the remains.
     for (const ListsRecorder::Report &report : recorder->reports) {
+        const DomainIdentifierPtr domain = DomainIdentifierBuilder::restore(report.domain);
+        const bool hidden = domain && (s.knowledgeBase->hideDomainIdentifier(domain.get()) || s.knowledgeBase->hideInRemainsDomainIdentifier(domain.get()));
         QHash<QString, QStringList> &list = recorder->visible.contains(report.domain) ? lists.applications
-                                            : report.skipLeftover                      ? lists.skippedRemains
+                                            : report.skipLeftover || hidden            ? lists.skippedRemains
                                                                                        : lists.remains;
         list[report.domain] += report.paths;
     }
