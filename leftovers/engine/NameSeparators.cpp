@@ -250,6 +250,25 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
     return winners;
 }
 
+BundleTreeNodePtr SeparatorByName::findTreeNodeNamedByWholeName(const QString &name) const
+{
+    const QString alphanumeric = NamePreparedForSeparators(name, m_computerName).alphanumericName();
+    if (alphanumeric.isEmpty() || !isReliableComponent(alphanumeric))
+        return nullptr;
+    const auto *set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(alphanumeric);
+    if (!set)
+        return nullptr;
+    BundleTreeNodePtr named;
+    for (const BundleTreeNodePtr &node : *set) {
+        if (!node || NamePreparedForSeparators(node->getLevelName()).alphanumericName() != alphanumeric)
+            continue;
+        if (named)
+            return nullptr;
+        named = node;
+    }
+    return named;
+}
+
 BundleTreeNodePtr SeparatorByName::tryGetTopBundleTreeFromSet(const NodeSet &set)
 {
     BundleTreeNodePtr top;

@@ -246,6 +246,30 @@ public:
 
     // The search steps of one separation.
     void findAllDependenciesAndAddItToDelegate();
+    /// The names of the bundles inside installed applications (helpers, front ends, helper
+    /// processes in a framework folder) name the outermost installed application, for the
+    /// crash reports its helpers' processes leave.
+    void registerNestedApplicationNames();
+    /// What an installed application names as its own under other identifiers: the vendor's
+    /// identifiers its Info.plist names, the labels of the launch jobs whose program lies in its
+    /// bundle or that name it as their associated bundle. Each such identifier that one
+    /// application names is contained in it (its files follow it as a nested bundle's do); each
+    /// such launch job's file goes to it.
+    void attachNamedHelpers();
+    /// Places a crash report or crash record by the process name its file name begins with
+    /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
+    /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");
+    /// failing that, the one domain whose own name is the process's (a deleted product's). A
+    /// name several applications carry, or a word of a name, names no one.
+    void separateByProcessName(const DepFileItemPtr &item);
+    /// An updater's log of a name that names no one ("ShipIt_stdout.log", "…_stderr.log").
+    [[nodiscard]] static bool isUpdaterLog(const DepFileItem &item);
+    /// Places an updater's log on the product whose identifier its first line names (a domain
+    /// below a vendor); unplaced otherwise.
+    void separateUpdaterLog(const DepFileItemPtr &item);
+    /// The node a process name names (through the bundles nested in an application, the
+    /// application's); none when no application has the name; null when several do.
+    [[nodiscard]] std::optional<BundleTreeNodePtr> nodeOfProcessName(const QString &process) const;
     void reseparateGroupItems();
     void moveSubAppsDomains();
 
@@ -369,6 +393,11 @@ private:
         QSet<QString> skipped;
     };
     [[nodiscard]] InstalledNames gatherInstalledNames() const;
+    /// The installed applications (visible or skipped, not inside another, not the system's)
+    /// by bundle path.
+    [[nodiscard]] QHash<QString, DomainIdentifierPtr> installedApplicationBundles() const;
+    /// The outermost of `installed` whose bundle is `path` or holds it.
+    [[nodiscard]] static DomainIdentifierPtr installedApplicationAround(const QHash<QString, DomainIdentifierPtr> &installed, const QString &path);
     /// The installed application a node of remains belongs to: the node holds an application
     /// bundle inside an installed application's bundle, or, below a vendor, its own name is an
     /// installed application's name ("com.qtproject.QtCreator" for "Qt Creator"). Null for none;
@@ -389,6 +418,11 @@ private:
     std::optional<platform::DispatchQueue> m_pWorkQueue;
     std::shared_ptr<AppsSearcherBase> m_pAppsSearcher;
     QHash<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
+    /// Bundles found inside other applications (a framework folder's included): not
+    /// applications of their own, their names are their application's.
+    std::vector<BundleDepFileItemPtr> m_nestedBundles;
+    /// The node of each nested bundle's own identifier → its installed application's node.
+    QHash<const BundleTreeNode *, BundleTreeNodePtr> m_nestedOwners;
     QSet<QString> m_arrNewUserSelectedApps;
     QSet<QString> m_arrUserSelectedApps;
     mutable std::mutex m_selectedLock; // guards the two user-selected sets (the skip list drops from the main thread)

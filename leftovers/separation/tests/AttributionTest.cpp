@@ -2,6 +2,9 @@
 // it must never be given (another product's, its vendor's, the running suite's own).
 #include "leftovers/separation/tests/SeparationTestSupport.h"
 
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+
 #include <QtCore/QDir>
 
 namespace purgo::test {
@@ -82,6 +85,38 @@ protected:
             item(QString::fromUtf8(row.item));
         scan(apps, identifiers);
         expectRows(rows);
+    }
+
+    /// An application bundle with its Info.plist (the keys the test gives added), in the test's
+    /// folder; `relative` may lie inside another bundle.
+    QString bundleWith(const QString &relative, const QString &identifier, const QString &executable, const QVariantMap &more = {})
+    {
+        const QString made = bundle(relative, identifier);
+        QVariantMap info{{QStringLiteral("CFBundleIdentifier"), identifier},
+                         {QStringLiteral("CFBundleName"), QFileInfo(relative).completeBaseName()},
+                         {QStringLiteral("CFBundleExecutable"), executable},
+                         {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.2")}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            info.insert(it.key(), it.value());
+        EXPECT_TRUE(platform::PropertyList::writeFile(made + QStringLiteral("/Contents/Info.plist"), info, platform::PropertyList::Format::Xml).ok());
+        return made;
+    }
+    /// A property list below ~/Library ("/…": below the system root).
+    QString plistAt(const QString &relative, const QVariantMap &value)
+    {
+        const QString at = relative.startsWith(QLatin1Char('/')) ? modelRoot() + relative : home(QStringLiteral("Library/") + relative);
+        QDir().mkpath(QFileInfo(at).path());
+        EXPECT_TRUE(platform::PropertyList::writeFile(at, value, platform::PropertyList::Format::Xml).ok());
+        return at;
+    }
+    /// Where each row's item went (paths below ~/Library, "/…" below the system root).
+    void expectPlaced(const std::vector<Row> &rows) const
+    {
+        for (const Row &row : rows) {
+            const QString relative = QString::fromUtf8(row.item);
+            const QString at = relative.startsWith(QLatin1Char('/')) ? modelRoot() + relative : home(QStringLiteral("Library/") + relative);
+            EXPECT_EQ(reportedUnder(at), QString::fromUtf8(row.expected)) << row.item;
+        }
     }
 
     /// The shipped rule document's rules, domains and lists.
@@ -267,6 +302,100 @@ TEST_F(AttributionTest, TheRuleDocumentsSharedComponentsFollowTheirVendorsInstal
                   {QStringLiteral("com.electron.harbordesk"), QStringLiteral("com.electron.quillpad"), QStringLiteral("com.github.Electron")});
     const auto electron = DomainBundleIdentifier::make(QStringLiteral("com.github.Electron"));
     EXPECT_TRUE(m_engine->services().knowledgeBase->hideInRemainsDomainIdentifier(electron.get())) << "the remains list hides it";
+}
+
+TEST_F(AttributionTest, WhatAnInstalledApplicationWritesUnderItsHelpersIdentifiersIsItsOwn)
+{
+    // Identifiers no name ties to the application: a login item nested in it, a launch agent
+    // whose program lies in its bundle (and that agent's own preferences), a privileged helper
+    // its Info.plist names with the helper's daemon and tool, an agent that names the
+    // application as its associated bundle. A deleted product of the vendor beside them does
+    // not make them anyone else's.
+    useShippedRules();
+    const QString notes = bundleWith(QStringLiteral("Applications/Acme Notes.app"), QStringLiteral("com.acme.notes"), QStringLiteral("Acme Notes"),
+                                     {{QStringLiteral("SMPrivilegedExecutables"),
+                                       QVariantMap{{QStringLiteral("com.acme.notesd"), QStringLiteral("anchor apple generic")}}}});
+    const QString login = bundleWith(QStringLiteral("Applications/Acme Notes.app/Contents/Library/LoginItems/Syncer.app"),
+                                     QStringLiteral("com.acme.syncer"), QStringLiteral("Syncer"));
+    const QString logical = platform::SystemRoot::toLogical(notes);
+    plistAt(QStringLiteral("LaunchAgents/com.acme.relay.plist"),
+            {{QStringLiteral("Label"), QStringLiteral("com.acme.relay")},
+             {QStringLiteral("ProgramArguments"), QStringList{logical + QStringLiteral("/Contents/MacOS/Acme Notes"), QStringLiteral("--relay")}}});
+    plistAt(QStringLiteral("LaunchAgents/com.acme.beacon.plist"),
+            {{QStringLiteral("Label"), QStringLiteral("com.acme.beacon")},
+             {QStringLiteral("ProgramArguments"), QStringList{QStringLiteral("/usr/local/bin/beacon")}},
+             {QStringLiteral("AssociatedBundleIdentifiers"), QStringList{QStringLiteral("com.acme.notes")}}});
+    plistAt(QStringLiteral("/Library/LaunchDaemons/com.acme.notesd.plist"),
+            {{QStringLiteral("Label"), QStringLiteral("com.acme.notesd")}, {QStringLiteral("Program"), QStringLiteral("/Library/PrivilegedHelperTools/com.acme.notesd")}});
+    writeFile(modelRoot() + QStringLiteral("/Library/PrivilegedHelperTools/com.acme.notesd"), "#!/bin/sh\n");
+    const std::vector<Row> rows = {
+        {"Preferences/com.acme.syncer.plist", "bi:com.acme.notes"},
+        {"Saved Application State/com.acme.syncer.savedState", "bi:com.acme.notes"},
+        {"LaunchAgents/com.acme.relay.plist", "bi:com.acme.notes"},
+        {"Preferences/com.acme.relay.plist", "bi:com.acme.notes"},
+        {"LaunchAgents/com.acme.beacon.plist", "bi:com.acme.notes"},
+        {"/Library/LaunchDaemons/com.acme.notesd.plist", "bi:com.acme.notes"},
+        {"/Library/PrivilegedHelperTools/com.acme.notesd", "bi:com.acme.notes"},
+        {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
+        {"Preferences/com.acme.verfen.plist", ""},
+    };
+    for (const Row &row : rows) {
+        const QString relative = QString::fromUtf8(row.item);
+        if (!relative.startsWith(QLatin1Char('/')) && !relative.startsWith(QLatin1String("LaunchAgents")))
+            item(relative);
+    }
+    m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
+    const auto engine = makeEngine();
+    runFullScan(engine, {notes, login},
+                {QStringLiteral("com.acme.syncer"), QStringLiteral("com.acme.relay"), QStringLiteral("com.acme.verfen")});
+    m_engine = engine;
+    expectPlaced(rows);
+}
+
+TEST_F(AttributionTest, CrashReportsAreTheirProcessesApplications)
+{
+    // By the process name the report's file name begins with: the application's, a helper's in
+    // it (a login item, a helper process in a framework folder, a helper's role on the name),
+    // a deleted product's by its domain's name (its vendor's remains: nothing else of the vendor
+    // is there); a word of a name is no one's.
+    useShippedRules();
+    const QString notes = bundleWith(QStringLiteral("Applications/Acme Notes.app"), QStringLiteral("com.acme.notes"), QStringLiteral("AcmeNotes"));
+    const QString login = bundleWith(QStringLiteral("Applications/Acme Notes.app/Contents/Library/LoginItems/Acme Notes Helper.app"),
+                                     QStringLiteral("com.acme.NotesLoginHelper"), QStringLiteral("Acme Notes Helper"));
+    const QString renderer = bundleWith(QStringLiteral("Applications/Acme Notes.app/Contents/Frameworks/AcmeNotes Helper (Renderer).app"),
+                                        QStringLiteral("com.acme.notes.helper.renderer"), QStringLiteral("AcmeNotes Helper (Renderer)"));
+    const QString reader = bundleWith(QStringLiteral("Applications/Orbit Reader.app"), QStringLiteral("org.orbitproject.reader"), QStringLiteral("Orbit Reader"));
+    const std::vector<Row> rows = {
+        {"Logs/DiagnosticReports/AcmeNotes_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/Acme Notes Helper_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/AcmeNotes Helper (Renderer)_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/AcmeNotes Helper (GPU)_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Application Support/CrashReporter/Acme Notes Helper_0A1B2C3D-44.plist", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/TideClock_2026-01-01-120000_Host.crash", "bi:com.tidewell"},
+        {"Logs/DiagnosticReports/Orbit_2026-01-01-120000_Host.ips", ""},
+        {"Logs/DiagnosticReports/Acme_2026-01-01-120000_Host.ips", ""},
+    };
+    for (const Row &row : rows)
+        writeFile(home(QStringLiteral("Library/") + QString::fromUtf8(row.item)), "{}\n");
+    const auto engine = makeEngine();
+    runFullScan(engine, {notes, login, renderer, reader}, {QStringLiteral("com.tidewell.TideClock")});
+    m_engine = engine;
+    expectPlaced(rows);
+}
+
+TEST_F(AttributionTest, AnUpdatersLogGoesToTheProductItsFirstLineNames)
+{
+    useShippedRules();
+    const QString notes = bundleWith(QStringLiteral("Applications/Acme Notes.app"), QStringLiteral("com.acme.notes"), QStringLiteral("Acme Notes"));
+    writeFile(home(QStringLiteral("Library/Application Support/ShipIt_stdout.log")), "Installing update for com.acme.notes 2.1\nDone\n");
+    writeFile(home(QStringLiteral("Library/Application Support/ShipIt_stderr.log")), "com.tidewell.TideClock: could not launch\n");
+    writeFile(home(QStringLiteral("Library/Application Support/Updater_stdout.log")), "Checking com.acme for updates\n");
+    const auto engine = makeEngine();
+    runFullScan(engine, {notes}, {QStringLiteral("com.tidewell.TideClock")});
+    m_engine = engine;
+    expectPlaced({{"Application Support/ShipIt_stdout.log", "bi:com.acme.notes"},
+                  {"Application Support/ShipIt_stderr.log", "bi:com.tidewell"},
+                  {"Application Support/Updater_stdout.log", ""}});
 }
 
 TEST_F(AttributionTest, AnInstalledApplicationsOtherSpellingsAreItsOwnNotRemains)

@@ -199,9 +199,10 @@ private:
     {
         m_tree.files.push_back(TreeFile{QDir::cleanPath(path), users, shape});
     }
-    void own(const Product &product, const QString &path, const QString &shape)
+    void own(const Product &product, const QString &path, const QString &shape, bool mustBeFound = false)
     {
         file(path, {product.app.bundleIdentifier}, shape);
+        m_tree.files.back().mustBeFound = mustBeFound;
     }
 
     void baseFolders()
@@ -388,7 +389,7 @@ private:
             prefs.insert(QStringLiteral("CFBundleName"), app.name);
         const QString prefsPath = lib + QStringLiteral("/Preferences/") + id + QStringLiteral(".plist");
         m_w.plist(prefsPath, prefs);
-        own(product, prefsPath, QStringLiteral("preferences by identifier"));
+        own(product, prefsPath, QStringLiteral("preferences by identifier"), true);
         if (m_dice.chance(20)) {
             const QString byHost = lib + QStringLiteral("/Preferences/ByHost/") + id + QStringLiteral(".0A1B2C3D-4E5F.plist");
             m_w.plist(byHost, QVariantMap{{QStringLiteral("Enabled"), true}});
@@ -505,7 +506,7 @@ private:
             const QString report = lib + QStringLiteral("/Logs/DiagnosticReports/") + app.executable + QLatin1Char('_') + crashDate()
                                    + (m_dice.chance(50) ? QStringLiteral("_Host-Mac.ips") : QStringLiteral("_Host-Mac.crash"));
             m_w.write(report, "{\"app_name\":\"" + app.executable.toUtf8() + "\"}\n");
-            own(product, report, QStringLiteral("crash report by process name"));
+            own(product, report, QStringLiteral("crash report by process name"), true);
         }
         if (m_dice.chance(12)) {
             const QString report = m_w.sys(QStringLiteral("/Library/Logs/DiagnosticReports/")) + app.executable + QLatin1Char('_') + crashDate()
@@ -522,7 +523,7 @@ private:
             const QString report = lib + QStringLiteral("/Logs/DiagnosticReports/") + app.executable + QStringLiteral(" Helper (Renderer)_") + crashDate()
                                    + QStringLiteral("_Host-Mac.ips");
             m_w.write(report, "{}\n");
-            own(product, report, QStringLiteral("crash report of a helper process"));
+            own(product, report, QStringLiteral("crash report of a helper process"), true);
         }
         if (m_dice.chance(10)) {
             const QString data = lib + QStringLiteral("/Caches/com.plausiblelabs.crashreporter.data/") + id;
@@ -534,7 +535,7 @@ private:
         if (!product.loginHelperIdentifier.isEmpty()) {
             const QString hid = product.loginHelperIdentifier;
             m_w.plist(lib + QStringLiteral("/Preferences/") + hid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Launch"), true}});
-            own(product, lib + QStringLiteral("/Preferences/") + hid + QStringLiteral(".plist"), QStringLiteral("login helper's preferences"));
+            own(product, lib + QStringLiteral("/Preferences/") + hid + QStringLiteral(".plist"), QStringLiteral("login helper's preferences"), true);
             if (product.sandboxed) {
                 m_w.plist(lib + QStringLiteral("/Containers/") + hid + QStringLiteral("/.com.apple.containermanagerd.metadata.plist"),
                           QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), hid}});
@@ -544,16 +545,16 @@ private:
                 const QString report = lib + QStringLiteral("/Logs/DiagnosticReports/") + product.loginHelperExecutable + QLatin1Char('_') + crashDate()
                                        + QStringLiteral("_Host-Mac.ips");
                 m_w.write(report, "{}\n");
-                own(product, report, QStringLiteral("crash report of the login helper"));
+                own(product, report, QStringLiteral("crash report of the login helper"), true);
             }
         }
         if (!product.frontEndIdentifier.isEmpty()) {
             const QString fid = product.frontEndIdentifier;
             m_w.plist(lib + QStringLiteral("/Preferences/") + fid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Zoom"), 1}});
-            own(product, lib + QStringLiteral("/Preferences/") + fid + QStringLiteral(".plist"), QStringLiteral("front end's preferences"));
+            own(product, lib + QStringLiteral("/Preferences/") + fid + QStringLiteral(".plist"), QStringLiteral("front end's preferences"), true);
             const QString state = lib + QStringLiteral("/Saved Application State/") + fid + QStringLiteral(".savedState");
             m_w.plist(state + QStringLiteral("/windows.plist"), QVariantList{QVariantMap{{QStringLiteral("NSWindowID"), 7}}});
-            own(product, state, QStringLiteral("front end's saved state"));
+            own(product, state, QStringLiteral("front end's saved state"), true);
         }
         if (!product.privilegedHelperIdentifier.isEmpty()) {
             const QString hid = product.privilegedHelperIdentifier;
@@ -561,8 +562,8 @@ private:
             const QString tool = m_w.sys(QStringLiteral("/Library/PrivilegedHelperTools/")) + hid;
             m_w.plist(daemon, QVariantMap{{QStringLiteral("Label"), hid}, {QStringLiteral("Program"), m_w.logical(tool)}});
             m_w.write(tool, "#!/bin/sh\n");
-            own(product, daemon, QStringLiteral("privileged helper's launch daemon"));
-            own(product, tool, QStringLiteral("privileged helper tool"));
+            own(product, daemon, QStringLiteral("privileged helper's launch daemon"), true);
+            own(product, tool, QStringLiteral("privileged helper tool"), true);
         }
         if (!product.agentIdentifier.isEmpty()) {
             const QString aid = product.agentIdentifier;
@@ -572,9 +573,9 @@ private:
             if (product.agentNamesBundle)
                 job.insert(QStringLiteral("AssociatedBundleIdentifiers"), QStringList{id});
             m_w.plist(lib + QStringLiteral("/LaunchAgents/") + aid + QStringLiteral(".plist"), job);
-            own(product, lib + QStringLiteral("/LaunchAgents/") + aid + QStringLiteral(".plist"), QStringLiteral("agent whose program is inside the bundle"));
+            own(product, lib + QStringLiteral("/LaunchAgents/") + aid + QStringLiteral(".plist"), QStringLiteral("agent whose program is inside the bundle"), true);
             m_w.plist(lib + QStringLiteral("/Preferences/") + aid + QStringLiteral(".plist"), QVariantMap{{QStringLiteral("Interval"), 60}});
-            own(product, lib + QStringLiteral("/Preferences/") + aid + QStringLiteral(".plist"), QStringLiteral("agent's preferences"));
+            own(product, lib + QStringLiteral("/Preferences/") + aid + QStringLiteral(".plist"), QStringLiteral("agent's preferences"), true);
         }
         if (!product.unnamedHelperIdentifier.isEmpty()) {
             const QString uid = product.unnamedHelperIdentifier;
@@ -665,7 +666,7 @@ private:
         const Product &product = m_products[std::size_t(m_dice.below(int(m_products.size())))];
         const QString log = m_w.lib() + QStringLiteral("/Application Support/ShipIt_stdout.log");
         m_w.write(log, "Installing update for " + product.app.bundleIdentifier.toUtf8() + "\nDone\n");
-        own(product, log, QStringLiteral("updater log naming its application"));
+        own(product, log, QStringLiteral("updater log naming its application"), true);
     }
 
     void writeSystem()
@@ -847,14 +848,16 @@ QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &s
         if (app.installed)
             vendorsWithInstalled.insert(app.vendor);
     }
+    for (const TreeFile &file : tree.files) {
+        const TreeApp *app = file.mustBeFound && file.users.size() == 1 ? tree.app(file.users.first()) : nullptr;
+        if (!app || !app->installed || app->system || (settings.skipApplication && app->bundlePath == tree.skippedApplication))
+            continue;
+        const QString domain = QStringLiteral("bi:") + app->bundleIdentifier.toLower();
+        const QStringList own = lists.applications.value(domain);
+        if (!std::any_of(own.begin(), own.end(), [&](const QString &listed) { return isAtOrInside(file.path, QDir::cleanPath(listed)); }))
+            faults.append(QStringLiteral("application %1 misses its file %2 (%3)").arg(domain, file.path.mid(tree.root.size()), file.shape));
+    }
     for (const TreeApp &app : tree.apps) {
-        if (app.installed && !app.system && !(settings.skipApplication && app.bundlePath == tree.skippedApplication)) {
-            const QString prefs = tree.home + QStringLiteral("/Library/Preferences/") + app.bundleIdentifier + QStringLiteral(".plist");
-            const QString domain = QStringLiteral("bi:") + app.bundleIdentifier.toLower();
-            const QStringList own = lists.applications.value(domain);
-            if (!std::any_of(own.begin(), own.end(), [&](const QString &listed) { return isAtOrInside(prefs, QDir::cleanPath(listed)); }))
-                faults.append(QStringLiteral("application %1 misses its preferences").arg(domain));
-        }
         if (!app.installed && !vendorsWithInstalled.contains(app.vendor)) {
             const QString container = tree.home + QStringLiteral("/Library/Containers/") + app.bundleIdentifier;
             const bool written = std::any_of(tree.files.begin(), tree.files.end(), [&](const TreeFile &file) { return file.path == container; });

@@ -64,6 +64,10 @@ struct TreeFile
     /// none for a system item of no application.
     QStringList users;
     QString shape;          ///< how it is named and where, for messages
+    /// What ties it to its one application is on the disk (its identifier, a helper the
+    /// application's bundle holds or names, a process name of the application or of a helper in
+    /// it): while that application is installed and listed, its list must hold the file.
+    bool mustBeFound = false;
 };
 
 /// The settings that change what the lists hold.
@@ -127,9 +131,9 @@ struct SeparationLists
 ///   - an installed application's removal list holds no file of a deleted product, of another
 ///     application or of the system, and a shared item only when the application is one of its
 ///     users and no other user is installed;
-/// and every file a separation must find that it missed: each listed application's preferences
-/// named by its identifier, and the container of a deleted product whose vendor has nothing
-/// installed.
+/// and every file a separation must find that it missed: each file of a listed application that
+/// must be found (`TreeFile::mustBeFound`), and the container of a deleted product whose vendor
+/// has nothing installed.
 [[nodiscard]] QStringList invariantViolations(const GeneratedTree &tree, const TreeSettings &settings, const SeparationLists &lists);
 
 /// Runs the separation engine on trees, on the calling thread (the main thread of a Qt
