@@ -217,17 +217,22 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
     // the node's; words of a service role ("Helper"), edition words (which the edition filter
     // weighs) and words the rule file excludes may be missing.
     QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> counts;
+    QHash<BundleTreeNode *, QSet<QString>> carried;
     int wanted = 0;
+    QSet<QString> wantedWords;
     for (const QString &component : prepared.nameComponents()) {
         if (!isReliableComponent(component) || separatorTableExcludes(_separatorNameComponent, component))
             continue;
-        if (!isServiceRoleName(component) && !(m_exclusiveWords && !m_exclusiveWords->matchingWords({component}).isEmpty()))
+        if (!isServiceRoleName(component) && !(m_exclusiveWords && !m_exclusiveWords->matchingWords({component}).isEmpty())) {
             ++wanted;
+            wantedWords.insert(component);
+        }
         if (const auto *set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(component)) {
             for (const BundleTreeNodePtr &node : *set) {
                 auto &entry = counts[node.get()];
                 entry.first = node;
                 ++entry.second;
+                carried[node.get()].insert(component);
             }
         }
     }
@@ -245,9 +250,38 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
         if (BundleTreeNodePtr only = tryToGetOnlyOneTreeNode(name, winners))
             return NodeSet{only};
         if (best < wanted)
-            return std::nullopt;
+            return nodeCarryingWordsAlongItsBranch(counts, carried, wantedWords);
     }
     return winners;
+}
+
+std::optional<SeparatorByName::NodeSet>
+SeparatorByName::nodeCarryingWordsAlongItsBranch(const QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> &counts,
+                                                 const QHash<BundleTreeNode *, QSet<QString>> &carried, const QSet<QString> &wanted)
+{
+    // "Quarry Mail": "quarry" is the vendor's domain's name (com.quarry), "mail" its product's
+    // (com.quarry.mail); together along the branch they are the product's whole name.
+    std::vector<BundleTreeNodePtr> complete;
+    for (const auto &entry : counts) {
+        QSet<QString> words;
+        for (BundleTreeNodePtr at = entry.first; at; at = at->getParent())
+            words.unite(carried.value(at.get()));
+        if (words.contains(wanted))
+            complete.push_back(entry.first);
+    }
+    BundleTreeNodePtr deepest;
+    for (const BundleTreeNodePtr &node : complete) {
+        const bool above = std::any_of(complete.cbegin(), complete.cend(),
+                                       [&node](const BundleTreeNodePtr &other) { return other != node && node->isHasChildTreeNode(other.get()); });
+        if (above)
+            continue;
+        if (deepest)
+            return std::nullopt;
+        deepest = node;
+    }
+    if (!deepest)
+        return std::nullopt;
+    return NodeSet{deepest};
 }
 
 BundleTreeNodePtr SeparatorByName::findTreeNodeNamedByWholeName(const QString &name) const

@@ -100,6 +100,10 @@ private:
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearchExpanded(const QString &name,
                                                                                   const NamePreparedForSeparators &prepared) const;
     [[nodiscard]] static BundleTreeNodePtr tryToGetOnlyOneTreeNode(const QString &name, const NodeSet &set);
+    /// The one deepest node that, with the nodes above it, carries every word of `wanted`.
+    [[nodiscard]] static std::optional<NodeSet>
+    nodeCarryingWordsAlongItsBranch(const QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> &counts,
+                                    const QHash<BundleTreeNode *, QSet<QString>> &carried, const QSet<QString> &wanted);
     /// True when the node holds no visible application, or `name`'s alphanumeric form holds the
     /// alphanumeric executable name of one of them.
     [[nodiscard]] static bool namesAnApplicationOf(const QString &name, const BundleTreeNode &node);

@@ -160,6 +160,7 @@ TEST_F(NameSeparatorsTest, PartNameCountsReliableComponents)
     auto separator = byName();
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.acme.photo")), QStringLiteral("Photo Studio 2016 ab"));
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.acme.sync")), QStringLiteral("Sync Studio"));
+    separator->registerRelationWithBundleTree(node(QStringLiteral("com.acme")));
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.acme.editor")), QStringLiteral("Editor"));
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.acme.hosttools")), QStringLiteral("Host Tools"));
 
@@ -171,6 +172,7 @@ TEST_F(NameSeparatorsTest, PartNameCountsReliableComponents)
     const Case cases[] = {
         {"Photo Studio Cache", {"com.acme.photo"}},        // two components beat one; the table's word is not needed
         {"Photo Studio Boat", {}},                         // a word no node carries: another product's name
+        {"Acme Sync", {"com.acme.sync"}},                  // the vendor's word above, the product's on its node
         {"Photo Studio Helper", {"com.acme.photo"}},       // a service role's word is not needed
         {"2016 ab Cache", {}},                             // unreliable components never count
         {"Studio", {"com.acme.photo", "com.acme.sync"}},   // a tie keeps all

@@ -170,6 +170,8 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
         {"Saved Application State/com.acme.sketch.savedState", "bi:com.acme.sketch"},
         {"Preferences/com.acme.BrushStudio.plist", "bi:com.acme.brushstudio"},
         {"Application Support/Brush Studio", "bi:com.acme.brushstudio"},
+        {"Preferences/com.acme.pen.plist", "bi:com.acme.pen"},
+        {"Application Support/Acme Pen", "bi:com.acme.pen"},
         {"Preferences/com.acme.paint.plist", ""},
         {"Caches/com.acme.paint", ""},
         {"Preferences/com.acme.notes-helper.plist", "bi:com.acme.notes"},
@@ -178,7 +180,7 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
         {"Application Support/Acme", ""},
     };
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
-                  {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper"), QStringLiteral("com.acme.BrushStudio"),
+                  {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper"), QStringLiteral("com.acme.BrushStudio"), QStringLiteral("com.acme.pen"),
                    QStringLiteral("com.acme.notespro"), QStringLiteral("com.acme.AcmeUpdater")});
     const BundleTreeNodePtr sketch = nodeOf(m_engine, QStringLiteral("com.acme.sketch"));
     ASSERT_NE(sketch, nullptr);

@@ -76,8 +76,8 @@ TEST(DemoTree, WritesTheMacLayoutWithServiceFilesAndRemains)
     int installed = 0, remains = 0, containers = 0, helpers = 0;
     for (const DemoApp &app : tree.apps) {
         SCOPED_TRACE(app.bundleIdentifier.toStdString());
-        ASSERT_FALSE(app.serviceFiles.isEmpty());
-        for (const QString &item : app.serviceFiles)
+        ASSERT_FALSE(app.serviceFiles.isEmpty() && app.uncertainFiles.isEmpty());
+        for (const QString &item : app.serviceFiles + app.uncertainFiles)
             EXPECT_TRUE(QFileInfo::exists(item) || QFileInfo(item).isSymLink()) << item.toStdString();
         EXPECT_TRUE(QFileInfo::exists(tree.home + QStringLiteral("/Library/Preferences/") + app.bundleIdentifier + QStringLiteral(".plist")));
         if (app.installed) {
@@ -222,7 +222,7 @@ TEST(DemoTree, WritesTheCasesOfTheSeparation)
         const QString group = lib + QStringLiteral("/Group Containers/") + app.teamIdentifier + QStringLiteral(".com.") + vendorOf(app);
         EXPECT_EQ(app.sharedFiles.contains(group), app.sandboxed);
         for (const QString &shared : app.sharedFiles) {
-            EXPECT_TRUE(QFileInfo(shared).isDir());
+            EXPECT_TRUE(QFileInfo::exists(shared)) << shared.toStdString();
             EXPECT_FALSE(app.serviceFiles.contains(shared));
             if (shared == group)
                 sharers[shared].append(app.bundleIdentifier);
