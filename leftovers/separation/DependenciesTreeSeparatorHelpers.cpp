@@ -227,10 +227,13 @@ void DependenciesTreeSeparator::attachNamedHelpers()
             continue;
         QStringList texts;
         collectTexts(*info, texts);
+        const QString vendorPrefix = vendor + QLatin1Char('.');
+        const QString ownPrefix = own + QLatin1Char('.');
         for (const QString &text : std::as_const(texts)) {
-            const QString lower = text.toLower();
-            if (lower != own && !lower.startsWith(own + QLatin1Char('.')) && isIdentifierShaped(text) && vendorOf(lower) == vendor)
-                name(lower, separated->domainIdentifier(), QStringLiteral("its Info.plist"));
+            if (!text.startsWith(vendorPrefix, Qt::CaseInsensitive) || text.startsWith(ownPrefix, Qt::CaseInsensitive)
+                || text.compare(own, Qt::CaseInsensitive) == 0 || !isIdentifierShaped(text))
+                continue;
+            name(text.toLower(), separated->domainIdentifier(), QStringLiteral("its Info.plist"));
         }
     }
 

@@ -134,6 +134,20 @@ QStringList visibleApplicationNamesBelow(const BundleTreeNode &node)
     return names;
 }
 
+/// Takes the files of `node` (and, with `deep`, of the nodes below it) out of `files`; answers
+/// those that were there.
+DependenciesTreeSeparator::DepItemSet takeOutOf(const BundleTreeNode &node, bool deep, DependenciesTreeSeparator::DepItemSet &files)
+{
+    DependenciesTreeSeparator::DepItemSet branch;
+    node.addDependenciesToSet(branch, deep);
+    DependenciesTreeSeparator::DepItemSet taken;
+    for (const DepFileItemPtr &item : branch) {
+        if (files.erase(item) > 0)
+            taken.insert(item);
+    }
+    return taken;
+}
+
 /// True when a node of the branch at `node` holds an application bundle of any kind.
 bool hasBundleInBranch(const BundleTreeNode &node)
 {
@@ -310,13 +324,7 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
         bool ambiguous = false;
         const DomainIdentifierPtr owner = installedApplicationOfNode(node, &ambiguous);
         if (owner || ambiguous) {
-            DepItemSet branch;
-            node.addDependenciesToSet(branch, true);
-            DepItemSet taken;
-            for (const DepFileItemPtr &item : branch) {
-                if (files.erase(item) > 0)
-                    taken.insert(item);
-            }
+            DepItemSet taken = takeOutOf(node, true, files);
             if (!taken.empty()) {
                 node.addReportMark(ambiguous ? QStringLiteral("names more than one installed app, not remains")
                                              : QStringLiteral("installed app %1, not remains").arg(owner->uniqueIdentifier()),
@@ -516,11 +524,7 @@ void DependenciesTreeSeparator::takeOutSystemBranches(BundleTreeNode &node, cons
     if (&node == application)
         return;
     if (node.isActuallySystem()) {
-        DepItemSet own;
-        node.addDependenciesToSet(own, false);
-        std::size_t taken = 0;
-        for (const DepFileItemPtr &item : own)
-            taken += files.erase(item);
+        const std::size_t taken = takeOutOf(node, false, files).size();
         if (taken > 0)
             node.addReportMark(QStringLiteral("the system's: %1 items with no application").arg(taken), false);
     }
@@ -660,16 +664,7 @@ DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree
         return {};
     std::reverse(path.begin(), path.end());
 
-    const auto takeOut = [&files](const BundleTreeNode &node, bool deep) {
-        DepItemSet branch;
-        node.addDependenciesToSet(branch, deep);
-        DepItemSet taken;
-        for (const DepFileItemPtr &item : branch) {
-            if (files.erase(item) > 0)
-                taken.insert(item);
-        }
-        return taken;
-    };
+    const auto takeOut = [&files](const BundleTreeNode &node, bool deep) { return takeOutOf(node, deep, files); };
 
     // The branches beside the path: the application's own stay; another product is decided on
     // its own; a component of the vendor, or an identifier of it and nothing more, is not the
