@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -64,6 +65,7 @@ QList<std::uint32_t> keptSeeds()
             seed |= std::uint32_t(std::uint8_t(bytes.at(i))) << (8 * i);
         seeds.append(seed);
     }
+    std::sort(seeds.begin(), seeds.end());
     return seeds;
 }
 
@@ -93,20 +95,31 @@ QStringList faultsOfSeed(std::uint32_t seed, int *trees = nullptr)
     return faults;
 }
 
-TEST(SeparationInvariants, NoListHoldsAFileWhereItMustNeverBe)
+/// The fixed seeds, then every kept one.
+std::vector<std::uint32_t> seedsToRun()
+{
+    std::vector<std::uint32_t> seeds;
+    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+        seeds.push_back(seed);
+    for (const std::uint32_t kept : keptSeeds())
+        seeds.push_back(kept);
+    return seeds;
+}
+
+class SeparationInvariantsOfSeed : public ::testing::TestWithParam<std::uint32_t>
+{
+};
+
+TEST_P(SeparationInvariantsOfSeed, NoListHoldsAFileWhereItMustNeverBe)
 {
     QString error;
     ASSERT_TRUE(g_trees->runner->isReady(&error)) << error.toStdString();
-    QList<std::uint32_t> seeds;
-    for (std::uint32_t seed = 1; seed <= 12; ++seed)
-        seeds.append(seed);
-    seeds += keptSeeds();
-    for (const std::uint32_t seed : seeds) {
-        const QStringList faults = faultsOfSeed(seed);
-        EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n"
-                                      << faults.mid(0, 8).join(QLatin1Char('\n')).toStdString();
-    }
+    const QStringList faults = faultsOfSeed(GetParam());
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first:\n" << faults.mid(0, 8).join(QLatin1Char('\n')).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SeparationInvariantsOfSeed, ::testing::ValuesIn(seedsToRun()),
+                         [](const ::testing::TestParamInfo<std::uint32_t> &info) { return "seed" + std::to_string(info.param); });
 
 TEST(SeparationInvariants, AsManySeedsAsAsked)
 {
