@@ -4,14 +4,17 @@
 #include "privileged-helper/service/DescriptorTree.h"
 #include "privileged-helper/service/PackageInspection.h"
 #include "updates/install/UpdateInstaller.h"
+#include "updates/install/UpdateUnarchiver.h"
 
 #include "packages/foundation/base/VersionStrings.h"
 #include "platform/AdminRunner.h"
 #include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
+#include "platform/DiskImage.h"
 #include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
+#include "utilities/SystemUtilities.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -714,6 +717,21 @@ bool isArchiveName(const QByteArray &name)
     return false;
 }
 
+/// A disk image's name: root attaches its own copy as `platform::DiskImage` reads it (the format
+/// itself is read from the data).
+bool isDiskImageName(const QByteArray &name)
+{
+    return name.endsWith(".dmg") && name.size() > 4;
+}
+
+/// The one application bundle on the disk image unpacked into `folder` (root's own staging), as
+/// the user side chose it; empty when the image holds none or several.
+QString onlyBundleOnImage(const QString &folder)
+{
+    const QStringList items = DMGUpdateUnarchiver::installableItems(folder, MachineInfo::isAppleSilicon());
+    return items.size() == 1 && items.first().endsWith(QLatin1String(".app")) ? items.first() : QString();
+}
+
 /// The first application bundle below `folder` (root's own staging), by name, breadth first:
 /// hidden items and links left out, no bundle entered. Empty when there is none.
 QString firstBundleIn(const QString &folder)
@@ -760,7 +778,8 @@ bool isOlderBuild(int installedFd, int updateFd)
 Outcome installArchive(const Install &request, const Checked &checked, const PeerIdentity &peer, const QString &stagingFolder)
 {
     const QByteArray name = QFile::encodeName(QFileInfo(request.updateFilePath).fileName());
-    if (!isArchiveName(name))
+    const bool diskImage = isDiskImageName(name);
+    if (!isArchiveName(name) && !diskImage)
         return WireError{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: ") + extensionOf(request.updateFilePath)};
     if (!request.archiveFile || request.archiveFile->fd() < 0)
         return requestRefusal(QStringLiteral("the archive did not come with the request"));
@@ -787,11 +806,14 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     if (verdict == BundleUpdatePolicy::ArchiveVerdict::refused)
         return requestRefusal(QStringLiteral("the update's signature does not match the installed application's key"));
 
-    // Unpacked within the extractor's bounds (size, expansion, free space), never through a link.
-    const Result<void> unpacked = platform::ArchiveExtractor::extract(archiveFolder + QLatin1Char('/') + QFile::decodeName(name), unpackFolder);
+    // Unpacked within the extractor's bounds (size, expansion, free space), never through a link;
+    // a disk image is attached into root's own folder.
+    const QString stagedPath = archiveFolder + QLatin1Char('/') + QFile::decodeName(name);
+    const Result<void> unpacked = diskImage ? platform::DiskImage::attachInto(stagedPath, unpackFolder, {})
+                                            : platform::ArchiveExtractor::extract(stagedPath, unpackFolder);
     if (!unpacked)
         return requestRefusal(QStringLiteral("the update cannot be unpacked: ") + unpacked.error().message());
-    const QString found = firstBundleIn(unpackFolder);
+    const QString found = diskImage ? onlyBundleOnImage(unpackFolder) : firstBundleIn(unpackFolder);
     if (found.isEmpty())
         return requestRefusal(QStringLiteral("the update holds no application"));
     const std::optional<QString> update = found;

@@ -340,7 +340,10 @@ void AppcastUpdateDriver::runCycle()
     if (cancelled())
         return;
     if (!update) {
-        fail(UnpackingFailed, QStringLiteral("The update could not be unpacked"), unpackError);
+        // An encrypted disk image is not a damaged one: its own reason is shown.
+        const bool encrypted = unpackError && unpackError->domain() == DMGUpdateUnarchiver::Domain
+                               && unpackError->code() == DMGUpdateUnarchiver::EncryptedImage;
+        fail(UnpackingFailed, encrypted ? unpackError->message() : QStringLiteral("The update could not be unpacked"), unpackError);
         return;
     }
 

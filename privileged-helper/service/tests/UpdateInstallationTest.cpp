@@ -703,14 +703,17 @@ protected:
                + version + "</string>" + extra + "</dict></plist>";
     }
 
-    /// A zip of Signed.app at 2.0 in ann's downloads, whose Info.plist carries `extra`; its bytes.
-    QByteArray writeArchive(const QString &path, const QByteArray &extra = {})
+    /// A zip of Signed.app at 2.0 in ann's downloads, whose Info.plist carries `extra`, with
+    /// `more` members; its bytes.
+    QByteArray writeArchive(const QString &path, const QByteArray &extra = {}, const QList<test::ArchiveMember> &more = {})
     {
         QFile::remove(path);
         EXPECT_TRUE(test::writeArchive(path, test::ArchiveFormat::zip,
-                                       {test::ArchiveMember::folder("Signed.app/"), test::ArchiveMember::folder("Signed.app/Contents/"),
-                                        test::ArchiveMember::file("Signed.app/Contents/Info.plist", infoPlist("2.0", extra)),
-                                        test::ArchiveMember::file("Signed.app/Contents/MacOS/exe", "#!/bin/sh\n", 0755)}));
+                                       QList<test::ArchiveMember>{test::ArchiveMember::folder("Signed.app/"),
+                                                                  test::ArchiveMember::folder("Signed.app/Contents/"),
+                                                                  test::ArchiveMember::file("Signed.app/Contents/Info.plist", infoPlist("2.0", extra)),
+                                                                  test::ArchiveMember::file("Signed.app/Contents/MacOS/exe", "#!/bin/sh\n", 0755)}
+                                           + more));
         chownTree(path, Ann);
         return test::readFile(path);
     }
@@ -848,7 +851,7 @@ TEST_F(ArchiveUpdateTest, AnArchiveRequestNeedsItsArchiveAndAnArchiveRootCanUnpa
     Install notAnArchive = archiveRequest(old, home + QStringLiteral("/Downloads/Other.zip"), ArchiveSignatures{ed.sign("not an archive"), {}});
     const std::vector<Row> rows = {
         {"no descriptor", withoutFile, int(requestRefused)},
-        {"a disk image", archiveRequest(old, image, ArchiveSignatures{ed.sign(bytes), {}}), int(unsupportedExtension)},
+        {"a zip named as a disk image", archiveRequest(old, image, ArchiveSignatures{ed.sign(bytes), {}}), int(requestRefused)},
         {"a folder", archiveRequest(old, folder, ArchiveSignatures{ed.sign(bytes), {}}), int(requestRefused)},
         {"signed bytes that are no archive", notAnArchive, int(requestRefused)},
     };
@@ -860,6 +863,31 @@ TEST_F(ArchiveUpdateTest, AnArchiveRequestNeedsItsArchiveAndAnArchiveRootCanUnpa
         EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
         EXPECT_TRUE(stagingIsEmpty());
     }
+}
+
+TEST_F(ArchiveUpdateTest, AnArchiveWithNamesBeyondAsciiIsInstalledWholeInTheCLocale)
+{
+    // The helper's whole environment is its root folder, so it runs in the C locale.
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QByteArray edEntry = "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>";
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+    test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist("1.0", edEntry));
+    const QString archive = home + QStringLiteral("/Downloads/Signed-2.0.zip");
+    const QByteArray bytes = writeArchive(archive, edEntry,
+                                          {test::ArchiveMember::file("Signed.app/Contents/MacOS/\xc3\x89" "diteur", "#!/bin/sh\necho 2\n", 0755),
+                                           test::ArchiveMember::file("Signed.app/Contents/Resources/\xc3\x9c" "berblick.png", "png")});
+
+    const test::CLocaleScope cLocale;
+    const UpdaterXPCService::Outcome outcome = run(archiveRequest(old, archive, ArchiveSignatures{ed.sign(bytes), {}}));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/MacOS/Éditeur")), QByteArray("#!/bin/sh\necho 2\n"));
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Éditeur")).st_mode & 07777, 0755u);
+    EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/Resources/Überblick.png")), QByteArray("png"));
+    EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/MacOS/exe")), QByteArray("#!/bin/sh\n"));
+    EXPECT_TRUE(stagingIsEmpty());
 }
 
 TEST_F(UpdateInstallationTest, TheSwapActsOnTheFolderAndTheApplicationItCheckedWhateverTheUserRenames)
