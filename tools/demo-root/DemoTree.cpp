@@ -939,8 +939,8 @@ void writeSeparationCases(Writer &w, DemoTree &tree, const QString &lib)
 }
 
 /// Who owns what beside installed products (see `writeDemoTree`), written after everything else
-/// so that the rest of the tree stays as it was for a seed. Each telling file is a case of
-/// `tree.separationCases`.
+/// so that the rest of the tree stays as it was for a seed (launchd's stand-in, written before,
+/// has not loaded the jobs written here). Each telling file is a case of `tree.separationCases`.
 void writeOwnershipCases(Writer &w, DemoTree &tree, const QString &lib)
 {
     const auto makeApp = [](const QString &name, const QString &identifier, const QString &executable, const QString &team) {
@@ -1412,12 +1412,11 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
     writeDiscoveryExtras(w, tree, home, options.seed);
     writeDockPreferences(w, tree, home, homeLogical);
     writePermissionsAndHandlers(w, tree, home);
+    writeLaunchdStandIn(w, tree, lib);
     writeBrowserData(w, tree, home);
     writeSeparationCases(w, tree, lib);
     if (options.applications >= 20)
         writeOwnershipCases(w, tree, lib);
-    // Last: it lists the launch jobs the tree holds.
-    writeLaunchdStandIn(w, tree, lib);
 
     if (!w.error().isEmpty()) {
         if (error)

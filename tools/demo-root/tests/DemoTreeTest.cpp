@@ -357,8 +357,19 @@ TEST(DemoTree, LaunchdStandInListsEveryOtherJobOfTheTree)
     };
     const QStringList user = labels(platform::LaunchdJobs::Domain::user);
     const QStringList system = labels(platform::LaunchdJobs::Domain::system);
-    const int agents = int(QDir(tree.home + QStringLiteral("/Library/LaunchAgents")).entryList({"*.plist"}, QDir::Files).size());
-    const int daemons = int(QDir(tree.root + QStringLiteral("/Library/LaunchDaemons")).entryList({"*.plist"}, QDir::Files).size());
+    // The jobs of the products written after launchd's stand-in are not loaded.
+    const QStringList later{QStringLiteral("com.quarry."), QStringLiteral("com.harbourline."), QStringLiteral("com.folio.")};
+    const auto jobsBefore = [&later](const QString &folder) {
+        int count = 0;
+        for (const QString &name : QDir(folder).entryList({"*.plist"}, QDir::Files))
+            count += std::none_of(later.begin(), later.end(), [&name](const QString &prefix) { return name.startsWith(prefix); });
+        return count;
+    };
+    const int agents = jobsBefore(tree.home + QStringLiteral("/Library/LaunchAgents"));
+    const int daemons = jobsBefore(tree.root + QStringLiteral("/Library/LaunchDaemons"));
+    for (const QString &label : user + system)
+        for (const QString &prefix : later)
+            EXPECT_FALSE(label.startsWith(prefix)) << label.toStdString();
     ASSERT_GT(agents, 1);
     EXPECT_EQ(user.size(), (agents + 1) / 2 + 1) << "every other agent and one of the system's own";
     EXPECT_TRUE(user.contains(QStringLiteral("com.apple.notificationcenterui.agent")));
