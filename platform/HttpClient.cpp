@@ -138,12 +138,6 @@ bool isSecure(const QUrl &url)
     return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
-bool isHttpUrl(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 } // namespace
 
 QByteArray HttpResponse::header(const QByteArray &name) const
@@ -272,7 +266,7 @@ Result<HttpResponse> sendThroughQt(const HttpRequest &request)
     bool wasRedirected = false;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl &target) {
         wasRedirected = true;
-        if (!isHttpUrl(target)) {
+        if (!HttpClient::isWebAddress(target)) {
             fail(Failure::BadRedirect);
             return;
         }
@@ -560,7 +554,7 @@ Result<HttpResponse> sendOverOwnConnectionsNow(const HttpRequest &request)
         if (redirects >= qMax(0, request.maxRedirects))
             return Error::platform(Error::NetworkError, QStringLiteral("%1: too many redirects").arg(where));
         const QUrl target = exchange.url.resolved(QUrl::fromEncoded(location));
-        if (!isHttpUrl(target))
+        if (!HttpClient::isWebAddress(target))
             return Error::platform(Error::NetworkError, QStringLiteral("%1: refused a redirect to a URL that is not http(s)").arg(where));
         // As browsers do: a 303, and a 301 or 302 after a POST, go on as a GET without the body.
         if ((outcome.statusCode == 303 && exchange.method != "HEAD")
@@ -596,7 +590,7 @@ Result<HttpResponse> sendOverOwnConnections(const HttpRequest &request)
 
 Result<HttpResponse> HttpClient::send(const HttpRequest &request)
 {
-    if (!isHttpUrl(request.url))
+    if (!HttpClient::isWebAddress(request.url))
         return Error::platform(Error::InvalidData, QStringLiteral("not an http(s) URL: %1").arg(request.url.toDisplayString()));
     // A line break in a field would end it early and let the rest pose as fields of its own.
     for (const auto &[name, value] : request.headers) {
@@ -661,6 +655,12 @@ void HttpClient::sendAsync(const HttpRequest &request, QObject *context,
                 done(result);
         });
     }).detach();
+}
+
+bool HttpClient::isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 bool HttpClient::isSecureOrTestLoopback(const QUrl &url, bool allowLoopbackHttp)

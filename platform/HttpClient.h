@@ -148,6 +148,10 @@ public:
     /// no file. Every failure removes the folder.
     [[nodiscard]] static Result<HttpDownloadResult> download(const HttpDownload &request);
 
+    /// True for an absolute http or https address with a host: the one test of a web address,
+    /// whatever asks it (what `send` fetches, addresses found in texts and settings).
+    [[nodiscard]] static bool isWebAddress(const QUrl &url);
+
     /// True for an absolute https address with a host; with `allowLoopbackHttp` (a test switch)
     /// also for plain http to 127.0.0.1. What the updaters of downloaded data fetch.
     [[nodiscard]] static bool isSecureOrTestLoopback(const QUrl &url, bool allowLoopbackHttp);

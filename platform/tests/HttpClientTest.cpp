@@ -650,4 +650,22 @@ TEST(HttpClientAddressTest, SecureOrTestLoopback)
     }
 }
 
+TEST(HttpClientAddressTest, WebAddresses)
+{
+    const struct
+    {
+        const char *url;
+        bool web;
+    } rows[] = {
+        {"https://example.com/a.xml", true}, {"HTTP://example.com", true}, {"http://127.0.0.1:8080/", true},
+        {"ftp://example.com/a", false},      {"file:///etc/hosts", false}, {"https:///no-host", false},
+        {"//example.com/a", false},          {"/relative/a.xml", false},   {"App_1.0.7.dmg", false},
+        {"javascript:alert(1)", false},      {"", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(HttpClient::isWebAddress(QUrl(QString::fromLatin1(row.url))), row.web);
+    }
+}
+
 } // namespace

@@ -165,6 +165,29 @@ TEST_F(AppcastDriverTest, UpdatesThatAreRefused)
     }
 }
 
+// An enclosure named relative to the feed is fetched from beside where the feed was answered
+// from, after its redirects, as the update framework reads it.
+TEST_F(AppcastDriverTest, AnEnclosureRelativeToARedirectedFeed)
+{
+    const test::SigningKey key;
+    installDemo(key.publicKeyBase64());
+    const QByteArray zip = demoZip("com.example.demo", "2.0");
+    serve(QStringLiteral("releases/Demo_2.0.zip"), zip);
+    // Beside the address asked for lies another application's archive.
+    serve(QStringLiteral("Demo_2.0.zip"), demoZip("com.example.intruder", "2.0"));
+    m_server.redirect(QStringLiteral("appcast.xml"), url(QStringLiteral("releases/appcast.xml")));
+    serve(QStringLiteral("releases/appcast.xml"), appcast(QStringLiteral("2.0"), QStringLiteral("Demo_2.0.zip"), zip.size(), key.signBase64(zip)));
+    EXPECT_EQ(update(), UpdatePerformerEvent::successfullyUpdated(QStringLiteral("2.0")));
+    EXPECT_EQ(installedBinary(), QByteArray("#!/bin/sh\necho 2.0\n"));
+
+    // The items as the installer reads them name the resolved address.
+    const auto items = AppcastUpdateDriver::parseAppcast(appcast(QStringLiteral("2.0"), QStringLiteral(" ../dl/Demo 2.0.zip "), 1, {}),
+                                                         QUrl(QStringLiteral("https://example.org/feeds/appcast.xml?x=1")));
+    ASSERT_TRUE(items && items->size() == 1);
+    EXPECT_EQ(items->front().propertiesDictionary.value(QStringLiteral("enclosure")).toMap().value(QStringLiteral("url")).toString(),
+              QStringLiteral("https://example.org/dl/Demo%202.0.zip"));
+}
+
 TEST_F(AppcastDriverTest, PlainHttpEnclosureIsRefused)
 {
     if (!m_server.isHttps())
