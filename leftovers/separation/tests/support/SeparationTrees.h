@@ -17,7 +17,9 @@
 // libraries' caches, updater logs, "~/.name" folders and Desktop aliases. Each file is written
 // with the applications it belongs to, so that any separation's lists can be checked:
 //
-//     SeparationTreeRunner runner(PURGO_KB_DOCUMENT, workFolder, root, home);   // once
+//     platform::SystemRoot::set(root, home);                       // once, before anything
+//     (void)PathsGenerator::GetInstance();                          // fixes the standard paths
+//     SeparationTreeRunner runner(ruleDocumentPath, workFolder);   // once
 //     const GeneratedTree tree = writeGeneratedTree(root, home, seed);
 //     for (const TreeSettings &settings : TreeSettings::all()) {
 //         const SeparationLists lists = runner.run(tree, settings);
@@ -145,7 +147,7 @@ struct SeparationLists
 class SeparationTreeRunner final
 {
 public:
-    /// `ruleDocument`: the rule document's XML ("<base>…</base>"); `workFolder`: where the rule
+    /// `ruleDocument`: the path of the rule document ("<base>…</base>"); `workFolder`: where the rule
     /// file, the settings and the nested applications' cache are kept (outside the trees).
     SeparationTreeRunner(const QString &ruleDocument, const QString &workFolder);
     ~SeparationTreeRunner();
