@@ -87,6 +87,11 @@ QImage checkboxImage(int state)
 
 } // namespace
 
+QImage remainsCheckboxImage(int state)
+{
+    return checkboxImage(state);
+}
+
 CheckboxWithAccentBackground *makeRemainsCheckbox(QWidget *parent)
 {
     auto *box = new CheckboxWithAccentBackground(parent);

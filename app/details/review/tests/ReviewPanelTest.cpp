@@ -674,6 +674,30 @@ TEST_F(ReviewPanelTest, ActivationAndSettingsReachTheModelAndTheCheckBox)
     EXPECT_EQ(panel->showSuccessfulRemoveStateCheckbox()->state(), 1);
 }
 
+TEST_F(ReviewPanelTest, TheSuccessCheckBoxShowsItsState)
+{
+    openReady();
+    panel->pressMainButton();
+    operation->finish(true);
+    world.advance(5000); // the success view and its views have faded in
+    ASSERT_EQ(panel->state(), ReviewPanelState::succeeded);
+    Button *box = panel->showSuccessfulRemoveStateCheckbox();
+    ASSERT_TRUE(box && box->isVisible());
+    const auto picture = [box] { return box->grab().toImage(); };
+    ShellDefaults::setShowSuccessfulRemoveWindow(false);
+    const QImage off = picture();
+    ShellDefaults::setShowSuccessfulRemoveWindow(true);
+    const QImage on = picture();
+    EXPECT_NE(off, on) << "the box looks the same ticked and unticked";
+    // A click turns the box and the setting over, and the box shows it.
+    box->performClick();
+    EXPECT_FALSE(ShellDefaults::showSuccessfulRemoveWindow());
+    EXPECT_EQ(picture(), off);
+    box->performClick();
+    EXPECT_TRUE(ShellDefaults::showSuccessfulRemoveWindow());
+    EXPECT_EQ(picture(), on);
+}
+
 TEST_F(ReviewPanelTest, ReleasingAPanelThatRanSwitchesDragAndDropBackOn)
 {
     openReady();
