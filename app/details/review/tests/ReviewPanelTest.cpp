@@ -674,6 +674,28 @@ TEST_F(ReviewPanelTest, ActivationAndSettingsReachTheModelAndTheCheckBox)
     EXPECT_EQ(panel->showSuccessfulRemoveStateCheckbox()->state(), 1);
 }
 
+TEST_F(ReviewPanelTest, StopIsOfferedOnlyWhileTheRunCanStillStop)
+{
+    openReady();
+    panel->pressMainButton();
+    ASSERT_EQ(panel->state(), ReviewPanelState::running);
+    EXPECT_TRUE(panel->isMainButtonEnabled());
+    // The last item is under way: a stop would keep nothing.
+    operation->stoppable = false;
+    operation->notify();
+    EXPECT_FALSE(panel->isMainButtonEnabled()) << "Stop is offered while nothing is left to stop";
+    panel->pressMainButton();
+    EXPECT_EQ(operation->stops, 0);
+    operation->stoppable = true;
+    operation->notify();
+    ASSERT_TRUE(panel->isMainButtonEnabled());
+    panel->pressMainButton();
+    EXPECT_EQ(operation->stops, 1);
+    // The run ends stopped: the panel says so and shows what stayed.
+    operation->finish(false, true);
+    EXPECT_EQ(panel->state(), ReviewPanelState::stopped);
+}
+
 TEST_F(ReviewPanelTest, TheSuccessCheckBoxShowsItsState)
 {
     openReady();
