@@ -596,6 +596,32 @@ void WindowController::tryToQuitApplication(bool fromMenu)
     });
 }
 
+void WindowController::quitClosingThePanel()
+{
+    SelectedFilesVC *panel = m_applicationsVC->selectedFilesVC();
+    if (!panel) {
+        terminate();
+        return;
+    }
+    const QPointer<WindowController> self(this);
+    const QPointer<SelectedFilesVC> guard(panel);
+    panel->hideAnimationWithCompletion([self, guard](bool closed) {
+        if (!self)
+            return;
+        if (closed) {
+            self->terminate();
+            return;
+        }
+        // A panel still moving in closes once it stands; one whose removal the user chose to
+        // keep running stays, and so does the program.
+        if (guard && !guard->isWorking())
+            QTimer::singleShot(QuitRetryMs, self, [self] {
+                if (self)
+                    self->quitClosingThePanel();
+            });
+    });
+}
+
 void WindowController::resetFrame()
 {
     if (!m_window)

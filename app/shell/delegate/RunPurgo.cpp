@@ -9,6 +9,7 @@
 #include "app/shell/delegate/AppDelegate.h"
 #include "app/shell/delegate/LaunchArguments.h"
 #include "app/shell/delegate/OpenAppPanel.h"
+#include "app/shell/ui/MoveToApplicationsManager.h"
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/list/AutoSelectByDmgManager.h"
@@ -227,6 +228,21 @@ int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
             AppsListHooks::shared().offerMoveToApplications = {};
         if (wiring.mainMenu)
             wiring.mainMenu->attachToProgramWindows();
+        // After a move to the Applications folder this copy makes way for the moved one: it stops
+        // taking requests (or the moved copy would hand itself over to it and end), and quits as
+        // the menu's Quit does, the review panel closed first.
+        MoveToApplicationsManager::Environment handOver;
+        handOver.releaseRunningCopy = [&server] {
+            if (server)
+                server->reset();
+        };
+        handOver.terminate = [&delegate] {
+            if (main_window::WindowController *controller = delegate.getMainWindowCtrl())
+                controller->quitClosingThePanel();
+            else
+                QCoreApplication::quit();
+        };
+        MoveToApplicationsManager::shared().setEnvironment(std::move(handOver));
 
         readLaunchArguments(
             arguments,
@@ -257,6 +273,7 @@ int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
 
         delegate.applicationWillTerminate();
         served = nullptr;
+        MoveToApplicationsManager::shared().resetEnvironment();
         // Work still queued may use the windows and the process-wide objects: it finishes first.
         if (!platform::waitUntilQueuesAreIdle(kQueuesPatienceMs))
             qCWarning(lcEntry) << "queued work did not finish in time";
