@@ -197,10 +197,15 @@ public:
     /// The cross-promotion offer "Offer1", shown after a finished scan.
     [[nodiscard]] ToolsOffer &toolsOffer() const { return *m_offer; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setUpButtons();
     void setSizeLimits();
     void saveFrame();
+    /// A window of the program that closed while it had the keyboard hands it back here.
+    void sideWindowHidden(QWidget *window);
 
     QPointer<MainDraggableWindow> m_window;
     std::shared_ptr<ApplicationsVC> m_applicationsVC;

@@ -11,6 +11,7 @@
 #include "app/main-window/window/BottomBarVC.h"
 #include "app/main-window/window/WindowController.h"
 #include "app/shell/wiring/AppsListWiring.h"
+#include "removal/review/RemoveRequests.h"
 #include "app/shell/wiring/DetailsWiring.h"
 #include "app/shell/wiring/EmptyViewWiring.h"
 #include "app/shell/wiring/HistoryWiring.h"
@@ -32,6 +33,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 
 namespace purgo::test {
 namespace {
@@ -255,6 +257,41 @@ TEST(WindowUseEndToEndTest, ShowingSystemApplicationsListsThemAfterARescan)
     }
     EXPECT_TRUE(missing.isEmpty()) << "not in the list: " << missing.join(QLatin1Char(' ')).toStdString();
     saveArtefact(g_tree->window->window(), QStringLiteral("window-use-system-applications"));
+}
+
+TEST(WindowUseEndToEndTest, InExpertModeReturnOnARowTicksItAndReturnAgainUnticksIt)
+{
+    const std::optional<demo::DemoApp> app = plainApplication(1);
+    ASSERT_TRUE(app);
+    const AppsContainerPtr entry = entryOf(app->appPath);
+    ASSERT_TRUE(entry && entry->dependenciesContainer());
+    struct Restore
+    {
+        ~Restore() { AppsRemoveModeManager::shared()->setIsExpertModeTurnOn(false); }
+    } restore;
+    // Expert Mode switched on with its box, as a user does, then the row clicked where it shows.
+    auto *expert = screen().appsListVC()->expertModeContainer()->findChild<QCheckBox *>();
+    ASSERT_TRUE(expert && expert->isVisible());
+    QTest::mouseClick(expert, Qt::LeftButton);
+    drainEvents();
+    ASSERT_TRUE(AppsRemoveModeManager::shared()->isExpertModeTurnOn());
+    const int row = rowOf(entry);
+    ASSERT_GE(row, 0);
+    AppsListOutlineView *outline = screen().appsListVC()->viewWithAppsList();
+    outline->scrollPoint(outline->rectOfRow(row).topLeft());
+    drainEvents();
+    const QPoint middle = outline->rectOfRow(row).center().toPoint();
+    QWidget *under = outline->childAt(middle) ? outline->childAt(middle) : outline;
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(outline, middle));
+    ASSERT_TRUE(spinUntil([&] { return screen().appsServiceFilesController()->selectedAppItem() == entry; }, 5000));
+    drainEvents();
+    const int before = entry->dependenciesContainer()->getRemoveState();
+    pressKey(Qt::Key_Return);
+    EXPECT_NE(entry->dependenciesContainer()->getRemoveState(), before)
+        << "Return on the selected row left its tick as it was (the keyboard is at "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing") << ")";
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(entry->dependenciesContainer()->getRemoveState(), before);
 }
 
 } // namespace
