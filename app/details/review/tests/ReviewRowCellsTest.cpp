@@ -276,6 +276,16 @@ TEST_F(ReviewRowCellsTest, RelatedFileRowRevealsOnlyAnExistingFile)
     }
 }
 
+TEST_F(ReviewRowCellsTest, ADockIconRowSaysDockIconAndOffersNoFile)
+{
+    // The Dock icon of an application is kept under an internal key, never a path to show.
+    auto *cell = new SelectedFilesItemCellView(&m_column);
+    cell->configureWith(*relatedRow(QStringLiteral("Tool"), QStringLiteral("#:DocIcon:/Applications/Tool.app"), 1));
+    EXPECT_EQ(cell->pathControl()->stringValue(), QStringLiteral("Dock Icon"));
+    EXPECT_FALSE(cell->path());
+    EXPECT_FALSE(cell->canDisplayRevealInFinderButton());
+}
+
 TEST_F(ReviewRowCellsTest, WidestRightColumnPlacesEveryOpenButtonUntilReset)
 {
     m_column.show();
