@@ -299,6 +299,15 @@ void AppicationCellView::displayAppsContainer(const AppsContainerPtr &item, bool
     layoutContent();
 }
 
+void AppicationCellView::refreshShownValues()
+{
+    const bool sizeShown = !m_sizeLabel->isHidden();
+    const QString size = m_sizeText.value;
+    updateLabels();
+    if (sizeShown != !m_sizeLabel->isHidden() || size != m_sizeText.value)
+        layoutContent();
+}
+
 void AppicationCellView::updateLabels()
 {
     const AppsContainerPtr item = m_appItem.lock();

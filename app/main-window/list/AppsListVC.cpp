@@ -401,16 +401,59 @@ void AppsListVC::reloadAppsTable(bool show)
     }
 }
 
+bool AppsListVC::everyRowOnScreenShowsItsSize() const
+{
+    if (!m_outlineView || !m_outlineView->isVisible())
+        return false;
+    int rows = 0;
+    for (const AppicationCellView *cell : m_outlineView->findChildren<AppicationCellView *>()) {
+        if (!cell->isVisible() || cell->visibleRegion().isEmpty())
+            continue;
+        ++rows;
+        if (!cell->sizeLabel() || cell->sizeLabel()->isHidden())
+            return false;
+    }
+    return rows > 0;
+}
+
+void AppsListVC::refreshRowsOnScreen()
+{
+    if (!m_outlineView)
+        return;
+    for (AppicationCellView *cell : m_outlineView->findChildren<AppicationCellView *>())
+        if (cell->isVisible() && !cell->visibleRegion().isEmpty())
+            cell->refreshShownValues();
+}
+
 void AppsListVC::onAppsListChanged(const AppsListPtr &)
 {
+    // The rows on screen show what just became known (a size) on the next turn of the event
+    // loop, once for a whole burst of reports; the table itself is rebuilt less often below.
+    if (!std::exchange(m_rowsRefreshPending, true)) {
+        platform::onMain([weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->m_rowsRefreshPending = false;
+                self->refreshRowsOnScreen();
+            }
+        });
+    }
     const bool scanning = m_manager->isScanning();
     const auto list = currentAppList();
     const std::int64_t count = list ? list->countOfApps() : 0;
     if (scanning && count != m_prevAppsCount) {
         m_prevAppsCount = count;
+        m_reportedWhileScanning = true;
         updateTableViewAndSendNotification(false);
         return;
     }
+    // The first report after the search shows its outcome at once (the sizes it measured
+    // included), not a second later with the trailing refresh.
+    if (!scanning && std::exchange(m_reportedWhileScanning, false)) {
+        updateTableViewAndSendNotification(true);
+        return;
+    }
+    if (scanning)
+        m_reportedWhileScanning = true;
     if (m_clock->elapsedSince(m_lastTableUpdate) > RefreshCoalescingMs) {
         updateTableViewAndSendNotification(true);
         return;
@@ -486,6 +529,21 @@ void AppsListVC::updateTableViewAndSendNotification(bool notify)
     updateSortingWithCurrentFilters(true);
     if (!m_lastPathSelectedForUninstall.isEmpty() && m_display->selectAndShowItemWithDependencyPath(m_lastPathSelectedForUninstall))
         m_lastPathSelectedForUninstall.clear();
+    measureRowsOnScreenFirst();
+}
+
+void AppsListVC::measureRowsOnScreenFirst()
+{
+    if (!m_outlineView || m_manager->isScanning())
+        return;
+    for (const AppicationCellView *cell : m_outlineView->findChildren<AppicationCellView *>()) {
+        if (!cell->isVisible() || cell->visibleRegion().isEmpty())
+            continue;
+        const AppsContainerPtr item = cell->appItem();
+        const auto container = item ? item->dependenciesContainer() : nullptr;
+        if (container && !container->isSizeCalculated())
+            m_manager->sizeCalculation()->calculateWithHighPrioritySizeOfAppItem(item);
+    }
 }
 
 void AppsListVC::updateContentWithSelectItem(const AppsContainerPtr &item)

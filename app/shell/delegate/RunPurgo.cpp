@@ -117,6 +117,32 @@ void saveScreenshotWhenIdle(AppDelegate &delegate, const QString &file)
     timer->start(10);
 }
 
+/// With PURGO_REPORT_SIZED_LIST set (the launch benchmark), says on the standard error when the
+/// applications list first paints a frame in which every row on screen shows its size.
+class SizedListReporter final : public QObject
+{
+public:
+    SizedListReporter(AppDelegate &delegate, QObject *parent) : QObject(parent), m_delegate(delegate) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->inherits("purgo::AppicationCellView"))
+            return false;
+        const main_window::WindowController *controller = m_delegate.getMainWindowCtrl();
+        if (controller && controller->getApplicationsVC()->appsListVC()->everyRowOnScreenShowsItsSize()) {
+            std::fprintf(stderr, "Purgo: every row on screen shows its size\n");
+            std::fflush(stderr);
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    AppDelegate &m_delegate;
+};
+
 /// Hands this start's documents, or the request to come to the front, to the copy that runs.
 bool handOver(const QString &identifier, const LaunchDocuments &documents)
 {
@@ -267,6 +293,8 @@ int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
 
         if (!screenshot.isEmpty())
             saveScreenshotWhenIdle(delegate, screenshot);
+        if (qEnvironmentVariableIsSet("PURGO_REPORT_SIZED_LIST"))
+            app.installEventFilter(new SizedListReporter(delegate, &app));
         status = QApplication::exec();
         if (observer.finished)
             observer.finished(delegate, status);

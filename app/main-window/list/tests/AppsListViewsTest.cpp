@@ -151,6 +151,30 @@ TEST_F(AppsListViewsTest, ApplicationsWithSectionsAndAGroupInBothAppearances)
     saveArtefact(QStringLiteral("apps-list-applications-dark.png"));
 }
 
+TEST_F(AppsListViewsTest, ARowShowsItsSizeAsSoonAsItIsKnownNotWithTheNextRefresh)
+{
+    const auto counting = entry(QStringLiteral("Counting"), 3'000'000);
+    counting->container->sizeCalculated = false;
+    const auto known = entry(QStringLiteral("Known"), 2'000'000);
+    add({counting, known});
+    start();
+    AppicationCellView *cell = cellOf(counting);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(cell->sizeLabel()->isHidden());
+    EXPECT_FALSE(controller->everyRowOnScreenShowsItsSize());
+
+    // The table was just rebuilt: a report now is coalesced into a refresh a second later.
+    controller->onAppsListChanged(apps());
+    drainMainQueue();
+    counting->container->sizeCalculated = true;
+    controller->onAppsListChanged(apps());
+    drainMainQueue(); // no time passes on the test's clock
+    EXPECT_FALSE(cell->sizeLabel()->isHidden()) << "the size waits for the list's next refresh";
+    EXPECT_EQ(cell->sizeLabel()->stringValue(), QStringLiteral("3 MB"));
+    EXPECT_GT(cell->sizeLabel()->width(), 0) << "shown but not laid out";
+    EXPECT_TRUE(controller->everyRowOnScreenShowsItsSize());
+}
+
 TEST_F(AppsListViewsTest, AGroupRowShortensItsCountBeforeItsName)
 {
     fillApplications();
