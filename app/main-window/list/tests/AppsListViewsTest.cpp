@@ -175,7 +175,7 @@ TEST_F(AppsListViewsTest, ARowShowsItsSizeAsSoonAsItIsKnownNotWithTheNextRefresh
     EXPECT_TRUE(controller->everyRowOnScreenShowsItsSize());
 }
 
-TEST_F(AppsListViewsTest, AGroupRowShortensItsCountBeforeItsName)
+TEST_F(AppsListViewsTest, AGroupRowShowsItsCountWholeOnTheLineBelowWhenNarrow)
 {
     fillApplications();
     start();
@@ -185,28 +185,23 @@ TEST_F(AppsListViewsTest, AGroupRowShortensItsCountBeforeItsName)
     const TQTextField *count = cell->extraInfoLabel();
     ASSERT_FALSE(count->isHidden());
     ASSERT_EQ(count->stringValue(), QStringLiteral("2 Application(s)"));
-    bool wholeNameBesideShortCount = false;
+    bool below = false;
     for (int width = 600; width >= 150; width -= 10) {
         SCOPED_TRACE(width);
         cell->resize(width, cell->height());
-        // The name's line runs to the count; its text takes what it needs of it.
-        const int nameWidth = std::min(name->width(), name->sizeHint().width());
-        const int countWidth = count->width();
-        if (nameWidth > 0 && countWidth > 0)
-            EXPECT_LT(name->geometry().left() + nameWidth, count->geometry().left()) << "the two texts do not overlap";
-        if (nameWidth < name->sizeHint().width()) {
-            // The name is cut only once the count is, and it keeps the larger share.
-            EXPECT_LT(countWidth, count->sizeHint().width());
-            EXPECT_GE(nameWidth, 2 * countWidth - 12);
-        } else if (countWidth > 0 && countWidth < count->sizeHint().width()) {
-            wholeNameBesideShortCount = true;
-        }
+        const QRect nameShown(name->geometry().topLeft(), QSize(std::min(name->width(), name->sizeHint().width()), name->height()));
+        EXPECT_FALSE(nameShown.intersects(count->geometry())) << "the two texts overlap";
+        // A row of the list's width at the window's default size (and wider) holds it whole.
+        if (width >= 360)
+            EXPECT_EQ(count->width(), count->sizeHint().width()) << "the count is cut although the row holds it whole";
+        if (count->geometry().top() > name->geometry().bottom())
+            below = true;
         if (width == 600) {
-            EXPECT_EQ(nameWidth, name->sizeHint().width());
-            EXPECT_EQ(countWidth, count->sizeHint().width());
+            EXPECT_EQ(std::min(name->width(), name->sizeHint().width()), name->sizeHint().width());
+            EXPECT_LT(count->geometry().top(), name->geometry().bottom()) << "beside the name where there is room";
         }
     }
-    EXPECT_TRUE(wholeNameBesideShortCount);
+    EXPECT_TRUE(below) << "a narrow row keeps the count on the name's line";
 }
 
 TEST_F(AppsListViewsTest, SectionTriangleCollapsesAndTheStateSurvivesARebuild)

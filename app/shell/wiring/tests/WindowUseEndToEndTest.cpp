@@ -7,6 +7,10 @@
 
 #include "app/details/review/SelectedFilesVC.h"
 #include "app/main-window/list/AppsListVC.h"
+#include "app/main-window/list/AppicationCellView.h"
+#include "app/details/RemainsOutlineCells.h"
+#include "app/main-window/core/LeftMenuItem.h"
+#include "packages/common-controls/TextField.h"
 #include "app/main-window/window/ApplicationsVC.h"
 #include "app/main-window/window/BottomBarVC.h"
 #include "app/main-window/window/WindowController.h"
@@ -292,6 +296,42 @@ TEST(WindowUseEndToEndTest, InExpertModeReturnOnARowTicksItAndReturnAgainUnticks
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing") << ")";
     pressKey(Qt::Key_Return);
     EXPECT_EQ(entry->dependenciesContainer()->getRemoveState(), before);
+}
+
+TEST(WindowUseEndToEndTest, AtTheDefaultSizeTheCountsOfGroupsShowWhole)
+{
+    // A group of applications in the list, and the groups of files of a remains entry, in the
+    // window at the size it opens with.
+    QStringList cut;
+    const auto check = [&cut](const TQTextField *label, const QString &where) {
+        if (label && label->isVisible() && !label->stringValue().isEmpty() && label->width() < label->sizeHint().width())
+            cut.append(QStringLiteral("%1: \"%2\" has %3 of %4").arg(where, label->stringValue()).arg(label->width()).arg(label->sizeHint().width()));
+    };
+    AppsContainerPtr group;
+    for (const AppsContainerPtr &entry : AppsListManager::sharedManager()->getList()->getAppsWithSort(-1))
+        if (entry->isGroupContainer())
+            group = entry;
+    ASSERT_TRUE(group) << "the demo tree lists no group of applications";
+    selectInTheList(group);
+    for (const AppicationCellView *cell : screen().appsListVC()->viewWithAppsList()->findChildren<AppicationCellView *>())
+        if (cell->appItem() == group)
+            check(cell->extraInfoLabel(), group->displayName());
+    screen().leftMenuControllerDidSelect(LeftMenuItemRemains);
+    drainEvents();
+    const QList<AppsContainerPtr> remains = AppsListManager::sharedManager()->getLeftovers()->getAppsWithSort(-1);
+    ASSERT_FALSE(remains.isEmpty());
+    for (const AppsContainerPtr &entry : remains) {
+        if (entry->isGroupContainer())
+            continue;
+        screen().appsListVC()->updateContentWithSelectItem(entry);
+        drainEvents();
+        for (const AppDependenceHeaderCellView *header : g_tree->window->window()->findChildren<AppDependenceHeaderCellView *>())
+            check(header->infoLabel(), entry->displayName() + QStringLiteral(" / ") + header->nameLabel()->stringValue());
+    }
+    saveArtefact(g_tree->window->window(), QStringLiteral("window-use-remains-groups"));
+    screen().leftMenuControllerDidSelect(LeftMenuItemApplications);
+    drainEvents();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
