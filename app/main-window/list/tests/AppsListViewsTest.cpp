@@ -30,6 +30,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -591,6 +594,37 @@ TEST_F(AppsListViewsTest, SizesNeedTheUserFolderAndTheBadgeGoesForGood)
     EXPECT_FALSE(fresh->isNewest());
     controller->reloadAppsTable(false);
     EXPECT_TRUE(cellOf(fresh)->newestItemBadge()->isHidden());
+}
+
+TEST_F(AppsListViewsTest, RemainsInNewestOrderOpenAtTheTopWithTheNewOnesFirst)
+{
+    QList<AppsContainerPtr> entries;
+    for (int i = 0; i < 24; ++i)
+        entries.append(entry(QStringLiteral("Remains %1").arg(i, 2, 10, QLatin1Char('0')), 1'000'000 + i, true));
+    const auto freshA = entry(QStringLiteral("Zeta New"), 5'000'000, true);
+    const auto freshB = entry(QStringLiteral("Alpha New"), 3'000'000, true);
+    entries << freshA << freshB;
+    add(entries, true);
+    freshA->setIsNewest(true);
+    freshB->setIsNewest(true);
+    remains()->processNewestItems();
+    ASSERT_EQ(remains()->displaySortType(), DisplaySort::newestFirst);
+    start();
+    switchTo(ScreenStateRemains);
+    drainMainQueue();
+    // The new ones lead the list, and the list opens at its top.
+    int firstOld = INT_MAX;
+    for (const AppsContainerPtr &old : entries.mid(0, 24))
+        firstOld = std::min(firstOld, rowOf(old));
+    EXPECT_LT(rowOf(freshA), firstOld);
+    EXPECT_LT(rowOf(freshB), firstOld);
+    QScrollArea *area = nullptr;
+    for (QWidget *parent = outline().parentWidget(); parent && !area; parent = parent->parentWidget())
+        area = qobject_cast<QScrollArea *>(parent);
+    ASSERT_TRUE(area);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the list fits without scrolling";
+    EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->minimum()) << "the list opens scrolled away from its top";
+    saveArtefact(QStringLiteral("remains-newest-order.png"));
 }
 
 TEST_F(AppsListViewsTest, ClickingANewRemainsRowKeepsItUnderThePointerAndSelected)
