@@ -331,8 +331,9 @@ void SelectedFilesCellView::setPath(const std::optional<QString> &path)
 {
     m_path = path;
     if (path) {
-        m_tickerScrollView->setStringValue(QFileInfo(*path).path());
-        m_tickerScrollView->setToolTip(*path);
+        // The folder that holds it, as the system shows it ("~/Library/Caches").
+        m_tickerScrollView->setStringValue(DisplayPathUtility::convertPath(QFileInfo(*path).path()));
+        m_tickerScrollView->setToolTip(DisplayPathUtility::convertPath(*path));
     }
     m_tickerScrollView->setHidden(!path);
     layoutContent();
@@ -557,7 +558,7 @@ void SelectedFilesItemCellView::configureWith(const RemoveDisplayAppDependencyIt
     m_canDisplayRevealInFinderButton = display->isPathStringRepresentsPath() && display->fileExistsAtSpecifiedPath();
     const QString pathString = display->pathString();
     m_pathControl->setStringValue(display->isPathStringRepresentsPath() ? DisplayPathUtility::convertPath(pathString) : pathString);
-    m_pathControl->setToolTip(pathString);
+    m_pathControl->setToolTip(display->isPathStringRepresentsPath() ? DisplayPathUtility::convertPath(pathString) : pathString);
     m_path = display->isPathStringRepresentsPath() ? std::optional<QString>(pathString) : std::nullopt;
 
     if (const std::optional<QString> version = display->version()) {
