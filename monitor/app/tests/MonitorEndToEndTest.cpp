@@ -117,7 +117,8 @@ TEST_F(MonitorEndToEndTest, ATrashedDemoApplicationIsOfferedAndHandedToTheMainPr
 
     RichNotificationWC *notice = m_monitor->window.get();
     ASSERT_TRUE(waitFor([&] { return notice->window() && notice->window()->isVisible(); }));
-    EXPECT_TRUE(notice->titleLabel()->stringValue().contains(app->executable.isEmpty() ? app->name : app->executable));
+    // Named as its bundle names it ("Photo Lab"), not by its executable.
+    EXPECT_TRUE(notice->titleLabel()->stringValue().contains(app->name)) << notice->titleLabel()->stringValue().toStdString();
 
     notice->completeUninstallButton()->performClick();
     EXPECT_FALSE(notice->window()->isVisible());
