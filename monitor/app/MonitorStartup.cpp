@@ -5,11 +5,13 @@
 #include "kb/core/KnowledgeBase.h"
 #include "leftovers/engine/BundleExcludeList.h"
 #include "monitor/watching/MonitorSystemDomains.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "platform/Dispatch.h"
 #include "preferences/AppAppearanceManager.h"
 #include "preferences/ApplicationSettings.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
 
 namespace purgo::monitor {
 
@@ -20,6 +22,9 @@ Q_LOGGING_CATEGORY(lcStartup, "purgo.monitor.startup")
 void wireMonitor()
 {
     installApplicationDirectoryUtils();
+    // The offer takes the appearance the user chose in the main program: without an applier it
+    // stayed light.
+    AppAppearanceManager::shared().setApplier(std::make_shared<PaletteAppearanceApplier>());
     AppAppearanceManager::shared().setUserDefaults(UserDefaultsSettings::appGroupDefaults());
     // The main program's rule file, found through the path searcher; the monitor updates nothing.
     auto domains = std::make_shared<MonitorSystemDomains>([] {
@@ -49,6 +54,18 @@ std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDe
     delegate->setWindowPresenter([window = running->window.get()](const platform::BundlePtr &bundle) {
         window->showNotificationForApp(bundle);
     });
+    // A switch of appearance in the main program reaches a shown offer.
+    auto token = platform::DistributedNotificationCenter::defaultCenter().addObserver(
+        AppAppearanceManager::appearanceChangedNotificationName,
+        [window = QPointer<RichNotificationWC>(running->window.get())](const QString &, const QString &, const QVariantMap &,
+                                                                      const platform::NotificationSender &) {
+            if (window) // on the main thread
+                window->appearanceDidChange();
+        });
+    if (token)
+        running->appearanceObserver = std::move(*token);
+    else
+        qCInfo(lcStartup) << "the appearance of the main program is not followed:" << token.error().message();
     delegate->applicationDidFinishLaunching();
     delegate->openFiles(arguments);
     return running;

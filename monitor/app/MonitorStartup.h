@@ -2,6 +2,7 @@
 
 #include "monitor/app/AppDelegate.h"
 #include "monitor/window/RichNotificationWC.h"
+#include "platform/DistributedNotificationCenter.h"
 #include "platform/desktop/DocumentOpenServer.h"
 
 #include <QtCore/QStringList>
@@ -17,10 +18,12 @@ struct RunningMonitor
     std::unique_ptr<RichNotificationWC> window;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<platform::DocumentOpenServer> server;
+    /// The main program's announcement that its appearance changed, heard by the window.
+    platform::ObserverToken appearanceObserver;
 };
 
 /// The monitor's start-up wiring: the application test of the file layer, the appearance of the
-/// group suite, and the knowledge base's system applications for the trashed-application test
+/// group suite applied to the program's palette, and the knowledge base's system applications for the trashed-application test
 /// (loaded on a worker; none is the system's before). Called once.
 void wireMonitor();
 

@@ -236,6 +236,19 @@ void RichNotificationWC::showNotification()
     });
 }
 
+void RichNotificationWC::appearanceDidChange()
+{
+    m_env.prepareAppearance();
+    if (!m_window)
+        return;
+    // The texts carry their colours resolved: they are made again in the new appearance.
+    if (m_bIsActive)
+        updateWindowContent();
+    if (m_background)
+        m_background->setNeedsDisplay();
+    m_window->update();
+}
+
 void RichNotificationWC::fadeOutWindow()
 {
     if (!m_window || !m_window->isVisible() || m_bHelpWasPressed)

@@ -13,6 +13,7 @@
 #include "apps/model/AppSecurityState.h"
 #include "apps/model/BaseAppDisplayInfo.h"
 #include "apps/protocols/DependenciesContainerProtocol.h"
+#include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
 #include "permissions/onboarding/BouncingArrow.h"
 #include "packages/cocoa/ColoredViews.h"
@@ -23,7 +24,11 @@
 #include "utilities/AppNotification.h"
 
 #include <QtWidgets/QApplication>
+#include <QtCore/QPointer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QProxyStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -40,6 +45,61 @@ AppsContainerPtr entryOf(const QVariant &value)
             return item;
     return value.value<std::shared_ptr<SingleAppItem>>();
 }
+
+/// The Expert Mode box in the program's colours, resolved as it is drawn, so that it reads in
+/// either appearance and after a switch: a rounded outline in the secondary text colour, filled
+/// with the link colour and marked in the ground's colour when ticked. The style's own box kept
+/// the palette's outline, all but invisible on the dark ground (1.1:1).
+class ReadableCheckBoxStyle final : public QProxyStyle
+{
+public:
+    /// One for the program, deleted with the application.
+    static ReadableCheckBoxStyle *shared()
+    {
+        static QPointer<ReadableCheckBoxStyle> style;
+        if (!style) {
+            style = new ReadableCheckBoxStyle;
+            style->setParent(qApp);
+        }
+        return style;
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    {
+        if (element != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool ticked = option->state & (State_On | State_NoChange);
+        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (!(option->state & State_Enabled))
+            painter->setOpacity(0.5);
+        const QColor outline = appropriateAppearance_cgColor(color(FigmaColor::text_7));
+        const QColor fill = appropriateAppearance_cgColor(color(FigmaColor::link_state));
+        if (ticked) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(box.adjusted(-0.75, -0.75, 0.75, 0.75), 3.5, 3.5);
+            painter->setPen(QPen(appropriateAppearance_cgColor(color(FigmaColor::bg_7)), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            if (option->state & State_NoChange) {
+                painter->drawLine(QPointF(box.left() + 3, box.center().y()), QPointF(box.right() - 3, box.center().y()));
+            } else {
+                const QPointF mark[] = {{box.left() + 0.22 * box.width(), box.top() + 0.52 * box.height()},
+                                        {box.left() + 0.42 * box.width(), box.top() + 0.72 * box.height()},
+                                        {box.left() + 0.78 * box.width(), box.top() + 0.30 * box.height()}};
+                painter->drawPolyline(mark, 3);
+            }
+        } else {
+            painter->setPen(QPen(outline, 1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(box, 3, 3);
+        }
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -114,6 +174,7 @@ void AppsListVC::loadView()
     expertSwitch->setObjectName(QStringLiteral("expertModeSwitch"));
     expertSwitch->setChecked(AppsRemoveModeManager::shared()->isExpertModeTurnOn());
     connect(expertSwitch, &QCheckBox::clicked, this, &AppsListVC::expertModeStateChanged);
+    expertSwitch->setStyle(ReadableCheckBoxStyle::shared());
     expertSwitch->setGeometry(0, 4, 20, 20);
     m_expertModeField = new TQTextField(m_expertModeContainer);
     // The title keeps its palette colour, so it reads after a switch of appearance.

@@ -11,15 +11,18 @@
 #include "app/ui-kit/views/DrawnViews.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "packages/cocoa/tests/AnimationTestSupport.h"
 #include "packages/common-controls/TextField.h"
 #include "permissions/privacy/AppPermissionsInfo.h"
 #include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TextContrast.h"
 #include "utilities/StringExtensions.h"
 #include "utilities/ValueTracker.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
@@ -28,6 +31,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 
 #include <QtWidgets/QScrollArea>
@@ -721,6 +725,47 @@ TEST_F(AppsListViewsTest, ExpertModeShowsTheCheckBoxes)
     ASSERT_FALSE(cell->extraInfoLabel()->isHidden());
     EXPECT_GT(cell->extraInfoLabel()->geometry().left(), cell->iconView()->geometry().right());
     saveArtefact(QStringLiteral("apps-list-expert-mode-narrow.png"));
+}
+
+TEST_F(AppsListViewsTest, TheExpertModeBoxReadsInEitherAppearanceAndAfterASwitch)
+{
+    // The box beside "Expert Mode", off and on, stands out from the list's ground at 4.5:1 in
+    // light, after a switch to dark (its outline was the palette's, 1.1:1 there) and back.
+    QFile assets(QStringLiteral(PURGO_COLOR_ASSETS));
+    ASSERT_TRUE(assets.open(QIODevice::ReadOnly));
+    ColorCatalog::setShared(ColorCatalog::fromJson(assets.readAll()));
+    const auto restore = qScopeGuard([] { ColorCatalog::setShared(nullptr); });
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(PaletteAppearanceApplier::lightPalette());
+    fillApplications();
+    start();
+    auto *box = controller->view()->findChild<QCheckBox *>(QStringLiteral("expertModeSwitch"));
+    ASSERT_NE(box, nullptr);
+    const auto standOut = [&](const QString &name) {
+        drainMainQueue();
+        const QImage picture = controller->view()->grab().toImage();
+        picture.save(test::binaryDir() + QStringLiteral("/artefacts/apps-list-expert-box-") + name + QStringLiteral(".png"));
+        const QRect rect(box->mapTo(controller->view(), QPoint(0, 0)), box->size());
+        const QColor ground = picture.pixelColor(rect.left() - 2, rect.center().y());
+        double best = 1.0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                best = std::max(best, test::contrastRatio(picture.pixelColor(x, y), ground));
+        return best;
+    };
+    for (const char *appearance : {"light", "dark", "light-again"}) {
+        SCOPED_TRACE(appearance);
+        const QString name = QString::fromLatin1(appearance);
+        QApplication::setPalette(name == QLatin1String("dark") ? PaletteAppearanceApplier::darkPalette()
+                                                               : PaletteAppearanceApplier::lightPalette());
+        box->setChecked(false);
+        EXPECT_GE(standOut(name + QStringLiteral("-off")), 4.5);
+        box->setChecked(true);
+        EXPECT_GE(standOut(name + QStringLiteral("-on")), 4.5);
+    }
+    box->setChecked(false);
+    QApplication::setPalette(before);
+    drainMainQueue();
 }
 
 TEST_F(AppsListViewsTest, CheckBoxSlidesTheContentOverAndBack)
