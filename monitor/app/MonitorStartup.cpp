@@ -22,10 +22,9 @@ Q_LOGGING_CATEGORY(lcStartup, "purgo.monitor.startup")
 void wireMonitor()
 {
     installApplicationDirectoryUtils();
-    // The offer takes the appearance the user chose in the main program: without an applier it
-    // stayed light.
+    // The offer looks as the suite's other windows do, and follows a switch made in the main program.
     AppAppearanceManager::shared().setApplier(std::make_shared<PaletteAppearanceApplier>());
-    AppAppearanceManager::shared().setUserDefaults(UserDefaultsSettings::appGroupDefaults());
+    AppAppearanceManager::shared().prepareBeforeAppWindowAppearsWithUserDefaults(UserDefaultsSettings::appGroupDefaults());
     // The main program's rule file, found through the path searcher; the monitor updates nothing.
     auto domains = std::make_shared<MonitorSystemDomains>([] {
         KnowledgeBaseOptions options;
@@ -38,7 +37,7 @@ void wireMonitor()
 }
 
 std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDelegate::Environment environment,
-                                             RichNotificationEnvironment windowEnvironment)
+                                             RichNotificationEnvironment windowEnvironment, const std::function<void()> &wire)
 {
     auto running = std::make_unique<RunningMonitor>();
     running->delegate = std::make_unique<AppDelegate>(std::move(environment));
@@ -50,22 +49,27 @@ std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDe
         return nullptr;
     }
     running->server = std::move(*server);
+    if (wire)
+        wire();
     running->window = std::make_unique<RichNotificationWC>(std::move(windowEnvironment));
     delegate->setWindowPresenter([window = running->window.get()](const platform::BundlePtr &bundle) {
         window->showNotificationForApp(bundle);
     });
-    // A switch of appearance in the main program reaches a shown offer.
-    auto token = platform::DistributedNotificationCenter::defaultCenter().addObserver(
+    // A switch of appearance in the main program is applied here too and reaches a shown offer.
+    auto appearance = platform::DistributedNotificationCenter::defaultCenter().addObserver(
         AppAppearanceManager::appearanceChangedNotificationName,
         [window = QPointer<RichNotificationWC>(running->window.get())](const QString &, const QString &, const QVariantMap &,
                                                                       const platform::NotificationSender &) {
-            if (window) // on the main thread
-                window->appearanceDidChange();
+            platform::onMain([window] {
+                AppAppearanceManager::shared().prepareBeforeAppWindowAppearsWithUserDefaults(UserDefaultsSettings::appGroupDefaults());
+                if (window)
+                    window->appearanceDidChange();
+            });
         });
-    if (token)
-        running->appearanceObserver = std::move(*token);
+    if (appearance)
+        running->appearanceObserver = std::move(*appearance);
     else
-        qCInfo(lcStartup) << "the appearance of the main program is not followed:" << token.error().message();
+        qCInfo(lcStartup) << "the appearance of the main program is not followed:" << appearance.error().message();
     delegate->applicationDidFinishLaunching();
     delegate->openFiles(arguments);
     return running;

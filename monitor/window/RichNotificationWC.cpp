@@ -238,7 +238,6 @@ void RichNotificationWC::showNotification()
 
 void RichNotificationWC::appearanceDidChange()
 {
-    m_env.prepareAppearance();
     if (!m_window)
         return;
     // The texts carry their colours resolved: they are made again in the new appearance.

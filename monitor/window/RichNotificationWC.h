@@ -103,8 +103,8 @@ public:
     void onNotificationClose() { hideNotification(); }
     void onSelectCompleteUninstall();
 
-    /// The main program's choice of appearance changed (it tells the other programs): the
-    /// appearance is prepared again and a shown window is drawn again in it.
+    /// The program's appearance changed (the main program's choice, applied here): a shown
+    /// window is drawn again in it.
     void appearanceDidChange();
 
     /// The window's contents again: description, title, icon, list.
