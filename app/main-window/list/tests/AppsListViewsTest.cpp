@@ -17,6 +17,7 @@
 #include "permissions/privacy/AppPermissionsInfo.h"
 #include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/ShippedAppearance.h"
 #include "tests/common/TextContrast.h"
 #include "utilities/StringExtensions.h"
 #include "utilities/ValueTracker.h"
@@ -731,12 +732,8 @@ TEST_F(AppsListViewsTest, TheExpertModeBoxReadsInEitherAppearanceAndAfterASwitch
 {
     // The box beside "Expert Mode", off and on, stands out from the list's ground at 4.5:1 in
     // light, after a switch to dark (its outline was the palette's, 1.1:1 there) and back.
-    QFile assets(QStringLiteral(PURGO_COLOR_ASSETS));
-    ASSERT_TRUE(assets.open(QIODevice::ReadOnly));
-    ColorCatalog::setShared(ColorCatalog::fromJson(assets.readAll()));
-    const auto restore = qScopeGuard([] { ColorCatalog::setShared(nullptr); });
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(PaletteAppearanceApplier::lightPalette());
+    test::ShippedAppearance appearance(QStringLiteral(PURGO_COLOR_ASSETS));
+    ASSERT_TRUE(appearance.loaded());
     fillApplications();
     start();
     auto *box = controller->view()->findChild<QCheckBox *>(QStringLiteral("expertModeSwitch"));
@@ -764,8 +761,6 @@ TEST_F(AppsListViewsTest, TheExpertModeBoxReadsInEitherAppearanceAndAfterASwitch
         EXPECT_GE(standOut(name + QStringLiteral("-on")), 4.5);
     }
     box->setChecked(false);
-    QApplication::setPalette(before);
-    drainMainQueue();
 }
 
 TEST_F(AppsListViewsTest, CheckBoxSlidesTheContentOverAndBack)

@@ -6,6 +6,7 @@
 #include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "packages/common-controls/TextField.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/ShippedAppearance.h"
 #include "tests/common/TextContrast.h"
 #include "utilities/AppNotification.h"
 
@@ -216,12 +217,8 @@ TEST_F(SearchBarTest, TheSearchTextReadsInEitherAppearanceAndAfterASwitch)
 {
     // Typed while light, then the program switches to dark and back: the text reads at 4.5:1
     // against the field's ground each time (it kept the light colour, 2.44:1 in dark).
-    QFile assets(QStringLiteral(PURGO_COLOR_ASSETS));
-    ASSERT_TRUE(assets.open(QIODevice::ReadOnly));
-    ColorCatalog::setShared(ColorCatalog::fromJson(assets.readAll()));
-    const auto restore = qScopeGuard([] { ColorCatalog::setShared(nullptr); });
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(PaletteAppearanceApplier::lightPalette());
+    test::ShippedAppearance appearance(QStringLiteral(PURGO_COLOR_ASSETS));
+    ASSERT_TRUE(appearance.loaded());
     drain();
     bar->expand(false);
     type(QStringLiteral("Notes"));
@@ -245,8 +242,6 @@ TEST_F(SearchBarTest, TheSearchTextReadsInEitherAppearanceAndAfterASwitch)
     QApplication::setPalette(PaletteAppearanceApplier::lightPalette());
     drain();
     EXPECT_TRUE(poorIn(QStringLiteral("light-again")).isEmpty()) << test::describe(poorIn(QStringLiteral("light-again"))).toStdString();
-    QApplication::setPalette(before);
-    drain();
 }
 
 TEST(NoAppsFoundTest, SentencesButtonsAndHostileQueries)
