@@ -5,6 +5,7 @@
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyGroup.h"
 #include "leftovers/engine/AppDependencyItem.h"
+#include "leftovers/engine/SizeCalculation.h"
 #include "leftovers/files/BundleDepFileItem.h"
 #include "platform/NotificationCenter.h"
 #include "utilities/SystemUtilities.h"
@@ -47,6 +48,7 @@ void AppsSearch::findAppsDependenciesWithListener(const std::shared_ptr<AppsSear
     env.logScanStatus(QStringLiteral("Start scanning..."));
     platform::onMain([request = env.requestPromotionAutoShow] { request(); });
     prepareForSearchWithListener(listener);
+    prepareSizesAhead(*manager);
     const QStringList skipped = env.skipUniqueIdentifiers();
     m_pBackgroundQueue.async([self = shared_from_this(), start = env.startSeparation, skipped] {
         start(skipped, self, self->m_pBackgroundQueue);
@@ -61,9 +63,17 @@ void AppsSearch::refindAppsDependenciesWithListener(const std::shared_ptr<AppsSe
     const AppsListManager::Environment &env = manager->environment();
     env.logScanStatus(QStringLiteral("Start add apps..."));
     prepareForSearchWithListener(listener);
+    prepareSizesAhead(*manager);
     m_pBackgroundQueue.async([self = shared_from_this(), start = env.startPartialSeparation, appPaths] {
         start(appPaths, self, self->m_pBackgroundQueue);
     });
+}
+
+void AppsSearch::prepareSizesAhead(const AppsListManager &manager)
+{
+    // The sizes of what the run finds are calculated after it (see onFinishScanning) only when
+    // the home folder is readable.
+    m_sizesAhead = manager.isUserFolderAccessibleCachedValue() ? manager.sizeCalculation() : nullptr;
 }
 
 void AppsSearch::addToAppItem(const AppsContainerPtr &appItem, const std::shared_ptr<DepFileItem> &dependency)
@@ -80,6 +90,8 @@ void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, 
 {
     if (!bundle)
         return;
+    if (m_sizesAhead)
+        m_sizesAhead->measureAhead({bundle});
     m_mainReports->post([weak = m_pManager, bundle, identifier, isVisibleByUser] {
         const auto manager = weak.lock();
         if (!manager)
@@ -97,6 +109,9 @@ void AppsSearch::foundDependendencies(const std::vector<std::shared_ptr<DepFileI
 {
     if (items.empty() || !identifier)
         return;
+    // Skipped leftovers are not measured; the others are, while the scan goes on.
+    if (m_sizesAhead && !isSkipLeftover)
+        m_sizesAhead->measureAhead(items);
     if (group)
         group->enter();
     m_mainReports->post([weak = m_pManager, items, identifier, isSkipLeftover, group] {

@@ -18,6 +18,7 @@
 namespace purgo {
 
 class AppsListManager;
+class SizeCalculation;
 struct SessionLoginItemRecord;
 
 class AppsSearchListener
@@ -70,7 +71,13 @@ public:
     [[nodiscard]] std::shared_ptr<AppsListManager> manager() const { return m_pManager.lock(); }
 
 private:
+    /// Before a run starts (main thread): where the files it finds are measured ahead, null when
+    /// the sizes will not be calculated after it (the home folder is not readable).
+    void prepareSizesAhead(const AppsListManager &manager);
+
     std::weak_ptr<AppsListManager> m_pManager;
+    /// Set on the main thread before a run starts, read by the run on the background queue.
+    std::shared_ptr<SizeCalculation> m_sizesAhead;
     std::weak_ptr<AppsSearchListener> m_pListener;
     std::atomic<bool> m_bIsSearching{false};
     platform::SerialQueue m_pBackgroundQueue;
