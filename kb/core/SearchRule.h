@@ -98,6 +98,38 @@ private:
 
 class SearchSubRule;
 
+/// What one run of a search rule hands its separator, in the order it hands it over, found
+/// without a separator: the folder trees the run loaded and every item it decided to separate,
+/// each with the decision (system item, explicit domain, or placed by the separator under the
+/// item of its nearest enclosing folder). Only which item becomes the parent of the items found
+/// below it depends on the separator (an accepted item does), so that is settled while the
+/// findings are handed over. Finding and handing over are therefore separable: the walks of
+/// several rules can run side by side while their findings reach one separator in order.
+class SearchRuleFindings final
+{
+public:
+    /// Hands everything over to `separator`, in order, as the run would have during its walk.
+    void handTo(SearchRuleSeparator &separator) const;
+    [[nodiscard]] std::size_t size() const { return m_findings.size(); }
+
+private:
+    friend class SearchRule;
+    enum class Kind { tree, system, domain, placed };
+    struct Finding
+    {
+        Kind kind = Kind::tree;
+        FileItemPtr tree;                // Kind::tree
+        DepFileItemPtr item;             // the others
+        DomainIdentifierPtr domain;      // Kind::domain
+        /// The finding of the item of the nearest enclosing folder in the same run, -1 for none:
+        /// when it was accepted it is the parent, else its own parent is.
+        std::ptrdiff_t enclosing = -1;
+        /// The parent when no enclosing item stands for one (the run's own parent).
+        DepFileItemPtr runParent;
+    };
+    std::vector<Finding> m_findings;
+};
+
 /// In one folder, down to a depth: files of this kind and name belong to this group and
 /// domain, are system files, or are searched further (sub-rules).
 ///
@@ -129,6 +161,10 @@ public:
                                       const SearchRuleFileFactory &fileFactory);
     void findDependenciesForSeparator(SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
                                       const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory);
+    /// The walk of one run alone: what it would hand a separator (see SearchRuleFindings). Safe
+    /// beside runs of other rules; the two operations above are this followed by `handTo`.
+    [[nodiscard]] SearchRuleFindings findDependencies(const DepFileItemPtr &parentDepItem, const SystemSkipList *skipList,
+                                                      const SearchRuleFileFactory &fileFactory);
 
     [[nodiscard]] virtual QString description() const;
 
@@ -145,10 +181,10 @@ protected:
 
 private:
     struct Run;
-    void runAtPath(const QString &path, SearchRuleSeparator &separator, const DepFileItemPtr &parentDepItem,
+    void runAtPath(const QString &path, SearchRuleFindings &findings, const DepFileItemPtr &parentDepItem,
                    const SystemSkipList *skipList, const SearchRuleFileFactory &fileFactory);
-    void walkFolder(Run &run, const FileItemPtr &folder, std::int64_t deep, const DepFileItemPtr &parent);
-    void processItem(Run &run, const FileItemPtr &item, std::int64_t deep, const DepFileItemPtr &parent);
+    void walkFolder(Run &run, const FileItemPtr &folder, std::int64_t deep, std::ptrdiff_t enclosing);
+    void processItem(Run &run, const FileItemPtr &item, std::int64_t deep, std::ptrdiff_t enclosing);
 };
 
 /// A rule that starts inside a folder of its parent rule's tree: at depth `fDeep`, a folder

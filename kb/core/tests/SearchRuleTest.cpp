@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace purgo {
 namespace {
 
@@ -132,6 +134,88 @@ TEST_F(SearchRuleTest, AcceptedFolderBecomesTheParentOfItsContents)
     const auto refused = run(*list[0], false);
     for (const test::SeparatorCall &call : refused->calls())
         EXPECT_TRUE(call.parentPath.isEmpty()) << "a refused item never becomes a parent: " << call.path.toStdString();
+}
+
+TEST_F(SearchRuleTest, TheParentOfEveryItemIsItsNearestAcceptedEnclosingItemWhenTheWalkComesFirst)
+{
+    // Generated trees, a rule that separates folders and files at every depth (some as system
+    // items, some under a domain), and a separator that accepts some items and refuses others.
+    // The walk finds everything before the separator hears of anything; handed over, each item
+    // placed by the separator comes with the item of its nearest enclosing folder that the
+    // separator accepted (of any kind), or none.
+    class Choosy final : public SearchRuleSeparator
+    {
+    public:
+        void saveFileItemsTree(const FileItemPtr &) override { ++trees; }
+        bool addSystemDepItem(const DepFileItemPtr &item) override { return record(item, QString()); }
+        bool addDepItem(const DepFileItemPtr &item, const DomainIdentifierPtr &) override { return record(item, QString()); }
+        bool addDepItem(const DepFileItemPtr &item, const DepFileItemPtr &parent) override
+        {
+            return record(item, parent ? parent->getPath() : QStringLiteral("(none)"));
+        }
+        bool record(const DepFileItemPtr &item, const QString &parent)
+        {
+            const QString path = item->getPath();
+            const bool accepted = qHash(path, 7) % 3 != 0;
+            handed.append(path);
+            parents.insert(path, parent);
+            if (accepted)
+                acceptedPaths.insert(path);
+            return accepted;
+        }
+        int trees = 0;
+        QStringList handed;
+        QHash<QString, QString> parents; // empty: a system or domain item
+        QSet<QString> acceptedPaths;
+    };
+    const auto list = rules(R"(<rule path="~/G">
+        <f type="folder" group="logs"/>
+        <f nameSuffix=".log" group="logs"/>
+        <f nameSuffix=".sys" group="logs" isSystem="yes"/>
+        <f nameSuffix=".dom" group="logs" domain="com.example.g"/>
+        <f namePrefix="skip" separate="no"/>
+      </rule>)");
+    ASSERT_EQ(list.size(), 1u);
+    const char *const suffixes[] = {".log", ".sys", ".dom", ".txt"};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        QDir(at(QStringLiteral("~/G"))).removeRecursively();
+        std::mt19937 random(seed);
+        QStringList folders{QStringLiteral("~/G")};
+        for (int i = 0; i < 40; ++i) {
+            const QString parent = folders[std::uniform_int_distribution<int>(0, int(folders.size()) - 1)(random)];
+            const bool isFolder = random() % 3 == 0;
+            const QString name = (random() % 5 == 0 ? QStringLiteral("skip") : QStringLiteral("n")) + QString::number(i);
+            if (isFolder) {
+                folders.append(parent + QLatin1Char('/') + name);
+                QDir().mkpath(at(folders.back()));
+            } else {
+                touch(parent + QLatin1Char('/') + name + QLatin1String(suffixes[random() % 4]));
+            }
+        }
+        Choosy separator;
+        const SearchRuleFindings findings = list[0]->findDependencies(DepFileItemPtr(), nullptr, [](const QString &path, qint64 deep) {
+            return FileItem::createTreeForPath(path, int(deep), nullptr);
+        });
+        EXPECT_TRUE(separator.handed.isEmpty());
+        findings.handTo(separator);
+        EXPECT_EQ(separator.trees, 1);
+        ASSERT_FALSE(separator.handed.isEmpty());
+        for (const QString &path : std::as_const(separator.handed)) {
+            const QString parent = separator.parents.value(path);
+            if (parent.isEmpty())
+                continue; // a system or domain item
+            QString expected = QStringLiteral("(none)");
+            for (QString folder = QFileInfo(path).path(); folder.startsWith(at(QStringLiteral("~/G")) + QLatin1Char('/'));
+                 folder = QFileInfo(folder).path()) {
+                if (separator.acceptedPaths.contains(folder)) {
+                    expected = folder;
+                    break;
+                }
+            }
+            EXPECT_EQ(parent, expected) << path.toStdString();
+        }
+    }
 }
 
 TEST_F(SearchRuleTest, SystemAndDomainItemsGoToTheirOwnReports)
