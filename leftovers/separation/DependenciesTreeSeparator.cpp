@@ -264,7 +264,18 @@ std::shared_ptr<ScanningDirectoryNameListener> DependenciesTreeSeparator::scanni
 
 void DependenciesTreeSeparator::status(const QString &text) const { m_services.updateStatus(text); }
 
-void DependenciesTreeSeparator::beginRun() { markAsCannotBeUsed(); }
+void DependenciesTreeSeparator::beginRun()
+{
+    markAsCannotBeUsed();
+    m_rulesStartedAhead = false;
+}
+
+void DependenciesTreeSeparator::startRulesAhead()
+{
+    if (std::exchange(m_rulesStartedAhead, true))
+        return;
+    m_services.knowledgeBase->findDependenciesAhead();
+}
 
 void DependenciesTreeSeparator::markAsCannotBeUsed()
 {
@@ -287,6 +298,7 @@ void DependenciesTreeSeparator::addUserSelectedApps(const QStringList &paths,
                                                     const std::shared_ptr<DependenciesTreeSeparatorDelegate> &usingDelegate)
 {
     beginRun();
+    startRulesAhead();
     m_pDelegate = usingDelegate;
     status(QStringLiteral("Processing old apps..."));
 
@@ -459,6 +471,8 @@ void DependenciesTreeSeparator::prepareForStartFindAllDependenciesFiles()
 
 void DependenciesTreeSeparator::onFoundAppsPaths(const QStringList &paths)
 {
+    // The first applications found: the walk of the whole tree has ended.
+    startRulesAhead();
     m_services.loadArchitectures(paths);
     // Reading a bundle (its Info.plist, under the scan's watchdog) takes most of the time and
     // needs nothing of the engine: the bundles are read side by side first, then registered one
