@@ -73,7 +73,9 @@ void AppsSearch::prepareSizesAhead(const AppsListManager &manager)
 {
     // The sizes of what the run finds are calculated after it (see onFinishScanning) only when
     // the home folder is readable.
-    m_sizesAhead = manager.isUserFolderAccessibleCachedValue() ? manager.sizeCalculation() : nullptr;
+    m_sizesAhead = manager.environment().measuresSizesAhead && manager.isUserFolderAccessibleCachedValue()
+                       ? manager.sizeCalculation()
+                       : nullptr;
 }
 
 void AppsSearch::addToAppItem(const AppsContainerPtr &appItem, const std::shared_ptr<DepFileItem> &dependency)

@@ -22,6 +22,9 @@ struct ScanRunOptions
     /// Where the scan's support report goes (archived); empty: none.
     QString reportPath;
     int timeoutMs = 15 * 60 * 1000;
+    /// Every piece of the scan one after another, as on one serial queue: no file measured ahead
+    /// of the size calculation, the search rules walked one after another.
+    bool serial = false;
 };
 
 struct ScanRunResult
@@ -40,6 +43,9 @@ struct ScanRunResult
     QStringList statusHistory;
     /// Folders the file layer opened during the scan.
     std::uint64_t folderReads = 0;
+    /// "<path> <bytes>" of every file of the applications and leftovers lists, in the order
+    /// their sizes were reported after the scan.
+    QStringList sizeReports;
 
     [[nodiscard]] QJsonObject toJson() const;
     [[nodiscard]] static ScanRunResult fromJson(const QJsonObject &object);
