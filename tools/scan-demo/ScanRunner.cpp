@@ -12,6 +12,7 @@
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 #include "leftovers/separation/SupportReport.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemRoot.h"
 #include "promotion/AppReport.h"
@@ -162,6 +163,7 @@ ScanRunResult runScan(const ScanRunOptions &options)
         std::uint64_t readsBefore = 0;
         bool open = true;
         QStringList lines;
+        QStringList onMain;
     };
     const auto statusLines = std::make_shared<StatusLines>();
     const auto stamp = [statusLines](const QString &status) {
@@ -172,6 +174,8 @@ ScanRunResult runScan(const ScanRunOptions &options)
                                       .arg(statusLines->clock.isValid() ? statusLines->clock.elapsed() : 0)
                                       .arg(internal::Directory::openedFolders() - statusLines->readsBefore)
                                       .arg(status));
+        if (platform::isMainThread())
+            statusLines->onMain.append(status);
     };
     const auto sizeReports = std::make_shared<SizeReports>();
     // The program's own start-up wiring, on the demo tree.
@@ -238,6 +242,7 @@ ScanRunResult runScan(const ScanRunOptions &options)
         std::lock_guard guard(statusLines->lock);
         statusLines->open = false;
         result.statuses = statusLines->lines;
+        result.statusesOnMain = statusLines->onMain;
     }
 
     for (const AppsContainerPtr &item : topLevel(*manager))
@@ -278,6 +283,7 @@ QJsonObject ScanRunResult::toJson() const
     o.insert(QStringLiteral("statuses"), QJsonArray::fromStringList(statuses));
     o.insert(QStringLiteral("statusHistory"), QJsonArray::fromStringList(statusHistory));
     o.insert(QStringLiteral("sizeReports"), QJsonArray::fromStringList(sizeReports));
+    o.insert(QStringLiteral("statusesOnMain"), QJsonArray::fromStringList(statusesOnMain));
     return o;
 }
 
@@ -296,6 +302,8 @@ ScanRunResult ScanRunResult::fromJson(const QJsonObject &o)
         result.statusHistory.append(line.toString());
     for (const QJsonValue &line : o.value(QStringLiteral("sizeReports")).toArray())
         result.sizeReports.append(line.toString());
+    for (const QJsonValue &line : o.value(QStringLiteral("statusesOnMain")).toArray())
+        result.statusesOnMain.append(line.toString());
     return result;
 }
 

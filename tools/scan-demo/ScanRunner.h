@@ -39,6 +39,9 @@ struct ScanRunResult
     /// "<milliseconds since rescan> <folders opened so far> <status>" of every status line of the
     /// applications list and of the separation engine, in the order they came.
     QStringList statuses;
+    /// The statuses of those lines logged on the main thread, in order (the others come from the
+    /// scan's queues, and the two streams meet in whatever order the threads give).
+    QStringList statusesOnMain;
     /// The engine's time-stamped status history.
     QStringList statusHistory;
     /// Folders the file layer opened during the scan.
