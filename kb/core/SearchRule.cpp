@@ -238,10 +238,8 @@ void SearchRule::processItem(Run &run, const FileItemPtr &item, std::int64_t dee
         finding.domain = domain;
         finding.enclosing = enclosing;
         finding.runParent = run.parent;
-        // What the separator asks of an item without a domain, read here, beside the other
-        // rules: the bundle identifier of a container's metadata file, which the item keeps.
-        if (finding.kind == SearchRuleFindings::Kind::placed)
-            (void)finding.item->assosiatedBundleIdentifier();
+        // What the separator and the lists ask of the item, read here, beside the other rules.
+        finding.item->prepareForSeparation();
         enclosingBelow = std::ptrdiff_t(run.findings.m_findings.size());
         run.findings.m_findings.push_back(std::move(finding));
     }

@@ -11,6 +11,7 @@
 
 namespace purgo {
 
+class BundleDepFileItem;
 class DepFileItem;
 using DepFileItemPtr = std::shared_ptr<DepFileItem>;
 
@@ -111,6 +112,16 @@ public:
     [[nodiscard]] std::optional<QString> assosiatedBundleIdentifier();
     [[nodiscard]] std::optional<QString> calculateAssosiatedBundleIdentifier() const;
 
+    /// Reads now, on the calling thread, what the separation and the lists will ask of the item
+    /// and what needs the disk but nothing of the separation: its associated bundle identifier,
+    /// the bundle item it converts into (`BundleDepFileItem::ConvertFromDepFileItem`) and its
+    /// file's dates. A search rule's walk does it beside the other rules' walks, so that the
+    /// separation, which places one item at a time, finds them read.
+    void prepareForSeparation();
+    /// The bundle item (null: none) that `prepareForSeparation` worked out, handed out once;
+    /// nothing when none was worked out or it was handed out already.
+    [[nodiscard]] std::optional<std::shared_ptr<BundleDepFileItem>> takePreparedBundle();
+
     bool isInSkipList = false;
 
 private:
@@ -122,9 +133,10 @@ private:
     std::weak_ptr<DepFileItemTreeNode> m_pTreeNode;
     std::int32_t m_eSeparatorType = SeparatorType::NotAssigned;
 
-    std::mutex m_associatedLock;
+    std::mutex m_associatedLock; // Guards the three below.
     bool assosiatedBundleIdentifierCachedFlag = false;
     std::optional<QString> assosiatedBundleIdentifierCached;
+    std::optional<std::shared_ptr<BundleDepFileItem>> m_preparedBundle;
 };
 
 } // namespace purgo
