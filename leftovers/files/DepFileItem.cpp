@@ -75,6 +75,11 @@ QString DepFileItem::getPath() const
 
 bool DepFileItem::isExist() const
 {
+    {
+        std::lock_guard guard(m_associatedLock);
+        if (const std::optional<bool> readAhead = std::exchange(m_existenceReadAhead, std::nullopt))
+            return *readAhead;
+    }
     // exists() does not follow a final link, so a dangling link counts as present.
     return m_pFileItem && platform::FileSystem::exists(m_pFileItem->buildFullPath());
 }
@@ -156,6 +161,11 @@ std::optional<QString> DepFileItem::assosiatedBundleIdentifier()
 
 void DepFileItem::prepareForSeparation()
 {
+    const bool exists = isExist();
+    {
+        std::lock_guard guard(m_associatedLock);
+        m_existenceReadAhead = exists;
+    }
     (void)assosiatedBundleIdentifier();
     if (!isBundleDepItem()) {
         BundleDepFileItemPtr bundle = BundleDepFileItem::CreateFromFileItem(m_pFileItem, m_eType);

@@ -303,7 +303,7 @@ TEST_F(DepFileItemTest, BundleItemReadsItsInfo)
     EXPECT_FALSE(BundleDepFileItem::CreateFromFileItem(nullptr, 0));
 }
 
-TEST_F(DepFileItemTest, AnItemPreparedForTheSeparationConvertsIntoTheBundleReadAheadOnce)
+TEST_F(DepFileItemTest, AnItemPreparedForTheSeparationAnswersWithWhatWasReadAheadOnce)
 {
     // Read ahead on another thread (as a search rule's walk does), the bundle and the dates are
     // what the item had then: the conversion hands the bundle read ahead out once, and the next
@@ -326,12 +326,16 @@ TEST_F(DepFileItemTest, AnItemPreparedForTheSeparationConvertsIntoTheBundleReadA
     ASSERT_TRUE(touched.setFileTime(modified->addSecs(-86400), QFileDevice::FileModificationTime));
     touched.close();
 
+    ASSERT_TRUE(QFile::remove(logPath));
+    EXPECT_TRUE(log->isExist()) << "the first answer is the one read ahead";
+    EXPECT_FALSE(log->isExist());
+
     const BundleDepFileItemPtr converted = BundleDepFileItem::ConvertFromDepFileItem(helper);
     ASSERT_TRUE(converted);
     EXPECT_EQ(converted->getBundleID(), QStringLiteral("com.acme.helper"));
     EXPECT_FALSE(BundleDepFileItem::ConvertFromDepFileItem(helper)) << "handed out once; then the disk, without its Info.plist";
     EXPECT_FALSE(BundleDepFileItem::ConvertFromDepFileItem(log));
-    EXPECT_EQ(log->getFileItem()->getData()->lastModificationDate(), modified);
+    EXPECT_EQ(log->getFileItem()->getData()->lastModificationDate(), modified) << "the dates read ahead";
 }
 
 TEST_F(DepFileItemTest, TheWalksListingsJudgeEveryBundleLayoutAsReadingTheFolderDoes)
