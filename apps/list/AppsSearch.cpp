@@ -14,6 +14,20 @@
 
 namespace purgo {
 
+namespace {
+
+/// What the size calculation will measure of these dependency items.
+std::vector<std::shared_ptr<DepFileItem>> measuredFiles(const std::vector<AppsSearch::Dependency> &made)
+{
+    std::vector<std::shared_ptr<DepFileItem>> files;
+    files.reserve(made.size());
+    for (const AppsSearch::Dependency &dependency : made)
+        files.push_back(dependency.item->getDepFileItem());
+    return files;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // AppsSearch
 
@@ -82,9 +96,27 @@ void AppsSearch::addToAppItem(const AppsContainerPtr &appItem, const std::shared
 {
     if (!appItem || !dependency)
         return;
-    const AppDependencyItemPtr item = AppDependencyItemGenerator::GetInstance()->createWithDepItem(dependency);
+    addToAppItem(appItem, Dependency{AppDependencyItemGenerator::GetInstance()->createWithDepItem(dependency), dependency->getGroupType()});
+}
+
+std::vector<AppsSearch::Dependency> AppsSearch::makeDependencies(const std::vector<std::shared_ptr<DepFileItem>> &files)
+{
+    std::vector<Dependency> made;
+    made.reserve(files.size());
+    const std::shared_ptr<AppDependencyItemGenerator> generator = AppDependencyItemGenerator::GetInstance();
+    for (const std::shared_ptr<DepFileItem> &file : files) {
+        if (file)
+            made.push_back(Dependency{generator->createWithDepItem(file), file->getGroupType()});
+    }
+    return made;
+}
+
+void AppsSearch::addToAppItem(const AppsContainerPtr &appItem, const Dependency &dependency)
+{
+    if (!appItem || !dependency.item)
+        return;
     if (const auto list = appItem->getDependencies())
-        list->addDependencyItem(item, dependency->getGroupType());
+        list->addDependencyItem(dependency.item, dependency.groupType);
 }
 
 void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, const DomainIdentifierPtr &identifier,
@@ -92,9 +124,10 @@ void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, 
 {
     if (!bundle)
         return;
+    std::vector<Dependency> made = makeDependencies({bundle});
     if (m_sizesAhead)
-        m_sizesAhead->measureAhead({bundle});
-    m_mainReports->post([weak = m_pManager, bundle, identifier, isVisibleByUser] {
+        m_sizesAhead->measureAhead(measuredFiles(made));
+    m_mainReports->post([weak = m_pManager, made = std::move(made), identifier, isVisibleByUser] {
         const auto manager = weak.lock();
         if (!manager)
             return;
@@ -102,7 +135,8 @@ void AppsSearch::foundAppInfo(const std::shared_ptr<BundleDepFileItem> &bundle, 
         const AppsContainerPtr item = isVisibleByUser ? list->addAppWithIdentifier(identifier)
                                                       : list->addAppNotVisibleAppWithIdentifier(identifier);
         if (item)
-            addToAppItem(item, bundle);
+            for (const Dependency &dependency : made)
+                addToAppItem(item, dependency);
     });
 }
 
@@ -111,12 +145,13 @@ void AppsSearch::foundDependendencies(const std::vector<std::shared_ptr<DepFileI
 {
     if (items.empty() || !identifier)
         return;
+    std::vector<Dependency> made = makeDependencies(items);
     // Skipped leftovers are not measured; the others are, while the scan goes on.
     if (m_sizesAhead && !isSkipLeftover)
-        m_sizesAhead->measureAhead(items);
+        m_sizesAhead->measureAhead(measuredFiles(made));
     if (group)
         group->enter();
-    m_mainReports->post([weak = m_pManager, items, identifier, isSkipLeftover, group] {
+    m_mainReports->post([weak = m_pManager, made = std::move(made), identifier, isSkipLeftover, group] {
         const auto leave = [&group] {
             if (group)
                 group->leave();
@@ -133,7 +168,7 @@ void AppsSearch::foundDependendencies(const std::vector<std::shared_ptr<DepFileI
             item = list->addAppWithIdentifier(identifier);
         }
         if (item)
-            for (const std::shared_ptr<DepFileItem> &dependency : items)
+            for (const Dependency &dependency : made)
                 addToAppItem(item, dependency);
         leave();
     });

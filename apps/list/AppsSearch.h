@@ -17,6 +17,7 @@
 
 namespace purgo {
 
+class AppDependencyItem;
 class AppsListManager;
 class SizeCalculation;
 struct SessionLoginItemRecord;
@@ -59,6 +60,17 @@ public:
     void onDependenciesTreeSeparatorComplete() override;
 
     static void addToAppItem(const AppsContainerPtr &appItem, const std::shared_ptr<DepFileItem> &dependency);
+    /// A found file's dependency item, made from the process-wide generator, with the group the
+    /// file goes into.
+    struct Dependency
+    {
+        std::shared_ptr<AppDependencyItem> item;
+        std::int32_t groupType = -1;
+    };
+    /// Made for the found files, in order, on the scan's queue: the generator makes each path's
+    /// item once, for whichever report names it first, and the reports come in order.
+    [[nodiscard]] static std::vector<Dependency> makeDependencies(const std::vector<std::shared_ptr<DepFileItem>> &files);
+    static void addToAppItem(const AppsContainerPtr &appItem, const Dependency &dependency);
     void addDockItems();
     void addDocItemIntoAppWithBundleId(const QString &bundleId, const QString &appPath);
     void addLoginItemsFromSharedPlist();
