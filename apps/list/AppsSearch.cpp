@@ -85,6 +85,7 @@ void AppsSearch::refindAppsDependenciesWithListener(const std::shared_ptr<AppsSe
 
 void AppsSearch::prepareSizesAhead(const AppsListManager &manager)
 {
+    m_endOfRunReads.reset();
     // The sizes of what the run finds are calculated after it (see onFinishScanning) only when
     // the home folder is readable.
     m_sizesAhead = manager.environment().measuresSizesAhead && manager.isUserFolderAccessibleCachedValue()
@@ -145,6 +146,8 @@ void AppsSearch::foundDependendencies(const std::vector<std::shared_ptr<DepFileI
 {
     if (items.empty() || !identifier)
         return;
+    // The files are being reported: the end of the run is near.
+    readEndOfRunAhead();
     std::vector<Dependency> made = makeDependencies(items);
     // Skipped leftovers are not measured; the others are, while the scan goes on.
     if (m_sizesAhead && !isSkipLeftover)
@@ -182,13 +185,31 @@ void AppsSearch::onDependenciesTreeSeparatorComplete()
     });
 }
 
-void AppsSearch::addDockItems()
+void AppsSearch::readEndOfRunAhead()
 {
+    if (m_endOfRunReads)
+        return;
     const auto manager = m_pManager.lock();
     if (!manager)
         return;
-    const QHash<QString, QSet<QString>> dock = manager->environment().buildListOfAppsInDock();
-    for (auto it = dock.cbegin(); it != dock.cend(); ++it)
+    auto reads = std::make_shared<EndOfRunReads>();
+    m_endOfRunReads = reads;
+    reads->done.async(platform::DispatchQueue::global(), [reads, self = shared_from_this(), env = manager->environment()] {
+        reads->appsInDock = env.buildListOfAppsInDock();
+        reads->loginItems = self->readBundleLoginItems();
+    });
+}
+
+void AppsSearch::addDockItems()
+{
+    const auto manager = m_pManager.lock();
+    if (manager)
+        addDockItems(manager->environment().buildListOfAppsInDock());
+}
+
+void AppsSearch::addDockItems(const QHash<QString, QSet<QString>> &appsInDock)
+{
+    for (auto it = appsInDock.cbegin(); it != appsInDock.cend(); ++it)
         for (const QString &path : it.value())
             addDocItemIntoAppWithBundleId(it.key(), path);
 }
@@ -217,17 +238,30 @@ void AppsSearch::addDocItemIntoAppWithBundleId(const QString &bundleId, const QS
 
 void AppsSearch::addLoginItemsFromSharedPlist()
 {
+    addLoginItems(readBundleLoginItems());
+}
+
+std::vector<AppsSearch::BundleLoginItem> AppsSearch::readBundleLoginItems() const
+{
+    std::vector<BundleLoginItem> found;
     const auto manager = m_pManager.lock();
     if (!manager)
-        return;
+        return found;
     for (const SessionLoginItemRecord &record : manager->environment().sessionLoginItems()) {
         if (record.url.isEmpty())
             continue;
         const platform::BundlePtr bundle = BundleUtils::safeCreateBundleWithUrl(record.url);
         if (!bundle)
             continue;
-        addLoginItemIntoAppWithBundleId(bundle->bundleIdentifier(), bundle->bundlePath(), record, record.displayName);
+        found.push_back(BundleLoginItem{bundle->bundleIdentifier(), bundle->bundlePath(), std::make_shared<const SessionLoginItemRecord>(record)});
     }
+    return found;
+}
+
+void AppsSearch::addLoginItems(const std::vector<BundleLoginItem> &items)
+{
+    for (const BundleLoginItem &item : items)
+        addLoginItemIntoAppWithBundleId(item.bundleId, item.appPath, *item.record, item.record->displayName);
 }
 
 void AppsSearch::addLoginItemIntoAppWithBundleId(const QString &bundleId, const QString &appPath,
@@ -253,10 +287,20 @@ void AppsSearch::onFinishSearch()
     const auto manager = m_pManager.lock();
     if (manager) {
         const AppsListManager::Environment &env = manager->environment();
+        // Read ahead while the files were reported, or now.
+        const std::shared_ptr<EndOfRunReads> reads = std::exchange(m_endOfRunReads, nullptr);
+        if (reads)
+            (void)reads->done.wait();
         env.logScanStatus(QStringLiteral("Add dock items..."));
-        addDockItems();
+        if (reads)
+            addDockItems(reads->appsInDock);
+        else
+            addDockItems();
         env.logScanStatus(QStringLiteral("Add login items..."));
-        addLoginItemsFromSharedPlist();
+        if (reads)
+            addLoginItems(reads->loginItems);
+        else
+            addLoginItemsFromSharedPlist();
         env.validateLeftovers();
     }
     const auto listener = m_pListener.lock();
