@@ -180,7 +180,8 @@ ScanRunResult runScan(const ScanRunOptions &options)
     const auto sizeReports = std::make_shared<SizeReports>();
     // The program's own start-up wiring, on the demo tree.
     ScanWiringOptions wiring;
-    wiring.adjustEnvironment = [stamp, sizeReports, serial = options.serial](AppsListManager::Environment &environment) {
+    wiring.adjustEnvironment = [stamp, sizeReports = options.recordSizeReports ? sizeReports : nullptr,
+                                serial = options.serial](AppsListManager::Environment &environment) {
         // No network and no desktop: the rule file is the bundle's, nothing is offered or shown.
         environment.checkKnowledgeBaseForUpdates = [] {};
         environment.requestPromotionAutoShow = [] {};
@@ -188,7 +189,7 @@ ScanRunResult runScan(const ScanRunOptions &options)
             stamp(status);
             // The lists are complete and no size is reported yet: the calculation starts when
             // the scan finishes, right after this step.
-            if (status == QLatin1String("End remove parent directories from remains..."))
+            if (sizeReports && status == QLatin1String("End remove parent directories from remains..."))
                 sizeReports->listenTo(*AppsListManager::sharedManager());
         };
         environment.measuresSizesAhead = !serial;

@@ -25,6 +25,9 @@ struct ScanRunOptions
     /// Every piece of the scan one after another, as on one serial queue: no file measured ahead
     /// of the size calculation, the search rules walked one after another.
     bool serial = false;
+    /// Record the order of the lists' size reports (`ScanRunResult::sizeReports`); listening to
+    /// every file takes the main thread a few milliseconds, which a measured scan leaves out.
+    bool recordSizeReports = false;
 };
 
 struct ScanRunResult
@@ -47,7 +50,7 @@ struct ScanRunResult
     /// Folders the file layer opened during the scan.
     std::uint64_t folderReads = 0;
     /// "<path> <bytes>" of every file of the applications and leftovers lists, in the order
-    /// their sizes were reported after the scan.
+    /// their sizes were reported after the scan (when asked for).
     QStringList sizeReports;
 
     [[nodiscard]] QJsonObject toJson() const;

@@ -67,7 +67,8 @@ Outcome scan(const QString &root, const QString &work, bool serial)
     environment.insert(QStringLiteral("QT_HASH_SEED"), QStringLiteral("0"));
     child.setProcessEnvironment(environment);
     QStringList arguments{QStringLiteral("--root"), root, QStringLiteral("--bundle"), QStringLiteral(PURGO_SCAN_BUNDLE_DIR),
-                          QStringLiteral("--report"), report, QStringLiteral("--out"), out, QStringLiteral("--timeout"), QStringLiteral("240")};
+                          QStringLiteral("--report"), report, QStringLiteral("--out"), out, QStringLiteral("--timeout"), QStringLiteral("240"),
+                          QStringLiteral("--size-reports")};
     if (serial)
         arguments.append(QStringLiteral("--serial"));
     child.start(QStringLiteral(PURGO_SCAN_DEMO_TOOL), arguments);
