@@ -565,24 +565,26 @@ void SizeCalculation::calculateNextItem()
         return;
     m_inCalculateNextItem = true;
     const auto done = qScopeGuard([this] { m_inCalculateNextItem = false; });
+    // Sizes known already are reported for a few milliseconds per turn; the measurements are
+    // started in any case (taking an item costs little, reporting its size does).
     const auto turnEnds = std::chrono::steady_clock::now() + kReportingTurn;
+    bool reporting = true;
+    const auto goOnLater = qScopeGuard([this, &reporting] {
+        if (reporting || m_reports.empty() || !m_reports.front()->ready || m_continuationQueued)
+            return;
+        m_continuationQueued = true;
+        finishedMeasurements().post([weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->m_continuationQueued = false;
+                self->calculateNextItem();
+            }
+        });
+    });
     for (;;) {
-        deliverReadyReports();
+        if (reporting && deliverReadyReports() > 0 && std::chrono::steady_clock::now() >= turnEnds)
+            reporting = false; // the rest in a later turn of the main queue
         if (m_arrCalculationTasks.size() >= maxItemsInCalculation)
             return;
-        if (std::chrono::steady_clock::now() >= turnEnds) {
-            // The rest in a later turn of the main queue.
-            if (!m_continuationQueued) {
-                m_continuationQueued = true;
-                finishedMeasurements().post([weak = weak_from_this()] {
-                    if (const auto self = weak.lock()) {
-                        self->m_continuationQueued = false;
-                        self->calculateNextItem();
-                    }
-                });
-            }
-            return;
-        }
         const DepFileItemPtr item = getNextItemDataForCalculate();
         if (!item) {
             m_isCalculating = false;
@@ -630,8 +632,9 @@ void SizeCalculation::calculateNextItem()
     }
 }
 
-void SizeCalculation::deliverReadyReports()
+std::size_t SizeCalculation::deliverReadyReports()
 {
+    std::size_t delivered = 0;
     while (!m_reports.empty() && m_reports.front()->ready) {
         // Out of the reports before anyone hears of it: a listener may cancel them.
         const ReportPtr report = std::move(m_reports.front());
@@ -642,7 +645,9 @@ void SizeCalculation::deliverReadyReports()
         if (report->tree)
             report->data->setSubItems(report->tree);
         report->data->onSizeCalculated(report->size);
+        ++delivered;
     }
+    return delivered;
 }
 
 void SizeCalculation::onSizeCalculationTaskComplete(const SizeCalculationTaskPtr &task, const DepFileItemPtr &item,

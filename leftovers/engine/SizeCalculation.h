@@ -171,8 +171,9 @@ private:
     [[nodiscard]] std::shared_ptr<DepFileItem> getNextItemDataForCalculate();
     void findMoreItemsForCalculate();
     void calculateNextItem();
-    /// Reports the sizes at the front of the reports that are known, in the order taken.
-    void deliverReadyReports();
+    /// Reports the sizes at the front of the reports that are known, in the order taken; how
+    /// many it reported.
+    std::size_t deliverReadyReports();
     void onAheadMeasurementDone(const AheadMeasurement *ahead);
     /// The measurement started ahead for the data, taken out of the kept ones; null when none.
     [[nodiscard]] AheadPtr takeAheadMeasurement(const std::shared_ptr<FileItemData> &data);
