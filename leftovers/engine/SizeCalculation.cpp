@@ -478,17 +478,22 @@ SizeCalculation::AheadPtr SizeCalculation::takeAheadMeasurement(const FileItemDa
 
 void SizeCalculation::dropAheadMeasurements()
 {
-    std::unordered_map<const FileItemData *, AheadPtr> dropped; // let go outside the lock
+    auto dropped = std::make_shared<std::unordered_map<const FileItemData *, AheadPtr>>(); // let go outside the lock
+    QSet<QString> paths;
     {
         std::lock_guard guard(m_aheadLock);
-        dropped.swap(m_ahead);
-        m_aheadPaths.clear();
+        dropped->swap(m_ahead);
+        paths.swap(m_aheadPaths);
     }
-    for (const auto &[data, ahead] : dropped) {
+    if (dropped->empty())
+        return;
+    for (const auto &[data, ahead] : *dropped) {
         ahead->cancelled.store(true, std::memory_order_relaxed);
         std::lock_guard guard(ahead->lock);
         ahead->whenDone = nullptr;
     }
+    // Their trees are freed on the pool, not on the main thread.
+    platform::DispatchQueue::global(platform::QualityOfService::Background).async([dropped] { dropped->clear(); });
 }
 
 DepFileItemPtr SizeCalculation::getNextItemDataForCalculate()

@@ -224,7 +224,7 @@ std::uint64_t FolderSizeWalk::sizeOfFolder(const QString &path, SimpleFileTree *
 
 void FolderSizeWalk::releaseKeptFolders()
 {
-    internal::KeptFolders::shared().clear();
+    internal::KeptFolders::shared().clear(true);
 }
 
 std::uint64_t FolderSizeWalk::sizeOfFile(const QString &path)

@@ -46,7 +46,8 @@ public:
     };
     [[nodiscard]] static std::uint64_t sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
                                                     const std::function<bool()> &isCancelled, KeptListings kept);
-    /// Drops every folder the walk kept (the measurements they were kept for are done).
+    /// Drops every folder the walk kept (the measurements they were kept for are done); the
+    /// memory is given back on a thread of the pool.
     static void releaseKeptFolders();
     /// The allocated size the file system reports for the item itself; 0 when none.
     [[nodiscard]] static std::uint64_t sizeOfFile(const QString &path);
