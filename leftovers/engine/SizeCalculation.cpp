@@ -37,6 +37,8 @@ platform::BatchedMainTasks &finishedMeasurements()
 /// How long one main-queue turn may go on reporting sizes known in advance before it lets the
 /// main queue's other work in.
 constexpr auto kReportingTurn = std::chrono::milliseconds(8);
+/// How many items of known size a turn may still take once its reporting time is over.
+constexpr int kKnownTakenLate = 32;
 
 } // namespace
 
@@ -570,10 +572,12 @@ void SizeCalculation::calculateNextItem()
         return;
     m_inCalculateNextItem = true;
     const auto done = qScopeGuard([this] { m_inCalculateNextItem = false; });
-    // Sizes known already are reported for a few milliseconds per turn; the measurements are
-    // started in any case (taking an item costs little, reporting its size does).
+    // Sizes known already are reported for a few milliseconds per turn. After that the turn
+    // still starts the measurements its free slots can take, but takes no more than a few items
+    // whose sizes are known (those wait for the next turn).
     const auto turnEnds = std::chrono::steady_clock::now() + kReportingTurn;
     bool reporting = true;
+    int knownTakenLate = 0;
     const auto goOnLater = qScopeGuard([this, &reporting] {
         if (reporting || m_reports.empty() || !m_reports.front()->ready || m_continuationQueued)
             return;
@@ -589,6 +593,8 @@ void SizeCalculation::calculateNextItem()
         if (reporting && deliverReadyReports() > 0 && std::chrono::steady_clock::now() >= turnEnds)
             reporting = false; // the rest in a later turn of the main queue
         if (m_arrCalculationTasks.size() >= maxItemsInCalculation)
+            return;
+        if (!reporting && !m_reports.empty() && m_reports.back()->ready && ++knownTakenLate > kKnownTakenLate)
             return;
         const DepFileItemPtr item = getNextItemDataForCalculate();
         if (!item) {
