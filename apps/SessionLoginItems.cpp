@@ -2,6 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemRoot.h"
 #include "utilities/SystemUtilities.h"
 
 #include <QtGui/QImageReader>
@@ -149,7 +150,7 @@ bool SessionLoginItems::removeRecord(const SessionLoginItemRecord &record, int *
             *errorNumber = ListUnavailableError;
         return false;
     }
-    const auto removed = file.removeFirst([&](const platform::SessionLoginItemEntry &entry) {
+    const auto removed = file.takeFirst([&](const platform::SessionLoginItemEntry &entry) {
         return recordFor(entry, false).isEqualToRecord(record);
     });
     if (!removed) {
@@ -157,8 +158,13 @@ bool SessionLoginItems::removeRecord(const SessionLoginItemRecord &record, int *
             *errorNumber = RemoveFailedError;
         return false;
     }
-    if (*removed && errorNumber)
-        *errorNumber = NoError;
+    if (*removed) {
+        // Kept so that switching it on again puts it back where it was.
+        std::lock_guard places(m_placesLock);
+        m_removedPlaces.insert(platform::SystemRoot::toPhysical((*removed)->logicalPath()), **removed);
+        if (errorNumber)
+            *errorNumber = NoError;
+    }
     updateLoginItemRecords();
     return true;
 }
@@ -168,6 +174,15 @@ bool SessionLoginItems::addRecord(const SessionLoginItemRecord &record)
     if (!record.url.isLocalFile())
         return false;
     const QString path = record.url.toLocalFile();
+    std::optional<platform::SessionLoginItemsFile::RemovedItem> place;
+    {
+        std::lock_guard places(m_placesLock);
+        if (m_removedPlaces.contains(path))
+            place = m_removedPlaces.take(path);
+    }
+    // An item this program took out goes back at its place, with every key it had.
+    if (place)
+        return list().putBack(*place).ok();
     return list().append(path, platform::SessionLoginItemsFile::displayNameForPath(path)).ok();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/SessionLoginItemsFile.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -83,7 +84,9 @@ public:
     /// are refreshed after a true answer.
     bool removeRecord(const SessionLoginItemRecord &record, int *errorNumber);
     /// Appends the record's file to the list (its name as the list gives it); false when the
-    /// record has no file URL or the list could not be written. The records are not refreshed.
+    /// record has no file URL or the list could not be written. An item `removeRecord` took out
+    /// goes back at its place instead, with its own entry (the file byte for byte as before when
+    /// nothing else changed it). The records are not refreshed.
     bool addRecord(const SessionLoginItemRecord &record);
 
     /// The image of an icon file, drawn into 32×32; a null image when it cannot be read.
@@ -97,6 +100,9 @@ private:
     mutable std::recursive_mutex m_monitor;
     mutable std::mutex m_itemsLock; // Guards items.
     QList<SessionLoginItemRecord> m_items;
+    std::mutex m_placesLock; // Guards the places below.
+    /// The items this object took out of the list, by physical path, until they go back.
+    QHash<QString, platform::SessionLoginItemsFile::RemovedItem> m_removedPlaces;
 };
 
 } // namespace purgo

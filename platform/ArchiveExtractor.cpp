@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <locale.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -46,6 +47,44 @@ bool isSafeArchiveMemberName(const QByteArray &name, int maxDepth)
     return true;
 }
 
+namespace {
+
+std::optional<QList<QByteArray>> resolveLink(QList<QByteArray> stack, const QByteArray &target,
+                                             const QHash<QByteArray, QByteArray> &links, int depth)
+{
+    if (depth > 40 || target.isEmpty() || target.startsWith('/'))
+        return std::nullopt;
+    for (const QByteArray &component : target.split('/')) {
+        if (component.isEmpty() || component == ".")
+            continue;
+        if (component == "..") {
+            if (stack.isEmpty())
+                return std::nullopt;
+            stack.removeLast();
+            continue;
+        }
+        stack.append(component);
+        const auto link = links.constFind(stack.join('/'));
+        if (link != links.constEnd()) {
+            // A link on the way: what it leads to takes its place.
+            stack.removeLast();
+            std::optional<QList<QByteArray>> through = resolveLink(stack, link.value(), links, depth + 1);
+            if (!through)
+                return std::nullopt;
+            stack = *through;
+        }
+    }
+    return stack;
+}
+
+} // namespace
+
+std::optional<QList<QByteArray>> resolveArchiveLink(QList<QByteArray> folder, const QByteArray &target,
+                                                    const QHash<QByteArray, QByteArray> &links)
+{
+    return resolveLink(std::move(folder), target, links, 0);
+}
+
 QString ArchiveExtractor::escapedName(const QByteArray &name)
 {
     QString out;
@@ -62,9 +101,89 @@ QString ArchiveExtractor::escapedName(const QByteArray &name)
     return out;
 }
 
+ArchiveUtf8Names::ArchiveUtf8Names()
+{
+    // The thread's locale with the character set of C.UTF-8 (always there in glibc); the other
+    // categories stay as they are.
+    const locale_t current = ::duplocale(::uselocale(locale_t(nullptr)));
+    if (!current)
+        return;
+    const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", current);
+    if (!utf8) {
+        ::freelocale(current);
+        return;
+    }
+    m_previous = ::uselocale(utf8);
+}
+
+ArchiveUtf8Names::~ArchiveUtf8Names()
+{
+    if (!m_previous)
+        return;
+    const locale_t made = ::uselocale(static_cast<locale_t>(m_previous));
+    ::freelocale(made);
+}
+
 namespace {
 
 using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
+
+/// What an entry names, read as UTF-8 (under `ArchiveUtf8Names`): its path and, for links, the
+/// target. A name that is there but does not read as UTF-8 (libarchive then keeps it only in the
+/// locale's form, or drops it) leaves `readable` false, with the form it has in `unreadable`.
+struct EntryNames
+{
+    bool readable = true;
+    QByteArray unreadable;
+    QByteArray path;
+    std::optional<QByteArray> hardlink; ///< set for a hard link
+    std::optional<QByteArray> symlink;  ///< set for a symbolic link
+};
+
+EntryNames entryNames(archive_entry *entry)
+{
+    EntryNames names;
+    // The UTF-8 form first; the locale's form only tells whether a name was there at all.
+    auto take = [&names](const char *utf8, const char *(*local)(archive_entry *), archive_entry *from) -> std::optional<QByteArray> {
+        if (utf8)
+            return QByteArray(utf8);
+        if (const char *there = local(from)) {
+            names.readable = false;
+            names.unreadable = QByteArray(there);
+        }
+        return std::nullopt;
+    };
+    const std::optional<QByteArray> path = take(archive_entry_pathname_utf8(entry), &archive_entry_pathname, entry);
+    if (!path)
+        names.readable = false;
+    names.path = path.value_or(QByteArray());
+    names.hardlink = take(archive_entry_hardlink_utf8(entry), &archive_entry_hardlink, entry);
+    if (archive_entry_filetype(entry) == AE_IFLNK) {
+        names.symlink = take(archive_entry_symlink_utf8(entry), &archive_entry_symlink, entry);
+        if (!names.symlink)
+            names.readable = false;
+    }
+    return names;
+}
+
+/// The refusal of an entry whose name or link target does not read as UTF-8, or is missing.
+Error unreadableName(const EntryNames &names, qint64 entry)
+{
+    const QByteArray shown = names.unreadable.isEmpty() ? names.path : names.unreadable;
+    return Error(ArchiveExtractor::Domain, ArchiveExtractor::UnsafeEntry,
+                 QStringLiteral("Unsafe archive entry: ")
+                     + (shown.isEmpty() ? QStringLiteral("entry %1 has no readable name").arg(entry) : ArchiveExtractor::escapedName(shown)));
+}
+
+/// The name without leading "./"; empty for the archive's own top folder ("", ".", "./").
+QByteArray memberPath(QByteArray name)
+{
+    while (name.startsWith("./"))
+        name.remove(0, 2);
+    if (name == ".")
+        name.clear();
+    return name;
+}
 
 class Fd final
 {
@@ -187,10 +306,13 @@ private:
     int openFolder(const QList<QByteArray> &components, bool create);
     /// Where `target`, a link in the folder `stack`, leads below the root, resolved lexically
     /// through the links made so far; nothing when it leads out.
-    [[nodiscard]] std::optional<QList<QByteArray>> resolve(QList<QByteArray> stack, const QByteArray &target,
-                                                           int depth = 0) const;
+    [[nodiscard]] std::optional<QList<QByteArray>> resolve(const QList<QByteArray> &stack, const QByteArray &target) const;
 
     Result<void> writeFile(archive_entry *entry, const QByteArray &name, int parent, const QByteArray &leaf);
+    /// After the last block of a file that reaches `end`: gives it the length its entry declares
+    /// (a sparse member's holes after its data, or all of it when it is holes alone), counted
+    /// like written bytes; a declared length beyond the bounds refuses the archive.
+    Result<void> extendToDeclaredLength(archive_entry *entry, const QByteArray &name, int file, qint64 end);
     /// Checks that `more` bytes may still be written: within the expansion bound and above the
     /// free-space reserve.
     Result<void> reserve(const QByteArray &name, qint64 more);
@@ -297,32 +419,9 @@ int Extraction::openFolder(const QList<QByteArray> &components, bool create)
     return current;
 }
 
-std::optional<QList<QByteArray>> Extraction::resolve(QList<QByteArray> stack, const QByteArray &target,
-                                                    int depth) const
+std::optional<QList<QByteArray>> Extraction::resolve(const QList<QByteArray> &stack, const QByteArray &target) const
 {
-    if (depth > 40 || target.isEmpty() || target.startsWith('/'))
-        return std::nullopt;
-    for (const QByteArray &component : target.split('/')) {
-        if (component.isEmpty() || component == ".")
-            continue;
-        if (component == "..") {
-            if (stack.isEmpty())
-                return std::nullopt;
-            stack.removeLast();
-            continue;
-        }
-        stack.append(component);
-        const auto link = m_links.constFind(stack.join('/'));
-        if (link != m_links.constEnd()) {
-            // A link made before: what it leads to takes its place.
-            stack.removeLast();
-            std::optional<QList<QByteArray>> through = resolve(stack, link.value(), depth + 1);
-            if (!through)
-                return std::nullopt;
-            stack = *through;
-        }
-    }
-    return stack;
+    return resolveArchiveLink(stack, target, m_links);
 }
 
 Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name, int parent, const QByteArray &leaf)
@@ -343,7 +442,9 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
         const int status = archive_read_data_block(m_archive, &block, &size, &offset);
         if (status == ARCHIVE_EOF)
             break;
-        if (status < ARCHIVE_WARN) {
+        // A warning while reading data is a damaged member (a checksum that does not match what
+        // came, a length short of its record), never one to keep.
+        if (status != ARCHIVE_OK) {
             if (m_options.stop && m_options.stop->load())
                 return Error(ArchiveExtractor::Domain, ArchiveExtractor::Stopped, QStringLiteral("stopped"));
             return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
@@ -375,18 +476,8 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
             at += n;
         }
     }
-    // A sparse tail still gives the file its full length.
-    const la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-    struct stat st {};
-    if (declared > 0 && declared <= m_options.limits.maxEntryBytes && ::fstat(file.get(), &st) == 0
-        && st.st_size < declared && entryBytes > 0) {
-        if (Result<void> room = reserve(name, declared - entryEnd); !room)
-            return room;
-        m_totalBytes += declared - entryEnd;
-        if (m_totalBytes > m_options.limits.maxTotalBytes)
-            return unsafe(name, "too large");
-        (void)::ftruncate(file.get(), off_t(declared));
-    }
+    if (Result<void> whole = extendToDeclaredLength(entry, name, file.get(), entryEnd); !whole)
+        return whole;
     const mode_t mode = mode_t(archive_entry_perm(entry)) & 0755;
     if (::fchmod(file.get(), mode) != 0)
         return writeFailed(name, errno);
@@ -395,6 +486,26 @@ Result<void> Extraction::writeFile(archive_entry *entry, const QByteArray &name,
         (void)::futimens(file.get(), times);
     }
     m_files.insert(name);
+    return {};
+}
+
+Result<void> Extraction::extendToDeclaredLength(archive_entry *entry, const QByteArray &name, int file, qint64 end)
+{
+    if (!archive_entry_size_is_set(entry))
+        return {};
+    const la_int64_t declared = archive_entry_size(entry);
+    if (declared <= end)
+        return {};
+    const ArchiveLimits &limits = m_options.limits;
+    if (declared > limits.maxEntryBytes)
+        return unsafe(name, "too large");
+    if (Result<void> room = reserve(name, declared - end); !room)
+        return room;
+    m_totalBytes += declared - end;
+    if (m_totalBytes > limits.maxTotalBytes)
+        return unsafe(name, "too large");
+    if (::ftruncate(file, off_t(declared)) != 0)
+        return writeFailed(name, errno);
     return {};
 }
 
@@ -414,16 +525,19 @@ Result<void> Extraction::run()
             return Error(ArchiveExtractor::Domain, ArchiveExtractor::Unreadable,
                          QString::fromUtf8(archive_error_string(m_archive)));
         }
-        const char *rawName = archive_entry_pathname(entry);
-        QByteArray name = rawName ? QByteArray(rawName) : QByteArray();
+        const EntryNames names = entryNames(entry);
         if (++entries > m_options.limits.maxEntries)
-            return unsafe(name, "too many entries");
-        if (name.size() > m_options.limits.maxPathBytes)
-            return unsafe(name, "path too long");
-        while (name.startsWith("./"))
-            name.remove(0, 2);
-        if (name.isEmpty() || name == ".")
-            continue; // the archive's own top folder
+            return unsafe(names.path, "too many entries");
+        if (!names.readable)
+            return unreadableName(names, entries);
+        if (names.path.size() > m_options.limits.maxPathBytes)
+            return unsafe(names.path, "path too long");
+        const QByteArray name = memberPath(names.path);
+        if (name.isEmpty()) {
+            if (archive_entry_filetype(entry) == AE_IFDIR && !names.hardlink)
+                continue; // the archive's own top folder
+            return unreadableName(names, entries); // a file or link needs a name
+        }
         if (m_options.skipResourceForkFolder && (name == "__MACOSX" || name.startsWith("__MACOSX/")))
             continue;
         if (m_options.memberFilter && !m_options.memberFilter(name))
@@ -454,10 +568,8 @@ Result<void> Extraction::run()
         }
         const int parent = m_cachedParent.get();
 
-        if (const char *hardlink = archive_entry_hardlink(entry)) {
-            QByteArray target(hardlink);
-            while (target.startsWith("./"))
-                target.remove(0, 2);
+        if (names.hardlink) {
+            const QByteArray target = memberPath(*names.hardlink);
             if (!isSafeArchiveMemberName(target, m_options.limits.maxDepth) || target.endsWith('/')
                 || !m_files.contains(target))
                 return unsafe(name, "hard link");
@@ -491,10 +603,9 @@ Result<void> Extraction::run()
             break;
         }
         case AE_IFLNK: {
-            const char *rawTarget = archive_entry_symlink(entry);
-            const QByteArray target = rawTarget ? QByteArray(rawTarget) : QByteArray();
+            const QByteArray target = names.symlink.value_or(QByteArray());
             if (target.size() > m_options.limits.maxPathBytes || !resolve(components, target)) {
-                if (m_options.skipOutsideLinks)
+                if (m_options.skipOutsideTopLinks && components.isEmpty())
                     continue;
                 return unsafe(name, "link out");
             }
@@ -571,11 +682,134 @@ Result<std::unique_ptr<OpenArchive>> openArchive(const QString &archivePath, con
 
 } // namespace
 
+namespace {
+
+quint64 littleEndian(const char *p, int bytes)
+{
+    quint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | quint8(p[i]);
+    return value;
+}
+
+/// Bytes of the file open as `fd`, read at their offsets through a window of its own (the
+/// descriptor's offset, which the reader uses, stays where it is).
+class FileWindow final
+{
+public:
+    static constexpr qint64 WindowBytes = 256 * 1024;
+
+    FileWindow(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+
+    /// `length` bytes (at most `WindowBytes`) at `offset`; null when the file holds fewer there.
+    const char *at(qint64 offset, qint64 length)
+    {
+        if (offset < 0 || length < 0 || length > WindowBytes || offset > m_size - length)
+            return nullptr;
+        if (offset < m_start || offset + length > m_start + m_bytes.size()) {
+            m_start = offset;
+            m_bytes.resize(qsizetype(qMin(WindowBytes, m_size - offset)));
+            qsizetype got = 0;
+            while (got < m_bytes.size()) {
+                const ssize_t n = ::pread(m_fd, m_bytes.data() + got, size_t(m_bytes.size() - got), off_t(offset + got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += qsizetype(n);
+            }
+            m_bytes.resize(got);
+            if (got < length)
+                return nullptr;
+        }
+        return m_bytes.constData() + (offset - m_start);
+    }
+
+private:
+    int m_fd;
+    qint64 m_size;
+    qint64 m_start = 0;
+    QByteArray m_bytes;
+};
+
+/// For a ZIP (a file that starts with a ZIP signature): the name of the first entry its central
+/// directory lists beyond `maxEntries`, found by walking the directory's records as the reader
+/// does (the end record's own count may lie); nothing when it lists no more, or when there is no
+/// directory this finds (the reader then goes by the local headers, and the bound holds entry by
+/// entry).
+std::optional<QByteArray> zipEntryBeyond(int fd, qint64 size, qint64 maxEntries)
+{
+    FileWindow file(fd, size);
+    const char *start = file.at(0, 4);
+    if (!start || start[0] != 'P' || start[1] != 'K')
+        return std::nullopt;
+    const QByteArray kind(start + 2, 2);
+    if (kind != "\x03\x04" && kind != "\x05\x06" && kind != "\x07\x08" && kind != "00")
+        return std::nullopt;
+
+    // The end record lies within the last 22 bytes and the longest comment.
+    const qint64 tail = qMin<qint64>(size, 22 + 0xffff);
+    const char *end = file.at(size - tail, tail);
+    if (!end)
+        return std::nullopt;
+    qint64 record = -1;
+    for (qint64 i = tail - 22; i >= 0; --i) {
+        const char *p = end + i;
+        if (std::memcmp(p, "PK\x05\x06", 4) == 0 && littleEndian(p + 4, 2) == 0 && littleEndian(p + 6, 2) == 0
+            && littleEndian(p + 8, 2) == littleEndian(p + 10, 2)) {
+            record = size - tail + i;
+            break;
+        }
+    }
+    const char *endRecord = record >= 0 ? file.at(record, 22) : nullptr;
+    if (!endRecord)
+        return std::nullopt;
+    qint64 directory = qint64(littleEndian(endRecord + 16, 4));
+    if (record >= 20) {
+        const char *locator = file.at(record - 20, 20);
+        if (locator && std::memcmp(locator, "PK\x06\x07", 4) == 0) {
+            const quint64 at = littleEndian(locator + 8, 8);
+            const char *record64 = at < quint64(size) ? file.at(qint64(at), 56) : nullptr;
+            if (record64 && std::memcmp(record64, "PK\x06\x06", 4) == 0 && littleEndian(record64 + 48, 8) < quint64(size))
+                directory = qint64(littleEndian(record64 + 48, 8));
+        }
+    }
+    // Data put before the archive moves the directory beyond the offset recorded: its first
+    // record is the first signature from there on.
+    for (;; ++directory) {
+        const char *p = file.at(directory, 4);
+        if (!p || directory > record)
+            return std::nullopt;
+        if (std::memcmp(p, "PK\x01\x02", 4) == 0 || std::memcmp(p, "PK\x05\x06", 4) == 0 || std::memcmp(p, "PK\x06\x06", 4) == 0)
+            break;
+    }
+    qint64 entries = 0;
+    for (qint64 at = directory;;) {
+        const char *p = file.at(at, 46);
+        if (!p || std::memcmp(p, "PK\x01\x02", 4) != 0)
+            return std::nullopt;
+        const qint64 nameBytes = qint64(littleEndian(p + 28, 2));
+        const qint64 skip = 46 + nameBytes + qint64(littleEndian(p + 30, 2)) + qint64(littleEndian(p + 32, 2));
+        if (++entries > maxEntries) {
+            const char *name = file.at(at + 46, nameBytes);
+            return name ? QByteArray(name, qsizetype(nameBytes)) : QByteArray();
+        }
+        at += skip;
+    }
+}
+
+} // namespace
+
 Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString &destination, const Options &options)
 {
+    const ArchiveUtf8Names utf8Names;
     auto open = openArchive(archivePath, options);
     if (!open)
         return open.error();
+    // A ZIP lists its entries up front: one with more than the bound is refused before any is made.
+    if (const std::optional<QByteArray> beyond = zipEntryBeyond(open.value()->file.get(), open.value()->state.size,
+                                                                 options.limits.maxEntries))
+        return Error(Domain, UnsafeEntry, QStringLiteral("Unsafe archive entry: ") + escapedName(*beyond));
     Fd root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return Error(Domain, WriteFailed, QStringLiteral("cannot open %1: %2").arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
@@ -594,6 +828,7 @@ Result<void> ArchiveExtractor::extract(const QString &archivePath, const QString
 Result<QByteArray> ArchiveExtractor::readMember(const QString &archivePath, const QByteArray &memberName, qint64 maxBytes)
 {
     const Options options;
+    const ArchiveUtf8Names utf8Names;
     auto open = openArchive(archivePath, options);
     if (!open)
         return open.error();
@@ -606,8 +841,11 @@ Result<QByteArray> ArchiveExtractor::readMember(const QString &archivePath, cons
             break;
         if (status < ARCHIVE_WARN)
             return Error(Domain, Unreadable, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(archive_error_string(a))));
-        const char *name = archive_entry_pathname(entry);
-        if (!name || memberName != QByteArray(name) || archive_entry_filetype(entry) != AE_IFREG)
+        // A member whose name cannot be read might be the one asked for.
+        const EntryNames names = entryNames(entry);
+        if (!names.readable || (memberPath(names.path).isEmpty() && archive_entry_filetype(entry) != AE_IFDIR))
+            return unreadableName(names, entries + 1);
+        if (memberName != names.path || archive_entry_filetype(entry) != AE_IFREG)
             continue;
         QByteArray data;
         char buffer[8192];

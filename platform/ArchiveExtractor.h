@@ -3,10 +3,13 @@
 #include "platform/Error.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace purgo::platform {
 
@@ -15,6 +18,35 @@ namespace purgo::platform {
 /// characters, valid UTF-8, and at most `maxDepth` components deep. A trailing "/" (a folder)
 /// is allowed.
 [[nodiscard]] bool isSafeArchiveMemberName(const QByteArray &name, int maxDepth);
+
+/// Where a symbolic link in the folder `folder` (the components of a member path; empty: the top)
+/// with the target `target` leads, as components below the folder unpacked into: resolved
+/// lexically, and through the links of `links` (member path → target) where the way passes one.
+/// Nothing when it leads out: an absolute target, a ".." above the top, or links that loop.
+[[nodiscard]] std::optional<QList<QByteArray>> resolveArchiveLink(QList<QByteArray> folder, const QByteArray &target,
+                                                                  const QHash<QByteArray, QByteArray> &links);
+
+/// While it lives, libarchive reads member names and link targets on this thread as UTF-8 and
+/// gives them whole through its `archive_entry_*_utf8` accessors, whatever the process's locale.
+/// In the C locale (the privileged helper's) it would otherwise give no name at all for a ZIP
+/// member whose UTF-8 name is not ASCII. Hold it from opening an archive reader to freeing it:
+/// the reader takes the locale's character set when it first converts a name. What the reader
+/// calls back meanwhile runs with the same character set (LC_CTYPE only; the rest of the locale
+/// stays).
+///
+///     const ArchiveUtf8Names names;
+///     archive *a = archive_read_new(); ... archive_entry_pathname_utf8(entry) ...
+class ArchiveUtf8Names final
+{
+public:
+    ArchiveUtf8Names();
+    ~ArchiveUtf8Names();
+    ArchiveUtf8Names(const ArchiveUtf8Names &) = delete;
+    ArchiveUtf8Names &operator=(const ArchiveUtf8Names &) = delete;
+
+private:
+    void *m_previous = nullptr; ///< the thread's locale before (a locale_t); null: none was set
+};
 
 /// How much one archive may hold; counted as the data is actually read, never as headers claim.
 /// A file counts with its full length, holes included, as a later copy writes them.
@@ -44,13 +76,17 @@ struct ArchiveLimits
 /// or over an existing item. Files and folders never get set-user-ID, set-group-ID, sticky, group
 /// write or other write bits; owners are the process's own.
 ///
-/// The whole archive is refused ("Unsafe archive entry: " and the escaped name, code
-/// `UnsafeEntry`) on an absolute name, a ".." component, a symbolic or hard link that leads out of
-/// the destination (resolved lexically, also through links made before it), a device, fifo or
-/// socket, and anything over the limits. An archive that unpacks to more than its expansion bound
-/// or into the free-space reserve fails with code `TooLarge`. Every failure removes what this
-/// call made in the destination (through descriptors, never following a link); what was there
-/// before stays.
+/// Names are taken as UTF-8 whatever the process's locale (see `ArchiveUtf8Names`). The whole
+/// archive is refused ("Unsafe archive entry: " and the escaped name, code `UnsafeEntry`) on an
+/// entry whose name or link target does not read as UTF-8, a file or link without a name, an
+/// absolute name, a ".." component, a symbolic or hard link that leads out of the destination
+/// (resolved lexically, also through links made before it), a device, fifo or socket, and
+/// anything over the limits; a ZIP whose central directory lists more entries than `maxEntries`
+/// before any member is made. A file takes the whole length its entry declares (a sparse
+/// member's holes included), counted against the bounds. An archive that unpacks to more than
+/// its expansion bound or into the free-space reserve fails with code `TooLarge`. Every failure
+/// removes what this call made in the destination (through descriptors, never following a
+/// link); what was there before stays.
 ///
 ///     ArchiveExtractor::Options options;
 ///     options.progress = [](double part) { ... };
@@ -77,9 +113,10 @@ public:
     struct Options
     {
         ArchiveLimits limits;
-        /// Symbolic links that lead outside are left out instead of refusing the archive (the
-        /// usual link to /Applications on a disk image).
-        bool skipOutsideLinks = false;
+        /// Symbolic links in the top folder that lead outside are left out instead of refusing
+        /// the archive (the usual link to /Applications on a disk image); one further down that
+        /// leads outside still refuses it.
+        bool skipOutsideTopLinks = false;
         /// Members below "__MACOSX/" (resource forks a ZIP tool stored beside the files) are
         /// left out, as `ditto` folds them back into the files they belong to.
         bool skipResourceForkFolder = true;
@@ -112,7 +149,8 @@ public:
     }
 
     /// The bytes of the one regular-file member named exactly `memberName`, read into memory from
-    /// the archive file (nothing is written); fails as soon as more than `maxBytes` come out.
+    /// the archive file (nothing is written); fails as soon as more than `maxBytes` come out, and
+    /// on an entry before it whose name does not read as UTF-8 (`UnsafeEntry`: it might be that one).
     ///
     ///     const auto locale = ArchiveExtractor::readMember(omniJa, "default.locale", 1024);
     [[nodiscard]] static Result<QByteArray> readMember(const QString &archivePath, const QByteArray &memberName, qint64 maxBytes);

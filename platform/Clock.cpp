@@ -31,12 +31,33 @@ public:
         const qint64 deadline = monotonicNow() + std::max<qint64>(0, delayMs);
         std::lock_guard lock(m_mutex);
         const TimerId id = m_timers.add(deadline, std::move(fn));
-        if (!m_threadStarted) {
-            m_threadStarted = true;
-            std::thread([this] { run(); }).detach();
-        }
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
         m_cv.notify_one();
         return id;
+    }
+
+    void stop()
+    {
+        std::thread thread;
+        std::vector<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable())
+                return;
+            m_stopping = true;
+            dropped = m_timers.takeAll();
+            thread = std::move(m_thread);
+            m_cv.notify_all();
+        }
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach(); // a timer's own callback stops the clock: the thread ends by itself
+        } else {
+            thread.join();
+        }
+        dropped.clear(); // what the callbacks held goes outside the lock
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
     }
 
     bool cancelTimer(TimerId id) override
@@ -50,7 +71,7 @@ private:
     {
         pthread_setname_np(pthread_self(), "purgo-timers");
         std::unique_lock lock(m_mutex);
-        while (true) {
+        while (!m_stopping) {
             if (m_timers.empty()) {
                 m_cv.wait(lock);
                 continue;
@@ -70,9 +91,16 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    bool m_threadStarted = false;
+    std::thread m_thread; // runs while timers may be scheduled; joined by stop()
+    bool m_stopping = false;
     internal::TimerTable m_timers;
 };
+
+std::shared_ptr<SystemClock> &systemClock()
+{
+    static auto *clock = new std::shared_ptr<SystemClock>(std::make_shared<SystemClock>()); // leaked on purpose
+    return *clock;
+}
 
 std::mutex g_defaultMutex;
 ClockPtr *g_default = nullptr; // leaked on purpose: timers may fire while the process ends
@@ -81,8 +109,12 @@ ClockPtr *g_default = nullptr; // leaked on purpose: timers may fire while the p
 
 ClockPtr Clock::system()
 {
-    static ClockPtr *clock = new ClockPtr(std::make_shared<SystemClock>());
-    return *clock;
+    return systemClock();
+}
+
+void Clock::stopSystemTimers()
+{
+    systemClock()->stop();
 }
 
 ClockPtr Clock::defaultClock()

@@ -49,6 +49,10 @@ public:
     [[nodiscard]] static ClockPtr defaultClock();
     /// Replaces the default clock; null restores system(). Meant for tests.
     static void setDefaultClock(ClockPtr clock);
+    /// Ends the real clock's timer thread and joins it: timers that have not fired are dropped
+    /// (their callbacks never run). For the end of the program (`platform::stopQueues`); a timer
+    /// scheduled later starts the thread anew.
+    static void stopSystemTimers();
 };
 
 /// A clock for tests: time stands still until `advance` moves it, and timers fire inside

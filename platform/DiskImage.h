@@ -1,31 +1,87 @@
 #pragma once
 
+#include "platform/ArchiveExtractor.h"
 #include "platform/Error.h"
+#include "platform/ProcessRunner.h"
 
 #include <QtCore/QString>
 
-#include <atomic>
-
 namespace purgo::platform {
 
-/// Disk images, the stand-in of `hdiutil attach` and `detach`. Attaching unpacks an image that
-/// libarchive reads (ISO 9660, or an archive format) with `ArchiveExtractor` into a fresh mount
-/// point "<private temporary folder>/Volumes/<UUID>"; symbolic links that lead outside (the usual
-/// link to /Applications) are left out. A real UDIF image cannot be read here and fails to attach.
-/// Detaching removes the mount point with what it holds. Thread-safe.
+/// Disk images, the stand-in of `hdiutil attach` and `detach`. Nothing is mounted: attaching
+/// unpacks the image's volume, read-only, into a fresh mount point "<private temporary
+/// folder>/Volumes/<UUID>" (or a folder the caller made), and detaching removes that folder.
+///
+/// The image's own bytes decide how it is read, never its name: a UDIF image (the "koly"
+/// trailer) and a raw HFS+, APFS or partitioned disk go to 7-Zip (`7zz`, run as a separate
+/// process in the C.UTF-8 locale, from a system folder only), an ISO 9660 image to libarchive
+/// (`ArchiveExtractor`); an encrypted image is reported as such (code `Encrypted`), anything else
+/// as unreadable.
+///
+/// What the volume holds is checked as `ArchiveExtractor` checks archive members, before 7-Zip
+/// writes (its listing) and after (the tree it wrote, walked without following links): every name
+/// stays inside, no link leads out (a link at the volume's top that leads outside, as the usual
+/// link to /Applications, is left out), only files, folders and links, within the limits and the
+/// expansion bound of `ArchiveLimits` against the image's size, and what 7-Zip wrote is exactly
+/// what it listed, so that a name it rewrote or a member it left out refuses the whole image.
+/// Modes lose set-user-ID, set-group-ID, sticky and group or other write bits. The volume's own
+/// records at its top (the HFS+ private folders, ".fseventsd", ".Trashes", ".DS_Store",
+/// ".background", the journal, the volume icon) are left out; an HFS+ volume's folder, which
+/// 7-Zip puts around its files, is not kept, so the mount point holds the volume's top. An image
+/// of which 7-Zip lists or writes nothing at all fails, whatever its status (an empty volume, with
+/// only its own records, attaches empty). Every failure leaves nothing behind. Thread-safe.
+///
+///     const Result<QString> mounted = DiskImage::attach(image);
+///     if (!mounted) ...;                  // mounted.error().code() == DiskImage::Encrypted, ...
+///     ... *mounted + "/Foo.app" ...
+///     DiskImage::detach(*mounted);
 class DiskImage final
 {
 public:
     DiskImage() = delete;
 
     static inline const QString Domain = QStringLiteral("com.quillory.platform.DiskImage");
+    enum Code {
+        Unreadable = 1,  ///< no disk image this stand-in reads, or 7-Zip failed (its message kept)
+        Encrypted = 2,   ///< the image is encrypted: it needs a passphrase
+        UnsafeEntry = 3, ///< a name or link leading out, a device, a name 7-Zip changed or a member it left out
+        TooLarge = 4,    ///< over the limits or the expansion bound, or into the free-space reserve
+        ToolMissing = 5, ///< 7-Zip is not installed
+        Stopped = 6,     ///< `Options::cancel` was set
+        WriteFailed = 7, ///< the folder cannot be written, or is not a new private one
+    };
+
+    /// What the image's own bytes say it is.
+    enum class Format { unknown, udif, encrypted, iso9660, hfs, apfs, partitioned };
+    [[nodiscard]] static Format formatOf(const QString &imagePath);
+
+    struct Options
+    {
+        ArchiveLimits limits;
+        /// Set by another thread: stop (code `Stopped`).
+        ProcessCancelFlag cancel;
+        /// When set, receives 7-Zip's message when it ends with a warning (status 1); the image
+        /// is attached all the same when the checks pass.
+        QString *warning = nullptr;
+    };
 
     /// The folder that holds the mount points.
     [[nodiscard]] static Result<QString> volumesFolder();
     /// Attaches the image; the mount point's path.
-    [[nodiscard]] static Result<QString> attach(const QString &imagePath, const std::atomic_bool *stop = nullptr);
+    [[nodiscard]] static Result<QString> attach(const QString &imagePath, const Options &options);
+    [[nodiscard]] static Result<QString> attach(const QString &imagePath) { return attach(imagePath, Options{}); }
+    /// Unpacks the image's volume into `folder`: an empty folder of this user's that nobody else
+    /// can write (root's own, on the privileged helper's road). On failure it is left empty.
+    [[nodiscard]] static Result<void> attachInto(const QString &imagePath, const QString &folder, const Options &options);
     /// Removes a mount point made by `attach`; anything else is left alone.
     static void detach(const QString &mountPoint);
+
+    /// The 7-Zip program used: "7zz" in /usr/bin, /usr/local/bin or /bin, a file that only root
+    /// (or this user) can change, in a folder likewise; empty when there is none.
+    [[nodiscard]] static QString sevenZipProgram();
+    /// For tests: the program to take instead (checked alike; a path that does not exist stands
+    /// for a missing 7-Zip); empty goes back to the search.
+    static void setSevenZipProgramForTesting(const QString &path);
 };
 
 } // namespace purgo::platform

@@ -126,6 +126,17 @@ bool waitUntilQueuesAreIdle(qint64 timeoutMs)
     }
 }
 
+bool stopQueues(qint64 timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const bool idle = waitUntilQueuesAreIdle(timeoutMs);
+    Clock::stopSystemTimers();
+    const bool stopped = idle && internal::WorkerPool::instance().stop(deadline.remainingTime());
+    // Work that ran while the pool wound down may have scheduled timers of its own.
+    Clock::stopSystemTimers();
+    return stopped;
+}
+
 bool syncOnMain(Task fn)
 {
     if (isMainThread()) {

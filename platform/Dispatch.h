@@ -63,6 +63,15 @@ bool syncOnMain(Task fn);
 /// fell idle; tasks scheduled for later (`asyncAfter`) are not waited for.
 bool waitUntilQueuesAreIdle(qint64 timeoutMs);
 
+/// Ends the queues' machinery at the end of the program, on the main thread, before `main`
+/// returns and the process-wide objects go: waits (serving the main thread's events) until the
+/// queued work is done, drops the timers of tasks scheduled for later (`asyncAfter` on the real
+/// clock; they never run), then ends and joins every thread of the pool and the timer thread, at
+/// most `timeoutMs` in all. True when every thread was joined; false when some work did not end
+/// in time (logged): the caller should then end the process without running the destructors
+/// that work might still use (`_exit`). Work queued afterwards starts the machinery anew.
+[[nodiscard]] bool stopQueues(qint64 timeoutMs);
+
 // ---------------------------------------------------------------------------------------------
 // Delayed tasks
 

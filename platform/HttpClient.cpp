@@ -16,6 +16,7 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
 #include <algorithm>
@@ -132,10 +133,9 @@ Result<QByteArray> inflateBody(const QByteArray &compressed, bool deflate, qint6
     return decoded;
 }
 
-bool isHttpUrl(const QUrl &url)
+bool isSecure(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -266,7 +266,7 @@ Result<HttpResponse> sendThroughQt(const HttpRequest &request)
     bool wasRedirected = false;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl &target) {
         wasRedirected = true;
-        if (!isHttpUrl(target)) {
+        if (!HttpClient::isWebAddress(target)) {
             fail(Failure::BadRedirect);
             return;
         }
@@ -369,11 +369,13 @@ QByteArray acceptLanguage()
     return system.toLatin1() + ",en,*";
 }
 
-/// One request on a connection of its own, answered by one whole HTTP/1.1 answer. Its own
-/// reading of the framing is the point: Qt's HTTP/1 channel can take a connection closed after a
-/// whole chunk, before the last (zero-size) one, for the end of the body when the answer was
-/// already there as the request went out, and it shows nothing of it.
-struct PlainExchange
+/// One request on a connection of its own (TLS for https), answered by one whole HTTP/1.1
+/// answer. Its own reading of the framing is the point: Qt's HTTP/1 channel can take a
+/// connection closed after a whole chunk, before the last (zero-size) one, for the end of the
+/// body when the answer was already there as the request went out, and over TLS it takes a
+/// chunk-size line that is no number (2^64-1, "-1", "zz") for the last chunk; it shows nothing
+/// of either.
+struct Exchange
 {
     QUrl url;
     QByteArray method;
@@ -384,11 +386,11 @@ struct PlainExchange
     qint64 maxBodyBytes = -1;
 };
 
-enum class PlainFailure { None, TimedOut, Refused, Broken, TooLarge };
+enum class ExchangeFailure { None, TimedOut, Refused, Broken, TooLarge };
 
-struct PlainOutcome
+struct ExchangeOutcome
 {
-    PlainFailure failure = PlainFailure::None;
+    ExchangeFailure failure = ExchangeFailure::None;
     QString problem;
     int statusCode = 0;
     HttpHeaders headers;
@@ -400,23 +402,32 @@ qint64 msLeft(const QDeadlineTimer &deadline)
     return deadline.isForever() ? -1 : qMax<qint64>(1, deadline.remainingTime());
 }
 
-PlainOutcome exchangeOnce(const PlainExchange &exchange, const QDeadlineTimer &deadline)
+ExchangeOutcome exchangeOnce(const Exchange &exchange, const QDeadlineTimer &deadline)
 {
-    PlainOutcome outcome;
+    ExchangeOutcome outcome;
     // Sockets need an event dispatcher on their thread, which a plain worker thread gets here.
     if (QCoreApplication::instance())
         QEventLoop forTheDispatcher;
-    auto failWith = [&](PlainFailure failure, const QString &problem) {
+    auto failWith = [&](ExchangeFailure failure, const QString &problem) {
         outcome.failure = failure;
         outcome.problem = problem;
         return outcome;
     };
 
-    QTcpSocket socket;
+    const std::unique_ptr<QTcpSocket> connection = isSecure(exchange.url) ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
+    QTcpSocket &socket = *connection;
     socket.setReadBufferSize(HttpClient::ReadBufferBytes);
-    socket.connectToHost(exchange.url.host(), quint16(exchange.url.port(80)));
-    if (!socket.waitForConnected(int(qMin<qint64>(msLeft(deadline), INT_MAX))))
-        return failWith(deadline.hasExpired() ? PlainFailure::TimedOut : PlainFailure::Refused, socket.errorString());
+    if (auto *tls = qobject_cast<QSslSocket *>(&socket)) {
+        // The checks of Qt's own requests: the default configuration's roots, a verified peer
+        // of the name asked for.
+        tls->connectToHostEncrypted(exchange.url.host(), quint16(exchange.url.port(443)));
+        if (!tls->waitForEncrypted(int(qMin<qint64>(msLeft(deadline), INT_MAX))))
+            return failWith(deadline.hasExpired() ? ExchangeFailure::TimedOut : ExchangeFailure::Refused, tls->errorString());
+    } else {
+        socket.connectToHost(exchange.url.host(), quint16(exchange.url.port(80)));
+        if (!socket.waitForConnected(int(qMin<qint64>(msLeft(deadline), INT_MAX))))
+            return failWith(deadline.hasExpired() ? ExchangeFailure::TimedOut : ExchangeFailure::Refused, socket.errorString());
+    }
 
     QByteArray target = exchange.url.path(QUrl::FullyEncoded).toLatin1();
     if (target.isEmpty())
@@ -455,7 +466,7 @@ PlainOutcome exchangeOnce(const PlainExchange &exchange, const QDeadlineTimer &d
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(int(qMin<qint64>(msLeft(deadline), INT_MAX)))) {
             if (deadline.hasExpired())
-                return failWith(PlainFailure::TimedOut, {});
+                return failWith(ExchangeFailure::TimedOut, {});
             // The server may answer (and close) before taking the whole request.
             break;
         }
@@ -478,11 +489,11 @@ PlainOutcome exchangeOnce(const PlainExchange &exchange, const QDeadlineTimer &d
         }
         if (!socket.waitForReadyRead(int(qMin<qint64>(msLeft(deadline), INT_MAX)))) {
             if (deadline.hasExpired())
-                return failWith(PlainFailure::TimedOut, {});
+                return failWith(ExchangeFailure::TimedOut, {});
             if (socket.bytesAvailable() > 0)
                 continue;
             if (socket.error() != QAbstractSocket::RemoteHostClosedError && socket.state() == QAbstractSocket::ConnectedState)
-                return failWith(PlainFailure::Broken, socket.errorString());
+                return failWith(ExchangeFailure::Broken, socket.errorString());
             // The peer closed (or reset) the connection: what came is all there is.
             answer.feed(QByteArrayView(socket.readAll()));
             answer.close();
@@ -491,9 +502,9 @@ PlainOutcome exchangeOnce(const PlainExchange &exchange, const QDeadlineTimer &d
     }
     switch (answer.state()) {
     case internal::Http1Response::State::TooLarge:
-        return failWith(PlainFailure::TooLarge, {});
+        return failWith(ExchangeFailure::TooLarge, {});
     case internal::Http1Response::State::Broken:
-        return failWith(PlainFailure::Broken, answer.problem());
+        return failWith(ExchangeFailure::Broken, answer.problem());
     default:
         break;
     }
@@ -503,13 +514,12 @@ PlainOutcome exchangeOnce(const PlainExchange &exchange, const QDeadlineTimer &d
     return outcome;
 }
 
-/// `send` for plain http: the exchanges and their redirects here; a redirect to https goes on
-/// through Qt with what is left of the time and the redirects.
-Result<HttpResponse> sendOverPlainConnectionsNow(const HttpRequest &request)
+/// `send` without form parts: the exchanges and their redirects here, http and https alike.
+Result<HttpResponse> sendOverOwnConnectionsNow(const HttpRequest &request)
 {
     const QString where = request.url.toDisplayString();
     const QDeadlineTimer deadline = request.timeout.count() > 0 ? QDeadlineTimer(request.timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
-    PlainExchange exchange;
+    Exchange exchange;
     exchange.url = request.url;
     exchange.method = request.method.toUpper();
     exchange.headers = request.headers;
@@ -519,17 +529,17 @@ Result<HttpResponse> sendOverPlainConnectionsNow(const HttpRequest &request)
     exchange.maxBodyBytes = request.maxBodyBytes;
 
     for (int redirects = 0;; ++redirects) {
-        PlainOutcome outcome = exchangeOnce(exchange, deadline);
+        ExchangeOutcome outcome = exchangeOnce(exchange, deadline);
         switch (outcome.failure) {
-        case PlainFailure::None:
+        case ExchangeFailure::None:
             break;
-        case PlainFailure::TimedOut:
+        case ExchangeFailure::TimedOut:
             return answerTimedOut(where, request.timeout);
-        case PlainFailure::TooLarge:
+        case ExchangeFailure::TooLarge:
             return answerTooLarge(where, request.maxBodyBytes);
-        case PlainFailure::Refused:
+        case ExchangeFailure::Refused:
             return Error::platform(Error::NetworkError, QStringLiteral("%1: %2").arg(where, outcome.problem));
-        case PlainFailure::Broken:
+        case ExchangeFailure::Broken:
             return Error::platform(Error::NetworkError, QStringLiteral("%1: the transfer broke off: %2").arg(where, outcome.problem));
         }
 
@@ -544,7 +554,7 @@ Result<HttpResponse> sendOverPlainConnectionsNow(const HttpRequest &request)
         if (redirects >= qMax(0, request.maxRedirects))
             return Error::platform(Error::NetworkError, QStringLiteral("%1: too many redirects").arg(where));
         const QUrl target = exchange.url.resolved(QUrl::fromEncoded(location));
-        if (!isHttpUrl(target))
+        if (!HttpClient::isWebAddress(target))
             return Error::platform(Error::NetworkError, QStringLiteral("%1: refused a redirect to a URL that is not http(s)").arg(where));
         // As browsers do: a 303, and a 301 or 302 after a POST, go on as a GET without the body.
         if ((outcome.statusCode == 303 && exchange.method != "HEAD")
@@ -553,34 +563,23 @@ Result<HttpResponse> sendOverPlainConnectionsNow(const HttpRequest &request)
             exchange.body.clear();
             exchange.contentType.clear();
         }
+        if (isSecure(exchange.url) && !isSecure(target))
+            return Error::platform(Error::NetworkError, QStringLiteral("%1: refused a redirect from https to http").arg(where));
         exchange.url = target;
-        if (target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
-            if (deadline.hasExpired())
-                return answerTimedOut(where, request.timeout);
-            HttpRequest onward = request;
-            onward.url = target;
-            onward.method = exchange.method;
-            onward.body = exchange.body;
-            onward.contentType = exchange.contentType;
-            onward.maxRedirects = qMax(0, request.maxRedirects) - redirects - 1;
-            if (!deadline.isForever())
-                onward.timeout = std::chrono::milliseconds(msLeft(deadline));
-            return sendThroughQt(onward);
-        }
     }
 }
 
 /// Blocks as the Qt path does: on the application's thread a nested event loop runs meanwhile.
-Result<HttpResponse> sendOverPlainConnections(const HttpRequest &request)
+Result<HttpResponse> sendOverOwnConnections(const HttpRequest &request)
 {
     BlockingScope waiting;
     QCoreApplication *application = QCoreApplication::instance();
     if (!application || QThread::currentThread() != application->thread())
-        return sendOverPlainConnectionsNow(request);
+        return sendOverOwnConnectionsNow(request);
     std::optional<Result<HttpResponse>> result;
     QEventLoop loop;
     std::thread worker([&] {
-        result.emplace(sendOverPlainConnectionsNow(request));
+        result.emplace(sendOverOwnConnectionsNow(request));
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -591,7 +590,7 @@ Result<HttpResponse> sendOverPlainConnections(const HttpRequest &request)
 
 Result<HttpResponse> HttpClient::send(const HttpRequest &request)
 {
-    if (!isHttpUrl(request.url))
+    if (!HttpClient::isWebAddress(request.url))
         return Error::platform(Error::InvalidData, QStringLiteral("not an http(s) URL: %1").arg(request.url.toDisplayString()));
     // A line break in a field would end it early and let the rest pose as fields of its own.
     for (const auto &[name, value] : request.headers) {
@@ -599,8 +598,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest &request)
             || value.contains('\r') || value.contains('\n') || value.contains('\0'))
             return Error::platform(Error::InvalidData, QStringLiteral("not a valid header field: %1").arg(QString::fromLatin1(name.toPercentEncoding())));
     }
-    if (request.url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && request.formParts.isEmpty())
-        return sendOverPlainConnections(request);
+    // A form upload's answer is a receipt, never a document that is kept: it goes through Qt.
+    if (request.formParts.isEmpty())
+        return sendOverOwnConnections(request);
     return sendThroughQt(request);
 }
 
@@ -655,6 +655,12 @@ void HttpClient::sendAsync(const HttpRequest &request, QObject *context,
                 done(result);
         });
     }).detach();
+}
+
+bool HttpClient::isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 bool HttpClient::isSecureOrTestLoopback(const QUrl &url, bool allowLoopbackHttp)

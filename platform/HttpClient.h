@@ -98,7 +98,7 @@ struct HttpDownloadResult
     QByteArray sha512; ///< likewise
 };
 
-/// HTTP(S): https (and form uploads) over Qt Network, plain http over a connection of its own.
+/// HTTP(S): requests over connections of their own (TLS for https), form uploads over Qt Network.
 ///
 /// The blocking calls may be made from any thread, worker threads included (each call has its
 /// own QNetworkAccessManager and a local event loop); on the GUI thread they spin a nested event
@@ -109,15 +109,17 @@ struct HttpDownloadResult
 /// a body that could not be decompressed), TimedOut, TooLarge, InvalidData (not an http(s) URL,
 /// an unreadable form file, a header field with a line break).
 ///
-/// Plain http is read with the client's own HTTP/1.1 framing (internal/Http1Response), one
-/// request per connection: Qt's HTTP/1 channel takes a connection closed after a whole chunk,
-/// before the last (zero-size) one, for the end of the body when the answer is already there as
-/// the request goes out (it then sends the request again, and reports the first answer as whole),
-/// and shows nothing of it. A redirect from there to https goes on through Qt with what is left
-/// of the time and the redirects. Over TLS Qt's channel sees the close only after the answer was
-/// read, and reports it. A form upload over plain http still goes through Qt; its answer is a
-/// receipt, never a document that is kept. Qt, like the plain path, reads at most
-/// `ReadBufferBytes` ahead of the body kept, so a capped fetch never holds much more than its cap.
+/// Answers are read with the client's own HTTP/1.1 framing (internal/Http1Response), one request
+/// per connection, over http and https alike: a chunked body is whole only with its last chunk,
+/// and a chunk-size line that is no number breaks the transfer off. Qt's HTTP/1 channel takes a
+/// connection closed after a whole chunk, before the last (zero-size) one, for the end of the
+/// body when the answer is already there as the request goes out, and over TLS it takes a size
+/// line of 2^64-1, "-1" or "zz" for the last chunk; it shows nothing of either. The TLS
+/// connection makes the checks Qt's requests make (the default configuration's roots, the peer
+/// verified for the host asked for), speaks HTTP/1.1 only, and a redirect from https to http
+/// fails. A form upload still goes through Qt; its answer is a receipt, never a document that is
+/// kept. Qt, like the own path, reads at most `ReadBufferBytes` ahead of the body kept, so a
+/// capped fetch never holds much more than its cap.
 ///
 ///     HttpRequest request{QUrl("https://example.org/feed.yml")};
 ///     request.timeout = std::chrono::seconds(20);
@@ -145,6 +147,10 @@ public:
     /// fetched, also after redirects; a final status outside 2xx fails (NetworkError) and leaves
     /// no file. Every failure removes the folder.
     [[nodiscard]] static Result<HttpDownloadResult> download(const HttpDownload &request);
+
+    /// True for an absolute http or https address with a host: the one test of a web address,
+    /// whatever asks it (what `send` fetches, addresses found in texts and settings).
+    [[nodiscard]] static bool isWebAddress(const QUrl &url);
 
     /// True for an absolute https address with a host; with `allowLoopbackHttp` (a test switch)
     /// also for plain http to 127.0.0.1. What the updaters of downloaded data fetch.

@@ -128,24 +128,12 @@ bool hasEnded(qint32 pid)
     return state == 'Z' || state == 'X';
 }
 
-/// The tree this program was started on: its PURGO_ROOT ("/" when unset), which the companions
-/// it starts inherit.
-QString ownTree()
-{
-    QString root = qEnvironmentVariable("PURGO_ROOT");
-    if (root.isEmpty())
-        root = QStringLiteral("/");
-    const QString absolute = QFileInfo(root).absoluteFilePath();
-    const QString canonical = QFileInfo(absolute).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(absolute) : canonical;
-}
 
 /// True when the process works on this program's tree; a process whose environment cannot be
 /// read belongs to no tree we may act for.
 bool isOnThisTree(const ProcessInfo &process)
 {
-    const std::optional<QString> theirs = ProcessTable::systemRootOf(process.pid);
-    return theirs && *theirs == ownTree();
+    return ProcessTable::worksOnThisSystemRoot(process.pid);
 }
 
 /// Ends each process that is still the one listed (same id and start time) and waits a little

@@ -1,6 +1,7 @@
 #include "platform/ProcessTable.h"
 
 #include "platform/Bundle.h"
+#include "platform/SystemRoot.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -219,6 +220,48 @@ bool ProcessTable::contains(qint32 pid)
     return pids && std::binary_search(pids->begin(), pids->end(), pid);
 }
 
+namespace {
+
+QString canonicalRoot(const QString &root)
+{
+    const QString canonical = QFileInfo(root).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(root) : canonical;
+}
+
+/// Whether the application in `bundle` belongs to the system whose root is `ownRoot`: it works on
+/// that root (its PURGO_ROOT), or it names no tree of its own and its bundle lies under the root.
+/// A program of another tree, even one whose copy lies under this root, is that tree's.
+bool worksOnRoot(qint32 pid, const QString &bundle, const QString &ownRoot, const QString &inheritedRoot)
+{
+    const std::optional<QString> theirs = ProcessTable::systemRootOf(pid);
+    // The programs this one starts inherit its PURGO_ROOT: the same root (a tool or a test may
+    // have set its root apart from it).
+    if (theirs && (*theirs == ownRoot || *theirs == inheritedRoot))
+        return true;
+    if (theirs && *theirs != QLatin1String("/"))
+        return false;
+    return SystemRoot::isInside(canonicalRoot(bundle), ownRoot);
+}
+
+} // namespace
+
+QString ProcessTable::thisSystemRoot()
+{
+    return canonicalRoot(SystemRoot::root());
+}
+
+QString ProcessTable::inheritedSystemRoot()
+{
+    const QString root = qEnvironmentVariable("PURGO_ROOT");
+    return canonicalRoot(QFileInfo(root.isEmpty() ? QStringLiteral("/") : root).absoluteFilePath());
+}
+
+bool ProcessTable::worksOnThisSystemRoot(qint32 pid)
+{
+    const std::optional<QString> theirs = systemRootOf(pid);
+    return theirs && (*theirs == thisSystemRoot() || *theirs == inheritedSystemRoot());
+}
+
 QList<RunningApplicationInfo> ProcessTable::runningApplications()
 {
     QList<RunningApplicationInfo> applications;
@@ -226,12 +269,16 @@ QList<RunningApplicationInfo> ProcessTable::runningApplications()
     if (!list)
         return applications;
     const qint64 user = qint64(::getuid());
+    const QString ownRoot = thisSystemRoot();
+    const QString inheritedRoot = inheritedSystemRoot();
     for (const ProcessInfo &process : *list) {
         if (process.executablePath.isEmpty() || process.userId != user)
             continue;
         const QString bundle = Bundle::bundlePathForExecutable(process.executablePath);
         // Only an executable in "<bundle>/Contents/MacOS" gives a folder other than its own.
         if (bundle == QFileInfo(process.executablePath).absolutePath())
+            continue;
+        if (!worksOnRoot(process.pid, bundle, ownRoot, inheritedRoot))
             continue;
         RunningApplicationInfo application;
         application.process = process;

@@ -66,9 +66,23 @@ public:
     /// (another user's process, or one that has gone).
     [[nodiscard]] static std::optional<QString> systemRootOf(qint32 pid);
 
-    /// The running applications of the user this program runs as, in ascending id order (the
-    /// workspace's `runningApplications`). Nothing is listed when the table cannot be read.
+    /// The running applications of the user this program runs as and of this system, in
+    /// ascending id order (the workspace's `runningApplications`): a process counts when it
+    /// works on this system root (its PURGO_ROOT names it), or names no other root and runs from
+    /// a bundle under it. Another tree's programs are that tree's own, also when their bundle
+    /// lies under this root. Nothing is listed when the table cannot be read.
     [[nodiscard]] static QList<RunningApplicationInfo> runningApplications();
+
+    /// This program's system root (`SystemRoot::root()`, which comes from its PURGO_ROOT and
+    /// which the programs it starts inherit), canonical: the root `runningApplications` lists
+    /// the programs of.
+    [[nodiscard]] static QString thisSystemRoot();
+    /// The root the programs this one starts inherit: its PURGO_ROOT ("/" when unset), canonical.
+    /// The same as `thisSystemRoot` in the programs; a tool or a test may set its root apart.
+    [[nodiscard]] static QString inheritedSystemRoot();
+    /// True when the process works on this program's system root (either of the two above); a
+    /// process whose environment cannot be read works on none we may act for.
+    [[nodiscard]] static bool worksOnThisSystemRoot(qint32 pid);
 
     /// Tests only: read "<folder>/<pid>/…" instead of /proc; empty restores /proc.
     static void setProcFolderForTesting(const QString &folder);

@@ -4,8 +4,12 @@
 #include "platform/SystemRoot.h"
 #include "platform/internal/ExclusiveFileLock.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
 #include <QtCore/QVariant>
+
+#include <algorithm>
 
 namespace purgo::platform {
 
@@ -50,6 +54,13 @@ SessionLoginItemEntry entryFrom(const QVariantMap &fields)
 QVariantList itemsOf(const QVariantMap &root)
 {
     return root.value(kLoginSessionItems).toMap().value(kLoginCustomListItems).toList();
+}
+
+/// The file's bytes; empty when it cannot be read.
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 Result<void> writeItems(const QString &path, QVariantMap root, const QVariantList &items)
@@ -107,9 +118,24 @@ Result<void> SessionLoginItemsFile::append(const QString &physicalPath, const QS
 
 Result<bool> SessionLoginItemsFile::removeFirst(const std::function<bool(const SessionLoginItemEntry &)> &matches) const
 {
+    auto taken = takeFirst(matches);
+    if (!taken)
+        return taken.error();
+    return taken->has_value();
+}
+
+QString SessionLoginItemsFile::RemovedItem::logicalPath() const
+{
+    return fields.value(kLoginItemPath).toString();
+}
+
+Result<std::optional<SessionLoginItemsFile::RemovedItem>>
+SessionLoginItemsFile::takeFirst(const std::function<bool(const SessionLoginItemEntry &)> &matches) const
+{
     internal::ExclusiveFileLock lock(m_path);
     if (lock.error())
         return *lock.error();
+    const QByteArray before = readBytes(m_path);
     auto root = readRoot(m_path);
     if (!root)
         return root.error();
@@ -118,13 +144,38 @@ Result<bool> SessionLoginItemsFile::removeFirst(const std::function<bool(const S
         const QVariant &item = items.at(i);
         if (item.typeId() != QMetaType::QVariantMap || !matches || !matches(entryFrom(item.toMap())))
             continue;
+        RemovedItem removed{i, item.toMap(), before, {}};
         items.removeAt(i);
         auto written = writeItems(m_path, *root, items);
         if (!written)
             return written.error();
-        return true;
+        removed.fileAfter = readBytes(m_path);
+        return std::optional<RemovedItem>(std::move(removed));
     }
-    return false;
+    return std::optional<RemovedItem>();
+}
+
+Result<void> SessionLoginItemsFile::putBack(const RemovedItem &item) const
+{
+    internal::ExclusiveFileLock lock(m_path);
+    if (lock.error())
+        return *lock.error();
+    // Nothing else changed the list since: it is again exactly the file it was.
+    if (!item.fileBefore.isEmpty() && !item.fileAfter.isEmpty() && readBytes(m_path) == item.fileAfter) {
+        QSaveFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(item.fileBefore) != item.fileBefore.size() || !file.commit())
+            return Error::platform(Error::IoError, QStringLiteral("cannot write ") + m_path);
+        return {};
+    }
+    auto root = readRoot(m_path);
+    if (!root)
+        return root.error();
+    QVariantList items = itemsOf(*root);
+    for (const QVariant &existing : items)
+        if (existing.typeId() == QMetaType::QVariantMap && existing.toMap().value(kLoginItemPath) == item.fields.value(kLoginItemPath))
+            return {};
+    items.insert(std::clamp<qsizetype>(item.index, 0, items.size()), item.fields);
+    return writeItems(m_path, *root, items);
 }
 
 } // namespace purgo::platform

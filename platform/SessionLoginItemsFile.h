@@ -2,8 +2,10 @@
 
 #include "platform/Error.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -59,6 +61,25 @@ public:
     /// Removes the first item that `matches` accepts. True when one was removed, false when none
     /// matched (the file is then left as it is).
     [[nodiscard]] Result<bool> removeFirst(const std::function<bool(const SessionLoginItemEntry &)> &matches) const;
+
+    /// An item taken out of the list, with what puts it back where it was: its place, its own
+    /// entry (every key it had) and the file as it was before and after.
+    struct RemovedItem
+    {
+        qsizetype index = -1;
+        QVariantMap fields;
+        QByteArray fileBefore;
+        QByteArray fileAfter;
+        /// The item's path as the list names it (logical).
+        [[nodiscard]] QString logicalPath() const;
+    };
+    /// As removeFirst, handing back the removed item; nothing when none matched.
+    [[nodiscard]] Result<std::optional<RemovedItem>> takeFirst(const std::function<bool(const SessionLoginItemEntry &)> &matches) const;
+    /// Puts a taken item back at its place with its own entry: the file becomes byte for byte what
+    /// it was before when nothing else changed it since, else the entry goes back at its old
+    /// index (or at the end of a shorter list). Nothing changes when the list holds its path
+    /// again already.
+    [[nodiscard]] Result<void> putBack(const RemovedItem &item) const;
 
 private:
     QString m_path;

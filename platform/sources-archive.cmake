@@ -1,9 +1,11 @@
-# Archives and disk images unpacked in process (libarchive, private to this folder).
+# Archives unpacked in process (libarchive, private to this folder), and disk images: ISO 9660
+# through the same, UDIF images and raw volumes through 7-Zip run as a separate process.
 list(APPEND PLATFORM_SOURCES
   ArchiveExtractor.cpp ArchiveExtractor.h
   DiskImage.cpp DiskImage.h)
 list(APPEND PLATFORM_TEST_SOURCES
-  tests/ArchiveExtractorTest.cpp)
+  tests/ArchiveExtractorTest.cpp
+  tests/DiskImageTest.cpp)
 # libarchive's `struct archive` must not meet the keyed-archive code in one unity batch.
 set_source_files_properties(ArchiveExtractor.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUDE ON)
 
@@ -13,4 +15,9 @@ if(COMMAND purgo_add_fuzz_target)
     SOURCES tests/fuzz/ArchiveExtractFuzz.cpp
     DEPS purgo_platform
     CORPUS tests/fuzz/corpus/archive)
+  purgo_add_fuzz_target(disk-image
+    SOURCES tests/fuzz/DiskImageFuzz.cpp
+    DEPS purgo_platform
+    CORPUS tests/fuzz/corpus/disk-image
+    SAMPLES disk-images)
 endif()

@@ -1,6 +1,7 @@
 # Processes, file facts, the Trash, HTTP, the private temporary folder and the machine identity.
 list(APPEND PLATFORM_SOURCES
   ProcessRunner.cpp ProcessRunner.h
+  EndingSignals.cpp EndingSignals.h
   FileSystem.cpp FileSystem.h
   Trash.cpp Trash.h
   HttpClient.cpp HttpClient.h

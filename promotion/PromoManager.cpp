@@ -574,15 +574,17 @@ std::pair<QString, QString> PromoManager::supportEmailTexts(const std::optional<
 }
 
 void PromoManager::createEmailOfType(const std::optional<QString> &type, const std::optional<QString> &body,
-                                     bool attachReport)
+                                     bool attachReport, std::function<void(bool handed)> done)
 {
     const auto [subject, text] = supportEmailTexts(type, body);
     const Environment env = environment();
-    const auto compose = [env, subject = subject, text = text](const QStringList &attachments) {
+    const auto compose = [env, subject = subject, text = text, done = std::move(done)](const QStringList &attachments) {
         const platform::MailDraft draft{PromoHosts::supportAddress().value_or(QString()), subject, text, attachments};
         const platform::Result<void> handed = env.composeMail ? env.composeMail(draft) : platform::MailComposer::compose(draft);
         if (!handed)
             qCWarning(lcPromoManager) << "the support message could not be handed to the mail program:" << handed.error().message();
+        if (done)
+            done(bool(handed));
     };
     if (!attachReport || !env.buildReport) {
         compose({});

@@ -244,8 +244,9 @@ public:
     /// Composes the support message: subject "<name> <type>", the body (empty when none), two
     /// line breaks and the signature of this computer; "&" becomes U+FF06; one recipient, the
     /// support address. With `attachReport` the support report is built first and attached.
+    /// `done` learns on the main thread whether a mail program took the message.
     void createEmailOfType(const std::optional<QString> &type, const std::optional<QString> &body,
-                           bool attachReport = false);
+                           bool attachReport = false, std::function<void(bool handed)> done = {});
     /// The subject and text of a support message, as `createEmailOfType` hands them over.
     [[nodiscard]] static std::pair<QString, QString> supportEmailTexts(const std::optional<QString> &type,
                                                                        const std::optional<QString> &body);

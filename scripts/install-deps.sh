@@ -10,7 +10,7 @@ packages=(
   libplist-dev libarchive-dev libssl-dev libsqlite3-dev libyaml-cpp-dev
   librlottie-dev libpugixml-dev libcpp-httplib-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  zsh dbus dbus-bin fonts-dejavu-core util-linux procps openssl xdg-utils fd-find xvfb
+  zsh dbus dbus-bin fonts-dejavu-core util-linux procps openssl xdg-utils fd-find xvfb 7zip
   "$@"
 )
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
@@ -180,4 +181,60 @@ TEST_F(SessionLoginItemsTest, RealListInPlace)
     });
     EXPECT_EQ(names, (QStringList{"Flux", "iTunesHelper"}));
     EXPECT_TRUE(items.hasRecord(record("", "Flux"), false));
+}
+
+TEST_F(SessionLoginItemsTest, OffAndOnAgainPutsAnItemBackAtItsPlace)
+{
+    // Lists of several sizes, each item with keys of its own, in a file another program wrote
+    // (here: as XML, which this program never writes): switching one item off and on again gives
+    // the very same file; a change made meanwhile stays, and the item still goes back at its place.
+    for (quint32 seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        const int count = 1 + int(random.bounded(7));
+        QVariantList entries;
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            const QString app = makeApp(QStringLiteral("App %1-%2").arg(seed).arg(i));
+            paths.append(app);
+            QVariantMap entry{{"Name", QStringLiteral("App %1-%2").arg(seed).arg(i)}, {"Path", app}};
+            if (random.bounded(2))
+                entry.insert("Alias", QByteArray(int(random.bounded(40)), char('a' + i)));
+            if (random.bounded(2))
+                entry.insert("CustomItemProperties", QVariantMap{{"com.apple.LSSharedFileList.Hidden", bool(random.bounded(2))}});
+            entries.append(entry);
+        }
+        QFile::remove(listPath());
+        ASSERT_TRUE(platform::PropertyList::writeFile(listPath(), QVariantMap{{"SessionItems", QVariantMap{{"CustomListItems", entries}}}},
+                                                      platform::PropertyList::Format::Xml)
+                        .ok());
+        const QByteArray original = test::readFile(listPath());
+        const int switched = int(random.bounded(count));
+        const bool changedMeanwhile = random.bounded(3) == 0;
+
+        SessionLoginItems items;
+        items.updateLoginItemRecords();
+        SessionLoginItemRecord target;
+        for (const SessionLoginItemRecord &candidate : items.items())
+            if (candidate.url.toLocalFile() == paths.at(switched))
+                target = candidate;
+        ASSERT_TRUE(target.url.isValid());
+        int status = 99;
+        ASSERT_TRUE(items.removeRecord(target, &status));
+        ASSERT_EQ(status, SessionLoginItems::NoError);
+        if (changedMeanwhile)
+            ASSERT_TRUE(platform::SessionLoginItemsFile().append(makeApp(QStringLiteral("Late %1").arg(seed)), QStringLiteral("Late")).ok());
+        ASSERT_TRUE(items.addRecord(target));
+
+        const auto now = platform::SessionLoginItemsFile().read();
+        ASSERT_TRUE(now.ok());
+        ASSERT_EQ(now->size(), count + (changedMeanwhile ? 1 : 0));
+        EXPECT_EQ(now->at(switched).path, std::optional<QString>(paths.at(switched))) << "back at its place";
+        const QVariantList back = platform::PropertyList::readDictionaryFile(listPath())->value("SessionItems").toMap().value("CustomListItems").toList();
+        EXPECT_EQ(back.at(switched).toMap(), entries.at(switched).toMap()) << "with every key it had";
+        if (!changedMeanwhile)
+            EXPECT_EQ(test::readFile(listPath()), original) << "the very same file";
+        else
+            EXPECT_EQ(now->last().name, std::optional<QString>(QStringLiteral("Late")));
+    }
 }

@@ -222,6 +222,21 @@ void BrowserPluginExtItem::removeItemWithListener(const UnifiedRemoveItemListene
     m_multiListener = std::move(remover);
 }
 
+std::optional<std::pair<QString, QStringList>> BrowserPluginExtItem::loggedMemberFiles() const
+{
+    QStringList paths;
+    for (const ExtensionDependencyItemPtr &dependency : ExtModelItem::depItemsCopy()) {
+        if (const auto file = dependency ? dependency->fileItem() : nullptr) {
+            const QString path = file->buildFullPath();
+            if (!path.isEmpty() && !paths.contains(path))
+                paths.append(path);
+        }
+    }
+    if (paths.isEmpty())
+        return std::nullopt;
+    return std::pair{removeLogGroupIdentifier(), paths};
+}
+
 void BrowserPluginExtItem::onUnifiedRemoverPrepareForRemove(RemoveAccumulator &accumulator)
 {
     accumulator.preremoveAlertManager().addInfoAboutExtension(asRemoveItem());

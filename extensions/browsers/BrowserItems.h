@@ -157,6 +157,8 @@ public:
     /// Only a completed removal forgets the extension in the browser and is reported.
     void onUnifiedRemoveItemRemoveCompleted(bool completed, const std::optional<platform::Error> &error) override;
     [[nodiscard]] QSet<QString> unifiedRemoveItemPaths() const override { return {}; }
+    /// The extension's files (its folders), under the extension's own log identity.
+    [[nodiscard]] std::optional<std::pair<QString, QStringList>> loggedMemberFiles() const override;
     /// Forgets the extension in the browser's own files; nothing in this class.
     virtual void removeConnectionWithBrowser();
 

@@ -9,12 +9,15 @@
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "promotion/AppReport.h"
+#include "removal/engine/FirefoxPluginsCleaner.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
 
@@ -92,38 +95,160 @@ QStringList FirefoxPluginScanner::profileFoldersOfIni(const QByteArray &ini, con
     return folders;
 }
 
-std::vector<FirefoxAddonRecord> FirefoxPluginScanner::addonsOfProfile(const QByteArray &addonsJson, const QString &profileFolder)
+namespace {
+
+/// What the add-on site's metadata cache ("addons.json") says of one add-on: its name when it
+/// gives one, and its icon when that is a file inside the profile.
+struct CachedAddon
 {
-    std::vector<FirefoxAddonRecord> records;
+    QString identifier;
+    std::optional<QString> name;
+    std::optional<QString> version;
+    QString icon;
+};
+
+/// The cache's entries with a usable identifier, in order; none when it is no such document.
+std::vector<CachedAddon> cachedAddons(const QByteArray &addonsJson, const QString &profileFolder)
+{
+    std::vector<CachedAddon> entries;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(addonsJson, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return records;
+        return entries;
     const QJsonValue addons = document.object().value(QStringLiteral("addons"));
     if (!addons.isArray())
-        return records;
+        return entries;
     for (const QJsonValue &entry : addons.toArray()) {
         if (!entry.isObject())
             continue;
         const QJsonObject addon = entry.toObject();
         const QJsonValue identifier = addon.value(QStringLiteral("id"));
-        const QJsonValue name = addon.value(QStringLiteral("name"));
-        if (!identifier.isString() || !isUsableAddonId(identifier.toString()) || !name.isString())
+        if (!identifier.isString() || !isUsableAddonId(identifier.toString()))
             continue;
-        FirefoxAddonRecord record;
-        record.profileFolder = profileFolder;
-        record.identifier = identifier.toString();
-        record.archivePath = profileFolder + QStringLiteral("/extensions/") + record.identifier + QStringLiteral(".xpi");
-        record.name = name.toString();
-        const QJsonValue version = addon.value(QStringLiteral("version"));
-        if (version.isString())
-            record.version = version.toString();
+        CachedAddon cached;
+        cached.identifier = identifier.toString();
+        if (const QJsonValue name = addon.value(QStringLiteral("name")); name.isString())
+            cached.name = name.toString();
+        if (const QJsonValue version = addon.value(QStringLiteral("version")); version.isString())
+            cached.version = version.toString();
         const QJsonValue icons = addon.value(QStringLiteral("icons"));
         if (icons.isObject() && !icons.toObject().isEmpty()) {
             const QJsonValue first = *icons.toObject().begin();
             if (first.isString())
-                record.icon = localIconInside(profileFolder, first.toString());
+                cached.icon = localIconInside(profileFolder, first.toString());
         }
+        entries.push_back(std::move(cached));
+    }
+    return entries;
+}
+
+/// Where the add-on's file lies: the database's "path" when it names one below the profile's
+/// "extensions" folder, else the file Firefox names after the identifier there (an ".xpi", or
+/// a folder of an unpacked add-on). Never a path outside that folder.
+QString addonFileInProfile(const QJsonObject &entry, const QString &identifier, const QString &profileFolder)
+{
+    const QString extensions = profileFolder + QStringLiteral("/extensions");
+    const QJsonValue path = entry.value(QStringLiteral("path"));
+    if (path.isString() && QDir::isAbsolutePath(path.toString())) {
+        const QString physical = QDir::cleanPath(platform::SystemRoot::toPhysical(path.toString()));
+        const QString base = QDir::cleanPath(extensions);
+        if (physical.startsWith(base + QLatin1Char('/'))) {
+            if (const auto inside = BrowserPaths::childInside(base, physical.mid(base.size() + 1)))
+                return *inside;
+        }
+    }
+    const QString packed = extensions + QLatin1Char('/') + identifier + QStringLiteral(".xpi");
+    const QString unpacked = extensions + QLatin1Char('/') + identifier;
+    return !QFileInfo::exists(packed) && QFileInfo(unpacked).isDir() ? unpacked : packed;
+}
+
+/// The icon an unpacked add-on names inside its own folder (the largest of "icons"); empty
+/// otherwise: a packed one's icons lie inside its archive.
+QString iconOfUnpackedAddon(const QJsonObject &entry, const QString &addonFile)
+{
+    if (!QFileInfo(addonFile).isDir())
+        return {};
+    const QJsonObject icons = entry.value(QStringLiteral("icons")).toObject();
+    int largest = -1;
+    QString icon;
+    for (auto it = icons.begin(); it != icons.end(); ++it) {
+        bool isNumber = false;
+        const int size = it.key().toInt(&isNumber);
+        if (!isNumber || size <= largest || !it.value().isString())
+            continue;
+        if (const auto inside = BrowserPaths::childInside(addonFile, it.value().toString()); inside && QFileInfo(*inside).isFile()) {
+            largest = size;
+            icon = *inside;
+        }
+    }
+    return icon;
+}
+
+} // namespace
+
+std::vector<FirefoxAddonRecord> FirefoxPluginScanner::addonsOfProfile(const QByteArray &addonsJson, const QString &profileFolder)
+{
+    std::vector<FirefoxAddonRecord> records;
+    for (CachedAddon &cached : cachedAddons(addonsJson, profileFolder)) {
+        if (!cached.name)
+            continue;
+        FirefoxAddonRecord record;
+        record.profileFolder = profileFolder;
+        record.identifier = cached.identifier;
+        record.archivePath = profileFolder + QStringLiteral("/extensions/") + record.identifier + QStringLiteral(".xpi");
+        record.name = *cached.name;
+        record.version = cached.version;
+        record.icon = cached.icon;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::optional<std::vector<FirefoxAddonRecord>> FirefoxPluginScanner::addonsOfDatabase(const QByteArray &extensionsJson,
+                                                                                      const QByteArray &addonsJson,
+                                                                                      const QString &profileFolder)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(extensionsJson, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue addons = document.object().value(QStringLiteral("addons"));
+    if (!addons.isArray())
+        return std::nullopt;
+    QHash<QString, CachedAddon> cache;
+    for (CachedAddon &cached : cachedAddons(addonsJson, profileFolder))
+        cache.insert(cached.identifier, std::move(cached));
+    std::vector<FirefoxAddonRecord> records;
+    QSet<QString> seen;
+    for (const QJsonValue &value : addons.toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QJsonValue identifier = entry.value(QStringLiteral("id"));
+        // Only what the user installed into this profile; the built-in, system-wide and system
+        // add-ons live elsewhere and are Firefox's own.
+        if (entry.value(QStringLiteral("location")).toString() != QLatin1String(FirefoxPluginsCleaner::userLocation) || !identifier.isString()
+            || !isUsableAddonId(identifier.toString()) || seen.contains(identifier.toString()))
+            continue;
+        seen.insert(identifier.toString());
+        const CachedAddon cached = cache.value(identifier.toString());
+        FirefoxAddonRecord record;
+        record.profileFolder = profileFolder;
+        record.identifier = identifier.toString();
+        record.archivePath = addonFileInProfile(entry, record.identifier, profileFolder);
+        const QJsonValue name = entry.value(QStringLiteral("defaultLocale")).toObject().value(QStringLiteral("name"));
+        if (name.isString() && !name.toString().trimmed().isEmpty())
+            record.name = name.toString();
+        else
+            record.name = cached.name.value_or(record.identifier);
+        if (const QJsonValue version = entry.value(QStringLiteral("version")); version.isString())
+            record.version = version.toString();
+        else
+            record.version = cached.version;
+        if (const QJsonValue address = entry.value(QStringLiteral("iconURL")); address.isString())
+            record.icon = localIconInside(profileFolder, address.toString());
+        if (record.icon.isEmpty())
+            record.icon = iconOfUnpackedAddon(entry, record.archivePath);
+        if (record.icon.isEmpty())
+            record.icon = cached.icon;
         records.push_back(std::move(record));
     }
     return records;
@@ -139,10 +264,18 @@ std::vector<FirefoxAddonRecord> FirefoxPluginScanner::parseExtensionsInFolder(co
     if (!ini)
         return records;
     for (const QString &profile : profileFoldersOfIni(*ini, folder)) {
-        const auto addons = platform::FileSystem::readFile(profile + QStringLiteral("/addons.json"), MaxAddonsSize);
-        if (!addons)
+        const auto database = platform::FileSystem::readFile(profile + QStringLiteral("/extensions.json"), MaxAddonsSize);
+        const auto cache = platform::FileSystem::readFile(profile + QStringLiteral("/addons.json"), MaxAddonsSize);
+        // Firefox's own list of what is installed; a profile without a readable one is read from
+        // the metadata cache alone, as before.
+        std::optional<std::vector<FirefoxAddonRecord>> found;
+        if (database)
+            found = addonsOfDatabase(*database, cache ? *cache : QByteArray(), profile);
+        if (!found && cache)
+            found = addonsOfProfile(*cache, profile);
+        if (!found)
             continue;
-        for (FirefoxAddonRecord &record : addonsOfProfile(*addons, profile))
+        for (FirefoxAddonRecord &record : *found)
             records.push_back(std::move(record));
     }
     return records;

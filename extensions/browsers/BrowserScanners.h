@@ -19,11 +19,11 @@ namespace purgo::extensions {
 class ChromePluginScanner;
 class OperaPluginScanner;
 
-/// One Firefox add-on as a profile's "addons.json" lists it.
+/// One Firefox add-on the user installed into a profile.
 struct FirefoxAddonRecord
 {
     QString profileFolder;
-    QString archivePath;
+    QString archivePath; ///< its file below the profile's "extensions" folder (a folder when unpacked)
     QString identifier;
     QString name;
     std::optional<QString> version;
@@ -31,8 +31,12 @@ struct FirefoxAddonRecord
     QString icon;
 };
 
-/// The add-ons of every Firefox profile ("profiles.ini" in "~/Library/Application
-/// Support/Firefox"). Its work runs on the calling thread.
+/// The add-ons the user installed into every Firefox profile ("profiles.ini" in
+/// "~/Library/Application Support/Firefox"): those Firefox's own database ("extensions.json")
+/// lists in the profile's location, with the add-on site's metadata cache ("addons.json") only
+/// filling in a name or an icon; a profile without a readable database is read from the cache
+/// alone. Built-in, system-wide and system add-ons are Firefox's own and never offered. Its work
+/// runs on the calling thread.
 class FirefoxPluginScanner final : public ExtScanner
 {
 public:
@@ -44,12 +48,19 @@ public:
     void startScanWithDelegate(const std::shared_ptr<GenericExtGroup> &delegate, Completion completion) override;
     [[nodiscard]] const QString &appsPath() const { return m_appsPath; }
 
-    /// The add-ons with a name of every profile below `folder`, profile by profile.
+    /// The add-ons of every profile below `folder`, profile by profile.
     [[nodiscard]] static std::vector<FirefoxAddonRecord> parseExtensionsInFolder(const QString &folder);
     /// The profile folders that "Path=" lines of a "profiles.ini" name inside `folder`.
     [[nodiscard]] static QStringList profileFoldersOfIni(const QByteArray &ini, const QString &folder);
-    /// The named add-ons of one profile's parsed "addons.json".
+    /// The named add-ons of one profile's parsed "addons.json" (a profile without a database).
     [[nodiscard]] static std::vector<FirefoxAddonRecord> addonsOfProfile(const QByteArray &addonsJson, const QString &profileFolder);
+    /// The add-ons of one profile's database "extensions.json" in the user's location
+    /// (`FirefoxPluginsCleaner::userLocation`), enabled or not, each once: named by its default locale, else by
+    /// the cache `addonsJson` (may be empty), else by its identifier; its icon a file inside the
+    /// profile, from the database or else the cache. Nothing when it is no such database.
+    [[nodiscard]] static std::optional<std::vector<FirefoxAddonRecord>> addonsOfDatabase(const QByteArray &extensionsJson,
+                                                                                         const QByteArray &addonsJson,
+                                                                                         const QString &profileFolder);
 
 private:
     std::weak_ptr<GenericExtGroup> m_group;

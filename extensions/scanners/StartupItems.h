@@ -152,6 +152,14 @@ public:
 
     [[nodiscard]] Kind extItemKind() const override { return Kind::loginItem; }
     [[nodiscard]] bool isSandboxedLoginItem() const override { return m_isSandboxed.load(); }
+    /// A sandboxed login item's own bundle: the switch turns that program on or off.
+    [[nodiscard]] std::optional<QString> switchedPath() const override
+    {
+        if (m_isSandboxed)
+            if (auto own = extensions::GenericExtItem::executablePath())
+                return own;
+        return displayPath();
+    }
     void setSandboxedLoginItem(bool sandboxed) override { m_isSandboxed = sandboxed; }
     [[nodiscard]] std::shared_ptr<const SessionLoginItemRecord> loginItemRecord() const override;
     void setLoginItemRecord(std::shared_ptr<const SessionLoginItemRecord> record) override;

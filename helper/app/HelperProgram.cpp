@@ -9,6 +9,7 @@
 #include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/EndingSignals.h"
 #include "platform/ScriptLauncher.h"
 #include "platform/desktop/ApplicationActivation.h"
 #include "preferences/AppAppearanceManager.h"
@@ -31,6 +32,9 @@ namespace purgo::helper {
 namespace {
 
 Q_LOGGING_CATEGORY(lcHelperStartup, "purgo.helper.startup")
+
+/// How long the end of the program waits for queued work.
+constexpr qint64 kQueuesPatienceMs = 10 * 1000;
 
 /// The "Contents/MacOS" folder of the main application that encloses the helper's bundle
 /// ("<main>.app/Contents/Library/LoginItems/<helper>.app"); empty when there is none.
@@ -117,6 +121,8 @@ int runHelperProgram(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PurgoHelper"));
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!platform::quitOnEndingSignals())
+        qCWarning(lcHelperStartup) << "the ending signals are not handled";
     std::unique_ptr<platform::DocumentOpenServer> server = listenAsHelper();
     if (!server)
         return 0;
@@ -124,6 +130,9 @@ int runHelperProgram(int argc, char *argv[])
     const std::unique_ptr<RunningHelper> helper = startHelper(std::move(server));
     const int status = QApplication::exec();
     helper->delegate->applicationWillTerminate();
+    // No work of the queues outlives the program's objects.
+    if (!platform::stopQueues(kQueuesPatienceMs))
+        qCWarning(lcHelperStartup) << "queued work did not finish in time";
     std::fflush(stdout);
     std::fflush(stderr);
     std::quick_exit(status);

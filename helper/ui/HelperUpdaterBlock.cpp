@@ -78,9 +78,18 @@ void UpdaterListConfigurator::rowAction(const HelperUpdateItemPtr &item, QPointe
 void UpdaterListConfigurator::updateAll(const std::vector<HelperUpdateItemPtr> &items) const
 {
     QList<UpdaterItemPtr> installable;
-    for (const HelperUpdateItemPtr &item : items)
-        if (item && item->originalItem() && item->originalItem()->canBeUpdated())
+    QList<UpdaterItemPtr> listed;
+    for (const HelperUpdateItemPtr &item : items) {
+        if (!item || !item->originalItem())
+            continue;
+        listed.append(item->originalItem());
+        if (item->originalItem()->canBeUpdated())
             installable.append(item->originalItem());
+    }
+    // With nothing the program can install, the main program's review shows each listed update
+    // with the reason it cannot be installed, instead of the press doing nothing.
+    if (installable.isEmpty())
+        installable = listed;
     if (installable.isEmpty())
         return;
     m_services.handOver(installable);

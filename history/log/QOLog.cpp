@@ -2,12 +2,14 @@
 
 #include "history/log/HRAccessSaver.h"
 #include "leftovers/files/PathsGenerator.h"
+#include "platform/Bundle.h"
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
 #include "utilities/DateExtensions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QUrl>
 
@@ -195,12 +197,68 @@ void QOLogRun::removeAllGroups()
 // ---------------------------------------------------------------------------------------------
 // QOLogFactory
 
-std::optional<QString> QOLogFactory::logFolderPath() const
+namespace {
+
+/// The main program's bundle that holds `bundlePath` as one of its login items
+/// ("<main>.app/Contents/Library/LoginItems/<companion>.app"); empty for any other bundle.
+QString enclosingMainBundle(const QString &bundlePath)
 {
-    const std::optional<QString> appFolder = PathsGenerator().buildApplicationFolderPathInApplicationSupport();
+    const QString loginItems = QFileInfo(bundlePath).absolutePath();
+    const QString library = QFileInfo(loginItems).absolutePath();
+    const QString contents = QFileInfo(library).absolutePath();
+    if (QFileInfo(loginItems).fileName() != QLatin1String("LoginItems") || QFileInfo(library).fileName() != QLatin1String("Library")
+        || QFileInfo(contents).fileName() != QLatin1String("Contents"))
+        return {};
+    const QString main = QFileInfo(contents).absolutePath();
+    return main.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) ? main : QString();
+}
+
+/// The removal-log folder of the program with `bundleIdentifier`; nothing when it has no usable
+/// application folder.
+std::optional<QString> logFolderOfIdentifier(const QString &bundleIdentifier)
+{
+    const std::optional<QString> appFolder = PathsGenerator().buildApplicationFolderPathInApplicationSupportWithBundleID(bundleIdentifier);
     if (!appFolder)
         return std::nullopt;
-    return QDir(*appFolder).filePath(LogFolderName);
+    return QDir(*appFolder).filePath(QOLogFactory::LogFolderName);
+}
+
+} // namespace
+
+std::optional<QString> QOLogFactory::logFolderPath() const
+{
+    const platform::BundlePtr bundle = platform::Bundle::mainBundle();
+    if (!bundle)
+        return std::nullopt;
+    // A companion writes into the main program's history, which the user opens.
+    if (const QString main = enclosingMainBundle(bundle->bundlePath()); !main.isEmpty()) {
+        if (const platform::BundlePtr mainBundle = platform::Bundle::atPath(main))
+            return logFolderOfIdentifier(mainBundle->bundleIdentifier());
+        return std::nullopt;
+    }
+    return logFolderOfIdentifier(bundle->bundleIdentifier());
+}
+
+QStringList QOLogFactory::formerLogFolderPaths() const
+{
+    const platform::BundlePtr bundle = platform::Bundle::mainBundle();
+    if (!bundle)
+        return {};
+    QString main = enclosingMainBundle(bundle->bundlePath());
+    if (main.isEmpty())
+        main = bundle->bundlePath();
+    const std::optional<QString> current = logFolderPath();
+    QStringList folders;
+    const QDir loginItems(main + QStringLiteral("/Contents/Library/LoginItems"));
+    for (const QString &companion : loginItems.entryList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const platform::BundlePtr companionBundle = platform::Bundle::atPath(loginItems.filePath(companion));
+        if (!companionBundle)
+            continue;
+        const std::optional<QString> folder = logFolderOfIdentifier(companionBundle->bundleIdentifier());
+        if (folder && folder != current && QFileInfo(*folder).isDir() && !folders.contains(*folder))
+            folders.append(*folder);
+    }
+    return folders;
 }
 
 QString QOLogFactory::fileNameOfLogCreatedOnDate(const QDateTime &date)
@@ -262,6 +320,11 @@ QOLog::QOLog() : m_factory(std::make_shared<QOLogFactory>()) {}
 std::optional<QString> QOLog::logFolderPath() const
 {
     return m_factory->logFolderPath();
+}
+
+QStringList QOLog::formerLogFolderPaths() const
+{
+    return m_factory->formerLogFolderPaths();
 }
 
 std::optional<QString> QOLog::dockBackupsFolderPath() const

@@ -166,7 +166,13 @@ class QOLogFactory final : public WritableLogDelegate,
 public:
     /// The application folder (under the system root as it is now) joined with "Removed";
     /// nothing when there is no application folder (for example an unsafe bundle identifier).
+    /// Every program of the suite writes there: a companion that the main program's bundle
+    /// holds among its login items takes the main program's folder, so that one history shows
+    /// what any of them did.
     [[nodiscard]] std::optional<QString> logFolderPath() const;
+    /// The log folders the companions wrote into before they shared the main program's: their
+    /// own application folders joined with "Removed", those that exist. Read with the others.
+    [[nodiscard]] QStringList formerLogFolderPaths() const;
     /// The date as file names show it, with ".log" added.
     [[nodiscard]] static QString fileNameOfLogCreatedOnDate(const QDateTime &date);
 
@@ -196,6 +202,8 @@ public:
 
     [[nodiscard]] const QOLogFactoryPtr &factory() const { return m_factory; }
     [[nodiscard]] std::optional<QString> logFolderPath() const;
+    /// See QOLogFactory::formerLogFolderPaths.
+    [[nodiscard]] QStringList formerLogFolderPaths() const;
     /// The log folder joined with "DockBackups".
     [[nodiscard]] std::optional<QString> dockBackupsFolderPath() const;
     /// A new Dock backup file's path: the folder (made when missing) joined with the date text of

@@ -76,6 +76,21 @@ std::optional<QOLogItemBuilder::BuiltItem> QOLogItemBuilder::buildLogItem(const 
     return BuiltItem{std::move(logItem), std::move(groupIdentifier)};
 }
 
+QList<QOLogItemBuilder::BuiltItem> QOLogItemBuilder::buildMemberLogItems(const QString &groupIdentifier, const QStringList &paths,
+                                                                           const std::optional<QString> &context)
+{
+    QList<BuiltItem> built;
+    HRFileManagerImpl files;
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            continue;
+        auto logItem = std::make_shared<QOLogRemoveItem>(path, files.sizeOfPathUnthrowable(path));
+        logItem->setContext(context);
+        built.append(BuiltItem{std::move(logItem), groupIdentifier.isEmpty() ? UnknownGroupIdentifier : groupIdentifier});
+    }
+    return built;
+}
+
 // ---------------------------------------------------------------------------------------------
 // QOLogAsync
 

@@ -36,6 +36,10 @@ public:
     /// Safe to call from several threads at once.
     [[nodiscard]] static std::optional<BuiltItem> buildLogItem(const UnifiedRemoveItemPtr &item,
                                                                const std::optional<QString> &context);
+    /// The log items of the files an item is removed through (`loggedMemberFiles`), each with
+    /// its size measured now, under `groupIdentifier` ("unknown" when empty).
+    [[nodiscard]] static QList<BuiltItem> buildMemberLogItems(const QString &groupIdentifier, const QStringList &paths,
+                                                              const std::optional<QString> &context);
 
     /// The group of bundles without an identifier.
     static inline const QString UnknownGroupIdentifier = QStringLiteral("unknown");

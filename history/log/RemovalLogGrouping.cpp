@@ -31,6 +31,14 @@ QList<QOLogGroupPtr> groupLogItems(const QList<UnifiedRemoveItemPtr> &items, con
         if (result.item)
             addToGroup(result.groupIdentifier, result.item);
     }
+    // An item removed through files of its own: each of them, under the item's identity.
+    for (const UnifiedRemoveItemPtr &item : items) {
+        const auto members = item ? item->loggedMemberFiles() : std::nullopt;
+        if (!members)
+            continue;
+        for (const QOLogItemBuilder::BuiltItem &member : QOLogItemBuilder::buildMemberLogItems(members->first, members->second, context))
+            addToGroup(member.groupIdentifier, member.item);
+    }
     // Every file's reference and size are taken: the engine may remove from here on.
     if (itemsWereProcessed)
         itemsWereProcessed();

@@ -24,8 +24,9 @@ struct StartupLogRegistry
 
 StartupLogRegistry &startupLogRegistry()
 {
-    static StartupLogRegistry registry;
-    return registry;
+    // Never destroyed: a record may go as late as the process-wide objects that hold it.
+    static auto *registry = new StartupLogRegistry;
+    return *registry;
 }
 
 /// Writes one log holding `item` alone.
@@ -236,7 +237,7 @@ void HRCustomActionLogger::logStartupItemCustomAction(const GenericExtItemInterf
     case GenericExtItemInterface::Kind::other:
         return;
     }
-    writeCustomActionLog(std::make_shared<QOLogCustomActionItem>(type.rawValue(), item->displayPath(), item->bundleID()));
+    writeCustomActionLog(std::make_shared<QOLogCustomActionItem>(type.rawValue(), item->switchedPath(), item->bundleID()));
 }
 
 void HRCustomActionLogger::logDockStateCustomAction(const QString &path)

@@ -434,7 +434,10 @@ void HRLogsScannerImpl::scan(Completion completion)
                 completion(HRLogScanninResultImpl::create({}, false, nullptr, true));
             return;
         }
-        const QList<QUrl> entries = HRFileManagerImpl().contentsOfDirectory(QUrl::fromLocalFile(*folder));
+        QList<QUrl> entries = HRFileManagerImpl().contentsOfDirectory(QUrl::fromLocalFile(*folder));
+        // What a companion logged in a folder of its own before it wrote into this one.
+        for (const QString &former : front->formerLogFolderPaths())
+            entries += HRFileManagerImpl().contentsOfDirectory(QUrl::fromLocalFile(former));
         QList<HRDecodedRemoveLog> decoded = decodeSideBySide(entries);
         HRRemovalSessionsBuilderErrorsReportImp errorsReport;
         const QList<HRRemovalLogSessionPtr> sessions = HRRemovalSessionsBuilderManagerImpl(files).buildSessions(decoded, &errorsReport);

@@ -30,6 +30,9 @@ public:
     [[nodiscard]] virtual Kind extItemKind() const = 0;
     /// The path shown for the item; none when it has none.
     [[nodiscard]] virtual std::optional<QString> displayPath() const = 0;
+    /// The path a record of its switch names: what the switch touched (a sandboxed login item's
+    /// own bundle rather than the application that holds it); the shown path by default.
+    [[nodiscard]] virtual std::optional<QString> switchedPath() const { return displayPath(); }
     [[nodiscard]] virtual std::optional<QString> bundleID() const = 0;
     /// A login item registered by a sandboxed application.
     [[nodiscard]] virtual bool isSandboxedLoginItem() const = 0;

@@ -35,8 +35,16 @@ HRResultsPoolImpl::HRResultsPoolImpl()
 
 HRRestorationManager &HRRestorationManager::shared()
 {
-    static HRRestorationManager manager; // made once, also when first uses race
-    return manager;
+    // Never destroyed: what it holds must not outlive the registries it uses (release() drops
+    // it while the program still runs).
+    static auto *manager = new HRRestorationManager;
+    return *manager;
+}
+
+void HRRestorationManager::release()
+{
+    m_presenter.reset();
+    m_removeRestorationManager.reset();
 }
 
 void HRRestorationManager::setPresenterFactory(std::shared_ptr<HRRestorationPresenterFactory> factory)

@@ -93,7 +93,8 @@ public:
     make(QWidget *window, const std::shared_ptr<HRFileRestorationWindowControllerListener> &listener) = 0;
 };
 
-/// One per process. Main thread only.
+/// One per process, never destroyed (the logs it holds use the process-wide registries up to
+/// the end). Main thread only.
 class HRRestorationManager final
 {
 public:
@@ -108,6 +109,10 @@ public:
     /// Restores through a new pipeline (kept until the next restore); `completion` runs later
     /// on the main thread with the number not restored and the number given.
     void restore(const QList<HRRemovalLogPtr> &logs, RestoreCompletion completion);
+
+    /// Drops the presenter and the restore pipeline with what they hold: the end of the program
+    /// calls this while its windows and the application object still exist.
+    void release();
 
     [[nodiscard]] HRRestorationPresenterPtr presenter() const { return m_presenter; }
     [[nodiscard]] HRRestoreOperationManagerPtr removeRestorationManager() const { return m_removeRestorationManager; }

@@ -1,10 +1,11 @@
 #include "kb/core/UpdaterKBInfo.h"
 
 #include "kb/core/KBXMLDocument.h"
+#include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
+#include "utilities/SystemUtilities.h"
 
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSysInfo>
 
 #include <cstring>
 
@@ -224,14 +225,14 @@ QUrl UpdaterKBInfoImpl::slackReleaseNotesURL()
 {
     const QString configured = platform::UserDefaults::standard()->string(SlackReleaseNotesURLKey);
     const QUrl url(configured, QUrl::StrictMode);
-    if (!configured.isEmpty() && url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+    if (!configured.isEmpty() && platform::HttpClient::isWebAddress(url))
         return url;
     return QUrl(QStringLiteral("https://slack.com/release-notes/mac"));
 }
 
 bool KBXMLUpdater::isAppleSilicon()
 {
-    return QSysInfo::currentCpuArchitecture() == QLatin1String("arm64");
+    return MachineInfo::isAppleSilicon();
 }
 
 std::shared_ptr<const KBXMLUpdater> KBXMLUpdater::make(const pugi::xml_node &element, bool appleSilicon)

@@ -144,7 +144,8 @@ public:
     [[nodiscard]] std::shared_ptr<const UpdaterKBInfo> updateInfo() const { return m_collector; }
     [[nodiscard]] const UpdaterKBInfoImpl &upddateInfoCollector() const { return *m_collector; }
 
-    /// True when this machine counts as Apple silicon (an arm64 processor).
+    /// True when this machine counts as Apple silicon: `MachineInfo::isAppleSilicon`, the one
+    /// place the program asks the processor.
     [[nodiscard]] static bool isAppleSilicon();
 
 private:

@@ -17,6 +17,7 @@
 #include "promotion/AppReport.h"
 #include "utilities/BundleExtensions.h"
 #include "utilities/LaunchedVersionsStore.h"
+#include "utilities/SystemUtilities.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -25,7 +26,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSaveFile>
-#include <QtCore/QSysInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -352,7 +352,7 @@ ReportGeneralInfo SupportReport::currentGeneralInfo(const QList<ReportExtensionG
     }
     info.creationDate = TreeSeparatorReport::longTimestamp(QDateTime::currentDateTime());
     info.osVersion = MacOSVersion::GetInstance().version().value_or(QString());
-    info.architecture = architectureName(QSysInfo::currentCpuArchitecture());
+    info.architecture = architectureName(MachineInfo::isAppleSilicon() ? QStringLiteral("arm64") : QStringLiteral("x86_64"));
     info.fullDiskAccess = SecurityAndPrivacyAccessManager::isFullDiskAccessGranted();
     info.knowledgeBaseVersion = KnowledgeBase::sharedInstance()->versionDescription();
     info.launchedVersions = LaunchedVersionsStore::shared().allVersions();

@@ -5,6 +5,7 @@
 #include "kb/core/KnowledgeBase.h"
 #include "leftovers/engine/BundleExcludeList.h"
 #include "monitor/watching/MonitorSystemDomains.h"
+#include "packages/cocoa/PaletteAppearanceApplier.h"
 #include "platform/Dispatch.h"
 #include "preferences/AppAppearanceManager.h"
 #include "preferences/ApplicationSettings.h"
@@ -20,7 +21,9 @@ Q_LOGGING_CATEGORY(lcStartup, "purgo.monitor.startup")
 void wireMonitor()
 {
     installApplicationDirectoryUtils();
-    AppAppearanceManager::shared().setUserDefaults(UserDefaultsSettings::appGroupDefaults());
+    // The offer looks as the suite's other windows do, and follows a switch made in the main program.
+    AppAppearanceManager::shared().setApplier(std::make_shared<PaletteAppearanceApplier>());
+    AppAppearanceManager::shared().prepareBeforeAppWindowAppearsWithUserDefaults(UserDefaultsSettings::appGroupDefaults());
     // The main program's rule file, found through the path searcher; the monitor updates nothing.
     auto domains = std::make_shared<MonitorSystemDomains>([] {
         KnowledgeBaseOptions options;
@@ -33,7 +36,7 @@ void wireMonitor()
 }
 
 std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDelegate::Environment environment,
-                                             RichNotificationEnvironment windowEnvironment)
+                                             RichNotificationEnvironment windowEnvironment, const std::function<void()> &wire)
 {
     auto running = std::make_unique<RunningMonitor>();
     running->delegate = std::make_unique<AppDelegate>(std::move(environment));
@@ -45,6 +48,19 @@ std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDe
         return nullptr;
     }
     running->server = std::move(*server);
+    if (wire)
+        wire();
+    auto appearance = platform::DistributedNotificationCenter::defaultCenter().addObserver(
+        AppAppearanceManager::appearanceChangedNotificationName,
+        [](const QString &, const QString &, const QVariantMap &, const platform::NotificationSender &) {
+            platform::onMain([] {
+                AppAppearanceManager::shared().prepareBeforeAppWindowAppearsWithUserDefaults(UserDefaultsSettings::appGroupDefaults());
+            });
+        });
+    if (appearance)
+        running->appearanceObserver = std::move(*appearance);
+    else
+        qCInfo(lcStartup) << "the appearance of the main program is not followed:" << appearance.error().message();
     running->window = std::make_unique<RichNotificationWC>(std::move(windowEnvironment));
     delegate->setWindowPresenter([window = running->window.get()](const platform::BundlePtr &bundle) {
         window->showNotificationForApp(bundle);

@@ -2,10 +2,12 @@
 
 #include "monitor/app/AppDelegate.h"
 #include "monitor/window/RichNotificationWC.h"
+#include "platform/DistributedNotificationCenter.h"
 #include "platform/desktop/DocumentOpenServer.h"
 
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace purgo::monitor {
@@ -17,6 +19,8 @@ struct RunningMonitor
     std::unique_ptr<RichNotificationWC> window;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<platform::DocumentOpenServer> server;
+    /// The main program's announcement of a new appearance choice, applied here too.
+    platform::ObserverToken appearanceObserver;
 };
 
 /// The monitor's start-up wiring: the application test of the file layer, the appearance of the
@@ -27,8 +31,11 @@ void wireMonitor();
 /// Listens as the monitor and runs the launch sequence; the files named in `arguments` (the
 /// program's arguments after its name) go the way of files handed over later. Null when
 /// another copy of the monitor already listens (or the private folder is unusable): the caller
-/// exits, as only one copy runs. Accepted bundles go to the leftovers window.
+/// exits, as only one copy runs, and `wire` is not called. Otherwise `wire` (the program's
+/// start-up wiring, `wireMonitor`, which starts work on the queues) runs once this copy
+/// listens, before the launch sequence. Accepted bundles go to the leftovers window.
 [[nodiscard]] std::unique_ptr<RunningMonitor> startMonitor(const QStringList &arguments, AppDelegate::Environment environment = {},
-                                                           RichNotificationEnvironment windowEnvironment = {});
+                                                           RichNotificationEnvironment windowEnvironment = {},
+                                                           const std::function<void()> &wire = {});
 
 } // namespace purgo::monitor

@@ -2,6 +2,7 @@
 
 #include <QtGui/QColor>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QProxyStyle>
 
 namespace purgo {
 
@@ -30,9 +31,30 @@ QPalette paletteOf(const QColor &window, const QColor &base, const QColor &alter
     return palette;
 }
 
+/// The application's style, except that a disabled text is drawn flat in its palette colour:
+/// the etched look (the text again one pixel off in the palette's light colour) shows as a
+/// white shadow in the dark appearance.
+class FlatDisabledTextStyle final : public QProxyStyle
+{
+public:
+    explicit FlatDisabledTextStyle(const QString &base) : QProxyStyle(base) {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_EtchDisabledText || hint == SH_DitherDisabledText)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
-PaletteAppearanceApplier::PaletteAppearanceApplier() : m_startPalette(QApplication::palette()) {}
+PaletteAppearanceApplier::PaletteAppearanceApplier() : m_startPalette(QApplication::palette())
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())
+        && QApplication::style()->styleHint(QStyle::SH_EtchDisabledText) != 0)
+        QApplication::setStyle(new FlatDisabledTextStyle(QApplication::style()->name()));
+}
 
 QPalette PaletteAppearanceApplier::lightPalette()
 {

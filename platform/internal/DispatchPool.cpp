@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <pthread.h>
@@ -61,6 +62,13 @@ struct WorkerPool::Impl
     bool capLogged = false;
     bool watchdogRunning = false;
     std::condition_variable watchdogCv;
+    // Every thread the pool started, until it is joined: the workers by id, those whose work
+    // has ended (joined by the next submit or by stop), the watchdog.
+    std::unordered_map<std::thread::id, std::thread> workers;
+    std::vector<std::thread> ended;
+    std::thread watchdog;
+    bool stopping = false;
+    std::condition_variable threadEnded; // a worker or the watchdog is about to end
 
     // Caller holds the mutex. Sees that someone takes the queued jobs: wakes an idle worker
     // (none while another is still waking up: a burst of jobs wakes workers one after the other,
@@ -93,7 +101,9 @@ struct WorkerPool::Impl
             return;
         }
         try {
-            std::thread([this] { workerMain(); }).detach();
+            std::thread worker([this] { workerMain(); });
+            const std::thread::id id = worker.get_id();
+            workers.emplace(id, std::move(worker));
         } catch (const std::system_error &e) {
             // Out of threads: the running ones take the work as they come free.
             qCCritical(lcDispatch) << "Dispatch pool cannot start a thread:" << e.what() << "- running with" << threads;
@@ -108,7 +118,9 @@ struct WorkerPool::Impl
         if (watchdogRunning)
             return;
         try {
-            std::thread([this] { watchdogMain(); }).detach();
+            if (watchdog.joinable())
+                ended.push_back(std::move(watchdog)); // an earlier one that a stop ended
+            watchdog = std::thread([this] { watchdogMain(); });
             watchdogRunning = true;
         } catch (const std::system_error &e) {
             qCCritical(lcDispatch) << "Dispatch pool cannot start its watchdog:" << e.what();
@@ -123,6 +135,11 @@ struct WorkerPool::Impl
         std::unique_lock lock(mutex);
         while (true) {
             watchdogCv.wait_for(lock, kStarvationCheck);
+            if (stopping) {
+                watchdogRunning = false;
+                threadEnded.notify_all();
+                return;
+            }
             if (pending.empty()) {
                 extra = 0;
                 continue;
@@ -143,11 +160,15 @@ struct WorkerPool::Impl
         std::unique_lock lock(mutex);
         while (true) {
             if (pending.empty()) {
+                if (stopping) {
+                    end();
+                    return;
+                }
                 idle.push_back(&self);
                 const bool woken = self.cv.wait_for(lock, kIdleExpiry, [&] { return self.woken; });
                 if (!woken) {
                     idle.erase(std::find(idle.begin(), idle.end(), &self));
-                    --threads;
+                    end();
                     return;
                 }
                 self.woken = false; // whoever woke us took us off the idle list
@@ -163,6 +184,31 @@ struct WorkerPool::Impl
             lock.lock();
         }
     }
+
+    // Caller holds the mutex: the calling worker ends; its handle waits to be joined.
+    void end()
+    {
+        --threads;
+        const auto self = workers.find(std::this_thread::get_id());
+        if (self != workers.end()) {
+            ended.push_back(std::move(self->second));
+            workers.erase(self);
+        }
+        threadEnded.notify_all();
+    }
+
+    // Caller holds `lock`: joins the threads that have ended, outside the lock.
+    void joinEnded(std::unique_lock<std::mutex> &lock)
+    {
+        if (ended.empty())
+            return;
+        std::vector<std::thread> done;
+        done.swap(ended);
+        lock.unlock();
+        for (std::thread &thread : done)
+            thread.join();
+        lock.lock();
+    }
 };
 
 WorkerPool::WorkerPool()
@@ -175,15 +221,58 @@ WorkerPool::WorkerPool()
 
 WorkerPool &WorkerPool::instance()
 {
-    static WorkerPool *pool = new WorkerPool; // never destroyed: detached workers may outlive main()
+    static WorkerPool *pool = new WorkerPool; // never destroyed: work may be submitted while statics go
     return *pool;
 }
 
 void WorkerPool::submit(std::function<void()> job)
 {
-    std::lock_guard lock(d->mutex);
+    std::unique_lock lock(d->mutex);
     d->pending.push_back(Impl::Pending{std::move(job), std::chrono::steady_clock::now()});
     d->serve();
+    if (!t_isPoolThread)
+        d->joinEnded(lock);
+}
+
+bool WorkerPool::stop(qint64 timeoutMs)
+{
+    if (t_isPoolThread) {
+        qCCritical(lcDispatch) << "the dispatch pool cannot be stopped from one of its own threads";
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<qint64>(0, timeoutMs));
+    std::unique_lock lock(d->mutex);
+    d->stopping = true;
+    // Idle workers wake and end; busy ones end once no job is left.
+    for (Impl::Idle *worker : d->idle) {
+        worker->woken = true;
+        ++d->waking;
+        worker->cv.notify_one();
+    }
+    d->idle.clear();
+    d->watchdogCv.notify_all();
+    const auto done = [this] { return d->threads == 0 && !d->watchdogRunning && d->pending.empty(); };
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool onMain = app && QThread::currentThread() == app->thread();
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        d->threadEnded.wait_for(lock, std::chrono::milliseconds(10));
+        if (onMain && !done()) {
+            // A last job may wait for the main thread.
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            lock.lock();
+        }
+    }
+    const bool allEnded = done();
+    if (allEnded) {
+        if (d->watchdog.joinable())
+            d->ended.push_back(std::move(d->watchdog));
+        d->stopping = false; // later work starts the pool anew
+    }
+    d->joinEnded(lock);
+    if (!allEnded)
+        qCWarning(lcDispatch) << "Dispatch pool: work still running when the program ends;" << d->threads << "threads left";
+    return allEnded;
 }
 
 bool WorkerPool::beginBlocking()

@@ -40,6 +40,12 @@ public:
     };
     [[nodiscard]] Stats stats() const;
 
+    /// Lets the queued and running jobs finish, then ends every thread of the pool and joins it,
+    /// waiting at most `timeoutMs` in all. Jobs submitted meanwhile still run; one submitted
+    /// later starts the pool anew. True when every thread was joined; false when a job was still
+    /// running at the deadline (its thread is left running).
+    bool stop(qint64 timeoutMs);
+
     [[nodiscard]] static bool isPoolThread();
 
     WorkerPool(const WorkerPool &) = delete;

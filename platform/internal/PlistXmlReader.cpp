@@ -54,6 +54,115 @@ bool hasInternalSubset(QStringView doctype)
     return false;
 }
 
+/// The input's code units: bytes, or the 16-bit units of UTF-16 told by its byte-order mark.
+/// Only ASCII markup is looked for, so UTF-8's multi-byte sequences never match.
+class XmlUnits
+{
+public:
+    explicit XmlUnits(QByteArray &data) : m_data(data)
+    {
+        if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+            m_width = 2;
+            m_little = data.startsWith("\xFF\xFE");
+            m_start = 2;
+        }
+    }
+    [[nodiscard]] qsizetype size() const { return (m_data.size() - m_start) / m_width; }
+    [[nodiscard]] char16_t at(qsizetype i) const
+    {
+        const qsizetype byte = m_start + i * m_width;
+        if (m_width == 1)
+            return char16_t(uchar(m_data.at(byte)));
+        const auto lo = uchar(m_data.at(byte + (m_little ? 0 : 1)));
+        const auto hi = uchar(m_data.at(byte + (m_little ? 1 : 0)));
+        return char16_t(lo | (hi << 8));
+    }
+    [[nodiscard]] bool startsWithAt(qsizetype i, QLatin1StringView text) const
+    {
+        if (i < 0 || i + text.size() > size())
+            return false;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (at(i + k) != char16_t(uchar(text.at(k).toLatin1())))
+                return false;
+        }
+        return true;
+    }
+    /// The first position at or after `from` where `text` starts; -1 when there is none.
+    [[nodiscard]] qsizetype find(QLatin1StringView text, qsizetype from) const
+    {
+        if (m_width == 1)
+            return QByteArrayView(m_data).indexOf(QByteArrayView(text.data(), text.size()), from);
+        for (qsizetype i = from; i + text.size() <= size(); ++i) {
+            if (startsWithAt(i, text))
+                return i;
+        }
+        return -1;
+    }
+    /// Writes an ASCII character over the unit at `i`.
+    void set(qsizetype i, char c)
+    {
+        const qsizetype byte = m_start + i * m_width;
+        if (m_width == 1) {
+            m_data[byte] = c;
+        } else {
+            m_data[byte + (m_little ? 0 : 1)] = c;
+            m_data[byte + (m_little ? 1 : 0)] = '\0';
+        }
+    }
+
+private:
+    QByteArray &m_data;
+    qsizetype m_start = 0;
+    qsizetype m_width = 1;
+    bool m_little = true;
+};
+
+/// The list with every comment read as the platform's own reader reads it: a comment ends at
+/// the first "-->" and nothing inside it counts, so a "--" in it (a commented-out
+/// "<string>--dry-run</string>") or a "-" before its end, which XML refuses, is blanked. CDATA
+/// sections and processing instructions are passed over as they stand; everything outside
+/// comments is left as it is, so every other rule still applies.
+/// Nothing is copied when no comment needs it.
+QByteArray withCommentsEndingAtFirstClose(const QByteArray &data)
+{
+    QByteArray copy = data; // shared until written
+    XmlUnits units(copy);
+    const qsizetype n = units.size();
+    const auto skipPast = [&units](QLatin1StringView close, qsizetype from) {
+        const qsizetype end = units.find(close, from);
+        return end < 0 ? qsizetype(-1) : end + close.size();
+    };
+    qsizetype i = 0;
+    while (i >= 0 && i < n) {
+        const qsizetype open = units.find(QLatin1StringView("<"), i);
+        if (open < 0)
+            break;
+        if (units.startsWithAt(open, QLatin1StringView("<!--"))) {
+            const qsizetype body = open + 4;
+            const qsizetype close = units.find(QLatin1StringView("-->"), body);
+            if (close < 0)
+                break; // unterminated: the XML reader refuses it
+            bool refused = close > body && units.at(close - 1) == u'-';
+            for (qsizetype k = body; !refused && k + 1 < close; ++k)
+                refused = units.at(k) == u'-' && units.at(k + 1) == u'-';
+            if (refused) {
+                for (qsizetype k = body; k < close; ++k) {
+                    if (units.at(k) == u'-')
+                        units.set(k, ' ');
+                }
+            }
+            i = close + 3;
+        } else if (units.startsWithAt(open, QLatin1StringView("<![CDATA["))) {
+            i = skipPast(QLatin1StringView("]]>"), open + 9);
+        } else if (units.startsWithAt(open, QLatin1StringView("<?"))) {
+            i = skipPast(QLatin1StringView("?>"), open + 2);
+        } else {
+            i = open + 1;
+        }
+    }
+    return copy;
+}
+
 bool isXmlSpace(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
@@ -371,7 +480,7 @@ std::optional<Error> XmlPlistReader::addValue(QVariant value)
 
 Result<QVariant> readXmlPlist(const QByteArray &data, const PlistLimits &limits)
 {
-    return XmlPlistReader(data, limits).run();
+    return XmlPlistReader(withCommentsEndingAtFirstClose(data), limits).run();
 }
 
 } // namespace purgo::platform::internal

@@ -13,7 +13,8 @@ namespace purgo::platform::internal {
 /// The grammar is the property-list one, read strictly: a `<plist>` root holding exactly one
 /// value; `<dict>` holds `<key>` and value pairs (a later equal key replaces the earlier one);
 /// `<array>` holds values; between elements only white space, comments and processing
-/// instructions. Leaves: `<string>` and `<key>` text as written (entities, character references
+/// instructions. A comment ends at its first "-->" and what it holds is never read, as the
+/// platform's own reader has it, so "--" inside one is no error. Leaves: `<string>` and `<key>` text as written (entities, character references
 /// and CDATA resolved); `<integer>` decimal or 0x hexadecimal with an optional sign, from
 /// -2^63 to 2^64 - 1; `<real>` a decimal number, "nan" or "[+-]inf[inity]"; `<date>`
 /// "YYYY-MM-DDTHH:MM:SS[.fraction][Z]" in UTC, kept to the second; `<data>` base64 with white

@@ -1,6 +1,4 @@
 #include "platform/ArchiveExtractor.h"
-#include "platform/DiskImage.h"
-#include "platform/TempDir.h"
 
 #include "tests/common/ArchiveWriter.h"
 #include "tests/common/TestSupport.h"
@@ -17,6 +15,8 @@
 #include <sys/statvfs.h>
 
 #include <cstdio>
+#include <optional>
+#include <random>
 
 using namespace purgo;
 using namespace purgo::platform;
@@ -85,6 +85,17 @@ QList<HostileRow> hostileRows(const QByteArray &root)
         {"fifo", {M{"fifo", M::Kind::fifo, {}, {}, 0, 0644}}},
         {"same file twice", {M::file("twice", "one"), M::file("twice", "two")}},
     };
+}
+
+/// Names below `folder`, relative, sorted.
+QStringList treeBelow(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -168,6 +179,87 @@ TEST(ArchiveExtractorTest, RefusesHostileArchivesWithNothingOutside)
     }
 }
 
+TEST(ArchiveExtractorTest, NamesAreReadAsUtf8InAnyLocale)
+{
+    // ZIP flags its names as UTF-8; pax keeps them in UTF-8 attributes. In the C locale libarchive
+    // gives no name for a flagged ZIP name it cannot turn into ASCII.
+    using M = ArchiveMember;
+    const QByteArray app = "Caf\xc3\xa9.app/Contents/";
+    QList<ArchiveMember> members = {
+        M::folder("Caf\xc3\xa9.app/"),
+        M::file(app + "MacOS/\xc3\x89" "diteur", "#!/bin/sh\n", 0755),
+        M::file(app + "Resources/\xc3\x9c" "berblick.png", "png"),
+        M::symlink(app + "Resources/Vorschau.png", "\xc3\x9c" "berblick.png"),
+    };
+    const QStringList expected = {
+        QStringLiteral("Café.app"), QStringLiteral("Café.app/Contents"), QStringLiteral("Café.app/Contents/MacOS"),
+        QStringLiteral("Café.app/Contents/MacOS/Éditeur"), QStringLiteral("Café.app/Contents/Resources"),
+        QStringLiteral("Café.app/Contents/Resources/Vorschau.png"), QStringLiteral("Café.app/Contents/Resources/Überblick.png"),
+    };
+    for (const bool cLocale : {true, false}) {
+        for (const auto &[format, suffix] : {std::pair{ArchiveFormat::zip, ".zip"}, std::pair{ArchiveFormat::tar, ".tar"},
+                                             std::pair{ArchiveFormat::tarGz, ".tar.gz"}}) {
+            SCOPED_TRACE(std::string(suffix) + (cLocale ? " in the C locale" : " in the test's locale"));
+            ExtractionFixture fx;
+            ASSERT_TRUE(test::writeArchive(fx.archive(suffix), format, members));
+            std::optional<test::CLocaleScope> locale;
+            if (cLocale)
+                locale.emplace();
+            const Result<void> r = ArchiveExtractor::extract(fx.archive(suffix), fx.dest());
+            const auto member = ArchiveExtractor::readMember(fx.archive(suffix), app + "Resources/\xc3\x9c" "berblick.png", 1024);
+            locale.reset();
+            ASSERT_TRUE(r) << r.error().message().toStdString();
+            EXPECT_EQ(treeBelow(fx.dest()), expected);
+            const QString resources = fx.dest() + QStringLiteral("/Café.app/Contents/Resources/");
+            EXPECT_EQ(test::readFile(resources + QStringLiteral("Überblick.png")), QByteArray("png"));
+            EXPECT_EQ(QFileInfo(resources + QStringLiteral("Vorschau.png")).symLinkTarget(), resources + QStringLiteral("Überblick.png"));
+            ASSERT_TRUE(member) << member.error().message().toStdString();
+            EXPECT_EQ(*member, QByteArray("png"));
+        }
+    }
+
+    // A name that is no UTF-8, or no name, refuses the archive instead of being passed over.
+    struct Row
+    {
+        const char *label;
+        ArchiveFormat format;
+        const char *suffix;
+        QList<ArchiveMember> members;
+        QByteArray broken; ///< bytes of the written archive replaced by `with`, same length
+        QByteArray with;
+    };
+    const Row rows[] = {
+        {"a flagged ZIP name that is no UTF-8", ArchiveFormat::zip, ".zip", {M::file("ok", "x"), M::file("Caf\xc3\xa9/x", "y")}, "\xc3\xa9", "\xc3("},
+        {"a file named \"./\"", ArchiveFormat::tar, ".tar", {M::file("ok", "x"), M::file("./", "y")}, {}, {}},
+        {"a file named \".\"", ArchiveFormat::zip, ".zip", {M::file("ok", "x"), M::file(".", "y")}, {}, {}},
+        {"a link named \".\"", ArchiveFormat::tar, ".tar", {M::file("ok", "x"), M::symlink(".", "ok")}, {}, {}},
+    };
+    for (const bool cLocale : {true, false}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.label) + (cLocale ? " in the C locale" : " in the test's locale"));
+            ExtractionFixture fx;
+            ASSERT_TRUE(test::writeArchive(fx.archive(row.suffix), row.format, row.members));
+            if (!row.broken.isEmpty()) {
+                QByteArray bytes = test::readFile(fx.archive(row.suffix));
+                ASSERT_TRUE(bytes.contains(row.broken));
+                test::writeFile(fx.archive(row.suffix), bytes.replace(row.broken, row.with));
+            }
+            std::optional<test::CLocaleScope> locale;
+            if (cLocale)
+                locale.emplace();
+            const Result<void> r = ArchiveExtractor::extract(fx.archive(row.suffix), fx.dest());
+            const auto member = ArchiveExtractor::readMember(fx.archive(row.suffix), "missing", 1024);
+            locale.reset();
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry)) << r.error().message().toStdString();
+            EXPECT_TRUE(r.error().message().startsWith(QLatin1String("Unsafe archive entry: "))) << r.error().message().toStdString();
+            EXPECT_TRUE(treeBelow(fx.dest()).isEmpty()) << treeBelow(fx.dest()).join(QLatin1Char(' ')).toStdString();
+            ASSERT_FALSE(member);
+            EXPECT_EQ(member.error().code(), int(ArchiveExtractor::UnsafeEntry)) << member.error().message().toStdString();
+        }
+    }
+}
+
 TEST(ArchiveExtractorTest, RefusesTooManyEntries)
 {
     ExtractionFixture fx;
@@ -179,6 +271,58 @@ TEST(ArchiveExtractorTest, RefusesTooManyEntries)
     const Result<void> r = ArchiveExtractor::extract(fx.archive(".tar.gz"), fx.dest());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry));
+}
+
+TEST(ArchiveExtractorTest, AZipListingMoreEntriesThanTheBoundIsRefusedBeforeAnythingIsWritten)
+{
+    ExtractionFixture fx;
+    ASSERT_TRUE(test::writeZipOfEmptyMembers(fx.archive(".zip"), 1000000));
+    int looked = 0;
+    ArchiveExtractor::Options options;
+    options.memberFilter = [&looked](const QByteArray &) {
+        ++looked;
+        return true;
+    };
+    const Result<void> r = ArchiveExtractor::extract(fx.archive(".zip"), fx.dest(), options);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry));
+    EXPECT_EQ(r.error().message(), QStringLiteral("Unsafe archive entry: ") + QString::fromLatin1(test::emptyMemberName(200000)));
+    EXPECT_EQ(looked, 0) << "no member was taken before the refusal";
+    EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+}
+
+TEST(ArchiveExtractorTest, ZipsAroundTheEntryBoundWhateverTheirEndRecordDeclares)
+{
+    // Generated ZIPs of empty members on both sides of the bound; the end record declares the
+    // true count, none, a part of it, or the count a 16-bit field keeps. Within the bound every
+    // member comes out; beyond it nothing is taken.
+    constexpr qint64 bound = 64;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const qint64 members = bound - 8 + qint64(random() % 17);
+        const qint64 declaredRows[] = {members, 0, members / 2, (members + 0x10000) & 0xffff, 0x10000 + members};
+        const qint64 declared = declaredRows[random() % 5];
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ": " << members << " members, " << declared << " declared");
+        ExtractionFixture fx;
+        ASSERT_TRUE(test::writeZipOfEmptyMembers(fx.archive(".zip"), members, declared));
+        int looked = 0;
+        ArchiveExtractor::Options options;
+        options.limits.maxEntries = bound;
+        options.memberFilter = [&looked](const QByteArray &) {
+            ++looked;
+            return true;
+        };
+        const Result<void> r = ArchiveExtractor::extract(fx.archive(".zip"), fx.dest(), options);
+        if (members <= bound) {
+            ASSERT_TRUE(r) << r.error().message().toStdString();
+            EXPECT_EQ(treeBelow(fx.dest()).size(), members);
+        } else {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry));
+            EXPECT_EQ(looked, 0);
+            EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+        }
+    }
 }
 
 TEST(ArchiveExtractorTest, StopsABombAtTheLimitAsActuallyRead)
@@ -208,17 +352,6 @@ TEST(ArchiveExtractorTest, StopsABombAtTheLimitAsActuallyRead)
     const Result<void> total = ArchiveExtractor::extract(many.archive(".zip"), many.dest(), options);
     ASSERT_FALSE(total);
     EXPECT_EQ(total.error().code(), int(ArchiveExtractor::UnsafeEntry));
-}
-
-/// Names below `folder`, relative, sorted.
-QStringList treeBelow(const QString &folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << QDir(folder).relativeFilePath(it.next());
-    names.sort();
-    return names;
 }
 
 TEST(ArchiveExtractorTest, BoundsWhatAnArchiveUnpacksToByItsOwnSize)
@@ -265,6 +398,131 @@ TEST(ArchiveExtractorTest, BoundsWhatAnArchiveUnpacksToByItsOwnSize)
         ASSERT_FALSE(together);
         EXPECT_EQ(together.error().code(), int(ArchiveExtractor::TooLarge));
         EXPECT_EQ(treeBelow(fx.dest()), (QStringList{QStringLiteral("kept")}));
+    }
+}
+
+namespace {
+
+/// The bytes a sparse member stands for: zeros with its pieces in place.
+QByteArray wholeSparseFile(const test::SparseMember &member)
+{
+    QByteArray bytes(qsizetype(member.realSize), '\0');
+    for (const auto &[offset, data] : member.pieces)
+        bytes.replace(qsizetype(offset), data.size(), data);
+    return bytes;
+}
+
+const std::pair<const char *, test::SparseFormat> SparseFormats[] = {
+    {"GNU", test::SparseFormat::gnu}, {"pax 0.1", test::SparseFormat::pax01}, {"pax 1.0", test::SparseFormat::pax10}};
+
+} // namespace
+
+TEST(ArchiveExtractorTest, SparseMembersGetTheirWholeLength)
+{
+    // Holes after the last piece, and members that are holes alone, are part of the file.
+    const QList<test::SparseMember> members = {
+        {"holes", 1 << 20, {}},
+        {"tail", 1 << 20, {{0, "head"}}},
+        {"middle", 1 << 20, {{4096, "middle"}, {65536, "more"}}},
+    };
+    for (const auto &[label, format] : SparseFormats) {
+        SCOPED_TRACE(label);
+        ExtractionFixture fx;
+        test::writeFile(fx.archive(".tar"), test::sparseTar(format, members));
+        qint64 written = -1;
+        ArchiveExtractor::Options options;
+        options.written = &written;
+        const Result<void> r = ArchiveExtractor::extract(fx.archive(".tar"), fx.dest(), options);
+        ASSERT_TRUE(r) << r.error().message().toStdString();
+        for (const test::SparseMember &member : members) {
+            SCOPED_TRACE(member.name.constData());
+            EXPECT_TRUE(test::readFile(fx.dest() + QLatin1Char('/') + QString::fromLatin1(member.name)) == wholeSparseFile(member));
+            EXPECT_EQ(QFileInfo(fx.dest() + QLatin1Char('/') + QString::fromLatin1(member.name)).size(), member.realSize);
+        }
+        EXPECT_EQ(written, 3 << 20) << "holes count as the file's length";
+    }
+}
+
+TEST(ArchiveExtractorTest, ASparseLengthBeyondTheBoundsRefusesTheArchive)
+{
+    struct Row
+    {
+        const char *label;
+        QList<test::SparseMember> members;
+        ArchiveLimits limits;
+        ArchiveExtractor::Code code;
+    };
+    ArchiveLimits smallEntries;
+    smallEntries.maxEntryBytes = 512 * 1024;
+    ArchiveLimits smallTotal;
+    smallTotal.maxTotalBytes = 3 * 512 * 1024;
+    const Row rows[] = {
+        {"holes alone beyond the entry bound", {{"holes", 1 << 20, {}}}, smallEntries, ArchiveExtractor::UnsafeEntry},
+        {"holes after data beyond the entry bound", {{"tail", 1 << 20, {{0, "head"}}}}, smallEntries, ArchiveExtractor::UnsafeEntry},
+        {"holes beyond the total bound", {{"one", 1 << 20, {}}, {"two", 1 << 20, {}}}, smallTotal, ArchiveExtractor::UnsafeEntry},
+        // 100 times a small archive's size, at least 64 MiB.
+        {"holes beyond the expansion bound", {{"holes", 200ll << 20, {}}}, ArchiveLimits{}, ArchiveExtractor::TooLarge},
+    };
+    for (const auto &[label, format] : SparseFormats) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(label) + ": " + row.label);
+            ExtractionFixture fx;
+            test::writeFile(fx.archive(".tar"), test::sparseTar(format, row.members));
+            ArchiveExtractor::Options options;
+            options.limits = row.limits;
+            const Result<void> r = ArchiveExtractor::extract(fx.archive(".tar"), fx.dest(), options);
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), int(row.code)) << r.error().message().toStdString();
+            EXPECT_TRUE(treeBelow(fx.dest()).isEmpty()) << treeBelow(fx.dest()).join(QLatin1Char(' ')).toStdString();
+        }
+        // Taken against a larger source, the same holes fit and are counted.
+        ExtractionFixture fx;
+        test::writeFile(fx.archive(".tar"), test::sparseTar(format, {{"holes", 200ll << 20, {}}}));
+        qint64 written = -1;
+        ArchiveExtractor::Options options;
+        options.sourceBytes = 8ll << 20;
+        options.written = &written;
+        const Result<void> fits = ArchiveExtractor::extract(fx.archive(".tar"), fx.dest(), options);
+        ASSERT_TRUE(fits) << fits.error().message().toStdString();
+        EXPECT_EQ(QFileInfo(fx.dest() + QStringLiteral("/holes")).size(), 200ll << 20);
+        EXPECT_EQ(written, 200ll << 20);
+    }
+}
+
+TEST(ArchiveExtractorTest, EverySparseMemberIsWholeOrRefused)
+{
+    // Generated members around the entry bound: within it a member unpacks to exactly the
+    // bytes it stands for, beyond it the archive is refused and leaves nothing.
+    constexpr qint64 bound = 32 * 1024;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const auto [label, format] = SparseFormats[random() % 3];
+        test::SparseMember member{"f", qint64(random() % (2 * bound + 1)), {}};
+        qint64 at = 0;
+        for (unsigned pieces = random() % 3; pieces > 0 && at < member.realSize; --pieces) {
+            const qint64 offset = at + qint64(random() % quint64(member.realSize - at));
+            const qint64 length = 1 + qint64(random() % quint64(qMin<qint64>(member.realSize - offset, 3000)));
+            member.pieces.append({offset, QByteArray(qsizetype(length), char('a' + random() % 26))});
+            at = offset + length;
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << label << ", " << member.realSize << " bytes, "
+                                        << member.pieces.size() << " pieces");
+        ExtractionFixture fx;
+        test::writeFile(fx.archive(".tar"), test::sparseTar(format, {member}));
+        qint64 written = -1;
+        ArchiveExtractor::Options options;
+        options.limits.maxEntryBytes = bound;
+        options.written = &written;
+        const Result<void> r = ArchiveExtractor::extract(fx.archive(".tar"), fx.dest(), options);
+        if (member.realSize <= bound) {
+            ASSERT_TRUE(r) << r.error().message().toStdString();
+            EXPECT_TRUE(test::readFile(fx.dest() + QStringLiteral("/f")) == wholeSparseFile(member));
+            EXPECT_EQ(written, member.realSize);
+        } else {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), int(ArchiveExtractor::UnsafeEntry));
+            EXPECT_TRUE(treeBelow(fx.dest()).isEmpty());
+        }
     }
 }
 
@@ -340,6 +598,44 @@ TEST(ArchiveExtractorTest, StopAndUnreadableInput)
     EXPECT_EQ(stopped.error().code(), int(ArchiveExtractor::Stopped));
 }
 
+// A member whose data does not match its recorded checksum is damaged: the archive is refused
+// and nothing of it stays, whether it is unpacked whole or one member is read.
+TEST(ArchiveExtractorTest, AMemberWhoseChecksumDoesNotMatchRefusesTheArchive)
+{
+    ExtractionFixture fx;
+    const QByteArray payload = QByteArray("#!/bin/sh\necho the tool\n").repeated(40);
+    ASSERT_TRUE(test::writeArchive(fx.archive(".zip"), ArchiveFormat::zip,
+                                   {ArchiveMember::folder("A.app/"), ArchiveMember::file("A.app/tool", payload, 0755)}));
+    QFile file(fx.archive(".zip"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray zip = file.readAll();
+    file.close();
+    // The member's checksum as the central directory records it; every copy of it (the local
+    // header's, the data descriptor's) is changed alike, so only the data disagrees with it.
+    qsizetype record = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    for (; record >= 0; record = zip.indexOf(QByteArray("PK\x01\x02", 4), record + 4)) {
+        const QByteArray name = zip.mid(record + 46, quint8(zip[record + 28]) | quint8(zip[record + 29]) << 8);
+        if (name == "A.app/tool")
+            break;
+    }
+    ASSERT_GE(record, 0);
+    const QByteArray crc = zip.mid(record + 16, 4);
+    QByteArray wrong = crc;
+    wrong[0] = char(wrong[0] ^ 0x5a);
+    ASSERT_GE(zip.count(crc), 2) << "the checksum stands in the local header or its descriptor too";
+    zip.replace(crc, wrong);
+    test::writeFile(fx.archive(".zip"), zip);
+
+    const Result<void> unpacked = ArchiveExtractor::extract(fx.archive(".zip"), fx.dest());
+    ASSERT_FALSE(unpacked);
+    EXPECT_EQ(unpacked.error().code(), int(ArchiveExtractor::Unreadable));
+    EXPECT_TRUE(treeBelow(fx.dest()).isEmpty()) << treeBelow(fx.dest()).join(QLatin1Char(' ')).toStdString();
+    const auto member = ArchiveExtractor::readMember(fx.archive(".zip"), "A.app/tool", 1 << 20);
+    ASSERT_FALSE(member);
+    EXPECT_EQ(member.error().code(), int(ArchiveExtractor::Unreadable));
+    EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(ArchiveExtractorTest, ReadsOneMemberIntoMemoryWithinItsBound)
 {
     ExtractionFixture fx;
@@ -378,31 +674,3 @@ TEST(ArchiveExtractorTest, ReadsOneMemberIntoMemoryWithinItsBound)
     EXPECT_TRUE(fx.outside().isEmpty()) << fx.outside().join(QLatin1Char(' ')).toStdString();
 }
 
-TEST(DiskImageTest, AttachLeavesOutLinksThatLeadOutsideAndDetachRemoves)
-{
-    TempDir::reset();
-    ExtractionFixture fx;
-    QList<ArchiveMember> members = test::appMembers("", "Demo", "com.example.demo", "2.0");
-    members << ArchiveMember::symlink("Applications", "/Applications");
-    ASSERT_TRUE(test::writeArchive(fx.archive(".dmg"), ArchiveFormat::iso9660, members));
-    const Result<QString> first = DiskImage::attach(fx.archive(".dmg"));
-    ASSERT_TRUE(first) << first.error().message().toStdString();
-    const Result<QString> second = DiskImage::attach(fx.archive(".dmg"));
-    ASSERT_TRUE(second);
-    EXPECT_NE(*first, *second);
-    EXPECT_TRUE(QFileInfo(*first + QStringLiteral("/Demo.app/Contents/Info.plist")).isFile());
-    EXPECT_FALSE(QFileInfo(*first + QStringLiteral("/Applications")).exists());
-    EXPECT_FALSE(QFileInfo(*first + QStringLiteral("/Applications")).isSymLink());
-    DiskImage::detach(*first);
-    DiskImage::detach(*second);
-    EXPECT_FALSE(QFileInfo::exists(*first));
-    EXPECT_FALSE(QFileInfo::exists(*second));
-
-    DiskImage::detach(fx.dest()); // not a mount point of ours: left alone
-    EXPECT_TRUE(QFileInfo(fx.dest()).isDir());
-
-    test::writeFile(fx.archive(".udif"), QByteArray(4096, 'k') + "koly");
-    const Result<QString> udif = DiskImage::attach(fx.archive(".udif"));
-    ASSERT_FALSE(udif);
-    EXPECT_EQ(udif.error().domain(), DiskImage::Domain);
-}

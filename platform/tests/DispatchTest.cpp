@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QThread>
@@ -838,6 +840,54 @@ TEST(QueuesAtExitTest, WaitingForIdleLetsRunningWorkFinishAndServesItsMainThread
     EXPECT_FALSE(waitUntilQueuesAreIdle(100));
     release.open();
     EXPECT_TRUE(waitUntilQueuesAreIdle(kPatience));
+}
+
+/// The names of this process's threads, as the kernel lists them.
+QStringList threadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromUtf8(comm.readAll()).trimmed());
+    }
+    return names;
+}
+
+TEST(QueuesAtExitTest, StoppingEndsAndJoinsEveryThreadOfThePoolAndTheTimers)
+{
+    // Work of every kind: queued tasks, a task still running, an operation queue, a delayed
+    // task far in the future and a starved queue that makes the pool start its watchdog.
+    SerialQueue queue(QStringLiteral("QueuesAtExitTest.stop"));
+    OperationQueue operations(2);
+    std::atomic<int> finished{0};
+    for (int i = 0; i < 20; ++i)
+        operations.addOperation([&] { QThread::msleep(2); ++finished; });
+    queue.async([&] { QThread::msleep(200); ++finished; });
+    std::atomic<bool> lateTaskRan{false};
+    const DelayedTask late = queue.asyncAfter(60 * 60 * 1000, [&] { lateTaskRan = true; });
+    std::vector<Gate> held(24);
+    for (Gate &gate : held)
+        DispatchQueue::global().async([&] { gate.waitOpen(300); ++finished; });
+    ASSERT_TRUE(spinUntil([] { return threadNames().contains(QStringLiteral("purgo-timers")); }));
+
+    EXPECT_TRUE(stopQueues(kPatience));
+    EXPECT_EQ(finished.load(), 20 + 1 + 24) << "the queued work ran to its end first";
+    const QStringList names = threadNames();
+    EXPECT_FALSE(names.contains(QStringLiteral("purgo-pool"))) << names.join(u',').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("purgo-pool-watch"))) << names.join(u',').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("purgo-timers"))) << names.join(u',').toStdString();
+    EXPECT_EQ(internal::WorkerPool::instance().stats().threads, 0);
+    EXPECT_FALSE(late.hasStarted());
+    EXPECT_FALSE(lateTaskRan.load());
+
+    // Work queued later starts the machinery anew.
+    std::atomic<bool> ranAfter{false};
+    std::atomic<bool> delayedAfter{false};
+    queue.async([&] { ranAfter = true; });
+    queue.asyncAfter(10, [&] { delayedAfter = true; });
+    EXPECT_TRUE(spinUntil([&] { return ranAfter.load() && delayedAfter.load(); }));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 #include "platform/ProcessRunner.h"
+#include "tests/common/RawTlsServer.h"
+#include "tests/common/TestCertificate.h"
 #include "tests/common/TestSupport.h"
 
 #include <httplib.h>
@@ -484,6 +486,63 @@ TEST_F(HttpClientTest, HttpsNeverRedirectsToPlainHttp)
     EXPECT_EQ(tooFar.error().code(), Error::NetworkError);
 }
 
+TEST(HttpClientTlsTest, HttpsBodiesAreFramedAsPlainOnesAre)
+{
+    // A chunked body is whole only with its last chunk; a size line that is no number breaks
+    // the transfer off, after a whole chunk too.
+    QTemporaryDir dir;
+    const auto cert = purgo::test::makeTestCertificate(dir.path());
+    if (!cert)
+        GTEST_SKIP() << "the openssl tool is needed to make a test certificate";
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray chunk = "b\r\nfirst line\n\r\n";
+    const struct
+    {
+        const char *label;
+        QByteArray answer;
+        bool whole;
+    } rows[] = {
+        {"with its last chunk", head + chunk + "0\r\n\r\n", true},
+        {"a size of 2^64-1", head + chunk + "ffffffffffffffff\r\nsecond line\n", false},
+        {"a size of -1", head + chunk + "-1\r\nsecond line\n", false},
+        {"a size of zz", head + chunk + "zz\r\n", false},
+        {"closed before the last chunk", head + chunk, false},
+        {"a length it does not reach", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst line\n", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        purgo::test::RawTlsServer server(cert->certPath, cert->keyPath, row.answer);
+        ASSERT_GT(server.port(), 0);
+        const QUrl url(QStringLiteral("https://127.0.0.1:%1/feed.xml").arg(server.port()));
+        Result<HttpResponse> r = Error::platform(Error::NetworkError, {});
+        {
+            const purgo::test::TrustCertificateScope trust(cert->certPath);
+            r = HttpClient::get(url);
+        }
+        if (row.whole) {
+            ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
+            EXPECT_EQ(r->statusCode, 200);
+            EXPECT_EQ(r->body, "first line\n");
+        } else {
+            ASSERT_FALSE(r.ok()) << r->statusCode << " " << r->body.toStdString();
+            EXPECT_EQ(r.error().code(), Error::NetworkError) << r.error().toString().toStdString();
+            EXPECT_TRUE(r.error().message().contains(QStringLiteral("broke off"))) << r.error().toString().toStdString();
+        }
+        EXPECT_EQ(server.requests(), 1);
+    }
+
+    // The certificate is checked as before: not trusted, or not of the name asked for, no request.
+    purgo::test::RawTlsServer server(cert->certPath, cert->keyPath, head + chunk + "0\r\n\r\n");
+    const auto untrusted = HttpClient::get(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.port())));
+    ASSERT_FALSE(untrusted.ok());
+    EXPECT_EQ(untrusted.error().code(), Error::NetworkError);
+    const purgo::test::TrustCertificateScope trust(cert->certPath);
+    const auto otherName = HttpClient::get(QUrl(QStringLiteral("https://localhost:%1/").arg(server.port())));
+    ASSERT_FALSE(otherName.ok());
+    EXPECT_EQ(otherName.error().code(), Error::NetworkError);
+    EXPECT_EQ(server.requests(), 0);
+}
+
 TEST_F(HttpClientTest, FieldWithALineBreakIsRefusedUnsent)
 {
     const purgo::platform::HttpHeaders rows[] = {
@@ -588,6 +647,24 @@ TEST(HttpClientAddressTest, SecureOrTestLoopback)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.url);
         EXPECT_EQ(HttpClient::isSecureOrTestLoopback(QUrl(QString::fromLatin1(row.url)), row.allowLoopback), row.allowed);
+    }
+}
+
+TEST(HttpClientAddressTest, WebAddresses)
+{
+    const struct
+    {
+        const char *url;
+        bool web;
+    } rows[] = {
+        {"https://example.com/a.xml", true}, {"HTTP://example.com", true}, {"http://127.0.0.1:8080/", true},
+        {"ftp://example.com/a", false},      {"file:///etc/hosts", false}, {"https:///no-host", false},
+        {"//example.com/a", false},          {"/relative/a.xml", false},   {"App_1.0.7.dmg", false},
+        {"javascript:alert(1)", false},      {"", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(HttpClient::isWebAddress(QUrl(QString::fromLatin1(row.url))), row.web);
     }
 }
 

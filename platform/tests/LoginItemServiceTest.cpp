@@ -79,12 +79,18 @@ QString execValueOf(const QString &entryPath)
     return {};
 }
 
+/// Every running copy of the companion, whatever tree it works on (the running-applications
+/// list shows only this tree's).
 QList<RunningApplicationInfo> copiesOf(const QString &identifier)
 {
     QList<RunningApplicationInfo> copies;
-    for (const RunningApplicationInfo &app : ProcessTable::runningApplications()) {
-        if (app.bundleIdentifier == identifier)
-            copies.append(app);
+    for (const ProcessInfo &process : ProcessTable::processList().value_or(QList<ProcessInfo>())) {
+        if (process.executablePath.isEmpty())
+            continue;
+        const QString bundle = Bundle::bundlePathForExecutable(process.executablePath);
+        if (bundle == QFileInfo(process.executablePath).absolutePath() || Bundle(bundle).bundleIdentifier() != identifier)
+            continue;
+        copies.append(RunningApplicationInfo{process, bundle, identifier});
     }
     return copies;
 }
@@ -111,6 +117,9 @@ protected:
         // Copies are counted, and ended, in the test's own tree only.
         ProcessTable::setExecutableScopeForTesting(m_dir.path());
         SystemRoot::set(m_dir.filePath(QStringLiteral("root")), m_dir.filePath(QStringLiteral("root/Users/ann")));
+        // As a program's: its system root is its PURGO_ROOT, which the copies it starts inherit.
+        m_oldRoot = qgetenv("PURGO_ROOT");
+        qputenv("PURGO_ROOT", SystemRoot::root().toUtf8());
         m_config = m_dir.filePath(QStringLiteral("config"));
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_config.toUtf8());
@@ -134,6 +143,10 @@ protected:
         ProcessTable::setExecutableScopeForTesting({});
         Bundle::setMainBundlePath({});
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        if (m_oldRoot.isNull())
+            qunsetenv("PURGO_ROOT");
+        else
+            qputenv("PURGO_ROOT", m_oldRoot);
         SystemRoot::reset();
         m_lock.reset();
     }
@@ -143,6 +156,7 @@ protected:
     QString m_config;
     QString m_companion;
     QByteArray m_oldConfig;
+    QByteArray m_oldRoot;
 };
 
 TEST(LoginItemExecLineTest, EveryArgumentReadsBackExactly)
@@ -241,7 +255,13 @@ TEST_F(LoginItemServiceTest, RegisteringEndsOtherCopiesOfThisTreeOnly)
     ASSERT_TRUE(waitForCopies(kMonitorId, 2));
 
     ASSERT_TRUE(LoginItemService::loginItemServiceWithIdentifier(kMonitorId)->registerAndReturnError().ok());
-    ASSERT_TRUE(waitForCopies(kMonitorId, 2)) << "this installation's copy started, the other one on this tree ended";
+    ASSERT_TRUE(waitForCopies(kMonitorId, 2)) << "this installation's copy started, the other one on this tree ended; running: "
+                                              << [] {
+                                                     QStringList shown;
+                                                     for (const RunningApplicationInfo &app : copiesOf(kMonitorId))
+                                                         shown << QString::number(app.process.pid) + u' ' + app.bundlePath;
+                                                     return shown.join(QStringLiteral(", ")).toStdString();
+                                                 }();
     QStringList bundles;
     for (const RunningApplicationInfo &app : copiesOf(kMonitorId)) {
         bundles.append(QDir::cleanPath(app.bundlePath));
@@ -253,6 +273,12 @@ TEST_F(LoginItemServiceTest, RegisteringEndsOtherCopiesOfThisTreeOnly)
     }
     bundles.sort();
     EXPECT_EQ(bundles, (QStringList{otherTree, m_companion})) << "the other tree's copy was left alone";
+    // And this tree's list of running applications does not show it.
+    QStringList listed;
+    for (const RunningApplicationInfo &app : ProcessTable::runningApplications())
+        if (app.bundleIdentifier == kMonitorId)
+            listed.append(QDir::cleanPath(app.bundlePath));
+    EXPECT_EQ(listed, QStringList{m_companion});
 
     // Unregistering ends this tree's copy only.
     ASSERT_TRUE(LoginItemService::loginItemServiceWithIdentifier(kMonitorId)->unregisterAndReturnError().ok());

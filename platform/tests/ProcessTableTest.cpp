@@ -1,11 +1,15 @@
 #include "platform/ProcessTable.h"
 
+#include "platform/SystemRoot.h"
+
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
@@ -22,6 +26,7 @@ protected:
     {
         ProcessTable::setProcFolderForTesting({});
         ProcessTable::setExecutableScopeForTesting({});
+        SystemRoot::reset();
     }
 };
 
@@ -230,4 +235,74 @@ TEST_F(ProcessTableTest, RunningApplicationsAreThisUsersBundleProcesses)
     ASSERT_TRUE(one.has_value());
     EXPECT_EQ(one->userId, qint64(me + 1));
     EXPECT_FALSE(ProcessTable::processInfo(99).has_value());
+}
+
+TEST_F(ProcessTableTest, RunningApplicationsAreThoseOfThisSystemRoot)
+{
+    QTemporaryDir dir;
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString proc = base + "/proc";
+    const QString tree = base + "/tree";
+    const QString otherTree = base + "/tree-other"; // a sibling whose name starts like this one's
+    const quint32 me = ::getuid();
+    struct Row
+    {
+        const char *name;
+        QString bundle;
+        std::optional<QByteArray> environment; // nothing: unreadable
+        bool listed;
+    };
+    const Row rows[] = {
+        {"this tree's application, no root of its own", tree + "/Applications/Notes.app", QByteArray("HOME=/x"), true},
+        {"a program started on this tree from elsewhere", base + "/build/Purgo.app", "PURGO_ROOT=" + tree.toUtf8(), true},
+        {"a relative root that names this tree", base + "/build/Purgo.app", QByteArray("PURGO_ROOT=tree"), true},
+        {"another tree's program", otherTree + "/Applications/Purgo.app", "PURGO_ROOT=" + otherTree.toUtf8(), false},
+        {"another tree's program run from a copy under this root", tree + "/Applications/Purgo.app",
+         "PURGO_ROOT=" + otherTree.toUtf8(), false},
+        {"the sibling tree's application, no root of its own", otherTree + "/Applications/Notes.app", QByteArray(), false},
+        {"an application outside every tree", base + "/opt/Tool.app", QByteArray("LANG=C"), false},
+        {"this tree's application whose environment cannot be read", tree + "/Applications/Mail.app", std::nullopt, true},
+    };
+    int pid = 40;
+    for (const Row &row : rows) {
+        QDir().mkpath(row.bundle + "/Contents/MacOS");
+        writeProcess(proc, pid, "app", statLine(pid, "app", quint64(pid)), row.bundle + "/Contents/MacOS/app", me);
+        const QString folder = proc + '/' + QString::number(pid);
+        QFile::link(base, folder + "/cwd");
+        if (row.environment) {
+            QByteArray environ = *row.environment;
+            environ.replace(' ', '\0');
+            purgo::test::writeFile(folder + "/environ", environ + '\0');
+        }
+        ++pid;
+    }
+    ProcessTable::setProcFolderForTesting(proc);
+    // As in a program: its root is its PURGO_ROOT.
+    const QByteArray environmentRoot = qgetenv("PURGO_ROOT");
+    qputenv("PURGO_ROOT", tree.toUtf8());
+    SystemRoot::set(tree, tree + "/Users/ann");
+
+    QSet<qint32> listed;
+    for (const RunningApplicationInfo &app : ProcessTable::runningApplications())
+        listed.insert(app.process.pid);
+    pid = 40;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(listed.contains(pid), row.listed);
+        ++pid;
+    }
+
+    // On a real system every application of the user is the system's, except another tree's.
+    qputenv("PURGO_ROOT", "/");
+    SystemRoot::set("/", base + "/home");
+    listed.clear();
+    for (const RunningApplicationInfo &app : ProcessTable::runningApplications())
+        listed.insert(app.process.pid);
+    EXPECT_TRUE(listed.contains(40));
+    EXPECT_FALSE(listed.contains(43)) << "a program of a tree of its own";
+    EXPECT_TRUE(listed.contains(46));
+    if (environmentRoot.isNull())
+        qunsetenv("PURGO_ROOT");
+    else
+        qputenv("PURGO_ROOT", environmentRoot);
 }

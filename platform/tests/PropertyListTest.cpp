@@ -151,6 +151,19 @@ void expectSameTree(const QVariant &expected, const QVariant &actual, bool whole
     }
 }
 
+/// The list read as `expected`, or, with an invalid `expected`, refused as InvalidData.
+void expectXmlReadAs(const QByteArray &xml, const QVariant &expected)
+{
+    auto result = PropertyList::read(xml);
+    if (expected.isValid()) {
+        ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
+        EXPECT_EQ(*result, expected);
+    } else {
+        ASSERT_FALSE(result.ok()) << "read as " << result->toString().toStdString();
+        EXPECT_EQ(result.error().code(), Error::InvalidData);
+    }
+}
+
 QStringList samplePlists()
 {
     QStringList files;
@@ -713,14 +726,78 @@ TEST(PropertyListTest, XmlIsReadAsEveryXmlReaderReadsIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto result = PropertyList::read(c.xml);
-        if (c.expected.isValid()) {
-            ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
-            EXPECT_EQ(*result, c.expected);
-        } else {
-            ASSERT_FALSE(result.ok()) << "read as " << result->toString().toStdString();
-            EXPECT_EQ(result.error().code(), Error::InvalidData);
+        expectXmlReadAs(c.xml, c.expected);
+    }
+}
+
+// A comment ends at its first "-->" and nothing in it counts, as the platform's own reader
+// has it: a job file with "<!-- <string>--dry-run</string> -->" is read, and nothing else of
+// XML's rules is relaxed.
+TEST(PropertyListTest, CommentsEndAtTheirFirstClose)
+{
+    const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QVariant benign(QStringLiteral("benign"));
+    const QVariantList arguments{QStringLiteral("/usr/local/bin/daemon"), QStringLiteral("--serve")};
+    struct Case
+    {
+        const char *name;
+        QByteArray xml;
+        QVariant expected; // invalid: refused as InvalidData
+    };
+    const Case cases[] = {
+        {"a commented-out argument",
+         header + "<plist><array><string>/usr/local/bin/daemon</string>\n<!-- <string>--dry-run</string> -->\n"
+                  "<string>--serve</string></array></plist>",
+         arguments},
+        {"a dash before the close", header + "<plist><!-- x ---><string>benign</string></plist>", benign},
+        {"only dashes", header + "<plist><!------><string>benign</string><!----></plist>", benign},
+        {"before the root and after it", "<!-- a -- b -->" + header + "<plist><string>benign</string></plist><!-- -- -->", benign},
+        {"a comment inside a string", header + "<plist><string>ben<!-- -- -->ign</string></plist>", benign},
+        {"a close inside the comment ends it", header + "<plist><!-- <string>a</string> --><string>benign</string> --></plist>", {}},
+        {"CDATA is text, not a comment", header + "<plist><string><![CDATA[<!-- -- -->]]></string></plist>",
+         QStringLiteral("<!-- -- -->")},
+        {"a processing instruction is no comment", header + "<plist><?pi <!-- -- ?><string>benign</string></plist>", benign},
+        {"a DOCTYPE literal holding markup", header + "<!DOCTYPE plist SYSTEM '<!--'><plist><string>a--b</string></plist><!-- -- -->", {}},
+        {"unterminated", header + "<plist><string>benign</string></plist><!-- -- ", {}},
+        {"a comment where an attribute value stands", header + "<plist version=\"<!-- -- -->\"><string>benign</string></plist>", {}},
+        {"text outside a value after a comment", header + "<plist><!-- -- --> x <string>benign</string></plist>", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectXmlReadAs(c.xml, c.expected);
+    }
+
+    // The same in UTF-16, told by its byte-order mark.
+    QStringEncoder encoder(QStringEncoder::Utf16BE);
+    const QByteArray utf16 = QByteArray("\xFE\xFF")
+        + QByteArray(encoder.encode(QString::fromUtf8(header).replace(QLatin1String("UTF-8"), QLatin1String("UTF-16"))
+                                    + QStringLiteral("<plist><!-- -- é --><string>benign</string><!-- x ---></plist>")));
+    const auto wide = PropertyList::read(utf16);
+    ASSERT_TRUE(wide.ok()) << wide.error().toString().toStdString();
+    EXPECT_EQ(*wide, benign);
+
+    // Any comment that holds no "-->", put after any markup of a written list, leaves its value as
+    // it was.
+    const QByteArray written = *PropertyList::write(sampleValue(), Format::Xml);
+    const QByteArrayList pieces = {"-", "--", " a", "<b>", "\"", "'", "/", "!", "é", "\n"};
+    for (quint32 seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        QByteArray mutated;
+        for (const char c : written) {
+            mutated += c;
+            if (c != '>' || random.bounded(3) != 0)
+                continue;
+            QByteArray body;
+            for (int k = int(random.bounded(12)); k > 0; --k)
+                body += pieces.at(int(random.bounded(int(pieces.size()))));
+            if (body.contains("-->"))
+                body = "--";
+            mutated += "<!--" + body + "-->";
         }
+        auto result = PropertyList::read(mutated);
+        ASSERT_TRUE(result.ok()) << result.error().toString().toStdString() << "\n" << mutated.toStdString();
+        expectSameTree(sampleValue(), *result, true);
     }
 }
 

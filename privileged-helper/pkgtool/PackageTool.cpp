@@ -10,7 +10,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 
 #include <array>
 #include <cerrno>
@@ -24,7 +23,6 @@ namespace purgo {
 
 namespace {
 
-constexpr qint64 MaxPackageInfoBytes = 1024 * 1024;
 constexpr int MaxDepth = 256;
 const QStringList applicationFolders{QStringLiteral("/Applications"), QStringLiteral("/Library/Input Methods")};
 
@@ -81,72 +79,46 @@ struct Allowed
     }
 };
 
-QString logicalPath(const QString &location, const QByteArray &member)
-{
-    QString name = QString::fromUtf8(member);
-    while (name.startsWith(QLatin1String("./")))
-        name.remove(0, 2);
-    return QDir::cleanPath(location + QLatin1Char('/') + name);
-}
-
 QStringList componentsOfPath(const QString &logical)
 {
     return logical.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-/// One component of a package: its folder in the expanded package, its install location and,
-/// once unpacked, the folder that holds its payload.
+/// One component of a package and, once unpacked, the folder that holds its payload.
 struct Component
 {
-    QString folder;
-    QString location;
+    PackageInspection::Component inspected;
     QString unpacked;
 };
 
-/// The components of an expanded package, or why it is refused.
-std::variant<QList<Component>, Failure> componentsOf(const QString &expanded)
+/// The components of the package expanded into `expanded` that carry a payload, or why it is
+/// refused.
+std::variant<QList<Component>, Failure> componentsOf(const QString &package, const QString &expanded)
 {
-    QStringList folders;
-    if (QFileInfo::exists(expanded + QStringLiteral("/PackageInfo")))
-        folders << expanded;
-    const QStringList subfolders = QDir(expanded).entryList({QStringLiteral("*.pkg")}, QDir::Dirs | QDir::NoSymLinks, QDir::Name);
-    for (const QString &sub : subfolders)
-        folders << expanded + QLatin1Char('/') + sub;
+    const platform::Result<PackageInspection::Expanded> read = PackageInspection::expandPackage(package, expanded);
+    if (!read)
+        return Failure{read.error().message()};
+    if (read->hasScripts)
+        return Failure{QStringLiteral("package scripts are not run")};
     QList<Component> components;
-    for (const QString &folder : folders) {
-        if (QFileInfo::exists(folder + QStringLiteral("/Scripts")))
-            return Failure{QStringLiteral("package scripts are not run")};
-        const std::optional<QString> info = PackageInspection::readUtf8File(folder + QStringLiteral("/PackageInfo"), MaxPackageInfoBytes);
-        if (!info)
-            return Failure{QStringLiteral("no readable PackageInfo in ") + QFileInfo(folder).fileName()};
-        if (PackageTool::namesScripts(*info))
-            return Failure{QStringLiteral("package scripts are not run")};
-        const std::optional<QString> location = PackageTool::installLocation(*info);
-        if (!location)
-            return Failure{QStringLiteral("the install location is not an absolute path")};
-        if (QFileInfo::exists(folder + QStringLiteral("/Payload")))
-            components << Component{folder, *location, {}};
+    for (const PackageInspection::Component &component : read->components) {
+        if (component.hasPayload())
+            components << Component{component, {}};
     }
-    if (folders.isEmpty())
-        return Failure{QStringLiteral("the package has no components")};
     return components;
 }
 
 /// The payload's entries that lie outside what may be written (nothing is written).
 QStringList entriesOutside(const Component &component, const QString &scratch, const Allowed &allowed)
 {
+    const platform::Result<QStringList> entries = PackageInspection::payloadEntries(component.inspected, scratch);
+    if (!entries)
+        return {QStringLiteral("(") + entries.error().message() + QLatin1Char(')')};
     QStringList outside;
-    platform::ArchiveExtractor::Options listing;
-    listing.skipResourceForkFolder = false;
-    listing.memberFilter = [&](const QByteArray &name) {
-        const QString logical = logicalPath(component.location, name);
+    for (const QString &logical : *entries) {
         if (!allowed.permits(logical))
             outside << logical;
-        return false;
-    };
-    const platform::Result<void> listed = platform::ArchiveExtractor::extract(component.folder + QStringLiteral("/Payload"), scratch, listing);
-    if (!listed)
-        outside << QStringLiteral("(unreadable payload: ") + listed.error().message() + QLatin1Char(')');
+    }
     return outside;
 }
 
@@ -319,7 +291,7 @@ std::optional<Failure> place(int parentFd, const QString &source, const QString 
 /// location is made when missing, none is reached through a link.
 std::optional<Failure> placeComponent(int volumeFd, const Component &component)
 {
-    const QStringList parts = componentsOfPath(component.location);
+    const QStringList parts = componentsOfPath(component.inspected.location);
     Fd parent(::dup(volumeFd));
     QString logical;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
@@ -341,27 +313,27 @@ std::optional<Failure> placeComponent(int volumeFd, const Component &component)
 
 std::optional<Failure> checkComponent(int volumeFd, const Component &component, const Allowed &allowed)
 {
-    if (!allowed.permits(component.location))
-        return Failure{allowed.refusal() + component.location};
-    if (component.location == QLatin1String("/")) {
+    if (!allowed.permits(component.inspected.location))
+        return Failure{allowed.refusal() + component.inspected.location};
+    if (component.inspected.location == QLatin1String("/")) {
         const QStringList children = QDir(component.unpacked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
         for (const QString &child : children)
             if (std::optional<Failure> failed = check(volumeFd, component.unpacked + QLatin1Char('/') + child, QLatin1Char('/') + child, allowed))
                 return failed;
         return std::nullopt;
     }
-    if (openFolder(volumeFd, QFileInfo(component.location).path(), nullptr) == Probe::NotAFolder)
-        return Failure{QStringLiteral("a link or file stands in the way of ") + component.location};
+    if (openFolder(volumeFd, QFileInfo(component.inspected.location).path(), nullptr) == Probe::NotAFolder)
+        return Failure{QStringLiteral("a link or file stands in the way of ") + component.inspected.location};
     // A location inside an application that is already there would change a bundle whose
     // identifier nothing here can vouch for; only a whole bundle replaces one.
     QString prefix;
-    const QStringList parts = componentsOfPath(component.location);
+    const QStringList parts = componentsOfPath(component.inspected.location);
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         prefix += QLatin1Char('/') + parts[i];
         if (prefix.endsWith(QLatin1String(".app")) && openFolder(volumeFd, prefix, nullptr) != Probe::Missing)
             return Failure{QStringLiteral("would write inside the application at ") + prefix};
     }
-    return check(volumeFd, component.unpacked, component.location, allowed);
+    return check(volumeFd, component.unpacked, component.inspected.location, allowed);
 }
 
 std::optional<Failure> installPackage(const QString &package, const QString &volume, const Allowed &allowed)
@@ -376,11 +348,7 @@ std::optional<Failure> installPackage(const QString &package, const QString &vol
         return Failure{QStringLiteral("cannot make a scratch folder")};
     const QString expanded = scratch.path() + QStringLiteral("/expanded");
     QDir().mkpath(expanded);
-    platform::ArchiveExtractor::Options options;
-    options.skipResourceForkFolder = false;
-    if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(package, expanded, options); !unpacked)
-        return Failure{QStringLiteral("cannot read the package: ") + unpacked.error().message()};
-    std::variant<QList<Component>, Failure> found = componentsOf(expanded);
+    std::variant<QList<Component>, Failure> found = componentsOf(package, expanded);
     if (const Failure *failed = std::get_if<Failure>(&found))
         return *failed;
     QList<Component> &components = std::get<QList<Component>>(found);
@@ -398,7 +366,7 @@ std::optional<Failure> installPackage(const QString &package, const QString &vol
         QDir().mkpath(component.unpacked);
         platform::ArchiveExtractor::Options unpack;
         unpack.skipResourceForkFolder = false;
-        if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(component.folder + QStringLiteral("/Payload"), component.unpacked, unpack);
+        if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(component.inspected.payload(), component.unpacked, unpack);
             !unpacked)
             return Failure{QStringLiteral("cannot read the payload: ") + unpacked.error().message()};
         if (std::optional<Failure> failed = checkComponent(volumeFd.fd, component, allowed))
@@ -424,8 +392,7 @@ std::optional<QString> PackageTool::installLocation(const QString &packageInfo)
 
 bool PackageTool::namesScripts(const QString &packageInfo)
 {
-    static const QRegularExpression scripts(QStringLiteral(R"re(<(preinstall|postinstall|preupgrade|postupgrade)\b)re"));
-    return scripts.match(packageInfo).hasMatch();
+    return PackageInspection::namesScripts(packageInfo);
 }
 
 int PackageTool::run(const QStringList &arguments, QByteArray *output, QByteArray *errorOutput)

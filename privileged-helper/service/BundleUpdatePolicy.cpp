@@ -144,6 +144,23 @@ BundleUpdatePolicy::ArchiveVerdict BundleUpdatePolicy::checkArchive(const Instal
     return ArchiveVerdict::noKey;
 }
 
+bool BundleUpdatePolicy::hasSignatureFor(const InstalledKeys &keys, const UpdaterXPCProtocol::ArchiveSignatures &signatures)
+{
+    if (!keys.ed.isEmpty())
+        return !signatures.edSignature.isEmpty();
+    return keys.dsa && !keys.dsa->isEmpty() && !signatures.dsaSignature.isEmpty();
+}
+
+bool BundleUpdatePolicy::mayReplace(const QString &installed, const User &user)
+{
+    return user.administrator || userCanReplace(installed, user);
+}
+
+platform::Error BundleUpdatePolicy::cannotReplace(const QString &installed)
+{
+    return refusal(QStringLiteral("the user cannot replace ") + installed + QStringLiteral(" and is no administrator"));
+}
+
 bool BundleUpdatePolicy::isAdministrator(const QString &name, gid_t primaryGroup)
 {
     const std::vector<gid_t> groups = groupsOf(name, primaryGroup);
@@ -190,9 +207,9 @@ platform::Result<void> BundleUpdatePolicy::check(const QString &installed, const
         if (after->certificates.value(0) != leafBefore)
             return refusal(QStringLiteral("the update is signed with another certificate"));
     }
-    if (user.administrator || verifiedByInstalledKey || userCanReplace(installed, user))
+    if (verifiedByInstalledKey || mayReplace(installed, user))
         return {};
-    return refusal(QStringLiteral("the user cannot replace ") + installed + QStringLiteral(" and is no administrator"));
+    return cannotReplace(installed);
 }
 
 } // namespace purgo

@@ -71,6 +71,16 @@ public:
     [[nodiscard]] static ArchiveVerdict checkArchive(const InstalledKeys &keys, int archiveFd,
                                                      const UpdaterXPCProtocol::ArchiveSignatures &signatures);
 
+    /// Whether the signatures an archive's request carries are those the keys need (EdDSA with
+    /// an EdDSA key, else DSA with a readable DSA key); nothing is verified.
+    [[nodiscard]] static bool hasSignatureFor(const InstalledKeys &keys, const UpdaterXPCProtocol::ArchiveSignatures &signatures);
+
+    /// The user may have `installed` replaced without a key standing in: an administrator, or
+    /// one who could replace it with their own rights.
+    [[nodiscard]] static bool mayReplace(const QString &installed, const User &user);
+    /// The refusal when `mayReplace` is false.
+    [[nodiscard]] static platform::Error cannotReplace(const QString &installed);
+
     /// The user is a member of the group "sudo" or "admin" (primary or supplementary), as the
     /// system's user and group databases say.
     [[nodiscard]] static bool isAdministrator(const QString &name, gid_t primaryGroup);

@@ -300,6 +300,108 @@ QString PackageInspection::bundleValueIn(int bundleFd, const QString &key)
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
+bool PackageInspection::namesScripts(const QString &packageInfoText)
+{
+    static const QRegularExpression scripts(QStringLiteral(R"re(<(preinstall|postinstall|preupgrade|postupgrade)\b)re"));
+    return scripts.match(packageInfoText).hasMatch();
+}
+
+bool PackageInspection::Component::hasPayload() const
+{
+    return QFileInfo::exists(payload());
+}
+
+platform::Result<PackageInspection::Expanded> PackageInspection::expandPackage(const QString &packagePath, const QString &destination,
+                                                                               qint64 maxBytes, qint64 *written)
+{
+    platform::ArchiveExtractor::Options options;
+    options.skipResourceForkFolder = false;
+    if (maxBytes >= 0)
+        options.limits.maxTotalBytes = qMin(options.limits.maxTotalBytes, maxBytes);
+    options.written = written;
+    if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(packagePath, destination, options); !unpacked)
+        return platform::Error::platform(platform::Error::InvalidData,
+                                         QStringLiteral("cannot read the package: ") + unpacked.error().message());
+    QStringList folders;
+    if (QFileInfo::exists(destination + QStringLiteral("/PackageInfo")))
+        folders << destination;
+    const QStringList subfolders = QDir(destination).entryList({QStringLiteral("*.pkg")}, QDir::Dirs | QDir::NoSymLinks, QDir::Name);
+    for (const QString &sub : subfolders)
+        folders << destination + QLatin1Char('/') + sub;
+    if (folders.isEmpty())
+        return platform::Error::platform(platform::Error::InvalidData, QStringLiteral("the package has no components"));
+    Expanded expanded;
+    for (const QString &folder : folders) {
+        const std::optional<QString> info = readUtf8File(folder + QStringLiteral("/PackageInfo"), MaxDistributionBytes);
+        if (!info)
+            return platform::Error::platform(platform::Error::InvalidData,
+                                             QStringLiteral("no readable PackageInfo in ") + QFileInfo(folder).fileName());
+        const QFileInfo scripts(folder + QStringLiteral("/Scripts"));
+        expanded.hasScripts = expanded.hasScripts || scripts.exists() || scripts.isSymLink() || namesScripts(*info);
+        const std::optional<QString> location = packageInfoInstallLocation(*info);
+        if (!location)
+            return platform::Error::platform(platform::Error::InvalidData, QStringLiteral("the install location is not an absolute path"));
+        expanded.components << Component{folder, *location};
+    }
+    return expanded;
+}
+
+QString PackageInspection::payloadEntryPath(const QString &location, const QByteArray &name)
+{
+    QString member = QString::fromUtf8(name);
+    while (member.startsWith(QLatin1String("./")))
+        member.remove(0, 2);
+    return QDir::cleanPath(location + QLatin1Char('/') + member);
+}
+
+platform::Result<QStringList> PackageInspection::payloadEntries(const Component &component, const QString &scratch)
+{
+    QStringList entries;
+    platform::ArchiveExtractor::Options listing;
+    listing.skipResourceForkFolder = false;
+    listing.memberFilter = [&](const QByteArray &name) {
+        entries << payloadEntryPath(component.location, name);
+        return false;
+    };
+    if (const platform::Result<void> listed = platform::ArchiveExtractor::extract(component.payload(), scratch, listing); !listed)
+        return platform::Error::platform(platform::Error::InvalidData,
+                                         QStringLiteral("unreadable payload: ") + listed.error().message());
+    return entries;
+}
+
+platform::Result<QString> PackageInspection::unpackBundleRecords(const Component &component, const QString &bundle,
+                                                                 const QString &destination)
+{
+    const QString location = component.location == QLatin1String("/") ? QString() : component.location;
+    if (!platform::SystemRoot::isStrictlyInside(bundle, component.location))
+        return platform::Error::platform(platform::Error::InvalidData, bundle + QStringLiteral(" is not in the component"));
+    const QString relative = bundle.mid(location.size() + 1);
+    // The application's folder and those that lead to it, as the payload holds them: each must be
+    // a folder, never a link that would lead the installer's writes elsewhere.
+    QStringList folders;
+    for (const QString &part : relative.split(QLatin1Char('/')))
+        folders << (folders.isEmpty() ? part : folders.last() + QLatin1Char('/') + part);
+    QStringList wanted = folders;
+    wanted << relative + QStringLiteral("/Contents/Info.plist") << relative + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist");
+    platform::ArchiveExtractor::Options options;
+    options.skipResourceForkFolder = false;
+    options.limits.maxTotalBytes = 2 * MaxInfoPlistBytes;
+    options.memberFilter = [&](const QByteArray &name) {
+        return wanted.contains(payloadEntryPath(QStringLiteral("/"), name).mid(1));
+    };
+    if (const platform::Result<void> unpacked = platform::ArchiveExtractor::extract(component.payload(), destination, options); !unpacked)
+        return platform::Error::platform(platform::Error::InvalidData,
+                                         QStringLiteral("unreadable payload: ") + unpacked.error().message());
+    for (const QString &folder : folders) {
+        struct stat st{};
+        if (::lstat(QFile::encodeName(destination + QLatin1Char('/') + folder).constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+            return platform::Error::platform(platform::Error::InvalidData,
+                                             payloadEntryPath(component.location, QFile::encodeName(folder))
+                                                 + QStringLiteral(" is no folder in the package"));
+    }
+    return destination + QLatin1Char('/') + relative;
+}
+
 std::optional<QString> PackageInspection::appDisplayName(const QString &bundlePath)
 {
     const platform::BundlePtr bundle = platform::Bundle::atPath(bundlePath);

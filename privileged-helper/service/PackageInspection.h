@@ -75,6 +75,42 @@ public:
     /// The text `key` holds in the Info.plist of the bundle open at `bundleFd` (read like
     /// `bundleIdentifierIn`), or an empty text.
     [[nodiscard]] static QString bundleValueIn(int bundleFd, const QString &key);
+    /// True when a PackageInfo text names scripts to run (pre- and post-install or -upgrade).
+    [[nodiscard]] static bool namesScripts(const QString &packageInfoText);
+
+    /// One component of a package expanded into a scratch folder.
+    struct Component
+    {
+        QString folder;   ///< the component's folder in the expanded package
+        QString location; ///< its install location, logical, cleaned
+        [[nodiscard]] bool hasPayload() const;
+        [[nodiscard]] QString payload() const { return folder + QStringLiteral("/Payload"); }
+    };
+    /// A package expanded whole (table of contents, payloads, scripts) into a scratch folder.
+    struct Expanded
+    {
+        QList<Component> components;
+        /// A component carries scripts (a "Scripts" archive, or scripts its PackageInfo names).
+        bool hasScripts = false;
+    };
+    /// Expands the package into the existing folder `destination` (writing at most `maxBytes`
+    /// when that is not negative; what was written in `written` when given) and reads its
+    /// components; fails when it cannot be read, has no component, or a component has no
+    /// readable PackageInfo or an install location that is no absolute path.
+    [[nodiscard]] static platform::Result<Expanded> expandPackage(const QString &packagePath, const QString &destination,
+                                                                  qint64 maxBytes = -1, qint64 *written = nullptr);
+    /// The logical path a payload member `name` of a component installed at `location` takes.
+    [[nodiscard]] static QString payloadEntryPath(const QString &location, const QByteArray &name);
+    /// The logical paths of every member of the component's payload (nothing is written; `scratch`
+    /// is an empty folder the listing may use).
+    [[nodiscard]] static platform::Result<QStringList> payloadEntries(const Component &component, const QString &scratch);
+    /// Unpacks the Info.plist and the signing record of the application the component's payload
+    /// puts at the logical path `bundle` into the existing folder `destination`; the path of that
+    /// application's copy there (holding nothing else). Fails when the payload holds the
+    /// application's folder, or one that leads to it, as anything but a folder (a link, a file).
+    [[nodiscard]] static platform::Result<QString> unpackBundleRecords(const Component &component, const QString &bundle,
+                                                                       const QString &destination);
+
     /// The bundle's display name ("CFBundleDisplayName", else "CFBundleName") with ".app".
     [[nodiscard]] static std::optional<QString> appDisplayName(const QString &bundlePath);
     /// The package's applications, else the candidate "/Applications/<name>" when it exists.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <mutex>
 
 namespace purgo {
 
@@ -46,7 +47,7 @@ QByteArray readAll(int fd)
 }
 
 /// The start time (field 22 of "stat") of the process whose "/proc/<pid>" is `procFd`.
-std::optional<QByteArray> startTimeOf(int procFd)
+std::optional<QByteArray> startTimeIn(int procFd)
 {
     const Fd stat(::openat(procFd, "stat", O_RDONLY | O_CLOEXEC));
     if (stat.fd < 0)
@@ -77,6 +78,35 @@ QByteArray sha256Of(int fd)
             return hash.result();
         hash.addData(QByteArrayView(buffer.data(), qsizetype(n)));
     }
+}
+
+/// The SHA-256 of the running executable open as `fd` with `st`: hashed again only when its
+/// device, inode, size or change time differ from the last one hashed (a write to the file
+/// changes its change time, which no one can set back).
+QByteArray executableDigest(int fd, const struct stat &st)
+{
+    struct Known
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec changed{};
+        QByteArray digest;
+    };
+    static std::mutex mutex;
+    static Known known;
+    {
+        std::lock_guard lock(mutex);
+        if (!known.digest.isEmpty() && known.device == st.st_dev && known.inode == st.st_ino && known.size == st.st_size
+            && known.changed.tv_sec == st.st_ctim.tv_sec && known.changed.tv_nsec == st.st_ctim.tv_nsec)
+            return known.digest;
+    }
+    const QByteArray digest = sha256Of(fd);
+    if (!digest.isEmpty()) {
+        std::lock_guard lock(mutex);
+        known = Known{st.st_dev, st.st_ino, st.st_size, st.st_ctim, digest};
+    }
+    return digest;
 }
 
 /// The file at `path` is one that only root can change, reached through such folders.
@@ -264,7 +294,7 @@ platform::Result<PeerIdentity> PeerCheck::check(int socketDescriptor, const Auth
     const Fd proc(::open(procPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (proc.fd < 0)
         return refused(QStringLiteral("the process has gone"));
-    const std::optional<QByteArray> startBefore = startTimeOf(proc.fd);
+    const std::optional<QByteArray> startBefore = startTimeIn(proc.fd);
     struct stat procStat{};
     if (!startBefore || ::fstat(proc.fd, &procStat) != 0)
         return refused(QStringLiteral("the process cannot be read"));
@@ -294,7 +324,7 @@ platform::Result<PeerIdentity> PeerCheck::check(int socketDescriptor, const Auth
     if (::stat(QFile::encodeName(exePath).constData(), &pathStat) != 0 || pathStat.st_dev != exeStat.st_dev
         || pathStat.st_ino != exeStat.st_ino)
         return refused(QStringLiteral("the executable was replaced"));
-    if (sha256Of(exe.fd) != client.sha256)
+    if (executableDigest(exe.fd, exeStat) != client.sha256)
         return refused(QStringLiteral("the executable's digest differs from the recorded one"));
 
     // The bundle around it: identifier and signature, as well guarded as the executable.
@@ -321,10 +351,17 @@ platform::Result<PeerIdentity> PeerCheck::check(int socketDescriptor, const Auth
     if (platform::Result<void> guardedCode = onlyGuardedCode(proc.fd); !guardedCode)
         return guardedCode.error();
 
-    const std::optional<QByteArray> startAfter = startTimeOf(proc.fd);
+    const std::optional<QByteArray> startAfter = startTimeIn(proc.fd);
     if (!startAfter || *startAfter != *startBefore)
         return refused(QStringLiteral("the process changed while it was checked"));
-    return PeerIdentity{credentials.uid, credentials.gid, credentials.pid};
+    return PeerIdentity{credentials.uid, credentials.gid, credentials.pid, *startBefore};
+}
+
+std::optional<QByteArray> PeerCheck::startTimeOf(pid_t pid)
+{
+    const QByteArray procPath = "/proc/" + QByteArray::number(pid);
+    const Fd proc(::open(procPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return proc.fd < 0 ? std::nullopt : startTimeIn(proc.fd);
 }
 
 } // namespace purgo

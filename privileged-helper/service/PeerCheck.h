@@ -38,6 +38,9 @@ struct PeerIdentity
     uid_t uid = 0;
     gid_t gid = 0;
     pid_t pid = 0;
+    /// When the process started (field 22 of "/proc/<pid>/stat"), as the check found it: a
+    /// process that gets the same pid later has another.
+    QByteArray startTime;
 };
 
 /// Decides whether the process at the other end of a local socket is the authorised client.
@@ -47,7 +50,8 @@ struct PeerIdentity
 ///   before and after, its owner the peer's uid;
 /// - its running executable not deleted, the same file as the recorded client, which root owns,
 ///   which group and others cannot write, in folders up to "/" that only root can change (a
-///   root-owned sticky folder passes), with the recorded SHA-256 (hashed from the running file);
+///   root-owned sticky folder passes), with the recorded SHA-256 (hashed from the running file,
+///   once for each device, inode, size and change time it has);
 /// - the client's bundle carrying the bundle identifier, signed with the leaf certificate named,
 ///   its Info.plist and signing record as well guarded as the executable;
 /// - nothing but that program's own code in the process: no tracer ("TracerPid" 0), none of
@@ -64,6 +68,8 @@ public:
     [[nodiscard]] static platform::Result<PeerIdentity> check(int socketDescriptor, const AuthorizedClient &client);
     /// SHA-256 of the file at `path`; empty when it cannot be read.
     [[nodiscard]] static QByteArray sha256OfFile(const QString &path);
+    /// When the process `pid` started, as `PeerIdentity::startTime`; nothing when it has gone.
+    [[nodiscard]] static std::optional<QByteArray> startTimeOf(pid_t pid);
 
     /// One executable mapping of a process, as its "maps" file states it.
     struct CodeMapping

@@ -4,16 +4,20 @@
 #include "privileged-helper/service/DescriptorTree.h"
 #include "privileged-helper/service/PackageInspection.h"
 #include "updates/install/UpdateInstaller.h"
+#include "updates/install/UpdateUnarchiver.h"
 
 #include "packages/foundation/base/VersionStrings.h"
 #include "platform/AdminRunner.h"
 #include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
+#include "platform/DiskImage.h"
 #include "platform/OwnedFd.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
+#include "utilities/SystemUtilities.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
@@ -21,6 +25,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -47,8 +54,10 @@ constexpr qsizetype MaxErrorOutputBytes = 16 * 1024;
 constexpr int MaxCopyDepth = 256;
 /// The largest update archive root copies in; as much as an archive may unpack to.
 constexpr qint64 MaxArchiveBytes = 16ll * 1024 * 1024 * 1024;
-/// Free space the copy of an archive leaves on the staging folder's file system.
+/// Free space a copy into a staging folder leaves on the staging folder's file system.
 constexpr qint64 StagingReserveBytes = 256ll * 1024 * 1024;
+/// A file up to this size is copied whatever blocks it holds.
+constexpr qint64 HollowSlackBytes = 1024 * 1024;
 
 Outcome requestRefusal(const QString &why)
 {
@@ -94,11 +103,12 @@ int openAsPeer(int dirFd, const QByteArray &name, const PeerIdentity &peer)
     return ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-Result<void> copyData(int from, int to, const QString &what)
+/// Copies what `from` holds from its current offset to `to`, at most `limit` bytes.
+Result<void> copyData(int from, int to, const QString &what, qint64 limit = std::numeric_limits<qint64>::max())
 {
     std::array<char, 262144> buffer{};
-    for (;;) {
-        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    for (qint64 left = limit; left > 0;) {
+        const ssize_t n = ::read(from, buffer.data(), size_t(qMin<qint64>(qint64(buffer.size()), left)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -113,25 +123,118 @@ Result<void> copyData(int from, int to, const QString &what)
                 return posixError(QStringLiteral("cannot write ") + what, errno);
             done += w;
         }
+        left -= n;
     }
+    return {};
 }
+
+/// A regular file whose allocated blocks fall far below its size (a sparse file, a memory file
+/// never written): copying it would make root write what costs the user nothing.
+bool isHollow(const struct stat &st)
+{
+    return qint64(st.st_size) > HollowSlackBytes && qint64(st.st_blocks) * 512 < qint64(st.st_size) / 2;
+}
+
+/// The bytes root holds in staging folders for each user while that user's requests run.
+class StagingLedger final
+{
+public:
+    static StagingLedger &shared()
+    {
+        static StagingLedger ledger;
+        return ledger;
+    }
+    /// Adds `bytes` to the user's count unless that passes `limit`.
+    bool charge(uid_t uid, qint64 bytes, qint64 limit)
+    {
+        std::lock_guard lock(m_mutex);
+        qint64 &held = m_held[uid];
+        if (bytes > limit - held)
+            return false;
+        held += bytes;
+        return true;
+    }
+    [[nodiscard]] qint64 held(uid_t uid)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_held.find(uid);
+        return it == m_held.end() ? 0 : it->second;
+    }
+    void release(uid_t uid, qint64 bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_held.find(uid);
+        if (it != m_held.end() && (it->second -= bytes) <= 0)
+            m_held.erase(it);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<uid_t, qint64> m_held;
+};
+
+/// What one request stages for its user, counted in the user's share of the staging space and
+/// given back when the request ends (its staging folder goes with it).
+class StagingAccount final
+{
+public:
+    StagingAccount(uid_t uid, qint64 limit) : m_uid(uid), m_limit(limit) {}
+    ~StagingAccount() { StagingLedger::shared().release(m_uid, m_taken); }
+    StagingAccount(const StagingAccount &) = delete;
+    StagingAccount &operator=(const StagingAccount &) = delete;
+
+    /// Room for a copy of the regular file `st` (the user's `what`) below `folderFd`: refused
+    /// when it is hollow, passes what root stages for one user, or would not leave the staging
+    /// file system its reserve.
+    Result<void> reserve(const struct stat &st, int folderFd, const QString &what)
+    {
+        if (isHollow(st))
+            return Error::platform(Error::InvalidData, what + QStringLiteral(" holds far less than its size"));
+        const qint64 bytes = qint64(st.st_size);
+        struct statvfs space{};
+        if (::fstatvfs(folderFd, &space) != 0)
+            return posixError(QStringLiteral("cannot open the staging folder"), errno);
+        if (qint64(space.f_bavail) * qint64(space.f_frsize) < bytes + StagingReserveBytes)
+            return Error::platform(Error::TooLarge, QStringLiteral("no room for ") + what);
+        if (!StagingLedger::shared().charge(m_uid, bytes, m_limit))
+            return Error::platform(Error::TooLarge, QStringLiteral("more than root stages for one user"));
+        m_taken += bytes;
+        return {};
+    }
+    /// What the user may still have root stage.
+    [[nodiscard]] qint64 remaining() const { return qMax<qint64>(0, m_limit - StagingLedger::shared().held(m_uid)); }
+    /// Counts `bytes` root wrote within `remaining`.
+    void add(qint64 bytes)
+    {
+        (void)StagingLedger::shared().charge(m_uid, bytes, std::numeric_limits<qint64>::max());
+        m_taken += bytes;
+    }
+
+private:
+    uid_t m_uid;
+    qint64 m_limit;
+    qint64 m_taken = 0;
+};
 
 /// Copies the item open as `sourceFd` (opened as the peer) to `name` below `targetDir`, made
 /// new by root and given to the peer. Folders are read through descriptors opened as the peer;
 /// links are copied as links; set-id and sticky bits are dropped; other kinds are left out.
 Result<void> copyOpened(int sourceFd, const struct stat &st, int targetDir, const QByteArray &name,
-                        const PeerIdentity &peer, int depth)
+                        const PeerIdentity &peer, StagingAccount &account, int depth)
 {
     if (depth > MaxCopyDepth)
         return Error::platform(Error::TooLarge, QStringLiteral("the update is nested too deeply"));
     const mode_t mode = st.st_mode & 0777;
     if (S_ISREG(st.st_mode)) {
+        // Counted before a byte is copied, and copied only up to the size counted.
+        if (Result<void> room = account.reserve(st, targetDir, QFile::decodeName(name)); !room)
+            return room;
         const OwnedFd out(::openat(targetDir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (out.fd < 0)
             return posixError(QStringLiteral("cannot stage ") + QFile::decodeName(name), errno);
         const int flags = ::fcntl(sourceFd, F_GETFL);
         (void)::fcntl(sourceFd, F_SETFL, flags & ~O_NONBLOCK);
-        if (Result<void> copied = copyData(sourceFd, out.fd, QFile::decodeName(name)); !copied)
+        if (Result<void> copied = copyData(sourceFd, out.fd, QFile::decodeName(name), qint64(st.st_size)); !copied)
             return copied;
         (void)::fchown(out.fd, peer.uid, peer.gid);
         (void)::fchmod(out.fd, mode);
@@ -179,7 +282,7 @@ Result<void> copyOpened(int sourceFd, const struct stat &st, int targetDir, cons
         struct stat childStat{};
         if (::fstat(in.fd, &childStat) != 0)
             return posixError(QStringLiteral("cannot read ") + QFile::decodeName(child), errno);
-        if (Result<void> copied = copyOpened(in.fd, childStat, target.fd, child, peer, depth + 1); !copied)
+        if (Result<void> copied = copyOpened(in.fd, childStat, target.fd, child, peer, account, depth + 1); !copied)
             return copied;
     }
     (void)::fchown(target.fd, peer.uid, peer.gid);
@@ -189,7 +292,8 @@ Result<void> copyOpened(int sourceFd, const struct stat &st, int targetDir, cons
 
 /// Copies the peer's item at `source` (which must be a `kind`: S_IFDIR or S_IFREG, not a link)
 /// into `stagingFolder` under its own name; the copy's path.
-Result<QString> stageAsPeer(const QString &source, mode_t kind, const QString &stagingFolder, const PeerIdentity &peer)
+Result<QString> stageAsPeer(const QString &source, mode_t kind, const QString &stagingFolder, const PeerIdentity &peer,
+                            StagingAccount &account)
 {
     const QString clean = QDir::cleanPath(source);
     const QFileInfo info(clean);
@@ -214,7 +318,7 @@ Result<QString> stageAsPeer(const QString &source, mode_t kind, const QString &s
     const OwnedFd staging(::open(QFile::encodeName(stagingFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (staging.fd < 0)
         return posixError(QStringLiteral("cannot open the staging folder"), errno);
-    if (Result<void> copied = copyOpened(in.fd, st, staging.fd, name, peer, 0); !copied)
+    if (Result<void> copied = copyOpened(in.fd, st, staging.fd, name, peer, account, 0); !copied)
         return copied.error();
     return stagingFolder + QLatin1Char('/') + info.fileName();
 }
@@ -316,8 +420,8 @@ struct InstallerRun
     QByteArray errorOutput;
 };
 
-Result<InstallerRun> runInstaller(const QString &program, const QString &package, const QStringList &allowed,
-                                  const Checked &checked, UpdaterXPCService &service)
+Result<InstallerRun> runInstaller(const QString &program, const QString &package, const Checked &checked,
+                                  UpdaterXPCService &service)
 {
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
@@ -334,10 +438,8 @@ Result<InstallerRun> runInstaller(const QString &program, const QString &package
     // Only HOME and USER: nothing of the helper's own environment reaches the installer.
     const QList<QByteArray> environment{"HOME=" + QFile::encodeName(checked.home),
                                         "USER=" + checked.user.name.toLocal8Bit()};
-    // The package tool writes nothing but the applications it is allowed.
-    QStringList arguments{program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), platform::SystemRoot::root()};
-    for (const QString &path : allowed)
-        arguments << QStringLiteral("-allow") << path;
+    // The installer's own arguments: what it may write was decided from the package's listing.
+    const QStringList arguments{program, QStringLiteral("-pkg"), package, QStringLiteral("-target"), platform::SystemRoot::root()};
     const Result<qint64> pid = platform::internal::spawn(arguments, environment, -1, out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
@@ -560,8 +662,110 @@ Result<void> relocate(const QString &destination, const QString &source, bool co
     return {};
 }
 
+/// An application a package writes, as its listing says, before the installer runs.
+struct PackageTarget
+{
+    QString physical;
+    /// Nothing stands there, and the user is no administrator: the new application may stand
+    /// there only on its way into the user's own folder, and never stays.
+    bool onItsWay = false;
+};
+
+/// Decides from the package's own listing, before the installer runs, what the package may
+/// write: no scripts; every payload entry inside one of the `allowed` applications (logical
+/// paths) or a folder that leads to one; and each application it writes the old application's,
+/// put where it may go for this user. An application already there must be the old
+/// application's (its identifier) and pass `BundleUpdatePolicy::check` against the one in the
+/// package (its signing identity, and the user's right to replace it or an administrator; no key
+/// covers a package). Where nothing stands, a non-administrator's package may write only inside
+/// the user's own application folder, or (`PackageTarget::onItsWay`) an expected application
+/// that is brought into that folder for an old application there. The applications it writes,
+/// else why not.
+std::variant<QList<PackageTarget>, WireError> checkPackageContents(const QString &package, const QString &identifier,
+                                                                   const QStringList &allowed, const QSet<QString> &targets,
+                                                                   const Checked &checked, const PeerIdentity &peer,
+                                                                   StagingAccount &account)
+{
+    const ScratchFolder scratch(QStringLiteral("pkg-listing-"));
+    const QString expandedFolder = scratch.path() + QStringLiteral("/expanded");
+    if (scratch.path().isEmpty() || ::mkdir(QFile::encodeName(expandedFolder).constData(), 0700) != 0)
+        return *fromError(posixError(QStringLiteral("cannot make a scratch folder"), errno));
+    // What the expansion writes counts as the user's while the request runs.
+    qint64 expandedBytes = 0;
+    const Result<PackageInspection::Expanded> expanded =
+        PackageInspection::expandPackage(package, expandedFolder, account.remaining(), &expandedBytes);
+    account.add(expandedBytes);
+    if (!expanded)
+        return *requestRefusal(expanded.error().message());
+    if (expanded->hasScripts)
+        return *requestRefusal(QStringLiteral("the package carries scripts"));
+
+    QHash<QString, const PackageInspection::Component *> writers; // an application written, and who writes it
+    int index = 0;
+    for (const PackageInspection::Component &component : expanded->components) {
+        if (!component.hasPayload())
+            continue;
+        const QString listing = scratch.path() + QStringLiteral("/listing-") + QString::number(index++);
+        if (::mkdir(QFile::encodeName(listing).constData(), 0700) != 0)
+            return *fromError(posixError(QStringLiteral("cannot make a scratch folder"), errno));
+        const Result<QStringList> entries = PackageInspection::payloadEntries(component, listing);
+        if (!entries)
+            return *requestRefusal(QStringLiteral("the package cannot be read: ") + entries.error().message());
+        for (const QString &entry : *entries) {
+            bool permitted = false;
+            for (const QString &application : allowed) {
+                const bool inside = platform::SystemRoot::isInside(entry, application);
+                permitted = permitted || inside || platform::SystemRoot::isInside(application, entry);
+                if (inside && !writers.contains(application))
+                    writers.insert(application, &component);
+            }
+            if (!permitted)
+                return *requestRefusal(QStringLiteral("the package writes ") + entry + QStringLiteral(", which is not the application it updates"));
+        }
+    }
+
+    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    const QString usersFolder = QDir::cleanPath(checked.home + QStringLiteral("/Applications"));
+    QList<PackageTarget> written;
+    for (auto it = writers.cbegin(); it != writers.cend(); ++it) {
+        const QString physical = platform::SystemRoot::resolve(it.key());
+        const QString records = scratch.path() + QStringLiteral("/records-") + QString::number(index++);
+        if (::mkdir(QFile::encodeName(records).constData(), 0700) != 0)
+            return *fromError(posixError(QStringLiteral("cannot make a scratch folder"), errno));
+        const Result<QString> incoming = PackageInspection::unpackBundleRecords(*it.value(), it.key(), records);
+        if (!incoming)
+            return *requestRefusal(QStringLiteral("the package cannot be read: ") + incoming.error().message());
+        if (bundleIdentifierOf(*incoming) != identifier)
+            return *requestRefusal(QStringLiteral("the package's ") + QFileInfo(physical).fileName() + QStringLiteral(" is another application"));
+        struct stat st{};
+        if (::lstat(QFile::encodeName(physical).constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return *requestRefusal(QStringLiteral("something other than an application stands at ") + physical);
+            if (bundleIdentifierOf(physical) != identifier)
+                return *requestRefusal(QStringLiteral("the package would replace another application at ") + physical);
+            if (const Result<void> allowedHere = BundleUpdatePolicy::check(physical, *incoming, user); !allowedHere)
+                return *requestRefusal(allowedHere.error().message());
+            written << PackageTarget{physical, false};
+            continue;
+        }
+        if (user.administrator || platform::SystemRoot::isStrictlyInside(physical, usersFolder)) {
+            written << PackageTarget{physical, false};
+            continue;
+        }
+        // A vendor's package writes into the system's folder what updates the user's own copy: it
+        // may, on its way there.
+        if (targets.contains(physical) && !targets.contains(checked.oldApp)
+            && platform::SystemRoot::isStrictlyInside(checked.oldApp, usersFolder)) {
+            written << PackageTarget{physical, true};
+            continue;
+        }
+        return *requestRefusal(QStringLiteral("only an administrator may have a new application placed at ") + physical);
+    }
+    return written;
+}
+
 Outcome installPackage(const QString &package, const Checked &checked, const PeerIdentity &peer,
-                       UpdaterXPCService &service, const UpdateInstallation::Options &options)
+                       UpdaterXPCService &service, const UpdateInstallation::Options &options, StagingAccount &account)
 {
     const QString identifier = bundleIdentifierOf(checked.oldApp);
     const QStringList declared = identifier.isEmpty() ? QStringList() : PackageInspection::packageBundlePaths(package, identifier);
@@ -571,8 +775,8 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     const std::optional<AppOwnership> ownership = AppOwnership::of(checked.oldApp);
     const std::optional<QString> displayName = PackageInspection::appDisplayName(checked.oldApp);
     const QSet<QString> expected = PackageInspection::expectedAppPaths(package, displayName, checked.oldApp, checked.folders);
-    // The package tool may write only the expected applications its PackageInfo says carry the
-    // old application's identifier; with nothing expected, any of those.
+    // The package may write only the expected applications its PackageInfo says carry the old
+    // application's identifier; with nothing expected, any of those.
     QStringList allowed;
     QSet<QString> targets;
     for (const QString &logical : declared) {
@@ -585,18 +789,33 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
     }
     if (allowed.isEmpty())
         return requestRefusal(QStringLiteral("the package installs ") + identifier + QStringLiteral(" nowhere it names"));
+    const std::variant<QList<PackageTarget>, WireError> checking =
+        checkPackageContents(package, identifier, allowed, targets, checked, peer, account);
+    if (const WireError *refused = std::get_if<WireError>(&checking))
+        return *refused;
+    QSet<QString> onItsWay;
+    for (const PackageTarget &target : std::get<QList<PackageTarget>>(checking)) {
+        if (target.onItsWay)
+            onItsWay.insert(target.physical);
+    }
+
     const bool containsOld = targets.contains(checked.oldApp);
     // What is there before the installer runs: an item still there afterwards was not put in
     // place by this installation and keeps its owner.
     QHash<QString, std::optional<ItemId>> before;
     bool preExisting = false;
+    const QString usersFolder = QDir::cleanPath(checked.home + QStringLiteral("/Applications"));
     for (const QString &path : targets) {
         before.insert(path, itemAt(path));
         preExisting = preExisting || (!containsOld && before.value(path));
+        // Whatever the listing said, a new application outside her folder never stays for a user
+        // who is no administrator.
+        if (!checked.user.administrator && !before.value(path) && !platform::SystemRoot::isStrictlyInside(path, usersFolder))
+            onItsWay.insert(path);
     }
 
     const QString program = options.installerProgram.isEmpty() ? defaultInstallerProgram() : options.installerProgram;
-    const Result<InstallerRun> run = runInstaller(program, package, allowed, checked, service);
+    const Result<InstallerRun> run = runInstaller(program, package, checked, service);
     if (!run)
         return fromError(run.error());
     if (run->status != 0) {
@@ -617,12 +836,10 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         giveOwnership(bundle.fd, ownership, peer, checked);
         placed << path;
     }
-    if (containsOld)
-        return std::nullopt;
-
     const QString oldName = QFileInfo(checked.oldApp).fileName();
     const QString oldFolder = QFileInfo(checked.oldApp).absolutePath();
-    for (const QString &path : placed) {
+    bool strayed = false;
+    for (const QString &path : containsOld ? QStringList() : placed) {
         const QString name = QFileInfo(path).fileName();
         const bool takesOldPlace = name == oldName || (displayName && name == *displayName);
         const QString destination = takesOldPlace ? checked.oldApp : oldFolder + QLatin1Char('/') + name;
@@ -630,11 +847,22 @@ Outcome installPackage(const QString &package, const Checked &checked, const Pee
         if (destination == path || (atDestination && atDestination == itemAt(path)))
             continue;
         // Beside the old application an existing item is never replaced: the new one then stays
-        // where the installer put it.
-        if (!takesOldPlace && atDestination)
-            continue;
-        (void)relocate(destination, path, preExisting, ownership, checked, peer);
+        // where the installer put it, unless it may not stay there.
+        const bool moved = (takesOldPlace || !atDestination)
+            && relocate(destination, path, preExisting && !onItsWay.contains(path), ownership, checked, peer).ok();
+        strayed = strayed || (!moved && onItsWay.contains(path));
     }
+    // A new application placed for a user who may not place one there never stays.
+    for (const QString &path : onItsWay) {
+        if (!itemAt(path))
+            continue;
+        const OwnedFd folder(AppOwnership::openNoFollow(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY));
+        if (folder.fd >= 0)
+            DescriptorTree::remove(folder.fd, QFile::encodeName(QFileInfo(path).fileName()));
+        strayed = true;
+    }
+    if (strayed)
+        return requestRefusal(QStringLiteral("the new application could not be brought into the user's own folder"));
     return std::nullopt;
 }
 
@@ -665,7 +893,7 @@ Result<void> swapIn(const Checked &checked, const QString &update, const BundleS
 /// staging folder, as `name`; the copy's descriptor, open for reading from its start. Only a
 /// regular file within the size bound and the staging file system's free space is copied, and
 /// exactly the length it had when the copy began.
-Result<int> stageArchive(int from, const QString &folder, const QByteArray &name)
+Result<int> stageArchive(int from, const QString &folder, const QByteArray &name, StagingAccount &account)
 {
     struct stat st{};
     if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode))
@@ -673,11 +901,10 @@ Result<int> stageArchive(int from, const QString &folder, const QByteArray &name
     if (qint64(st.st_size) > MaxArchiveBytes)
         return Error::platform(Error::TooLarge, QStringLiteral("the archive is too large"));
     const OwnedFd folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct statvfs space{};
-    if (folderFd.fd < 0 || ::fstatvfs(folderFd.fd, &space) != 0)
+    if (folderFd.fd < 0)
         return posixError(QStringLiteral("cannot open the staging folder"), errno);
-    if (qint64(space.f_bavail) * qint64(space.f_frsize) < qint64(st.st_size) + StagingReserveBytes)
-        return Error::platform(Error::TooLarge, QStringLiteral("no room for the archive"));
+    if (Result<void> room = account.reserve(st, folderFd.fd, QStringLiteral("the archive")); !room)
+        return room.error();
     OwnedFd out(::openat(folderFd.fd, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0)
         return posixError(QStringLiteral("cannot stage the archive"), errno);
@@ -703,6 +930,18 @@ Result<int> stageArchive(int from, const QString &folder, const QByteArray &name
     return std::exchange(out.fd, -1);
 }
 
+/// The bytes the files below root's own `folder` hold, as the unpacking limits count them.
+qint64 bytesBelow(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
 /// The archive names root unpacks: ZIP and tar, plain or compressed (the format itself is read
 /// from the data).
 bool isArchiveName(const QByteArray &name)
@@ -712,6 +951,21 @@ bool isArchiveName(const QByteArray &name)
             return true;
     }
     return false;
+}
+
+/// A disk image's name: root attaches its own copy as `platform::DiskImage` reads it (the format
+/// itself is read from the data).
+bool isDiskImageName(const QByteArray &name)
+{
+    return name.endsWith(".dmg") && name.size() > 4;
+}
+
+/// The one application bundle on the disk image unpacked into `folder` (root's own staging), as
+/// the user side chose it; empty when the image holds none or several.
+QString onlyBundleOnImage(const QString &folder)
+{
+    const QStringList items = DMGUpdateUnarchiver::installableItems(folder, MachineInfo::isAppleSilicon());
+    return items.size() == 1 && items.first().endsWith(QLatin1String(".app")) ? items.first() : QString();
 }
 
 /// The first application bundle below `folder` (root's own staging), by name, breadth first:
@@ -736,31 +990,42 @@ QString firstBundleIn(const QString &folder)
     return {};
 }
 
-/// The version a bundle open at `bundleFd` states: its build number, else its marketing version.
-QString bundleVersionIn(int bundleFd)
+/// Why the update open at `updateFd` may not take the place of the application open at
+/// `installedFd` by its version, or nothing. The same key is compared on both sides, the build
+/// number ("CFBundleVersion") where both state one, else the marketing version: an earlier
+/// version is refused, and so is one that cannot be ordered safely against the installed one
+/// (a text `compareReleaseVersions` cannot read, or no key both state). An installed application
+/// that states no version at all has none to protect.
+std::optional<QString> versionRefusal(int installedFd, int updateFd)
 {
-    const QString build = PackageInspection::bundleValueIn(bundleFd, QStringLiteral("CFBundleVersion"));
-    return build.isEmpty() ? PackageInspection::bundleValueIn(bundleFd, QStringLiteral("CFBundleShortVersionString")) : build;
-}
-
-/// True when the update open at `updateFd` is an earlier version than the application open at
-/// `installedFd`, or states none while the installed one does.
-bool isOlderBuild(int installedFd, int updateFd)
-{
-    const QString installed = bundleVersionIn(installedFd);
-    if (installed.isEmpty())
-        return false;
-    const QString update = bundleVersionIn(updateFd);
-    return update.isEmpty() || purgo::compareVersionStrings(installed, update) < 0;
+    for (const QString &key : {QStringLiteral("CFBundleVersion"), QStringLiteral("CFBundleShortVersionString")}) {
+        const QString installed = PackageInspection::bundleValueIn(installedFd, key);
+        const QString update = PackageInspection::bundleValueIn(updateFd, key);
+        if (installed.isEmpty() || update.isEmpty())
+            continue;
+        const std::optional<int> order = purgo::compareReleaseVersions(installed, update);
+        if (!order)
+            return QStringLiteral("the update's version cannot be ordered against the installed application's");
+        if (*order < 0)
+            return QStringLiteral("the update is older than the installed application");
+        return std::nullopt;
+    }
+    for (const QString &key : {QStringLiteral("CFBundleVersion"), QStringLiteral("CFBundleShortVersionString")}) {
+        if (!PackageInspection::bundleValueIn(installedFd, key).isEmpty())
+            return QStringLiteral("the update's version cannot be ordered against the installed application's");
+    }
+    return std::nullopt;
 }
 
 /// The install of an update that comes as its downloaded archive: root copies the archive in,
 /// checks it against the keys the installed application ships, unpacks its own copy, checks the
 /// bundle in it like any update bundle and puts it in the old one's place, owned like the old one.
-Outcome installArchive(const Install &request, const Checked &checked, const PeerIdentity &peer, const QString &stagingFolder)
+Outcome installArchive(const Install &request, const Checked &checked, const PeerIdentity &peer, const QString &stagingFolder,
+                       StagingAccount &account)
 {
     const QByteArray name = QFile::encodeName(QFileInfo(request.updateFilePath).fileName());
-    if (!isArchiveName(name))
+    const bool diskImage = isDiskImageName(name);
+    if (!isArchiveName(name) && !diskImage)
         return WireError{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: ") + extensionOf(request.updateFilePath)};
     if (!request.archiveFile || request.archiveFile->fd() < 0)
         return requestRefusal(QStringLiteral("the archive did not come with the request"));
@@ -772,26 +1037,53 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     if (installed.fd < 0 || ::fstat(installed.fd, &installedStat) != 0)
         return requestRefusal(QStringLiteral("the old application cannot be opened"));
 
+    // Whether an archive can stand in for the right to replace is known before a byte is
+    // copied: with no key the user must have that right, with one the signature it needs.
+    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    const BundleUpdatePolicy::InstalledKeys keys = BundleUpdatePolicy::installedKeys(installed.fd);
+    const bool hasKey = !keys.ed.isEmpty() || keys.dsa;
+    if (!hasKey && !BundleUpdatePolicy::mayReplace(checked.oldApp, user))
+        return requestRefusal(BundleUpdatePolicy::cannotReplace(checked.oldApp).message());
+    if (hasKey && !BundleUpdatePolicy::hasSignatureFor(keys, *request.archive))
+        return requestRefusal(QStringLiteral("the update's signature does not match the installed application's key"));
+
     const QString archiveFolder = stagingFolder + QStringLiteral("/archive");
     const QString unpackFolder = stagingFolder + QStringLiteral("/unpacked");
     if (::mkdir(QFile::encodeName(archiveFolder).constData(), 0700) != 0
         || ::mkdir(QFile::encodeName(unpackFolder).constData(), 0700) != 0)
         return fromError(posixError(QStringLiteral("cannot make a staging folder"), errno));
-    const Result<int> staged = stageArchive(request.archiveFile->fd(), archiveFolder, name);
+    const Result<int> staged = stageArchive(request.archiveFile->fd(), archiveFolder, name, account);
     if (!staged)
         return requestRefusal(QStringLiteral("the update cannot be read: ") + staged.error().message());
     const OwnedFd archive(*staged);
 
-    const BundleUpdatePolicy::ArchiveVerdict verdict =
-        BundleUpdatePolicy::checkArchive(BundleUpdatePolicy::installedKeys(installed.fd), archive.fd, *request.archive);
+    const BundleUpdatePolicy::ArchiveVerdict verdict = BundleUpdatePolicy::checkArchive(keys, archive.fd, *request.archive);
     if (verdict == BundleUpdatePolicy::ArchiveVerdict::refused)
         return requestRefusal(QStringLiteral("the update's signature does not match the installed application's key"));
 
-    // Unpacked within the extractor's bounds (size, expansion, free space), never through a link.
-    const Result<void> unpacked = platform::ArchiveExtractor::extract(archiveFolder + QLatin1Char('/') + QFile::decodeName(name), unpackFolder);
+    // Unpacked within the extractor's bounds (size, expansion, free space) and what the user may
+    // still have staged, never through a link; a disk image is attached into root's own folder.
+    const QString stagedPath = archiveFolder + QLatin1Char('/') + QFile::decodeName(name);
+    const auto unpack = [&]() -> Result<void> {
+        if (diskImage) {
+            platform::DiskImage::Options attaching;
+            attaching.limits.maxTotalBytes = qMin(attaching.limits.maxTotalBytes, account.remaining());
+            const Result<void> attached = platform::DiskImage::attachInto(stagedPath, unpackFolder, attaching);
+            account.add(bytesBelow(unpackFolder));
+            return attached;
+        }
+        platform::ArchiveExtractor::Options unpacking;
+        unpacking.limits.maxTotalBytes = qMin(unpacking.limits.maxTotalBytes, account.remaining());
+        qint64 written = 0;
+        unpacking.written = &written;
+        const Result<void> extracted = platform::ArchiveExtractor::extract(stagedPath, unpackFolder, unpacking);
+        account.add(written);
+        return extracted;
+    };
+    const Result<void> unpacked = unpack();
     if (!unpacked)
         return requestRefusal(QStringLiteral("the update cannot be unpacked: ") + unpacked.error().message());
-    const QString found = firstBundleIn(unpackFolder);
+    const QString found = diskImage ? onlyBundleOnImage(unpackFolder) : firstBundleIn(unpackFolder);
     if (found.isEmpty())
         return requestRefusal(QStringLiteral("the update holds no application"));
     const std::optional<QString> update = found;
@@ -799,7 +1091,6 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
     const QString identifier = PackageInspection::bundleIdentifierIn(installed.fd);
     if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
         return requestRefusal(QStringLiteral("the update is another application"));
-    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
     if (const Result<void> allowed =
             BundleUpdatePolicy::check(checked.oldApp, *update, user, verdict == BundleUpdatePolicy::ArchiveVerdict::verified);
         !allowed)
@@ -810,8 +1101,8 @@ Outcome installArchive(const Install &request, const Checked &checked, const Pee
         return fromError(posixError(QStringLiteral("cannot open the unpacked update"), errno));
     // A vendor's key verifies each of its builds, the older ones too: an archive signed long ago
     // must not put back a version the installed one replaced.
-    if (isOlderBuild(installed.fd, bundle.fd))
-        return requestRefusal(QStringLiteral("the update is older than the installed application"));
+    if (const std::optional<QString> refusal = versionRefusal(installed.fd, bundle.fd))
+        return requestRefusal(*refusal);
     AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
     const Result<void> replaced = swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
     return replaced ? Outcome() : fromError(replaced.error());
@@ -838,13 +1129,21 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
     if (!request.archive && extension != QLatin1String("app") && extension != QLatin1String("pkg"))
         return WireError{errorDomain, unsupportedExtension, QStringLiteral("unsupported extension: ") + extension};
 
+    const bool isBundle = !request.archive && extension == QLatin1String("app");
+    const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
+    // A bundle's own road has no key to stand in for the right to replace: without that right
+    // nothing is copied.
+    if (isBundle && !BundleUpdatePolicy::mayReplace(checked.oldApp, user))
+        return requestRefusal(BundleUpdatePolicy::cannotReplace(checked.oldApp).message());
+
+    // The staging folder goes before the account that counts it.
+    StagingAccount account(peer.uid, options.maxStagedBytesPerUser);
     const Staging staging(options.stagingParent);
     if (staging.folder.isEmpty())
         return fromError(posixError(QStringLiteral("cannot make a staging folder"), errno));
     if (request.archive)
-        return installArchive(request, checked, peer, staging.folder);
-    const bool isBundle = extension == QLatin1String("app");
-    const Result<QString> update = stageAsPeer(request.updateFilePath, isBundle ? S_IFDIR : S_IFREG, staging.folder, peer);
+        return installArchive(request, checked, peer, staging.folder, account);
+    const Result<QString> update = stageAsPeer(request.updateFilePath, isBundle ? S_IFDIR : S_IFREG, staging.folder, peer, account);
     if (!update)
         return requestRefusal(QStringLiteral("the update cannot be read: ") + update.error().message());
 
@@ -858,9 +1157,14 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
         const QString identifier = PackageInspection::bundleIdentifierIn(installed.fd);
         if (identifier.isEmpty() || bundleIdentifierOf(*update) != identifier)
             return requestRefusal(QStringLiteral("the update is another application"));
-        const BundleUpdatePolicy::User user{peer.uid, checked.user.gid, checked.user.name, checked.user.administrator};
         if (const Result<void> allowed = BundleUpdatePolicy::check(checked.oldApp, *update, user); !allowed)
             return requestRefusal(allowed.error().message());
+        // Staged as the user's, it becomes the old application's owner's: an application of
+        // root's stays root's whoever asked for the update.
+        const OwnedFd bundle(AppOwnership::openNoFollow(*update, O_RDONLY | O_DIRECTORY));
+        if (bundle.fd < 0)
+            return fromError(posixError(QStringLiteral("cannot open the staged update"), errno));
+        AppOwnership::applyUser(bundle.fd, installedStat.st_uid, installedStat.st_gid);
         const Result<void> replaced =
             swapIn(checked, *update, BundleSwap::Identity{installedStat.st_dev, installedStat.st_ino}, peer);
         return replaced ? Outcome() : fromError(replaced.error());
@@ -870,12 +1174,12 @@ Outcome UpdateInstallation::perform(const Install &request, const PeerIdentity &
     if (request.receiptPath) {
         const QString receiptFolder = staging.folder + QStringLiteral("/receipt");
         if (::mkdir(QFile::encodeName(receiptFolder).constData(), 0700) == 0) {
-            const Result<QString> staged = stageAsPeer(*request.receiptPath, S_IFREG, receiptFolder, peer);
+            const Result<QString> staged = stageAsPeer(*request.receiptPath, S_IFREG, receiptFolder, peer, account);
             if (staged)
                 receipt = *staged;
         }
     }
-    if (Outcome failed = installPackage(*update, checked, peer, service, options))
+    if (Outcome failed = installPackage(*update, checked, peer, service, options, account))
         return failed;
     if (receipt)
         (void)installReceipt(*receipt, checked.oldApp);

@@ -29,7 +29,11 @@ struct HelperUser
 /// Methods", the peer's "~/Applications"); otherwise the request is refused (106) and nothing
 /// changes. The update file and the receipt are opened with the peer's file-system identity and
 /// copied once into a root-owned private staging folder; every check and the installation work
-/// on that copy.
+/// on that copy. What can be decided without the update's bytes is decided before a byte is
+/// copied; a file whose allocated blocks fall far below its size (sparse, a memory file never
+/// written) is never copied, a file is copied only up to the size it had, and what root stages
+/// for one user at a time (copies and what it unpacks of them) is counted against
+/// `Options::maxStagedBytesPerUser`.
 ///
 /// - "app": the bundle must carry the old application's bundle identifier and pass
 ///   `BundleUpdatePolicy` (the installed application's signing identity; an application the
@@ -38,7 +42,9 @@ struct HelperUser
 ///   be the item checked, goes to the requesting user's Trash; on any failure it stays
 ///   untouched). The bundle keeps the modes it was unpacked with and belongs to
 ///   the peer.
-/// - an archive handed over by descriptor (`Install::archive`; a ZIP or tar by its name): its
+/// - an archive handed over by descriptor (`Install::archive`; a ZIP or tar by its name): the
+///   installed application's keys are read first (without one the user must have the right to
+///   replace it; with one the request must carry the signature it needs), then its
 ///   bytes are copied once from the descriptor into the staging folder, and that copy is checked
 ///   against the keys the installed application ships (`BundleUpdatePolicy::installedKeys`, read
 ///   through descriptors of the installed bundle): with a key, the signature must verify (EdDSA
@@ -49,8 +55,16 @@ struct HelperUser
 ///   one's owner and group.
 /// - "pkg": one of its PackageInfo files must put a bundle with the old application's
 ///   identifier into an application folder, at a path the package's Distribution expects when it
-///   names any (106). The installer runs with only HOME and USER, and is told those paths as the
-///   only ones it may write ("-allow"). Afterwards only the bundles this installation put in
+///   names any (106). Before the installer runs, the package's own listing decides what it may
+///   write (106 otherwise): no scripts; every payload entry inside such an application or a
+///   folder that leads to one; each application it writes the old application's, and one already
+///   there passes `BundleUpdatePolicy::check` against the package's (its signing identity, and
+///   the user's right to replace it or an administrator: no key covers a package); where nothing
+///   stands, a user who is no administrator may have a package write only inside the user's own
+///   application folder, or an expected application that is brought into that folder at once
+///   for an old application there (it never stays: on any failure it is removed and the request
+///   fails). The installer runs with its own arguments only ("-pkg", the package, "-target",
+///   the root) and only HOME and USER. Afterwards only the bundles this installation put in
 ///   place (not the item there before, by device, inode and birth) that carry the old
 ///   identifier get the old application's ownership (else the peer's) and are brought to the old
 ///   application's folder by descriptors: into its place when the name matches, else beside it,
@@ -69,6 +83,9 @@ public:
         QString installerProgram;
         /// Where staging folders are made.
         QString stagingParent = QStringLiteral("/var/tmp");
+        /// What root holds in staging folders for one user at a time (copies and what it
+        /// unpacks of them).
+        qint64 maxStagedBytesPerUser = 16ll * 1024 * 1024 * 1024;
     };
 
     /// The service's installer with these options.

@@ -1,5 +1,6 @@
 #include "privileged-helper/service/UpdaterXPCService.h"
 
+#include <algorithm>
 #include <csignal>
 
 namespace purgo {
@@ -23,11 +24,62 @@ UpdaterXPCService::~UpdaterXPCService()
 
 void UpdaterXPCService::install(const Install &request, const PeerIdentity &peer, Reply reply)
 {
+    enqueue(Work{request, peer, std::move(reply)});
+}
+
+void UpdaterXPCService::install(const Install &request, const PeerIdentity &peer, Reply reply,
+                                const std::shared_ptr<const void> &owner)
+{
+    enqueue(Work{request, peer, std::move(reply), true, owner});
+}
+
+void UpdaterXPCService::enqueue(Work work)
+{
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back(Work{request, peer, std::move(reply)});
+        std::deque<Work> &waiting = m_waiting[work.peer.uid];
+        // Requests of closed connections make no one wait.
+        std::erase_if(waiting, [](const Work &w) { return w.dropped(); });
+        if (waiting.size() < size_t(maxWaitingPerUser)) {
+            if (std::find(m_turns.cbegin(), m_turns.cend(), work.peer.uid) == m_turns.cend())
+                m_turns.push_back(work.peer.uid);
+            waiting.push_back(std::move(work));
+            work.reply = nullptr;
+        }
+    }
+    if (work.reply) {
+        work.reply(false, WireError{errorDomain, requestRefused,
+                                    QStringLiteral("request refused: the helper is busy with this user's earlier requests")});
+        return;
     }
     m_wake.notify_all();
+}
+
+std::optional<UpdaterXPCService::Work> UpdaterXPCService::nextWork()
+{
+    while (!m_turns.empty()) {
+        const uid_t uid = m_turns.front();
+        m_turns.pop_front();
+        const auto found = m_waiting.find(uid);
+        if (found == m_waiting.end())
+            continue;
+        std::deque<Work> &waiting = found->second;
+        while (!waiting.empty() && waiting.front().dropped())
+            waiting.pop_front();
+        if (waiting.empty()) {
+            m_waiting.erase(found);
+            continue;
+        }
+        Work work = std::move(waiting.front());
+        waiting.pop_front();
+        // The user's next request waits for every other waiting user's turn.
+        if (waiting.empty())
+            m_waiting.erase(found);
+        else
+            m_turns.push_back(uid);
+        return work;
+    }
+    return std::nullopt;
 }
 
 void UpdaterXPCService::stop(const PeerIdentity &peer)
@@ -58,11 +110,11 @@ void UpdaterXPCService::run()
         Work work;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_ending || !m_queue.empty(); });
-            if (m_queue.empty())
+            std::optional<Work> next;
+            m_wake.wait(lock, [&] { return (next = nextWork()) || m_ending; });
+            if (!next)
                 return; // ending, nothing left: queued requests are answered before the end
-            work = std::move(m_queue.front());
-            m_queue.pop_front();
+            work = std::move(*next);
             m_isStopped = false;
             m_currentUser = work.peer.uid;
             m_process = 0;

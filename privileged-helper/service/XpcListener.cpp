@@ -13,7 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,21 +54,30 @@ protected:
 
 } // namespace
 
-XpcConnection::XpcConnection(int socket, AuthorizedClient client, PeerIdentity peer, UpdaterXPCService &service,
-                             QObject *parent)
+XpcConnection::XpcConnection(int socket, AuthorizedClient client, PeerIdentity peer, int clientProcess,
+                             UpdaterXPCService &service, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
+    , m_clientProcess(clientProcess)
     , m_readable(new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this))
     , m_writable(new QSocketNotifier(qintptr(socket), QSocketNotifier::Write, this))
+    , m_clientEnded(new QSocketNotifier(qintptr(clientProcess), QSocketNotifier::Read, this))
     , m_client(std::move(client))
-    , m_peer(peer)
+    , m_peer(std::move(peer))
     , m_service(service)
+    , m_open(std::make_shared<int>(0))
 {
     (void)::fcntl(m_socket, F_SETFL, ::fcntl(m_socket, F_GETFL) | O_NONBLOCK);
     (void)::fcntl(m_socket, F_SETFD, FD_CLOEXEC);
+    // Every read says who wrote it.
+    const int on = 1;
+    (void)::setsockopt(m_socket, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
     m_writable->setEnabled(false);
     connect(m_readable, &QSocketNotifier::activated, this, &XpcConnection::readRequests);
     connect(m_writable, &QSocketNotifier::activated, this, &XpcConnection::flush);
+    // A process descriptor becomes readable when its process ends: the connection serves nobody
+    // after its client.
+    connect(m_clientEnded, &QSocketNotifier::activated, this, &XpcConnection::invalidate);
     readRequests();
 }
 
@@ -75,63 +86,95 @@ XpcConnection::~XpcConnection()
     close();
 }
 
+bool XpcConnection::clientRuns() const
+{
+    pollfd ended{m_clientProcess, POLLIN, 0};
+    return m_clientProcess >= 0 && ::poll(&ended, 1, 0) == 0;
+}
+
 void XpcConnection::readRequests()
 {
-    while (m_socket >= 0) {
-        std::array<char, 16384> buffer{};
-        alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int) * MaxDescriptorsPerRead)> control{};
-        iovec part{buffer.data(), buffer.size()};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control.data();
-        message.msg_controllen = control.size();
-        const ssize_t n = ::recvmsg(m_socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-        if (n < 0 && errno == EINTR)
+    if (m_socket < 0)
+        return;
+    std::array<char, 16384> buffer{};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int) * MaxDescriptorsPerRead)> control{};
+    iovec part{buffer.data(), buffer.size()};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    ssize_t n = -1;
+    do {
+        n = ::recvmsg(m_socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    // Every descriptor that came is held, so that each is closed whatever follows.
+    FrameReader::Descriptors descriptors;
+    std::optional<ucred> writer;
+    for (cmsghdr *header = n >= 0 ? CMSG_FIRSTHDR(&message) : nullptr; header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS
+            && header->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+            ucred credentials{};
+            std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
+            writer = credentials;
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        // Every descriptor that came is held, so that each is closed whatever follows.
-        FrameReader::Descriptors descriptors;
-        for (cmsghdr *header = n >= 0 ? CMSG_FIRSTHDR(&message) : nullptr; header; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-                continue;
-            const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (size_t i = 0; i < count; ++i) {
-                int fd = -1;
-                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-                descriptors.append(std::make_shared<const ReceivedDescriptor>(fd));
-            }
         }
-        if (n < 0 || (message.msg_flags & MSG_CTRUNC) != 0)
-            return invalidate();
-        if (n == 0) {
-            close();
-            deleteLater();
-            return;
-        }
-        m_reader.append(QByteArray(buffer.data(), qsizetype(n)), descriptors);
-        if (m_reader.pendingDescriptors() > MaxPendingDescriptors)
-            return invalidate();
-        for (;;) {
-            bool invalid = false;
-            const std::optional<QByteArray> payload = m_reader.next(&invalid);
-            if (invalid)
-                return invalidate();
-            if (!payload)
-                break;
-            handle(*payload, m_reader.descriptors());
-            if (m_socket < 0)
-                return;
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            descriptors.append(std::make_shared<const ReceivedDescriptor>(fd));
         }
     }
+    if (n < 0 || (message.msg_flags & MSG_CTRUNC) != 0)
+        return invalidate();
+    if (n == 0) {
+        close();
+        deleteLater();
+        return;
+    }
+    // Written by the process checked, which still runs and still passes the check: once for
+    // this read, whatever number of frames it brings.
+    if (!writer || writer->pid != m_peer.pid || writer->uid != m_peer.uid || !clientRuns())
+        return invalidate();
+    const platform::Result<PeerIdentity> peer = PeerCheck::check(m_socket, m_client);
+    if (!peer || peer->uid != m_peer.uid || peer->pid != m_peer.pid || peer->startTime != m_peer.startTime)
+        return invalidate();
+    m_reader.append(QByteArray(buffer.data(), qsizetype(n)), descriptors);
+    if (m_reader.pendingDescriptors() > MaxPendingDescriptors)
+        return invalidate();
+    handleFrames();
+}
+
+void XpcConnection::handleFrames()
+{
+    for (int handled = 0; m_socket >= 0; ++handled) {
+        if (handled == maxFramesPerTurn) {
+            // The rest after the other connections' turns; no new read before.
+            m_readable->setEnabled(false);
+            QMetaObject::invokeMethod(this, &XpcConnection::handleFrames, Qt::QueuedConnection);
+            return;
+        }
+        bool invalid = false;
+        const std::optional<QByteArray> payload = m_reader.next(&invalid);
+        if (invalid)
+            return invalidate();
+        if (!payload)
+            break;
+        if (!clientRuns())
+            return invalidate();
+        handle(*payload, m_reader.descriptors());
+    }
+    if (m_socket >= 0)
+        m_readable->setEnabled(true);
 }
 
 void XpcConnection::handle(const QByteArray &payload, const FrameReader::Descriptors &descriptors)
 {
-    const platform::Result<PeerIdentity> peer = PeerCheck::check(m_socket, m_client);
-    if (!peer || peer->uid != m_peer.uid || peer->pid != m_peer.pid)
-        return invalidate();
     std::optional<Request> request = decodeRequest(payload);
     if (!request)
         return invalidate();
@@ -151,11 +194,14 @@ void XpcConnection::handle(const QByteArray &payload, const FrameReader::Descrip
     } else {
         const qint64 id = request->id;
         QPointer<XpcConnection> self(this);
-        m_service.install(*install, m_peer, [self, id](bool success, const UpdaterXPCService::Outcome &error) {
-            const QByteArray bytes = encodeInstallReply(id, success, error);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [self, bytes] { if (self) self->send(bytes); }, Qt::QueuedConnection);
-        });
+        m_service.install(
+            *install, m_peer,
+            [self, id](bool success, const UpdaterXPCService::Outcome &error) {
+                const QByteArray bytes = encodeInstallReply(id, success, error);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [self, bytes] { if (self) self->send(bytes); }, Qt::QueuedConnection);
+            },
+            m_open);
     }
 }
 
@@ -189,6 +235,12 @@ void XpcConnection::flush()
 
 void XpcConnection::close()
 {
+    m_open.reset(); // requests that have not begun are dropped
+    if (m_clientProcess >= 0) {
+        m_clientEnded->setEnabled(false);
+        ::close(m_clientProcess);
+        m_clientProcess = -1;
+    }
     if (m_socket < 0)
         return;
     m_readable->setEnabled(false);
@@ -250,6 +302,10 @@ platform::Result<void> XpcListener::listen(const QString &socketPath)
     }
     if (!m_server->listen(socketPath))
         return platform::Error(listenerDomain, 3, m_server->errorString());
+    // Whatever a client writes, even before its connection is accepted, carries who wrote it.
+    const int on = 1;
+    if (::setsockopt(int(m_server->socketDescriptor()), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0)
+        return platform::Error(listenerDomain, 3, QStringLiteral("cannot ask for the writers' credentials"));
     if (::chmod(socketBytes.constData(), 0666) != 0)
         return platform::Error(listenerDomain, 4, QStringLiteral("cannot open ") + socketPath + QStringLiteral(" to clients"));
     struct stat bound{};
@@ -268,7 +324,17 @@ void XpcListener::accept(int socket)
         ::close(socket);
         return;
     }
-    new XpcConnection(socket, m_client, *peer, m_service, this);
+    // The process itself, not its number: held from now on, and still the one checked (the
+    // same start time) once it is held.
+    const int process = int(::syscall(SYS_pidfd_open, peer->pid, 0));
+    if (process < 0 || PeerCheck::startTimeOf(peer->pid) != peer->startTime) {
+        if (process >= 0)
+            ::close(process);
+        ::close(socket);
+        return;
+    }
+    (void)::fcntl(process, F_SETFD, FD_CLOEXEC);
+    new XpcConnection(socket, m_client, *peer, process, m_service, this);
 }
 
 } // namespace purgo

@@ -53,6 +53,7 @@ bool extractPageArchive(const QByteArray &archiveBytes, const QString &folder, c
 {
     if (archiveBytes.isEmpty() || folder.isEmpty())
         return false;
+    const platform::ArchiveUtf8Names utf8Names; // names read as UTF-8 in any locale
     PageReadArchive a(archive_read_new(), &archive_read_free);
     if (!a || archive_read_support_format_zip(a.get()) != ARCHIVE_OK
         || archive_read_open_memory(a.get(), archiveBytes.constData(), size_t(archiveBytes.size())) != ARCHIVE_OK) {
@@ -75,13 +76,15 @@ bool extractPageArchive(const QByteArray &archiveBytes, const QString &folder, c
             qCWarning(lcPageArchive) << "the page archive has too many members";
             return false;
         }
-        const char *rawName = archive_entry_pathname(entry);
+        // No UTF-8 name (or none at all) is no safe name either.
+        const char *rawName = archive_entry_pathname_utf8(entry);
         const QByteArray name = rawName ? QByteArray(rawName) : QByteArray();
         if (!platform::isSafeArchiveMemberName(name, limits.maxDepth)) {
             qCWarning(lcPageArchive) << "the page archive names a member outside its folder:" << name;
             return false;
         }
-        if (archive_entry_hardlink(entry) || archive_entry_symlink(entry)) {
+        if (archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry) || archive_entry_symlink(entry)
+            || archive_entry_symlink_utf8(entry) || archive_entry_filetype(entry) == AE_IFLNK) {
             qCWarning(lcPageArchive) << "the page archive holds a link:" << name;
             return false;
         }

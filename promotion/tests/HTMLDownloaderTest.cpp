@@ -346,6 +346,16 @@ TEST(PageArchiveTest, MemberNamesMustStayInsideTheirFolder)
         EXPECT_EQ(platform::isSafeArchiveMemberName(row.name, 16), row.safe) << row.name.toStdString();
 }
 
+TEST(PageArchiveTest, NamesBeyondAsciiUnpackInAnyLocale)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray archive = test::zipArchive({{"rate.html", "<p/>"}, {"img/\xc3\x9c" "berblick.svg", "<svg/>"}});
+    const test::CLocaleScope cLocale;
+    ASSERT_TRUE(internal::extractPageArchive(archive, dir.path()));
+    EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("img/Überblick.svg"))), QByteArray("<svg/>"));
+}
+
 TEST(PageArchiveTest, LimitsRefuseTheWholeArchive)
 {
     QTemporaryDir dir;

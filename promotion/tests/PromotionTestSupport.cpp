@@ -47,11 +47,12 @@ QByteArray zipArchive(const QList<ZipMember> &members)
     QByteArray out;
     archive *a = archive_write_new();
     archive_write_set_format_zip(a);
+    archive_write_set_options(a, "zip:hdrcharset=UTF-8"); // names as UTF-8 in any locale
     archive_write_set_bytes_in_last_block(a, 1);
     archive_write_open(a, &out, nullptr, &appendZipBytes, nullptr);
     for (const ZipMember &member : members) {
         archive_entry *entry = archive_entry_new();
-        archive_entry_set_pathname(entry, member.name.constData());
+        archive_entry_set_pathname_utf8(entry, member.name.constData());
         archive_entry_set_mtime(entry, 978307200, 0);
         switch (member.kind) {
         case ZipMember::File:
@@ -67,7 +68,7 @@ QByteArray zipArchive(const QList<ZipMember> &members)
         case ZipMember::SymbolicLink:
             archive_entry_set_filetype(entry, AE_IFLNK);
             archive_entry_set_perm(entry, 0777);
-            archive_entry_set_symlink(entry, member.data.constData());
+            archive_entry_set_symlink_utf8(entry, member.data.constData());
             archive_entry_set_size(entry, 0);
             break;
         }

@@ -133,6 +133,33 @@ std::optional<QJsonObject> withoutAddon(const QJsonObject &addonsJSON, const QSt
     return edited;
 }
 
+/// Firefox's add-on database without the entries of `addonId` the user installed into the
+/// profile (a built-in or system add-on of that identifier stays); none when it holds none or is
+/// not the format this edits.
+std::optional<QJsonObject> databaseWithoutUserAddon(const QJsonObject &database, const QString &addonId)
+{
+    const QJsonValue addonsValue = database.value(QStringLiteral("addons"));
+    if (!addonsValue.isArray())
+        return std::nullopt;
+    QJsonArray addons = addonsValue.toArray();
+    bool removed = false;
+    for (qsizetype i = addons.size() - 1; i >= 0; --i) {
+        if (!addons.at(i).isObject())
+            return std::nullopt;
+        const QJsonObject entry = addons.at(i).toObject();
+        if (entry.value(QStringLiteral("id")).toString() == addonId
+            && entry.value(QStringLiteral("location")).toString() == QLatin1String(FirefoxPluginsCleaner::userLocation)) {
+            addons.removeAt(i);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return std::nullopt;
+    QJsonObject edited = database;
+    edited.insert(QStringLiteral("addons"), addons);
+    return edited;
+}
+
 bool writeAddonsJSON(const QString &path, const QJsonObject &addonsJSON)
 {
     QSaveFile file(path);
@@ -150,9 +177,29 @@ bool writeAddonsJSON(const QString &path, const QJsonObject &addonsJSON)
 
 } // namespace
 
+void FirefoxPluginsCleaner::forgetInDatabase(const QString &addonId, const QString &profilePath)
+{
+    const QString path = profilePath + QStringLiteral("/extensions.json");
+    const std::optional<QByteArray> data = readSmallFile(path);
+    if (!data)
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    const std::optional<QJsonObject> edited = databaseWithoutUserAddon(document.object(), addonId);
+    if (!edited || !writeAddonsJSON(path, *edited))
+        return;
+    // Its startup cache is compressed Firefox's own way and is left to Firefox, which drops the
+    // add-on from it at its next start, when it finds the add-on's file gone.
+    if (QFileInfo::exists(profilePath + QStringLiteral("/addonStartup.json.lz4")))
+        qCInfo(lcFirefoxCleaner).noquote() << "Firefox forgets" << addonId << "in its startup cache at its next start";
+}
+
 void FirefoxPluginsCleaner::removeOccurancesOfAddonWithId(const QString &addonId, const QString &profilePath)
 {
     std::lock_guard guard(m_modificationLock);
+    forgetInDatabase(addonId, profilePath);
     const QString path = profilePath + QStringLiteral("/addons.json");
     const std::optional<QByteArray> data = readSmallFile(path);
     if (!data)
@@ -178,6 +225,8 @@ void FirefoxPluginsCleaner::removeOccurancesOfAddonWithId(const std::optional<QS
         loadProfileData();
         m_isProfileDataLoaded = true;
     }
+    if (m_profilePath && addonId)
+        forgetInDatabase(*addonId, *m_profilePath);
     if (!m_addonsJSON || !addonId)
         return;
     std::optional<QJsonObject> edited = withoutAddon(*m_addonsJSON, *addonId);

@@ -7,6 +7,7 @@
 #include "removal/tasks/CustomBashScript.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 
 #include <mutex>
 
@@ -115,11 +116,18 @@ public:
         const auto processes = platform::ProcessTable::processList();
         if (!processes)
             return apps;
+        // The applications are this system's only (another tree's copy is left alone); the
+        // user's processes outside any bundle are listed too.
+        QSet<qint32> applications;
+        for (const platform::RunningApplicationInfo &application : platform::ProcessTable::runningApplications())
+            applications.insert(application.process.pid);
         const quint32 me = ::geteuid();
         static const QString bundleMarker = QStringLiteral(".app/Contents/MacOS/");
         for (const platform::ProcessInfo &process : *processes) {
             const auto owner = platform::FileSystem::facts(QStringLiteral("/proc/%1").arg(process.pid));
             if (!owner || owner->ownerUid != me)
+                continue;
+            if (process.executablePath.contains(bundleMarker) && !applications.contains(process.pid))
                 continue;
             RunningApplicationInfo app;
             app.pid = process.pid;

@@ -5,11 +5,13 @@
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 /// The contract between everything a removal run removes and the parties that follow the run.
 ///
@@ -78,6 +80,10 @@ public:
     /// Called by the pipeline before the run (never by the remover): the item registers what it
     /// touches with the run's collectors. Items that have nothing to register keep this default.
     virtual void onUnifiedRemoverPrepareForRemove(RemoveAccumulator &) {}
+    /// For an item removed through files of its own that the run is not handed (a browser
+    /// extension's folders): those files' paths and the identity a removal log records them
+    /// under, so that the history shows and restores them. Nothing for any other item.
+    [[nodiscard]] virtual std::optional<std::pair<QString, QStringList>> loggedMemberFiles() const { return std::nullopt; }
 };
 
 /// A file or folder.

@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,6 +20,8 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
     switch (format) {
     case ArchiveFormat::zip:
         archive_write_set_format_zip(a.get());
+        // Names go in as UTF-8 and are flagged so, whatever the test's locale.
+        archive_write_set_format_option(a.get(), "zip", "hdrcharset", "UTF-8");
         break;
     case ArchiveFormat::tar:
         archive_write_set_format_pax_restricted(a.get());
@@ -50,7 +53,7 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
     const QByteArray zeros(1024 * 1024, '\0');
     for (const ArchiveMember &m : members) {
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), &archive_entry_free);
-        archive_entry_set_pathname(e.get(), m.name.constData());
+        archive_entry_set_pathname_utf8(e.get(), m.name.constData());
         archive_entry_set_perm(e.get(), mode_t(m.mode));
         archive_entry_set_mtime(e.get(), 1700000000, 0);
         qint64 size = 0;
@@ -64,11 +67,11 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
             break;
         case ArchiveMember::Kind::symlink:
             archive_entry_set_filetype(e.get(), AE_IFLNK);
-            archive_entry_set_symlink(e.get(), m.target.constData());
+            archive_entry_set_symlink_utf8(e.get(), m.target.constData());
             break;
         case ArchiveMember::Kind::hardlink:
             archive_entry_set_filetype(e.get(), AE_IFREG);
-            archive_entry_set_hardlink(e.get(), m.target.constData());
+            archive_entry_set_hardlink_utf8(e.get(), m.target.constData());
             break;
         case ArchiveMember::Kind::device:
             archive_entry_set_filetype(e.get(), AE_IFCHR);
@@ -101,6 +104,208 @@ bool writeArchive(const QString &path, ArchiveFormat format, const QList<Archive
         return false;
     }
     return true;
+}
+
+namespace {
+
+/// `value` in octal, `width` digits and a NUL.
+QByteArray octal(qint64 value, int width)
+{
+    const QByteArray digits = QByteArray::number(value, 8);
+    if (digits.size() > width)
+        ADD_FAILURE() << value << " does not fit a tar field of " << width << " digits";
+    return digits.rightJustified(width, '0', true) + '\0';
+}
+
+/// One 512-byte header of `type` for `name` with `size` bytes of data; `gnu` writes GNU's magic
+/// (and lets `sparse` fill the GNU fields), otherwise POSIX's.
+QByteArray tarHeader(const QByteArray &name, char type, qint64 size, bool gnu,
+                     const std::function<void(QByteArray &header)> &sparse = {})
+{
+    QByteArray header(512, '\0');
+    auto put = [&header](int at, const QByteArray &value) { header.replace(at, value.size(), value); };
+    put(0, name.left(99));
+    put(100, octal(0644, 7));
+    put(108, octal(0, 7));
+    put(116, octal(0, 7));
+    put(124, octal(size, 11));
+    put(136, octal(1700000000, 11));
+    header[156] = type;
+    put(257, gnu ? QByteArray("ustar  \0", 8) : QByteArray("ustar\0" "00", 8));
+    if (sparse)
+        sparse(header);
+    put(148, QByteArray(8, ' '));
+    unsigned sum = 0;
+    for (const char c : std::as_const(header))
+        sum += quint8(c);
+    put(148, QByteArray::number(sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2));
+    return header;
+}
+
+/// `bytes` followed by zeros up to the next 512-byte boundary.
+QByteArray padded(QByteArray bytes)
+{
+    bytes.append(QByteArray((512 - bytes.size() % 512) % 512, '\0'));
+    return bytes;
+}
+
+/// A pax record "<length> <key>=<value>\n", its length counting itself.
+QByteArray paxRecord(const QByteArray &key, const QByteArray &value)
+{
+    const QByteArray body = ' ' + key + '=' + value + '\n';
+    qsizetype length = body.size() + 1;
+    while (QByteArray::number(length).size() + body.size() != length)
+        ++length;
+    return QByteArray::number(length) + body;
+}
+
+} // namespace
+
+QByteArray sparseTar(SparseFormat format, const QList<SparseMember> &members)
+{
+    QByteArray out;
+    for (const SparseMember &m : members) {
+        QList<QPair<qint64, QByteArray>> map = m.pieces;
+        map.append({m.realSize, QByteArray()});
+        QByteArray data;
+        for (const auto &piece : std::as_const(m.pieces))
+            data += piece.second;
+        switch (format) {
+        case SparseFormat::gnu:
+            // Four map entries fit the header; the tests need no more.
+            out += tarHeader(m.name, 'S', data.size(), true, [&](QByteArray &header) {
+                for (qsizetype i = 0; i < qMin<qsizetype>(map.size(), 4); ++i) {
+                    header.replace(386 + int(i) * 24, 12, octal(map[i].first, 11));
+                    header.replace(386 + int(i) * 24 + 12, 12, octal(map[i].second.size(), 11));
+                }
+                header.replace(483, 12, octal(m.realSize, 11));
+            });
+            out += padded(data);
+            break;
+        case SparseFormat::pax01:
+        case SparseFormat::pax10: {
+            QByteArray records = paxRecord("GNU.sparse.name", m.name) + paxRecord("GNU.sparse.realsize", QByteArray::number(m.realSize));
+            QByteArray body = data;
+            if (format == SparseFormat::pax01) {
+                QByteArrayList pairs;
+                for (const auto &piece : std::as_const(map))
+                    pairs << QByteArray::number(piece.first) << QByteArray::number(piece.second.size());
+                records += paxRecord("GNU.sparse.major", "0") + paxRecord("GNU.sparse.minor", "1")
+                           + paxRecord("GNU.sparse.size", QByteArray::number(m.realSize))
+                           + paxRecord("GNU.sparse.numblocks", QByteArray::number(map.size()))
+                           + paxRecord("GNU.sparse.map", pairs.join(','));
+            } else {
+                records += paxRecord("GNU.sparse.major", "1") + paxRecord("GNU.sparse.minor", "0");
+                QByteArray mapText = QByteArray::number(map.size()) + '\n';
+                for (const auto &piece : std::as_const(map))
+                    mapText += QByteArray::number(piece.first) + '\n' + QByteArray::number(piece.second.size()) + '\n';
+                body = padded(mapText) + data;
+            }
+            out += tarHeader("PaxHeaders/" + m.name, 'x', records.size(), false) + padded(records);
+            out += tarHeader("GNUSparseFile.0/" + m.name, '0', body.size(), false) + padded(body);
+            break;
+        }
+        }
+    }
+    return out + QByteArray(1024, '\0');
+}
+
+namespace {
+
+/// `value` as `bytes` little-endian bytes (zeros beyond its eight).
+void putLe(QByteArray &out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(i < 8 ? char((value >> (8 * i)) & 0xff) : '\0');
+}
+
+} // namespace
+
+QByteArray emptyMemberName(qint64 index)
+{
+    return QByteArray::number(index, 36).rightJustified(4, '0');
+}
+
+bool writeZipOfEmptyMembers(const QString &path, qint64 members, qint64 declared)
+{
+    if (declared < 0)
+        declared = members;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return false;
+    }
+    constexpr quint64 Time = 0x5a215a21; // a DOS date and time
+    QByteArray piece;
+    auto flush = [&](bool always) {
+        if ((always || piece.size() > (4 << 20)) && file.write(piece) != piece.size())
+            return false;
+        if (always || piece.size() > (4 << 20))
+            piece.clear();
+        return true;
+    };
+    quint64 offset = 0;
+    for (qint64 i = 0; i < members; ++i) {
+        const QByteArray name = emptyMemberName(i);
+        piece += QByteArray("PK\x03\x04", 4);
+        putLe(piece, 20, 2);   // version needed
+        putLe(piece, 0, 2);    // flags
+        putLe(piece, 0, 2);    // stored
+        putLe(piece, Time, 4);
+        putLe(piece, 0, 12);   // CRC and both sizes
+        putLe(piece, quint64(name.size()), 2);
+        putLe(piece, 0, 2);    // no extra field
+        piece += name;
+        offset += 30 + quint64(name.size());
+        if (!flush(false))
+            return false;
+    }
+    const quint64 centralOffset = offset;
+    for (qint64 i = 0, local = 0; i < members; ++i) {
+        const QByteArray name = emptyMemberName(i);
+        piece += QByteArray("PK\x01\x02", 4);
+        putLe(piece, 0x031e, 2); // made by Unix
+        putLe(piece, 20, 2);
+        putLe(piece, 0, 2);
+        putLe(piece, 0, 2);
+        putLe(piece, Time, 4);
+        putLe(piece, 0, 12);
+        putLe(piece, quint64(name.size()), 2);
+        putLe(piece, 0, 6);      // no extra field, comment, disk
+        putLe(piece, 0, 2);      // internal attributes
+        putLe(piece, quint64(0100644) << 16, 4);
+        putLe(piece, quint64(local), 4);
+        piece += name;
+        local += 30 + name.size();
+        offset += 46 + quint64(name.size());
+        if (!flush(false))
+            return false;
+    }
+    const quint64 centralSize = offset - centralOffset;
+    const bool zip64 = declared > 0xfffe;
+    if (zip64) {
+        piece += QByteArray("PK\x06\x06", 4);
+        putLe(piece, 44, 8);
+        putLe(piece, 45, 2);
+        putLe(piece, 45, 2);
+        putLe(piece, 0, 8); // this disk, the directory's disk
+        putLe(piece, quint64(declared), 8);
+        putLe(piece, quint64(declared), 8);
+        putLe(piece, centralSize, 8);
+        putLe(piece, centralOffset, 8);
+        piece += QByteArray("PK\x06\x07", 4);
+        putLe(piece, 0, 4);
+        putLe(piece, offset, 8);
+        putLe(piece, 1, 4);
+    }
+    piece += QByteArray("PK\x05\x06", 4);
+    putLe(piece, 0, 4);
+    putLe(piece, zip64 ? 0xffff : quint64(declared), 2);
+    putLe(piece, zip64 ? 0xffff : quint64(declared), 2);
+    putLe(piece, centralSize, 4);
+    putLe(piece, centralOffset, 4);
+    putLe(piece, 0, 2);
+    return flush(true);
 }
 
 QList<ArchiveMember> appMembers(const QByteArray &prefix, const QByteArray &name, const QByteArray &bundleId,

@@ -5,6 +5,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QString>
 
 namespace purgo::test {
@@ -39,6 +40,33 @@ enum class ArchiveFormat { zip, tar, tarGz, tarXz, cpioGz, iso9660, xar };
 
 /// Writes `members` as an archive of `format` to `path`; false (with a test failure) on error.
 bool writeArchive(const QString &path, ArchiveFormat format, const QList<ArchiveMember> &members);
+
+/// A sparse file: the pieces of data at their offsets in a file of `realSize` bytes, holes
+/// everywhere else.
+struct SparseMember
+{
+    QByteArray name;
+    qint64 realSize = 0;
+    QList<QPair<qint64, QByteArray>> pieces; ///< offset and bytes, in order, not overlapping
+};
+
+/// How a tar archive maps a sparse file: the old GNU header ("S"), or GNU's pax records of
+/// versions 0.1 ("GNU.sparse.map") and 1.0 (the map at the start of the data).
+enum class SparseFormat { gnu, pax01, pax10 };
+
+/// The bytes of a tar archive of `members` in `format`, header by header (libarchive's writers
+/// make no GNU sparse headers). The map ends with an empty piece at the real size, as GNU tar
+/// writes it, so a file without data has one entry too.
+QByteArray sparseTar(SparseFormat format, const QList<SparseMember> &members);
+
+/// Writes a ZIP of `members` empty stored files named by their number (4 base-36 digits or more)
+/// to `path`, cheaply: headers only, with a ZIP64 end record when the count needs one. Its end
+/// record declares `declared` entries (default: the true count), so that a test can make it lie.
+/// False (with a test failure) on error.
+bool writeZipOfEmptyMembers(const QString &path, qint64 members, qint64 declared = -1);
+
+/// The name `writeZipOfEmptyMembers` gives its member number `index` (from 0).
+QByteArray emptyMemberName(qint64 index);
 
 /// A small application bundle "<name>.app" below `prefix` as archive members: Info.plist with
 /// the identifier and version, the executable, and a framework link inside.

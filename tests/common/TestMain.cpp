@@ -1,5 +1,7 @@
 // The one main of every test binary: creates the Qt application object the tests of the
 // folder need (a QApplication for widget tests, a QCoreApplication otherwise) and runs GoogleTest.
+#include "platform/Dispatch.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,10 +11,13 @@
 #include <QtWidgets/QApplication>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -78,5 +83,13 @@ int main(int argc, char **argv)
 #endif
     QCoreApplication::setOrganizationName(QStringLiteral("Purgo Tests"));
     QCoreApplication::setApplicationName(QStringLiteral("purgo-tests"));
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Work a test left on the queues ends, and their threads are joined, before the application
+    // object and the process-wide objects go; work that never ends is not raced.
+    if (!purgo::platform::stopQueues(30 * 1000)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+    return status;
 }

@@ -10,6 +10,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 
+#include <clocale>
 #include <csignal>
 #include <fcntl.h>
 #include <signal.h>
@@ -309,6 +310,16 @@ ExclusiveTestLock::~ExclusiveTestLock()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+CLocaleScope::CLocaleScope() : m_saved(std::setlocale(LC_ALL, nullptr))
+{
+    std::setlocale(LC_ALL, "C");
+}
+
+CLocaleScope::~CLocaleScope()
+{
+    std::setlocale(LC_ALL, m_saved.constData());
 }
 
 } // namespace purgo::test

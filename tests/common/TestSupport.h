@@ -96,4 +96,18 @@ private:
     int m_fd = -1;
 };
 
+/// The process runs in the C locale while it lives (as the privileged helper does, whose whole
+/// environment is its root folder); the locale before comes back after.
+class CLocaleScope final
+{
+public:
+    CLocaleScope();
+    ~CLocaleScope();
+    CLocaleScope(const CLocaleScope &) = delete;
+    CLocaleScope &operator=(const CLocaleScope &) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
 } // namespace purgo::test

@@ -72,6 +72,10 @@ public:
         QFile::remove(QDir(m_probe).filePath(m_name + QStringLiteral(".report")));
         QFile::remove(QDir(m_probe).filePath(m_name + QStringLiteral(".request")));
         m_process.setProcessEnvironment(environment);
+        // A folder of its own to start in: a core it dumps lands there.
+        m_workingFolder = m_log + QStringLiteral(".cwd");
+        QDir().mkpath(m_workingFolder);
+        m_process.setWorkingDirectory(m_workingFolder);
         m_process.setStandardOutputFile(m_log + QStringLiteral(".out"));
         m_process.setStandardErrorFile(m_log);
         m_process.start(executable, {});
@@ -161,6 +165,38 @@ public:
         return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
     }
 
+    /// Waits for the program to end by itself; how it ended ("status 0", "status 3", "signal
+    /// 11", "still running"), with " and left a core" when it dumped one.
+    QString waitForEnd(int timeoutMs)
+    {
+        QString how;
+        if (m_attached) {
+            // Not our child: only its going away is seen.
+            QDeadlineTimer until(timeoutMs);
+            while (!until.hasExpired() && m_attachedPid > 0 && ::kill(pid_t(m_attachedPid), 0) == 0)
+                pause(100);
+            how = m_attachedPid > 0 && ::kill(pid_t(m_attachedPid), 0) == 0 ? QStringLiteral("still running")
+                                                                            : QStringLiteral("status 0");
+            if (how != QLatin1String("still running"))
+                m_attachedPid = 0;
+        } else {
+            QDeadlineTimer until(timeoutMs);
+            while (!until.hasExpired() && m_process.state() != QProcess::NotRunning) {
+                m_process.waitForFinished(100);
+                pause(10);
+            }
+            if (m_process.state() != QProcess::NotRunning)
+                how = QStringLiteral("still running");
+            else if (m_process.exitStatus() == QProcess::CrashExit)
+                how = QStringLiteral("signal %1").arg(m_process.exitCode());
+            else
+                how = QStringLiteral("status %1").arg(m_process.exitCode());
+        }
+        if (!m_workingFolder.isEmpty() && !QDir(m_workingFolder).entryList({QStringLiteral("core*")}, QDir::Files).isEmpty())
+            how += QStringLiteral(" and left a core");
+        return how;
+    }
+
     /// The lines the program wrote to its error output so far.
     QStringList logLines() const
     {
@@ -174,6 +210,7 @@ private:
     QString m_name;
     QString m_probe;
     QString m_log;
+    QString m_workingFolder;
     QProcess m_process;
     bool m_attached = false;
     qint64 m_attachedPid = 0;
@@ -396,6 +433,101 @@ QString mainClassOf(const QJsonObject &report)
     return {};
 }
 
+/// Quits `program` as a user does, through its menu entry `entry` (for a program without one,
+/// empty: the signal the session sends at its end, or a switch that turns it off), and fails
+/// unless it ends with status 0 and leaves no core.
+void quitAndCheck(Program &program, const QString &entry)
+{
+    if (entry.isEmpty()) {
+        // Never a signal to no process: kill(0) would end this driver's own process group.
+        // A program that another one ended already (the main program ends the monitor it does
+        // not want) must have ended cleanly too.
+        if (program.pid() <= 0) {
+            const QString how = program.waitForEnd(0);
+            note(QStringLiteral("%1 had ended already: %2").arg(program.name(), how));
+            if (how != QLatin1String("status 0"))
+                fail(QStringLiteral("%1 ended with %2").arg(program.name(), how));
+            return;
+        }
+        ::kill(pid_t(program.pid()), SIGTERM);
+    } else if (!program.ask(QStringLiteral("trigger"), entry).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("%1: no enabled menu entry \"%2\" to quit with").arg(program.name(), entry));
+        return;
+    }
+    const QString how = program.waitForEnd(20000);
+    const QString through = entry.isEmpty() ? QStringLiteral("SIGTERM") : u'"' + entry + u'"';
+    note(QStringLiteral("%1 quit through %2: %3").arg(program.name(), through, how));
+    if (how != QLatin1String("status 0"))
+        fail(QStringLiteral("%1 quit through %2 ended with %3").arg(program.name(), through, how));
+}
+
+/// Closes the review window of the main program that the monitor started, as a user does, and
+/// answers "Yes" to "Would you like to scan all applications on your disk?": the main window
+/// opens and the program goes on running.
+void closeReviewAndScanAll(Driver &driver, Program &review)
+{
+    const QStringList before = classesOf(review.ask(QStringLiteral("report")));
+    if (!review.ask(QStringLiteral("pressNamed"), QStringLiteral("quitButton")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: the monitor's review shows no close button"));
+        return;
+    }
+    if (waitForNewWindow(review, before, 10000).isEmpty()) {
+        fail(QStringLiteral("Purgo: closing the monitor's review asked no question"));
+        return;
+    }
+    pause(800);
+    driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgomonitor-review-question"));
+    if (!review.ask(QStringLiteral("press"), QStringLiteral("Yes")).value(QStringLiteral("triggered")).toBool()) {
+        fail(QStringLiteral("Purgo: the scan question shows no Yes to press"));
+        return;
+    }
+    const QJsonObject main = review.waitFor([](const QJsonObject &r) { return !mainClassOf(r).isEmpty(); }, 20000);
+    if (main.isEmpty()) {
+        fail(QStringLiteral("Purgo: Yes to the scan question opened no main window"));
+        return;
+    }
+    pause(2000);
+    driver.m_mainClass = mainClassOf(main);
+    driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgomonitor-review-yes"));
+}
+
+/// Opens every tab of the Settings window (open already) and checks each.
+void visitSettingsTabs(Driver &driver, Program &purgo)
+{
+    for (const QString &tab : {QStringLiteral("Locations"), QStringLiteral("Skip List"), QStringLiteral("Remove"),
+                               QStringLiteral("Helper"), QStringLiteral("Disk Access"), QStringLiteral("Advanced"),
+                               QStringLiteral("General")})
+    {
+        // A tab is a toolbar item that assistive software presses by its name.
+        if (purgo.ask(QStringLiteral("accessiblePress"), tab).value(QStringLiteral("triggered")).toBool()) {
+            pause(600);
+            driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-settings-") + slug(tab));
+        } else {
+            driver.visit(purgo, QStringLiteral("clickText"), tab, QStringLiteral("purgo-settings-") + slug(tab), 600);
+        }
+    }
+}
+
+/// Quits the helper as a user does: its status item opens its window, whose menu has Quit.
+void quitHelper(Program &helper)
+{
+    const QStringList before = classesOf(helper.ask(QStringLiteral("report")));
+    if (!helper.ask(QStringLiteral("click"), QStringLiteral("HelperStatusWindowItem")).value(QStringLiteral("triggered")).toBool()
+        || waitForNewWindow(helper, before, 5000).isEmpty())
+        note(QStringLiteral("PurgoHelper: its window was open already"));
+    pause(800);
+    quitAndCheck(helper, QStringLiteral("Quit"));
+}
+
+/// Closes every window of `program` but its main one, as a user closes them.
+void closeAllButMain(Program &program, const QString &mainClass)
+{
+    for (const QJsonValue &value : windowsOf(program.ask(QStringLiteral("report"))))
+        if (const QString className = value.toObject().value(QStringLiteral("class")).toString(); className != mainClass)
+            program.ask(QStringLiteral("close"), className);
+    pause(500);
+}
+
 /// Waits for the main program that a companion started to show the files it was handed, and
 /// checks that window as `picture`; false (and `failure` reported) when none shows.
 bool checkHandedReview(Driver &driver, Program &review, const QString &failure, const QString &picture)
@@ -559,8 +691,12 @@ int main(int argc, char *argv[])
                 pause(800);
                 const QJsonObject now = purgo.ask(QStringLiteral("report"));
                 driver.check(purgo, now, QStringLiteral("purgo-") + slug(entry));
+                if (entry == u"Settings…")
+                    visitSettingsTabs(driver, purgo);
                 closeOthers();
             }
+            // Every screen and window was open once, the Removal History among them.
+            quitAndCheck(purgo, QStringLiteral("Quit Purgo"));
         }
     }
 
@@ -638,6 +774,8 @@ int main(int argc, char *argv[])
             }
             pause(1500); // the success screen plays
             driver.check(review, review.ask(QStringLiteral("report")), QStringLiteral("purgohelper-review-result"));
+            quitAndCheck(review, QStringLiteral("Quit Purgo"));
+            quitHelper(program);
         } else {
             // An application moved to the Trash: the monitor offers to remove what it left.
             const QString application = QDir(root + QStringLiteral("/Applications")).entryList({QStringLiteral("*.app")}, QDir::Dirs).value(0);
@@ -663,9 +801,13 @@ int main(int argc, char *argv[])
                 continue;
             }
             Program review(QStringLiteral("Purgo"), probe);
-            checkHandedReview(driver, review,
-                              QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application),
-                              QStringLiteral("purgomonitor-review"));
+            if (checkHandedReview(driver, review,
+                                  QStringLiteral("PurgoMonitor: Uninstall on its offer for %1 showed no review window").arg(application),
+                                  QStringLiteral("purgomonitor-review"))) {
+                closeReviewAndScanAll(driver, review);
+                quitAndCheck(review, QStringLiteral("Quit Purgo"));
+            }
+            quitAndCheck(program, {});
         }
     }
 
@@ -715,6 +857,8 @@ int main(int argc, char *argv[])
                     } else {
                         pause(1500); // the history is read
                         driver.check(purgo, purgo.ask(QStringLiteral("report")), QStringLiteral("purgo-removal-history-session"));
+                        closeAllButMain(purgo, driver.m_mainClass);
+                        quitAndCheck(purgo, QStringLiteral("Quit Purgo"));
                     }
                 }
             }

@@ -635,7 +635,8 @@ QByteArray compactJson(const QJsonObject &object)
 }
 
 /// The extensions of four browsers: Chrome with two profiles (the second signed in and
-/// synchronising its extensions), Opera, Firefox with two profiles, a legacy Safari archive with
+/// synchronising its extensions), Opera, Firefox with two profiles (the default one with Firefox's
+/// own add-on database as well as the metadata cache), a legacy Safari archive with
 /// Safari's extension list, and a Safari extension inside the first application of its own.
 /// Fixed content: the seed changes none of it.
 void writeBrowserData(Writer &w, DemoTree &tree, const QString &home)
@@ -742,6 +743,27 @@ void writeBrowserData(Writer &w, DemoTree &tree, const QString &home)
                   {"x8c3v9b2.default-release", "{3c5e7a10-1b2d-4f6e-8a9b-0c1d2e3f4a5b}", "Form Filler", false},
                   {"k2d7m4q1.work", "nightowl@example.org", "Night Owl", false}};
     QHash<QString, QJsonArray> addonsOf;
+    // The default profile carries Firefox's own add-on database: its add-ons in the user's
+    // location, a theme that only the database lists, and Firefox's built-in and system add-ons.
+    const QString defaultProfile = firefox + QStringLiteral("/Profiles/x8c3v9b2.default-release");
+    const auto databaseEntry = [](const QString &id, const QString &name, const char *location, const char *type) {
+        return QJsonObject{{QStringLiteral("id"), id},
+                           {QStringLiteral("location"), QLatin1String(location)},
+                           {QStringLiteral("type"), QLatin1String(type)},
+                           {QStringLiteral("version"), QStringLiteral("1.4.0")},
+                           {QStringLiteral("active"), true},
+                           {QStringLiteral("defaultLocale"), QJsonObject{{QStringLiteral("name"), name}}}};
+    };
+    QJsonArray database{databaseEntry(QStringLiteral("default-theme@mozilla.org"), QStringLiteral("System theme — auto"), "app-builtin", "theme"),
+                        databaseEntry(QStringLiteral("pictureinpicture@mozilla.org"), QStringLiteral("Picture-In-Picture"), "app-system-defaults",
+                                      "extension")};
+    {
+        const QString id = QStringLiteral("dusk-theme@example.org");
+        const QString archive = defaultProfile + QStringLiteral("/extensions/") + id + QStringLiteral(".xpi");
+        w.write(archive, "PK demo theme");
+        tree.browserExtensions.push_back({QStringLiteral("Firefox"), QStringLiteral("Dusk Theme"), id, defaultProfile, false, false, {archive}});
+        database.append(databaseEntry(id, QStringLiteral("Dusk Theme"), "app-profile", "theme"));
+    }
     for (const auto &a : addons) {
         const QString profile = firefox + QStringLiteral("/Profiles/") + QString::fromLatin1(a.profile);
         const QString id = QString::fromLatin1(a.id);
@@ -755,12 +777,16 @@ void writeBrowserData(Writer &w, DemoTree &tree, const QString &home)
             extension.files.append(data);
         }
         tree.browserExtensions.push_back(extension);
+        if (profile == defaultProfile)
+            database.append(databaseEntry(id, extension.name, "app-profile", "extension"));
         addonsOf[profile].append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), extension.name},
                                              {QStringLiteral("version"), QStringLiteral("1.4.0")},
                                              {QStringLiteral("icons"), QJsonObject{{QStringLiteral("32"), QStringLiteral("https://addons.example.org/icon-32.png")}}}});
     }
     for (auto it = addonsOf.constBegin(); it != addonsOf.constEnd(); ++it)
         w.write(it.key() + QStringLiteral("/addons.json"), compactJson(QJsonObject{{QStringLiteral("schema"), 6}, {QStringLiteral("addons"), it.value()}}));
+    w.write(defaultProfile + QStringLiteral("/extensions.json"),
+            compactJson(QJsonObject{{QStringLiteral("schemaVersion"), 33}, {QStringLiteral("addons"), database}}));
 
     // Safari: a legacy archive listed in Safari's extension list, with its cache and icon.
     const QString safari = home + QStringLiteral("/Library/Safari/Extensions");

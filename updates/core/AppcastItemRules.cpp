@@ -1,9 +1,11 @@
 #include "updates/core/AppcastItemRules.h"
 
+#include "platform/HttpClient.h"
 #include "utilities/SystemUtilities.h"
 #include "utilities/XPath.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 
 #include <cstring>
 #include <utility>
@@ -29,22 +31,40 @@ bool isFrameworkElement(const QByteArray &local)
     return false;
 }
 
-struct Scope
+/// The namespaces in scope while the walk goes down the document: for each prefix (empty: the
+/// default namespace) its bindings, innermost last, each with the depth of the element that
+/// made it. Each binding is added and dropped once, and a lookup is one step, so a document of
+/// any number of bindings costs what it holds.
+class Bindings
 {
-    QByteArray prefix; // empty: the default namespace
-    QByteArray uri;
-    size_t depth;
+public:
+    void enter(size_t depth)
+    {
+        while (!m_order.empty() && m_order.back().second >= depth) {
+            m_byPrefix[m_order.back().first].pop_back();
+            m_order.pop_back();
+        }
+    }
+    void bind(const QByteArray &prefix, const QByteArray &uri, size_t depth)
+    {
+        m_byPrefix[prefix].push_back(uri);
+        m_order.emplace_back(prefix, depth);
+    }
+    /// The URI bound to `prefix` at the innermost scope, or nothing when it is not declared.
+    [[nodiscard]] const QByteArray *lookup(const QByteArray &prefix) const
+    {
+        const auto it = m_byPrefix.constFind(prefix);
+        return it == m_byPrefix.cend() || it->empty() ? nullptr : &it->back();
+    }
+
+private:
+    QHash<QByteArray, std::vector<QByteArray>> m_byPrefix;
+    std::vector<std::pair<QByteArray, size_t>> m_order;
 };
 
-/// The URI bound to `prefix` at the innermost scope, or nothing when it is not declared.
-const QByteArray *lookup(const std::vector<Scope> &scopes, const QByteArray &prefix)
-{
-    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
-        if (it->prefix == prefix)
-            return &it->uri;
-    }
-    return nullptr;
-}
+/// What a name written with the "sparkle:" prefix becomes when the feed bound that prefix to
+/// another namespace: a name no reader looks for.
+constexpr const char *foreignSparklePrefix = "sparkle-foreign:";
 
 std::pair<QByteArray, QByteArray> split(const char *qualified)
 {
@@ -98,8 +118,7 @@ std::optional<QString> enclosureAttribute(const pugi::xml_node &item, std::initi
 
 void canonicalizeNamespaces(pugi::xml_node document)
 {
-    constexpr size_t maxBindings = 64;
-    std::vector<Scope> scopes;
+    Bindings bindings;
     // (node, depth); children are pushed in reverse so the walk keeps document order.
     std::vector<std::pair<pugi::xml_node, size_t>> pending;
     for (pugi::xml_node child = document.last_child(); child; child = child.previous_sibling())
@@ -107,40 +126,61 @@ void canonicalizeNamespaces(pugi::xml_node document)
     while (!pending.empty()) {
         auto [node, depth] = pending.back();
         pending.pop_back();
-        while (!scopes.empty() && scopes.back().depth >= depth)
-            scopes.pop_back();
+        bindings.enter(depth);
         if (node.type() != pugi::node_element)
             continue;
         for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
             const QByteArray name(attribute.name());
-            // No feed needs more bindings in scope; beyond them names stay as written, and every
-            // lookup stays short whatever the document holds.
-            if (scopes.size() >= maxBindings)
-                break;
             if (name == "xmlns")
-                scopes.push_back({QByteArray(), QByteArray(attribute.value()), depth});
+                bindings.bind(QByteArray(), QByteArray(attribute.value()), depth);
             else if (name.startsWith("xmlns:"))
-                scopes.push_back({name.mid(6), QByteArray(attribute.value()), depth});
+                bindings.bind(name.mid(6), QByteArray(attribute.value()), depth);
         }
         const auto [prefix, local] = split(node.name());
-        const QByteArray *uri = lookup(scopes, prefix);
+        const QByteArray *uri = bindings.lookup(prefix);
         if (uri && *uri == sparkleNamespace && !local.isEmpty()) {
             if (!prefix.isEmpty())
                 node.set_name(("sparkle:" + local).constData());
             else if (isFrameworkElement(local) && !(local == "channel" && std::strcmp(node.parent().name(), "rss") == 0))
                 node.set_name(("sparkle:" + local).constData());
+        } else if (uri && prefix == "sparkle") {
+            node.set_name((foreignSparklePrefix + local).constData());
         }
         for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
             const auto [attributePrefix, attributeLocal] = split(attribute.name());
-            if (attributePrefix.isEmpty() || attributePrefix == "xmlns" || attributePrefix == "sparkle" || attributeLocal.isEmpty())
+            if (attributePrefix.isEmpty() || attributePrefix == "xmlns" || attributeLocal.isEmpty())
                 continue;
-            const QByteArray *attributeUri = lookup(scopes, attributePrefix);
-            if (attributeUri && *attributeUri == sparkleNamespace)
-                attribute.set_name(("sparkle:" + attributeLocal).constData());
+            const QByteArray *attributeUri = bindings.lookup(attributePrefix);
+            if (!attributeUri)
+                continue; // undeclared: as written ("sparkle:" still counts)
+            if (*attributeUri == sparkleNamespace) {
+                if (attributePrefix != "sparkle")
+                    attribute.set_name(("sparkle:" + attributeLocal).constData());
+            } else if (attributePrefix == "sparkle") {
+                attribute.set_name((foreignSparklePrefix + attributeLocal).constData());
+            }
         }
         for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
             pending.emplace_back(child, depth + 1);
     }
+}
+
+std::optional<QUrl> resolvedAddress(const QString &text, const QUrl &feedAddress)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QUrl address(trimmed, QUrl::TolerantMode);
+    if (!address.isValid())
+        return std::nullopt;
+    if (address.isRelative()) {
+        if (!platform::HttpClient::isWebAddress(feedAddress))
+            return std::nullopt;
+        address = feedAddress.resolved(address);
+    }
+    if (!platform::HttpClient::isWebAddress(address))
+        return std::nullopt;
+    return address;
 }
 
 ItemFacts itemFacts(const pugi::xml_node &item)

@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
 
 #include <pugixml.hpp>
 
@@ -22,9 +23,18 @@ inline constexpr const char *sparkleNamespace = "http://www.andymatuschak.org/xm
 /// prefix, whichever prefix the feed bound to it ("xmlns:customNS=…" then "customNS:version"),
 /// and names elements of the framework that a feed writes in it as its default namespace the
 /// same way ("<version xmlns=…>"); RSS's own elements in that default namespace keep their
-/// plain names. Names outside the namespace, and a "sparkle:" prefix that is not declared, are
-/// left as they are. Walks without recursion, so any depth of nesting is safe.
+/// plain names. A "sparkle:" prefix that the feed binds to another namespace, at the root or
+/// inside one item, is renamed away, so that such a name never counts as the framework's; one
+/// that is not declared at all counts, as it stands. Other names are left as they are. Walks
+/// without recursion, so any depth of nesting and any number of bindings is safe.
 void canonicalizeNamespaces(pugi::xml_node document);
+
+/// An address an appcast names (an enclosure, release notes, a delta), read as the update
+/// framework reads it: relative to the address the feed was answered from (after redirects),
+/// so "App_1.0.7.dmg" in a feed at "https://example.org/updates/appcast.xml" is
+/// "https://example.org/updates/App_1.0.7.dmg". Surrounding white space is dropped; nothing when
+/// the result is no http(s) address (a relative one without a feed address included).
+[[nodiscard]] std::optional<QUrl> resolvedAddress(const QString &text, const QUrl &feedAddress);
 
 /// What the item says about where it may be installed, read as both readers read it.
 struct ItemFacts

@@ -1,5 +1,7 @@
 #include "updates/core/ReleaseNotesText.h"
 
+#include "platform/HttpClient.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -7,13 +9,6 @@
 namespace purgo {
 
 namespace {
-
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.isRelative() && !url.host().isEmpty()
-           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 // ---------------------------------------------------------------------------------------------
 // HTML to text
@@ -306,7 +301,7 @@ std::optional<QUrl> urlFromLooseString(const QString &text)
     static const QRegularExpression space(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
     if (!text.contains(space)) {
         const QUrl whole(text, QUrl::StrictMode);
-        if (isWebAddress(whole))
+        if (platform::HttpClient::isWebAddress(whole))
             return whole;
     }
     static const QRegularExpression address(QStringLiteral("https?://[^\\s<>\"']+"),
@@ -315,7 +310,7 @@ std::optional<QUrl> urlFromLooseString(const QString &text)
     if (!match.hasMatch())
         return std::nullopt;
     const QUrl found(match.captured(0), QUrl::StrictMode);
-    if (!isWebAddress(found))
+    if (!platform::HttpClient::isWebAddress(found))
         return std::nullopt;
     return found;
 }

@@ -9,6 +9,16 @@ std::optional<UpdaterItemType> updaterItemTypeFromRaw(int raw)
     return static_cast<UpdaterItemType>(raw);
 }
 
+std::optional<UpdateInstallRefusal> updateInstallRefusalFromRaw(qint64 raw)
+{
+    for (const UpdateInstallRefusal refusal :
+         {UpdateInstallRefusal::insecureOffer, UpdateInstallRefusal::informationalOnly, UpdateInstallRefusal::otherProcessor}) {
+        if (raw == qint64(refusal))
+            return refusal;
+    }
+    return std::nullopt;
+}
+
 const std::array<UpdaterItemType, 8> &allUpdaterItemTypes()
 {
     static const std::array<UpdaterItemType, 8> types = {

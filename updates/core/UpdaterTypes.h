@@ -20,7 +20,10 @@ using UpdaterItemPtr = std::shared_ptr<UpdaterItem>;
 enum class UpdateInstallRefusal {
     insecureOffer,     ///< found through a plain-http feed or address, no key of the application verifies it
     informationalOnly, ///< a release note that names nothing to install
+    otherProcessor,    ///< built for Apple silicon alone, and this Mac has an Intel processor
 };
+/// The refusal of a stored raw value; nothing for any other value.
+[[nodiscard]] std::optional<UpdateInstallRefusal> updateInstallRefusalFromRaw(qint64 raw);
 
 enum class UpdaterItemType : int {
     testFlight = 0, ///< a TestFlight build; never installed by the program

@@ -140,22 +140,43 @@ platform::Result<qint64> BaseLatestUpdateFetcher::remoteFileSize(const QString &
     return ok && clean && value >= 1 ? value : qint64(0);
 }
 
+HttpRequestOutcome BaseLatestUpdateFetcher::fetchDocument(const QUrl &url, const QMap<QString, QString> &headers, int timeoutSeconds)
+{
+    HttpRequestOutcome outcome = performGetRequest(url, headers, timeoutSeconds);
+    noteOfferDocument(url, outcome.response ? std::optional<QUrl>(outcome.response->finalUrl) : std::nullopt);
+    return outcome;
+}
+
+std::optional<QByteArray> BaseLatestUpdateFetcher::cachedDocument(const QUrl &url, const QString &key, UpdateInfoCacheManager::DataSourceType type)
+{
+    auto cached = m_cacheManager.cachedData(key, type);
+    if (cached)
+        noteOfferDocument(url);
+    return cached;
+}
+
+void BaseLatestUpdateFetcher::keepDocument(const QByteArray &data, const QString &key, UpdateInfoCacheManager::DataSourceType type)
+{
+    if (!answerLeftAuthenticatedAddress())
+        m_cacheManager.save(data, key, type);
+}
+
 platform::Result<QByteArray> BaseLatestUpdateFetcher::loadData(const QUrl &url, bool withUserAgent, const QString &key,
                                                                UpdateInfoCacheManager::DataSourceType type)
 {
-    if (auto cached = m_cacheManager.cachedData(key, type))
+    if (auto cached = cachedDocument(url, key, type))
         return *cached;
     QMap<QString, QString> fields;
     if (withUserAgent && bundle())
         fields.insert(QStringLiteral("User-Agent"), makeUpdateCheckUserAgent(*bundle(), currentAppVersion().version));
-    const auto outcome = performGetRequest(url, fields, 10);
+    const auto outcome = fetchDocument(url, fields, 10);
     if (outcome.error)
         return loadFailure(outcome.error);
     if (!outcome.response || !outcome.response->isSuccess())
         return loadFailure(statusError(outcome.response ? outcome.response->statusCode : 0));
     if (!outcome.data)
         return loadFailure(std::nullopt);
-    m_cacheManager.save(*outcome.data, key, type);
+    keepDocument(*outcome.data, key, type);
     return *outcome.data;
 }
 
@@ -183,7 +204,7 @@ platform::Result<BaseLatestUpdateFetcher::XmlDocumentPtr> BaseLatestUpdateFetche
 
 platform::Result<BaseLatestUpdateFetcher::XmlDocumentPtr> BaseLatestUpdateFetcher::fetchXMLDocument(const QUrl &url)
 {
-    const auto outcome = performGetRequest(url, {}, 5);
+    const auto outcome = fetchDocument(url, {}, 5);
     if (outcome.error || !outcome.data)
         return loadFailure(outcome.error);
     if (!outcome.response || !outcome.response->isSuccess())
@@ -195,7 +216,7 @@ platform::Result<BaseLatestUpdateFetcher::XmlDocumentPtr> BaseLatestUpdateFetche
 
 platform::Result<QVariant> BaseLatestUpdateFetcher::loadPropertyList(const QUrl &url, QMetaType::Type expected)
 {
-    const auto outcome = performGetRequest(url, {}, 10);
+    const auto outcome = fetchDocument(url, {}, 10);
     if (outcome.error || !outcome.data || !outcome.response || !outcome.response->isSuccess())
         return loadFailure(std::nullopt);
     const auto value = platform::PropertyList::read(*outcome.data);
@@ -231,11 +252,11 @@ platform::Result<BaseLatestUpdateFetcher::JsonDictionary> BaseLatestUpdateFetche
 {
     QByteArray bytes;
     bool cameFromCache = false;
-    if (auto cached = m_cacheManager.cachedData(key, type)) {
+    if (auto cached = cachedDocument(url, key, type)) {
         bytes = *cached;
         cameFromCache = true;
     } else {
-        const auto outcome = performGetRequest(url, fields, 10);
+        const auto outcome = fetchDocument(url, fields, 10);
         const bool success = outcome.response && outcome.response->isSuccess();
         if (outcome.error || !outcome.data || !success) {
             std::fprintf(stdout, "Failed load data for app %s\n", key.toLocal8Bit().constData());
@@ -261,7 +282,7 @@ void BaseLatestUpdateFetcher::saveJSONDictionary(const QVariantMap &dictionary, 
                                                  UpdateInfoCacheManager::DataSourceType type)
 {
     const QJsonObject object = QJsonObject::fromVariantMap(dictionary);
-    m_cacheManager.save(QJsonDocument(object).toJson(QJsonDocument::Compact), key, type);
+    keepDocument(QJsonDocument(object).toJson(QJsonDocument::Compact), key, type);
 }
 
 std::optional<QString> BaseLatestUpdateFetcher::releaseNotesBetween(const QUrl &url, const QString &start, const QString &end)

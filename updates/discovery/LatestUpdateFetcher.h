@@ -83,6 +83,15 @@ public:
 
     [[nodiscard]] const UpdateInfoCacheManager &cacheManager() const { return m_cacheManager; }
 
+    /// `performGetRequest` of a document the offer comes from, noted as such (with where the
+    /// answer came from after redirects).
+    [[nodiscard]] HttpRequestOutcome fetchDocument(const QUrl &url, const QMap<QString, QString> &headers, int timeoutSeconds);
+    /// The cache's entry, noted as a document from `url` (where it was asked for) when there is one.
+    [[nodiscard]] std::optional<QByteArray> cachedDocument(const QUrl &url, const QString &key, UpdateInfoCacheManager::DataSourceType type);
+    /// Keeps the document in the cache, unless an answer of this read came over plain http after
+    /// an authenticated request (the cache would remember only the address asked for).
+    void keepDocument(const QByteArray &data, const QString &key, UpdateInfoCacheManager::DataSourceType type);
+
     /// Parses XML bytes the way the readers need them; null when they are not XML.
     [[nodiscard]] static XmlDocumentPtr parseXml(const QByteArray &bytes);
     /// Decodes a JSON document into the dictionary the readers use (see `loadJSONDictionary`).

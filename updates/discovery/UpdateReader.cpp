@@ -1,6 +1,7 @@
 #include "updates/discovery/UpdateReader.h"
 
 #include "updates/core/UpdaterAppVersionReader.h"
+#include "updates/discovery/LatestUpdateFetcher.h"
 
 #include <QtCore/QMutex>
 
@@ -102,6 +103,16 @@ void UpdateReaderMakers::installMaker(int rawType, UpdateReaderMaker maker)
 {
     QMutexLocker locker(&g_makersMutex);
     installedMakers().set(rawType, std::move(maker));
+}
+
+void BaseUpdateReader::noteOfferDocument(const QUrl &asked, const std::optional<QUrl> &answeredFrom) const
+{
+    m_offerDocuments.append(asked);
+    if (answeredFrom && !answeredFrom->isEmpty() && *answeredFrom != asked) {
+        m_offerDocuments.append(*answeredFrom);
+        if (isAuthenticatedUpdateAddress(asked) && !isAuthenticatedUpdateAddress(*answeredFrom))
+            m_leftAuthenticatedAddress = true;
+    }
 }
 
 } // namespace purgo

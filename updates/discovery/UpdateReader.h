@@ -4,7 +4,9 @@
 #include "platform/Error.h"
 #include "updates/core/UpdaterTypes.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include <functional>
 #include <map>
@@ -93,8 +95,21 @@ public:
     [[nodiscard]] const QString &bundleIdentifier() const { return m_fields.bundleIdentifier; }
     [[nodiscard]] const AppVersion &currentAppVersion() const { return m_fields.currentAppVersion; }
 
+    /// Notes a document the read took its offer from: the address asked for and, when the
+    /// answer came from elsewhere after redirects, that one too. The fetcher's document loads
+    /// note what they load; the found update is judged by them (`installRefusal`). A reader
+    /// used again keeps what earlier reads noted, which can only refuse more.
+    void noteOfferDocument(const QUrl &asked, const std::optional<QUrl> &answeredFrom = std::nullopt) const;
+    [[nodiscard]] const QList<QUrl> &offerDocuments() const { return m_offerDocuments; }
+    /// True once an answer came from a plain-http address after an authenticated request: what
+    /// the read loads is then kept out of the document cache, where only the address asked for
+    /// would be remembered.
+    [[nodiscard]] bool answerLeftAuthenticatedAddress() const { return m_leftAuthenticatedAddress; }
+
 private:
     Fields m_fields;
+    mutable QList<QUrl> m_offerDocuments; // what the read noted, bookkeeping of const reads too
+    mutable bool m_leftAuthenticatedAddress = false;
 };
 
 /// Makes the reader of one source type for a bundle; the construction may fail.

@@ -3,9 +3,12 @@
 #include "platform/SystemRoot.h"
 #include "updates/core/SUFeedURLReplacer.h"
 #include "updates/core/UpdaterAppVersionReader.h"
+#include "updates/discovery/UpdateOffer.h"
 #include "updates/discovery/UpdatesManager.h"
 #include "utilities/ApplicationDirectoryUtils.h"
 #include "utilities/SystemUtilities.h"
+
+#include <limits>
 
 namespace purgo {
 
@@ -85,14 +88,20 @@ std::shared_ptr<ApplicationUpdate> UpdaterItemBuilder::buildItemFor(const QVaria
     values.useBuildNumberInUI = useBuild.typeId() == QMetaType::Bool && useBuild.toBool();
     const QVariant canBeUpdated = d.value(QStringLiteral("canBeUpdated"));
     values.canBeUpdated = canBeUpdated.typeId() == QMetaType::Bool ? canBeUpdated.toBool() : true;
-    if (const auto refusal = unsignedOf(d.value(QStringLiteral("installRefusal")))) {
-        if (*refusal == quint64(UpdateInstallRefusal::insecureOffer))
-            values.installRefusal = UpdateInstallRefusal::insecureOffer;
-        else if (*refusal == quint64(UpdateInstallRefusal::informationalOnly))
-            values.installRefusal = UpdateInstallRefusal::informationalOnly;
-    }
     values.trackViewUrl = urlOf(d.value(QStringLiteral("trackViewUrl")));
     values.updateDownloadURL = urlOf(d.value(QStringLiteral("updateDownloadURL")));
+    // The digest the download must have; a form that cannot be read is one no file matches.
+    const QVariant algorithm = d.value(QStringLiteral("downloadDigestAlgorithm"));
+    if (isText(algorithm)) {
+        const QVariant expected = d.value(QStringLiteral("downloadDigest"));
+        const auto decoded = QByteArray::fromBase64Encoding(expected.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        values.downloadDigest = DownloadDigest{algorithm.toString(), isText(expected) && decoded ? decoded.decoded : QByteArray()};
+    }
+    // The stored reason, else what the one rule says of the stored addresses.
+    if (const auto raw = unsignedOf(d.value(QStringLiteral("installRefusal"))); raw && *raw <= quint64(std::numeric_limits<qint64>::max()))
+        values.installRefusal = updateInstallRefusalFromRaw(qint64(*raw));
+    if (!values.installRefusal)
+        values.installRefusal = installRefusal(values.type, UpdateOfferSource{.download = values.updateDownloadURL});
 
     const QVariant hasResolver = d.value(QStringLiteral("hasURLResolver"));
     if (hasResolver.typeId() == QMetaType::Bool && hasResolver.toBool()) {
@@ -130,6 +139,10 @@ std::optional<QVariantMap> UpdaterItemBuilder::dictFor(const UpdaterItemPtr &ite
         d.insert(QStringLiteral("trackViewUrl"), url->toString(QUrl::FullyEncoded));
     if (const auto url = update->updateDownloadURL())
         d.insert(QStringLiteral("updateDownloadURL"), url->toString(QUrl::FullyEncoded));
+    if (const auto digest = update->downloadDigest()) {
+        d.insert(QStringLiteral("downloadDigestAlgorithm"), digest->algorithm);
+        d.insert(QStringLiteral("downloadDigest"), QString::fromLatin1(digest->expected.toBase64()));
+    }
     if (update->sparklerSUFeedURLResolver())
         d.insert(QStringLiteral("hasURLResolver"), true);
     return d;

@@ -233,8 +233,9 @@ void UpdatesManager::finishScan()
         setScanState(State::noUpdateSources);
         return;
     }
-    if (empty && sources > 0 && m_loadFailuresThisScan.load() == sources) {
-        // Every source failed to download: the network is down in all but name.
+    if (empty && m_loadFailuresThisScan.load() > 0) {
+        // A source could not be reached this time: what it would have offered is unknown, so
+        // the versions are not "all installed".
         setScanState(State::noIntenetConnection);
         return;
     }
@@ -515,13 +516,16 @@ UpdatesManager::SelectionState UpdatesManager::selectionState() const
         return SelectionState::emptyList;
     bool any = false;
     bool all = true;
+    bool selectable = false;
     for (const auto &item : list) {
         if (!item->canBeUpdated())
             continue;
+        selectable = true;
         any = any || item->isSelected();
         all = all && item->isSelected();
     }
-    if (all)
+    // Rows none of which can be selected are not "all selected".
+    if (all && selectable)
         return SelectionState::all;
     return any ? SelectionState::some : SelectionState::none;
 }

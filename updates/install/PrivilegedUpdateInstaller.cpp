@@ -227,26 +227,31 @@ void PrivilegedUpdateInstaller::setSignedArchive(const SignedArchive &archive)
     m_state->archive = archive;
 }
 
+Install PrivilegedUpdateInstaller::installRequest(const QString &oldApplication, const QString &update,
+                                                 const std::optional<QString> &receipt, const std::optional<SignedArchive> &archive,
+                                                 const QString &username, const QString &homeDirectory)
+{
+    // A bundle from a signed archive: the archive goes instead, open, for root to check and unpack.
+    if (archive && update.endsWith(QLatin1String(".app"))) {
+        const int fd = ::open(QFile::encodeName(archive->path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            return Install{oldApplication, archive->path, std::nullopt, username, homeDirectory,
+                           ArchiveSignatures{archive->edSignature, archive->dsaSignature}, std::make_shared<const ReceivedDescriptor>(fd)};
+    }
+    return Install{oldApplication, update, receipt, username, homeDirectory};
+}
+
 void PrivilegedUpdateInstaller::install(const QString &oldApplication, const QString &update,
                                         const std::optional<QString> &receipt, Completion completion, Progress progress)
 {
     const std::shared_ptr<State> state = m_state;
-    Install request{oldApplication, update, receipt, state->options.username, state->options.homeDirectory};
     std::optional<SignedArchive> archive;
     {
         std::lock_guard guard(state->lock);
         archive = std::exchange(state->archive, std::nullopt);
     }
-    // A bundle from a signed archive: the archive goes instead, open, for root to check and unpack.
-    std::shared_ptr<const ReceivedDescriptor> archiveFile;
-    if (archive && update.endsWith(QLatin1String(".app"))) {
-        const int fd = ::open(QFile::encodeName(archive->path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            archiveFile = std::make_shared<const ReceivedDescriptor>(fd);
-            request = Install{oldApplication, archive->path, std::nullopt, state->options.username, state->options.homeDirectory,
-                              ArchiveSignatures{archive->edSignature, archive->dsaSignature}, {}};
-        }
-    }
+    Install request = installRequest(oldApplication, update, receipt, archive, state->options.username, state->options.homeDirectory);
+    const std::shared_ptr<const ReceivedDescriptor> archiveFile = std::exchange(request.archiveFile, nullptr);
     std::thread([state, request, archiveFile, completion = std::move(completion), progress = std::move(progress)] {
         const Options &options = state->options;
         const auto failed = [&](std::optional<Error> error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "updates/helper-protocol/UpdaterXPCProtocol.h"
 #include "updates/install/UpdateInstaller.h"
 
 #include <QtCore/QString>
@@ -66,6 +67,14 @@ public:
     void stop() override;
     [[nodiscard]] bool isPrivileged() const override { return true; }
     void setSignedArchive(const SignedArchive &archive) override;
+
+    /// The request `install` sends for `update` in the place of `oldApplication`: for a bundle
+    /// that came out of `archive`, the archive itself, open in the request's `archiveFile` (to go
+    /// beside it), with its signatures.
+    [[nodiscard]] static UpdaterXPCProtocol::Install installRequest(const QString &oldApplication, const QString &update,
+                                                                    const std::optional<QString> &receipt,
+                                                                    const std::optional<SignedArchive> &archive,
+                                                                    const QString &username, const QString &homeDirectory);
 
     /// The version the helper answers, or why there is no usable helper at `socketPath`
     /// ("no helper" when none that root runs listens there). Blocks up to `timeout`.

@@ -2,6 +2,7 @@
 
 #include "updates/install/internal/TreeCopy.h"
 
+#include "app/texts/UpdaterErrorLocalizable.h"
 #include "platform/ArchiveExtractor.h"
 #include "platform/DiskImage.h"
 #include "platform/FileSystem.h"
@@ -130,8 +131,9 @@ Result<QString> ZipUpdateUnarchiver::unarchive(const QString &file, const QStrin
             return zipError(4, e.message());
         if (e.domain() == platform::ArchiveExtractor::Domain && e.code() == platform::ArchiveExtractor::TooLarge)
             return zipError(5, e.message());
+        // The unpacker's own reason, which the tool's exit status alone would not tell.
         qCWarning(lcUnarchive) << "unpacking failed:" << e.message();
-        return zipError(2, QStringLiteral("Task failed with status: 1"));
+        return zipError(2, e.message());
     }
 
     const QStringList items = listItems(destination);
@@ -183,9 +185,19 @@ QStringList DMGUpdateUnarchiver::installableItems(const QString &root, bool appl
 
 Result<QString> DMGUpdateUnarchiver::unarchive(const QString &file, const QString &destination, const UnarchiveProgress &progress)
 {
-    const Result<QString> mounted = platform::DiskImage::attach(file);
-    if (!mounted)
-        return Error(Domain, 4, QStringLiteral("hdiutil failed with code 1: ") + mounted.error().message());
+    QString warning;
+    platform::DiskImage::Options options;
+    options.warning = &warning;
+    const Result<QString> mounted = platform::DiskImage::attach(file, options);
+    if (!mounted) {
+        const Error &e = mounted.error();
+        // An image that asks for a password is no damaged one: it says so.
+        if (e.domain() == platform::DiskImage::Domain && e.code() == platform::DiskImage::Encrypted)
+            return Error(Domain, EncryptedImage, UpdaterErrorLocalizable::diskImageIsEncrypted(), e);
+        return Error(Domain, 4, QStringLiteral("hdiutil failed with code 1: ") + e.message());
+    }
+    if (!warning.isEmpty())
+        qCWarning(lcUnarchive).noquote() << "the disk image attached with a warning:" << warning;
     const QString mountPoint = *mounted;
     if (progress)
         progress(0.2);

@@ -53,13 +53,16 @@ private:
                                         const UnarchiveProgress &progress, int level, qint64 sourceBytes, qint64 written);
 };
 
-/// Attaches a disk image, copies the one installable item on it into the destination and
-/// detaches it. Errors of the domain "DMGUpdateUnarchiver": 4 the image cannot be attached,
-/// 6 no single installable item.
+/// Attaches a disk image (`platform::DiskImage`), copies the one installable item on it into the
+/// destination and detaches it. Errors of the domain "DMGUpdateUnarchiver": 4 the image cannot be
+/// attached (the stand-in's reason after "hdiutil failed with code 1: "), 6 no single installable
+/// item, 7 the image is encrypted (its description the text table's, the stand-in's error
+/// beneath).
 class DMGUpdateUnarchiver final : public UpdateUnarchiver
 {
 public:
     static inline const QString Domain = QStringLiteral("DMGUpdateUnarchiver");
+    static constexpr int EncryptedImage = 7;
     [[nodiscard]] platform::Result<QString> unarchive(const QString &file, const QString &destination,
                                                       const UnarchiveProgress &progress) override;
 

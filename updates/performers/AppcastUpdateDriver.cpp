@@ -120,7 +120,7 @@ void AppcastUpdateDriver::fail(int code, const QString &message, const std::opti
         m_userDriver->showUpdaterError(error, {});
 }
 
-std::optional<QList<AppcastItem>> AppcastUpdateDriver::parseAppcast(const QByteArray &data)
+std::optional<QList<AppcastItem>> AppcastUpdateDriver::parseAppcast(const QByteArray &data, const QUrl &feedAddress)
 {
     const BaseLatestUpdateFetcher::XmlDocumentPtr document = BaseLatestUpdateFetcher::parseXml(data);
     if (!document)
@@ -140,6 +140,10 @@ std::optional<QList<AppcastItem>> AppcastUpdateDriver::parseAppcast(const QByteA
                 QVariantMap attributes;
                 for (pugi::xml_attribute attribute = child.first_attribute(); attribute; attribute = attribute.next_attribute())
                     attributes.insert(QString::fromUtf8(attribute.name()), QString::fromUtf8(attribute.value()));
+                // The archive's address as the framework reads it: relative to the feed's.
+                const QString url = attributes.value(QStringLiteral("url")).toString();
+                if (const auto resolved = AppcastItemRules::resolvedAddress(url, feedAddress))
+                    attributes.insert(QStringLiteral("url"), resolved->toString(QUrl::FullyEncoded));
                 dictionary.insert(QStringLiteral("enclosure"), attributes);
             } else {
                 dictionary.insert(elementName(child), elementText(child));
@@ -207,10 +211,11 @@ void AppcastUpdateDriver::runCycle()
     }
     // A feed not fetched over https is anyone's on the way: what it offers installs only when a
     // key of the installed application verifies the archive, and never through the privileged helper.
+    const QUrl answeredFrom = outcome.response && !outcome.response->finalUrl.isEmpty() ? outcome.response->finalUrl : feedUrl;
     const bool insecureFeed = !platform::HttpClient::isSecureOrTestLoopback(feedUrl, g_allowLoopbackHttp)
-                              || (outcome.response && !outcome.response->finalUrl.isEmpty()
-                                  && !platform::HttpClient::isSecureOrTestLoopback(outcome.response->finalUrl, g_allowLoopbackHttp));
-    const std::optional<QList<AppcastItem>> items = parseAppcast(*outcome.data);
+                              || !platform::HttpClient::isSecureOrTestLoopback(answeredFrom, g_allowLoopbackHttp);
+    // Its addresses are read relative to where it was answered from.
+    const std::optional<QList<AppcastItem>> items = parseAppcast(*outcome.data, answeredFrom);
     if (!items) {
         fail(FeedNotReadable, QStringLiteral("The appcast is not a feed"));
         return;
@@ -340,7 +345,10 @@ void AppcastUpdateDriver::runCycle()
     if (cancelled())
         return;
     if (!update) {
-        fail(UnpackingFailed, QStringLiteral("The update could not be unpacked"), unpackError);
+        // An encrypted disk image is not a damaged one: its own reason is shown.
+        const bool encrypted = unpackError && unpackError->domain() == DMGUpdateUnarchiver::Domain
+                               && unpackError->code() == DMGUpdateUnarchiver::EncryptedImage;
+        fail(UnpackingFailed, encrypted ? unpackError->message() : QStringLiteral("The update could not be unpacked"), unpackError);
         return;
     }
 

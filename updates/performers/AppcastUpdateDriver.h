@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include <atomic>
 #include <memory>
@@ -19,7 +20,7 @@ namespace purgo {
 ///   channel (or none) that fit the running system and are no informational item, the delegate's
 ///   best valid item when it gives one, else the latest; it must be newer than the installed
 ///   version ("CFBundleVersion") by the delegate's comparator;
-/// - the download of the enclosure (https only);
+/// - the download of the enclosure, its address read relative to the feed's (https only);
 /// - the checks: with "SUPublicEDKey" in the application's Info.plist the archive must carry a
 ///   "sparkle:edSignature" that verifies with that key; without it but with a DSA key
 ///   ("SUPublicDSAKeyFile", "SUPublicDSAKey") a "sparkle:dsaSignature" that verifies with that
@@ -60,9 +61,10 @@ public:
     /// nothing when it names none.
     [[nodiscard]] static std::optional<QByteArray> dsaPublicKey(const platform::Bundle &bundle);
 
-    /// The items of an appcast, in order, the update framework's names recognised by namespace;
-    /// nothing when it is no RSS document with a channel.
-    [[nodiscard]] static std::optional<QList<AppcastItem>> parseAppcast(const QByteArray &data);
+    /// The items of an appcast, in order, the update framework's names recognised by namespace
+    /// and each enclosure's address resolved against `feedAddress` (where the feed was answered
+    /// from, after redirects); nothing when it is no RSS document with a channel.
+    [[nodiscard]] static std::optional<QList<AppcastItem>> parseAppcast(const QByteArray &data, const QUrl &feedAddress = {});
 
     /// Test switch: plain http to 127.0.0.1 is fetched too.
     static void setAllowLoopbackHttpForTesting(bool allow);

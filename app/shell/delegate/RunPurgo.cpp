@@ -12,8 +12,10 @@
 #include "apps/list/AppsList.h"
 #include "apps/list/AppsListManager.h"
 #include "apps/list/AutoSelectByDmgManager.h"
+#include "history/ui/HRRestorationManager.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/EndingSignals.h"
 #include "platform/NotificationCenter.h"
 #include "platform/desktop/DocumentOpenServer.h"
 
@@ -192,6 +194,9 @@ int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Purgo"));
     QApplication::setOrganizationDomain(QStringLiteral("quillory.com"));
+    // Asked to end by the session or another program: it quits as from its menu.
+    if (!platform::quitOnEndingSignals())
+        qCWarning(lcEntry) << "the ending signals are not handled";
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString screenshot = screenshotFile(arguments);
@@ -257,13 +262,15 @@ int runPurgo(int argc, char *argv[], const RunPurgoObserver &observer)
 
         delegate.applicationWillTerminate();
         served = nullptr;
+        // The history window and its records go while the windows and the application exist.
+        HRRestorationManager::shared().release();
         // Work still queued may use the windows and the process-wide objects: it finishes first.
         if (!platform::waitUntilQueuesAreIdle(kQueuesPatienceMs))
             qCWarning(lcEntry) << "queued work did not finish in time";
     }
     if (server)
         server->reset();
-    if (!platform::waitUntilQueuesAreIdle(kQueuesPatienceMs)) {
+    if (!platform::stopQueues(kQueuesPatienceMs)) {
         // Some work never ends: the process goes without running the destructors it would race.
         std::fflush(stdout);
         std::fflush(stderr);

@@ -55,7 +55,8 @@ std::optional<QImage> image(const QString &name)
     return found;
 }
 
-void composeEmail(const std::optional<QString> &type, const std::optional<QString> &body, bool attach)
+void composeEmail(const std::optional<QString> &type, const std::optional<QString> &body, bool attach,
+                  std::function<void(bool handed)> done)
 {
     TQSupportDialogFactory::EmailComposer composer;
     {
@@ -63,12 +64,14 @@ void composeEmail(const std::optional<QString> &type, const std::optional<QStrin
         composer = hooks().composer;
     }
     if (composer) {
-        composer(type, body, attach);
+        composer(type, body, attach, std::move(done));
         return;
     }
     static std::atomic_bool logged{false};
     if (!logged.exchange(true))
         qCInfo(lcSupportDialog) << "no e-mail composer is installed; the support message is not sent";
+    if (done)
+        done(false);
 }
 
 } // namespace
@@ -166,9 +169,9 @@ TQSupportDialogWC::Configurator TQSupportDialogFactory::makeConfigurator(QWidget
     c.sendButtonStyle = modifier(FigmaCustomButtonStyle::supporPreviewSendButton);
     c.attachProfileDataOwner = std::make_shared<ProfileReportAttachmentSetting>();
     c.textViewtypingAttrs = typing->attributesFor(MarkupStyleBridge::DefaultTag());
-    c.createEmail = [](const QString &subject, const QString &body, bool attach) {
+    c.createEmail = [](const QString &subject, const QString &body, bool attach, std::function<void(bool handed)> done) {
         composeEmail(subject.isEmpty() ? std::nullopt : std::optional<QString>(subject),
-                     body.isEmpty() ? std::nullopt : std::optional<QString>(body), attach);
+                     body.isEmpty() ? std::nullopt : std::optional<QString>(body), attach, std::move(done));
     };
     c.emailCustomSubject = std::nullopt;
     const platform::BundlePtr main = platform::Bundle::mainBundle();

@@ -32,10 +32,11 @@ class TQSupportDialogFactory final
 {
 public:
     /// The promotion manager's `createEmailOfType:withBody:withReportAttachment:` (e-mail type
-    /// or none, body or none, attach the report). Until it is set, a message is only logged
-    /// (once).
+    /// or none, body or none, attach the report, then whether a mail program took the message,
+    /// on the main thread). Until it is set, a message is only logged (once) and counts as not
+    /// taken.
     using EmailComposer = std::function<void(const std::optional<QString> &type, const std::optional<QString> &body,
-                                             bool attachReport)>;
+                                             bool attachReport, std::function<void(bool handed)> done)>;
     static void setEmailComposer(EmailComposer composer);
     /// Whether the program has set it.
     [[nodiscard]] static bool hasEmailComposer();

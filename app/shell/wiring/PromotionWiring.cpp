@@ -85,9 +85,10 @@ public:
     }
 };
 
-void composeSupportEmail(const std::optional<QString> &type, const std::optional<QString> &body, bool attach)
+void composeSupportEmail(const std::optional<QString> &type, const std::optional<QString> &body, bool attach,
+                         std::function<void(bool handed)> done)
 {
-    PromoManager::GetInstance()->createEmailOfType(type, body, attach);
+    PromoManager::GetInstance()->createEmailOfType(type, body, attach, std::move(done));
 }
 
 } // namespace
@@ -141,7 +142,7 @@ void wirePromotion(const PromotionWiringOptions &options)
     TQSupportDialogFactory::setEmailComposer(&composeSupportEmail);
     TQSupportDialogFactory::setBackgroundViewMaker([]() -> QWidget * { return new TQSupportDialogMainView; });
     LimitedTimePerformerControllerObjcCover::setEmailComposer([](const QString &type, const QString &body) {
-        composeSupportEmail(type, body, false);
+        composeSupportEmail(type, body, false, {});
     });
 
     // The automatic news check after the folder-access refresh; the toolbar's news button.

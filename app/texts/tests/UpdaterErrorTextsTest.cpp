@@ -26,6 +26,7 @@ TEST_F(UpdaterErrorTextsTest, TableHoldsItsKeysAndEnglishTexts)
         {nullptr, "ProposeOpenAppStore", "Launch the App Store"},
         {"updateOnlyInAppStore", "UpdateOnlyInAppStore", "Update only in App Store."},
         {"updateOnlyByInSelf", "UpdateOnlyByInSelf", "The app can only be updated by itself."},
+        {"diskImageIsEncrypted", "DiskImageIsEncrypted", "This disk image is encrypted."},
     });
 }
 

@@ -49,6 +49,8 @@ TEST_F(UpdaterTextsTest, TableHoldsItsKeysAndEnglishTexts)
         {"updateOfferedOverInsecureConnection", "UpdateOfferedOverInsecureConnection",
          "This update was offered over an insecure connection and cannot be verified.\nLaunch the application to update it."},
         {"updateIsReleaseNoteOnly", "UpdateIsReleaseNoteOnly", "The developer announces this version without a download.\nSee the notes, or launch the application to update it."},
+        {"updateIsForAppleSiliconOnly", "UpdateIsForAppleSiliconOnly",
+         "This version runs only on Apple silicon, not on this Mac's Intel processor.\nThere is no update for this Mac."},
         {"appStoreUpdatesSectionTitle", "AppStoreUpdatesSectionTitle", "Updates from the App Store"},
         {"automaticInternetUpdatesSectionTitle", "AutomaticInternetUpdatesSectionTitle", "Updates from developer sites"},
         {"manualUpdatesSectionTitle", "ManualUpdateSectionTitle", "Manually updates from developer sites"},

@@ -5,6 +5,7 @@
 #include "extensions/browsers/ChromiumExtensions.h"
 #include "extensions/browsers/tests/BrowserTestSupport.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
@@ -96,6 +97,7 @@ TEST_F(BrowserScansTest, FirefoxProfilesStayInsideItsFolderAndAddOnsNeedANameAnd
     EXPECT_EQ(records[0].version, QStringLiteral("1.0"));
 }
 
+// A profile with only the metadata cache (here the sample's, copied without its database).
 TEST_F(BrowserScansTest, TheSampleFirefoxProfilesGiveTheirNamedAddOns)
 {
     PURGO_REQUIRE_SAMPLES();
@@ -111,6 +113,109 @@ TEST_F(BrowserScansTest, TheSampleFirefoxProfilesGiveTheirNamedAddOns)
     EXPECT_TRUE(names.contains(QStringLiteral("Dark Reader")));
     for (const auto &record : records)
         EXPECT_EQ(record.icon, QString()) << "the sample's icons are web addresses";
+}
+
+// Firefox's own add-on database lists what the user installed, the metadata cache only a few:
+// the list comes from the database's user location, the cache only fills in a name or an icon;
+// built-in and system add-ons are never offered. A profile without the database reads as before.
+TEST_F(BrowserScansTest, FirefoxListsWhatItsDatabaseHoldsInTheUsersLocation)
+{
+    const QString one = firefoxFolder() + QStringLiteral("/Profiles/one");
+    const QString two = firefoxFolder() + QStringLiteral("/Profiles/two");
+    const auto entry = [](const QString &id, const QString &location, const QString &type, const QJsonValue &name, QJsonObject more = {}) {
+        more.insert(QStringLiteral("id"), id);
+        more.insert(QStringLiteral("location"), location);
+        more.insert(QStringLiteral("type"), type);
+        more.insert(QStringLiteral("version"), QStringLiteral("2.0"));
+        if (!name.isUndefined())
+            more.insert(QStringLiteral("defaultLocale"), QJsonObject{{QStringLiteral("name"), name}});
+        return more;
+    };
+    writePng(one + QStringLiteral("/extensions/unpacked@x/icons/48.png"));
+    writePng(one + QStringLiteral("/cached.png"));
+    purgo::test::writeFile(one + QStringLiteral("/extensions/theme@x.xpi"), "zip");
+    const QJsonArray database{
+        entry(QStringLiteral("active@x"), QStringLiteral("app-profile"), QStringLiteral("extension"), QStringLiteral("Active One"),
+              {{QStringLiteral("active"), true}, {QStringLiteral("path"), platform::SystemRoot::toLogical(one + QStringLiteral("/extensions/active@x-1.xpi"))}}),
+        entry(QStringLiteral("theme@x"), QStringLiteral("app-profile"), QStringLiteral("theme"), QStringLiteral("Dusk"),
+              {{QStringLiteral("active"), false}}),
+        entry(QStringLiteral("off@x"), QStringLiteral("app-profile"), QStringLiteral("extension"), QStringLiteral("Switched Off"),
+              {{QStringLiteral("active"), false}, {QStringLiteral("userDisabled"), true},
+               {QStringLiteral("path"), QStringLiteral("/home/someone/.mozilla/firefox/xyz/extensions/off@x.xpi")}}),
+        entry(QStringLiteral("cached@x"), QStringLiteral("app-profile"), QStringLiteral("extension"), QJsonValue::Undefined),
+        entry(QStringLiteral("bare@x"), QStringLiteral("app-profile"), QStringLiteral("dictionary"), QStringLiteral("  ")),
+        entry(QStringLiteral("unpacked@x"), QStringLiteral("app-profile"), QStringLiteral("extension"), QStringLiteral("Unpacked"),
+              {{QStringLiteral("icons"), QJsonObject{{QStringLiteral("16"), QStringLiteral("icons/16.png")}, {QStringLiteral("48"), QStringLiteral("icons/48.png")},
+                                                     {QStringLiteral("96"), QStringLiteral("../../../../outside.png")}}}}),
+        entry(QStringLiteral("escape@x"), QStringLiteral("app-profile"), QStringLiteral("extension"), QStringLiteral("Escape"),
+              {{QStringLiteral("path"), one + QStringLiteral("/extensions/../prefs.js")}}),
+        entry(QStringLiteral("../up"), QStringLiteral("app-profile"), QStringLiteral("extension"), QStringLiteral("Up")),
+        entry(QStringLiteral("active@x"), QStringLiteral("app-profile"), QStringLiteral("extension"), QStringLiteral("Active Twice")),
+        entry(QStringLiteral("builtin@mozilla.org"), QStringLiteral("app-builtin"), QStringLiteral("theme"), QStringLiteral("Built-in Theme")),
+        entry(QStringLiteral("defaults@mozilla.org"), QStringLiteral("app-system-defaults"), QStringLiteral("extension"), QStringLiteral("System")),
+        entry(QStringLiteral("updated@mozilla.org"), QStringLiteral("app-system-addons"), QStringLiteral("extension"), QStringLiteral("Updated System")),
+        entry(QStringLiteral("langpack-fr@firefox.mozilla.org"), QStringLiteral("app-global"), QStringLiteral("locale"), QStringLiteral("Français")),
+        QStringLiteral("not an object"),
+    };
+    writeFirefox(QJsonArray{addon(QStringLiteral("cached@x"), QStringLiteral("From The Cache"),
+                                  {{QStringLiteral("32"), QUrl::fromLocalFile(one + QStringLiteral("/cached.png")).toString()}}),
+                            addon(QStringLiteral("active@x"), QStringLiteral("Cache Name Loses")), addon(QStringLiteral("cache-only@x"), QStringLiteral("Not Installed"))},
+                 QJsonArray{addon(QStringLiteral("b@x"), QStringLiteral("Beta"))});
+    writeJson(one + QStringLiteral("/extensions.json"), {{QStringLiteral("schemaVersion"), 33}, {QStringLiteral("addons"), database}});
+
+    struct Expected
+    {
+        const char *name;
+        const char *id;
+        QString archive;
+        QString icon;
+    };
+    const Expected expected[] = {
+        {"Active One", "active@x", one + QStringLiteral("/extensions/active@x-1.xpi"), {}},
+        {"Dusk", "theme@x", one + QStringLiteral("/extensions/theme@x.xpi"), {}},
+        {"Switched Off", "off@x", one + QStringLiteral("/extensions/off@x.xpi"), {}},
+        {"From The Cache", "cached@x", one + QStringLiteral("/extensions/cached@x.xpi"), one + QStringLiteral("/cached.png")},
+        {"bare@x", "bare@x", one + QStringLiteral("/extensions/bare@x.xpi"), {}},
+        {"Unpacked", "unpacked@x", one + QStringLiteral("/extensions/unpacked@x"), one + QStringLiteral("/extensions/unpacked@x/icons/48.png")},
+        {"Escape", "escape@x", one + QStringLiteral("/extensions/escape@x.xpi"), {}},
+        {"Beta", "b@x", two + QStringLiteral("/extensions/b@x.xpi"), {}},
+    };
+    const auto records = FirefoxPluginScanner::parseExtensionsInFolder(firefoxFolder());
+    ASSERT_EQ(records.size(), std::size(expected));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(expected[i].id);
+        EXPECT_EQ(records[i].name, QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(records[i].identifier, QString::fromLatin1(expected[i].id));
+        EXPECT_EQ(records[i].archivePath, expected[i].archive);
+        EXPECT_EQ(records[i].icon, expected[i].icon);
+        EXPECT_EQ(records[i].profileFolder, i + 1 < records.size() ? one : two);
+    }
+    EXPECT_EQ(records[0].version, QStringLiteral("2.0"));
+
+    // A database that does not read as one leaves the cache to tell, as before.
+    purgo::test::writeFile(one + QStringLiteral("/extensions.json"), "{\"addons\": 7}");
+    QStringList cacheNames;
+    for (const auto &record : FirefoxPluginScanner::parseExtensionsInFolder(firefoxFolder()))
+        cacheNames.append(record.name);
+    EXPECT_EQ(cacheNames, (QStringList{QStringLiteral("From The Cache"), QStringLiteral("Cache Name Loses"), QStringLiteral("Not Installed"),
+                                       QStringLiteral("Beta")}));
+}
+
+// The shared sample profile read where it lies: one add-on installed by the user; its cache's
+// second add-on is not installed, and Firefox's built-in, system and language add-ons are its own.
+TEST_F(BrowserScansTest, TheSampleFirefoxProfileInPlaceGivesTheUsersOneAddOn)
+{
+    PURGO_REQUIRE_SAMPLES();
+    const QString sample = purgo::test::samplesDir() + QStringLiteral("/browsers/firefox-esr91-profile");
+    if (!QFileInfo::exists(sample + QStringLiteral("/mz8hqsuw.default-esr/extensions.json")))
+        GTEST_SKIP() << "the shared samples hold no Firefox add-on database";
+    const auto records = FirefoxPluginScanner::parseExtensionsInFolder(sample);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, QStringLiteral("Dark Reader"));
+    EXPECT_EQ(records[0].identifier, QStringLiteral("addon@darkreader.org"));
+    EXPECT_EQ(records[0].version, QStringLiteral("4.9.58"));
+    EXPECT_EQ(records[0].archivePath, sample + QStringLiteral("/mz8hqsuw.default-esr/extensions/addon@darkreader.org.xpi"))
+        << "the database's path names another computer's home: the profile's own folder is used";
 }
 
 TEST_F(BrowserScansTest, TheCombinedScanFillsTheGroupWithEveryBrowsersExtensions)

@@ -174,6 +174,8 @@ TEST_F(StartupItemsTest, LaunchdPropertyListsByFolder)
                QVariantMap{{"Label", "com.example.user-daemon"}, {"Program", "/x"}});
     writePlist(m_root + QStringLiteral("/Library/LaunchDaemons/com.example.daemon.plist"),
                QVariantMap{{"Label", "com.example.daemon"}, {"Program", "/x"}});
+    // Written by hand, with "--" inside its comments: read as the platform reads it.
+    copyFixture(QStringLiteral("commented-flag.plist"), m_root + QStringLiteral("/Library/LaunchDaemons"));
     writePlist(m_root + QStringLiteral("/Library/LaunchAgents/com.apple.thing.plist"),
                QVariantMap{{"Label", "com.apple.thing"}, {"Program", "/x"}});
     writePlist(m_root + QStringLiteral("/Applications/Agent.app/Contents/Library/LaunchAgents/com.example.inner.plist"),
@@ -196,6 +198,7 @@ TEST_F(StartupItemsTest, LaunchdPropertyListsByFolder)
         {"Example", false, false, false, false, K::launchAgent},
         {"com.example.user-daemon", false, false, false, true, K::launchAgent},
         {"com.example.daemon", false, true, true, true, K::systemDaemon},
+        {"com.example.commented-flag", false, false, true, true, K::systemDaemon},
         {"com.apple.thing", false, false, true, false, K::launchAgent},
         {"com.example.inner", false, false, false, false, K::launchAgent},
     };

@@ -327,7 +327,9 @@ TEST_F(StartupItemControllerTest, TheSuitesOwnLoginItemsUseTheirSwitchesBeforeMa
     EXPECT_EQ(m_manager->calls[1].what, "login");
     EXPECT_TRUE(m_switches->log.isEmpty());
     m_manager->finish(true);
-    EXPECT_EQ(historyEntries().size(), 1);
+    // Named after the companion switched, not the application that holds it.
+    EXPECT_EQ(historyEntries(), QStringList({"startupProgram_disable " + *helper->executablePath()}));
+    EXPECT_NE(*helper->executablePath(), *helper->displayPath());
 }
 
 TEST_F(StartupItemControllerTest, SessionLoginItemsGoThroughTheRemoverAndTheSwitchBeforeARemovalGetsControllers)

@@ -144,6 +144,9 @@ void AppDepExtensionsVC::loadView()
     m_outlineView->setObjectName(QStringLiteral("outlineView"));
     m_outlineView->setIndentationPerLevel(0);
     m_scrollArea = screens::makeListScrollArea(root, m_outlineView);
+    m_topGradientSeparatorView = new GradientSeparatorView(root);
+    m_topGradientSeparatorView->setObjectName(QStringLiteral("topGradientSeparatorView"));
+    m_topGradientSeparatorView->hide();
     m_noExtensionsView = new QWidget(root);
     m_noExtensionsView->setObjectName(QStringLiteral("noExtensionsView"));
     m_noExtensionsImgView = new QLabel(m_noExtensionsView);
@@ -220,6 +223,9 @@ void AppDepExtensionsVC::layoutContent()
     const int panelHeight = panel ? DiskAccessPanelHeight : 0;
     const int top = PaneHeaderHeight + PaneControlsHeight;
     m_scrollArea->setGeometry(0, top, w, std::max(0, h - top - panelHeight));
+    // Along the top edge of the list, over its first row.
+    m_topGradientSeparatorView->setGeometry(0, top, w, 1);
+    m_topGradientSeparatorView->raise();
     m_noExtensionsView->setGeometry(0, PaneHeaderHeight, w, std::max(0, h - PaneHeaderHeight - panelHeight));
     const int cy = m_noExtensionsView->height() / 2;
     m_noExtensionsImgView->setGeometry(w / 2 - 40, cy - 90, 80, 80);
@@ -360,6 +366,17 @@ void AppDepExtensionsVC::applySorting()
         }
     }
     updateFullDiskAccessPanelHiddenState();
+    updateDisplayingGradientSeparator();
+}
+
+void AppDepExtensionsVC::updateDisplayingGradientSeparator()
+{
+    if (!m_topGradientSeparatorView)
+        return;
+    // The name sorts have no section title at the top of the list to set it off.
+    const int sort = m_extGroup ? m_extGroup->sortType() : 0;
+    const bool listed = m_noExtensionsView && m_noExtensionsView->isHidden();
+    m_topGradientSeparatorView->setVisible(listed && (sort == 3 || sort == 4));
 }
 
 void AppDepExtensionsVC::updateNoExtLabel()

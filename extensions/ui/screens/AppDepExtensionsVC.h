@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main-window/controls/ScreenControllerFactory.h"
+#include "app/ui-kit/views/DrawnViews.h"
 #include "app/ui-kit/views/FocusMovement.h"
 #include "extensions/model/ExtGroup.h"
 #include "extensions/ui/screens/ExtensionItemMenu.h"
@@ -101,6 +102,8 @@ public:
     void selectAllButtonPressed();
     void checkAllItemsSelected();
     void applySorting();
+    /// Shows the top separator for the name sorts of a list that has items.
+    void updateDisplayingGradientSeparator();
     void changeSelectionOfItemAtRow(int row);
     void expandOrCollapse(const ExtOutlineNodePtr &node);
     void quickLook();
@@ -141,6 +144,8 @@ public:
     [[nodiscard]] Button *selectAllButton() const { return m_selectAllButton; }
     [[nodiscard]] QWidget *noExtensionsView() const { return m_noExtensionsView; }
     [[nodiscard]] QWidget *sortControlContainer() const { return m_sortControlContainer; }
+    /// The line along the list's top edge, shown for the name sorts (3 and 4) only.
+    [[nodiscard]] QWidget *topGradientSeparatorView() const { return m_topGradientSeparatorView; }
     [[nodiscard]] QWidget *fullDiskAccessPanel() const { return m_fullDiskAccessPanel; }
     [[nodiscard]] QMenu *contextMenu() const { return m_contextMenu; }
     [[nodiscard]] AppDepExtensionsContextualMenuController &contextualMenuController() { return *m_menuController; }
@@ -182,6 +187,7 @@ private:
     QPointer<QWidget> m_root;
     std::shared_ptr<DefaultHeaderController> m_header;
     QPointer<QWidget> m_sortControlContainer;
+    QPointer<GradientSeparatorView> m_topGradientSeparatorView;
     QPointer<SortByButton> m_sortButton;
     QPointer<CheckboxWithAccentBackground> m_selectAllCheckbox;
     QPointer<Button> m_selectAllButton;

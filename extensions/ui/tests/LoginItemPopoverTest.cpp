@@ -51,32 +51,21 @@ protected:
     std::function<bool(const QUrl &)> m_opener = LoginItemPopupVC::urlOpener();
 };
 
-TEST_F(LoginItemPopoverTest, TextsAndTheLinkFollowTheNewState)
+TEST_F(LoginItemPopoverTest, TextsSayWhatTheSwitchDid)
 {
+    // The switch starts or stops the program and adds or removes its start with the session.
     LoginItemPopupVC enabled(QStringLiteral("LoginItemPopupVC"), true);
     static_cast<void>(enabled.view());
     const AttributedString on = enabled.textViewContainer()->text();
-    EXPECT_EQ(on.string, QStringLiteral("The program is running, but will not launch automatically when the system is restarted."));
+    EXPECT_EQ(on.string, QStringLiteral("The program is running and will launch automatically when the system is restarted."));
     EXPECT_TRUE(linksOf(on).isEmpty());
 
     LoginItemPopupVC disabled(QStringLiteral("LoginItemPopupVC"), false);
     static_cast<void>(disabled.view());
     const AttributedString off = disabled.textViewContainer()->text();
-    EXPECT_EQ(off.string, QStringLiteral("The program is stopped, but will launch when the system is restarted. You can disable "
-                                         "autorun in System Settings."));
-    EXPECT_EQ(linksOf(off), QList<QUrl>{QUrl(QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension"))});
-    const qsizetype linkStart = off.string.indexOf(QStringLiteral("System Settings."));
-    EXPECT_FALSE(attributeAt(off, linkStart - 2, TextAttribute::link).isValid()) << "only the tagged words link";
+    EXPECT_EQ(off.string, QStringLiteral("The program is stopped and will not launch when the system is restarted."));
+    EXPECT_TRUE(linksOf(off).isEmpty()) << "nothing is left to switch in the system's settings";
     EXPECT_FALSE(disabled.textViewContainer()->displaysLinkToolTips());
-
-    // A click on the link goes to the desktop, which has nothing for the settings address.
-    QList<QUrl> opened;
-    LoginItemPopupVC::urlOpener() = [&opened](const QUrl &url) {
-        opened.append(url);
-        return false;
-    };
-    disabled.textViewContainer()->clickedOnLink(attributeAt(off, linkStart, TextAttribute::link), linkStart);
-    EXPECT_EQ(opened, linksOf(off));
     EXPECT_FALSE(m_opener(QUrl(LoginItemPopupVC::loginItemsSettingsAddress))) << "the stand-in answers false";
 }
 

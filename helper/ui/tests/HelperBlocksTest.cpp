@@ -515,12 +515,12 @@ TEST_F(UpdatesBlockTest, TextsUpdateAllAndTheLaunchControl)
     }
     EXPECT_EQ(m_desktop->launches.size(), 1) << "with updates listed the launch control updates";
 
-    // Nothing installable: no message.
+    // Nothing installable: the main program's review shows why, rather than nothing happening.
     m_handedOver.clear();
     fillUpdates(m_model->updates(), updatesOf({QStringLiteral("Delta")}, false));
     m_block->vc()->actionBtnPressed();
     settle();
-    EXPECT_TRUE(m_handedOver.isEmpty());
+    EXPECT_EQ(m_handedOver, QList<QStringList>{QStringList{QStringLiteral("Delta")}});
 }
 
 TEST_F(UpdatesBlockTest, TheRowButtonHandsOverOrUpdatesByHand)

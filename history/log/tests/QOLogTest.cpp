@@ -6,6 +6,7 @@
 #include "history/log/QOLogAsync.h"
 #include "history/log/tests/LogTestSupport.h"
 #include "kb/domains/DomainIdentifier.h"
+#include "platform/Bundle.h"
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
 #include "platform/Trash.h"
@@ -270,6 +271,46 @@ TEST_F(QOLogTest, WithoutAnApplicationFolderNothingIsWritten)
                [&] { ASSERT_TRUE(platform::Trash::moveToTrash(trashed).ok()); });
     EXPECT_FALSE(QFileInfo::exists(logFolder()));
     EXPECT_TRUE(QDir(home() + QStringLiteral("/Library/Application Support")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST_F(QOLogTest, EveryProgramOfTheSuiteWritesIntoTheMainProgramsHistory)
+{
+    // The main program holds its companions among its login items; a bundle elsewhere that
+    // merely looks alike keeps a history of its own.
+    const auto writeBundle = [](const QString &path, const QString &identifier) {
+        ASSERT_TRUE(platform::PropertyList::writeFile(path + QStringLiteral("/Contents/Info.plist"),
+                                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), identifier}},
+                                                      platform::PropertyList::Format::Xml));
+    };
+    const QString helper = bundlePath() + QStringLiteral("/Contents/Library/LoginItems/Helper.app");
+    const QString monitor = bundlePath() + QStringLiteral("/Contents/Library/LoginItems/Monitor.app");
+    const QString lookalike = m_dir.path() + QStringLiteral("/Other.app/Contents/Library/Helpers/Tool.app");
+    writeBundle(helper, QStringLiteral("com.example.helper"));
+    writeBundle(monitor, QStringLiteral("com.example.monitor"));
+    writeBundle(lookalike, QStringLiteral("com.example.tool"));
+    const QString support = home() + QStringLiteral("/Library/Application Support/");
+    // What the helper logged in its own folder before; the monitor never logged.
+    ASSERT_TRUE(QDir().mkpath(support + QStringLiteral("com.example.helper/Removed")));
+
+    for (const QString &program : {bundlePath(), helper, monitor}) {
+        SCOPED_TRACE(program.toStdString());
+        platform::Bundle::setMainBundlePath(program);
+        EXPECT_EQ(QOLog::shared()->logFolderPath(), std::optional<QString>(logFolder()));
+        EXPECT_EQ(QOLog::shared()->formerLogFolderPaths(), QStringList{support + QStringLiteral("com.example.helper/Removed")});
+    }
+    platform::Bundle::setMainBundlePath(lookalike);
+    EXPECT_EQ(QOLog::shared()->logFolderPath(), std::optional<QString>(support + QStringLiteral("com.example.tool/Removed")));
+    EXPECT_TRUE(QOLog::shared()->formerLogFolderPaths().isEmpty());
+
+    // A switch the helper makes lands in the one history.
+    platform::Bundle::setMainBundlePath(helper);
+    auto group = std::make_shared<QOLogGroup>(QOLogGroup::customActionsGroupID);
+    group->add(std::make_shared<QOLogCustomActionItem>(QStringLiteral("startupProgram_disable"), helper, QStringLiteral("com.example.helper")));
+    const std::shared_ptr<QOLog> &log = QOLog::shared();
+    log->endLog(log->beginLogOfGroups({group}));
+    flushLogs();
+    EXPECT_EQ(logFiles().size(), 1);
+    EXPECT_TRUE(QDir(support + QStringLiteral("com.example.helper/Removed")).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(QOLogTest, ARequestsFilesAreLoggedExactlyWhenTheyMoved)

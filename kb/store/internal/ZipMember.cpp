@@ -2,6 +2,8 @@
 
 #include "kb/store/DataChangeCommon.h"
 
+#include "platform/ArchiveExtractor.h"
+
 #include <QtCore/QLoggingCategory>
 
 #include <archive.h>
@@ -76,6 +78,7 @@ std::optional<QByteArray> readZipMember(const QByteArray &archiveBytes, const QS
 {
     if (archiveBytes.isEmpty())
         return std::nullopt;
+    const platform::ArchiveUtf8Names utf8Names; // names compare as UTF-8 in any locale
     ReadArchive a(archive_read_new(), &archive_read_free);
     if (!a || archive_read_support_format_zip(a.get()) != ARCHIVE_OK
         || archive_read_open_memory(a.get(), archiveBytes.constData(), size_t(archiveBytes.size()))
@@ -93,7 +96,7 @@ std::optional<QByteArray> readZipMember(const QByteArray &archiveBytes, const QS
             qCWarning(lcZipMember) << "cannot read the archive:" << archive_error_string(a.get());
             return std::nullopt;
         }
-        const char *path = archive_entry_pathname(entry);
+        const char *path = archive_entry_pathname_utf8(entry);
         if (path && wanted == path && archive_entry_filetype(entry) == AE_IFREG)
             return readEntryData(a.get(), entry, maxSize);
         archive_read_data_skip(a.get());
@@ -107,11 +110,12 @@ std::optional<QByteArray> writeZipMember(const QString &name, const QByteArray &
     Entry entry(archive_entry_new(), &archive_entry_free);
     if (!a || !entry || archive_write_set_format_zip(a.get()) != ARCHIVE_OK
         || archive_write_zip_set_compression_deflate(a.get()) != ARCHIVE_OK
+        || archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8") != ARCHIVE_OK
         || archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK
         || archive_write_open(a.get(), &out, nullptr, &appendToBuffer, nullptr) != ARCHIVE_OK)
         return std::nullopt;
     const QByteArray path = name.toUtf8();
-    archive_entry_set_pathname(entry.get(), path.constData());
+    archive_entry_set_pathname_utf8(entry.get(), path.constData());
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
     archive_entry_set_size(entry.get(), data.size());

@@ -168,6 +168,15 @@ TEST(DataDecompressor, OnlyTheMemberNamedUnderscoreCounts)
     EXPECT_FALSE(DataDecompressor::decompressData(*outer).has_value());
 }
 
+TEST(DataDecompressor, MembersAreFoundByTheirUtf8NameInAnyLocale)
+{
+    const auto archive = internal::writeZipMember(QStringLiteral("Übersicht"), "payload");
+    ASSERT_TRUE(archive.has_value());
+    const test::CLocaleScope cLocale;
+    EXPECT_EQ(internal::readZipMember(*archive, QStringLiteral("Übersicht")), std::optional<QByteArray>("payload"));
+    EXPECT_EQ(internal::writeZipMember(QStringLiteral("Übersicht"), "payload"), archive);
+}
+
 TEST(DataDecompressor, OversizedMemberIsRefused)
 {
     const QByteArray big(100000, 'a'); // compresses to little: the stated size decides

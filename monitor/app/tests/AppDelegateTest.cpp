@@ -5,6 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/PropertyList.h"
+#include "preferences/AppAppearanceManager.h"
+#include "preferences/ApplicationSettings.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
@@ -85,6 +87,27 @@ protected:
     platform::ObserverToken m_token;
     QStringList m_posted, m_shown;
 };
+
+/// Records what the appearance manager applies.
+class RecordingApplier final : public AppearanceApplier
+{
+public:
+    void applyAppearance(AppAppearanceType type) override { applied.append(type); }
+    QList<AppAppearanceType> applied;
+};
+
+TEST_F(AppDelegateTest, AnAppearanceChosenInTheMainProgramIsAppliedHere)
+{
+    const auto applier = std::make_shared<RecordingApplier>();
+    AppAppearanceManager::shared().setApplier(applier);
+    start();
+    // The main program stores the choice in the group suite and announces it.
+    AppAppearanceDefaults::setAppAppearanceTypeValue(*UserDefaultsSettings::appGroupDefaults(), int(AppAppearanceType::dark));
+    ASSERT_TRUE(platform::DistributedNotificationCenter::defaultCenter().post(AppAppearanceManager::appearanceChangedNotificationName).ok());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return applier->applied.contains(AppAppearanceType::dark); }, 5000));
+    AppAppearanceDefaults::setAppAppearanceTypeValue(*UserDefaultsSettings::appGroupDefaults(), int(AppAppearanceType::automatic));
+    AppAppearanceManager::shared().setApplier(nullptr);
+}
 
 TEST_F(AppDelegateTest, TrashedApplicationIsAnnouncedAndShownUnlessExcluded)
 {

@@ -4,6 +4,7 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/Bundle.h"
 #include "platform/KeyedArchive.h"
+#include "platform/ProcessRunner.h"
 #include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/desktop/Workspace.h"
@@ -13,6 +14,10 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <unistd.h>
 
@@ -70,15 +75,21 @@ protected:
         test::MessagesFixture::TearDown();
     }
 
-    QProcess *launch(const QString &program = {})
+    QProcessEnvironment childEnvironment() const
     {
-        auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PURGO_ROOT"), m_dir.path());
         env.insert(QStringLiteral("HOME"), m_home);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process->setProcessEnvironment(env);
+        return env;
+    }
+    QString socketPath() const { return m_runtime + QStringLiteral("/com.quillory.Purgo-Tri-Monitor.open"); }
+
+    QProcess *launch(const QString &program = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(childEnvironment());
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(program.isEmpty() ? m_bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor") : program, {});
         EXPECT_TRUE(process->waitForStarted(5000));
@@ -88,7 +99,7 @@ protected:
     /// Starts the monitor and waits until it listens.
     QProcess *launchListening()
     {
-        const QString socket = m_runtime + QStringLiteral("/com.quillory.Purgo-Tri-Monitor.open");
+        const QString socket = socketPath();
         QFile::remove(socket);
         QProcess *process = launch();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 10000));
@@ -173,6 +184,41 @@ TEST_F(MonitorProgramTest, StartedFromABundleAlreadyRemovedItEndsAtOnce)
     EXPECT_TRUE(monitor->waitForFinished(10000)) << "the monitor outlived its removed application";
     EXPECT_EQ(monitor->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(monitor->exitCode(), 0);
+}
+
+/// The same programs started through the process runner, which every sanitizer build can run.
+class MonitorCopiesTest : public MonitorProgramTest
+{
+};
+
+TEST_F(MonitorCopiesTest, ASecondCopyEndsAtOnceAndEveryCopyEndsWithStatusZero)
+{
+    const QString program = m_bundle + QStringLiteral("/Contents/MacOS/PurgoMonitor");
+    platform::ProcessOptions options;
+    options.environment = childEnvironment();
+    options.timeout = std::chrono::seconds(60);
+    platform::ProcessOptions firstOptions = options;
+    firstOptions.cancel = std::make_shared<std::atomic_bool>(false);
+    QFile::remove(socketPath());
+    platform::ProcessResult first;
+    std::thread running([&] { first = platform::ProcessRunner::run(program, {}, firstOptions); });
+    const bool listening = QTest::qWaitFor([&] { return QFileInfo::exists(socketPath()); }, 30000);
+    EXPECT_TRUE(listening) << "the first copy never listened";
+    if (listening) {
+        // Each copy that finds the first one running ends before its work begins, and cleanly.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            SCOPED_TRACE(attempt);
+            const platform::ProcessResult second = platform::ProcessRunner::run(program, {}, options);
+            EXPECT_FALSE(second.timedOut);
+            EXPECT_EQ(second.exitStatus, platform::ProcessResult::ExitStatus::NormalExit) << "signal " << second.signal;
+            EXPECT_EQ(second.exitCode, 0) << second.standardError.toStdString();
+        }
+    }
+    // Asked to end (as the session or the switch that turns it off asks), it quits cleanly too.
+    *firstOptions.cancel = true;
+    running.join();
+    EXPECT_EQ(first.exitStatus, platform::ProcessResult::ExitStatus::NormalExit) << "signal " << first.signal;
+    EXPECT_EQ(first.exitCode, 0) << first.standardError.toStdString();
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
 
 namespace purgo {
 namespace {
@@ -47,3 +50,29 @@ TEST(PaletteAppearanceApplierTest, ChoicesTurnTheApplicationLightOrDarkAndBack)
 
 } // namespace
 } // namespace purgo
+
+TEST(PaletteAppearanceApplierTest, DisabledTextsAreDrawnFlatInEveryAppearance)
+{
+    // A disabled menu entry, drawn by the application's style over the menu's ground: the etched
+    // look would add its text again one pixel off in the palette's light colour (a white shadow
+    // on a dark menu).
+    const purgo::PaletteAppearanceApplier applier;
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_EtchDisabledText), 0);
+    for (const QPalette &palette : {purgo::PaletteAppearanceApplier::lightPalette(), purgo::PaletteAppearanceApplier::darkPalette()}) {
+        QImage picture(120, 30, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(palette.color(QPalette::Window));
+        QPainter painter(&picture);
+        QApplication::style()->drawItemText(&painter, picture.rect(), Qt::AlignCenter, palette, false, QStringLiteral("Paste"),
+                                            QPalette::WindowText);
+        painter.end();
+        const QColor light = palette.color(QPalette::Disabled, QPalette::Light);
+        bool shadow = false;
+        for (int y = 0; y < picture.height() && !shadow; ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (QColor(picture.pixel(x, y)) == light && light != palette.color(QPalette::Window)) {
+                    shadow = true;
+                    break;
+                }
+        EXPECT_FALSE(shadow) << palette.color(QPalette::Window).name().toStdString();
+    }
+}

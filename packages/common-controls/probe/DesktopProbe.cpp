@@ -16,6 +16,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
+#include <QtGui/QAccessible>
 #include <QtGui/QAction>
 #include <QtGui/QCursor>
 #include <QtGui/QImage>
@@ -357,6 +358,39 @@ private:
                     QTimer::singleShot(0, found, &QAbstractButton::click);
                 else if (drawn)
                     QTimer::singleShot(0, drawn, &Button::performClick);
+            } else if (command == QLatin1String("accessiblePress")) {
+                // Presses the shown item with that accessible name through its press action, as
+                // assistive software does (a tab of a toolbar that answers no plain click).
+                const QString name = line.section(u' ', 2);
+                QWidget *item = nullptr;
+                for (QWidget *widget : QApplication::allWidgets())
+                    if (widget->isVisible() && widget->accessibleName() == name) {
+                        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+                        if (face && face->actionInterface()
+                            && face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+                            item = widget;
+                    }
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("triggered"), item != nullptr);
+                if (item)
+                    QTimer::singleShot(0, item, [item = QPointer<QWidget>(item)] {
+                        if (QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr)
+                            if (face->actionInterface())
+                                face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                    });
+            } else if (command == QLatin1String("pressNamed")) {
+                // Clicks the shown drawn button with that object name (a window's own close
+                // button, say), as a press on it does.
+                const QString name = line.section(u' ', 2);
+                Button *named = nullptr;
+                for (QWidget *widget : QApplication::allWidgets())
+                    if (auto *button = qobject_cast<Button *>(widget);
+                        button && button->objectName() == name && button->isVisible() && button->isEnabled())
+                        named = button;
+                answer = DesktopProbe::report();
+                answer.insert(QStringLiteral("triggered"), named != nullptr);
+                if (named)
+                    QTimer::singleShot(0, named, &Button::performClick);
             } else if (command == QLatin1String("click")) {
                 // A left click at the middle of the shown top-level window with that object name
                 // (a status item, say), delivered to the widget under that point.

@@ -125,6 +125,11 @@ bool buildSupportDialogForm(QObject *owner)
     controller->sendButton = send;
     QObject::connect(send, &Button::activated, controller, &TQSupportDialogWC::sendButtonPressed);
 
+    auto *failure = new TQTextField(content);
+    failure->setGeometry(24, 382, 520 - 2 * 24 - 168 - 12, 44);
+    failure->hide();
+    controller->sendFailureLabel = failure;
+
     window->setTarget(controller, [controller] { controller->closeWindow(); }, WindowButton::close);
     textView->awakeFromNib();
     controller->setWindow(window);
@@ -343,6 +348,12 @@ void TQSupportDialogWC::applyConfigurator()
         messageLabel->setAttributedStringValue(c.messageLabelStyle ? c.messageLabelStyle->attributedString(text)
                                                                    : AttributedString{text, {}});
     }
+    if (sendFailureLabel) {
+        const QString text = SupportDialogLocalizable::mailProgramNotOpened();
+        sendFailureLabel->setAttributedStringValue(c.messageLabelStyle ? c.messageLabelStyle->attributedString(text)
+                                                                       : AttributedString{text, {}});
+        sendFailureLabel->setPreferredMaxLayoutWidth(sendFailureLabel->width());
+    }
     if (attachmentCheckbox) {
         if (c.attachmentCheckboxStyle && c.checkboxImage && c.checkboxAlternateImage) {
             setBothStatesAttributedTitle(*attachmentCheckbox,
@@ -406,6 +417,8 @@ void TQSupportDialogWC::fitToContents()
         attachmentCheckbox->setGeometry(margin, 348, inner, 22);
     if (sendButton)
         sendButton->setGeometry(width - margin - sendWidth, 388, sendWidth, 32);
+    if (sendFailureLabel)
+        sendFailureLabel->setGeometry(margin, 382, std::max(0, width - 2 * margin - sendWidth - 12), 44);
 }
 
 void TQSupportDialogWC::applyCheckboxStartState()
@@ -473,9 +486,24 @@ void TQSupportDialogWC::sendButtonPressed()
     const QString message = messageTextView ? messageTextView->toPlainText() : QString();
     // Copied first: the composer may write a new configurator.
     const auto createEmail = m_configurator->createEmail;
-    if (createEmail)
-        createEmail(subject, message, attach);
-    closeWindow();
+    if (!createEmail) {
+        closeWindow();
+        return;
+    }
+    if (sendFailureLabel)
+        sendFailureLabel->hide();
+    const QPointer<TQSupportDialogWC> self(this);
+    createEmail(subject, message, attach, [self](bool handed) {
+        if (!self)
+            return;
+        if (handed) {
+            self->closeWindow();
+            return;
+        }
+        // The message stays for another try, or to be copied.
+        if (self->sendFailureLabel)
+            self->sendFailureLabel->show();
+    });
 }
 
 void TQSupportDialogWC::checkboxClick()

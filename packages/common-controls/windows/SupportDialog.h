@@ -80,7 +80,9 @@ private:
 
 /// The support dialog: the user writes to the maker's support and chooses whether a profile
 /// report goes with the message; "Preview and Send" hands subject, message and that choice to the
-/// host's composer (`createEmail`) and closes the window. The dialog itself sends nothing.
+/// host's composer (`createEmail`) and closes the window once a mail program took it; when none
+/// could be opened the window stays with the typed text and says so. The dialog itself sends
+/// nothing.
 ///
 /// The report goes only with a box the user sees ticked: the flag handed over is true only when
 /// the checkbox is shown and on and, with an owner, the owner's stored choice is true as well.
@@ -107,7 +109,8 @@ public:
         CustomButtonStyleModifierPtr sendButtonStyle;
         NeedToAttachProfileDataSourcePtr attachProfileDataOwner; // optional
         QVariantMap textViewtypingAttrs;
-        std::function<void(const QString &subject, const QString &message, bool attach)> createEmail;
+        /// Hands the message on; `done` learns (on the main thread) whether a mail program took it.
+        std::function<void(const QString &subject, const QString &message, bool attach, std::function<void(bool handed)> done)> createEmail;
         std::optional<QString> emailCustomSubject;
         QString defaultAppName;
         double titleTopDistance = 0.0;
@@ -130,6 +133,8 @@ public:
     QPointer<SupportDialogCheckboxButtton> attachmentCheckbox;
     QPointer<HoverCustomButton> sendButton;
     QPointer<TQTextField> messageLabel;
+    /// "No mail program could be opened…", beside the send button; hidden until then.
+    QPointer<TQTextField> sendFailureLabel;
     QPointer<SupportDialogTextView> messageTextView;
     QPointer<ColoredView> activeAreaBackgroundView;
     QPointer<TQTextField> headerTitle;

@@ -3,6 +3,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <optional>
+
 namespace purgo {
 
 /// The version components of a text, as every update check reads them:
@@ -23,5 +25,19 @@ namespace purgo {
 ///
 ///     if (compareVersionStrings(installed, offered) == 1) offerUpdate();
 [[nodiscard]] int compareVersionStrings(const QString &first, const QString &second);
+
+/// Orders two version texts the way a decision that must not be fooled needs them: as
+/// `compareVersionStrings` (1: `second` is the later version, 0: the same, -1: earlier), but only
+/// for texts it can read whole, and with a pre-release below its release. A text is read when it
+/// is (surrounding white space aside) dot-separated numbers of ASCII digits, optionally followed,
+/// directly or after one "-", "_" or ".", by a pre-release marker ("d" or "dev" below "a" or
+/// "alpha" below "b" or "beta" below "rc", any case) and optionally, again directly or after one
+/// such separator, its number: "1.0b7" < "1.0" < "1.5", "1.4-rc9" < "1.4", "2.0.0-beta.2" <
+/// "2.0.0-rc.1". Anything else ("1.0 (45)", "v2", "1.2+build", "1.0pre") cannot be ordered
+/// safely: nothing.
+///
+///     const std::optional<int> order = compareReleaseVersions(installed, update);
+///     if (!order || *order < 0) refuse();
+[[nodiscard]] std::optional<int> compareReleaseVersions(const QString &first, const QString &second);
 
 } // namespace purgo

@@ -21,7 +21,9 @@
 #include <openssl/pem.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,7 +165,7 @@ protected:
 
 } // namespace
 
-TEST_F(UpdateInstallationTest, ABundleUpdateSwapsTheApplicationAndTrashesTheOldOneForTheUser)
+TEST_F(UpdateInstallationTest, ABundleUpdateTakesTheOldOnesPlaceOwnedLikeItAndTrashesTheOldOneForTheUser)
 {
     const QString old = root + QStringLiteral("/Applications/Foo.app");
     makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
@@ -177,8 +179,12 @@ TEST_F(UpdateInstallationTest, ABundleUpdateSwapsTheApplicationAndTrashesTheOldO
     EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
     EXPECT_EQ(versionOf(home + QStringLiteral("/.Trash/Foo.app")), QStringLiteral("1.0"));
     EXPECT_EQ(statOf(home + QStringLiteral("/.Trash")).st_uid, Ann);
-    // Kept as unpacked: the user's, modes without set-id bits; a link stays a link.
-    EXPECT_EQ(statOf(old).st_uid, Ann);
+    // Owned like the old application, whoever asked (here an administrator); modes as unpacked,
+    // without set-id bits; a link stays a link.
+    for (const QString &item : {old, old + QStringLiteral("/Contents/MacOS/exe"), old + QStringLiteral("/Contents/passwd")}) {
+        EXPECT_EQ(statOf(item).st_uid, 0u) << item.toStdString();
+        EXPECT_EQ(statOf(item).st_gid, 0u) << item.toStdString();
+    }
     EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_mode & 07777, 0755u);
     EXPECT_EQ(QFile::symLinkTarget(old + QStringLiteral("/Contents/passwd")), QStringLiteral("/etc/passwd"));
     EXPECT_EQ(versionOf(update), QStringLiteral("2.0")); // the user's copy is not taken away
@@ -434,11 +440,19 @@ TEST_F(UpdateInstallationTest, ThePackageToolInstallsARealPackageAndRefusesScrip
         return pkg;
     };
 
-    UpdaterXPCService::Outcome outcome = run(request(old, writeRealPackage({test::ArchiveMember::file("foo.pkg/Scripts", "x")})));
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->code, int(installerFailed));
-    EXPECT_EQ(outcome->message, QStringLiteral("installer exited with code 1: installer: package scripts are not run\n"));
-    EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+    // Scripts would run as root in the system's installer: the helper refuses them itself.
+    for (const test::ArchiveMember &scripts :
+         {test::ArchiveMember::file("foo.pkg/Scripts", "x"),
+          test::ArchiveMember::file("bar.pkg/PackageInfo", "<pkg-info><scripts><postinstall file=\"./post\"/></scripts></pkg-info>")}) {
+        SCOPED_TRACE(scripts.name.constData());
+        const UpdaterXPCService::Outcome outcome = run(request(old, writeRealPackage({scripts})));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: the package carries scripts"));
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+    }
+
+    UpdaterXPCService::Outcome outcome;
 
     outcome = run(request(old, writeRealPackage({})));
     ASSERT_FALSE(outcome) << outcome->message.toStdString();
@@ -488,14 +502,22 @@ TEST_F(UpdateInstallationTest, OnlyBundlesThisInstallationPutInPlaceWithTheOldId
         EXPECT_EQ(statOf(path + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
         EXPECT_FALSE(QFileInfo::exists(userApps + QLatin1Char('/') + QFileInfo(path).fileName())) << "relocated to the user";
     }
-    // The package tool was told what it may write.
-    const QByteArray arguments = test::readFile(root + QStringLiteral("/installer-arguments"));
-    EXPECT_TRUE(arguments.contains("\n-target\n" + QFile::encodeName(root) + "\n-allow\n/Applications/Foo.app\n")) << arguments.constData();
+    // The installer gets its own arguments and nothing else: the package (root's copy) and the
+    // target.
+    const QList<QByteArray> arguments = test::readFile(root + QStringLiteral("/installer-arguments")).split('\n');
+    ASSERT_EQ(arguments.size(), 5) << arguments.join('|').constData();
+    EXPECT_EQ(arguments[0], "-pkg");
+    EXPECT_TRUE(arguments[1].startsWith(QFile::encodeName(options.stagingParent) + "/") && arguments[1].endsWith("/Foo.pkg"))
+        << arguments[1].constData();
+    EXPECT_EQ(arguments[2], "-target");
+    EXPECT_EQ(arguments[3], QFile::encodeName(root));
+    EXPECT_EQ(arguments[4], "");
 }
 
-TEST_F(UpdateInstallationTest, APackageWhosePayloadHoldsAnotherApplicationIsRefusedWhole)
+TEST_F(UpdateInstallationTest, APackageWhosePayloadHoldsAnotherApplicationIsRefusedWholeBeforeTheInstallerRuns)
 {
-    options.installerProgram = QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool");
+    // The installer would write whatever the payload holds.
+    writeInstaller(QStringLiteral("exit 0"));
     const QString old = root + QStringLiteral("/Applications/Foo.app");
     makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"), 501);
     const QString victim = root + QStringLiteral("/Applications/Victim.app");
@@ -516,13 +538,153 @@ TEST_F(UpdateInstallationTest, APackageWhosePayloadHoldsAnotherApplicationIsRefu
 
     const UpdaterXPCService::Outcome outcome = run(request(old, pkg));
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->code, int(installerFailed));
+    EXPECT_EQ(outcome->code, int(requestRefused));
     EXPECT_TRUE(outcome->message.contains(QStringLiteral("/Applications/Victim.app"))) << outcome->message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
     EXPECT_EQ(versionOf(victim), QStringLiteral("1.0"));
     EXPECT_EQ(statOf(victim).st_uid, 0u);
     EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
     EXPECT_EQ(statOf(old).st_uid, 501u);
     EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(UpdateInstallationTest, APackageWritesOnlyWhatItsUserCouldReplaceOrPlaceOnTheOtherRoads)
+{
+    options.installerProgram = QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QStringLiteral("/purgo-pkgtool");
+    const QString leaf = QStringLiteral("Developer ID Application: Victim Ltd (TEAMVVVVVV)");
+    const QString victim = root + QStringLiteral("/Applications/Victim.app");
+    const QString userApps = home + QStringLiteral("/Applications");
+    const QString mine = userApps + QStringLiteral("/Mine.app");
+    const QString cannotReplace = QStringLiteral("the user cannot replace ") + victim + QStringLiteral(" and is no administrator");
+
+    struct Row
+    {
+        const char *name;
+        bool administrator;
+        QString oldApp;           ///< the request's application
+        QByteArray mineIdentifier; ///< of ann's own ~/Applications/Mine.app, when she has one
+        QByteArray name_;         ///< the application the package holds, put in "/Applications"
+        QByteArray identifier;    ///< its identifier, in PackageInfo and Info.plist
+        bool signedLikeVictim;    ///< the payload's application carries the victim's signing record
+        QString refusal;          ///< after "request refused: "; empty: installed
+        QString installedAt;      ///< where the new version then is
+    };
+    const std::vector<Row> rows = {
+        {"root's application, the package made by a user without a key", false, victim, {}, "Victim", "com.victim.app", true,
+         cannotReplace, {}},
+        {"the user's own application claiming root's application's identifier", false, mine, "com.victim.app", "Victim",
+         "com.victim.app", true, cannotReplace, {}},
+        {"a new application beside root's, for a user who is no administrator", false, victim, {}, "Victim 2", "com.victim.app",
+         true,
+         QStringLiteral("only an administrator may have a new application placed at ") + root
+             + QStringLiteral("/Applications/Victim 2.app"),
+         {}},
+        {"root's application for an administrator, another signing identity", true, victim, {}, "Victim", "com.victim.app", false,
+         QStringLiteral("the update is not signed like the installed application"), {}},
+        {"root's application for an administrator, the same signing identity", true, victim, {}, "Victim", "com.victim.app", true,
+         {}, victim},
+        // A vendor's package installs into the system's folder what updates the user's own copy.
+        {"the user's own application, a package into the system's folder", false, mine, "com.ann.mine", "Mine", "com.ann.mine",
+         false, {}, mine},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &path : {victim, userApps, home + QStringLiteral("/.Trash"), root + QStringLiteral("/Applications/Mine.app"),
+                                    root + QStringLiteral("/Applications/Victim 2.app")})
+            QDir(path).removeRecursively();
+        makeApp(victim, QStringLiteral("com.victim.app"), QStringLiteral("1.0"));
+        sign(victim, QStringLiteral("TEAMVVVVVV"), leaf);
+        QDir().mkpath(userApps);
+        if (!row.mineIdentifier.isEmpty())
+            makeApp(mine, QString::fromLatin1(row.mineIdentifier), QStringLiteral("1.0"), Ann);
+        chownTree(userApps, Ann);
+        annIsAdministrator = row.administrator;
+
+        QList<test::ArchiveMember> payloadMembers = test::appMembers("./", row.name_, row.identifier, "6.6");
+        if (row.signedLikeVictim)
+            payloadMembers << test::ArchiveMember::file(
+                "./" + row.name_ + ".app/Contents/_CodeSignature/SigningInfo.plist",
+                test::readFile(victim + QStringLiteral("/Contents/_CodeSignature/SigningInfo.plist")));
+        const QString payload = root + QStringLiteral("/payload.cpio.gz");
+        QFile::remove(payload);
+        ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, payloadMembers));
+        const QString pkg = home + QStringLiteral("/Downloads/Update.pkg");
+        QFile::remove(pkg);
+        ASSERT_TRUE(test::writeArchive(
+            pkg, test::ArchiveFormat::xar,
+            {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/" + row.name_ + ".app\"/></choice>"),
+             test::ArchiveMember::folder("update.pkg/"),
+             test::ArchiveMember::file("update.pkg/PackageInfo", "<pkg-info install-location=\"/Applications\"><bundle path=\"./"
+                                                                     + row.name_ + ".app\" id=\"" + row.identifier + "\"/></pkg-info>"),
+             test::ArchiveMember::file("update.pkg/Payload", test::readFile(payload))}));
+        chownTree(pkg, Ann);
+
+        const UpdaterXPCService::Outcome outcome = run(request(row.oldApp, pkg));
+        if (row.refusal.isEmpty()) {
+            ASSERT_FALSE(outcome) << outcome->message.toStdString();
+            EXPECT_EQ(versionOf(row.installedAt), QStringLiteral("6.6"));
+            // Owned like the application it updates.
+            EXPECT_EQ(statOf(row.installedAt + QStringLiteral("/Contents/Info.plist")).st_uid, row.installedAt == mine ? Ann : 0u);
+        } else {
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->code, int(requestRefused));
+            EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+        }
+        // Root's application is never the user's, and nothing new stays in the system's folder for her.
+        EXPECT_EQ(versionOf(victim), row.installedAt == victim ? QStringLiteral("6.6") : QStringLiteral("1.0"));
+        EXPECT_EQ(statOf(victim).st_uid, 0u);
+        EXPECT_EQ(statOf(victim + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Mine.app")));
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Victim 2.app")));
+        if (!row.mineIdentifier.isEmpty() && row.installedAt != mine)
+            EXPECT_EQ(versionOf(mine), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, APackageWhoseApplicationIsALinkIsRefusedBeforeTheInstallerRuns)
+{
+    // The installer would make the link, and whatever it writes then goes where the link leads.
+    writeInstaller(QStringLiteral("exit 0"));
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+    const QString payload = root + QStringLiteral("/payload.cpio.gz");
+    ASSERT_TRUE(test::writeArchive(payload, test::ArchiveFormat::cpioGz, {test::ArchiveMember::symlink("./Foo.app", ".")}));
+    const QString pkg = home + QStringLiteral("/Downloads/Foo.pkg");
+    ASSERT_TRUE(test::writeArchive(
+        pkg, test::ArchiveFormat::xar,
+        {test::ArchiveMember::file("Distribution", "<choice><bundle path=\"Applications/Foo.app\"/></choice>"),
+         test::ArchiveMember::folder("foo.pkg/"),
+         test::ArchiveMember::file("foo.pkg/PackageInfo",
+                                   "<pkg-info install-location=\"/Applications\"><bundle path=\"./Foo.app\" id=\"com.example.foo\"/></pkg-info>"),
+         test::ArchiveMember::file("foo.pkg/Payload", test::readFile(payload))}));
+    chownTree(pkg, Ann);
+    const UpdaterXPCService::Outcome outcome = run(request(old, pkg));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->message, QStringLiteral("request refused: the package cannot be read: /Applications/Foo.app is no folder in the package"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/installer-arguments"))) << "the installer ran";
+    EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+}
+
+TEST_F(UpdateInstallationTest, ANewApplicationOnItsWayIntoTheUsersFolderNeverStaysInTheSystemsFolder)
+{
+    // ann (no administrator) updates her own Mine.app with a package that installs into the
+    // system's folder under another name; beside her application stands an unrelated item of
+    // that name, which is never replaced: the new application cannot go in, and may not stay.
+    annIsAdministrator = false;
+    const QString userApps = home + QStringLiteral("/Applications");
+    makeApp(userApps + QStringLiteral("/Mine.app"), QStringLiteral("com.ann.mine"), QStringLiteral("1.0"), Ann);
+    makeApp(userApps + QStringLiteral("/Renamed.app"), QStringLiteral("com.ann.other"), QStringLiteral("7.0"), Ann);
+    chownTree(userApps, Ann);
+    makeApp(root + QStringLiteral("/payload/Renamed.app"), QStringLiteral("com.ann.mine"), QStringLiteral("2.0"));
+    writeInstaller(QStringLiteral("/bin/cp -R '%1/payload/Renamed.app' '%1/Applications/Renamed.app'").arg(root));
+    const UpdaterXPCService::Outcome outcome =
+        run(request(userApps + QStringLiteral("/Mine.app"), writePackage("Applications/Renamed.app", "com.ann.mine")));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->message, QStringLiteral("request refused: the new application could not be brought into the user's own folder"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Applications/Renamed.app")));
+    EXPECT_EQ(versionOf(userApps + QStringLiteral("/Renamed.app")), QStringLiteral("7.0"));
+    EXPECT_EQ(versionOf(userApps + QStringLiteral("/Mine.app")), QStringLiteral("1.0"));
 }
 
 TEST_F(UpdateInstallationTest, TheRelocationIntoTheUsersFolderNeverFollowsALinkSheSwappedIn)
@@ -598,6 +760,8 @@ TEST_F(UpdateInstallationTest, ABundleUpdateNeedsTheInstalledSigningIdentityAndT
         if (row.replaced) {
             ASSERT_FALSE(outcome) << outcome->message.toStdString();
             EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+            // Owned like the old one: root's stays root's, the user's own stays hers.
+            EXPECT_EQ(statOf(old + QStringLiteral("/Contents/Info.plist")).st_uid, row.inUsersFolder ? Ann : 0u);
         } else {
             ASSERT_TRUE(outcome);
             EXPECT_EQ(outcome->code, int(requestRefused)) << outcome->message.toStdString();
@@ -703,14 +867,18 @@ protected:
                + version + "</string>" + extra + "</dict></plist>";
     }
 
-    /// A zip of Signed.app at 2.0 in ann's downloads, whose Info.plist carries `extra`; its bytes.
-    QByteArray writeArchive(const QString &path, const QByteArray &extra = {})
+    /// A zip of Signed.app at `version` in ann's downloads, whose Info.plist carries `extra`, with
+    /// `more` members; its bytes.
+    QByteArray writeArchive(const QString &path, const QByteArray &extra = {}, const QByteArray &version = "2.0",
+                            const QList<test::ArchiveMember> &more = {})
     {
         QFile::remove(path);
         EXPECT_TRUE(test::writeArchive(path, test::ArchiveFormat::zip,
-                                       {test::ArchiveMember::folder("Signed.app/"), test::ArchiveMember::folder("Signed.app/Contents/"),
-                                        test::ArchiveMember::file("Signed.app/Contents/Info.plist", infoPlist("2.0", extra)),
-                                        test::ArchiveMember::file("Signed.app/Contents/MacOS/exe", "#!/bin/sh\n", 0755)}));
+                                       QList<test::ArchiveMember>{test::ArchiveMember::folder("Signed.app/"),
+                                                                  test::ArchiveMember::folder("Signed.app/Contents/"),
+                                                                  test::ArchiveMember::file("Signed.app/Contents/Info.plist", infoPlist(version, extra)),
+                                                                  test::ArchiveMember::file("Signed.app/Contents/MacOS/exe", "#!/bin/sh\n", 0755)}
+                                           + more));
         chownTree(path, Ann);
         return test::readFile(path);
     }
@@ -750,7 +918,8 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
         Signature dsa;
         bool replaced;
         QString refusal; ///< the reason after "request refused: "
-        QByteArray installedVersion = "1.0"; ///< the update is 2.0
+        QByteArray installedVersion = "1.0";
+        QByteArray updateVersion = "2.0";
     };
     const QString badSignature = QStringLiteral("the update's signature does not match the installed application's key");
     const std::vector<Row> rows = {
@@ -770,6 +939,14 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
         {"an older version, well signed", edEntry, false, edEntry, Signature::good, Signature::none, false,
          QStringLiteral("the update is older than the installed application"), "3.0"},
         {"the same version, well signed", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "2.0"},
+        // Pre-releases rank below their release, whatever their digits say.
+        {"an old beta, well signed", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update is older than the installed application"), "1.5", "1.0b7"},
+        {"a release candidate of the installed release", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update is older than the installed application"), "1.4", "1.4-rc9"},
+        {"a beta of the next release", edEntry, false, edEntry, Signature::good, Signature::none, true, {}, "1.4", "1.5b2"},
+        {"a version that cannot be ordered", edEntry, false, edEntry, Signature::good, Signature::none, false,
+         QStringLiteral("the update's version cannot be ordered against the installed application's"), "1.4", "2.0 (45)"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -781,8 +958,8 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
         ::chmod(QFile::encodeName(old + QStringLiteral("/Contents/Resources")).constData(), 0755);
         if (row.keysTheUserCanChange)
             chownTree(old + QStringLiteral("/Contents/Info.plist"), Ann);
-        const QByteArray bytes = writeArchive(archive, row.updateKeys);
-        const QByteArray otherBytes = writeArchive(swapped, row.updateKeys + "<key>Other</key><string>1</string>");
+        const QByteArray bytes = writeArchive(archive, row.updateKeys, row.updateVersion);
+        const QByteArray otherBytes = writeArchive(swapped, row.updateKeys + "<key>Other</key><string>1</string>", row.updateVersion);
 
         const auto signature = [&](Signature kind, const ArchiveKey &key, const ArchiveKey &other) -> QByteArray {
             switch (kind) {
@@ -802,7 +979,7 @@ TEST_F(ArchiveUpdateTest, ARootOwnedApplicationIsUpdatedForAnyUserOnlyWhenItsOwn
         const UpdaterXPCService::Outcome outcome = run(install);
         if (row.replaced) {
             ASSERT_FALSE(outcome) << outcome->message.toStdString();
-            EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+            EXPECT_EQ(versionOf(old), QString::fromLatin1(row.updateVersion));
             // Owned like the old application, as unpacked otherwise.
             EXPECT_EQ(statOf(old).st_uid, 0u);
             EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/exe")).st_uid, 0u);
@@ -848,7 +1025,7 @@ TEST_F(ArchiveUpdateTest, AnArchiveRequestNeedsItsArchiveAndAnArchiveRootCanUnpa
     Install notAnArchive = archiveRequest(old, home + QStringLiteral("/Downloads/Other.zip"), ArchiveSignatures{ed.sign("not an archive"), {}});
     const std::vector<Row> rows = {
         {"no descriptor", withoutFile, int(requestRefused)},
-        {"a disk image", archiveRequest(old, image, ArchiveSignatures{ed.sign(bytes), {}}), int(unsupportedExtension)},
+        {"a zip named as a disk image", archiveRequest(old, image, ArchiveSignatures{ed.sign(bytes), {}}), int(requestRefused)},
         {"a folder", archiveRequest(old, folder, ArchiveSignatures{ed.sign(bytes), {}}), int(requestRefused)},
         {"signed bytes that are no archive", notAnArchive, int(requestRefused)},
     };
@@ -860,6 +1037,156 @@ TEST_F(ArchiveUpdateTest, AnArchiveRequestNeedsItsArchiveAndAnArchiveRootCanUnpa
         EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
         EXPECT_TRUE(stagingIsEmpty());
     }
+}
+
+TEST_F(ArchiveUpdateTest, WhatCostsTheUserNothingOrCannotStandInIsRefusedBeforeRootCopiesAByte)
+{
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    const QString withKey = "<key>SUPublicEDKey</key><string>" + QString::fromLatin1(ed.publicKey()) + "</string>";
+    const QString archive = home + QStringLiteral("/Downloads/Signed.zip");
+    const QByteArray bytes = writeArchive(archive);
+    // A sparse file and a memory file of a gigabyte each: their sizes, almost none of it written.
+    constexpr off_t hollowSize = 1ll << 30;
+    const QString sparse = home + QStringLiteral("/Downloads/Sparse.zip");
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        ASSERT_TRUE(file.resize(hollowSize));
+    }
+    chownTree(sparse, Ann);
+    const int memory = ::memfd_create("Signed.zip", MFD_CLOEXEC);
+    ASSERT_GE(memory, 0);
+    ASSERT_EQ(::ftruncate(memory, hollowSize), 0);
+    const auto descriptor = std::make_shared<const ReceivedDescriptor>(memory);
+
+    const QString hollow = QStringLiteral("the update cannot be read: the archive holds far less than its size");
+    const QString cannotReplace = QStringLiteral("the user cannot replace ") + old + QStringLiteral(" and is no administrator");
+    const QString badSignature = QStringLiteral("the update's signature does not match the installed application's key");
+    struct Row
+    {
+        const char *name;
+        bool installedKey;
+        std::function<Install()> install;
+        QString refusal;
+    };
+    const std::vector<Row> rows = {
+        {"a sparse file", true, [&] { return archiveRequest(old, sparse, ArchiveSignatures{ed.sign(bytes), {}}); }, hollow},
+        {"a memory file never written", true,
+         [&] {
+             return Install{old, archive, std::nullopt, QStringLiteral("ann"), home, ArchiveSignatures{ed.sign(bytes), {}}, descriptor};
+         },
+         hollow},
+        // A descriptor root cannot read shows whether root began to copy before it decided.
+        {"no key, and the user could not replace the application", false,
+         [&] {
+             Install install = archiveRequest(old, archive, ArchiveSignatures{ed.sign(bytes), {}});
+             install.archiveFile = std::make_shared<const ReceivedDescriptor>(
+                 ::open(QFile::encodeName(archive).constData(), O_WRONLY | O_CLOEXEC));
+             return install;
+         },
+         cannotReplace},
+        {"a key, and no signature for it", true,
+         [&] {
+             Install install = archiveRequest(old, archive, ArchiveSignatures{{}, "c2lnbmVk"});
+             install.archiveFile = std::make_shared<const ReceivedDescriptor>(
+                 ::open(QFile::encodeName(archive).constData(), O_WRONLY | O_CLOEXEC));
+             return install;
+         },
+         badSignature},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(old).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+        test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist("1.0", row.installedKey ? withKey.toLatin1() : QByteArray()));
+        const UpdaterXPCService::Outcome outcome = run(row.install());
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(UpdateInstallationTest, RootStagesABundleOnlyForAUserWhoMayReplaceAndOnlyWhatItHolds)
+{
+    const QString old = root + QStringLiteral("/Applications/Foo.app");
+    const QString update = home + QStringLiteral("/Downloads/Foo.app");
+    struct Row
+    {
+        const char *name;
+        bool administrator;
+        std::function<void()> prepare; ///< shapes the update (ann's) before the request
+        qint64 limit;
+        QString refusal;
+    };
+    const QString resources = update + QStringLiteral("/Contents/Resources");
+    const std::vector<Row> rows = {
+        {"a sparse file inside the bundle", true,
+         [&] {
+             QFile file(resources + QStringLiteral("/sparse.bin"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(1ll << 30));
+         },
+         16ll << 30, QStringLiteral("the update cannot be read: sparse.bin holds far less than its size")},
+        {"more than root stages for one user", true,
+         [&] { test::writeFile(resources + QStringLiteral("/data.bin"), QByteArray(64 * 1024, 'x')); }, 32 * 1024,
+         QStringLiteral("the update cannot be read: more than root stages for one user")},
+        // A file root may not read for her shows whether root began to copy before it decided.
+        {"a user who could not replace the application", false,
+         [&] {
+             test::writeFile(resources + QStringLiteral("/closed.bin"), "x");
+             ::chown(QFile::encodeName(resources + QStringLiteral("/closed.bin")).constData(), 0, 0);
+             ::chmod(QFile::encodeName(resources + QStringLiteral("/closed.bin")).constData(), 0600);
+         },
+         16ll << 30, QStringLiteral("the user cannot replace ") + old + QStringLiteral(" and is no administrator")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(old).removeRecursively();
+        QDir(update).removeRecursively();
+        makeApp(old, QStringLiteral("com.example.foo"), QStringLiteral("1.0"));
+        makeApp(update, QStringLiteral("com.example.foo"), QStringLiteral("2.0"), Ann);
+        QDir().mkpath(resources);
+        chownTree(update, Ann);
+        row.prepare();
+        annIsAdministrator = row.administrator;
+        options.maxStagedBytesPerUser = row.limit;
+        const UpdaterXPCService::Outcome outcome = run(request(old, update));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code, int(requestRefused));
+        EXPECT_EQ(outcome->message, QStringLiteral("request refused: ") + row.refusal);
+        EXPECT_EQ(versionOf(old), QStringLiteral("1.0"));
+        EXPECT_TRUE(stagingIsEmpty());
+    }
+}
+
+TEST_F(ArchiveUpdateTest, AnArchiveWithNamesBeyondAsciiIsInstalledWholeInTheCLocale)
+{
+    // The helper's whole environment is its root folder, so it runs in the C locale.
+    annIsAdministrator = false;
+    const ArchiveKey &ed = ArchiveKey::shared(ArchiveKey::Kind::ed);
+    const QByteArray edEntry = "<key>SUPublicEDKey</key><string>" + ed.publicKey() + "</string>";
+    const QString old = root + QStringLiteral("/Applications/Signed.app");
+    makeApp(old, QStringLiteral("com.example.signed"), QStringLiteral("1.0"));
+    test::writeFile(old + QStringLiteral("/Contents/Info.plist"), infoPlist("1.0", edEntry));
+    const QString archive = home + QStringLiteral("/Downloads/Signed-2.0.zip");
+    const QByteArray bytes = writeArchive(archive, edEntry, "2.0",
+                                          {test::ArchiveMember::file("Signed.app/Contents/MacOS/\xc3\x89" "diteur", "#!/bin/sh\necho 2\n", 0755),
+                                           test::ArchiveMember::file("Signed.app/Contents/Resources/\xc3\x9c" "berblick.png", "png")});
+
+    const test::CLocaleScope cLocale;
+    const UpdaterXPCService::Outcome outcome = run(archiveRequest(old, archive, ArchiveSignatures{ed.sign(bytes), {}}));
+    ASSERT_FALSE(outcome) << outcome->message.toStdString();
+    EXPECT_EQ(versionOf(old), QStringLiteral("2.0"));
+    EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/MacOS/Éditeur")), QByteArray("#!/bin/sh\necho 2\n"));
+    EXPECT_EQ(statOf(old + QStringLiteral("/Contents/MacOS/Éditeur")).st_mode & 07777, 0755u);
+    EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/Resources/Überblick.png")), QByteArray("png"));
+    EXPECT_EQ(test::readFile(old + QStringLiteral("/Contents/MacOS/exe")), QByteArray("#!/bin/sh\n"));
+    EXPECT_TRUE(stagingIsEmpty());
 }
 
 TEST_F(UpdateInstallationTest, TheSwapActsOnTheFolderAndTheApplicationItCheckedWhateverTheUserRenames)

@@ -167,3 +167,96 @@ TEST(UpdaterXPCServiceTest, WithoutAnInstallerRequestsAreRefused)
     ASSERT_TRUE(got.error);
     EXPECT_EQ(got.error->code, int(requestRefused));
 }
+
+namespace {
+
+/// A service whose installations each wait for `release`, recording who began them.
+struct GatedService
+{
+    std::mutex mutex;
+    QStringList begun;
+    std::promise<void> firstBegan;
+    bool signalled = false;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    UpdaterXPCService service{[this](const Install &request, const PeerIdentity &, UpdaterXPCService &) {
+        {
+            std::lock_guard lock(mutex);
+            begun << request.oldAppPath.mid(14); // the name after "/Applications/"
+            if (!std::exchange(signalled, true))
+                firstBegan.set_value();
+        }
+        released.wait();
+        return UpdaterXPCService::Outcome();
+    }};
+};
+
+} // namespace
+
+TEST(UpdaterXPCServiceTest, UsersTakeTurnsAndOneUsersRequestsBeyondTheBoundAreRefusedAsBusy)
+{
+    GatedService gated;
+    const PeerIdentity ann{1000, 1000, 10};
+    const PeerIdentity bob{1001, 1001, 11};
+    std::mutex mutex;
+    QStringList replied;
+    QStringList busy;
+    std::vector<std::future<void>> done;
+    const auto send = [&](const QString &name, const PeerIdentity &peer) {
+        auto answered = std::make_shared<std::promise<void>>();
+        done.push_back(answered->get_future());
+        gated.service.install(requestFor(name), peer, [&, name, answered](bool success, const UpdaterXPCService::Outcome &error) {
+            std::lock_guard lock(mutex);
+            if (!success && error && error->code == int(requestRefused))
+                busy << name;
+            else
+                replied << name;
+            answered->set_value();
+        });
+    };
+    send(QStringLiteral("A1.app"), ann);
+    gated.firstBegan.get_future().wait();
+    // ann fills her share of the waiting line; bob asks after her.
+    for (int i = 2; i <= 1 + UpdaterXPCService::maxWaitingPerUser; ++i)
+        send(QStringLiteral("A%1.app").arg(i), ann);
+    send(QStringLiteral("A-over.app"), ann);
+    send(QStringLiteral("B1.app"), bob);
+    send(QStringLiteral("B2.app"), bob);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(busy, QStringList{QStringLiteral("A-over.app")}) << "refused at once, before anything else ended";
+    }
+    gated.release.set_value();
+    for (auto &answer : done)
+        answer.wait();
+    // One of ann's waiting requests, then bob's turn, and so on.
+    const QStringList expected{QStringLiteral("A1.app"), QStringLiteral("A2.app"), QStringLiteral("B1.app"),
+                               QStringLiteral("A3.app"), QStringLiteral("B2.app"), QStringLiteral("A4.app"),
+                               QStringLiteral("A5.app"), QStringLiteral("A6.app"), QStringLiteral("A7.app"),
+                               QStringLiteral("A8.app"), QStringLiteral("A9.app")};
+    EXPECT_EQ(gated.begun, expected);
+    EXPECT_EQ(replied, expected);
+}
+
+TEST(UpdaterXPCServiceTest, ARequestWhoseConnectionClosedIsDroppedUnanswered)
+{
+    GatedService gated;
+    const PeerIdentity ann{1000, 1000, 10};
+    std::promise<void> firstReplied;
+    gated.service.install(requestFor(QStringLiteral("A1.app")), ann, [&](bool, const UpdaterXPCService::Outcome &) { firstReplied.set_value(); });
+    gated.firstBegan.get_future().wait();
+    auto connection = std::make_shared<int>(0);
+    bool droppedReplied = false;
+    gated.service.install(requestFor(QStringLiteral("A2.app")), ann, [&](bool, const UpdaterXPCService::Outcome &) { droppedReplied = true; },
+                          connection);
+    connection.reset(); // the connection closes while its request waits
+    std::promise<void> lastReplied;
+    const auto stillOpen = std::make_shared<int>(0);
+    gated.service.install(requestFor(QStringLiteral("A3.app")), ann, [&](bool, const UpdaterXPCService::Outcome &) { lastReplied.set_value(); },
+                          stillOpen);
+    gated.release.set_value();
+    firstReplied.get_future().wait();
+    lastReplied.get_future().wait();
+    EXPECT_EQ(gated.begun, (QStringList{QStringLiteral("A1.app"), QStringLiteral("A3.app")}));
+    EXPECT_FALSE(droppedReplied);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -19,17 +20,22 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <thread>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 using namespace purgo;
 using namespace purgo::UpdaterXPCProtocol;
@@ -84,13 +90,180 @@ bool taint()
     return false;
 }
 
+int connectTo(const char *socketPath)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath, sizeof address.sun_path - 1);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        return -1;
+    return fd;
+}
+
+/// The next reply payload on `fd` (read through `reader`) within `timeoutMs`; nothing when none
+/// comes.
+std::optional<QByteArray> awaitReply(int fd, int timeoutMs, FrameReader &reader)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (std::optional<QByteArray> payload = reader.next(nullptr))
+            return payload;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
+            return std::nullopt;
+        char buffer[65536];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return std::nullopt;
+        reader.append(QByteArray(buffer, qsizetype(n)));
+    }
+}
+
+/// Writes a line to the file PURGO_XPC_TEST_OUT names, else to the standard output.
+void report(const QByteArray &line)
+{
+    if (const char *out = std::getenv("PURGO_XPC_TEST_OUT")) {
+        QFile file(QString::fromLocal8Bit(out));
+        if (file.open(QIODevice::Append))
+            file.write(line + '\n');
+        return;
+    }
+    std::cout << line.constData() << std::endl;
+}
+
+/// Asks the version on `fd` and reports "sent", then the reply when one comes within three
+/// seconds.
+void askVersion(int fd, qint64 id)
+{
+    const bool sent = sendFrame(fd, encode(Request{id, GetVersion{}}));
+    report(sent ? "sent" : "not sent");
+    FrameReader reader;
+    if (const std::optional<QByteArray> reply = sent ? awaitReply(fd, 3000, reader) : std::nullopt)
+        report(*reply);
+}
+
+/// The other client modes, by PURGO_XPC_TEST_MODE:
+/// - "hold": asks the version, reports the reply, writes "ready <pid> <socket descriptor>" to
+///   the error output and keeps the connection until its standard input closes;
+/// - "thief": takes the socket of the process and descriptor PURGO_XPC_TEST_VICTIM names
+///   ("<pid>:<fd>", pidfd_getfd) and asks the version on it (exit 5: it could not take it);
+/// - "pass-then-exec": connects, leaves the socket to a child of its own that asks the version a
+///   second later (reporting to the file PURGO_XPC_TEST_CHILD_OUT), and becomes the program
+///   PURGO_XPC_TEST_EXEC in mode "idle";
+/// - "idle": writes "ready" to the error output and ends after PURGO_XPC_TEST_IDLE_MS (5000);
+/// - "leave-behind": connects, leaves the socket to a child that asks the version once the file
+///   PURGO_XPC_TEST_TRIGGER exists (reporting to PURGO_XPC_TEST_CHILD_OUT), asks the version
+///   itself, writes "ready <pid>" to the error output and ends;
+/// - "flood": sends 100 install requests of 6 KB each at once and reports how many replies came;
+/// - "ask": waits 300 ms, asks the version and reports "answered <milliseconds>";
+/// - "send-and-leave": sends three install requests and a version question, and ends once the
+///   version is answered.
+int runMode(const char *socketPath, const std::string &mode)
+{
+    if (mode == "idle") {
+        std::cerr << "ready" << std::endl;
+        const char *idle = std::getenv("PURGO_XPC_TEST_IDLE_MS");
+        ::usleep(useconds_t(idle ? std::atoi(idle) : 5000) * 1000);
+        return 0;
+    }
+    if (mode == "thief") {
+        int pid = 0;
+        int target = -1;
+        if (std::sscanf(std::getenv("PURGO_XPC_TEST_VICTIM"), "%d:%d", &pid, &target) != 2)
+            return 5;
+        const int process = int(::syscall(SYS_pidfd_open, pid, 0));
+        const int stolen = process < 0 ? -1 : int(::syscall(SYS_pidfd_getfd, process, target, 0));
+        if (stolen < 0)
+            return 5;
+        askVersion(stolen, 7);
+        return 0;
+    }
+    const int fd = connectTo(socketPath);
+    if (fd < 0)
+        return 2;
+    if (mode == "hold") {
+        (void)::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        askVersion(fd, 1);
+        std::cerr << "ready " << ::getpid() << ' ' << fd << std::endl;
+        char byte = 0;
+        while (::read(0, &byte, 1) > 0) {
+        }
+        return 0;
+    }
+    if (mode == "pass-then-exec") {
+        if (::fork() == 0) {
+            ::setenv("PURGO_XPC_TEST_OUT", std::getenv("PURGO_XPC_TEST_CHILD_OUT"), 1);
+            ::usleep(1000000);
+            askVersion(fd, 7);
+            ::_exit(0);
+        }
+        ::setenv("PURGO_XPC_TEST_MODE", "idle", 1);
+        const char *exec = std::getenv("PURGO_XPC_TEST_EXEC");
+        ::execl(exec, exec, static_cast<char *>(nullptr));
+        return 6;
+    }
+    if (mode == "leave-behind") {
+        if (::fork() == 0) {
+            ::setenv("PURGO_XPC_TEST_OUT", std::getenv("PURGO_XPC_TEST_CHILD_OUT"), 1);
+            const char *trigger = std::getenv("PURGO_XPC_TEST_TRIGGER");
+            for (int i = 0; i < 300 && ::access(trigger, F_OK) != 0; ++i)
+                ::usleep(50000);
+            askVersion(fd, 7);
+            ::_exit(0);
+        }
+        askVersion(fd, 1);
+        std::cerr << "ready " << ::getpid() << std::endl;
+        return 0;
+    }
+    if (mode == "flood") {
+        QByteArray out;
+        for (int i = 0; i < 100; ++i)
+            out += encode(Request{i + 1, Install{QStringLiteral("/Applications/") + QString(6000, QLatin1Char('a')) + QStringLiteral(".app"),
+                                                 QStringLiteral("/tmp/A.app"), std::nullopt, QStringLiteral("nobody"),
+                                                 QStringLiteral("/nonexistent")}});
+        if (!sendFrame(fd, out))
+            return 3;
+        int replies = 0;
+        FrameReader reader;
+        while (replies < 100 && awaitReply(fd, 30000, reader))
+            ++replies;
+        report("replies " + QByteArray::number(replies));
+        return 0;
+    }
+    if (mode == "ask") {
+        ::usleep(300000);
+        const auto start = std::chrono::steady_clock::now();
+        const bool sent = sendFrame(fd, encode(Request{1, GetVersion{}}));
+        FrameReader reader;
+        const std::optional<QByteArray> reply = sent ? awaitReply(fd, 60000, reader) : std::nullopt;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        report(reply ? "answered " + QByteArray::number(qint64(took.count())) : QByteArray("no answer"));
+        return 0;
+    }
+    if (mode == "send-and-leave") {
+        // The version last: once it is answered, the installs before it were read.
+        QByteArray out;
+        for (int i = 0; i < 3; ++i)
+            out += encode(Request{i + 1, Install{QStringLiteral("/Applications/A.app"), QStringLiteral("/tmp/A.app"), std::nullopt,
+                                                 QStringLiteral("nobody"), QStringLiteral("/nonexistent")}});
+        out += encode(Request{4, GetVersion{}});
+        FrameReader reader;
+        return sendFrame(fd, out) && awaitReply(fd, 10000, reader) ? 0 : 3;
+    }
+    return 7;
+}
+
 /// Client mode: this test program, started with PURGO_XPC_TEST_CLIENT=<socket>, sends a version
 /// and an install request (with PURGO_XPC_TEST_STOP set: a stop and a version) and prints each
-/// reply payload on a line.
+/// reply payload on a line; with PURGO_XPC_TEST_MODE, it does what `runMode` says.
 int runClient(const char *socketPath)
 {
     if (!taint())
         return 4;
+    if (const char *mode = std::getenv("PURGO_XPC_TEST_MODE"))
+        return runMode(socketPath, mode);
     if (const char *delay = std::getenv("PURGO_XPC_TEST_DELAY_MS"))
         std::cerr << "ready" << std::endl, ::usleep(useconds_t(std::atoi(delay)) * 1000);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -233,6 +406,64 @@ public:
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         clientStatus = process.exitCode();
         return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    /// Starts `exe` as the user `uid` (its own group, no others) with `extra` in its environment
+    /// (the client socket always).
+    std::unique_ptr<QProcess> startAs(uid_t uid, const QString &exe, const QMap<QString, QString> &extra)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PURGO_XPC_TEST_CLIENT"), socketPath);
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                                                   QStringLiteral("--clear-groups"), exe});
+        EXPECT_TRUE(process->waitForStarted(10000));
+        return process;
+    }
+
+    /// Runs the event loop (the listener's) until `done` holds or `timeoutMs` passed.
+    static bool runUntil(const std::function<bool()> &done, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return true;
+    }
+
+    /// A file the user `uid` may write, empty.
+    QString fileFor(uid_t uid, const QString &name) const
+    {
+        const QString path = root + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        ::chown(QFile::encodeName(path).constData(), uid, uid);
+        return path;
+    }
+
+    static QStringList linesOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                              : QStringList();
+    }
+
+    /// True when one of `lines` is a version reply.
+    static bool answered(const QStringList &lines)
+    {
+        for (const QString &line : lines) {
+            if (const std::optional<Reply> reply = decodeReply(line.toUtf8()); reply && reply->version)
+                return true;
+        }
+        return false;
     }
 
     QString root, socketPath, clientExe;
@@ -548,4 +779,189 @@ TEST_F(XpcListenerTest, AnArchiveTravelsAsADescriptorBesideItsRequestAndNowhereE
             EXPECT_FALSE(signatures);
         }
     }
+}
+
+// A connection serves only what the process checked at its start writes, while that process
+// runs: the three ways a user's other process came to be served on a checked connection.
+
+TEST_F(XpcListenerTest, ASocketAnotherProcessOfTheUserTookServesItNothing)
+{
+    UpdaterXPCService service;
+    XpcListener listener(recorded, service);
+    ASSERT_TRUE(listener.listen(socketPath).ok());
+    const std::unique_ptr<QProcess> victim = startAs(65534, clientExe, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("hold")}});
+    QByteArray ready;
+    ASSERT_TRUE(runUntil([&] { return (ready += victim->readAllStandardError()).contains('\n'); }, 10000));
+    const QList<QByteArray> words = ready.trimmed().split(' ');
+    ASSERT_EQ(words.size(), 3) << ready.constData();
+
+    const std::unique_ptr<QProcess> thief =
+        startAs(65534, clientExe, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("thief")},
+                                   {QStringLiteral("PURGO_XPC_TEST_VICTIM"), QString::fromLatin1(words[1] + ':' + words[2])}});
+    ASSERT_TRUE(runUntil([&] { return thief->state() == QProcess::NotRunning; }, 10000));
+    ASSERT_EQ(thief->exitCode(), 0) << "the thief could not take the socket";
+    const QStringList stolen = QString::fromUtf8(thief->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    victim->closeWriteChannel();
+    ASSERT_TRUE(runUntil([&] { return victim->state() == QProcess::NotRunning; }, 10000));
+    const QStringList own = QString::fromUtf8(victim->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(answered(own)) << "the client itself is served: " << own.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stolen.value(0), QStringLiteral("sent"));
+    EXPECT_FALSE(answered(stolen)) << stolen.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(XpcListenerTest, ASocketPassedOnBeforeItsProcessBecameTheClientServesNothing)
+{
+    const QString other = makeClient(root + QStringLiteral("/Other.app"), QStringLiteral("com.quillory.Purgo-Tri"));
+    const QString childOut = fileFor(65534, QStringLiteral("child-out"));
+    UpdaterXPCService service;
+    XpcListener listener(recorded, service);
+    ASSERT_TRUE(listener.listen(socketPath).ok());
+    // Connected by a program that is not the client, which then becomes the client; its child
+    // keeps the socket. No connection is accepted before the client runs.
+    const std::unique_ptr<QProcess> passer =
+        startAs(65534, other, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("pass-then-exec")},
+                               {QStringLiteral("PURGO_XPC_TEST_EXEC"), clientExe},
+                               {QStringLiteral("PURGO_XPC_TEST_CHILD_OUT"), childOut},
+                               {QStringLiteral("PURGO_XPC_TEST_IDLE_MS"), QStringLiteral("3500")}});
+    passer->setReadChannel(QProcess::StandardError);
+    ASSERT_TRUE(passer->waitForReadyRead(10000));
+    ASSERT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(passer->processId())), clientExe);
+    ASSERT_TRUE(runUntil([&] { return passer->state() == QProcess::NotRunning; }, 15000));
+    const QStringList lines = linesOf(childOut);
+    EXPECT_EQ(lines.value(0), QStringLiteral("sent"));
+    EXPECT_FALSE(answered(lines)) << lines.join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+
+/// The arguments of clone3 (the kernel's `struct clone_args`, as far as set_tid).
+struct CloneArguments
+{
+    quint64 flags = 0;
+    quint64 pidfd = 0;
+    quint64 childTid = 0;
+    quint64 parentTid = 0;
+    quint64 exitSignal = 0;
+    quint64 stack = 0;
+    quint64 stackSize = 0;
+    quint64 tls = 0;
+    quint64 setTid = 0;
+    quint64 setTidSize = 0;
+};
+
+/// Starts `exe` as nobody with `environment` in a new process that gets exactly the pid `pid`;
+/// the pid, or -1 with errno set.
+pid_t startWithPid(pid_t pid, const QString &exe, const QList<QByteArray> &environment)
+{
+    const QByteArray path = QFile::encodeName(exe);
+    std::vector<char *> envp;
+    for (const QByteArray &entry : environment)
+        envp.push_back(const_cast<char *>(entry.constData()));
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(path.constData()), nullptr};
+    pid_t wanted[] = {pid};
+    CloneArguments arguments;
+    arguments.exitSignal = SIGCHLD;
+    arguments.setTid = quint64(reinterpret_cast<uintptr_t>(wanted));
+    arguments.setTidSize = 1;
+    const long made = ::syscall(SYS_clone3, &arguments, sizeof arguments);
+    if (made == 0) {
+        // The child of a process with threads: system calls only, until the program runs.
+        ::syscall(SYS_setgroups, 0, nullptr);
+        ::syscall(SYS_setresgid, 65534, 65534, 65534);
+        ::syscall(SYS_setresuid, 65534, 65534, 65534);
+        ::syscall(SYS_execve, argv[0], argv, envp.data());
+        ::syscall(SYS_exit, 127);
+    }
+    return pid_t(made);
+}
+
+} // namespace
+
+TEST_F(XpcListenerTest, AConnectionWhoseClientEndedServesNoProcessThatGetsItsPidLater)
+{
+    const QString childOut = fileFor(65534, QStringLiteral("child-out"));
+    const QString trigger = root + QStringLiteral("/trigger");
+    UpdaterXPCService service;
+    XpcListener listener(recorded, service);
+    ASSERT_TRUE(listener.listen(socketPath).ok());
+    const std::unique_ptr<QProcess> client =
+        startAs(65534, clientExe, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("leave-behind")},
+                                   {QStringLiteral("PURGO_XPC_TEST_TRIGGER"), trigger},
+                                   {QStringLiteral("PURGO_XPC_TEST_CHILD_OUT"), childOut}});
+    const pid_t pid = pid_t(client->processId());
+    ASSERT_TRUE(runUntil([&] { return client->state() == QProcess::NotRunning; }, 10000));
+    EXPECT_TRUE(answered(QString::fromUtf8(client->readAllStandardOutput()).split(QLatin1Char('\n'))));
+    runUntil([] { return false; }, 300); // the helper notices the end
+
+    // A fresh client with the pid of the one that ended.
+    const pid_t fresh = startWithPid(pid, clientExe,
+                                     {"PURGO_XPC_TEST_CLIENT=" + QFile::encodeName(socketPath), "PURGO_XPC_TEST_MODE=idle",
+                                      "PURGO_XPC_TEST_IDLE_MS=6000"});
+    if (fresh < 0)
+        GTEST_SKIP() << "no process can be made with a chosen pid here (clone3 with set_tid: " << std::strerror(errno) << ")";
+    ASSERT_EQ(fresh, pid);
+    const bool running = runUntil([&] { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(fresh)) == clientExe; }, 5000);
+    QFile(trigger).open(QIODevice::WriteOnly);
+    QStringList lines;
+    runUntil([&] { return (lines = linesOf(childOut)).size() >= 2; }, 5000);
+    ::kill(fresh, SIGTERM);
+    int status = 0;
+    ::waitpid(fresh, &status, 0);
+    ASSERT_TRUE(running) << "the fresh client did not start";
+    ASSERT_FALSE(lines.isEmpty()) << "the child that kept the socket never asked";
+    EXPECT_FALSE(answered(lines)) << lines.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(XpcListenerTest, TheRequestsOfAClientThatLeftAreDroppedBeforeTheyBegin)
+{
+    std::atomic_int begun{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    UpdaterXPCService service([&](const Install &, const PeerIdentity &, UpdaterXPCService &) {
+        ++begun;
+        released.wait();
+        return UpdaterXPCService::Outcome();
+    });
+    XpcListener listener(recorded, service);
+    ASSERT_TRUE(listener.listen(socketPath).ok());
+    const std::unique_ptr<QProcess> client = startAs(65534, clientExe, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("send-and-leave")}});
+    ASSERT_TRUE(runUntil([&] { return client->state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(client->exitCode(), 0);
+    runUntil([] { return false; }, 500);
+    release.set_value();
+    runUntil([] { return false; }, 500);
+    EXPECT_EQ(begun, 1) << "the first began while its client was there; the two after it were dropped";
+}
+
+TEST_F(XpcListenerTest, OneUsersFloodOfFramesDoesNotHoldBackAnotherUsersQuestion)
+{
+    // A client as large as the real one, so that checking it costs what it costs there.
+    {
+        QFile exe(clientExe);
+        ASSERT_TRUE(exe.open(QIODevice::Append));
+        while (exe.size() < 26 * 1024 * 1024)
+            exe.write(QByteArray(1024 * 1024, '\0'));
+    }
+    recorded = AuthorizedClient{clientExe, PeerCheck::sha256OfFile(clientExe)};
+    UpdaterXPCService service([](const Install &, const PeerIdentity &, UpdaterXPCService &) {
+        return UpdaterXPCService::Outcome(WireError{errorDomain, int(requestRefused), QStringLiteral("request refused: test")});
+    });
+    XpcListener listener(recorded, service);
+    ASSERT_TRUE(listener.listen(socketPath).ok());
+    const QString floodOut = fileFor(65534, QStringLiteral("flood-out"));
+    const QString askOut = fileFor(61001, QStringLiteral("ask-out"));
+    const std::unique_ptr<QProcess> flood = startAs(65534, clientExe, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("flood")},
+                                                                       {QStringLiteral("PURGO_XPC_TEST_OUT"), floodOut}});
+    const std::unique_ptr<QProcess> ask = startAs(61001, clientExe, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("ask")},
+                                                                     {QStringLiteral("PURGO_XPC_TEST_OUT"), askOut}});
+    ASSERT_TRUE(runUntil([&] { return flood->state() == QProcess::NotRunning && ask->state() == QProcess::NotRunning; }, 120000));
+    const QStringList asked = linesOf(askOut);
+    ASSERT_EQ(asked.size(), 1);
+    ASSERT_TRUE(asked[0].startsWith(QStringLiteral("answered "))) << asked[0].toStdString();
+    EXPECT_EQ(linesOf(floodOut), QStringList{QStringLiteral("replies 100")});
+    // The figure, for the record: how long the other user waited under the load.
+    std::cout << "[ FIGURE   ] another user's version question, under 100 frames of 6 KB from one user: "
+              << asked[0].mid(9).toStdString() << " ms" << std::endl;
+    RecordProperty("answeredAfterMilliseconds", asked[0].mid(9).toStdString());
 }

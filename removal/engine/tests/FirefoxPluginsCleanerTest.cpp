@@ -64,10 +64,70 @@ TEST_F(FirefoxPluginsCleanerTest, TheSampleProfileLosesTheRemovedAddOn)
     EXPECT_EQ(after.value(QStringLiteral("addons")).toArray().at(0), original.value(QStringLiteral("addons")).toArray().at(0));
     EXPECT_FALSE(readFile(addons).contains('\n')) << "written compact";
 
+    // Firefox's database loses the user's add-on too, and keeps its own.
+    const QString database = firefox() + QStringLiteral("mz8hqsuw.default-esr/extensions.json");
+    const qsizetype entries = QJsonDocument::fromJson(readFile(database)).object().value(QStringLiteral("addons")).toArray().size();
+    cleaner.removeOccurancesOfAddonWithId(QStringLiteral("addon@darkreader.org"));
+    const QJsonArray left = QJsonDocument::fromJson(readFile(database)).object().value(QStringLiteral("addons")).toArray();
+    EXPECT_EQ(left.size(), entries - 1);
+    for (const QJsonValue &addon : left)
+        EXPECT_NE(addon.toObject().value(QStringLiteral("location")).toString(), QStringLiteral("app-profile"));
+    EXPECT_TRUE(ids(addons).isEmpty());
+
     // An identifier that is not listed writes nothing.
     const auto identity = platform::FileSystem::fileIdentity(addons);
     cleaner.removeOccurancesOfAddonWithId(QStringLiteral("not@listed"));
     EXPECT_EQ(platform::FileSystem::fileIdentity(addons), identity);
+}
+
+// The add-on's file goes with the removal; Firefox's database and the metadata cache both forget
+// it, so that they agree with what is on disk. Only the user's entry goes: a built-in add-on of
+// the same identifier, and everything else of either file, stays.
+TEST_F(FirefoxPluginsCleanerTest, TheDatabaseAndTheCacheForgetTheAddOnTogether)
+{
+    const auto entry = [](const char *id, const char *location) {
+        return QJsonObject{{QStringLiteral("id"), QLatin1String(id)}, {QStringLiteral("location"), QLatin1String(location)},
+                           {QStringLiteral("installDate"), 1665167966582.0}, {QStringLiteral("defaultLocale"), QJsonObject{{QStringLiteral("name"), QLatin1String(id)}}}};
+    };
+    const QJsonObject database{{QStringLiteral("schemaVersion"), 33},
+                               {QStringLiteral("addons"), QJsonArray{entry("x@x", "app-profile"), entry("x@x", "app-builtin"), entry("y@x", "app-profile"),
+                                                                     entry("z@mozilla.org", "app-system-defaults")}}};
+    const auto locations = [](const QString &file) {
+        QStringList out;
+        for (const QJsonValue &addon : QJsonDocument::fromJson(readFile(file)).object().value(QStringLiteral("addons")).toArray())
+            out << addon.toObject().value(QStringLiteral("id")).toString() + QLatin1Char('|') + addon.toObject().value(QStringLiteral("location")).toString();
+        return out;
+    };
+    struct Row
+    {
+        const char *name;
+        bool withCache;
+        bool olderForm; // the cleaner finds the profile itself
+    };
+    const Row rows[] = {{"the profile the add-on was found in", true, false}, {"a profile without the cache", false, false}, {"the older form", true, true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(firefox()).removeRecursively();
+        writeFile(firefox() + QStringLiteral("profiles.ini"), "[Profile0]\nPath=Profiles/p\n");
+        const QString profile = firefox() + QStringLiteral("Profiles/p");
+        writeFile(profile + QStringLiteral("/extensions.json"), QJsonDocument(database).toJson(QJsonDocument::Compact));
+        if (row.withCache)
+            writeFile(profile + QStringLiteral("/addons.json"), addonsJson({"y@x", "x@x"}));
+        FirefoxPluginsCleaner cleaner(firefox());
+        if (row.olderForm)
+            cleaner.removeOccurancesOfAddonWithId(std::optional<QString>(QStringLiteral("x@x")));
+        else
+            cleaner.removeOccurancesOfAddonWithId(QStringLiteral("x@x"), profile);
+        EXPECT_EQ(locations(profile + QStringLiteral("/extensions.json")),
+                  (QStringList{QStringLiteral("x@x|app-builtin"), QStringLiteral("y@x|app-profile"), QStringLiteral("z@mozilla.org|app-system-defaults")}));
+        const QJsonObject after = QJsonDocument::fromJson(readFile(profile + QStringLiteral("/extensions.json"))).object();
+        EXPECT_EQ(after.value(QStringLiteral("schemaVersion")), QJsonValue(33));
+        EXPECT_EQ(after.value(QStringLiteral("addons")).toArray().at(1), QJsonValue(entry("y@x", "app-profile")));
+        if (row.withCache)
+            EXPECT_EQ(ids(profile + QStringLiteral("/addons.json")), QStringList{QStringLiteral("y@x")});
+        else
+            EXPECT_FALSE(QFileInfo::exists(profile + QStringLiteral("/addons.json"))) << "no cache is made";
+    }
 }
 
 TEST_F(FirefoxPluginsCleanerTest, OneEntryPerCallAndOneReadPerRemoval)

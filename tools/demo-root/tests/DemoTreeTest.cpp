@@ -386,7 +386,7 @@ TEST(DemoTree, WritesBrowserExtensionsOfFourBrowsersAndListsThem)
     }
     EXPECT_EQ(perBrowser.value(QStringLiteral("Google Chrome")), 3);
     EXPECT_EQ(perBrowser.value(QStringLiteral("Opera")), 1);
-    EXPECT_EQ(perBrowser.value(QStringLiteral("Firefox")), 3);
+    EXPECT_EQ(perBrowser.value(QStringLiteral("Firefox")), 4) << "three in the default profile (one a theme only Firefox's database lists), one in the other";
     EXPECT_EQ(perBrowser.value(QStringLiteral("Safari")), 2);
     const QJsonObject manifest = QJsonDocument::fromJson(purgo::test::readFile(tree.root + QStringLiteral("/demo-manifest.json"))).object();
     EXPECT_EQ(manifest.value(QStringLiteral("browserExtensions")).toArray().size(), qsizetype(tree.browserExtensions.size()));

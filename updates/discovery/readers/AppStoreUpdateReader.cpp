@@ -162,15 +162,8 @@ platform::Result<UpdaterItemPtr> AppStoreUpdateReader::read()
         .trackId = offer.value()->trackId,
         .trackViewUrl = offer.value()->trackViewUrl,
     };
-    if (!wrapped)
-        return UpdaterItemPtr(vendorUpdate(*this, std::move(values)));
     // A wrapped iPhone or iPad application is shown, never installed by the program.
-    values.path = bundle()->bundlePath();
-    values.bundleID = bundleIdentifier();
-    values.currentVersion = currentAppVersion().version;
-    values.currentBuild = currentAppVersion().build;
-    values.canBeUpdated = false;
-    return UpdaterItemPtr(ApplicationUpdate::make(std::move(values)));
+    return UpdaterItemPtr(vendorUpdate(*this, std::move(values), UpdateOfferSource{.programInstalls = !wrapped}));
 }
 
 } // namespace purgo

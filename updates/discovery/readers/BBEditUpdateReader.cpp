@@ -129,7 +129,7 @@ platform::Result<UpdaterItemPtr> BBEditUpdateReader::read()
     if (!installed)
         return readerFailure(Kind::brokenBundle);
     // Within the documents' size cap as well as the wait.
-    const auto outcome = performGetRequest(*feed, {}, 60);
+    const auto outcome = fetchDocument(*feed, {}, 60);
     if (!outcome.data)
         return UpdaterReaderError::failedLoadData(outcome.error).toError();
     const auto entry = bestEntry(*outcome.data, installed->build);

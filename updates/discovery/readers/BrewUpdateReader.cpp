@@ -397,23 +397,18 @@ platform::Result<UpdaterItemPtr> BrewUpdateReader::read()
     }
 
     ApplicationUpdateValues values{
-        .path = bundle()->bundlePath(),
-        .bundleID = bundleIdentifier(),
         .type = localToken ? UpdaterItemType::homebrew : UpdaterItemType::custom,
-        .currentVersion = installed.version,
-        .currentBuild = installed.build,
         .updateVersion = offered.version,
         .updateBuild = offered.build,
         .useBuildNumberInUI = item->useBuild,
         .updateSize = size,
         .updateDownloadURL = downloadURL,
-        // An installer package: the update is shown, but the program cannot install it itself.
-        .canBeUpdated = !item->installer,
         // The cask's digest is the one of the file at its own address: an address a subclass
         // changed (another language's build) names another file.
         .downloadDigest = *downloadURL == *caskURL ? caskDigest(document) : std::nullopt,
     };
-    return UpdaterItemPtr(ApplicationUpdate::make(std::move(values)));
+    // An installer package: the update is shown, but the program cannot install it itself.
+    return UpdaterItemPtr(vendorUpdate(*this, std::move(values), installed, UpdateOfferSource{.programInstalls = !item->installer}));
 }
 
 } // namespace purgo

@@ -61,28 +61,34 @@ std::optional<quint64> feedSize(const QString &value)
     return unsignedDecimal(value);
 }
 
-/// "yyyy-MM-dd'T'HH:mm:ss.SSSZ" in GMT: "Z", "+hhmm" or "+hh:mm" as the zone.
+/// A moment in the ISO 8601 forms that electron-builder and YAML's timestamp type write:
+/// "2026-08-22", or the date, "T" (or "t", or blanks) and "hh:mm:ss" with a fraction of any
+/// length or none, then "Z", an offset ("+02", "+0200", "+02:00", "-5", blanks before it
+/// allowed) or nothing (UTC). Nothing for any other text or an impossible date or time.
 std::optional<QDateTime> feedReleaseDate(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{3})(Z|[+-]\\d{2}:?\\d{2})$"));
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})"
+                                                           "(?:(?:[Tt]|[ \\t]+)(\\d{1,2}):(\\d{2}):(\\d{2})(?:\\.(\\d*))?"
+                                                           "(?:[ \\t]*(?:([Zz])|([+-])(\\d{1,2})(?::?(\\d{2}))?))?)?$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(), match.captured(7).toInt());
-    if (!date.isValid() || !time.isValid())
+    if (!date.isValid())
+        return std::nullopt;
+    if (!match.hasCaptured(4))
+        return QDateTime(date, QTime(0, 0), QTimeZone::utc());
+    const int milliseconds = (match.captured(7) + QStringLiteral("00")).left(3).toInt();
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(), milliseconds);
+    if (!time.isValid())
         return std::nullopt;
     int offsetSeconds = 0;
-    const QString zone = match.captured(8);
-    if (zone != QLatin1String("Z")) {
-        QString digits = zone.mid(1);
-        digits.remove(QLatin1Char(':'));
-        const int hours = digits.left(2).toInt();
-        const int minutes = digits.mid(2, 2).toInt();
+    if (match.hasCaptured(9)) {
+        const int hours = match.captured(10).toInt();
+        const int minutes = match.hasCaptured(11) ? match.captured(11).toInt() : 0;
         if (hours > 23 || minutes > 59)
             return std::nullopt;
-        offsetSeconds = (hours * 3600 + minutes * 60) * (zone.front() == QLatin1Char('-') ? -1 : 1);
+        offsetSeconds = (hours * 3600 + minutes * 60) * (match.captured(9) == QLatin1String("-") ? -1 : 1);
     }
     return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
 }
@@ -103,8 +109,7 @@ std::optional<QString> usableUpdaterId(const QString &content)
 std::optional<QUrl> httpAddress(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    if (!platform::HttpClient::isWebAddress(url))
         return std::nullopt;
     return url;
 }
@@ -137,18 +142,18 @@ std::optional<QString> yamlScalar(const YAML::Node &node)
     return QString::fromStdString(node.Scalar()).trimmed();
 }
 
-/// The first document of `text`, or nothing when it is no YAML. Nesting deeper than any feed
-/// needs is refused before the parser (which descends recursively) sees it.
+/// The first document of `text`, or nothing when it is no YAML or longer than any feed is
+/// (`kMaxFeedBytes`): the parser's memory grows a hundred times and more over what it reads, so
+/// the length is told before it starts. Nesting is bounded by the parser's own depth guard.
 std::optional<YAML::Node> yamlDocument(const QString &text)
 {
-    constexpr int maxOpenings = 512;
-    int openings = 0;
-    for (const QChar c : text) {
-        if ((c == QLatin1Char('[') || c == QLatin1Char('{')) && ++openings > maxOpenings)
-            return std::nullopt;
-    }
+    if (text.size() > ElectronYmlUpdateReader::kMaxFeedBytes)
+        return std::nullopt;
+    const std::string utf8 = text.toStdString();
+    if (utf8.size() > size_t(ElectronYmlUpdateReader::kMaxFeedBytes))
+        return std::nullopt;
     try {
-        return YAML::Load(text.toStdString());
+        return YAML::Load(utf8);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -238,39 +243,42 @@ std::optional<ElectronFeedInfo> ElectronYmlUpdateReader::parseFeed(const QString
     if (files.isEmpty())
         return std::nullopt;
 
+    // A file is of an architecture by its name or by its "arch" key. An Intel Mac runs no file
+    // built for arm64 alone: it takes only the others, and with none there is no file for it.
+    // Apple silicon prefers its own and may take the others, which run translated.
     const bool appleSilicon = MachineInfo::isAppleSilicon();
-    const QString architecture = appleSilicon ? QStringLiteral("arm64") : QStringLiteral("x64");
-    // A file is of an architecture by its name or by its "arch" key.
-    const auto firstContaining = [&files](const QString &word) -> const FileEntry * {
-        for (const FileEntry &file : files) {
-            if (file.fileName.contains(word) || file.architecture.compare(word, Qt::CaseInsensitive) == 0)
-                return &file;
-        }
-        return nullptr;
+    const auto isOf = [](const FileEntry &file, const QString &word) {
+        return file.fileName.contains(word) || file.architecture.compare(word, Qt::CaseInsensitive) == 0;
     };
-    const FileEntry *chosen = firstContaining(architecture);
-    if (!chosen)
-        chosen = firstContaining(QStringLiteral("universal"));
-    if (!chosen) {
-        chosen = &files.front();
-        if (!appleSilicon) {
-            for (const FileEntry &file : files) {
-                if (!file.fileName.contains(QLatin1String("arm64")) && file.architecture.compare(QLatin1String("arm64"), Qt::CaseInsensitive) != 0) {
-                    chosen = &file;
-                    break;
-                }
-            }
-        }
+    QList<const FileEntry *> runnable;
+    for (const FileEntry &file : files) {
+        if (appleSilicon || !isOf(file, QStringLiteral("arm64")))
+            runnable.append(&file);
     }
-
     ElectronFeedInfo info;
     info.version = version;
-    info.fileName = chosen->fileName;
-    info.sha512 = chosen->sha512;
-    info.size = chosen->size;
     info.releaseDate = feedReleaseDate(dateText);
     info.releaseNotes = notes;
     info.minimumSystemVersion = minimum;
+    if (runnable.isEmpty()) {
+        info.onlyForOtherProcessor = true;
+        return info;
+    }
+    const auto firstOf = [&runnable, &isOf](const QString &word) -> const FileEntry * {
+        for (const FileEntry *file : runnable) {
+            if (isOf(*file, word))
+                return file;
+        }
+        return nullptr;
+    };
+    const FileEntry *chosen = firstOf(appleSilicon ? QStringLiteral("arm64") : QStringLiteral("x64"));
+    if (!chosen)
+        chosen = firstOf(QStringLiteral("universal"));
+    if (!chosen)
+        chosen = runnable.front();
+    info.fileName = chosen->fileName;
+    info.sha512 = chosen->sha512;
+    info.size = chosen->size;
     return info;
 }
 
@@ -373,6 +381,17 @@ platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
     if (info->minimumSystemVersion && !OSVersion::isKernelReleaseAtLeast(*info->minimumSystemVersion))
         return UpdaterItemPtr();
 
+    // No file runs on this Mac: shown with the reason, nothing to download.
+    if (info->onlyForOtherProcessor)
+        return UpdaterItemPtr(vendorUpdate(*this,
+                                           {
+                                               .type = UpdaterItemType::custom,
+                                               .updateVersion = info->version,
+                                               .updateDate = info->releaseDate,
+                                               .description = info->releaseNotes,
+                                           },
+                                           UpdateOfferSource{.onlyForOtherProcessor = true}));
+
     std::optional<QUrl> download;
     if (info->fileName.contains(QLatin1String("http"))) {
         const QUrl url(info->fileName, QUrl::StrictMode);
@@ -389,7 +408,6 @@ platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
 
     // The version, the file and its digest all come from the feed: over plain http whoever
     // answered chose them, and the application ships no key that could tell. Shown, not installed.
-    const bool insecure = !isAuthenticatedUpdateAddress(*feedAddress) || (download && !isAuthenticatedUpdateAddress(*download));
     return UpdaterItemPtr(vendorUpdate(*this, {
                                                   .type = UpdaterItemType::custom,
                                                   .updateVersion = info->version,
@@ -398,7 +416,6 @@ platform::Result<UpdaterItemPtr> ElectronYmlUpdateReader::read()
                                                   .description = info->releaseNotes,
                                                   .updateDownloadURL = download,
                                                   .downloadDigest = digestFromBase64(info->sha512),
-                                                  .installRefusal = insecure ? std::optional(UpdateInstallRefusal::insecureOffer) : std::nullopt,
                                               }));
 }
 
@@ -430,9 +447,9 @@ platform::Result<QByteArray> ElectronYmlUpdateReader::loadFeed(const std::option
     if (!url)
         return UpdaterReaderError::failedLoadData(std::nullopt).toError();
     using Source = UpdateInfoCacheManager::DataSourceType;
-    if (auto cached = cacheManager().cachedData(bundleIdentifier(), Source::electron))
+    if (auto cached = cachedDocument(*url, bundleIdentifier(), Source::electron))
         return *cached;
-    const auto outcome = performGetRequest(*url, headers, 10);
+    const auto outcome = fetchDocument(*url, headers, 10);
     if (outcome.error || !outcome.data)
         return UpdaterReaderError::failedLoadData(outcome.error).toError();
     // An error page is neither the feed nor worth keeping for three hours.
@@ -440,7 +457,7 @@ platform::Result<QByteArray> ElectronYmlUpdateReader::loadFeed(const std::option
         return UpdaterReaderError::failedLoadData(platform::Error(QStringLiteral("com.quillory.http"), outcome.response ? outcome.response->statusCode : 0,
                                                                   QStringLiteral("HTTP status %1").arg(outcome.response ? outcome.response->statusCode : 0)))
             .toError();
-    cacheManager().save(*outcome.data, bundleIdentifier(), Source::electron);
+    keepDocument(*outcome.data, bundleIdentifier(), Source::electron);
     return *outcome.data;
 }
 
@@ -563,7 +580,7 @@ std::optional<ElectronFeedLocation> ElectronYmlUpdateReader::feedLocation()
 
 std::optional<QString> ElectronYmlUpdateReader::latestGitHubTag(const QUrl &releasesPage)
 {
-    const auto address = latestReleaseAddress(releasesPage, m_headers);
+    const auto address = latestReleaseAddress(*this, releasesPage, m_headers);
     if (!address)
         return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral("/tag/([^/?#]+)$"));

@@ -18,6 +18,9 @@ namespace purgo {
 struct ElectronFeedInfo
 {
     QString version; ///< empty when the feed has no usable "version:" line
+    /// Every file is built for Apple silicon alone and this Mac has an Intel processor: no file
+    /// is chosen (name, digest and size are empty).
+    bool onlyForOtherProcessor = false;
     QString fileName; ///< the chosen file: a name in the feed's folder, or a full address
     QString sha512;   ///< its digest as the feed writes it (base64)
     quint64 size = 0; ///< 0 for a file named only by "path:"
@@ -54,6 +57,10 @@ public:
         QString architecture; ///< the entry's "arch", when it has one
     };
 
+    /// The longest feed text read (UTF-8): real feeds are a few kilobytes, a whole release's notes
+    /// included, and the YAML parser needs a hundred times and more of what it reads.
+    static constexpr qsizetype kMaxFeedBytes = 512 * 1024;
+
     /// The header-field prefixes of a feed that give a minimum system version (a Darwin release).
     static const QStringList &electronMinimumOSKeys();
 
@@ -67,10 +74,12 @@ public:
     /// The header fields of the current read (rebuilt at every read).
     [[nodiscard]] const QMap<QString, QString> &electronHttpHeaders() const { return m_headers; }
 
-    /// The feed's offer for this Mac, or nothing when it is no YAML mapping or names no file: the
-    /// first non-empty "version", the "files" entries with "url", "sha512" and "size" (the one of
-    /// this Mac's architecture by its name or "arch", else a universal one, else the first, on an
-    /// Intel Mac the first not for arm64), else the legacy "path" with the "sha512" beside it.
+    /// The feed's offer for this Mac, or nothing when it is no YAML mapping (or longer than
+    /// `kMaxFeedBytes`) or names no file: the first non-empty "version", the "files" entries with
+    /// "url", "sha512" and "size", else the legacy "path" with the "sha512" beside it. Of the files
+    /// this Mac runs (on an Intel Mac only those not for arm64, by their name or "arch"; with none,
+    /// `onlyForOtherProcessor`), the one of its architecture, else a universal one, else the first.
+    /// The release date in any ISO 8601 form a feed writes.
     [[nodiscard]] static std::optional<ElectronFeedInfo> parseFeed(const QString &text);
     /// The publish configuration's keys and values, one "key: value" a line (indentation is not
     /// read; one pair of surrounding quotes is dropped).

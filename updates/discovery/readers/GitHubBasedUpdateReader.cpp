@@ -52,7 +52,7 @@ QString GitHubBasedUpdateReader::versionFromTag(const QString &tag)
 
 std::optional<QString> GitHubBasedUpdateReader::latestTag(const QUrl &releasesPage) const
 {
-    const auto address = latestReleaseAddress(releasesPage);
+    const auto address = latestReleaseAddress(*this, releasesPage);
     return address ? tagFromAddress(*address) : std::nullopt;
 }
 

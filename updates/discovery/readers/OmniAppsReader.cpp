@@ -1,5 +1,6 @@
 #include "updates/discovery/readers/OmniAppsReader.h"
 
+#include "updates/core/AppcastItemRules.h"
 #include "updates/discovery/readers/ReaderSupport.h"
 #include "updates/discovery/readers/VendorEndpoints.h"
 
@@ -51,6 +52,9 @@ std::optional<QUrl> OmniAppsReader::enclosureURL(const pugi::xml_node &item)
 platform::Result<std::optional<OmniAppsReader::AppcastItem>> OmniAppsReader::newestAppcastItem(const pugi::xml_node &document,
                                                                                               const QString &installedBuild)
 {
+    // Read as every appcast is: the update framework's names by their namespace. Omni's own
+    // names are read by their qualified names, as Omni's own updater reads them.
+    AppcastItemRules::canonicalizeNamespaces(document);
     const auto rss = ReaderXml::singleRootElement(document, QStringLiteral("/rss"));
     if (!rss.ok())
         return readerFailure(Kind::wrongDataFormat);

@@ -53,28 +53,27 @@ void setReaderUpdatesSearchInfoForTesting(std::function<std::shared_ptr<const Up
     searchInfoSource() = std::move(source);
 }
 
-std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, ApplicationUpdateValues values)
+std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, ApplicationUpdateValues values, UpdateOfferSource source)
 {
-    values.path = reader.bundle() ? reader.bundle()->bundlePath() : QString();
-    values.bundleID = reader.bundleIdentifier();
-    values.currentVersion = reader.currentAppVersion().version;
-    values.currentBuild = reader.currentAppVersion().build;
-    values.canBeUpdated = !values.installRefusal;
-    return ApplicationUpdate::make(std::move(values));
+    return vendorUpdate(reader, std::move(values), reader.currentAppVersion(), std::move(source));
 }
 
 std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, ApplicationUpdateValues values,
-                                               const AppVersion &installed)
+                                               const AppVersion &installed, UpdateOfferSource source)
 {
     values.path = reader.bundle() ? reader.bundle()->bundlePath() : QString();
     values.bundleID = reader.bundleIdentifier();
     values.currentVersion = installed.version;
     values.currentBuild = installed.build;
-    values.canBeUpdated = !values.installRefusal;
+    source.documents = reader.offerDocuments() + source.documents;
+    if (!source.download)
+        source.download = values.updateDownloadURL;
+    values.installRefusal = installRefusal(values.type, source);
+    values.canBeUpdated = source.programInstalls && !values.installRefusal;
     return ApplicationUpdate::make(std::move(values));
 }
 
-std::optional<QString> latestReleaseAddress(const QUrl &releasesPage, const QMap<QString, QString> &headers)
+std::optional<QString> latestReleaseAddress(const BaseUpdateReader &reader, const QUrl &releasesPage, const QMap<QString, QString> &headers)
 {
     const QUrl latest = appendingPathComponent(releasesPage, QStringLiteral("latest"));
     if (!latest.isValid() || latest.isRelative())
@@ -85,6 +84,7 @@ std::optional<QString> latestReleaseAddress(const QUrl &releasesPage, const QMap
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.headers.append({it.key().toUtf8(), it.value().toUtf8()});
     const auto outcome = sendRequestSynchronously(std::move(request), 10);
+    reader.noteOfferDocument(latest, outcome.response ? std::optional<QUrl>(outcome.response->finalUrl) : std::nullopt);
     if (!outcome.response || outcome.response->finalUrl.isEmpty())
         return std::nullopt;
     // As sent, so that an encoded "/" inside a tag stays visible as such.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updates/core/ApplicationUpdate.h"
+#include "updates/discovery/UpdateOffer.h"
 #include "updates/discovery/UpdateReader.h"
 
 #include "kb/core/UpdaterKBInfo.h"
@@ -31,14 +32,18 @@ class BaseLatestUpdateFetcher;
 void setReaderUpdatesSearchInfoForTesting(std::function<std::shared_ptr<const UpdaterKBInfo>()> source);
 
 /// The update a reader found: `values` with the reader's fixed fields filled in (the bundle's
-/// path and identifier, the installed version and build) and `canBeUpdated` true. The rest of
-/// `values` (type, offered version, size, date, notes, addresses, digest) is the reader's.
+/// path and identifier, the installed version and build) and whether the program may install
+/// it, decided by `installRefusal` from how it was found: the documents the reader noted, with
+/// those of `source`, the download (`source`'s, else `values`' download address) and the facts
+/// `source` adds. The rest of `values` (type, offered version, size, date, notes, addresses,
+/// digest) is the reader's.
 ///
 ///     return vendorUpdate(*this, {.updateVersion = version, .updateSize = size, .updateDownloadURL = url});
-[[nodiscard]] std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, ApplicationUpdateValues values);
+[[nodiscard]] std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, ApplicationUpdateValues values,
+                                                              UpdateOfferSource source = {});
 /// `vendorUpdate` with the installed version and build that the reader has just read again.
 [[nodiscard]] std::shared_ptr<ApplicationUpdate> vendorUpdate(const BaseUpdateReader &reader, ApplicationUpdateValues values,
-                                                              const AppVersion &installed);
+                                                              const AppVersion &installed, UpdateOfferSource source = {});
 
 /// The maker of a reader whose constructor takes the base fields: fails as
 /// `BaseUpdateReader::fieldsFor` does.
@@ -55,7 +60,9 @@ template <typename Reader>
 
 /// The address that a repository's latest-release page ("<releases page>/latest") leads to after
 /// the redirects, asked with a HEAD request (10 s) carrying `headers`; nothing without an answer.
-[[nodiscard]] std::optional<QString> latestReleaseAddress(const QUrl &releasesPage, const QMap<QString, QString> &headers = {});
+/// The page names the version: `reader` notes it as a document of its offer.
+[[nodiscard]] std::optional<QString> latestReleaseAddress(const BaseUpdateReader &reader, const QUrl &releasesPage,
+                                                          const QMap<QString, QString> &headers = {});
 
 /// A reader's failure of one `UpdaterReaderError` kind, as the error its `read` returns.
 [[nodiscard]] platform::Error readerFailure(UpdaterReaderError::Kind kind);

@@ -29,16 +29,6 @@ std::optional<QString> enclosureAttribute(const pugi::xml_node &item, const QStr
     return attribute(*enclosure, name);
 }
 
-/// The text of the first child among `names` when it is not empty.
-std::optional<QString> nonEmptyChildText(const pugi::xml_node &item, const QStringList &names)
-{
-    const auto child = firstChildElementAmong(item, names);
-    if (!child)
-        return std::nullopt;
-    const QString text = ReaderXml::text(*child);
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 /// ASCII only: accents dropped where a base letter remains, anything else (control characters
 /// included, which would end a header line) as "?".
 QString asciiHeaderValue(const QString &text)
@@ -117,12 +107,12 @@ platform::Result<UpdaterItemPtr> SparkleUpdateReader::read()
         .sparklerSUFeedURLResolver = m_resolver,
     };
     // A release note without an archive is shown, never installed; so is what a plain-http feed
-    // offers an application that ships no key to verify it with.
-    if (info.informational)
-        values.installRefusal = UpdateInstallRefusal::informationalOnly;
-    else if (!isAuthenticatedUpdateAddress(address) && !AppcastItemRules::shipsUpdateKey(*bundle()))
-        values.installRefusal = UpdateInstallRefusal::insecureOffer;
-    return UpdaterItemPtr(vendorUpdate(*this, std::move(values)));
+    // offers an application that ships no key to verify it with, and an archive not offered
+    // over https.
+    return UpdaterItemPtr(vendorUpdate(*this, std::move(values),
+                                       UpdateOfferSource{.download = info.download,
+                                                         .verifiedByApplicationKey = AppcastItemRules::shipsUpdateKey(*bundle()),
+                                                         .informational = info.informational}));
 }
 
 QString SparkleUpdateReader::sparkleUserAgent() const
@@ -138,7 +128,8 @@ platform::Result<QByteArray> SparkleUpdateReader::loadFeed(const QUrl &url)
         {QStringLiteral("User-Agent"), sparkleUserAgent()},
         {QStringLiteral("Accept"), QStringLiteral("application/rss+xml,*/*;q=0.1")},
     };
-    const auto outcome = performGetRequest(url, headers, 10);
+    const auto outcome = fetchDocument(url, headers, 10);
+    m_feedAddress = outcome.response && !outcome.response->finalUrl.isEmpty() ? outcome.response->finalUrl : url;
     if (!outcome.data)
         return UpdaterReaderError::failedLoadData(outcome.error).toError();
     return *outcome.data;
@@ -225,6 +216,9 @@ platform::Result<std::optional<SparkleUpdateReader::SparkleItemInfo>> SparkleUpd
                                                          QStringLiteral("pubData")}))
         info.date = SparklePubDateParser::parse(ReaderXml::text(*date));
     info.htmlDescription = htmlDescription(*best);
+    // An address that names no web address is kept as written, which no installer fetches.
+    if (const auto address = enclosureAttribute(*best, QStringLiteral("url")); address && !address->trimmed().isEmpty())
+        info.download = AppcastItemRules::resolvedAddress(*address, m_feedAddress).value_or(QUrl(*address));
     return std::optional<SparkleItemInfo>(std::move(info));
 }
 
@@ -295,7 +289,11 @@ std::optional<pugi::xml_node> SparkleUpdateReader::localizedChildElement(const p
 std::optional<QString> SparkleUpdateReader::htmlDescription(const pugi::xml_node &item) const
 {
     if (const auto link = localizedChildElement(item, {QStringLiteral("sparkle:releaseNotesLink"), QStringLiteral("releaseNotesLink")})) {
-        if (const auto url = urlFromLooseString(ReaderXml::text(*link))) {
+        const QString text = ReaderXml::text(*link);
+        auto url = urlFromLooseString(text);
+        if (!url && !text.trimmed().contains(QLatin1Char(' ')))
+            url = AppcastItemRules::resolvedAddress(text, m_feedAddress);
+        if (url) {
             if (auto page = readNotesPage(*url))
                 return page;
         }

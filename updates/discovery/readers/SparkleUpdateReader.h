@@ -24,8 +24,10 @@ namespace purgo {
 /// compare versions its own way. The feed is always downloaded (10 s). Every item is considered
 /// (`AppcastItemRules`, the rules the installer applies too): the latest that fits this system, its
 /// allowed channels and is no informational item; else the latest informational one, offered as a
-/// release note that cannot be installed. Release notes come from the item's
-/// notes link, else its description (an address in it is read), read through the HTTP client.
+/// release note that cannot be installed. Addresses in the feed are read relative to where the
+/// feed was answered from. Release notes come from the item's notes link, else its description
+/// (an address in it is read), read through the HTTP client. Whether the update may be
+/// installed is `installRefusal`'s answer for the feed's addresses and the enclosure's.
 ///
 ///     auto reader = SparkleUpdateReader::make(bundle);
 ///     if (reader.ok()) auto update = (*reader)->read();
@@ -41,6 +43,8 @@ public:
         std::optional<QDateTime> date;
         std::optional<QString> htmlDescription; ///< the notes' source, HTML or plain text
         bool informational = false;     ///< a release note only: nothing to install
+        /// The enclosure's address, resolved against the feed's address.
+        std::optional<QUrl> download;
     };
 
     /// The reader of the bundle; fails as `BaseUpdateReader::fieldsFor` does.
@@ -55,11 +59,16 @@ public:
     [[nodiscard]] const SparkleSUFeedURLResolverPtr &resolver() const { return m_resolver; }
     void setResolver(SparkleSUFeedURLResolverPtr resolver) { m_resolver = std::move(resolver); }
 
-    /// The feed's body whatever its status; `failedLoadData` without a body.
+    /// The feed's body whatever its status; `failedLoadData` without a body. Sets `feedAddress`.
     [[nodiscard]] virtual platform::Result<QByteArray> loadFeed(const QUrl &url);
     /// The newest acceptable item of the appcast (its namespaces resolved), or nothing; `failedReadData` when the data is
-    /// no XML, `wrongDataFormat` without one "rss" root with a "channel".
+    /// no XML, `wrongDataFormat` without one "rss" root with a "channel". The item's addresses
+    /// (enclosure, notes link) are resolved against `feedAddress`.
     [[nodiscard]] virtual platform::Result<std::optional<SparkleItemInfo>> parseAppcast(const QByteArray &data);
+    /// Where the last feed was answered from (after redirects); what its relative addresses
+    /// are read against.
+    [[nodiscard]] const QUrl &feedAddress() const { return m_feedAddress; }
+    void setFeedAddress(const QUrl &address) { m_feedAddress = address; }
     /// (version, build) from a "Version x.y.z (n)" title, for one application only.
     [[nodiscard]] std::optional<std::pair<QString, QString>> prismTitleVersion(const pugi::xml_node &item) const;
     [[nodiscard]] std::optional<QString> shortVersion(const pugi::xml_node &item) const;
@@ -84,6 +93,7 @@ private:
     [[nodiscard]] std::optional<QString> htmlDescription(const pugi::xml_node &item) const;
 
     SparkleSUFeedURLResolverPtr m_resolver;
+    QUrl m_feedAddress;
 };
 
 /// Asks the program's own appcast whether a newer version of the program is offered.

@@ -82,7 +82,7 @@ platform::Result<UpdaterItemPtr> SyncTwoFoldersUpdateReader::read()
         return readerFailure(Kind::invalidSUFeedURL);
     const QMap<QString, QString> fields = {
         {QStringLiteral("User-Agent"), makeUpdateCheckUserAgent(*bundle(), currentAppVersion().build)}};
-    const auto outcome = performGetRequest(*url, fields, 10);
+    const auto outcome = fetchDocument(*url, fields, 10);
     if (!outcome.data)
         return UpdaterReaderError::failedLoadData(outcome.error).toError();
     const auto text = pageFromBytes(*outcome.data);

@@ -139,17 +139,15 @@ platform::Result<UpdaterItemPtr> TinkerToolUpdateReader::read()
         return UpdaterItemPtr();
     const Release &found = *release.value();
     // Shown with the vendor's two-digit minor; the vendor's own updater installs it.
-    return UpdaterItemPtr(ApplicationUpdate::make({
-        .path = bundle()->bundlePath(),
-        .bundleID = bundleIdentifier(),
-        .type = UpdaterItemType::custom,
-        .currentVersion = displayVersion(currentAppVersion().version),
-        .currentBuild = currentAppVersion().build,
-        .updateVersion = displayVersion(found.version),
-        .updateBuild = found.build,
-        .updateDate = found.date,
-        .canBeUpdated = false,
-    }));
+    return UpdaterItemPtr(vendorUpdate(*this,
+                                       {
+                                           .type = UpdaterItemType::custom,
+                                           .updateVersion = displayVersion(found.version),
+                                           .updateBuild = found.build,
+                                           .updateDate = found.date,
+                                       },
+                                       AppVersion{displayVersion(currentAppVersion().version), currentAppVersion().build},
+                                       UpdateOfferSource{.programInstalls = false}));
 }
 
 } // namespace purgo

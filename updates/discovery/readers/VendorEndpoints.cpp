@@ -1,5 +1,6 @@
 #include "updates/discovery/readers/VendorEndpoints.h"
 
+#include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
 
 namespace purgo {
@@ -63,11 +64,9 @@ const QMap<QString, QString> &defaultsByName()
 std::optional<QUrl> originFrom(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
+    if (!platform::HttpClient::isWebAddress(url))
         return std::nullopt;
     const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
-        return std::nullopt;
     if (!url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery()
         || url.hasFragment())
         return std::nullopt;

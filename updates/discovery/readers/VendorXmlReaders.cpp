@@ -103,7 +103,7 @@ platform::Result<UpdaterItemPtr> WondershareUpdateReader::read()
     const auto url = requestURL();
     if (!url.ok())
         return url.error();
-    const auto outcome = performGetRequest(*url, {}, 5);
+    const auto outcome = fetchDocument(*url, {}, 5);
     if (!outcome.data)
         return UpdaterReaderError::failedLoadData(outcome.error).toError();
     const auto offer = decode(*outcome.data, currentAppVersion().version, MachineInfo::isAppleSilicon());

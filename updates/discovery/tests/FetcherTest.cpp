@@ -3,9 +3,14 @@
 #include "updates/core/tests/UpdatesTestSupport.h"
 #include "utilities/SystemUtilities.h"
 
+#include "tests/common/RawTlsServer.h"
+#include "tests/common/TestCertificate.h"
+
 #include <httplib.h>
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
 
 #include <atomic>
 #include <thread>
@@ -183,6 +188,30 @@ TEST_F(FetcherTest, DocumentsAreCachedOnlyWhenTheServerSucceeded)
               ReaderErrorKind::failedLoadData);
     EXPECT_EQ(kindOf(m_fetcher->loadPropertyList(QUrl(QStringLiteral("file:///etc/passwd")), QMetaType::QVariantMap).error()),
               ReaderErrorKind::failedLoadData) << "only http(s)";
+}
+
+TEST_F(FetcherTest, AFeedCutShortOverHttpsIsNeitherGivenNorCached)
+{
+    // A whole chunk of a feed that parses, then a chunk-size line that is no number.
+    QTemporaryDir dir;
+    const auto cert = test::makeTestCertificate(dir.path());
+    if (!cert)
+        GTEST_SKIP() << "the openssl tool is needed to make a test certificate";
+    const QByteArray feed = "<rss><channel><item><title>2.0</title></item></channel></rss>";
+    for (const QByteArray sizeLine : {QByteArray("ffffffffffffffff"), QByteArray("zz")}) {
+        SCOPED_TRACE(sizeLine.constData());
+        test::RawTlsServer server(cert->certPath, cert->keyPath,
+                                  "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                      + QByteArray::number(feed.size(), 16) + "\r\n" + feed + "\r\n" + sizeLine + "\r\n<rss><channel>");
+        const test::TrustCertificateScope trust(cert->certPath);
+        const QUrl url(QStringLiteral("https://127.0.0.1:%1/appcast.xml").arg(server.port()));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const auto document = m_fetcher->loadXMLDocument(url, true, QStringLiteral("cut-") + QString::fromLatin1(sizeLine), CacheType::other);
+            ASSERT_FALSE(document.ok());
+            EXPECT_EQ(kindOf(document.error()), ReaderErrorKind::failedLoadData);
+            EXPECT_EQ(server.requests(), attempt) << "asked again, nothing was cached";
+        }
+    }
 }
 
 TEST_F(FetcherTest, TextBetweenMarkers)

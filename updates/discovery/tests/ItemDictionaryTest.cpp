@@ -97,7 +97,8 @@ TEST(ItemDictionaryTest, RoundTripKeepsWhatIsCarried)
     EXPECT_EQ(back->updateDownloadURL(), update->updateDownloadURL());
 
     // The reason an update is not installed survives the list's store; an unknown one reads as none.
-    for (const UpdateInstallRefusal refusal : {UpdateInstallRefusal::insecureOffer, UpdateInstallRefusal::informationalOnly}) {
+    for (const UpdateInstallRefusal refusal :
+         {UpdateInstallRefusal::insecureOffer, UpdateInstallRefusal::informationalOnly, UpdateInstallRefusal::otherProcessor}) {
         const auto refused = ApplicationUpdate::make({.path = QStringLiteral("/Applications/C.app"), .type = UpdaterItemType::custom,
                                                       .updateVersion = QStringLiteral("2"), .canBeUpdated = true, .installRefusal = refusal});
         EXPECT_FALSE(refused->canBeUpdated());
@@ -113,6 +114,60 @@ TEST(ItemDictionaryTest, RoundTripKeepsWhatIsCarried)
     const auto noBuild = ApplicationUpdate::make({.path = QStringLiteral("/x.app"), .updateVersion = QStringLiteral("1")});
     EXPECT_FALSE(UpdaterItemBuilder::dictFor(noBuild)->contains(QStringLiteral("updateBuild")));
     EXPECT_FALSE(UpdaterItemBuilder::dictFor(nullptr).has_value());
+}
+
+// A stored offer is checked as a fresh one is: the digest its download must have is kept, and a
+// stored plain-http download is refused by the same rule. Lists written before the digest was
+// kept still read, and the digest's keys are new ones beside the old.
+TEST(ItemDictionaryTest, TheStoredListKeepsTheDownloadDigest)
+{
+    const QByteArray digest = QByteArray::fromHex("00ff7e") + QByteArray(61, 'd');
+    const auto update = ApplicationUpdate::make({.path = QStringLiteral("/Applications/D.app"), .bundleID = QStringLiteral("com.example.d"),
+                                                 .type = UpdaterItemType::custom, .updateVersion = QStringLiteral("4"),
+                                                 .updateDownloadURL = QUrl(QStringLiteral("https://dl.example/d.zip")), .canBeUpdated = true,
+                                                 .downloadDigest = DownloadDigest{QStringLiteral("sha512"), digest}});
+    const QVariantMap written = *UpdaterItemBuilder::dictFor(update);
+    const auto back = UpdaterItemBuilder::buildItemFor(viaJson(written));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->downloadDigest(), update->downloadDigest());
+    EXPECT_TRUE(back->canBeUpdated());
+
+    QVariantMap older = written;
+    older.remove(QStringLiteral("downloadDigestAlgorithm"));
+    older.remove(QStringLiteral("downloadDigest"));
+    EXPECT_EQ(UpdaterItemBuilder::dictFor(UpdaterItemBuilder::buildItemFor(viaJson(older)))->keys(), older.keys()) << "an older list reads as it was";
+    for (const QString &key : older.keys())
+        EXPECT_EQ(written.value(key), older.value(key)) << key.toStdString();
+
+    struct Row
+    {
+        const char *name;
+        QVariant algorithm, expected;
+        std::optional<DownloadDigest> read;
+    };
+    const Row rows[] = {
+        {"no digest", {}, {}, std::nullopt},
+        {"a digest", QStringLiteral("sha256"), QStringLiteral("AAEC"), DownloadDigest{QStringLiteral("sha256"), QByteArray::fromHex("000102")}},
+        // What cannot be read is a digest no file matches, never no digest.
+        {"not base64", QStringLiteral("sha512"), QStringLiteral("***"), DownloadDigest{QStringLiteral("sha512"), {}}},
+        {"not text", QStringLiteral("sha512"), 12, DownloadDigest{QStringLiteral("sha512"), {}}},
+        {"no value", QStringLiteral("sha512"), {}, DownloadDigest{QStringLiteral("sha512"), {}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QVariantMap d = older;
+        if (row.algorithm.isValid())
+            d.insert(QStringLiteral("downloadDigestAlgorithm"), row.algorithm);
+        if (row.expected.isValid())
+            d.insert(QStringLiteral("downloadDigest"), row.expected);
+        EXPECT_EQ(UpdaterItemBuilder::buildItemFor(viaJson(d))->downloadDigest(), row.read);
+    }
+
+    QVariantMap plain = older;
+    plain.insert(QStringLiteral("updateDownloadURL"), QStringLiteral("http://dl.example/d.zip"));
+    const auto stored = UpdaterItemBuilder::buildItemFor(viaJson(plain));
+    EXPECT_EQ(stored->installRefusal(), UpdateInstallRefusal::insecureOffer);
+    EXPECT_FALSE(stored->canBeUpdated());
 }
 
 class OfferReader final : public UpdateReader

@@ -53,6 +53,7 @@ struct FakeAnswers
     QHash<QString, QString> offers; // bundle file name → offered version ("" = nothing)
     QStringList reads;              // bundle file names read, in any order
     bool failLoading = false;
+    QSet<QString> failLoadingFor; // bundle file names whose source cannot be reached
     QSet<QString> withoutSource; // bundle file names no reader knows a source for
 };
 
@@ -70,7 +71,7 @@ public:
             m_answers->reads.append(name);
             if (m_answers->withoutSource.contains(name))
                 return UpdaterReaderError(UpdaterReaderError::Kind::notSupportedAppType).toError();
-            if (m_answers->failLoading)
+            if (m_answers->failLoading || m_answers->failLoadingFor.contains(name))
                 return UpdaterReaderError::failedLoadData(std::nullopt).toError();
             offer = m_answers->offers.value(name);
         }
@@ -213,7 +214,8 @@ TEST_F(ScanManagerTest, OneScanFindsTheUpdatesOfTheDemoRoot)
     EXPECT_TRUE(m_list->onMain);
     EXPECT_GE(m_listener->calls, 2);
     EXPECT_TRUE(m_listener->onMain);
-    EXPECT_EQ(manager->selectionState(), UpdatesManager::SelectionState::all) << "no item can be updated by the program";
+    EXPECT_EQ(manager->selectionState(), UpdatesManager::SelectionState::none)
+        << "no item can be updated by the program: none is selected, so select-all is not ticked";
 
     const QString report = manager->buildScanInfoReport();
     EXPECT_TRUE(report.contains(m_root + QStringLiteral("/Applications/Studio.app : New version: 2.0 (?), Installed version: 1.0 (1)")))
@@ -342,6 +344,29 @@ TEST_F(ScanManagerTest, TheOnlySourceOutOfReachIsNoConnection)
     scan();
     EXPECT_TRUE(reads().contains(QStringLiteral("Studio.app")));
     EXPECT_EQ(manager->scanState()->state(), State::noIntenetConnection);
+}
+
+TEST_F(ScanManagerTest, ASourceOutOfReachBesideOneThatAnsweredIsNotAllVersionsInstalled)
+{
+    // Studio answers "nothing newer"; Tool's source cannot be reached. Neither this scan nor the
+    // next one (which leaves Studio out, as it answered a moment ago) may say every version is
+    // installed; once Tool answers, they are.
+    makeApp(QStringLiteral("Studio.app"), QStringLiteral("com.example.studio"), QStringLiteral("1.0"), QStringLiteral("1"));
+    makeApp(QStringLiteral("Tool.app"), QStringLiteral("com.example.tool"), QStringLiteral("1.0"), QStringLiteral("1"));
+    m_answers->failLoadingFor = {QStringLiteral("Tool.app")};
+    auto manager = makeManager();
+    for (int round = 0; round < 2; ++round) {
+        scan();
+        EXPECT_TRUE(manager->items().empty());
+        EXPECT_EQ(manager->scanState()->state(), State::noIntenetConnection) << round;
+        EXPECT_EQ(reads().contains(QStringLiteral("Studio.app")), round == 0) << "answered a moment ago: not asked again";
+    }
+    {
+        std::lock_guard guard(m_answers->lock);
+        m_answers->failLoadingFor.clear();
+    }
+    scan();
+    EXPECT_EQ(manager->scanState()->state(), State::noUpdates);
 }
 
 TEST_F(ScanManagerTest, ANewKnowledgeBaseEmptiesTheDocumentCache)

@@ -2,6 +2,7 @@
 #include "updates/install/UpdateUnarchiver.h"
 
 #include "packages/foundation/base/LocalizationManager.h"
+#include "platform/ArchiveExtractor.h"
 #include "platform/Bundle.h"
 #include "platform/DiskImage.h"
 #include "platform/PropertyList.h"
@@ -139,12 +140,30 @@ TEST_F(UnarchiveTest, ZipErrors)
                                    {ArchiveMember::file("ok.txt", "x"), ArchiveMember::file("../dest-other/x\n", "evil")}));
     ASSERT_TRUE(test::writeArchive(file(QStringLiteral("none.zip")), ArchiveFormat::zip, {ArchiveMember::file("readme.txt", "x")}));
     test::writeFile(file(QStringLiteral("broken.zip")), "PK\x03\x04 broken");
+    // A download cut inside a member's data: what the unpacker says reaches the user, not only
+    // that it failed.
+    const auto extractorReason = [this](const QString &archive) {
+        QDir(file(QStringLiteral("scratch"))).removeRecursively();
+        QDir().mkpath(file(QStringLiteral("scratch")));
+        const platform::Result<void> r = platform::ArchiveExtractor::extract(archive, file(QStringLiteral("scratch")));
+        EXPECT_FALSE(r);
+        return r ? QString() : r.error().message();
+    };
+    QByteArray noise;
+    for (int i = 0; noise.size() < 200000; ++i)
+        noise += QByteArray::number(i * 2654435761u, 36);
+    QList<ArchiveMember> cutMembers = test::appMembers("", "Cut", "com.example.cut", "2");
+    cutMembers << ArchiveMember::file("Cut.app/Contents/Resources/noise", noise);
+    ASSERT_TRUE(test::writeArchive(file(QStringLiteral("whole.zip")), ArchiveFormat::zip, cutMembers));
+    const QByteArray whole = test::readFile(file(QStringLiteral("whole.zip")));
+    test::writeFile(file(QStringLiteral("cut.zip")), whole.left(whole.size() / 2));
     test::writeFile(file(QStringLiteral("x.rar")), "rar");
     const Row rows[] = {
         {"three levels", file(QStringLiteral("three.zip")), 3, QStringLiteral("Did not find .app file in the directory: ")},
         {"zip slip", file(QStringLiteral("slip.zip")), 4, QStringLiteral("Unsafe archive entry: ../dest-other/x\\x0a")},
         {"nothing to install", file(QStringLiteral("none.zip")), 3, QStringLiteral("Did not find .app file in the directory: ")},
-        {"broken", file(QStringLiteral("broken.zip")), 2, QStringLiteral("Task failed with status: 1")},
+        {"broken", file(QStringLiteral("broken.zip")), 2, extractorReason(file(QStringLiteral("broken.zip")))},
+        {"cut in a member", file(QStringLiteral("cut.zip")), 2, extractorReason(file(QStringLiteral("cut.zip")))},
         {"unsupported", file(QStringLiteral("x.rar")), 0, QStringLiteral("Unsupported archive format: ")},
     };
     for (const Row &row : rows) {
@@ -256,6 +275,62 @@ TEST_F(UnarchiveTest, DiskImageCopiesTheApplicationAndDetaches)
     EXPECT_EQ(two.error().code(), 6);
     EXPECT_EQ(two.error().message(), QStringLiteral("Failed to get .app from dmg"));
     EXPECT_TRUE(QDir(*volumes).isEmpty());
+}
+
+TEST_F(UnarchiveTest, RealDiskImagesGiveTheirApplicationOrPackageAndAnEncryptedOneSaysSo)
+{
+    PURGO_REQUIRE_SAMPLES();
+    if (platform::DiskImage::sevenZipProgram().isEmpty())
+        GTEST_SKIP() << "7-Zip (7zz, Debian's package 7zip) is not installed";
+    const QString images = test::samplesDir() + QStringLiteral("/disk-images/");
+    const auto volumes = platform::DiskImage::volumesFolder();
+    ASSERT_TRUE(volumes);
+    DMGUpdateUnarchiver unarchiver;
+    struct Row
+    {
+        const char *image;
+        const char *item; ///< what comes out; null: the error below
+        int code = 0;
+    };
+    const Row rows[] = {
+        {"sparkle-SparkleTestCodeSignApp.dmg", "SparkleTestCodeSignApp.app"},
+        {"sparkle-SparkleTestCodeSign_apfs_lzma_aux_files.dmg", "SparkleTestCodeSignApp.app"},
+        {"homebrew-transmission-2.61.dmg", "Transmission.app"},
+        {"sparkle-SparkleTestCodeSign_pkg.dmg", "SparkleTestCodeSignApp.pkg"},
+        {"sparkle-SparkleTestCodeSignApp.enc.dmg", nullptr, DMGUpdateUnarchiver::EncryptedImage},
+        {"node-udif-compression-lzfse.dmg", nullptr, 6},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.image);
+        QDir(dest()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dest()));
+        const auto r = unarchiver.unarchive(images + QLatin1String(row.image), dest(), {});
+        EXPECT_TRUE(QDir(*volumes).isEmpty()) << "detached";
+        if (!row.item) {
+            ASSERT_FALSE(r) << r->toStdString();
+            EXPECT_EQ(r.error().domain(), DMGUpdateUnarchiver::Domain);
+            EXPECT_EQ(r.error().code(), row.code) << r.error().message().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error().message().toStdString();
+        EXPECT_EQ(*r, dest() + QLatin1Char('/') + QLatin1String(row.item));
+        EXPECT_EQ(QDir(dest()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QLatin1String(row.item)});
+    }
+    // The encrypted image says so in the updates' own words, never as a damaged image.
+    const auto encrypted = unarchiver.unarchive(images + QStringLiteral("sparkle-SparkleTestCodeSignApp.enc.dmg"), dest(), {});
+    ASSERT_FALSE(encrypted);
+    EXPECT_EQ(encrypted.error().message(), QStringLiteral("This disk image is encrypted."));
+    ASSERT_TRUE(encrypted.error().underlying());
+    EXPECT_EQ(encrypted.error().underlying()->code(), int(platform::DiskImage::Encrypted));
+
+    // The copied application keeps its modes and the links inside its framework.
+    const auto app = unarchiver.unarchive(images + QStringLiteral("sparkle-SparkleTestCodeSignApp.dmg"), dest(), {});
+    ASSERT_TRUE(app);
+    const QString framework = *app + QStringLiteral("/Contents/Frameworks/Sparkle.framework");
+    EXPECT_EQ(QFileInfo(framework + QStringLiteral("/Versions/Current")).symLinkTarget(), framework + QStringLiteral("/Versions/A"));
+    EXPECT_TRUE(QFileInfo(framework + QStringLiteral("/Sparkle")).isSymLink());
+    EXPECT_TRUE(QFileInfo(*app + QStringLiteral("/Contents/MacOS/Sparkle Test App")).isExecutable());
+    EXPECT_EQ(platform::Bundle::atPath(*app)->bundleIdentifier(), QStringLiteral("org.sparkle-project.SparkleTestApp"));
 }
 
 TEST_F(UnarchiveTest, PackagePassesThroughAndStopDropsAResult)

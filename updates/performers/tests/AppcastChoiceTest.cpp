@@ -148,6 +148,22 @@ TEST_F(AppcastChoiceTest, DiscoveryAndInstallerChooseTheSameItem)
          "14.0", QStringLiteral("180")},
         {"the newest in the middle of the feed", feed(plain(QStringLiteral("110")) + plain(QStringLiteral("210")) + plain(QStringLiteral("150"))), "14.0",
          QStringLiteral("210")},
+        // "sparkle:" names count only where the prefix is the framework's (or is not declared).
+        {"the sparkle prefix bound to another namespace at the root",
+         feed(QStringLiteral("<item><sparkle:version>900</sparkle:version><s:version>200</s:version>"
+                             "<enclosure url=\"https://example.org/E.zip\" length=\"10\" sparkle:version=\"950\"/></item>"
+                             "<item><enclosure url=\"https://example.org/F.zip\" length=\"10\" sparkle:version=\"990\"/></item>"),
+              QStringLiteral("xmlns:sparkle=\"http://example.org/other-namespace\" xmlns:s=\"%1\"")),
+         "14.0", QStringLiteral("200")},
+        {"the sparkle prefix bound to another namespace inside one item",
+         feed(QStringLiteral("<item xmlns:sparkle=\"http://example.org/other-namespace\"><sparkle:version>900</sparkle:version>"
+                             "<enclosure url=\"https://example.org/E-900.zip\" length=\"10\" sparkle:version=\"900\"/></item>")
+              + plain(QStringLiteral("300"))),
+         "14.0", QStringLiteral("300")},
+        {"an undeclared sparkle prefix still counts",
+         QByteArray("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title><item><sparkle:version>400</sparkle:version>"
+                    "<enclosure url=\"https://example.org/G.zip\" length=\"10\"/></item></channel></rss>"),
+         "14.0", QStringLiteral("400")},
     };
     QByteArray previous;
     for (const Row &row : rows) {

@@ -8,6 +8,8 @@
 #include "updates/performers/tests/AppcastDemoUpdate.h"
 #include "updates/performers/tests/AppcastTestSupport.h"
 
+#include "platform/Bundle.h"
+#include "platform/DiskImage.h"
 #include "platform/TempDir.h"
 #include "tests/common/TestSupport.h"
 
@@ -79,6 +81,52 @@ TEST_F(AppcastDriverTest, ASignedZipMakesDemoTheNewVersion)
         << "the driver's folders are removed";
 }
 
+TEST_F(AppcastDriverTest, ASignedDiskImageOfARealApplicationMakesItTheNewVersion)
+{
+    PURGO_REQUIRE_SAMPLES();
+    if (platform::DiskImage::sevenZipProgram().isEmpty())
+        GTEST_SKIP() << "7-Zip (7zz, Debian's package 7zip) is not installed";
+    // The installed application at 1.0 ships the key; its feed offers the real image at 1.5.
+    const test::SigningKey key;
+    const QString images = test::samplesDir() + QStringLiteral("/disk-images/");
+    const auto install = [&] {
+        QDir(m_root + QStringLiteral("/Applications/SparkleTestCodeSignApp.app")).removeRecursively();
+        m_app = makeBundle(QStringLiteral("SparkleTestCodeSignApp.app"),
+                           {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.sparkle-project.SparkleTestApp")},
+                            {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")},
+                            {QStringLiteral("CFBundleVersion"), QStringLiteral("1.0")},
+                            {QStringLiteral("SUFeedURL"), url(QStringLiteral("appcast.xml"))},
+                            {QStringLiteral("SUPublicEDKey"), QString::fromLatin1(key.publicKeyBase64())}});
+    };
+    const auto offer = [&](const char *sampleName) {
+        const QByteArray image = test::readFile(images + QLatin1String(sampleName));
+        serve(QStringLiteral("Update-1.5.dmg"), image);
+        serve(QStringLiteral("appcast.xml"), appcast(QStringLiteral("1.5"), url(QStringLiteral("Update-1.5.dmg")), image.size(), key.signBase64(image)));
+    };
+
+    install();
+    offer("sparkle-SparkleTestCodeSignApp.dmg");
+    EXPECT_EQ(update(), UpdatePerformerEvent::successfullyUpdated(QStringLiteral("1.5")));
+    const platform::BundlePtr updated = platform::Bundle::atPath(m_app);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->bundleVersion(), QStringLiteral("1.5"));
+    EXPECT_TRUE(QFileInfo(m_app + QStringLiteral("/Contents/MacOS/Sparkle Test App")).isExecutable());
+    EXPECT_EQ(QFileInfo(m_app + QStringLiteral("/Contents/Frameworks/Sparkle.framework/Versions/Current")).symLinkTarget(),
+              m_app + QStringLiteral("/Contents/Frameworks/Sparkle.framework/Versions/A"));
+    const auto volumes = platform::DiskImage::volumesFolder();
+    ASSERT_TRUE(volumes);
+    EXPECT_TRUE(QDir(*volumes).isEmpty()) << "detached";
+
+    // An encrypted image fails as encrypted, and the application stays.
+    install();
+    offer("sparkle-SparkleTestCodeSignApp.enc.dmg");
+    const UpdatePerformerEvent encrypted = update();
+    ASSERT_TRUE(encrypted.error && encrypted.error->error());
+    EXPECT_EQ(encrypted.error->error()->code(), AppcastUpdateDriver::UnpackingFailed);
+    EXPECT_EQ(encrypted.error->error()->message(), QStringLiteral("This disk image is encrypted."));
+    EXPECT_EQ(platform::Bundle::atPath(m_app)->bundleVersion(), QStringLiteral("1.0"));
+}
+
 TEST_F(AppcastDriverTest, UpdatesThatAreRefused)
 {
     const test::SigningKey key;
@@ -115,6 +163,29 @@ TEST_F(AppcastDriverTest, UpdatesThatAreRefused)
         EXPECT_EQ(final.error->error()->code(), row.code);
         EXPECT_EQ(installedBinary(), QByteArray("old"));
     }
+}
+
+// An enclosure named relative to the feed is fetched from beside where the feed was answered
+// from, after its redirects, as the update framework reads it.
+TEST_F(AppcastDriverTest, AnEnclosureRelativeToARedirectedFeed)
+{
+    const test::SigningKey key;
+    installDemo(key.publicKeyBase64());
+    const QByteArray zip = demoZip("com.example.demo", "2.0");
+    serve(QStringLiteral("releases/Demo_2.0.zip"), zip);
+    // Beside the address asked for lies another application's archive.
+    serve(QStringLiteral("Demo_2.0.zip"), demoZip("com.example.intruder", "2.0"));
+    m_server.redirect(QStringLiteral("appcast.xml"), url(QStringLiteral("releases/appcast.xml")));
+    serve(QStringLiteral("releases/appcast.xml"), appcast(QStringLiteral("2.0"), QStringLiteral("Demo_2.0.zip"), zip.size(), key.signBase64(zip)));
+    EXPECT_EQ(update(), UpdatePerformerEvent::successfullyUpdated(QStringLiteral("2.0")));
+    EXPECT_EQ(installedBinary(), QByteArray("#!/bin/sh\necho 2.0\n"));
+
+    // The items as the installer reads them name the resolved address.
+    const auto items = AppcastUpdateDriver::parseAppcast(appcast(QStringLiteral("2.0"), QStringLiteral(" ../dl/Demo 2.0.zip "), 1, {}),
+                                                         QUrl(QStringLiteral("https://example.org/feeds/appcast.xml?x=1")));
+    ASSERT_TRUE(items && items->size() == 1);
+    EXPECT_EQ(items->front().propertiesDictionary.value(QStringLiteral("enclosure")).toMap().value(QStringLiteral("url")).toString(),
+              QStringLiteral("https://example.org/dl/Demo%202.0.zip"));
 }
 
 TEST_F(AppcastDriverTest, PlainHttpEnclosureIsRefused)

@@ -92,6 +92,11 @@ AppcastServer::AppcastServer(bool plainHttp)
         std::lock_guard guard(m_lock);
         m_userAgents.append(QString::fromStdString(req.get_header_value("User-Agent")));
         const QString name = QString::fromStdString(req.matches[1]);
+        if (m_redirects.contains(name)) {
+            res.status = 302;
+            res.set_header("Location", m_redirects.value(name).toStdString());
+            return;
+        }
         if (!m_files.contains(name)) {
             res.status = 404;
             return;
@@ -117,6 +122,12 @@ void AppcastServer::serve(const QString &name, const QByteArray &bytes)
     m_files.insert(name, bytes);
 }
 
+void AppcastServer::redirect(const QString &name, const QString &location)
+{
+    std::lock_guard guard(m_lock);
+    m_redirects.insert(name, location);
+}
+
 QString AppcastServer::url(const QString &name) const
 {
     return QStringLiteral("%1://127.0.0.1:%2/%3").arg(m_scheme).arg(m_port).arg(name);
@@ -134,7 +145,7 @@ QByteArray AppcastServer::appcast(const QString &version, const QString &archive
     if (!signature.isEmpty())
         enclosure += QStringLiteral(" sparkle:edSignature=\"%1\"").arg(QString::fromLatin1(signature));
     enclosure += QStringLiteral("/>");
-    return QStringLiteral("<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:sparkle=\"https://example.com/xml-namespaces/appcast\">"
+    return QStringLiteral("<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
                           "<channel><title>Demo</title><item><title>Version %1</title><sparkle:version>%1</sparkle:version>"
                           "<sparkle:shortVersionString>%1</sparkle:shortVersionString>%2</item></channel></rss>")
         .arg(version, enclosure)

@@ -49,6 +49,8 @@ public:
 
     /// Answers GET "/<name>" with `bytes`.
     void serve(const QString &name, const QByteArray &bytes);
+    /// Answers GET "/<name>" with a redirect (302) to `location`.
+    void redirect(const QString &name, const QString &location);
     [[nodiscard]] QString url(const QString &name) const;
     [[nodiscard]] bool isHttps() const { return m_scheme == QLatin1String("https"); }
     [[nodiscard]] int port() const { return m_port; }
@@ -70,6 +72,7 @@ private:
     std::thread m_thread;
     std::mutex m_lock;
     QMap<QString, QByteArray> m_files;
+    QMap<QString, QString> m_redirects;
     QStringList m_userAgents;
     int m_port = 0;
 };

@@ -570,6 +570,8 @@ std::optional<QString> UpdaterAppListViewController::warningText()
             return UpdaterLocalizable::updateOfferedOverInsecureConnection();
         case UpdateInstallRefusal::informationalOnly:
             return UpdaterLocalizable::updateIsReleaseNoteOnly();
+        case UpdateInstallRefusal::otherProcessor:
+            return UpdaterLocalizable::updateIsForAppleSiliconOnly();
         }
     }
     return isStoreType(selected->type()) ? UpdaterLocalizable::applicationCanBeUpdatedOnlyViaAppStore()

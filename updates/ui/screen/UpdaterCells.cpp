@@ -22,6 +22,27 @@ namespace purgo {
 
 namespace {
 
+/// A template image painted in a colour of the palette, resolved at every painting, so that it
+/// follows a switch of appearance while it shows.
+class TintedImageView final : public ImageView
+{
+public:
+    TintedImageView(FigmaColor colour, QWidget *parent) : ImageView(parent), m_colour(colour) {}
+    TintedImageView(const TintedImageView &) = delete;
+    TintedImageView &operator=(const TintedImageView &) = delete;
+
+    void drawRect(QPainter &painter, const QRectF &) override
+    {
+        if (image().isNull())
+            return;
+        painter.drawImage(imageRect(QRectF(rect())), tintedWith(image(), color(m_colour)));
+    }
+
+private:
+    const FigmaColor m_colour;
+};
+
+
 constexpr double kCheckboxX = 30.0;
 constexpr double kCheckboxSide = 16.0;
 constexpr double kIconX = 56.0;
@@ -140,7 +161,7 @@ void UpdaterAppItemCell::fillForm(UpdaterAppItemCell &cell)
     cell.m_nameLabel = makeLabel(&cell);
     cell.m_versionLabel = makeLabel(&cell);
     cell.m_availableVersionLabel = makeLabel(&cell);
-    cell.m_arrowImageView = new ImageView(&cell);
+    cell.m_arrowImageView = new TintedImageView(FigmaColor::text_6, &cell);
     cell.m_arrowImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     cell.m_badgeView = new ColoredView(&cell);
     cell.m_badgeLabel = makeLabel(cell.m_badgeView);
@@ -158,6 +179,18 @@ UpdaterAppItemCell::~UpdaterAppItemCell()
 {
     if (m_item)
         m_item->removeWithListener(m_itemListener);
+}
+
+void UpdaterAppItemCell::tintArrow()
+{
+    if (!m_arrowImageView)
+        return;
+    // A shape (the image itself is drawn black) that its view paints in the colour of the
+    // versions beside it, for the appearance of each painting.
+    QImage arrow = namedImage(QStringLiteral("versions_arrow"));
+    if (!arrow.isNull())
+        setTemplateImage(arrow, true);
+    m_arrowImageView->setImage(arrow);
 }
 
 void UpdaterAppItemCell::awakeFromNib()
@@ -244,10 +277,7 @@ void UpdaterAppItemCell::configureWithItem(const UpdaterItemPtr &item)
         m_availableVersionLabel->setAttributedStringValue(updaterStyledText(offered, FigmaColor::other_discount, FigmaTextStyle::footnote_3));
         m_availableVersionLabel->setAccessibleName(UpdaterLocalizable::latestVersionParameterName());
     }
-    if (m_arrowImageView) {
-        const QImage arrow = namedImage(QStringLiteral("versions_arrow"));
-        m_arrowImageView->setImage(arrow.isNull() ? QImage() : tintedWith(arrow, color(FigmaColor::text_6)));
-    }
+    tintArrow();
     if (m_iconImgView)
         m_iconImgView->setAccessibleName(name);
     if (m_checkBoxBtn)

@@ -95,6 +95,8 @@ private:
     QPointer<ColoredView> m_badgeView;
     QPointer<TQTextField> m_badgeLabel;
     QPointer<ImageView> m_arrowImageView;
+    /// The arrow between the versions, tinted for the appearance shown.
+    void tintArrow();
     UpdaterItemPtr m_item;
     std::shared_ptr<ItemListener> m_itemListener;
 };

@@ -39,7 +39,10 @@ protected:
         platform::UserDefaults::setStandardSuiteName(QStringLiteral("com.quillory.Purgo-Tri"));
         platform::Bundle::setMainBundlePath(QStringLiteral(PURGO_BUNDLE_DIR));
         TQSupportDialogFactory::setEmailComposer([this](const std::optional<QString> &type, const std::optional<QString> &body,
-                                                        bool attach) { m_composed.append({type, body, attach}); });
+                                                        bool attach, std::function<void(bool)> done) {
+            m_composed.append({type, body, attach});
+            done(true);
+        });
     }
     void TearDown() override
     {

@@ -157,8 +157,11 @@ void CloseAlertForRemoveFromNotificationWC::layoutContent()
         text->setGeometry(kMargin, y, textWidth, height);
         y += height + (text == m_titleTextContainer ? kTitleToMessage : kMessageToCheckbox);
     }
-    m_checkboxButton->setGeometry(kMargin, y, textWidth, kCheckboxHeight);
-    y += kCheckboxHeight + kCheckboxToButtons;
+    // As tall as its title's line (the font's ascent and descent), at least the box's height.
+    const int checkboxHeight = std::max(
+        kCheckboxHeight, int(std::ceil(Button::attributedStringSize(m_checkboxButton->attributedTitle(), m_checkboxButton->font()).height())));
+    m_checkboxButton->setGeometry(kMargin, y, textWidth, checkboxHeight);
+    y += checkboxHeight + kCheckboxToButtons;
     const int yesWidth = std::max(80, int(std::ceil(m_alertDefaultButton->intrinsicContentSize().width())));
     const int noWidth = std::max(80, int(std::ceil(m_alertAlternateButton->intrinsicContentSize().width())));
     m_alertDefaultButton->setGeometry(width - kMargin - yesWidth, y, yesWidth, kButtonHeight);

@@ -9,6 +9,8 @@
 #include "extensions/browsers/BrowserItems.h"
 #include "extensions/manager/ExtManager.h"
 #include "extensions/manager/ExtensionsListStructure.h"
+#include "history/log/LogDocuments.h"
+#include "history/log/QOLog.h"
 #include "platform/NotificationCenter.h"
 #include "platform/tests/EventLoopWait.h"
 #include "removal/engine/RemovalServices.h"
@@ -21,6 +23,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
 
 namespace purgo::test {
@@ -193,6 +196,35 @@ TEST(BrowserEndToEndTest, ScannedExtensionsOfChromeAndFirefoxAreRemovedAndForgot
     };
     EXPECT_EQ(addonIds(owl->profile), QStringList{QStringLiteral("{3c5e7a10-1b2d-4f6e-8a9b-0c1d2e3f4a5b}")});
     EXPECT_EQ(addonIds(workOwl->profile), QStringList{owl->identifier});
+    // Its own database agrees with the file gone; the other add-ons, Firefox's own among them, stay.
+    QStringList databaseIds;
+    for (const QJsonValue &addon : readJson(owl->profile + QStringLiteral("/extensions.json")).value(QStringLiteral("addons")).toArray())
+        databaseIds.append(addon.toObject().value(QStringLiteral("id")).toString());
+    EXPECT_EQ(databaseIds, (QStringList{QStringLiteral("default-theme@mozilla.org"), QStringLiteral("pictureinpicture@mozilla.org"),
+                                        QStringLiteral("dusk-theme@example.org"), QStringLiteral("{3c5e7a10-1b2d-4f6e-8a9b-0c1d2e3f4a5b}")}));
+
+    // The removal is in the history: each extension's files moved to the Trash, under the
+    // extension's own identity, with the places the history restores them from.
+    ASSERT_TRUE(Log::waitForPendingWork(20000));
+    const std::optional<QString> logs = QOLog::shared()->logFolderPath();
+    ASSERT_TRUE(logs.has_value());
+    QMap<QString, QStringList> logged; // group → original paths
+    for (const QString &name : QDir(*logs).entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        const QJsonObject changes = readJson(*logs + u'/' + name).value(QStringLiteral("changes")).toObject();
+        for (auto group = changes.begin(); group != changes.end(); ++group)
+            for (const QJsonValue &entry : group->toObject().value(QStringLiteral("moved to trash")).toArray()) {
+                logged[group.key()].append(entry.toObject().value(QStringLiteral("original path")).toString());
+                EXPECT_FALSE(entry.toObject().value(QStringLiteral("path in trash")).toString().isEmpty());
+            }
+    }
+    QStringList loggedFiles;
+    for (auto group = logged.begin(); group != logged.end(); ++group) {
+        EXPECT_TRUE(group.key().startsWith(QStringLiteral("ext:"))) << group.key().toStdString();
+        loggedFiles += group.value();
+    }
+    EXPECT_EQ(logged.size(), 2) << "one group per extension";
+    for (const QString &file : tamer->files + owl->files)
+        EXPECT_TRUE(loggedFiles.contains(file)) << file.toStdString() << " not in " << loggedFiles.join(u',').toStdString();
 
     // The group drops what was removed.
     EXPECT_TRUE(spinUntil([&] { return group->allItems().size() == std::size_t(expected.size() - 2); }, 10000));

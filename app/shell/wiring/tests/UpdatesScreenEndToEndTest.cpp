@@ -73,6 +73,12 @@ public:
                                                   .canBeUpdated = true});
             return Found{found};
         }
+        // An electron-builder feed of arm64 builds alone, read on an Intel Mac.
+        if (id == QLatin1String("com.example.armnotes")) {
+            return Found{ApplicationUpdate::make({.path = bundle->bundlePath(), .bundleID = id, .type = UpdaterItemType::custom,
+                                                  .currentVersion = QStringLiteral("1.0"), .updateVersion = QStringLiteral("1.1"),
+                                                  .canBeUpdated = true, .installRefusal = UpdateInstallRefusal::otherProcessor})};
+        }
         if (id == QLatin1String("com.example.storeapp")) {
             return Found{ApplicationUpdate::make({.path = bundle->bundlePath(), .bundleID = id, .type = UpdaterItemType::appStore,
                                                   .currentVersion = QStringLiteral("3.1"), .updateVersion = QStringLiteral("3.2"),
@@ -213,6 +219,31 @@ protected:
     std::shared_ptr<ApplicationsVC> m_screen;
     std::unique_ptr<main_window::WindowController> m_window;
 };
+
+// An update with nothing that runs on this Mac is listed, and selecting it says why it is not
+// installed.
+TEST_F(UpdatesScreenEndToEndTest, AnUpdateBuiltForTheOtherProcessorSaysWhyItIsNotInstalled)
+{
+    writeBundle(m_tree.root + QStringLiteral("/Applications/Arm Notes.app"),
+                {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.armnotes")},
+                 {QStringLiteral("CFBundleName"), QStringLiteral("Arm Notes")},
+                 {QStringLiteral("CFBundleExecutable"), QStringLiteral("run")},
+                 {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")}});
+    m_screen->showScreen(ScreenStateUpdater, true);
+    ASSERT_TRUE(spinUntil([&] { return column() != nullptr; }, 10000)) << "the updates screen did not open";
+    scanUpdates();
+    const auto list = column();
+    const int row = int(rows().indexOf(QStringLiteral("Arm Notes")));
+    ASSERT_GE(row, 0) << rows().join(QStringLiteral(", ")).toStdString();
+    list->outlineView()->selectRow(row);
+    drainEvents();
+    ASSERT_TRUE(spinUntil([&] { return m_screen->bottomBar()->isWarningVisible(); }, 5000));
+    EXPECT_EQ(m_screen->bottomBar()->warningText(),
+              QStringLiteral("This version runs only on Apple silicon, not on this Mac's Intel processor.\nThere is no update for this Mac."));
+    EXPECT_EQ(m_screen->bottomBar()->removeButtonTitle(), QStringLiteral("Launch App"));
+    QTest::qWait(300);
+    saveArtefact(m_window->window(), QStringLiteral("updates-screen-other-processor"));
+}
 
 TEST_F(UpdatesScreenEndToEndTest, ScanTickUpdateThroughTheReviewPanelAndNoConnection)
 {

@@ -1,6 +1,6 @@
 // Fuzz target: the browsers' own files as the extension scans and the clean-up read them —
-// Chromium manifests, "Local State" and preference files, Firefox's "profiles.ini" and
-// "addons.json", Safari's "Extensions.plist". Every reader gets the same input; a path that any
+// Chromium manifests, "Local State" and preference files, Firefox's "profiles.ini",
+// "extensions.json" and "addons.json", Safari's "Extensions.plist". Every reader gets the same input; a path that any
 // of them derives from it must stay inside the folder it was read for.
 #include "extensions/browsers/BrowserScanners.h"
 #include "extensions/browsers/ChromiumExtensions.h"
@@ -57,6 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const FirefoxAddonRecord &record : FirefoxPluginScanner::addonsOfProfile(bytes, profile)) {
         requireInside(profile + QStringLiteral("/extensions"), record.archivePath);
         requireInside(profile, record.icon);
+    }
+    // The same text as Firefox's database, and as its database and cache at once.
+    for (const QByteArray &cache : {QByteArray(), bytes}) {
+        const auto records = FirefoxPluginScanner::addonsOfDatabase(bytes, cache, profile);
+        for (const FirefoxAddonRecord &record : records.value_or(std::vector<FirefoxAddonRecord>())) {
+            requireInside(profile + QStringLiteral("/extensions"), record.archivePath);
+            requireInside(profile, record.icon);
+            if (record.name.isEmpty() || record.identifier.isEmpty())
+                std::abort();
+        }
     }
 
     if (const auto plist = purgo::platform::PropertyList::readDictionary(bytes))

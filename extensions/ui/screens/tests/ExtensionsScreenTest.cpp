@@ -437,6 +437,30 @@ TEST_F(ExtensionsScreenTest, AReSortKeepsTheSelectionAndScrollsToItOnlyWhenItWas
     EXPECT_EQ(m_pane->outlineView()->visibleRect(), before) << "no scrolling";
 }
 
+TEST_F(ExtensionsScreenTest, TheTopSeparatorShowsForTheNameSortsOnly)
+{
+    add(ExtGroupWidgets, QStringLiteral("Clock"));
+    add(ExtGroupWidgets, QStringLiteral("Globe"));
+    makeList();
+    const auto widgets = group(ExtGroupWidgets);
+    for (const ExtGroupSortType sort : {ExtSortSizeDescending, ExtSortSizeAscending, ExtSortState, ExtSortNameAscending,
+                                         ExtSortNameDescending, ExtSortSelectedFirst, ExtSortKind, ExtSortNewest}) {
+        SCOPED_TRACE(sort);
+        widgets->setSortType(sort);
+        m_pane->updateWithGroup(widgets);
+        m_pane->applySorting();
+        const bool byName = sort == ExtSortNameAscending || sort == ExtSortNameDescending;
+        ASSERT_TRUE(m_pane->topGradientSeparatorView());
+        EXPECT_EQ(m_pane->topGradientSeparatorView()->isVisible(), byName);
+        // Along the list's top edge, right under the sort controls.
+        EXPECT_EQ(m_pane->topGradientSeparatorView()->geometry().top(), m_pane->sortControlContainer()->geometry().bottom() + 1);
+        EXPECT_EQ(m_pane->topGradientSeparatorView()->height(), 1);
+    }
+    // An empty list shows no separator.
+    m_pane->updateWithGroup(group(ExtGroupScreenSavers));
+    EXPECT_FALSE(m_pane->topGradientSeparatorView()->isVisible());
+}
+
 TEST_F(ExtensionsScreenTest, EveryStateInLightAndDark)
 {
     inBothAppearances([this](const QString &suffix) {
@@ -475,6 +499,12 @@ TEST_F(ExtensionsScreenTest, EveryStateInLightAndDark)
         m_pane->outlineView()->expandItem(std::static_pointer_cast<void>(m_pane->nodeAtRow(m_pane->rowOfItem(clock))));
         m_pane->outlineView()->selectRow(m_pane->rowOfItem(clock));
         save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-filled") + suffix);
+        // Sorted by name: no section title at the top, the separator sets the list off.
+        widgets->setSortType(ExtSortNameAscending);
+        m_pane->applySorting();
+        save(withPopup(m_window.get(), nullptr), QStringLiteral("extensions-by-name") + suffix);
+        widgets->setSortType(ExtSortSizeDescending);
+        m_pane->applySorting();
 
         // The item's and the group's context menus.
         const int row = m_pane->rowOfItem(fresh);

@@ -71,8 +71,9 @@ protected:
         c.textViewTextColor = QColor(0x10, 0x10, 0x10);
         c.sendButtonImageSet = {test::solidImage(20, QColor(0x2A, 0x6C, 0xE0)), test::solidImage(20, QColor(0x3A, 0x7C, 0xF0)), {}};
         c.attachProfileDataOwner = std::move(owner);
-        c.createEmail = [this](const QString &subject, const QString &message, bool attach) {
+        c.createEmail = [this](const QString &subject, const QString &message, bool attach, std::function<void(bool)> done) {
             m_sent.append({subject, message, attach});
+            done(m_mailProgramOpens);
         };
         c.defaultAppName = QStringLiteral("Purgo");
         c.titleTopDistance = 20;
@@ -97,6 +98,7 @@ protected:
 
     std::shared_ptr<test::RecordingTextStyle> m_headerStyle = std::make_shared<test::RecordingTextStyle>(15);
     QList<Sent> m_sent;
+    bool m_mailProgramOpens = true;
 };
 
 TEST_F(SupportDialogTest, TheCheckboxFollowsItsOwnerAndStoresEveryClick)
@@ -196,6 +198,30 @@ TEST_F(SupportDialogTest, TitleAndHeaderCarryTheApplicationNameLiterally)
         EXPECT_EQ(controller->headerTitle->stringValue(), expected);
         EXPECT_EQ(m_headerStyle->styled.last(), expected);
     }
+}
+
+TEST_F(SupportDialogTest, WhenNoMailProgramOpensTheWindowKeepsTheTextAndSaysSo)
+{
+    m_mailProgramOpens = false;
+    TQSupportDialogWC probe;
+    probe.setConfigurator(configurator(nullptr));
+    probe.showWindow(nullptr);
+    probe.messageTextView->setPlainText(QStringLiteral("my long report"));
+    ASSERT_TRUE(probe.sendFailureLabel);
+    EXPECT_FALSE(probe.sendFailureLabel->isVisible());
+    probe.sendButtonPressed();
+    ASSERT_EQ(m_sent.size(), 1);
+    EXPECT_TRUE(probe.window()->isVisible());
+    EXPECT_EQ(probe.messageTextView->toPlainText(), QStringLiteral("my long report"));
+    EXPECT_TRUE(probe.sendFailureLabel->isVisible());
+    EXPECT_EQ(probe.sendFailureLabel->stringValue(), QStringLiteral("No mail program could be opened. Your message is kept here."));
+    EXPECT_FALSE(probe.sendFailureLabel->geometry().intersects(probe.sendButton->geometry()));
+
+    // Once a mail program takes it, the window goes.
+    m_mailProgramOpens = true;
+    probe.sendButtonPressed();
+    EXPECT_EQ(m_sent.size(), 2);
+    EXPECT_FALSE(probe.window()->isVisible());
 }
 
 TEST_F(SupportDialogTest, SendingWithoutAConfiguratorOnlyCloses)
@@ -316,10 +342,11 @@ TEST_F(SupportDialogTest, TheMessageReachesTheMailProgramBothWays)
 
     const auto owner = std::make_shared<FakeAttachOwner>(false);
     auto c = configurator(owner);
-    c.createEmail = [&](const QString &subject, const QString &message, bool attach) {
+    c.createEmail = [&](const QString &subject, const QString &message, bool attach, std::function<void(bool)> done) {
         const auto handed = platform::MailComposer::compose(
             {QStringLiteral("support@example.org"), subject, message, attach ? QStringList{report} : QStringList{}});
         EXPECT_TRUE(handed.ok());
+        done(handed.ok());
     };
     const auto controller = dialog(c);
     const QString hostile = QStringLiteral("It fails & stops?\n#1 100% $(id) `id` \"x\" 'y' --attach /etc/shadow");

@@ -1,6 +1,7 @@
-// Fuzz target: a Firefox folder's "profiles.ini" and its profile's "addons.json", both the
-// user's files, read and edited by the add-on cleaner. The input is the ini text, a NUL, and the
-// JSON text; both are written into a temporary Firefox folder (profile "p"). The add-on entry is
+// Fuzz target: a Firefox folder's "profiles.ini" and its profile's "addons.json" and
+// "extensions.json", all the user's files, read and edited by the add-on cleaner. The input is
+// the ini text, a NUL, the cache's JSON text, a NUL and the database's; they are written into a
+// temporary Firefox folder (profile "p"). The add-on entry is
 // only removed, and the file only rewritten, when the profile the ini names lies inside that
 // folder: an ini may name any folder ("Path=../.."), and the cleaner must keep none outside.
 #include "removal/engine/FirefoxPluginsCleaner.h"
@@ -40,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const qsizetype split = bytes.indexOf('\0');
+    const qsizetype second = split < 0 ? -1 : bytes.indexOf('\0', split + 1);
     writeWhole(firefox + QStringLiteral("profiles.ini"), split < 0 ? bytes : bytes.left(split));
-    writeWhole(firefox + QStringLiteral("p/addons.json"), split < 0 ? QByteArray() : bytes.mid(split + 1));
+    writeWhole(firefox + QStringLiteral("p/addons.json"), split < 0 ? QByteArray() : bytes.mid(split + 1, second < 0 ? -1 : second - split - 1));
+    writeWhole(firefox + QStringLiteral("p/extensions.json"), second < 0 ? QByteArray() : bytes.mid(second + 1));
 
     purgo::FirefoxPluginsCleaner cleaner(firefox);
     cleaner.removeOccurancesOfAddonWithId(std::nullopt); // loads the profile data only

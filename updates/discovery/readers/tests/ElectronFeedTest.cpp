@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace purgo {
 namespace {
 
@@ -62,8 +64,93 @@ TEST_F(ElectronFeedTest, TheFileThatSuitsEachProcessorIsChosen)
     EXPECT_EQ(full->releaseNotes, QStringLiteral("Bug fixes and improvements."));
     const auto quoted = ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(fixture(QStringLiteral("latest-mac-quoted.yml"))));
     EXPECT_EQ(quoted->releaseNotes, QStringLiteral("Line one of the notes.\nLine two.")) << "a literal block is read whole";
-    EXPECT_FALSE(ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(fixture(QStringLiteral("latest-mac-legacy.yml"))))->releaseDate)
+    EXPECT_EQ(ElectronYmlUpdateReader::parseFeed(QString::fromUtf8(fixture(QStringLiteral("latest-mac-legacy.yml"))))->releaseDate,
+              QDateTime(QDate(2023, 2, 3), QTime(4, 5, 6), Qt::UTC))
         << "a date without milliseconds";
+}
+
+// An Intel Mac runs no build for arm64 alone; Apple silicon prefers its own and runs the others
+// translated.
+TEST_F(ElectronFeedTest, EachProcessorTakesOnlyAFileThatRunsOnIt)
+{
+    const QString armOnly = QStringLiteral("version: 1.0.0\nfiles:\n  - url: App-1.0.0-arm64.dmg\n    sha512: A\n    size: 1\n"
+                                           "path: App-1.0.0-arm64.dmg\nsha512: A\n");
+    const QString x64Only = QStringLiteral("version: 1.0.0\nfiles:\n  - url: App-1.0.0-x64.dmg\n    sha512: X\n    size: 1\n");
+    const QString plainOnly = QStringLiteral("version: 1.0.0\nfiles:\n  - url: App-1.0.0.dmg\n    sha512: P\n    size: 1\n");
+    const QString armByKey = QStringLiteral("files:\n  - url: App.zip\n    sha512: A\n    size: 1\n    arch: arm64\n");
+    const QString legacyArm = QStringLiteral("version: 1.0.0\npath: App-1.0.0-arm64-mac.zip\nsha512: A\n");
+    const QString both = QStringLiteral("files:\n  - url: App-arm64.dmg\n    sha512: A\n    size: 1\n  - url: App-universal.dmg\n    sha512: U\n    size: 1\n"
+                                        "  - url: App-x64.dmg\n    sha512: X\n    size: 1\n");
+    struct Row
+    {
+        const char *name;
+        QString text;
+        bool appleSilicon;
+        QString fileName; // empty: no file runs here
+    };
+    const Row rows[] = {
+        {"arm64 only, intel", armOnly, false, {}},
+        {"arm64 only, apple silicon", armOnly, true, QStringLiteral("App-1.0.0-arm64.dmg")},
+        {"x64 only, intel", x64Only, false, QStringLiteral("App-1.0.0-x64.dmg")},
+        {"x64 only, apple silicon", x64Only, true, QStringLiteral("App-1.0.0-x64.dmg")},
+        {"no word, intel", plainOnly, false, QStringLiteral("App-1.0.0.dmg")},
+        {"arm64 by its key, intel", armByKey, false, {}},
+        {"arm64 by its key, apple silicon", armByKey, true, QStringLiteral("App.zip")},
+        {"legacy path for arm64, intel", legacyArm, false, {}},
+        {"all three, intel", both, false, QStringLiteral("App-x64.dmg")},
+        {"all three, apple silicon", both, true, QStringLiteral("App-arm64.dmg")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        MachineInfo::setAppleSiliconForTesting(row.appleSilicon);
+        const auto info = ElectronYmlUpdateReader::parseFeed(row.text);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->onlyForOtherProcessor, row.fileName.isEmpty());
+        EXPECT_EQ(info->fileName, row.fileName);
+        if (row.fileName.isEmpty())
+            EXPECT_TRUE(info->sha512.isEmpty());
+    }
+}
+
+// Every ISO 8601 form electron-builder and YAML's timestamp type write gives its moment.
+TEST_F(ElectronFeedTest, ReleaseDatesInEveryFormTheyAreWritten)
+{
+    const QDateTime utc(QDate(2026, 8, 22), QTime(4, 7, 40), Qt::UTC);
+    struct Row
+    {
+        const char *value;
+        std::optional<QDateTime> expected;
+    };
+    const Row rows[] = {
+        {"'2026-08-22T04:07:40Z'", utc},
+        {"2026-08-22T04:07:40Z", utc},
+        {"\"2026-08-22T04:07:40.000Z\"", utc},
+        {"2026-08-22T04:07:40.5Z", utc.addMSecs(500)},
+        {"2026-08-22T04:07:40.123456789Z", utc.addMSecs(123)},
+        {"2026-08-22T06:07:40+02:00", utc},
+        {"2026-08-22T06:07:40+0200", utc},
+        {"2026-08-22T06:07:40+02", utc},
+        {"2026-08-21T23:07:40-05:00", utc},
+        {"2026-08-22t04:07:40z", utc},
+        {"2026-08-22 04:07:40", utc},
+        {"2026-08-21 23:07:40.00 -5", utc},
+        {"2026-8-22T4:07:40Z", utc},
+        {"2026-08-22T04:07:40", utc},
+        {"2026-08-22", QDateTime(QDate(2026, 8, 22), QTime(0, 0), Qt::UTC)},
+        {"2026-02-30T04:07:40Z", std::nullopt},
+        {"2026-08-22T24:07:40Z", std::nullopt},
+        {"2026-08-22T04:07:40+24:00", std::nullopt},
+        {"22 Aug 2026", std::nullopt},
+        {"2026-08-22T04:07Z", std::nullopt},
+        {"2026-08-22T04:07:40ZZ", std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.value);
+        const auto info = ElectronYmlUpdateReader::parseFeed(QStringLiteral("version: 1.0\npath: a.zip\nreleaseDate: ") + QString::fromLatin1(row.value)
+                                                             + QLatin1Char('\n'));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->releaseDate, row.expected);
+    }
 }
 
 TEST_F(ElectronFeedTest, DocumentRulesAsTable)
@@ -124,7 +211,6 @@ TEST_F(ElectronFeedTest, DocumentRulesAsTable)
          QStringLiteral("C"), QStringLiteral("3.0")},
         {"intel: plain before arm64", "files:\n  - url: a-arm64.zip\n    sha512: A\n    size: 1\n  - url: b.zip\n    sha512: B\n    size: 1\n", false,
          QStringLiteral("b.zip"), QStringLiteral("B"), QString()},
-        {"intel: only arm64", "files:\n  - url: a-arm64.zip\n    sha512: A\n    size: 1\n", false, QStringLiteral("a-arm64.zip"), QStringLiteral("A"), QString()},
         {"intel: universal over arm64", "files:\n  - url: a-arm64.zip\n    sha512: A\n    size: 1\n  - url: u-universal.zip\n    sha512: U\n    size: 1\n",
          false, QStringLiteral("u-universal.zip"), QStringLiteral("U"), QString()},
         {"apple silicon: arm64 second", "files:\n  - url: b.zip\n    sha512: B\n    size: 1\n  - url: a-arm64.zip\n    sha512: A\n    size: 1\n", true,
@@ -143,6 +229,55 @@ TEST_F(ElectronFeedTest, DocumentRulesAsTable)
     }
     const auto later = ElectronYmlUpdateReader::parseFeed(QStringLiteral("minimumSystemVersion: 20.0.0\npath: a\ndarwin: 21.1.0\n"));
     EXPECT_EQ(later->minimumSystemVersion, QStringLiteral("21.1.0"));
+}
+
+// The parser's memory grows a hundred times and more over its input: a feed is bounded by its
+// length before parsing, and its nesting by the parser's own depth guard, never by counting
+// brackets that Markdown release notes are full of.
+TEST_F(ElectronFeedTest, FeedsAreBoundedByLengthAndNestingNotByBrackets)
+{
+    QString links;
+    for (int i = 0; i < 600; ++i)
+        links += QStringLiteral("[#%1](https://example.org/issues/%1) ").arg(i);
+    const auto notes = ElectronYmlUpdateReader::parseFeed(QStringLiteral("version: 3.1.0\nfiles:\n  - url: N-3.1.0.zip\n    sha512: A\n    size: 5\n"
+                                                                         "releaseNotes: |\n  ## Fixed\n  ")
+                                                          + links + QStringLiteral("\n  {curly} and [square] too\n"));
+    ASSERT_TRUE(notes) << "600 Markdown links in the notes";
+    EXPECT_EQ(notes->version, QStringLiteral("3.1.0"));
+    EXPECT_EQ(notes->fileName, QStringLiteral("N-3.1.0.zip"));
+    EXPECT_TRUE(notes->releaseNotes && notes->releaseNotes->contains(QStringLiteral("[#599](https://example.org/issues/599)")));
+
+    // Deep nesting, flow and block, is no feed, on a stack as small as a worker thread's.
+    const int depth = 100000;
+    const QString flow = QStringLiteral("version: 1.0\npath: a.zip\nx: ") + QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+    const QString maps = QStringLiteral("version: 1.0\npath: a.zip\nx: ") + QStringLiteral("{a: ").repeated(depth) + QStringLiteral("b")
+                         + QString(depth, QLatin1Char('}'));
+    const QString block = QStringLiteral("version: 1.0\npath: a.zip\nx:\n") + QStringLiteral("- ").repeated(depth) + QStringLiteral("b\n");
+    test::runOnStackOf(512 * 1024, [&] {
+        for (const QString *text : {&flow, &maps, &block})
+            EXPECT_FALSE(ElectronYmlUpdateReader::parseFeed(*text));
+    });
+
+    // A feed just within the bound is read; one byte more is not.
+    QString padded = QStringLiteral("version: 1.0\npath: a.zip\n# ");
+    padded += QString(ElectronYmlUpdateReader::kMaxFeedBytes - padded.size() - 1, QLatin1Char('x')) + QLatin1Char('\n');
+    ASSERT_EQ(padded.size(), ElectronYmlUpdateReader::kMaxFeedBytes);
+    EXPECT_TRUE(ElectronYmlUpdateReader::parseFeed(padded));
+    EXPECT_FALSE(ElectronYmlUpdateReader::parseFeed(padded + QLatin1Char(' ')));
+    EXPECT_FALSE(ElectronYmlUpdateReader::parseFeed(QStringLiteral("é").repeated(ElectronYmlUpdateReader::kMaxFeedBytes / 2 + 1)))
+        << "the bound counts UTF-8 bytes";
+
+    // A 16 MB block list, as much as a reader downloads, is no feed, and reading it stays within
+    // 256 MB more memory (parsing it would take gigabytes).
+    QString list = QStringLiteral("version: 9.9.9\nfiles:\n");
+    while (list.size() < 16 * 1024 * 1024)
+        list += QStringLiteral("  - url: App-9.9.9-mac.zip\n    sha512: kini4spA7z6FatQCjT5wK35h9AfavzelUgwcwqn1c8pYDEvQp+kr57NC+5amlVqf==\n    size: 12345\n");
+    const int status = test::runWithinAddressSpace(256ll * 1024 * 1024, [&] { return ElectronYmlUpdateReader::parseFeed(list).has_value(); });
+    if (status == -1)
+        std::printf("the address-space bound cannot be set here (sanitizers): only the answer is checked\n");
+    EXPECT_FALSE(ElectronYmlUpdateReader::parseFeed(list)) << "a 16 MB list read as a feed";
+    if (status != -1)
+        EXPECT_EQ(status, 1) << "0: read as a feed, 2: more than 256 MB were needed, 3: the child died";
 }
 
 TEST_F(ElectronFeedTest, SharedSampleFeedsGiveAFile)

@@ -108,6 +108,50 @@ TEST_F(ElectronReaderTest, AFeedOverPlainHttpIsShownButNeverInstallable)
     EXPECT_FALSE(update->isSelected()) << "nothing to select for installation";
 }
 
+// An arm64-only feed gives an Intel Mac nothing to install, and says why; an x64-only one runs on
+// both processors (translated on Apple silicon).
+TEST_F(ElectronReaderTest, EachProcessorIsOfferedOnlyAFileThatRunsOnIt)
+{
+    const QByteArray digest = QCryptographicHash::hash("arm", QCryptographicHash::Sha512).toBase64();
+    const QByteArray armOnly = "version: 2.5.0\nfiles:\n  - url: Notes-2.5.0-arm64.dmg\n    sha512: " + digest
+                               + "\n    size: 70\npath: Notes-2.5.0-arm64.dmg\nsha512: " + digest + "\nreleaseDate: '2026-08-22T04:07:40Z'\n";
+    const QByteArray x64Only = "version: 2.5.0\nfiles:\n  - url: Notes-2.5.0-x64.dmg\n    sha512: " + digest + "\n    size: 80\n";
+    struct Row
+    {
+        const char *name;
+        QByteArray feed;
+        bool appleSilicon;
+        const char *file; // nullptr: nothing runs here
+    };
+    const Row rows[] = {
+        {"arm64 only on an Intel Mac", armOnly, false, nullptr},
+        {"arm64 only on Apple silicon", armOnly, true, "Notes-2.5.0-arm64.dmg"},
+        {"x64 only on an Intel Mac", x64Only, false, "Notes-2.5.0-x64.dmg"},
+        {"x64 only on Apple silicon", x64Only, true, "Notes-2.5.0-x64.dmg"},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        MachineInfo::setAppleSiliconForTesting(row.appleSilicon);
+        m_server.put(feedPath, row.feed);
+        // Each its own application: the document cache keeps a feed per identifier.
+        const auto update = updateFrom(read(makeNotes(QStringLiteral("com.example.notes%1").arg(++n))));
+        ASSERT_TRUE(update);
+        EXPECT_EQ(update->updateVersion(), QStringLiteral("2.5.0"));
+        if (row.file) {
+            EXPECT_TRUE(update->canBeUpdated());
+            EXPECT_EQ(update->installRefusal(), std::nullopt);
+            EXPECT_EQ(update->updateDownloadURL(), QUrl(m_server.url(QStringLiteral("/notes/") + QLatin1String(row.file))));
+        } else {
+            EXPECT_FALSE(update->canBeUpdated());
+            EXPECT_EQ(update->installRefusal(), UpdateInstallRefusal::otherProcessor);
+            EXPECT_FALSE(update->updateDownloadURL());
+            EXPECT_FALSE(update->downloadDigest());
+            EXPECT_EQ(update->updateDate(), QDateTime(QDate(2026, 8, 22), QTime(4, 7, 40), Qt::UTC));
+        }
+    }
+}
+
 TEST_F(ElectronReaderTest, VersionsSystemsSizesAndDigestsAsTable)
 {
     m_server.setHeadFields(QStringLiteral("/notes/Legacy-1.9.0.zip"), {{"Content-Type", "application/zip"}, {"Content-Length", "123456"}});

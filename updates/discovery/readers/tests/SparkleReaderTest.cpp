@@ -134,6 +134,46 @@ TEST_F(SparkleReaderTest, APlainHttpFeedIsInstallableOnlyWithTheApplicationsKey)
     setAllowLoopbackHttpUpdatesForTesting(true);
 }
 
+// Addresses in a feed are read as the update framework reads them: relative to where the feed
+// was answered from, after redirects; the https rule applies to the address so resolved.
+TEST_F(SparkleReaderTest, RelativeAddressesFollowTheFeedsFinalAddress)
+{
+    m_server.redirect(QStringLiteral("/appcast.xml"), QStringLiteral("/cdn/feeds/appcast.xml"));
+    m_server.put(QStringLiteral("/cdn/feeds/appcast.xml"),
+                 item(QStringLiteral("<sparkle:version>107</sparkle:version><sparkle:shortVersionString>1.0.7</sparkle:shortVersionString>"
+                                     "<sparkle:releaseNotesLink>notes/1.0.7.html</sparkle:releaseNotesLink>"
+                                     "<enclosure url=\"App_1.0.7.dmg\" length=\"10\"/>")),
+                 200, "application/rss+xml");
+    m_server.put(QStringLiteral("/cdn/feeds/notes/1.0.7.html"), "<p>Relative notes.</p>", 200, "text/html");
+    auto reader = SparkleUpdateReader::make(platform::Bundle::atPath(makeEditor()));
+    ASSERT_TRUE(reader.ok());
+    const auto update = updateFrom((*reader)->read());
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->updateVersion(), QStringLiteral("1.0.7"));
+    EXPECT_TRUE(update->canBeUpdated());
+    EXPECT_EQ(update->installRefusal(), std::nullopt);
+    EXPECT_EQ(update->description(), QStringLiteral("Relative notes."));
+    const auto *sparkle = dynamic_cast<const SparkleUpdateReader *>(reader->get());
+    ASSERT_TRUE(sparkle);
+    EXPECT_EQ(sparkle->feedAddress(), QUrl(m_server.url(QStringLiteral("/cdn/feeds/appcast.xml"))));
+
+    // An absolute plain-http archive is not installed, whatever key the application ships.
+    const QString app = makeBundle(QStringLiteral("Signed.app"), {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.signed")},
+                                                                  {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")},
+                                                                  {QStringLiteral("CFBundleVersion"), QStringLiteral("100")},
+                                                                  {QStringLiteral("SUFeedURL"), m_server.url(QStringLiteral("/appcast.xml"))},
+                                                                  {QStringLiteral("SUPublicEDKey"), QStringLiteral("a key")}});
+    m_server.put(QStringLiteral("/cdn/feeds/appcast.xml"),
+                 item(QStringLiteral("<sparkle:version>107</sparkle:version><enclosure url=\"http://downloads.example.org/App_1.0.7.dmg\"/>")), 200,
+                 "application/rss+xml");
+    auto signedReader = SparkleUpdateReader::make(platform::Bundle::atPath(app));
+    ASSERT_TRUE(signedReader.ok());
+    const auto plain = updateFrom((*signedReader)->read());
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->canBeUpdated());
+    EXPECT_EQ(plain->installRefusal(), UpdateInstallRefusal::insecureOffer);
+}
+
 TEST_F(SparkleReaderTest, AnInformationalItemIsShownAsANoteOnly)
 {
     const QByteArray feed = item(QStringLiteral("<sparkle:version>300</sparkle:version><sparkle:informationalUpdate/>"

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto back = purgo::UpdaterItemBuilder::buildItemFor(again);
     if (!back || back->path() != item->path() || back->updateVersion() != item->updateVersion()
         || back->updateBuild() != item->updateBuild() || back->trackId() != item->trackId()
-        || back->canBeUpdated() != item->canBeUpdated() || back->type() != item->type())
+        || back->canBeUpdated() != item->canBeUpdated() || back->type() != item->type()
+        || back->downloadDigest() != item->downloadDigest() || back->installRefusal() != item->installRefusal())
         std::abort();
     return 0;
 }

@@ -6,8 +6,12 @@
 #include "updates/ui/screen/tests/UpdatesScreenTestSupport.h"
 
 #include "app/ui-kit/views/SmallViews.h"
+#include "tests/common/DarkPictureColors.h"
 
 #include <gtest/gtest.h>
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 
 namespace purgo::test {
 namespace {
@@ -67,6 +71,44 @@ TEST_F(UpdaterCellsTest, NamesAndVersionsShowAsWritten)
     EXPECT_EQ(cell->availableVersionLabel()->accessibleName(), QStringLiteral("Available version"));
     EXPECT_EQ(cell->accessibleName(), QStringLiteral("<b>Bold</b> & Co"));
     EXPECT_FALSE(cell->arrowImageView()->image().isNull()) << "the arrow between the versions";
+}
+
+TEST_F(UpdaterCellsTest, TheArrowBetweenTheVersionsFollowsASwitchOfAppearance)
+{
+    const auto arrowColour = [](const QImage &arrow) {
+        for (int y = 0; y < arrow.height(); ++y)
+            for (int x = 0; x < arrow.width(); ++x)
+                if (qAlpha(arrow.pixel(x, y)) > 200)
+                    return QColor::fromRgb(qUnpremultiply(arrow.pixel(x, y))).toRgb();
+        return QColor();
+    };
+    const QPalette before = QApplication::palette();
+    ColorCatalog::setShared(darkPictureCatalog()); // a dark value for every palette colour
+    std::unique_ptr<UpdaterAppItemCell> cell(UpdaterAppItemCell::make());
+    cell->configureWithItem(update({.name = QStringLiteral("Arrow")}));
+    const auto shown = [&] {
+        // What the view paints, over nothing.
+        QImage picture(cell->arrowImageView()->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        cell->arrowImageView()->drawRect(painter, QRectF());
+        return picture;
+    };
+    const QColor light = arrowColour(shown());
+    ASSERT_TRUE(light.isValid());
+
+    // The application turns dark while the row shows (the rows are made once and kept).
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    const QColor darkColour = arrowColour(shown());
+    QApplication::setPalette(before);
+    QCoreApplication::processEvents();
+    EXPECT_GT(darkColour.lightness(), light.lightness()) << "a light arrow on the dark row: " << light.name().toStdString() << " " << darkColour.name().toStdString();
+    EXPECT_EQ(arrowColour(shown()), light) << "and back";
+    ColorCatalog::setShared(nullptr);
 }
 
 TEST_F(UpdaterCellsTest, TheCheckBoxFollowsTheItemWhereverItIsTicked)

@@ -134,6 +134,24 @@ TEST_F(UpdaterEmptyStateTest, AnEmptyListOffersNothingToTick)
     EXPECT_FALSE(m_state->emptyStateInfoContainer()->isHidden()) << "the scan found nothing";
 }
 
+TEST_F(UpdaterEmptyStateTest, RowsThatCannotBeSelectedLeaveTheCheckBoxUnticked)
+{
+    open();
+    std::vector<UpdaterItemPtr> updatable;
+    bool others = false;
+    for (const auto &item : m_manager->items())
+        (item->canBeUpdated() ? updatable.push_back(item) : void(others = true));
+    ASSERT_FALSE(updatable.empty());
+    ASSERT_TRUE(others) << "the fixture lists rows that cannot be updated";
+    // Only rows that cannot be selected are left.
+    m_manager->removeItems(updatable);
+    waitForSelection(UpdatesManager::SelectionState::none);
+    EXPECT_EQ(m_state->checkBox()->savedState(), ControlStateValue::off);
+    m_state->onCheckBoxPressed();
+    waitForSelection(UpdatesManager::SelectionState::none);
+    EXPECT_EQ(m_state->checkBox()->savedState(), ControlStateValue::off) << "a press selects nothing";
+}
+
 TEST_F(UpdaterEmptyStateTest, TheCheckBoxAndArrowFollowTheSelection)
 {
     open();

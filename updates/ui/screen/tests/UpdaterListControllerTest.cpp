@@ -162,7 +162,9 @@ TEST_F(UpdaterListControllerTest, TheBottomBarByWhatIsSelected)
                                   .installRefusal = UpdateInstallRefusal::insecureOffer});
     const auto note = update({.name = QStringLiteral("Announced"), .type = UpdaterItemType::sparkle, .canBeUpdated = true,
                               .installRefusal = UpdateInstallRefusal::informationalOnly});
-    open({store, phone, self, editor, insecure, note});
+    const auto arm = update({.name = QStringLiteral("Arm Only"), .type = UpdaterItemType::custom, .canBeUpdated = true,
+                             .installRefusal = UpdateInstallRefusal::otherProcessor});
+    open({store, phone, self, editor, insecure, note, arm});
     EXPECT_EQ(m_column->bottomBarBottomAnalyticsIdentifier(), 5);
     EXPECT_EQ(m_column->scanProgressItem(), m_manager->scanState());
 
@@ -187,6 +189,8 @@ TEST_F(UpdaterListControllerTest, TheBottomBarByWhatIsSelected)
          "This update was offered over an insecure connection and cannot be verified.\nLaunch the application to update it.", false},
         {"Announced", false, "Launch App", true, "The developer announces this version without a download.\nSee the notes, or launch the application to update it.",
          false},
+        {"Arm Only", false, "Launch App", true,
+         "This version runs only on Apple silicon, not on this Mac's Intel processor.\nThere is no update for this Mac.", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.selected ? row.selected : "nothing");

@@ -137,6 +137,20 @@ TEST_F(RemoveFromNotificationWCTest, ClosingReturnsToTheMainWindowOrQuitsAsTheRe
     }
 }
 
+TEST_F(RemoveFromNotificationWCTest, TheQuestionsCheckBoxIsAsTallAsItsTitle)
+{
+    ShellDefaults::setDontShowAlertForRemoveFromNotification(false);
+    host.mainWindowOpened = false;
+    auto controller = make(false);
+    controller->showRemoveWindowWithAppItems({});
+    controller->closeWindowAndMakeMainAppActiveWithSelectingApproprieteTab(false);
+    ASSERT_TRUE(questionShows(*controller));
+    Button *box = controller->closeAlert()->checkboxButton();
+    const QSizeF title = Button::attributedStringSize(box->attributedTitle(), box->font());
+    EXPECT_GE(box->height(), int(std::ceil(title.height()))) << "the title's descenders stay inside it";
+    click(controller->closeAlert()->alertAlternateButton());
+}
+
 TEST_F(RemoveFromNotificationWCTest, ASecondRequestWaitsAndKeepsItsOwnOrigin)
 {
     auto controller = make(false);

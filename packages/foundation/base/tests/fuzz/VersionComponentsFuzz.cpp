@@ -1,5 +1,6 @@
 // Fuzz target: the version texts of feeds and bundles, split into components and compared.
-// Every component is a plain decimal number, and comparison is antisymmetric and reflexive.
+// Every component is a plain decimal number, and both comparisons are antisymmetric and
+// reflexive (the release order wherever it reads the texts).
 #include "packages/foundation/base/VersionStrings.h"
 
 #include <QtCore/QByteArray>
@@ -28,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int forward = purgo::compareVersionStrings(first, second);
     const int backward = purgo::compareVersionStrings(second, first);
     if (forward != -backward || purgo::compareVersionStrings(first, first) != 0)
+        std::abort();
+    const std::optional<int> release = purgo::compareReleaseVersions(first, second);
+    const std::optional<int> releaseBack = purgo::compareReleaseVersions(second, first);
+    if (release.has_value() != releaseBack.has_value() || (release && *release != -*releaseBack))
+        std::abort();
+    if (release && purgo::compareReleaseVersions(first, first) != 0)
         std::abort();
     return 0;
 }

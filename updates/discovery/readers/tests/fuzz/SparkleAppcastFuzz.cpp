@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         reader().setResolver(nullptr);
     }
+    // Relative addresses are read against a feed address of its own.
+    reader().setFeedAddress((data[0] & 4) ? QUrl(QStringLiteral("https://example.org/feeds/appcast.xml")) : QUrl());
     const auto info = reader().parseAppcast(bytes);
     if (info.ok() && info.value() && info.value()->build.isEmpty())
         std::abort();
