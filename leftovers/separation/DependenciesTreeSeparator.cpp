@@ -471,9 +471,10 @@ void DependenciesTreeSeparator::prepareForStartFindAllDependenciesFiles()
 
 void DependenciesTreeSeparator::onFoundAppsPaths(const QStringList &paths)
 {
-    // The first applications found: the walk of the whole tree has ended.
-    startRulesAhead();
     m_services.loadArchitectures(paths);
+    // The first applications found: the walk of the whole tree has ended. The rules' walks are
+    // queued after the executables' reads, which the applications list waits for sooner.
+    startRulesAhead();
     // Reading a bundle (its Info.plist, under the scan's watchdog) takes most of the time and
     // needs nothing of the engine: the bundles are read side by side first, then registered one
     // by one in the order given.
