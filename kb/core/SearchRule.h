@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -196,9 +197,18 @@ public:
     [[nodiscard]] static std::shared_ptr<SearchSubRule> make(const KBXMLRule &element);
 
     [[nodiscard]] bool canStartSubSearchForFileItem(const FileItem &item, std::int64_t deep) const;
-    /// The folder of the current sub-search.
-    [[nodiscard]] QString path() const override { return m_rulePath; }
-    void setPath(const QString &path) { m_rulePath = path; }
+    /// The folder of the latest sub-search. Walks of the same rule may run at once (a run's
+    /// walks started ahead and left go on beside the next run's), so it is kept under a lock.
+    [[nodiscard]] QString path() const override
+    {
+        const std::lock_guard lock(m_pathLock);
+        return m_rulePath;
+    }
+    void setPath(const QString &path)
+    {
+        const std::lock_guard lock(m_pathLock);
+        m_rulePath = path;
+    }
     [[nodiscard]] std::int64_t fDeep() const { return m_fDeep; }
     [[nodiscard]] const QString &fName() const { return m_fName; }
     /// "Deep = <fdeep>, name = <fname>, path = <current folder>".
@@ -208,7 +218,8 @@ private:
     SearchSubRule() = default;
     std::int64_t m_fDeep = 0;
     QString m_fName;
-    QString m_rulePath;
+    mutable std::mutex m_pathLock;
+    QString m_rulePath; // guarded by m_pathLock
 };
 
 /// Stands in front of a separator that is not safe for concurrent calls: every call is

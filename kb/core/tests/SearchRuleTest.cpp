@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace purgo {
 namespace {
@@ -261,6 +262,43 @@ TEST_F(SearchRuleTest, RuleWithoutFiltersStillStartsSubRules)
     EXPECT_EQ(list[0]->subRules()[0]->description(),
               QStringLiteral("Deep = 1, name = DiagnosticReports, path = ") + at(QStringLiteral("~/Logs/diagnosticreports")));
     EXPECT_TRUE(list[0]->description().contains(list[0]->subRules()[0]->description()));
+}
+
+TEST_F(SearchRuleTest, TheSameRuleWalksOnSeveralThreadsAtOnce)
+{
+    // A run's walks started ahead and left go on beside the next run's walks of the same rules:
+    // each walk finds what one walk alone finds, sub-searches included.
+    for (int i = 0; i < 6; ++i) {
+        touch(QStringLiteral("~/Logs/A%1/DiagnosticReports/r%1.crash").arg(i));
+        touch(QStringLiteral("~/Logs/A%1/x%1.log").arg(i));
+    }
+    const auto list = rules(R"(<rule path="~/Logs" deep="3">
+        <f nameSuffix=".log" group="logs"/>
+        <rule fdeep="2" fname="DiagnosticReports" deep="1"><f type="file" group="crash-reports"/></rule>
+      </rule>)");
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list[0]->subRules().size(), 1u);
+    const auto factory = [](const QString &path, qint64 deep) { return FileItem::createTreeForPath(path, int(deep), nullptr); };
+    const QStringList alone = run(*list[0])->addedPaths();
+    ASSERT_EQ(alone.size(), 12);
+    std::vector<QStringList> found(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < found.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                test::RecordingSeparator separator;
+                list[0]->findDependencies(DepFileItemPtr(), nullptr, factory).handTo(separator);
+                if (separator.addedPaths() != alone)
+                    return;
+                (void)list[0]->description();
+            }
+            found[t] = alone;
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QStringList &paths : found)
+        EXPECT_EQ(paths, alone);
 }
 
 TEST_F(SearchRuleTest, MissingFolderReportsNothing)
