@@ -363,6 +363,16 @@ void KnowledgeBase::findDependenciesAhead()
     m_rulesAhead = std::move(walks);
 }
 
+void KnowledgeBase::dropDependenciesAhead()
+{
+    std::shared_ptr<internal::RuleWalks> walks;
+    {
+        std::lock_guard guard(m_rulesAheadLock);
+        walks = std::exchange(m_rulesAhead, nullptr);
+    }
+    // Walks still going hold themselves and end on the pool.
+}
+
 void KnowledgeBase::findDependenciesForSeparator(const std::shared_ptr<SearchRuleSeparator> &separator,
                                                  const RulePredicate &predicate)
 {

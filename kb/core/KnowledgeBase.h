@@ -148,6 +148,9 @@ public:
     /// them (unless the rules were read again meanwhile); a later call replaces them. Does
     /// nothing while the rules run one after another.
     void findDependenciesAhead();
+    /// Lets go of walks started ahead and not taken yet (a run that ended before taking them):
+    /// the next run walks the folders as they are then, or takes walks started for it.
+    void dropDependenciesAhead();
     /// At most how many rules walk at once (8); 1 runs them one after another on the
     /// separation's own thread, and nothing ahead.
     void setSearchRulesAtOnce(int count) { m_searchRulesAtOnce.store(std::max(1, count)); }

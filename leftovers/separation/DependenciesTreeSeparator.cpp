@@ -267,7 +267,9 @@ void DependenciesTreeSeparator::status(const QString &text) const { m_services.u
 void DependenciesTreeSeparator::beginRun()
 {
     markAsCannotBeUsed();
+    // Walks an earlier run started and never took saw the folders as they were then.
     m_rulesStartedAhead = false;
+    m_services.knowledgeBase->dropDependenciesAhead();
 }
 
 void DependenciesTreeSeparator::startRulesAhead()

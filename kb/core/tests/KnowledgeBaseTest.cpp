@@ -293,6 +293,38 @@ TEST_F(KnowledgeBaseTest, RulesWalkSideBySideAndTheirFindingsReachTheSeparatorIn
         EXPECT_EQ(callsOf(8, true), serial);
         EXPECT_EQ(callsOf(3, true), serial);
     }
+
+    // A predicate that takes some rules: asked once per rule, and only the rules it takes reach
+    // the separator, whether every rule was walked ahead or only the taken ones by the run.
+    const auto takenCallsOf = [&kb, this](int atOnce, bool ahead, int *asked) {
+        kb->setSearchRulesAtOnce(atOnce);
+        if (ahead)
+            kb->findDependenciesAhead();
+        kb->prepareForNewSeparation();
+        auto separator = std::make_shared<test::RecordingSeparator>();
+        std::atomic<int> count{0};
+        const QString takenPrefix = at(QStringLiteral("~/W/R1"));
+        kb->findDependenciesForSeparator(separator, [&count, &takenPrefix](const SearchRule &rule) {
+            ++count;
+            // R1 and R10, R11: a rule of the large folders and two small ones.
+            return rule.path().startsWith(takenPrefix);
+        });
+        *asked = count.load();
+        return described(separator->calls());
+    };
+    int asked = 0;
+    const QStringList taken = takenCallsOf(1, false, &asked);
+    EXPECT_EQ(asked, 12);
+    QStringList takenTrees;
+    for (const QString &line : taken)
+        if (line.startsWith(QLatin1String("0 ")))
+            takenTrees.append(line.section(QLatin1Char(' '), 1, 1));
+    EXPECT_EQ(takenTrees, (QStringList{rulesOrder[1], rulesOrder[10], rulesOrder[11]}));
+    for (const auto &[atOnce, ahead] : {std::pair{8, false}, std::pair{8, true}, std::pair{3, true}}) {
+        SCOPED_TRACE(testing::Message() << atOnce << (ahead ? " ahead" : ""));
+        EXPECT_EQ(takenCallsOf(atOnce, ahead, &asked), taken);
+        EXPECT_EQ(asked, 12);
+    }
 }
 
 TEST_F(KnowledgeBaseTest, WalksStartedAheadAreTakenByTheRunUnlessTheRulesWereReadAgain)
@@ -328,6 +360,16 @@ TEST_F(KnowledgeBaseTest, WalksStartedAheadAreTakenByTheRunUnlessTheRulesWereRea
     kb->onKnowledgeBaseUpdated(KnowledgeBaseUpdateSource::user);
     EXPECT_EQ(runCounting(&opens), expected);
     EXPECT_EQ(opens, std::uint64_t(folders)) << "walks of the rules before they were read again were taken";
+
+    // Walks left by a run that ended before taking them are let go: the next run sees the
+    // folders as they are by then.
+    before = internal::Directory::openedFolders();
+    kb->findDependenciesAhead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return internal::Directory::openedFolders() - before >= folders; }, 10000));
+    touch(QStringLiteral("~/Ahead/C/c.log"));
+    kb->dropDependenciesAhead();
+    EXPECT_EQ(runCounting(&opens), (QStringList{expected[0], expected[1], at(QStringLiteral("~/Ahead/C/c.log"))}));
+    EXPECT_EQ(opens, std::uint64_t(folders + 1));
 }
 
 TEST_F(KnowledgeBaseTest, SeparationHandsEveryExistingRecordOverOnce)
