@@ -335,6 +335,17 @@ public:
         return &*slot.findings;
     }
 
+    /// Waits for every walk still going, so that nothing of the run is left on the pool.
+    void waitForAll()
+    {
+        for (Slot &slot : m_slots) {
+            if (slot.walked && !slot.taken) {
+                (void)slot.done.wait();
+                slot.taken = true;
+            }
+        }
+    }
+
     const KnowledgeBaseDataPtr data;
 
 private:
@@ -404,6 +415,8 @@ void KnowledgeBase::findDependenciesForSeparator(const std::shared_ptr<SearchRul
             if (const SearchRuleFindings *findings = walks->findingsOf(i))
                 findings->handTo(*proxy);
         }
+        // Walks ahead of rules the predicate left out end before the run does.
+        walks->waitForAll();
         return;
     }
     // One rule after another on this thread.
