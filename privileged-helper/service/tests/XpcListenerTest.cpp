@@ -159,7 +159,7 @@ void askVersion(int fd, qint64 id)
 /// - "flood": sends 100 install requests of 6 KB each at once and reports how many replies came;
 /// - "ask": waits 300 ms, asks the version and reports "answered <milliseconds>";
 /// - "send-and-leave": sends three install requests and a version question, and ends once the
-///   version is answered.
+///   version is answered (and, with PURGO_XPC_TEST_TRIGGER, once that file exists).
 int runMode(const char *socketPath, const std::string &mode)
 {
     if (mode == "idle") {
@@ -250,7 +250,16 @@ int runMode(const char *socketPath, const std::string &mode)
                                                  QStringLiteral("nobody"), QStringLiteral("/nonexistent")}});
         out += encode(Request{4, GetVersion{}});
         FrameReader reader;
-        return sendFrame(fd, out) && awaitReply(fd, 10000, reader) ? 0 : 3;
+        if (!sendFrame(fd, out) || !awaitReply(fd, 10000, reader))
+            return 3;
+        // Stays until the file PURGO_XPC_TEST_TRIGGER says that the first install began.
+        if (const char *begun = std::getenv("PURGO_XPC_TEST_TRIGGER"))
+            for (int waited = 0; ::access(begun, F_OK) != 0; waited += 10) {
+                if (waited > 10000)
+                    return 6;
+                ::usleep(10000);
+            }
+        return 0;
     }
     return 7;
 }
@@ -918,14 +927,19 @@ TEST_F(XpcListenerTest, TheRequestsOfAClientThatLeftAreDroppedBeforeTheyBegin)
     std::atomic_int begun{0};
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
+    // The client leaves once the first install has begun, whatever the machine's load.
+    const QString trigger = root + QStringLiteral("/first-began");
     UpdaterXPCService service([&](const Install &, const PeerIdentity &, UpdaterXPCService &) {
         ++begun;
+        QFile(trigger).open(QIODevice::WriteOnly);
         released.wait();
         return UpdaterXPCService::Outcome();
     });
     XpcListener listener(recorded, service);
     ASSERT_TRUE(listener.listen(socketPath).ok());
-    const std::unique_ptr<QProcess> client = startAs(65534, clientExe, {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("send-and-leave")}});
+    const std::unique_ptr<QProcess> client = startAs(65534, clientExe,
+                                                     {{QStringLiteral("PURGO_XPC_TEST_MODE"), QStringLiteral("send-and-leave")},
+                                                      {QStringLiteral("PURGO_XPC_TEST_TRIGGER"), trigger}});
     ASSERT_TRUE(runUntil([&] { return client->state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(client->exitCode(), 0);
     runUntil([] { return false; }, 500);
