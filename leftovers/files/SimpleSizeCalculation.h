@@ -38,7 +38,16 @@ public:
     /// the walk.
     [[nodiscard]] static std::uint64_t sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
                                                     const std::function<bool()> &isCancelled, bool useKeptFolders);
-    /// Drops every folder the walk kept (the measurements they were kept for are done).
+    /// What a measurement does with the folders the applications search's walk kept.
+    enum class KeptListings {
+        unused,      // reads the disk
+        taken,       // measures from them and drops them (as `useKeptFolders` above)
+        leftInPlace, // measures from them and leaves them for whatever reads them next
+    };
+    [[nodiscard]] static std::uint64_t sizeOfFolder(const QString &path, SimpleFileTree *tree, bool skipTrashLog,
+                                                    const std::function<bool()> &isCancelled, KeptListings kept);
+    /// Drops every folder the walk kept (the measurements they were kept for are done); the
+    /// memory is given back on a thread of the pool.
     static void releaseKeptFolders();
     /// The allocated size the file system reports for the item itself; 0 when none.
     [[nodiscard]] static std::uint64_t sizeOfFile(const QString &path);
