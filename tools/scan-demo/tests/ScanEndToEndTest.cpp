@@ -104,25 +104,31 @@ TEST_F(ScanEndToEnd, SixtyApplicationsAreSeparatedAsTheManifestSays)
     }
     EXPECT_GT(own, 300);
     // Every deleted application's files are found as its remains, none under an installed
-    // application, and no installed application's file is offered as remains.
+    // application, and no installed application's file is offered as remains; the files whose
+    // owner nothing tells are no one's.
     EXPECT_GT(score.remains.files, 100);
     EXPECT_EQ(score.remains.found, score.remains.files);
     EXPECT_EQ(score.remains.givenToInstalled, 0);
     EXPECT_EQ(score.remains.installedOffered, 0);
+    EXPECT_EQ(score.remains.leftOut, score.uncertain);
+    EXPECT_GT(score.uncertain, 0);
 }
 
 TEST_F(ScanEndToEnd, EachHarderShapeGoesToItsOwnProduct)
 {
-    // Deleted siblings beside their vendor's one installed application are their own remains;
-    // an installed product's other spellings and the application inside it are that product's.
+    // Deleted siblings beside their vendor's one installed application are their own remains
+    // where something shows the product was there; an installed product's other spellings, the
+    // applications inside it, what its helpers, front end and launch jobs write under their own
+    // identifiers and its helpers' crash reports are that product's. A sibling known only by an
+    // identifier of the vendor is no one's.
     const QMap<QString, QString> &cases = s_run->manifest->separationCases;
-    EXPECT_EQ(cases.size(), 7);
+    EXPECT_EQ(cases.size(), 14);
     for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         const auto verdict = std::find_if(s_run->score.items.cbegin(), s_run->score.items.cend(),
                                           [&](const ItemVerdict &item) { return item.path == it.value(); });
         ASSERT_NE(verdict, s_run->score.items.cend()) << it.value().toStdString();
-        EXPECT_EQ(verdictName(verdict->verdict), QStringLiteral("right"))
+        EXPECT_EQ(verdictName(verdict->verdict), verdict->uncertainFile ? QStringLiteral("uncertain") : QStringLiteral("right"))
             << verdict->path.toStdString() << " of " << verdict->owner.toStdString() << ", held by "
             << verdict->heldBy.join(QStringLiteral(", ")).toStdString();
     }
