@@ -2,6 +2,7 @@
 // application search, separation engine and sizes), run once as a child process and scored
 // against the tree's manifest.
 #include "kb/store/internal/ZipMember.h"
+#include "platform/ProcessRunner.h"
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
 #include "tools/demo-root/ManifestOracle.h"
@@ -9,7 +10,6 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,19 +37,21 @@ protected:
         // The scan runs in a process of its own: the standard paths are fixed at first use.
         const QString out = run.dir.filePath(QStringLiteral("scan.json"));
         run.report = run.dir.filePath(QStringLiteral("report"));
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(PURGO_SCAN_DEMO_TOOL),
-                    {QStringLiteral("--root"), tree.root, QStringLiteral("--bundle"), QStringLiteral(PURGO_SCAN_BUNDLE_DIR),
-                     QStringLiteral("--report"), run.report, QStringLiteral("--out"), out, QStringLiteral("--timeout"),
-                     QStringLiteral("240")});
-        if (!child.waitForFinished(270000)) {
+        purgo::platform::ProcessOptions options;
+        options.timeout = std::chrono::seconds(270);
+        const purgo::platform::ProcessResult child = purgo::platform::ProcessRunner::run(
+            QStringLiteral(PURGO_SCAN_DEMO_TOOL),
+            {QStringLiteral("--root"), tree.root, QStringLiteral("--bundle"), QStringLiteral(PURGO_SCAN_BUNDLE_DIR),
+             QStringLiteral("--report"), run.report, QStringLiteral("--out"), out, QStringLiteral("--timeout"), QStringLiteral("240")},
+            options);
+        std::fwrite(child.standardError.constData(), 1, size_t(child.standardError.size()), stderr);
+        if (child.error || child.timedOut) {
             run.error = QStringLiteral("the scan did not end");
             return;
         }
         const QJsonDocument document = QJsonDocument::fromJson(purgo::test::readFile(out));
         if (!document.isObject()) {
-            run.error = QStringLiteral("the scan wrote no result (exit code %1)").arg(child.exitCode());
+            run.error = QStringLiteral("the scan wrote no result (exit code %1)").arg(child.exitCode);
             return;
         }
         run.result = ScanRunResult::fromJson(document.object());
