@@ -266,7 +266,9 @@ void SimpleSizeCalculation::performWorkForObject(const std::any &object)
     std::uint64_t size = 0;
     const QFileInfo info(task->itemPath);
     if (!task->itemPath.isEmpty() && platform::FileSystem::exists(task->itemPath))
-        size = info.isDir() ? fastFolderSizeOfItemWithPath(task->itemPath) : sizeOfFile(task->itemPath);
+        size = !info.isDir()                ? sizeOfFile(task->itemPath)
+               : task->measuresAsTheList ? FolderSizeWalk::sizeOfFolder(task->itemPath, nullptr, true, {})
+                                         : fastFolderSizeOfItemWithPath(task->itemPath);
     task->setItemSize(size);
     if (task->listener)
         platform::onMain([task] {

@@ -71,6 +71,10 @@ public:
     std::shared_ptr<SimpleSizeCalculationTaskListener> listener;
     /// The path to measure. Set before `addTask`.
     QString itemPath;
+    /// Measures as the list's own size calculation does: ".DS_Store" files count nothing. Where a
+    /// size is shown beside the list's for the same files (the leftovers of a trashed
+    /// application), it is the same size. Set before `addTask`.
+    bool measuresAsTheList = false;
 
 private:
     std::atomic<std::uint64_t> m_itemSize{0};
@@ -83,7 +87,8 @@ private:
 ///     auto task = std::make_shared<SimpleSizeCalculationTask>(listener, path);
 ///     SimpleSizeCalculation::GetInstance()->addTask(task);   // listener: itemSize() is known
 ///
-/// Thread-safe. ".DS_Store" files count here (unlike the list's own size calculation).
+/// Thread-safe. ".DS_Store" files count here (unlike the list's own size calculation), except for
+/// a task that `measuresAsTheList`.
 class SimpleSizeCalculation final : public ObjectProcessorDelegate,
                                     public ObjectProcessorWorker,
                                     public std::enable_shared_from_this<SimpleSizeCalculation>
