@@ -157,7 +157,9 @@ void CellViewWithActionButton::layoutView()
     HelperTableCellView::layoutView();
     const int h = height();
     m_iconImgView->setGeometry(kCellIconLeft, (h - kCellIconSize) / 2, kCellIconSize, kCellIconSize);
-    m_actionButton->setGeometry(width() - kCellTrailing - kCellButtonWidth, (h - kCellButtonHeight) / 2, kCellButtonWidth, kCellButtonHeight);
+    // The design's width, wider where the title needs it ("Uninstall" in a wider face).
+    const int buttonWidth = std::max(kCellButtonWidth, m_actionButton->fittingWidth(kCellButtonHeight));
+    m_actionButton->setGeometry(width() - kCellTrailing - buttonWidth, (h - kCellButtonHeight) / 2, buttonWidth, kCellButtonHeight);
     m_progressIndicator->setGeometry(width() - kCellTrailing - kCellIndicatorSize - 2, (h - kCellIndicatorSize) / 2, kCellIndicatorSize,
                                      kCellIndicatorSize);
     // The dot stands just before the indicator, so both show while a new row's action runs.

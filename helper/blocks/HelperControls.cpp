@@ -4,6 +4,7 @@
 #include "app/ui-kit/style/FigmaColor.h"
 #include "app/ui-kit/style/FigmaTextStyle.h"
 #include "app/ui-kit/style/MarkupStyleBridge.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "platform/Dispatch.h"
 
@@ -11,10 +12,14 @@
 #include <QtWidgets/QGraphicsOpacityEffect>
 
 #include <algorithm>
+#include <cmath>
 
 namespace purgo::helper {
 
 namespace {
+
+/// Where the action button's title starts.
+constexpr int kTitleLeft = 8;
 
 CustomButtonStyleModifierPtr shared(CustomButtonStyleDefaultModifier modifier)
 {
@@ -82,7 +87,7 @@ void HelperActionButton::layoutView()
     // where the line's extra height lies above the glyphs; here the glyphs are centred.)
     m_imageView->setGeometry(width() - 3 - h, 0, h, h);
     const int titleHeight = m_titleLabel->sizeHint().height();
-    const int titleLeft = 8;
+    const int titleLeft = kTitleLeft;
     const int titleRight = m_imageView->x() - 3;
     m_titleLabel->setGeometry(titleLeft, (h - titleHeight) / 2, std::max(0, titleRight - titleLeft), titleHeight);
 }
@@ -109,6 +114,27 @@ void HelperActionButton::setAlpha(double alpha)
     m_titleLabel->setVisible(alpha > 0.0);
 }
 
+namespace {
+
+/// The title's look in every state.
+AttributedString actionTitle(const QString &title)
+{
+    const auto bridge = MarkupStyleBridge::attributedString(FigmaColor::helper_icons_remove, TextAlignment::left,
+                                                            LineBreakMode::byTruncatingTail, std::nullopt, std::nullopt,
+                                                            FigmaTextStyle::body_200);
+    return bridge->convertString(MarkupStyleBridge::prepareString(title));
+}
+
+} // namespace
+
+int HelperActionButton::fittingWidth(int height) const
+{
+    // As laid out in layoutView: 8 points, the title, 3 points, the icon square, 3 points.
+    StyledTextLayout natural(actionTitle(m_title));
+    natural.layout(0);
+    return kTitleLeft + int(std::ceil(natural.size().width())) + 3 + height + 3;
+}
+
 void HelperActionButton::updateAppearance()
 {
     const ButtonState state = m_isClicked ? ButtonState::pressed : m_isHovered ? ButtonState::hover : ButtonState::none;
@@ -132,10 +158,7 @@ void HelperActionButton::updateAppearance()
         setAlpha(target);
     }
 
-    const auto bridge = MarkupStyleBridge::attributedString(FigmaColor::helper_icons_remove, TextAlignment::left,
-                                                            LineBreakMode::byTruncatingTail, std::nullopt, std::nullopt,
-                                                            FigmaTextStyle::body_200);
-    m_titleLabel->setAttributedStringValue(bridge->convertString(MarkupStyleBridge::prepareString(m_title)));
+    m_titleLabel->setAttributedStringValue(actionTitle(m_title));
     layoutView();
 }
 

@@ -93,6 +93,8 @@ public:
     }
     [[nodiscard]] bool isEnabled() const { return m_isEnabled; }
     void setIsEnabled(bool enabled);
+    /// The width at `height` that shows the whole title (as `setTitle` set it) before the icon.
+    [[nodiscard]] int fittingWidth(int height) const;
 
     [[nodiscard]] ButtonState currentState() const { return m_currentState; }
     [[nodiscard]] bool isHovered() const { return m_isHovered; }

@@ -8,6 +8,7 @@
 #include "helper/texts/HelperLocalizable.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/CustomButton.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
@@ -21,6 +22,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cmath>
 
 namespace purgo::helper {
@@ -494,6 +496,14 @@ void HelperDefaultBlockVC::layoutHeader()
 {
     if (!m_root || !m_titleLabel)
         return;
+    // The block asks for the width its description needs whole, beside the action button when
+    // that shows, so the window widens rather than cut it (a narrower block still ends it with
+    // "…"). Asked first: a block that grows lays itself out again at once.
+    const int actionWidth = std::max(kBlockActionWidth, m_actionButton->sizeHint().width());
+    StyledTextLayout naturalDescription(m_descriptionLabel->attributedStringValue());
+    naturalDescription.layout(0);
+    m_root->setMinimumWidth(kBlockTitleLeft + int(std::ceil(naturalDescription.size().width()))
+                            + (m_actionBtnLeadingConstraintActive ? 6 + actionWidth : 0) + kBlockSide);
     const int w = m_root->width();
     m_iconImgView->setGeometry(kBlockSide, kBlockRowOneTop, kBlockIconSize, kBlockIconSize);
 
@@ -522,13 +532,11 @@ void HelperDefaultBlockVC::layoutHeader()
 
     int descriptionRight = w - kBlockSide;
     if (m_actionBtnLeadingConstraintActive) {
-        const int actionWidth = kBlockActionWidth;
         const int actionLeft = w - kBlockSide - actionWidth;
         m_actionButton->setGeometry(actionLeft, kBlockDescriptionTop + (kBlockDescriptionHeight - kBlockActionHeight) / 2, actionWidth,
                                     kBlockActionHeight);
         descriptionRight = actionLeft - 6;
     }
-    // The description ends with "…" where the space before the action button or the edge ends.
     const int descriptionWidth = std::max(1, descriptionRight - kBlockTitleLeft);
     if (m_descriptionWidth != descriptionWidth) {
         m_descriptionWidth = descriptionWidth;

@@ -325,6 +325,7 @@ void HelperWC::loadWindow()
     m_mainContainer = new QWidget(m_window);
     m_mainContainer->setObjectName(QStringLiteral("mainContainer"));
     m_mainContainer->setFixedWidth(defaultWidth);
+    m_chosenWidth = defaultWidth;
     outer->addWidget(m_mainContainer);
     auto *column = new QVBoxLayout(m_mainContainer);
     column->setContentsMargins(0, 0, 0, 0);
@@ -340,6 +341,7 @@ void HelperWC::loadWindow()
     m_contentStackView = new QWidget(m_main);
     m_contentStackView->setObjectName(QStringLiteral("contentStackView"));
     mainLayout->addWidget(m_contentStackView);
+    m_contentStackView->installEventFilter(this);
     m_contentLayout = new QVBoxLayout(m_contentStackView);
     m_contentLayout->setContentsMargins(kStackMargin, kStackMargin, kStackMargin, 0);
     m_contentLayout->setSpacing(kBlockSpacing);
@@ -433,6 +435,29 @@ StatusItem *HelperWC::statusItem() const
     return m_statusItem.data();
 }
 
+void HelperWC::setChosenWidth(int width)
+{
+    m_chosenWidth = width;
+    fitWidthToBlocks();
+}
+
+void HelperWC::fitWidthToBlocks()
+{
+    if (!m_mainContainer || !m_contentLayout)
+        return;
+    const int width = std::max(m_chosenWidth, m_contentLayout->minimumSize().width());
+    if (m_mainContainer->width() != width || m_mainContainer->minimumWidth() != width)
+        m_mainContainer->setFixedWidth(width);
+}
+
+bool HelperWC::eventFilter(QObject *watched, QEvent *event)
+{
+    // A block asked for another minimum width (its texts changed): the window follows.
+    if (watched == m_contentStackView && event->type() == QEvent::LayoutRequest)
+        fitWidthToBlocks();
+    return QObject::eventFilter(watched, event);
+}
+
 void HelperWC::addBlockView(QWidget *view, HelperFeature)
 {
     if (!view || !m_contentLayout)
@@ -464,7 +489,7 @@ void HelperWC::applyFrame()
         HelperSettings::setHelperIsNeedResetWindowSize(false);
         defaults->remove(frameDefaultsKey);
         m_frameAutosaveName.clear();
-        m_mainContainer->setFixedWidth(minimumWidth);
+        setChosenWidth(minimumWidth);
         return;
     }
     const QStringList parts = defaults->value(frameDefaultsKey).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -472,7 +497,7 @@ void HelperWC::applyFrame()
         bool ok = false;
         const int width = parts.at(2).toInt(&ok);
         if (ok)
-            m_mainContainer->setFixedWidth(std::max(minimumWidth, width));
+            setChosenWidth(std::max(minimumWidth, width));
     }
     m_frameAutosaveName = windowFrameSaveName;
     m_window->adjustSize();

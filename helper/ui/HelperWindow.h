@@ -203,10 +203,16 @@ public:
     /// The autosave name in use at this opening (empty while the reset size applies).
     [[nodiscard]] const QString &frameAutosaveName() const { return m_frameAutosaveName; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void applyFrame();
     void saveFrame();
     void layoutBottom();
+    /// Sets the chosen width and widens the window to what its blocks need beyond it.
+    void setChosenWidth(int width);
+    void fitWidthToBlocks();
 
     Environment m_env;
     std::weak_ptr<HelperWCDelegate> m_delegate;
@@ -227,6 +233,9 @@ private:
     QPointer<QAction> m_quitMenuItem;
     QPointer<QWidget> m_contentStackView;
     QVBoxLayout *m_contentLayout = nullptr;
+    /// The width chosen for the window (the default, the minimum or the saved one); the window
+    /// is wider where a block needs more to show its texts whole.
+    int m_chosenWidth = defaultWidth;
     QPointer<LaunchMainAppButton> m_mainActionBtn;
     QPointer<StatusItem> m_statusItem;
     QString m_frameAutosaveName;

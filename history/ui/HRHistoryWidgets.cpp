@@ -109,18 +109,7 @@ QSize HRStyledLabel::textSizeForWidth(int width) const
 QString HRStyledLabel::truncation() const
 {
     const std::optional<ParagraphStyle> style = paragraphStyleAt(m_layout.text(), 0);
-    if (!style)
-        return {};
-    switch (style->lineBreakMode) {
-    case LineBreakMode::byTruncatingMiddle:
-        return QStringLiteral("middle");
-    case LineBreakMode::byTruncatingHead:
-        return QStringLiteral("head");
-    case LineBreakMode::byTruncatingTail:
-        return QStringLiteral("tail");
-    default:
-        return {};
-    }
+    return style ? truncationName(style->lineBreakMode) : QString();
 }
 
 bool HRStyledLabel::hasHeightForWidth() const

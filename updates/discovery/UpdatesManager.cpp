@@ -198,10 +198,8 @@ void UpdatesManager::scanBody()
     refreshCachesIfKnowledgeBaseChanged();
     const QStringList urls = UpdatesAppUrlsFetcher::fetch(m_env.ownBundlePath.value_or(QString()), m_env.enumerationRoots());
 
-    m_readsThisScan = 0;
+    m_answeredThisScan = 0;
     m_loadFailuresThisScan = 0;
-    m_sourcesThisScan = 0;
-    m_recentlyAnsweredThisScan = 0;
     const auto operations = std::make_shared<platform::OperationQueue>(10, QStringLiteral("UpdaterModel.Scan"));
     {
         QMutexLocker locker(&m_lock);
@@ -225,21 +223,14 @@ void UpdatesManager::scanBody()
 
 void UpdatesManager::finishScan()
 {
-    // "Every version is installed" only when something was asked and answered: with no source to
-    // ask, or every source out of reach, the screen says that instead.
-    const bool empty = items().empty();
-    const int sources = m_sourcesThisScan.load();
-    if (empty && sources == 0 && m_recentlyAnsweredThisScan.load() == 0) {
-        setScanState(State::noUpdateSources);
-        return;
-    }
-    if (empty && m_loadFailuresThisScan.load() > 0) {
-        // A source could not be reached this time: what it would have offered is unknown, so
-        // the versions are not "all installed".
-        setScanState(State::noIntenetConnection);
-        return;
-    }
-    setScanState(empty ? State::noUpdates : State::foundResults);
+    // The state tells what this scan asked and was answered. "Every version is installed" only
+    // when a source answered this time and none was out of reach; a scan that asked no source
+    // (none named, or every one answered a moment ago) has nothing to tell. What an unreachable
+    // source would have offered is unknown, so that is never "all installed" either.
+    m_stateWhenEmpty = m_loadFailuresThisScan.load() > 0 ? State::noIntenetConnection
+        : m_answeredThisScan.load() > 0                  ? State::noUpdates
+                                                         : State::noUpdateSources;
+    setScanState(items().empty() ? m_stateWhenEmpty.load() : State::foundResults);
 }
 
 void UpdatesManager::processBundle(const QString &path)
@@ -249,8 +240,8 @@ void UpdatesManager::processBundle(const QString &path)
     } else if (m_intervalsManager.shouldCheckUpdates(path)) {
         checkBundle(path);
     } else {
-        // Asked a moment ago, with nothing newer: that source counts as answered.
-        ++m_recentlyAnsweredThisScan;
+        // Answered "nothing newer" a moment ago and not asked now: logged as before, but not an
+        // answer of this scan.
         const auto bundle = BundleUtils::safeCreateBundleWithPath(path);
         const auto version = bundle ? UpdaterAppVersionReader::installedVersion(*bundle) : std::nullopt;
         m_logger->logScanResult(UpdatesScanLogType::noUpdates(installedText(version)), path);
@@ -270,18 +261,15 @@ void UpdatesManager::checkBundle(const QString &path)
     }
     m_logger->logScanResult(UpdatesScanLogType::willSearch(), path);
     const auto response = m_reader->readUpdate(bundle);
-    ++m_readsThisScan;
 
     const auto *error = std::get_if<UpdaterReaderError>(&response);
-    using ErrorKind = UpdaterReaderError::Kind;
-    if (!error || (error->kind() != ErrorKind::notSupportedAppType && error->kind() != ErrorKind::skippedApp && error->kind() != ErrorKind::testFlightApp))
-        ++m_sourcesThisScan;
     if (error) {
-        if (error->kind() == ErrorKind::failedLoadData)
+        if (error->kind() == UpdaterReaderError::Kind::failedLoadData)
             ++m_loadFailuresThisScan;
         m_logger->logScanResult(UpdatesScanLogType::failed(*error), path);
         return;
     }
+    ++m_answeredThisScan;
     if (std::holds_alternative<AppUpdateReaderBuilder::NoUpdates>(response)) {
         m_intervalsManager.updateLastCheckDate(path);
         m_logger->logScanResult(UpdatesScanLogType::noUpdates(installedText(UpdaterAppVersionReader::installedVersion(*bundle))), path);
@@ -431,9 +419,10 @@ void UpdatesManager::validateItems(bool force)
         }
         const bool changed = kept.size() != before.size();
         self->setItemsOnQueue(kept);
-        // Before the first scan there is nothing to report yet.
-        if (kept.empty() && state != State::none)
-            self->setScanState(State::noUpdates);
+        // Only a list this pass emptied changes the state: an empty one already tells what the
+        // last scan found (or, before the first scan, that there is nothing to report yet).
+        if (kept.empty() && !before.empty())
+            self->setScanState(self->m_stateWhenEmpty.load());
         if (changed)
             self->scheduleSelectionInfoUpdate();
     });
@@ -453,10 +442,10 @@ void UpdatesManager::removeItems(const std::vector<UpdaterItemPtr> &items)
                 m_env.refreshApplicationAfterBundleChange(item->path());
             }
         }
-        const bool empty = kept.empty();
+        const bool emptied = kept.empty() && !this->items().empty();
         setItemsOnQueue(std::move(kept));
-        if (empty)
-            setScanState(State::noUpdates);
+        if (emptied)
+            setScanState(m_stateWhenEmpty.load());
     });
     scheduleSelectionInfoUpdate();
 }
@@ -480,7 +469,7 @@ void UpdatesManager::onAddedToSkipList(const QString &path)
         const bool isEmpty = kept.empty();
         self->setItemsOnQueue(std::move(kept));
         if (wasEmpty != isEmpty)
-            self->setScanState(isEmpty ? State::noUpdates : State::foundResults);
+            self->setScanState(isEmpty ? self->m_stateWhenEmpty.load() : State::foundResults);
     });
 }
 
@@ -499,7 +488,7 @@ void UpdatesManager::onRemovedFromSkipList(const QString &path)
             manager->checkBundle(path);
             const bool isEmpty = manager->items().empty();
             if (wasEmpty != isEmpty)
-                manager->m_queue.sync([&] { manager->setScanState(isEmpty ? State::noUpdates : State::foundResults); });
+                manager->m_queue.sync([&] { manager->setScanState(isEmpty ? manager->m_stateWhenEmpty.load() : State::foundResults); });
         });
     });
 }

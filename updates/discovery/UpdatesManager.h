@@ -189,12 +189,14 @@ private:
     std::atomic<qint64> m_lastCheckTime; // monotonic ms
     std::atomic<quint64> m_timerGeneration{0};
     std::atomic<quint64> m_selectionGeneration{0};
-    std::atomic<int> m_readsThisScan{0};
+    /// What this scan asked and was answered: sources that answered (nothing newer, or an
+    /// offer), and sources that could not be reached. A bundle left out because its source
+    /// answered in an earlier scan counts as neither.
+    std::atomic<int> m_answeredThisScan{0};
     std::atomic<int> m_loadFailuresThisScan{0};
-    /// Applications of this scan whose source of updates was asked, and those left out since
-    /// theirs answered a moment ago.
-    std::atomic<int> m_sourcesThisScan{0};
-    std::atomic<int> m_recentlyAnsweredThisScan{0};
+    /// What the last scan had to say without its found updates; the list emptied later (updates
+    /// installed, skipped or gone) shows this state.
+    std::atomic<UpdatesScanState::State> m_stateWhenEmpty{UpdatesScanState::State::noUpdates};
 };
 
 } // namespace purgo

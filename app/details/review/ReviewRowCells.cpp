@@ -642,13 +642,15 @@ void SelectedFilesItemCellView::layoutContent()
     m_showInFinderBtn->move(openRight - m_showInFinderBtn->width(), mid - m_showInFinderBtn->height() / 2);
     const int textRight = openRight - m_showInFinderBtn->width() - 8;
     const int nameHeight = m_nameField->sizeHint().height();
-    const int top = mid - (nameHeight + 2 + 16) / 2;
+    // The path line is as tall as its text, or its descenders and underscores are cut.
+    const int pathHeight = std::max(16, m_pathControl->lineHeight());
+    const int top = mid - (nameHeight + 2 + pathHeight) / 2;
     const QSize versionSize = m_versionField->isHidden() ? QSize() : m_versionField->sizeHint();
     const int nameWidth = std::max(0, std::min(m_nameField->sizeHint().width(), textRight - leading - versionSize.width() - 5));
     m_nameField->setGeometry(leading, top, nameWidth, nameHeight);
     if (!m_versionField->isHidden())
         m_versionField->setGeometry(leading + nameWidth + 5, top, versionSize.width(), versionSize.height());
-    m_pathControl->setGeometry(leading, top + nameHeight + 2, std::max(0, textRight - leading), 16);
+    m_pathControl->setGeometry(leading, top + nameHeight + 2, std::max(0, textRight - leading), pathHeight);
 }
 
 } // namespace purgo

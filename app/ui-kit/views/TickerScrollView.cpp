@@ -158,6 +158,16 @@ void TKTickerScrollView::updateTrackingAreas()
         mouseExited();
 }
 
+QSize TKTickerScrollView::textSizeForWidth(int) const
+{
+    return QSize(int(fittedWidth()), lineHeight());
+}
+
+QString TKTickerScrollView::truncation() const
+{
+    return truncationName(m_lineBreakMode);
+}
+
 int TKTickerScrollView::lineHeight() const
 {
     StyledTextLayout layout(shownText(), font());

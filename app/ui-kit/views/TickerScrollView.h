@@ -22,8 +22,13 @@ class TKTickerScrollView : public View
 public:
     explicit TKTickerScrollView(QWidget *parent = nullptr);
 
-    [[nodiscard]] QString stringValue() const { return m_text; }
+    [[nodiscard]] Q_INVOKABLE QString stringValue() const { return m_text; }
     void setStringValue(const QString &text);
+    /// The room the text takes whole at `width`: its natural width and its line's height. With
+    /// `truncation` ("head", "middle", "tail" or empty for a cut) these tell a checker of the
+    /// drawn windows what the line shows.
+    [[nodiscard]] Q_INVOKABLE QSize textSizeForWidth(int width) const;
+    [[nodiscard]] Q_INVOKABLE QString truncation() const;
     [[nodiscard]] const QVariantMap &attributes() const { return m_attributes; }
     /// A paragraph style among them sets the break mode at rest.
     void setAttributes(const QVariantMap &attributes);

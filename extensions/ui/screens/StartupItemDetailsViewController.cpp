@@ -48,16 +48,54 @@ public:
 
 } // namespace
 
+namespace {
+
+/// The pictures' arrow lies in their first 32 points; the corners end within 10 points.
+constexpr double ShowAppArrowRoom = 32.0;
+constexpr double ShowAppCapWidth = 10.0;
+
+/// Draws a picture of the "Show Application" button at any width: the arrow at the leading
+/// end and the trailing corners as drawn, the plain middle stretched between them.
+class ShowAppPictureDrawer final : public HoverCustomButton::ImageDrawer
+{
+public:
+    bool drawImage(QPainter *painter, const QImage &image, const QRectF &frame, QWidget *, bool, HoverCustomButton::State) override
+    {
+        const QSizeF size = image.deviceIndependentSize();
+        if (image.isNull() || size.width() <= ShowAppArrowRoom + ShowAppCapWidth || frame.width() <= ShowAppArrowRoom + ShowAppCapWidth)
+            return false;
+        const double scaleX = image.width() / size.width();
+        const double scaleY = image.height() / size.height();
+        const auto source = [&](double x, double width) { return QRectF(x * scaleX, 0, width * scaleX, size.height() * scaleY); };
+        const double middle = size.width() - ShowAppArrowRoom - ShowAppCapWidth;
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(frame.left(), frame.top(), ShowAppArrowRoom, frame.height()), image, source(0, ShowAppArrowRoom));
+        painter->drawImage(QRectF(frame.left() + ShowAppArrowRoom, frame.top(), frame.width() - ShowAppArrowRoom - ShowAppCapWidth, frame.height()),
+                           image, source(ShowAppArrowRoom, middle));
+        painter->drawImage(QRectF(frame.right() - ShowAppCapWidth, frame.top(), ShowAppCapWidth, frame.height()), image,
+                           source(size.width() - ShowAppCapWidth, ShowAppCapWidth));
+        painter->restore();
+        return true;
+    }
+};
+
+} // namespace
+
 void StartupItemsShowInApplicationSection::awakeFromNib()
 {
     HoverCustomButton::awakeFromNib();
+    setDrawer(std::make_shared<ShowAppPictureDrawer>());
     setWithImage(namedImage(QStringLiteral("startup_programs_open_app")), namedImage(QStringLiteral("startup_programs_open_app_hovered")),
                  namedImage(QStringLiteral("startup_programs_open_app_clicked")));
 }
 
 CustomButtonStyleModifierPtr StartupItemsShowInApplicationSection::styleModifier() const
 {
-    return modifier(FigmaCustomButtonStyle::startupItemsShowInApplicationSection);
+    // The title starts after the pictures' arrow, never over it.
+    return std::make_shared<CompoundCustomButtonStyleModifier>(QList<CustomButtonStyleModifierPtr>{
+        modifier(FigmaCustomButtonStyle::startupItemsShowInApplicationSection),
+        CustomButtonStyle::modifier({CustomButtonStyleDefaultModifier::customHeadIndent(ShowAppArrowRoom)})});
 }
 
 class StartupItemDetailsViewController::Listener final : public extensions::StartupItemControllerListener
@@ -181,7 +219,8 @@ void StartupItemDetailsViewController::layoutContent()
     m_infoTableView->setGeometry(margin, y, inner, tableHeight);
     m_infoTable->view()->setGeometry(0, 0, inner, tableHeight);
     y += tableHeight + 16;
-    m_showAppButton->setGeometry(margin, y, 160, 32);
+    // As wide as the arrow and the whole title need, at least the pictures' width.
+    m_showAppButton->setGeometry(margin, y, std::max(160, m_showAppButton->sizeHint().width()), 32);
 }
 
 void StartupItemDetailsViewController::setItem(const ExtItemPtr &item)

@@ -152,14 +152,18 @@ TEST_F(HelperBlockTest, TheHeaderStaysInsideTheRoundedPanel)
     EXPECT_EQ(vc->separator()->x(), 0);
     EXPECT_EQ(vc->separator()->width(), width);
 
-    // A description longer than the room before the action button ends there, shortened.
+    // With the action button beside it, the description still shows whole: the block asks for
+    // the width both need (the window follows), and the button's title fits the button.
     const QSize natural = vc->descriptionLabel()->sizeHint();
     vc->showActionButton(QStringLiteral("Update All"), [] {});
     settle();
     const QRect description = vc->descriptionLabel()->geometry();
     EXPECT_LT(description.right(), vc->actionButton()->x());
     EXPECT_LE(vc->descriptionLabel()->sizeHint().width(), description.width()) << "the text fits its label";
-    EXPECT_LT(vc->descriptionLabel()->sizeHint().width(), natural.width()) << "shortened, not cut";
+    EXPECT_EQ(vc->descriptionLabel()->sizeHint().width(), natural.width()) << "shown whole, not shortened";
+    EXPECT_GE(vc->rootView()->minimumWidth(), vc->rootView()->width() - 1);
+    EXPECT_LE(vc->actionButton()->sizeHint().width(), vc->actionButton()->width()) << "the button's title is whole";
+    EXPECT_LE(vc->actionButton()->geometry().right(), vc->rootView()->width() - 1);
     grab(vc->rootView(), QStringLiteral("block-description-before-action"));
 }
 

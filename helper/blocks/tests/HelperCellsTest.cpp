@@ -4,6 +4,8 @@
 #include "helper/blocks/HelperCells.h"
 #include "helper/blocks/tests/BlocksTestSupport.h"
 
+#include "packages/cocoa/StyledText.h"
+#include "packages/common-controls/TextField.h"
 #include "platform/Clock.h"
 
 #include <QtGui/QCursor>
@@ -12,6 +14,9 @@
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
 
 namespace purgo::helper::test {
 namespace {
@@ -212,6 +217,36 @@ TEST_F(HelperCellsTest, AReusedRowWithTheSameTitleKeepsItsButton)
     row->configure(row->item(), {QImage(), QStringLiteral("x"), QStringLiteral("Update"), marker}, false);
     EXPECT_EQ(row->actionButton()->imageView()->image(), marker);
     EXPECT_EQ(row->actionButton()->title(), QStringLiteral("Update"));
+}
+
+TEST_F(HelperCellsTest, TheRowButtonShowsItsWholeTitle)
+{
+    // The row's titles and generated longer ones: the hovered button's title label is as wide
+    // as the title, which stays left of the icon, and the name ends before the button.
+    rows(1);
+    CellViewWithActionButton *row = cell(0);
+    std::mt19937 random(6);
+    QStringList titles{QStringLiteral("Uninstall"), QStringLiteral("Update")};
+    for (int i = 0; i < 12; ++i) {
+        QString title;
+        const int length = 4 + int(random() % 14);
+        for (int c = 0; c < length; ++c)
+            title.append(QChar(u"abcdefghijklmnopqrstuvwxyzUW_gy"[random() % 31]));
+        titles << title;
+    }
+    for (const QString &title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        row->configure(row->item(), {QImage(), QStringLiteral("Budget"), title, QImage()}, false);
+        HelperActionButton *button = row->actionButton();
+        button->updateAppearance();
+        row->layoutView();
+        TQTextField *label = button->titleLabel();
+        StyledTextLayout natural(label->attributedStringValue());
+        natural.layout(0);
+        EXPECT_GE(label->width() + 1, int(std::ceil(natural.size().width()))) << "the title is cut";
+        EXPECT_LE(label->geometry().right(), button->imageView()->x());
+        EXPECT_GE(button->x(), 0);
+    }
 }
 
 } // namespace

@@ -180,6 +180,28 @@ TEST_F(HelperWindowTest, TheResetFlagGivesOneOpeningAtTheMinimumSize)
     EXPECT_EQ(m_wc->mainContainer()->width(), 450);
 }
 
+TEST_F(HelperWindowTest, TheWindowIsAsWideAsItsBlocksNeed)
+{
+    // At the minimum width a block that needs more (its description beside its action button)
+    // widens the window, also when it asks later; the chosen width comes back once it needs less.
+    HelperSettings::setHelperIsNeedResetWindowSize(true);
+    m_wc->showWindowUnder(m_item.get(), {});
+    ASSERT_EQ(m_wc->mainContainer()->width(), HelperWC::minimumWidth);
+    auto *block = new QWidget;
+    block->setFixedHeight(40);
+    m_wc->addBlockView(block, HelperFeature::update);
+    settle();
+    EXPECT_EQ(m_wc->mainContainer()->width(), HelperWC::minimumWidth);
+    block->setMinimumWidth(HelperWC::minimumWidth + 40);
+    settle();
+    EXPECT_GE(m_wc->mainContainer()->width(), HelperWC::minimumWidth + 40);
+    EXPECT_GE(block->width(), HelperWC::minimumWidth + 40) << "the block has its width";
+    block->setMinimumWidth(0);
+    settle();
+    EXPECT_EQ(m_wc->mainContainer()->width(), HelperWC::minimumWidth);
+    m_wc->window()->close();
+}
+
 TEST_F(HelperWindowTest, TheMenuItems)
 {
     m_wc->validateMenu();

@@ -73,18 +73,7 @@ struct Need
 
 QString elideName(std::optional<LineBreakMode> mode)
 {
-    if (!mode)
-        return {};
-    switch (*mode) {
-    case LineBreakMode::byTruncatingHead:
-        return QStringLiteral("head");
-    case LineBreakMode::byTruncatingMiddle:
-        return QStringLiteral("middle");
-    case LineBreakMode::byTruncatingTail:
-        return QStringLiteral("tail");
-    default:
-        return {};
-    }
+    return mode ? truncationName(*mode) : QString();
 }
 
 std::optional<Need> textNeed(QWidget *widget)
@@ -598,8 +587,10 @@ QJsonArray DesktopProbe::cutTexts(QWidget *window)
                 drawnByParent[widget->parentWidget()].append(Drawn{widget, need->text, ink});
         }
         const QSize has = widget->size();
-        // A pixel of rounding either way is no cut.
-        const bool fits = need->need.width() <= has.width() + 1 && need->need.height() <= has.height() + 1;
+        // A pixel of rounding either way is no cut. A line lower than its text loses the
+        // descenders ("g", "y", "_") or the tops of its letters, however it shortens its width.
+        const bool tallEnough = need->need.height() <= has.height() + 1;
+        const bool fits = need->need.width() <= has.width() + 1 && tallEnough;
         // Where a parent ends first, the text is cut at its edge: the part outside never shows.
         const QRect shown = shownPart(widget, window);
         const bool clipped = shown.width() + 1 < std::min(has.width(), need->need.width())
@@ -610,7 +601,7 @@ QJsonArray DesktopProbe::cutTexts(QWidget *window)
         const bool inkCut = ink.top() > 1 || ink.bottom() > 1;
         if (fits && !clipped && !inkCut)
             continue;
-        cut.append(entry(widget, *need, clipped, ink, clipped || inkCut ? QString() : need->elide));
+        cut.append(entry(widget, *need, clipped, ink, clipped || inkCut || !tallEnough ? QString() : need->elide));
     }
     for (const QList<Drawn> &siblings : std::as_const(drawnByParent))
         for (qsizetype i = 0; i < siblings.size(); ++i)

@@ -4,6 +4,24 @@
 
 namespace purgo {
 
+QString truncationName(LineBreakMode mode)
+{
+    switch (mode) {
+    case LineBreakMode::byTruncatingHead:
+        return QStringLiteral("head");
+    case LineBreakMode::byTruncatingMiddle:
+        return QStringLiteral("middle");
+    case LineBreakMode::byTruncatingTail:
+        return QStringLiteral("tail");
+    case LineBreakMode::byWordWrapping:
+    case LineBreakMode::byCharWrapping:
+    case LineBreakMode::byClipping:
+        break;
+    }
+    return {};
+}
+
+
 QVariantMap attributesAt(const AttributedString &text, qsizetype index)
 {
     QVariantMap result;

@@ -56,6 +56,10 @@ enum class TextAlignment { left, center, right, justified, natural };
 enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead, byTruncatingTail,
                            byTruncatingMiddle };
 
+/// Where a mode shortens a text too wide for its box: "head", "middle" or "tail"; empty for the
+/// modes that wrap or cut it.
+[[nodiscard]] QString truncationName(LineBreakMode mode);
+
 /// Line styles of `underlineStyle` and `strikethroughStyle`.
 enum UnderlineStyle : int { underlineStyleNone = 0, underlineStyleSingle = 1, underlineStyleThick = 2,
                             underlineStyleDouble = 9 };

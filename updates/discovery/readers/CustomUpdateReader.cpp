@@ -118,6 +118,9 @@ platform::Result<UpdaterItemPtr> CustomUpdateReader::read()
     if (const VendorRow *row = vendorRowFor(m_makers.vendorRows, bundleIdentifier()))
         candidates.push_back(&row->maker);
 
+    // A candidate whose source could not be reached is remembered: when nothing else answers,
+    // the read failed for want of a connection, not for want of a source.
+    std::optional<platform::Error> unreachable;
     for (const UpdateReaderMaker *maker : candidates) {
         if (!*maker)
             continue;
@@ -127,15 +130,21 @@ platform::Result<UpdaterItemPtr> CustomUpdateReader::read()
         auto answer = reader.value()->read();
         if (answer.ok())
             return answer;
+        if (const auto error = UpdaterReaderError::fromError(answer.error());
+            !unreachable && error && error->kind() == UpdaterReaderError::Kind::failedLoadData)
+            unreachable = answer.error();
     }
 
     // No Homebrew reader in this build: the whole read is unsupported.
     if (!m_makers.homebrew)
-        return readerFailure(UpdaterReaderError::Kind::notSupportedAppType);
+        return unreachable ? *unreachable : readerFailure(UpdaterReaderError::Kind::notSupportedAppType);
     auto homebrew = m_makers.homebrew(bundle());
     if (!homebrew.ok())
-        return homebrew.error();
-    return homebrew.value()->read();
+        return unreachable ? *unreachable : homebrew.error();
+    auto answer = homebrew.value()->read();
+    if (!answer.ok() && unreachable)
+        return *unreachable;
+    return answer;
 }
 
 } // namespace purgo

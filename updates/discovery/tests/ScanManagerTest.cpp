@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <random>
 
 namespace purgo {
 namespace {
@@ -110,7 +111,7 @@ protected:
         UpdatesFixture::TearDown();
     }
 
-    std::shared_ptr<UpdatesManager> makeManager()
+    std::shared_ptr<UpdatesManager> makeManager(platform::ClockPtr clock = {})
     {
         UpdateReaderMakers makers;
         for (int type = 1; type <= 7; ++type) {
@@ -126,6 +127,7 @@ protected:
                                           .refreshApplicationAfterBundleChange = [this](const QString &p) { std::lock_guard g(m_answers->lock); m_refreshed.append(p); },
                                           .postItemSelectionChanged = [] {},
                                           .ownBundlePath = m_own,
+                                          .clock = clock,
                                           .networkMonitor = m_monitor,
                                           .reader = reader,
                                           .logger = UpdatesLogger::make(std::optional<QString>()),
@@ -323,12 +325,70 @@ TEST_F(ScanManagerTest, NothingCheckedIsNeverAllVersionsInstalled)
     EXPECT_TRUE(manager->items().empty());
     EXPECT_EQ(manager->scanState()->state(), State::noUpdateSources);
 
-    // One source that answers "nothing newer": now every version is installed, also in the next
-    // scan that leaves it out because it answered a moment ago.
+    // One source that answers "nothing newer": now every version is installed. The next scan
+    // leaves it out, as it answered a moment ago: that scan asked nothing and says so.
     makeApp(QStringLiteral("Studio.app"), QStringLiteral("com.example.studio"), QStringLiteral("1.0"), QStringLiteral("1"));
-    for (int round = 0; round < 2; ++round) {
+    scan();
+    EXPECT_EQ(manager->scanState()->state(), State::noUpdates);
+    scan();
+    EXPECT_FALSE(reads().contains(QStringLiteral("Studio.app")));
+    EXPECT_EQ(manager->scanState()->state(), State::noUpdateSources);
+}
+
+TEST_F(ScanManagerTest, TheStateTellsWhatThisScanAskedAndWasAnswered)
+{
+    // Generated rounds over a root of sources that answer, fail to load or name nothing, where
+    // some answered a moment ago: the end state follows this scan's own asks and answers only.
+    std::mt19937 random(117);
+    const QStringList names{QStringLiteral("A.app"), QStringLiteral("B.app"), QStringLiteral("C.app"), QStringLiteral("D.app")};
+    for (int i = 0; i < names.size(); ++i)
+        makeApp(names[i], QStringLiteral("com.example.app%1").arg(i), QStringLiteral("1.0"), QStringLiteral("1"));
+    auto manager = makeManager();
+    QSet<QString> answeredBefore; // answered "nothing newer" in an earlier scan: left out now
+    for (int round = 0; round < 40; ++round) {
+        QSet<QString> failing, without;
+        QHash<QString, QString> offers;
+        for (const QString &name : names) {
+            switch (random() % 4) {
+            case 0: failing.insert(name); break;
+            case 1: without.insert(name); break;
+            case 2: if (random() % 3 == 0) offers.insert(name, QStringLiteral("9.0")); break;
+            default: break;
+            }
+        }
+        {
+            std::lock_guard guard(m_answers->lock);
+            m_answers->failLoadingFor = failing;
+            m_answers->withoutSource = without;
+            m_answers->offers = offers;
+        }
         scan();
-        EXPECT_EQ(manager->scanState()->state(), State::noUpdates) << round;
+        bool answered = false, unreachable = false, found = false;
+        for (const QString &name : names) {
+            if (answeredBefore.contains(name))
+                continue;
+            if (failing.contains(name))
+                unreachable = true;
+            else if (!without.contains(name)) {
+                answered = true;
+                if (offers.contains(name))
+                    found = true;
+                else
+                    answeredBefore.insert(name);
+            }
+        }
+        const State expected = found ? State::foundResults
+            : unreachable            ? State::noIntenetConnection
+            : answered               ? State::noUpdates
+                                     : State::noUpdateSources;
+        ASSERT_EQ(manager->scanState()->state(), expected) << "round " << round;
+        if (answeredBefore.size() == names.size() || round % 10 == 9) {
+            // Long enough for every source to be asked again.
+            manager.reset();
+            m_manager.reset();
+            manager = makeManager();
+            answeredBefore.clear();
+        }
     }
 }
 
@@ -369,6 +429,37 @@ TEST_F(ScanManagerTest, ASourceOutOfReachBesideOneThatAnsweredIsNotAllVersionsIn
     EXPECT_EQ(manager->scanState()->state(), State::noUpdates);
 }
 
+TEST_F(ScanManagerTest, ValidatingOrEmptyingTheListKeepsWhatTheScanCouldNotAsk)
+{
+    // Offline: Tool's source cannot be reached. Activating the window validates the list; that
+    // made the empty list "all versions installed".
+    makeApp(QStringLiteral("Studio.app"), QStringLiteral("com.example.studio"), QStringLiteral("1.0"), QStringLiteral("1"));
+    makeApp(QStringLiteral("Tool.app"), QStringLiteral("com.example.tool"), QStringLiteral("1.0"), QStringLiteral("1"));
+    m_answers->failLoadingFor = {QStringLiteral("Tool.app")};
+    auto manager = makeManager();
+    scan();
+    ASSERT_EQ(manager->scanState()->state(), State::noIntenetConnection);
+    manager->validateItemsOnExists();
+    manager->waitUntilIdle();
+    EXPECT_EQ(manager->scanState()->state(), State::noIntenetConnection);
+
+    // Studio offers an update, Tool still out of reach: once Studio's update is gone from the
+    // list, the screen still may not say every version is installed.
+    {
+        std::lock_guard guard(m_answers->lock);
+        m_answers->offers = {{QStringLiteral("Studio.app"), QStringLiteral("2.0")}};
+    }
+    m_manager.reset();
+    manager = makeManager();
+    scan();
+    ASSERT_EQ(manager->scanState()->state(), State::foundResults);
+    manager->removeItems(manager->items());
+    EXPECT_EQ(manager->scanState()->state(), State::noIntenetConnection);
+    manager->validateItemsOnExists();
+    manager->waitUntilIdle();
+    EXPECT_EQ(manager->scanState()->state(), State::noIntenetConnection);
+}
+
 TEST_F(ScanManagerTest, ANewKnowledgeBaseEmptiesTheDocumentCache)
 {
     makeDemoRoot();
@@ -404,27 +495,17 @@ TEST_F(ScanManagerTest, ActivationValidatesAtMostEveryFiveSeconds)
 {
     makeDemoRoot();
     auto clock = std::make_shared<platform::ManualClock>(QDateTime::currentDateTimeUtc());
-    UpdateReaderMakers none;
-    m_manager = UpdatesManager::make({.postItemSelectionChanged = [] {},
-                                      .ownBundlePath = m_own,
-                                      .clock = clock,
-                                      .networkMonitor = m_monitor,
-                                      .reader = std::make_shared<AppUpdateReaderBuilder>(AppUpdateReaderBuilder::Environment{
-                                          .makers = [none] { return none; }, .caskNameFor = [](const QString &) { return std::optional<QString>(); }}),
-                                      .logger = UpdatesLogger::make(std::optional<QString>()),
-                                      .isKnowledgeBaseUpdating = [] { return false; },
-                                      .isHomebrewReady = [] { return true; },
-                                      .knowledgeBaseFile = [] { return std::optional<QString>(); }});
-    m_manager->update();
-    m_manager->waitUntilIdle();
-    m_manager->scanState()->update(State::foundResults); // as if something had been found
-    m_manager->applicationWillBecomeActive();            // within 5 s of construction: nothing
-    m_manager->waitUntilIdle();
-    EXPECT_EQ(m_manager->scanState()->state(), State::foundResults);
+    auto manager = makeManager(clock);
+    scan();
+    ASSERT_EQ(manager->items().size(), 2u);
+    ASSERT_TRUE(QDir(m_root + QStringLiteral("/Applications/Studio.app")).removeRecursively());
+    manager->applicationWillBecomeActive(); // within 5 s of construction: nothing
+    manager->waitUntilIdle();
+    EXPECT_EQ(manager->items().size(), 2u);
     clock->advance(5001);
-    m_manager->applicationWillBecomeActive();
-    m_manager->waitUntilIdle();
-    EXPECT_EQ(m_manager->scanState()->state(), State::noUpdates) << "the empty list is validated";
+    manager->applicationWillBecomeActive();
+    manager->waitUntilIdle();
+    EXPECT_EQ(manager->items().size(), 1u) << "the list is validated";
 }
 
 } // namespace

@@ -401,6 +401,18 @@ TEST_F(ReviewRowCellsTest, PictureOfEveryRowKind)
     host.show();
     host.save(QStringLiteral("review-list-row-kinds"));
     EXPECT_GT(host.outline->numberOfRows(), 20);
+    // Every path line of every kind of row is as tall as its text: no descender ("y" of
+    // "Library") or underscore is cut, and the row leaves it whole.
+    int paths = 0;
+    for (TKTickerScrollView *ticker : host.outline->findChildren<TKTickerScrollView *>()) {
+        if (!ticker->isVisible())
+            continue;
+        ++paths;
+        SCOPED_TRACE(ticker->stringValue().toStdString());
+        EXPECT_GE(ticker->height(), ticker->lineHeight());
+        EXPECT_LE(ticker->geometry().bottom(), ticker->parentWidget()->height() - 1);
+    }
+    EXPECT_GE(paths, 4);
 
     ListHost updates(260);
     ScriptedGroups updateGroups;

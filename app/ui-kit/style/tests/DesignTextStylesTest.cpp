@@ -3,7 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
+#include "app/ui-kit/style/FigmaColor.h"
+#include "app/ui-kit/style/FigmaTextStyle.h"
+#include "packages/cocoa/StyledText.h"
+
 #include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QFontInfo>
 
 using namespace purgo;
@@ -221,4 +231,72 @@ TEST(DesignTextStyles, ButtonLookAttributesAndFonts)
     EXPECT_FLOAT_EQ(resolvedKern(std::nullopt, std::nullopt, true, FigmaTextStyle::title_1),
                     textStyleData(FigmaTextStyle::title_1).kern.value_or(0) - kern(FigmaTextStyle::title_1));
     EXPECT_FLOAT_EQ(resolvedKern(std::nullopt, 0.25f, false, FigmaTextStyle::button_fda), -0.08f - 0.25f);
+}
+
+// Every line of every design text style is as tall as its font's ascent plus descent, whatever
+// line height the style (or a caller) asks for, wrapped or shortened, and its letters are drawn
+// inside the text's own box: descenders ("g", "y"), underscores and accents ("é") are never cut by a
+// box of the text's measured height. Over every style at its own size, and over generated
+// sizes and line heights.
+TEST(DesignTextStyles, EveryLineHoldsItsFontsAscentAndDescent)
+{
+    struct Case
+    {
+        FigmaTextStyle style;
+        std::optional<double> lineHeight; // none: the style's own
+        std::optional<double> size;       // none: the style's own
+    };
+    QList<Case> cases;
+    for (const FigmaTextStyle style : allFigmaTextStyles())
+        cases.append({style, std::nullopt, std::nullopt});
+    std::mt19937 random(117);
+    for (int i = 0; i < 60; ++i) {
+        const auto style = FigmaTextStyle(int(random() % FigmaTextStyleCount));
+        const double size = 8 + int(random() % 33);
+        cases.append({style, std::optional<double>(double(random() % int(size * 2))), size});
+    }
+    const QString text = QStringLiteral("gui-b5/Budget.app Café_jy Library CalendarSync_2026.ips");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(styleName(c.style).toStdString() + " size " + std::to_string(c.size.value_or(0)) + " line height "
+                     + std::to_string(c.lineHeight.value_or(-1)));
+        for (const LineBreakMode mode : {LineBreakMode::byWordWrapping, LineBreakMode::byTruncatingMiddle, LineBreakMode::byClipping}) {
+            const auto bridge = MarkupStyleBridge::attributedString(FigmaColor::text_7, TextAlignment::left, mode, std::nullopt,
+                                                                    c.lineHeight, c.style);
+            AttributedString styled = bridge->convertString(text);
+            QFont font = bridge->defaultAttributes().value(TextAttribute::font).value<QFont>();
+            if (c.size) {
+                font.setPointSizeF(*c.size);
+                for (auto &run : styled.runs)
+                    run.attributes.insert(TextAttribute::font, font);
+            }
+            const QFontMetricsF metrics(font);
+            const double line = metrics.ascent() + metrics.descent();
+            StyledTextLayout layout(styled);
+            layout.layout(mode == LineBreakMode::byWordWrapping ? metrics.horizontalAdvance(QStringLiteral("Budget.app Café")) : 120.0);
+            const QSizeF size = layout.size();
+            ASSERT_GE(layout.lineCount(), 1);
+            EXPECT_GE(size.height() + 0.5, layout.lineCount() * line) << "lines lower than their font";
+            for (const QRectF &box : layout.rectsForRange(0, text.size()))
+                EXPECT_GE(box.height() + 0.5, line) << "a line box lower than its font";
+
+            const int margin = int(line) + 8;
+            QImage picture(int(std::ceil(size.width())) + 2 * margin, int(std::ceil(size.height())) + 2 * margin,
+                           QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            {
+                QPainter painter(&picture);
+                layout.draw(painter, QPointF(margin, margin));
+            }
+            int top = picture.height(), bottom = -1;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qAlpha(picture.pixel(x, y)) > 64) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            ASSERT_GE(bottom, 0) << "nothing drawn";
+            EXPECT_GE(top, margin - 1) << "letters drawn above the text's box";
+            EXPECT_LE(bottom, margin + int(std::ceil(size.height()))) << "letters drawn below the text's box";
+        }
+    }
 }

@@ -756,6 +756,36 @@ TEST_F(StartupScreenTest, DetailsHaveTheSeparatorAndTheShowApplicationImages)
     button->setIsHovered(true);
     ASSERT_FALSE(button->image().isNull());
     EXPECT_NE(button->image(), normal) << "the hovered image is the normal one";
+    button->setIsHovered(false);
+
+    // The title sits beside the picture's arrow, not over it: drawn with and without its title,
+    // the pixels the title changes start right of every pixel the arrow changes on the plain
+    // blue (in the button's leading half, clear of the corners), with a gap between.
+    const auto grabbed = [button](const QString &title) {
+        button->setTitle(title);
+        return button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage withTitle = grabbed(QStringLiteral("Show Application"));
+    const QImage plain = grabbed(QString());
+    button->setTitle(QStringLiteral("Show Application"));
+    ASSERT_EQ(withTitle.size(), plain.size());
+    grab(pane->view(), QStringLiteral("startup-details-show-application"));
+    const QRgb blue = plain.pixel(plain.width() - 4, plain.height() / 2);
+    int arrowRight = -1, titleLeft = plain.width(), titleTop = plain.height(), titleBottom = -1;
+    for (int y = 2; y < plain.height() - 2; ++y)
+        for (int x = 2; x < plain.width() - 2; ++x) {
+            if (x < plain.width() / 2 && qGray(plain.pixel(x, y)) - qGray(blue) > 60)
+                arrowRight = std::max(arrowRight, x);
+            if (withTitle.pixel(x, y) != plain.pixel(x, y)) {
+                titleLeft = std::min(titleLeft, x);
+                titleTop = std::min(titleTop, y);
+                titleBottom = std::max(titleBottom, y);
+            }
+        }
+    ASSERT_GE(arrowRight, 0) << "no arrow drawn";
+    ASSERT_GE(titleBottom, 0) << "no title drawn";
+    EXPECT_GE(titleLeft, arrowRight + 4) << "the title runs over the arrow";
+    EXPECT_LE(titleBottom, plain.height() - 3) << "the title stays inside the button";
     platform::Bundle::setMainBundlePath({});
 }
 

@@ -1,7 +1,7 @@
 // What the desktop probe reports as a cut text: a field narrower than its text (also one that
 // lays its text out at a width of its own), a field that runs past a parent's edge, a field
 // lower than its lines, a title drawn above its button, a text running over its neighbour's,
-// and which shortened texts their style shortens on purpose.
+// and which shortened texts their style shortens on purpose (never one lower than its line).
 #include "packages/common-controls/probe/DesktopProbe.h"
 
 #include "packages/cocoa/Button.h"
@@ -12,6 +12,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
@@ -23,6 +24,23 @@ namespace purgo {
 namespace {
 
 using test::textWithBreakMode;
+
+/// A line of its own kind that tells its text, the room the text takes and how it shortens it,
+/// as a path line of the windows does.
+class PathLine final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PathLine(QString text, QSize need, QWidget *parent) : QWidget(parent), m_text(std::move(text)), m_need(need) {}
+    Q_INVOKABLE QString stringValue() const { return m_text; }
+    Q_INVOKABLE QSize textSizeForWidth(int) const { return m_need; }
+    Q_INVOKABLE QString truncation() const { return QStringLiteral("middle"); }
+
+private:
+    QString m_text;
+    QSize m_need;
+};
 
 TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortenedOnPurpose)
 {
@@ -75,6 +93,11 @@ TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortene
     row->setGeometry(0, 210, 400, 24);
     field(row, AttributedString{QStringLiteral("demo/Library/Application Support/Google/Chrome"), {}}, 0, 0, -1);
     field(row, AttributedString{QStringLiteral("12 KB"), {}}, 120, 0, -1);
+    // Path lines shortened in the middle on purpose: one of its line's height, and one lower,
+    // whose descenders and underscores are cut.
+    const QSize pathNeed(300, QFontMetrics(window.font()).height());
+    (new PathLine(QStringLiteral("gui-b5/Library/Budget.app"), pathNeed, &window))->setGeometry(200, 100, 120, pathNeed.height());
+    (new PathLine(QStringLiteral("/tmp/purgo_driver/Library"), pathNeed, &window))->setGeometry(200, 120, 120, pathNeed.height() - 3);
     window.show();
     QApplication::processEvents();
 
@@ -99,6 +122,8 @@ TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortene
         {QStringLiteral("Restore"), true, false, ""},
         {QStringLiteral("Close"), false, false, ""},
         {QStringLiteral("demo/Library/Application Support/Google/Chrome"), true, false, ""},
+        {QStringLiteral("gui-b5/Library/Budget.app"), true, false, "middle"},
+        {QStringLiteral("/tmp/purgo_driver/Library"), true, false, ""},
     };
     for (const auto &e : expected) {
         SCOPED_TRACE(e.text.toStdString());
@@ -117,3 +142,5 @@ TEST(DesktopProbeTest, ReportsTextsCutByTheirFieldOrAParentAndMarksPathsShortene
 
 } // namespace
 } // namespace purgo
+
+#include "DesktopProbeTest.moc"

@@ -214,6 +214,30 @@ TEST_F(CustomDispatchTest, HomebrewFailureIsTheFailureOfTheRead)
     }
 }
 
+TEST_F(CustomDispatchTest, ACandidateOutOfReachIsTheFailureWhenNothingElseAnswers)
+{
+    // Offline, the GitHub source cannot be loaded: a Homebrew reader that knows no cask (or no
+    // Homebrew reader at all) made that "no source", so the scan could not tell it was offline.
+    struct Case
+    {
+        Outcome brew;
+        bool withHomebrew;
+        const char *answeredBy;
+    };
+    for (const Case c : {Case{Outcome::readFails, true, "error"}, Case{Outcome::notCreated, true, "error"},
+                         Case{Outcome::readFails, false, "error"}, Case{Outcome::nothing, true, "none"}}) {
+        CustomUpdateReader::Makers m;
+        m.gitHub = fake(QStringLiteral("github"), Outcome::readFails, Kind::failedLoadData);
+        m.simpleJson = fake(QStringLiteral("json"), Outcome::readFails);
+        if (c.withHomebrew)
+            m.homebrew = fake(QStringLiteral("brew"), c.brew, Kind::urlNotFound);
+        const auto result = read(QStringLiteral("com.vendor.app"), m);
+        EXPECT_EQ(answeredBy(result), QString::fromLatin1(c.answeredBy));
+        if (!result.ok())
+            EXPECT_EQ(kindOf(result.error()), Kind::failedLoadData);
+    }
+}
+
 TEST_F(CustomDispatchTest, MissingMakersAreSkippedAndNoHomebrewReaderIsUnsupported)
 {
     CustomUpdateReader::Makers m;
