@@ -8,9 +8,11 @@
 #include "helper/texts/HelperLocalizable.h"
 #include "packages/cocoa/Button.h"
 #include "packages/cocoa/CustomButton.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/cocoa/ViewExtensions.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "platform/animation/Animation.h"
 #include "platform/desktop/ApplicationActivation.h"
 
 #include <QtCore/QVariantAnimation>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Bundle.h"
 #include "platform/Error.h"
 #include "updates/core/UpdaterTypes.h"
 
@@ -12,6 +11,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+
+namespace purgo::platform {
+class Bundle;
+using BundlePtr = std::shared_ptr<Bundle>;
+} // namespace purgo::platform
 
 namespace purgo {
 

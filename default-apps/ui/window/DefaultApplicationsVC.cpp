@@ -12,6 +12,7 @@
 #include "app/ui-kit/views/LayoutHelpers.h"
 #include "apps/list/AppsListManager.h"
 #include "packages/cocoa/ColoredViews.h"
+#include "packages/cocoa/LayoutConstraint.h"
 #include "permissions/onboarding/BouncingArrow.h"
 #include "platform/Dispatch.h"
 #include "platform/UniformTypes.h"

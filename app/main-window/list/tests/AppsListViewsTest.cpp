@@ -11,6 +11,8 @@
 #include "app/ui-kit/views/DrawnViews.h"
 #include "packages/cocoa/Appearance.h"
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
+#include "packages/cocoa/Unsmoothable.h"
 #include "packages/cocoa/tests/AnimationTestSupport.h"
 #include "packages/common-controls/TextField.h"
 #include "permissions/privacy/AppPermissionsInfo.h"

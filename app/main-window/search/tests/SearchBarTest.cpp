@@ -2,6 +2,7 @@
 #include "app/main-window/search/SearchBarViewController.h"
 
 #include "packages/cocoa/Button.h"
+#include "packages/cocoa/StyledText.h"
 #include "packages/common-controls/TextField.h"
 #include "tests/common/TestSupport.h"
 #include "utilities/AppNotification.h"

@@ -9,6 +9,7 @@
 
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "platform/Clock.h"
 #include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
