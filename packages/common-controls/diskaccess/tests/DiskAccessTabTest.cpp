@@ -11,6 +11,7 @@
 
 #include "platform/Clock.h"
 #include "platform/PropertyList.h"
+#include "platform/animation/Layer.h"
 
 #include <gtest/gtest.h>
 

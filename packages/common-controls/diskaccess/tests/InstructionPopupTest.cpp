@@ -13,6 +13,7 @@
 #include "packages/cocoa/Sheets.h"
 #include "packages/cocoa/tests/CocoaTestSupport.h"
 
+#include "packages/foundation/base/Timer.h"
 #include "platform/Clock.h"
 #include "tests/common/TestSupport.h"
 
