@@ -89,6 +89,12 @@ void AppsSearcherBase::onBundleIDsSearcherFoundBundleIDItem(const BundleIdItemPt
     processBundleIdItem(item);
 }
 
+bool AppsSearcherBase::isInUserSkipList(const QString &path) const
+{
+    const auto &skipTree = m_services->skipTree;
+    return skipTree && skipTree->BundleFilePathPrefixTree::hasTerminatorPrefixForPath(path);
+}
+
 bool AppsSearcherBase::shouldDisplayAppWithPath(const QString &path, AppPathSource source)
 {
     // The skip tree is asked without its report to the shared flag, and only a path it skips is
@@ -127,7 +133,7 @@ void AppsSearcherBase::processAppWithPaths(const QStringList &paths, AppPathSour
         if (m_arrProcessedPaths.contains(path))
             continue;
         m_arrProcessedPaths.insert(path);
-        if (shouldDisplayAppWithPath(path, source))
+        if (shouldDisplayAppWithPath(path, source) || isInUserSkipList(path))
             kept.append(path);
     }
     std::reverse(kept.begin(), kept.end());

@@ -43,6 +43,10 @@ public:
     void setDelegate(const std::weak_ptr<AppsSearcherDelegate> &delegate) { m_pDelegate = delegate; }
 
     [[nodiscard]] bool shouldDisplayAppWithPath(const QString &path, AppPathSource source);
+    /// The user's skip list holds the path. A skipped application is still installed: it goes to
+    /// the delegate, which shows it nowhere, so that what it leaves in the Library is neither
+    /// remains nor another application's.
+    [[nodiscard]] bool isInUserSkipList(const QString &path) const;
     void processAppWithPaths(const QStringList &paths, AppPathSource source);
     void processBundleIdItem(const BundleIdItemPtr &item);
     /// True when the registry knows an application of the identifier; its paths are processed.

@@ -9,10 +9,12 @@
 // its listings as the scan does) against both walkers, and the oracle's figures for the scan.
 //
 //   purgo_bench_scan [--root <existing demo root>] [--apps N] [--files N] [--rounds N]
-//                    [--baseline <another purgo-scan-demo>]
+//                    [--baseline <another purgo-scan-demo> [--baseline-bundle <its bundle>]] [--details]
 //
 // With --baseline, every round also scans with the other program right after this one, so that
-// two builds are compared side by side under the same load.
+// two builds are compared side by side under the same load; --baseline-bundle gives that build
+// its own bundle (its rule file), else it reads this build's. --details prints every file the
+// oracle finds wrong, missed, given to an installed application or offered as remains.
 //
 // Without --root a demo tree is written to a temporary folder first and removed at the end.
 
@@ -129,15 +131,14 @@ void printPhases(const QStringList &lines, double sizesMs)
 }
 
 /// One scan by `tool`; false when it failed.
-bool runScan(const QString &tool, const QString &root, const QString &out, purgo::demo::ScanRunResult *last,
+bool runScan(const QString &tool, const QString &bundle, const QString &root, const QString &out, purgo::demo::ScanRunResult *last,
              std::vector<double> *sizesMs, std::vector<double> *cpuMs, long *peakKb)
 {
     // Each scan starts without the sub-application search's stored answers.
     const QString support = root + QStringLiteral("/Users/demo/Library/Application Support");
     for (const QString &program : QDir(support).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         QDir(support + QLatin1Char('/') + program + QStringLiteral("/SubdomainAppsSearcher")).removeRecursively();
-    const ChildRun s = runChild({tool, QStringLiteral("--root"), root, QStringLiteral("--bundle"),
-                                 QStringLiteral(PURGO_SCAN_BUNDLE_DIR), QStringLiteral("--out"), out});
+    const ChildRun s = runChild({tool, QStringLiteral("--root"), root, QStringLiteral("--bundle"), bundle, QStringLiteral("--out"), out});
     if (!s.ok)
         return false;
     QFile result(out);
@@ -161,7 +162,9 @@ int main(int argc, char **argv)
     int files = 200000;
     int rounds = 3;
     QString baseline;
+    QString baselineBundle = QStringLiteral(PURGO_SCAN_BUNDLE_DIR);
     const QStringList args = app.arguments();
+    const bool details = args.contains(QLatin1String("--details"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--root"))
             root = args[i + 1];
@@ -173,6 +176,8 @@ int main(int argc, char **argv)
             rounds = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--baseline"))
             baseline = args[i + 1];
+        else if (args[i] == QLatin1String("--baseline-bundle"))
+            baselineBundle = args[i + 1];
     }
     QTemporaryDir temporary;
     if (root.isEmpty()) {
@@ -216,11 +221,11 @@ int main(int argc, char **argv)
         // With a baseline the two scans take turns going first.
         for (int turn = 0; turn < 2; ++turn) {
             const bool ours = (turn == 0) == (round % 2 == 0);
-            if (ours && !runScan(QStringLiteral(PURGO_SCAN_DEMO_TOOL), root, out, &last, &scanMs, &scanCpuMs, &peakKb)) {
+            if (ours && !runScan(QStringLiteral(PURGO_SCAN_DEMO_TOOL), QStringLiteral(PURGO_SCAN_BUNDLE_DIR), root, out, &last, &scanMs, &scanCpuMs, &peakKb)) {
                 std::fprintf(stderr, "the scan failed in round %d\n", round + 1);
                 return 1;
             }
-            if (!ours && !baseline.isEmpty() && !runScan(baseline, root, out, &baselineLast, &baselineMs, &baselineCpuMs, &baselinePeakKb)) {
+            if (!ours && !baseline.isEmpty() && !runScan(baseline, baselineBundle, root, out, &baselineLast, &baselineMs, &baselineCpuMs, &baselinePeakKb)) {
                 std::fprintf(stderr, "the baseline scan failed in round %d\n", round + 1);
                 return 1;
             }
@@ -271,10 +276,10 @@ int main(int argc, char **argv)
     if (const std::optional<purgo::demo::Manifest> manifest = purgo::demo::Manifest::read(root, &error)) {
         const purgo::demo::OracleReport score = purgo::demo::scoreScan(*manifest, last.entries);
         const QString summary = score.summary();
-        std::printf("oracle: %s", qPrintable(summary.section(QLatin1Char('\n'), 0, 1) + QLatin1Char('\n')));
+        std::printf("oracle: %s", qPrintable(details ? summary : summary.section(QLatin1Char('\n'), 0, 1) + QLatin1Char('\n')));
         if (!baseline.isEmpty()) {
             const QString before = purgo::demo::scoreScan(*manifest, baselineLast.entries).summary();
-            std::printf("oracle of the baseline: %s", qPrintable(before.section(QLatin1Char('\n'), 0, 1) + QLatin1Char('\n')));
+            std::printf("oracle of the baseline: %s", qPrintable(details ? before : before.section(QLatin1Char('\n'), 0, 1) + QLatin1Char('\n')));
         }
     } else {
         std::printf("oracle: %s\n", qPrintable(error));

@@ -3,10 +3,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QReadWriteLock>
 #include <QtCore/QStringList>
 
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 #include <unistd.h>
 
@@ -20,9 +21,11 @@ struct Roots
     QString home;
 };
 
-QReadWriteLock &lock()
+// A standard lock rather than QReadWriteLock: its locking runs inside Qt's library, which the
+// thread sanitizer does not see into, so every reader would look unordered against `set`.
+std::shared_mutex &lock()
 {
-    static QReadWriteLock l;
+    static std::shared_mutex l;
     return l;
 }
 
@@ -103,11 +106,11 @@ Roots fromEnvironment()
 Roots current()
 {
     {
-        QReadLocker locker(&lock());
+        std::shared_lock locker(lock());
         if (storage())
             return *storage();
     }
-    QWriteLocker locker(&lock());
+    std::unique_lock locker(lock());
     if (!storage())
         storage() = fromEnvironment();
     return *storage();
@@ -302,7 +305,7 @@ bool SystemRoot::isStrictlyInside(const QString &path, const QString &folder)
 
 void SystemRoot::set(const QString &rootPath, const QString &homePath)
 {
-    QWriteLocker locker(&lock());
+    std::unique_lock locker(lock());
     Roots r;
     r.root = cleaned(QFileInfo(rootPath.isEmpty() ? QStringLiteral("/") : rootPath).absoluteFilePath());
     r.home = cleaned(QFileInfo(homePath).absoluteFilePath());
@@ -311,7 +314,7 @@ void SystemRoot::set(const QString &rootPath, const QString &homePath)
 
 void SystemRoot::reset()
 {
-    QWriteLocker locker(&lock());
+    std::unique_lock locker(lock());
     storage().reset();
 }
 

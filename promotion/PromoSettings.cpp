@@ -4,6 +4,7 @@
 #include "kb/domains/BundleSubIDManager.h"
 #include "leftovers/files/PathsGenerator.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemRoot.h"
 #include "promotion/PromoLink.h"
@@ -208,7 +209,11 @@ bool PromoSettings::isVornixInstalled()
 
 std::shared_future<bool> PromoSettings::isVornixInstalledInBackground()
 {
-    std::shared_future<bool> check = std::async(std::launch::async, [] { return isVornixInstalled(); }).share();
+    // On the pool, whose threads the program waits for before it ends, not on a thread of its
+    // own that nobody would join.
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::shared_future<bool> check = answer->get_future().share();
+    platform::DispatchQueue::global().async([answer] { answer->set_value(isVornixInstalled()); });
     const QMutexLocker lock(&cache().mutex);
     cache().checkRunning = check;
     return check;

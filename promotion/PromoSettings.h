@@ -52,7 +52,7 @@ public:
     [[nodiscard]] static std::optional<QUrl> findUrlToVornixApp();
     /// A bundle of the cleaner exists where `findUrlToVornixApp` points.
     [[nodiscard]] static bool isVornixInstalled();
-    /// `isVornixInstalled`, worked out on a thread of its own.
+    /// `isVornixInstalled`, worked out on the global queue.
     [[nodiscard]] static std::shared_future<bool> isVornixInstalledInBackground();
     /// The application registry's answer for a bundle identifier (start-up wiring); none: only
     /// the Applications folders are looked at.

@@ -70,17 +70,22 @@ cmake --build "$build" --parallel "$jobs" "${targets[@]}"
 logs=$src/$build/sanitizer-logs
 rm -rf "$logs"
 mkdir -p "$logs"
+# Tests run programs as the unprivileged user "nobody" too; their reports land here as well.
+chmod 1777 "$logs"
 export PURGO_SANITIZER_LOGS=$logs # each test names its report files (tests/common/TestMain.cpp)
 common="log_path=$logs/report"
 if [ "$kind" = thread ]; then
   # A report does not fail its test by itself: the sorting below decides. A process that the
   # runtime stops (a deadly signal, or one of its own checks failing) aborts instead, so that its
   # test fails: with exitcode=0 alone it would end with status 0 and pass.
-  # Qt, glib and libdbus are not built with the sanitizer, and Qt's mutexes are futexes it cannot
+  # Qt, glib and libdbus are not built with the sanitizer, and what runs inside them it cannot
   # see: memory those libraries allocate or copy on their own threads (through the sanitizer's
   # malloc and memcpy) and hand over to us would look written without any order. The sanitizer
   # ignores the accesses that uninstrumented libraries make through its interceptors; every access
-  # our code makes, and every lock either side takes, is still checked.
+  # our code makes is still checked. Locks are seen where their taking runs in this tree's code:
+  # the standard library's mutexes (the sanitizer intercepts pthreads) and the inline fast path of
+  # Qt's QMutex. A lock taken inside Qt's library (QReadWriteLock, a contended QMutex) is not, so
+  # this tree takes no QReadWriteLock.
   export TSAN_OPTIONS="$common:exitcode=0:abort_on_error=1:second_deadlock_stack=1:history_size=4:ignore_noninstrumented_modules=1"
 else
   # Whole allocation stacks, also through Qt (built without frame pointers), and deep enough to
@@ -126,8 +131,17 @@ if [ -f "$skipfile" ]; then
   fi
 fi
 
+# Under ThreadSanitizer the tests run through scripts/sanitize/fork-launcher.c, under which waitid
+# seems to know no process descriptors, so that Qt starts child processes with fork(), the road the
+# sanitizer's runtime follows.
+launch=()
+if [ "$kind" = thread ]; then
+  clang-14 -O2 -Wall -Wextra -Werror -o "$build/fork-launcher" "$supp/fork-launcher.c"
+  launch=("$src/$build/fork-launcher")
+fi
+
 status=0
-(cd "$build" && dbus-run-session -- ctest --output-on-failure --parallel "$jobs" "${args[@]}") || status=$?
+(cd "$build" && "${launch[@]}" dbus-run-session -- ctest --output-on-failure --parallel "$jobs" "${args[@]}") || status=$?
 
 "$supp/classify-reports.sh" "$src" "$logs" || status=1
 exit "$status"

@@ -271,6 +271,22 @@ TEST_F(AppsSearcherTest, AnApplicationOutsideTheSkipListLeavesTheSharedFlagClear
     EXPECT_TRUE(SharedSkipList::shared().hasSkippedApps());
 }
 
+TEST_F(AppsSearcherTest, ASkippedApplicationStillReachesTheSeparation)
+{
+    // The separation keeps it out of every list; without it, its preferences and caches would
+    // be offered as the remains of an application that is still installed.
+    m_skipTree->addPath(p("/Applications/Skipped"));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    const auto search = AppsSearcherBase::make(services());
+    search->setDelegate(delegate);
+    const QString skipped = p("/Applications/Skipped/Hidden.app"), shown = p("/Applications/Shown.app");
+    const QString temporary = p("/private/var/folders/ab/cd/X.app");
+    search->processAppWithPaths({skipped, shown, temporary}, AppPathSource::spotlight);
+    delegate->queue.sync([] {});
+    EXPECT_EQ(delegate->allPaths, (QStringList{skipped, shown}));
+    EXPECT_EQ(m_skippedReported, QStringList{skipped});
+}
+
 TEST_F(AppsSearcherTest, PathsAreExaminedOnceAndKeepTheirOrder)
 {
     auto delegate = std::make_shared<RecordingDelegate>();
@@ -577,9 +593,10 @@ TEST_F(AppsSearcherTest, TheWholeSearchDeliversEachApplicationOnce)
 
     QStringList paths = delegate->allPaths;
     paths.sort();
-    QStringList expected{big, small, utility, inHome, elsewhere};
+    // The skipped one too: the separation keeps it out of the lists.
+    QStringList expected{big, small, utility, inHome, elsewhere, p("/Applications/Skipped/Skip.app")};
     expected.sort();
-    EXPECT_EQ(paths, expected) << "each application once, the skipped one left out";
+    EXPECT_EQ(paths, expected) << "each application once";
     EXPECT_EQ(m_skippedReported, QStringList{p("/Applications/Skipped/Skip.app")});
 
     QStringList items;

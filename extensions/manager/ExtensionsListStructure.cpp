@@ -85,9 +85,11 @@ void ExtensionsListStructure::rebuild()
 {
     detach();
     m_extGroups.clear();
-    m_filterCondition->setSearchQuery(m_searchQuery);
+    // A new filter each time: the groups' scan threads read the one they hold while they add items.
+    auto condition = std::make_shared<ExtensionDefaultFilterCondition>();
+    condition->setSearchQuery(m_searchQuery);
     if (const auto container = m_groups ? m_groups() : nullptr)
-        for (const auto &group : container->applySearchQuery(m_filterCondition))
+        for (const auto &group : container->applySearchQuery(std::move(condition)))
             if (group->type() != ExtGroupStartupItems)
                 m_extGroups.push_back(group);
     const auto self = shared_from_this();

@@ -62,7 +62,6 @@ private:
     std::vector<GenericExtGroupPtr> m_extGroups;
     qint64 m_prevCount = 0;
     std::optional<QString> m_prevSearchQuery;
-    const std::shared_ptr<ExtensionDefaultFilterCondition> m_filterCondition = std::make_shared<ExtensionDefaultFilterCondition>();
     std::optional<QString> m_searchQuery;
     platform::ObserverToken m_rescanObserver;
 };

@@ -137,6 +137,9 @@ public:
     // Selection and search.
     void selectAll();
     void deselectAll();
+    /// Filters the visible items with `query`, which the group then also reads, under its lock,
+    /// on the threads that add items: it is never changed once handed over (a new filter
+    /// replaces it).
     void setSearchQuery(std::shared_ptr<const ExtensionsFilterCondition> query);
 
     // Hidden state.

@@ -19,6 +19,11 @@ public:
         const auto knowledgeBase = HelperKnowledgeBase::shared();
         return knowledgeBase && knowledgeBase->isSystemDomainIdentifier(&identifier, false);
     }
+    [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier &identifier, bool parentIsSystem) const override
+    {
+        const auto knowledgeBase = HelperKnowledgeBase::shared();
+        return knowledgeBase ? knowledgeBase->isSystemDomainIdentifier(&identifier, parentIsSystem) : parentIsSystem;
+    }
 };
 
 } // namespace

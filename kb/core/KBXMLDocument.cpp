@@ -327,6 +327,16 @@ std::optional<bool> KBXMLDomain::isCommonDomain() const
 std::optional<bool> KBXMLDomain::hide() const { return yesNoAttribute(m_element, "hide"); }
 std::optional<bool> KBXMLDomain::hideInRemains() const { return yesNoAttribute(m_element, "hideInRemains"); }
 
+std::optional<QString> KBXMLDomain::sharedComponent() const
+{
+    const char *value = m_element.attribute("component").value();
+    for (const char *kind : {"updater", "crash-reporter", "helper"}) {
+        if (std::strcmp(value, kind) == 0)
+            return QString::fromLatin1(kind);
+    }
+    return std::nullopt;
+}
+
 DomainIdentifierPtr KBXMLDomain::parentDomain() const
 {
     return getDomainIdentifierFromElement(m_element, "parentDomain", "parentDomainId");

@@ -207,6 +207,9 @@ public:
     [[nodiscard]] std::optional<bool> isCommonDomain() const;
     [[nodiscard]] std::optional<bool> hide() const;
     [[nodiscard]] std::optional<bool> hideInRemains() const;
+    /// "component" = "updater", "crash-reporter" or "helper": the domain is a component its
+    /// vendor's products share; anything else nothing.
+    [[nodiscard]] std::optional<QString> sharedComponent() const;
     [[nodiscard]] DomainIdentifierPtr parentDomain() const;
     void iterateGroups(const std::function<void(const KBXMLFileGroup &)> &f) const;
 

@@ -279,6 +279,8 @@ void KnowledgeBase::createDomainsForSeparator(KnowledgeBaseSeparator &separator)
             node->markAsTreeWithStrongAppReference();
         if (group->isCommonDomain())
             node->markAsCommonDomain();
+        if (!group->sharedComponent().isEmpty())
+            node->markAsSharedComponent(group->sharedComponent());
         if (const DomainIdentifierPtr &parent = group->parentDomainIdentifier())
             node->addParentDomainIdentifier(parent, QStringLiteral("KB parent domain = %1").arg(parent->uniqueIdentifier()));
     }

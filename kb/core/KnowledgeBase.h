@@ -24,6 +24,8 @@ public:
     virtual ~KnowledgeBaseDomainNode() = default;
     virtual void markAsTreeWithStrongAppReference() = 0;
     virtual void markAsCommonDomain() = 0;
+    /// The domain is a component its vendor's products share (its kind: "updater", …).
+    virtual void markAsSharedComponent(const QString &kind) = 0;
     virtual void addParentDomainIdentifier(const DomainIdentifierPtr &parent, const QString &reportMark) = 0;
 };
 
@@ -95,6 +97,10 @@ public:
     // Queries.
     [[nodiscard]] KnowledgeRecordGroupPtr groupByDomainIdentifier(const DomainIdentifier *identifier) const;
     [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override;
+    [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier &identifier, bool parentIsSystem) const override
+    {
+        return isSystemDomainIdentifier(&identifier, parentIsSystem);
+    }
     [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier *identifier) const;
     [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier *identifier, bool ifParentSystemBundle) const;
     [[nodiscard]] bool isCommonDomainIdentifier(const DomainIdentifier *identifier) const;

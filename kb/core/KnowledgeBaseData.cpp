@@ -185,6 +185,8 @@ void KnowledgeBaseData::readDocument(KBXMLDocument &document, const KnowledgeBas
             auto group = std::make_shared<KnowledgeRecordGroup>(id, d.isSystem(), d.isSeparateApp(), d.isCommonDomain(),
                                                                 d.hide().value_or(false), d.hideInRemains().value_or(false),
                                                                 d.parentDomain());
+            if (const std::optional<QString> component = d.sharedComponent())
+                group->setSharedComponent(*component);
             addGroup(group);
             d.iterateGroups([&](const KBXMLFileGroup &g) {
                 const bool system = g.isSystem();

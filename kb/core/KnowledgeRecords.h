@@ -43,6 +43,10 @@ public:
     void setHide(bool hide) { m_hide = hide; }
     [[nodiscard]] bool hideInRemains() const { return m_hideInRemains; }
     void setHideInRemains(bool hide) { m_hideInRemains = hide; }
+    /// What component of its vendor the domain is ("updater", "crash-reporter", "helper"), or
+    /// empty: a component the vendor's products share belongs to them while any is installed.
+    [[nodiscard]] const QString &sharedComponent() const { return m_sharedComponent; }
+    void setSharedComponent(QString kind) { m_sharedComponent = std::move(kind); }
     [[nodiscard]] const DomainIdentifierPtr &domainIdentifier() const { return m_domainIdentifier; }
     [[nodiscard]] const DomainIdentifierPtr &parentDomainIdentifier() const { return m_parentDomainIdentifier; }
 
@@ -54,6 +58,7 @@ private:
     bool m_isCommonDomain = false;
     bool m_hide = false;
     bool m_hideInRemains = false;
+    QString m_sharedComponent;
 };
 
 using KnowledgeRecordGroupPtr = std::shared_ptr<KnowledgeRecordGroup>;

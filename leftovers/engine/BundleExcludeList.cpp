@@ -94,7 +94,24 @@ bool BundleExcludeList::isSystemDomainIdentifier(const DomainIdentifierPtr &iden
     if (useUnsafeUninstallMode && m_unsafeMode && m_unsafeMode())
         return false;
     const auto source = m_source ? m_source() : nullptr;
-    return source && source->isSystemDomainIdentifier(*identifier);
+    return source && isSystemByItsDomains(*source, *identifier);
+}
+
+bool BundleExcludeList::isSystemByItsDomains(const SystemDomainsSource &source, const DomainIdentifier &identifier)
+{
+    const auto *bundle = dynamic_cast<const DomainBundleIdentifier *>(&identifier);
+    if (!bundle)
+        return source.isSystemDomainIdentifier(identifier);
+    // "com", "com.apple", "com.apple.dock": each domain that the list does not mark takes the
+    // answer of the one above it, as the bundle tree's nodes do.
+    bool system = false;
+    QString domain;
+    for (const QString &component : bundle->bundleIdentifier().split(QLatin1Char('.'))) {
+        domain = domain.isEmpty() ? component : domain + QLatin1Char('.') + component;
+        if (const DomainIdentifierPtr part = DomainBundleIdentifier::make(domain))
+            system = source.isSystemDomainIdentifier(*part, system);
+    }
+    return system;
 }
 
 } // namespace purgo

@@ -14,8 +14,10 @@ namespace purgo {
 ///
 /// "System" honours the user's "Display System Applications" setting: while it is on, nothing
 /// is system by identifier, so system applications can be listed and removed. "Actually
-/// system" ignores the setting. A bundle under "/System/" is system by location, except in the
-/// three folders where the system installs ordinary-looking applications.
+/// system" ignores the setting. A bundle identifier is system when the knowledge base marks it
+/// so, or, unless it marks it as not system, when the domain above it is ("com.apple.dock" under
+/// a system "com.apple"). A bundle under "/System/" is system by location, except in the three
+/// folders where the system installs ordinary-looking applications.
 ///
 /// Thread-safe; one shared instance.
 class BundleExcludeList final
@@ -41,6 +43,10 @@ public:
     [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifierPtr &identifier) const;
     [[nodiscard]] bool isActuallySystemDomainIdentifier(const DomainIdentifierPtr &identifier) const;
     [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifierPtr &identifier, bool useUnsafeUninstallMode) const;
+
+    /// The knowledge base's answer for an identifier, a bundle identifier's domains asked from
+    /// the first component down.
+    [[nodiscard]] static bool isSystemByItsDomains(const SystemDomainsSource &source, const DomainIdentifier &identifier);
 
 private:
     SourceProvider m_source;

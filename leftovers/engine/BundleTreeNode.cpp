@@ -96,6 +96,21 @@ void BundleTreeNodeStatistics::clearStatsTreesInfo()
 // ---------------------------------------------------------------------------------------------
 // Rules
 
+namespace {
+
+/// The system flag as it is without the "Display System Applications" setting: listed as
+/// system, else the knowledge base's answer under a parent of the parent's actual flag.
+bool actuallySystem(const BundleTreeRules &rules, const DomainIdentifierPtr &identifier, bool parentActuallySystem)
+{
+    if (rules.isActuallySystemDomainIdentifier && rules.isActuallySystemDomainIdentifier(identifier))
+        return true;
+    if (!identifier || !rules.knowledgeBaseSystemDomain)
+        return parentActuallySystem;
+    return rules.knowledgeBaseSystemDomain(identifier, parentActuallySystem);
+}
+
+} // namespace
+
 std::shared_ptr<const BundleTreeRules> BundleTreeRules::standard()
 {
     static const std::shared_ptr<const BundleTreeRules> rules = [] {
@@ -202,7 +217,7 @@ bool BundleTreeNode::addSubNode(const BundleTreeNodePtr &node)
 
     const DomainIdentifierPtr identifier = node->buildDomainIdentifier();
     const BundleTreeRules &rules = *m_rules;
-    node->m_bIsActuallySystem = rules.isActuallySystemDomainIdentifier && rules.isActuallySystemDomainIdentifier(identifier);
+    node->m_bIsActuallySystem = actuallySystem(rules, identifier, m_bIsActuallySystem);
     if (rules.isSystemDomainIdentifier && rules.isSystemDomainIdentifier(identifier))
         node->m_bIsSystemBundleID = true;
     else if (!(rules.displaysSystemApplications && rules.displaysSystemApplications()))

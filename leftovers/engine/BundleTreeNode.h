@@ -196,6 +196,9 @@ public:
     // KnowledgeBaseDomainNode.
     void markAsTreeWithStrongAppReference() override { _isStrongAppReference = true; }
     void markAsCommonDomain() override { _isCommonDomain = true; }
+    void markAsSharedComponent(const QString &kind) override { _sharedComponent = kind; }
+    /// The kind of vendor component the knowledge base says the domain is, or empty.
+    [[nodiscard]] const QString &sharedComponent() const { return _sharedComponent; }
     /// Records that the application `parent` contains this domain (nothing for null).
     void addParentDomainIdentifier(const DomainIdentifierPtr &parent, const QString &reportMark) override;
 
@@ -247,6 +250,9 @@ public:
     [[nodiscard]] bool isStrongAppReference() const { return _isStrongAppReference; }
     [[nodiscard]] bool isCommonDomain() const { return _isCommonDomain; }
     [[nodiscard]] bool isSystemBundleID() const { return m_bIsSystemBundleID; }
+    /// The system flag judged without the "Display System Applications" setting: the domain is
+    /// listed as system, or takes its parent's actual flag where the knowledge base says nothing.
+    /// Remains are never reported from such a node, whatever the setting.
     [[nodiscard]] bool isActuallySystem() const { return m_bIsActuallySystem; }
     void setIsSystemBundleID(bool system) { m_bIsSystemBundleID = system; }
     void setIsActuallySystemBundleID(bool system) { m_bIsActuallySystem = system; }
@@ -286,6 +292,7 @@ private:
     bool m_bIsActuallySystem = false;
     bool _isStrongAppReference = false;
     bool _isCommonDomain = false;
+    QString _sharedComponent;
     std::atomic<BundleTreeNodeStatisticsPtr> _currentNodeStats;
     std::atomic<BundleTreeNodeStatisticsPtr> _currentNodePlusSubNodesStats;
     QStringList _reportMarks;

@@ -196,6 +196,18 @@ void NamePreparedForSeparators::prepare(const QString &name)
     m_alphanumericName = m_nameComponents.join(QString());
 }
 
+bool isServiceRoleName(const QString &alphanumeric)
+{
+    static const QStringList roles{QStringLiteral("helper"),    QStringLiteral("agent"),        QStringLiteral("updater"),
+                                   QStringLiteral("update"),    QStringLiteral("launcher"),     QStringLiteral("daemon"),
+                                   QStringLiteral("service"),   QStringLiteral("services"),     QStringLiteral("crashreporter"),
+                                   QStringLiteral("reporter"),  QStringLiteral("crashpad"),     QStringLiteral("notifier"),
+                                   QStringLiteral("installer"), QStringLiteral("uninstaller"),  QStringLiteral("loginitem"),
+                                   QStringLiteral("xpc"),       QStringLiteral("renderer")};
+    return !alphanumeric.isEmpty()
+           && std::any_of(roles.cbegin(), roles.cend(), [&alphanumeric](const QString &role) { return alphanumeric.endsWith(role); });
+}
+
 const std::shared_ptr<const MutuallyExclusiveLowercasedWords> &MutuallyExclusiveLowercasedWords::freeProTrial()
 {
     static const auto shared = std::make_shared<const MutuallyExclusiveLowercasedWords>(

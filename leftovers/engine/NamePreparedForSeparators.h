@@ -20,6 +20,12 @@ namespace purgo {
 /// kept.
 [[nodiscard]] QStringList splitIntoNameComponents(const QString &text);
 
+/// True when an alphanumeric, lower-case name is a component's rather than a product's: it is a
+/// service role ("helper", "agent", "updater", "crashreporter", "launcher", "daemon", …) or ends
+/// with one ("acmeupdater", "launchatloginhelper"). Such a name says what an item does for a
+/// vendor's products, not which product it is; the rule holds for every vendor.
+[[nodiscard]] bool isServiceRoleName(const QString &alphanumeric);
+
 /// The ranges (position, length in UTF-16 units) of the loose occurrences of `pattern` in `text`:
 /// the pattern without its ignored characters, matched character by character while ignored
 /// characters and characters of several scalars in the text are passed over. A range covers the

@@ -184,10 +184,14 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
         }
         return std::nullopt;
     };
+    // A whole name that several applications or domains carry, none above the others
+    // ("harborvaultpro" of two vendors), names no one of them; a word of it names no one either.
     if (!separatorTableExcludes(_separatorAlphanumericName, alphanumeric)) {
         if (const auto *set = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(alphanumeric)) {
             if (auto answer = oneOrTop(*set))
                 return answer;
+            if (!set->empty())
+                return std::nullopt;
         }
     }
     if (separatorTableExcludes(_separatorNameComponent, alphanumeric))
@@ -195,17 +199,40 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
     if (const auto *set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(alphanumeric)) {
         if (auto answer = oneOrTop(*set))
             return answer;
+        // The domains named by the whole name, not by one of their words: one of them is the
+        // one the name names; several name no one.
+        NodeSet named;
+        for (const BundleTreeNodePtr &node : *set) {
+            if (node && NamePreparedForSeparators(node->getLevelName()).alphanumericName() == alphanumeric)
+                named.insert(node);
+        }
+        if (named.size() == 1)
+            return named;
+        if (named.size() >= 2)
+            return std::nullopt;
     }
 
+    // By words: a node must carry every word of the name that could name a product ("Photo
+    // Scope" is not Photo Reader's for its "photo"), unless the name holds an executable name of
+    // the node's; words of a service role ("Helper"), edition words (which the edition filter
+    // weighs) and words the rule file excludes may be missing.
     QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> counts;
+    QHash<BundleTreeNode *, QSet<QString>> carried;
+    int wanted = 0;
+    QSet<QString> wantedWords;
     for (const QString &component : prepared.nameComponents()) {
-        if (!isReliableComponent(component))
+        if (!isReliableComponent(component) || separatorTableExcludes(_separatorNameComponent, component))
             continue;
+        if (!isServiceRoleName(component) && !(m_exclusiveWords && !m_exclusiveWords->matchingWords({component}).isEmpty())) {
+            ++wanted;
+            wantedWords.insert(component);
+        }
         if (const auto *set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(component)) {
             for (const BundleTreeNodePtr &node : *set) {
                 auto &entry = counts[node.get()];
                 entry.first = node;
                 ++entry.second;
+                carried[node.get()].insert(component);
             }
         }
     }
@@ -219,11 +246,61 @@ SeparatorByName::findTreeNodesUsingPartNameSearchExpanded(const QString &name, c
         if (entry.second == best)
             winners.insert(entry.first);
     }
-    if (winners.size() > 1) {
+    if (winners.size() > 1 || best < wanted) {
         if (BundleTreeNodePtr only = tryToGetOnlyOneTreeNode(name, winners))
             return NodeSet{only};
+        if (best < wanted)
+            return nodeCarryingWordsAlongItsBranch(counts, carried, wantedWords);
     }
     return winners;
+}
+
+std::optional<SeparatorByName::NodeSet>
+SeparatorByName::nodeCarryingWordsAlongItsBranch(const QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> &counts,
+                                                 const QHash<BundleTreeNode *, QSet<QString>> &carried, const QSet<QString> &wanted)
+{
+    // "Quarry Mail": "quarry" is the vendor's domain's name (com.quarry), "mail" its product's
+    // (com.quarry.mail); together along the branch they are the product's whole name.
+    std::vector<BundleTreeNodePtr> complete;
+    for (const auto &entry : counts) {
+        QSet<QString> words;
+        for (BundleTreeNodePtr at = entry.first; at; at = at->getParent())
+            words.unite(carried.value(at.get()));
+        if (words.contains(wanted))
+            complete.push_back(entry.first);
+    }
+    BundleTreeNodePtr deepest;
+    for (const BundleTreeNodePtr &node : complete) {
+        const bool above = std::any_of(complete.cbegin(), complete.cend(),
+                                       [&node](const BundleTreeNodePtr &other) { return other != node && node->isHasChildTreeNode(other.get()); });
+        if (above)
+            continue;
+        if (deepest)
+            return std::nullopt;
+        deepest = node;
+    }
+    if (!deepest)
+        return std::nullopt;
+    return NodeSet{deepest};
+}
+
+BundleTreeNodePtr SeparatorByName::findTreeNodeNamedByWholeName(const QString &name) const
+{
+    const QString alphanumeric = NamePreparedForSeparators(name, m_computerName).alphanumericName();
+    if (alphanumeric.isEmpty() || !isReliableComponent(alphanumeric))
+        return nullptr;
+    const auto *set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(alphanumeric);
+    if (!set)
+        return nullptr;
+    BundleTreeNodePtr named;
+    for (const BundleTreeNodePtr &node : *set) {
+        if (!node || NamePreparedForSeparators(node->getLevelName()).alphanumericName() != alphanumeric)
+            continue;
+        if (named)
+            return nullptr;
+        named = node;
+    }
+    return named;
 }
 
 BundleTreeNodePtr SeparatorByName::tryGetTopBundleTreeFromSet(const NodeSet &set)

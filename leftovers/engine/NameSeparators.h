@@ -73,6 +73,12 @@ public:
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearchForItem(const DepFileItem &item) const;
     [[nodiscard]] std::optional<NodeSet> findTreeNodeUsingFullNameSearch(const QString &name) const;
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearch(const QString &name) const;
+    /// The one domain (level 2 or deeper) whose own level name is the whole name, letters and
+    /// digits compared ("Tide Clock" for "com.acme.tideclock"); null for none or several.
+    [[nodiscard]] BundleTreeNodePtr findTreeNodeNamedByWholeName(const QString &name) const;
+    /// The nodes of a set ordered from the top down when each lies below the one before; empty
+    /// when they do not form one chain.
+    [[nodiscard]] static std::vector<BundleTreeNodePtr> chainOf(const NodeSet &set);
 
     /// At least 3 UTF-16 units with at least one character that is not a decimal digit.
     [[nodiscard]] static bool isReliableComponent(const QString &component);
@@ -94,9 +100,10 @@ private:
     [[nodiscard]] std::optional<NodeSet> findTreeNodesUsingPartNameSearchExpanded(const QString &name,
                                                                                   const NamePreparedForSeparators &prepared) const;
     [[nodiscard]] static BundleTreeNodePtr tryToGetOnlyOneTreeNode(const QString &name, const NodeSet &set);
-    /// The nodes of a set ordered from the top down when each lies below the one before; empty
-    /// when they do not form one chain.
-    [[nodiscard]] static std::vector<BundleTreeNodePtr> chainOf(const NodeSet &set);
+    /// The one deepest node that, with the nodes above it, carries every word of `wanted`.
+    [[nodiscard]] static std::optional<NodeSet>
+    nodeCarryingWordsAlongItsBranch(const QHash<BundleTreeNode *, std::pair<BundleTreeNodePtr, int>> &counts,
+                                    const QHash<BundleTreeNode *, QSet<QString>> &carried, const QSet<QString> &wanted);
     /// True when the node holds no visible application, or `name`'s alphanumeric form holds the
     /// alphanumeric executable name of one of them.
     [[nodiscard]] static bool namesAnApplicationOf(const QString &name, const BundleTreeNode &node);

@@ -279,6 +279,7 @@ void DependenciesTreeSeparator::tryToFindDependenciesUsingDelegate(const std::sh
 {
     beginRun();
     m_pDelegate = delegate;
+    m_nestedBundles.clear();
     status(QStringLiteral("Start search apps..."));
     m_pAppsSearcher = m_services.startAppsSearch(weak_from_this());
 }
@@ -299,6 +300,7 @@ void DependenciesTreeSeparator::addUserSelectedApps(const QStringList &paths,
     clear(m_rootTreeElement);
 
     const QHash<QString, SeparatedBundleItemPtr> oldAllAdded = std::exchange(m_arrAllAddedApps, {});
+    m_nestedBundles.clear();
     QSet<QString> oldUserSelected;
     {
         const std::lock_guard lock(m_selectedLock);
@@ -522,6 +524,8 @@ void DependenciesTreeSeparator::addBundleWithPath(const QString &path, PreparedB
         addBundleWithPath(*parent, prepared);
     // A path met again (an enclosing bundle of several) gets a new item, as it always did.
     const BundleDepFileItemPtr bundle = prepared && prepared->contains(path) ? prepared->take(path) : makeBundleItem(path);
+    if (bundle && (bundle->isInOtherApp() || BundleDepFileItem::isPathInFramework(path)))
+        m_nestedBundles.push_back(bundle);
     if (bundle)
         (void)addDepItem(bundle);
 }
@@ -706,8 +710,10 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate()
     m_arrSystemItems.clear();
 
     status(QStringLiteral("Start search dependencies..."));
+    registerNestedApplicationNames();
     DepSource::FindAllDependenciesForSeparator(shared_from_this());
     status(QStringLiteral("End search dependencies..."));
+    attachNamedHelpers();
 
     m_rootTreeElement->addDepFileItemsToMainBundleTreeWithSearcher(
         [weak = weak_from_this()](const DomainIdentifierPtr &identifier) -> BundleTreeNodePtr {

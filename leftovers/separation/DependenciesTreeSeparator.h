@@ -246,6 +246,30 @@ public:
 
     // The search steps of one separation.
     void findAllDependenciesAndAddItToDelegate();
+    /// The names of the bundles inside installed applications (helpers, front ends, helper
+    /// processes in a framework folder) name the outermost installed application, for the
+    /// crash reports its helpers' processes leave.
+    void registerNestedApplicationNames();
+    /// What an installed application names as its own under other identifiers: the vendor's
+    /// identifiers its Info.plist names, the labels of the launch jobs whose program lies in its
+    /// bundle or that name it as their associated bundle. Each such identifier that one
+    /// application names is contained in it (its files follow it as a nested bundle's do); each
+    /// such launch job's file goes to it.
+    void attachNamedHelpers();
+    /// Places a crash report or crash record by the process name its file name begins with
+    /// ("<process>_<date>_<host>.ips", "<process>_<host id>.plist"): an application's or a
+    /// helper's in it; failing that, a helper's role taken off ("<process> Helper (Renderer)");
+    /// failing that, the one domain whose own name is the process's (a deleted product's). A
+    /// name several applications carry, or a word of a name, names no one.
+    void separateByProcessName(const DepFileItemPtr &item);
+    /// An updater's log of a name that names no one ("ShipIt_stdout.log", "…_stderr.log").
+    [[nodiscard]] static bool isUpdaterLog(const DepFileItem &item);
+    /// Places an updater's log on the product whose identifier its first line names (a domain
+    /// below a vendor); unplaced otherwise.
+    void separateUpdaterLog(const DepFileItemPtr &item);
+    /// The node a process name names (through the bundles nested in an application, the
+    /// application's); none when no application has the name; null when several do.
+    [[nodiscard]] std::optional<BundleTreeNodePtr> nodeOfProcessName(const QString &process) const;
     void reseparateGroupItems();
     void moveSubAppsDomains();
 
@@ -308,35 +332,72 @@ private:
     /// application, or a strong reference and no skipped application.
     /// True for a node of one of the suite's own identifiers or below one.
     [[nodiscard]] bool isOwnSuiteNode(const BundleTreeNode &node) const;
-    /// True for a node of another product of the vendor: no application bundle on its branch,
-    /// not the system's nor the suite's, and a name that names none of `appNames` (alphanumeric).
-    [[nodiscard]] bool isAnotherProductNode(const BundleTreeNode &node, const QStringList &appNames) const;
+    /// True for a branch of a vendor the vendor's applications do not decide: a bundle
+    /// identifier's, with no application of any kind on it, neither the system's nor the suite's.
+    [[nodiscard]] bool isAnotherProductCandidate(const BundleTreeNode &node) const;
+    /// True when the one strong reference of the branch at `tree` is another node whose files
+    /// moved into an application elsewhere (a bundle nested in it).
+    [[nodiscard]] static bool isMovedIntoAnotherApplication(const BundleTreeNode &tree, const BundleTreeNodeStatistics::NodeSet &strong);
+    /// Takes out of `files` the files of the branch's nodes that are actually system (judged
+    /// without the "Display System Applications" setting), except those of the node
+    /// `application` and below it: the system's items are neither remains nor another
+    /// application's.
+    void takeOutSystemBranches(BundleTreeNode &node, const BundleTreeNode *application, DepItemSet &files) const;
     /// Adds the files of the node and the nodes below it, leaving out the suite's own domains.
     void addRemainsToSet(BundleTreeNode &node, DepItemSet &set) const;
     [[nodiscard]] static bool reportsOwnFiles(const BundleTreeNode &node, const BundleTreeNodeStatistics &own, bool clean);
     void reportOwnFilesOfNode(const BundleTreeNodePtr &node, const DepItemSet &files, std::size_t visible,
                               const platform::DispatchGroup &dispatchGroup);
-    /// Takes out of `files` the files of the nodes from `appNode`'s parent up to `tree` that do
-    /// not name the application; answers those of them whose node reports its own files.
-    [[nodiscard]] std::vector<std::pair<BundleTreeNodePtr, DepItemSet>>
-    keepApartFromApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, DepItemSet &files);
-    /// Takes out of `files` the branches beside the path from `tree` down to `appNode` that hold
-    /// another product and no application bundle: a strong application reference, or another
-    /// identifier of the vendor whose name does not name the application (sandboxed or not);
-    /// answers them with the hide flag to decide them with on their own.
+
+    // Ownership beside an installed application. Below a vendor, an item goes to the remains of
+    // a deleted product only with positive evidence that the product is gone; what only the
+    // vendor's name or an identifier of the vendor ties to the installed application goes with
+    // it only while nothing says another product of the vendor was ever there.
+    /// How a branch beside the one installed application of a vendor is decided.
+    enum class BesideApplication {
+        application, ///< the application's own: it is named after it, alone or with a service role
+        product,     ///< another product shown to be one: decided as a node of its own
+        component,   ///< a component the vendor's products share (listed, or named after its role)
+        uncertain,   ///< an identifier of the vendor and nothing more: no one's
+    };
+    [[nodiscard]] BesideApplication classifyBesideApplication(const BundleTreeNode &node, const QStringList &appNames) const;
+    /// Positive evidence that a branch is a product of its own: an application bundle or a
+    /// strong application reference (a container) on it, or a product's name its files give (a
+    /// folder placed by the name, the bundle name its saved state or preferences state) that is
+    /// neither a service role's nor an installed application's.
+    [[nodiscard]] bool hasProductEvidence(const BundleTreeNode &node) const;
+    /// An alphanumeric name that is neither a service role nor an installed application's.
+    [[nodiscard]] bool isProductName(const QString &name) const;
+    /// The node, or one above it below its vendor, is a component: the knowledge base lists it,
+    /// or its name is a service role ("com.acme.updater", "com.acme.crashreporter").
+    [[nodiscard]] static bool isComponentNode(const BundleTreeNode &node);
+    /// Every file of the branch lies in components the knowledge base lists, and there is one.
+    [[nodiscard]] static bool holdsOnlyListedComponents(const BundleTreeNode &node);
+    /// Decides the branches beside the path from `tree` down to the one visible application
+    /// `appNode`, and the own files of the nodes on that path above it, taking out of `files`
+    /// what is not surely the application's: another product's branch (answered with the hide
+    /// flag to decide it with on its own), an uncertain identifier's (no one's), a shared
+    /// component's and the vendor's own items (the application's only while no other product
+    /// of the vendor, shown or uncertain, is there; never remains).
     [[nodiscard]] std::vector<std::pair<BundleTreeNodePtr, bool>>
-    otherProductsBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers, DepItemSet &files) const;
+    decideBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers, DepItemSet &files) const;
 
     /// The installed applications a branch of remains may name, gathered at the start of the
-    /// walk: alphanumeric names of the visible applications (their executable and bundle names;
-    /// a name two applications share maps to none), and the bundle paths of the visible
-    /// applications, with their domains.
+    /// walk: alphanumeric names of the visible applications and of those the user skipped (their
+    /// executable and bundle names; a name two applications share maps to none), and their
+    /// bundle paths, with their domains; the skipped ones' domains apart.
     struct InstalledNames
     {
         QHash<QString, DomainIdentifierPtr> byName;
         QHash<QString, DomainIdentifierPtr> byBundlePath;
+        QSet<QString> skipped;
     };
     [[nodiscard]] InstalledNames gatherInstalledNames() const;
+    /// The installed applications (visible or skipped, not inside another, not the system's)
+    /// by bundle path.
+    [[nodiscard]] QHash<QString, DomainIdentifierPtr> installedApplicationBundles() const;
+    /// The outermost of `installed` whose bundle is `path` or holds it.
+    [[nodiscard]] static DomainIdentifierPtr installedApplicationAround(const QHash<QString, DomainIdentifierPtr> &installed, const QString &path);
     /// The installed application a node of remains belongs to: the node holds an application
     /// bundle inside an installed application's bundle, or, below a vendor, its own name is an
     /// installed application's name ("com.qtproject.QtCreator" for "Qt Creator"). Null for none;
@@ -357,6 +418,11 @@ private:
     std::optional<platform::DispatchQueue> m_pWorkQueue;
     std::shared_ptr<AppsSearcherBase> m_pAppsSearcher;
     QHash<QString, SeparatedBundleItemPtr> m_arrAllAddedApps;
+    /// Bundles found inside other applications (a framework folder's included): not
+    /// applications of their own, their names are their application's.
+    std::vector<BundleDepFileItemPtr> m_nestedBundles;
+    /// The node of each nested bundle's own identifier → its installed application's node.
+    QHash<const BundleTreeNode *, BundleTreeNodePtr> m_nestedOwners;
     QSet<QString> m_arrNewUserSelectedApps;
     QSet<QString> m_arrUserSelectedApps;
     mutable std::mutex m_selectedLock; // guards the two user-selected sets (the skip list drops from the main thread)

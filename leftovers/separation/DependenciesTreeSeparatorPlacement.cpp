@@ -159,10 +159,14 @@ void DependenciesTreeSeparator::separateDepItem(const DepFileItemPtr &item)
         return;
     // The first separator that finds a node wins; the others leave a placed item alone.
     const bool crashRecord = item->getGroupType() == kCrashReportsGroup;
+    if (isUpdaterLog(*item)) {
+        separateUpdaterLog(item);
+        return;
+    }
     if (crashRecord && item->getNameUsedToSeparateItem().contains(QLatin1Char('_'))) {
-        // A crash record names its program by its whole executable name followed by "_"
+        // A crash record names its program by its whole process name followed by "_"
         // ("Acme Notes_2024-01-01-120000_host.crash"); a word of it names no one.
-        m_pSeparatorByName->separateItemByNameBefore(item, QLatin1Char('_'));
+        separateByProcessName(item);
         return;
     }
     if (crashRecord || isHomeFolderEntry(item->getPath())) {

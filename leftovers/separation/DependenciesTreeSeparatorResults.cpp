@@ -2,6 +2,7 @@
 
 #include "leftovers/separation/DependenciesTreeSeparator.h"
 
+#include "apps/model/BaseAppDisplayInfo.h"
 #include "apps/protocols/DependenciesContainerProtocol.h"
 #include "leftovers/engine/AppDependenciesList.h"
 #include "leftovers/engine/AppDependencyGroup.h"
@@ -14,6 +15,7 @@
 #include "utilities/StringExtensions.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
@@ -132,6 +134,20 @@ QStringList visibleApplicationNamesBelow(const BundleTreeNode &node)
     return names;
 }
 
+/// Takes the files of `node` (and, with `deep`, of the nodes below it) out of `files`; answers
+/// those that were there.
+DependenciesTreeSeparator::DepItemSet takeOutOf(const BundleTreeNode &node, bool deep, DependenciesTreeSeparator::DepItemSet &files)
+{
+    DependenciesTreeSeparator::DepItemSet branch;
+    node.addDependenciesToSet(branch, deep);
+    DependenciesTreeSeparator::DepItemSet taken;
+    for (const DepFileItemPtr &item : branch) {
+        if (files.erase(item) > 0)
+            taken.insert(item);
+    }
+    return taken;
+}
+
 /// True when a node of the branch at `node` holds an application bundle of any kind.
 bool hasBundleInBranch(const BundleTreeNode &node)
 {
@@ -141,15 +157,32 @@ bool hasBundleInBranch(const BundleTreeNode &node)
     return std::any_of(children.cbegin(), children.cend(), [](const BundleTreeNodePtr &child) { return child && hasBundleInBranch(*child); });
 }
 
-/// True when an identifier component names one of the applications (alphanumeric names): it
-/// holds the name ("musicboxhelper" for "musicbox") or the name holds it.
+/// True when what follows an application's name in an identifier component is a service role of
+/// that application rather than another product: it begins with a letter, is a role ("helper",
+/// "launchatloginhelper") and does not begin with an edition's word, which makes another product
+/// ("notesprohelper" is Notes Pro's helper, "notes2helper" Notes 2's).
+bool isRoleOfTheApplication(const QString &rest)
+{
+    if (rest.isEmpty() || !rest.at(0).isLetter() || !isServiceRoleName(rest))
+        return false;
+    for (const char *edition : {"pro", "plus", "lite", "free", "trial", "beta", "nightly", "preview"}) {
+        if (rest.startsWith(QLatin1String(edition)))
+            return false;
+    }
+    return true;
+}
+
+/// True when an identifier component names one of the applications (alphanumeric names): it is
+/// the name, or the name followed by a service role of it ("musicboxhelper" for "musicbox"). A
+/// name with anything else to it is another product's ("musicboxpro", "musicbox2").
 bool namesAnyOf(const QString &component, const QStringList &appNames)
 {
     const QString name = NamePreparedForSeparators(component).alphanumericName();
     if (name.isEmpty())
         return true;
-    return std::any_of(appNames.cbegin(), appNames.cend(),
-                       [&name](const QString &app) { return name.contains(app) || app.contains(name); });
+    return std::any_of(appNames.cbegin(), appNames.cend(), [&name](const QString &app) {
+        return !app.isEmpty() && (name == app || (name.startsWith(app) && isRoleOfTheApplication(name.mid(app.size()))));
+    });
 }
 
 } // namespace
@@ -232,8 +265,15 @@ DependenciesTreeSeparator::InstalledNames DependenciesTreeSeparator::gatherInsta
     QSet<QString> shared;
     for (const SeparatedBundleItemPtr &separated : m_arrAllAddedApps) {
         const BundleDepFileItemPtr bundle = separated ? separated->bundle() : nullptr;
-        if (!bundle || !bundle->isVisibleByUser() || !separated->domainIdentifier())
+        if (!bundle || !separated->domainIdentifier())
             continue;
+        // An application the user skipped is still installed: what names it is its own, and is
+        // reported as skipped.
+        const bool skipped = bundle->isInSkipList && !bundle->isSystem() && !bundle->isInOtherApp();
+        if (!bundle->isVisibleByUser() && !skipped)
+            continue;
+        if (skipped)
+            names.skipped.insert(separated->domainIdentifier()->uniqueIdentifier());
         names.byBundlePath.insert(QDir::cleanPath(bundle->getPath()), separated->domainIdentifier());
         for (const QString &raw : {bundle->getBinaryName(), bundle->getDisplayName()}) {
             const QString name = NamePreparedForSeparators(raw).alphanumericName();
@@ -284,13 +324,7 @@ DependenciesTreeSeparator::installedApplicationsFilesInRemains(BundleTreeNode &t
         bool ambiguous = false;
         const DomainIdentifierPtr owner = installedApplicationOfNode(node, &ambiguous);
         if (owner || ambiguous) {
-            DepItemSet branch;
-            node.addDependenciesToSet(branch, true);
-            DepItemSet taken;
-            for (const DepFileItemPtr &item : branch) {
-                if (files.erase(item) > 0)
-                    taken.insert(item);
-            }
+            DepItemSet taken = takeOutOf(node, true, files);
             if (!taken.empty()) {
                 node.addReportMark(ambiguous ? QStringLiteral("names more than one installed app, not remains")
                                              : QStringLiteral("installed app %1, not remains").arg(owner->uniqueIdentifier()),
@@ -343,11 +377,17 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     const bool clean = !tree->isSystemBundleID() && own->countOfSystemApps == 0 && own->countOfSystemBundleTrees == 0;
     const bool systemBelow = deep->countOfSystemApps > 0 || deep->countOfSystemBundleTrees > 0;
     const bool candidate = clean && !systemBelow && !tree->isCommonDomain() && visible <= 1;
-    const bool combine = candidate && (level != 1 || own->countOfVisibleApps > 0 || (strong <= 1 && visible == 0));
+    bool combine = candidate && (level != 1 || own->countOfVisibleApps > 0 || (strong <= 1 && visible == 0));
+    if (combine && visible == 0 && strong == 1 && isMovedIntoAnotherApplication(*tree, *deep->strongAppTrees))
+        combine = false;
 
     if (combine && !plugin && level != 0) {
         if (visible == 0 && (skipped > 0 || (hideLeftovers && strong == 0)))
             return;
+        if (visible == 0 && tree->isActuallySystem()) {
+            tree->addReportMark(QStringLiteral("the system's, not remains"), true);
+            return;
+        }
         BundleTreeNodePtr target;
         if (visible > 0)
             target = deep->visibleTrees->cbegin()->lock();
@@ -372,18 +412,14 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
         } else {
             tree->addDependenciesToSet(files, true);
         }
-        // Files of the vendor or product-family nodes above the one visible application go with
-        // it only when they name it; the others stay on their node (see keepApartFromApplication).
-        // Another product of the vendor (a deleted one: its identifier was met, no bundle) is not
-        // the installed application's either: its branch is decided as a node of its own.
-        std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> keptApart;
+        // Of the branch around the one visible application only what is surely its own goes with
+        // it; another product of the vendor is decided as a node of its own (see
+        // decideBesideApplication).
         std::vector<std::pair<BundleTreeNodePtr, bool>> otherProducts;
-        if (visible == 1) {
-            if (const BundleTreeNodePtr appNode = deep->visibleTrees->cbegin()->lock(); appNode && appNode != tree) {
-                otherProducts = otherProductsBesideApplication(tree, appNode, hideLeftovers, files);
-                keptApart = keepApartFromApplication(tree, appNode, files);
-            }
-        }
+        const BundleTreeNodePtr visibleApp = visible == 1 ? deep->visibleTrees->cbegin()->lock() : nullptr;
+        takeOutSystemBranches(*tree, visibleApp.get(), files);
+        if (visibleApp && visibleApp != tree)
+            otherProducts = decideBesideApplication(tree, visibleApp, hideLeftovers, files);
         tree->addReportMark(QStringLiteral("combined %1 %2").arg(visible == 1 ? QStringLiteral("app") : QStringLiteral("remains"),
                                                                  target->getFullName()),
                             true);
@@ -393,10 +429,9 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             report(files, domain, isSkipDomainIdentifier(domain) || tree->hideInRemains(), dispatchGroup);
         for (const auto &[owner, owned] : installedFiles) {
             if (owner)
-                report(owned, owner, isSkipDomainIdentifier(owner), dispatchGroup);
+                report(owned, owner, isSkipDomainIdentifier(owner) || m_installedNames.skipped.contains(owner->uniqueIdentifier()),
+                       dispatchGroup);
         }
-        for (const auto &[node, apart] : keptApart)
-            reportOwnFilesOfNode(node, apart, visible, dispatchGroup);
         for (const auto &[node, hide] : otherProducts)
             addAllDependenciesFromTree(node, hide, dispatchGroup);
         return;
@@ -415,7 +450,7 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
             }
         }
     }
-    if (reportsOwnFiles(*tree, *own, clean) && (own->countOfVisibleApps > 0 || !isOwnSuiteNode(*tree))) {
+    if (reportsOwnFiles(*tree, *own, clean) && (own->countOfVisibleApps > 0 || (!isOwnSuiteNode(*tree) && !tree->isActuallySystem()))) {
         DepItemSet files;
         tree->addDependenciesToSet(files, false);
         reportOwnFilesOfNode(tree, files, visible, dispatchGroup);
@@ -423,27 +458,42 @@ void DependenciesTreeSeparator::addAllDependenciesFromTree(const BundleTreeNodeP
     const bool hideChildren = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
     if (visible == 0 && strong == 0 && !tree->isCommonDomain())
         return;
-    // Below a vendor with installed applications, another product of the vendor known by its
-    // identifier alone is still a deleted product: it is shown among the remains.
+    // Below a vendor with installed applications, another product of the vendor shown to be one
+    // is a deleted product: it is shown among the remains. A component the vendor's products
+    // share is no one's while any of them is installed.
     QStringList vendorAppNames;
     const bool productsShown = hideChildren && !hideLeftovers && level == 2 && visible > 0;
     if (productsShown)
         vendorAppNames = visibleApplicationNamesBelow(*tree);
     const QList<BundleTreeNodePtr> children = tree->getSubTrees().values();
     for (const BundleTreeNodePtr &child : children) {
-        const bool product = productsShown && child && isAnotherProductNode(*child, vendorAppNames);
+        const std::optional<BesideApplication> kind =
+            productsShown && child && isAnotherProductCandidate(*child) ? std::optional(classifyBesideApplication(*child, vendorAppNames))
+                                                                        : std::nullopt;
+        if (kind == BesideApplication::component) {
+            child->addReportMark(QStringLiteral("shared component of vendor %1: no one's").arg(tree->getFullName()), false);
+            continue;
+        }
+        const bool product = kind == BesideApplication::product;
         if (product)
             child->addReportMark(QStringLiteral("another product of vendor %1").arg(tree->getFullName()), false);
         addAllDependenciesFromTree(child, hideChildren && !product, dispatchGroup);
     }
 }
 
-bool DependenciesTreeSeparator::isAnotherProductNode(const BundleTreeNode &node, const QStringList &appNames) const
+bool DependenciesTreeSeparator::isMovedIntoAnotherApplication(const BundleTreeNode &tree, const BundleTreeNodeStatistics::NodeSet &strong)
 {
-    // Another identifier of the vendor is another product, with or without a container, unless
-    // a bundle is on its branch (a helper, or an application inside an installed one), it names
-    // one of the vendor's installed applications ("com.acme.notes-helper" beside Notes), or it
-    // is the system's or the running suite's.
+    // The one strong reference of a branch of remains is a bundle nested in an application
+    // elsewhere, whose files went to it: the other nodes of the branch are not that product's,
+    // and are decided one by one.
+    const BundleTreeNodePtr only = strong.empty() ? nullptr : strong.cbegin()->lock();
+    return only && only.get() != &tree && only->destinationTree();
+}
+
+bool DependenciesTreeSeparator::isAnotherProductCandidate(const BundleTreeNode &node) const
+{
+    // A branch of the vendor with no application of any kind on it, neither the system's nor the
+    // running suite's: the ones the vendor's installed applications do not decide.
     // Bundle identifiers only: a custom identifier's branch names no vendor.
     BundleTreeNodePtr top = node.getParent();
     while (top && top->getLevel() > 0)
@@ -452,7 +502,7 @@ bool DependenciesTreeSeparator::isAnotherProductNode(const BundleTreeNode &node,
         return false;
     const BundleTreeNodeStatisticsPtr stats = node.currentNodeStatsPlusSubNodes();
     return stats && stats->countOfAllTypeApps() == 0 && stats->countOfSystemBundleTrees == 0 && !node.isSystemBundleID()
-           && !node.isCommonDomain() && !hasBundleInBranch(node) && !isOwnSuiteNode(node) && !namesAnyOf(node.getLevelName(), appNames);
+           && !node.isActuallySystem() && !node.isCommonDomain() && !isOwnSuiteNode(node);
 }
 
 bool DependenciesTreeSeparator::isOwnSuiteNode(const BundleTreeNode &node) const
@@ -467,6 +517,21 @@ bool DependenciesTreeSeparator::isOwnSuiteNode(const BundleTreeNode &node) const
         const QString lower = own.toLower();
         return !lower.isEmpty() && (name == lower || (name.startsWith(lower) && name.at(lower.size()) == QLatin1Char('.')));
     });
+}
+
+void DependenciesTreeSeparator::takeOutSystemBranches(BundleTreeNode &node, const BundleTreeNode *application, DepItemSet &files) const
+{
+    if (&node == application)
+        return;
+    if (node.isActuallySystem()) {
+        const std::size_t taken = takeOutOf(node, false, files).size();
+        if (taken > 0)
+            node.addReportMark(QStringLiteral("the system's: %1 items with no application").arg(taken), false);
+    }
+    for (const BundleTreeNodePtr &child : node.getSubTrees()) {
+        if (child)
+            takeOutSystemBranches(*child, application, files);
+    }
 }
 
 void DependenciesTreeSeparator::addRemainsToSet(BundleTreeNode &node, DepItemSet &set) const
@@ -496,45 +561,98 @@ void DependenciesTreeSeparator::reportOwnFilesOfNode(const BundleTreeNodePtr &no
     report(files, domain, isSkipDomainIdentifier(domain) || node->hideInRemains(), dispatchGroup);
 }
 
-std::vector<std::pair<BundleTreeNodePtr, DependenciesTreeSeparator::DepItemSet>>
-DependenciesTreeSeparator::keepApartFromApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, DepItemSet &files)
+// ---------------------------------------------------------------------------------------------
+// Ownership beside an installed application: what of its vendor's branch is its own
+
+bool DependenciesTreeSeparator::isProductName(const QString &name) const
 {
-    // Deliberately narrower than "every file of the branch": a folder named after the vendor, after
-    // another product of the vendor or after a channel build's product family reaches the vendor
-    // or family node by a name or domain match, and offering it with the one installed product
-    // would delete another product's data. Such files are reported the way a node of their own is
-    // (as remains only when that node qualifies), otherwise not at all.
-    std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> keptApart;
-    const QStringList appNames = visibleApplicationNames(*appNode);
-    for (BundleTreeNodePtr node = appNode->getParent(); node; node = node->getParent()) {
-        DepItemSet own;
-        node->addDependenciesToSet(own, false);
-        DepItemSet apart;
-        for (const DepFileItemPtr &item : own) {
-            if (!belongsToCombinedApplication(*item, *node, appNames)) {
-                files.erase(item);
-                apart.insert(item);
+    const QString alphanumeric = NamePreparedForSeparators(name).alphanumericName();
+    return !alphanumeric.isEmpty() && !isServiceRoleName(alphanumeric) && !m_installedNames.byName.contains(alphanumeric);
+}
+
+bool DependenciesTreeSeparator::hasProductEvidence(const BundleTreeNode &node) const
+{
+    const BundleTreeNodeStatisticsPtr stats = node.currentNodeStatsPlusSubNodes();
+    if ((stats && stats->strongAppTrees && !stats->strongAppTrees->empty()) || hasBundleInBranch(node))
+        return true;
+    const QString savedState = QStringLiteral(".savedState");
+    const QString plist = QStringLiteral(".plist");
+    const std::function<bool(const BundleTreeNode &)> named = [&](const BundleTreeNode &at) {
+        for (const DepFileItemPtr &item : at.getDependencies()) {
+            if (!item)
+                continue;
+            const std::int32_t separator = item->getCurrentSeparatorType();
+            // A folder placed by the product's name ("Application Support/Photo Frame").
+            if ((separator == NameSeparatorType::FullName || separator == NameSeparatorType::PartName)
+                && isProductName(item->getNameUsedToSeparateItem()))
+                return true;
+            // The bundle name its own saved state or preferences state.
+            const QFileInfo info(item->getPath());
+            const QString place = QFileInfo(info.path()).fileName();
+            const QString file = info.fileName();
+            std::optional<QString> stated;
+            if (place == QLatin1String("Saved Application State") && file.endsWith(savedState, Qt::CaseInsensitive)
+                && file.chopped(savedState.size()).compare(at.getFullName(), Qt::CaseInsensitive) == 0) {
+                stated = LeftoverNames::bundleNameInFile(item->getPath() + QStringLiteral("/windows.plist"), file.chopped(savedState.size()));
+            } else if (place == QLatin1String("Preferences") && file.endsWith(plist, Qt::CaseInsensitive)
+                       && file.chopped(plist.size()).compare(at.getFullName(), Qt::CaseInsensitive) == 0) {
+                stated = LeftoverNames::bundleNameInFile(item->getPath(), file.chopped(plist.size()));
             }
+            if (stated && isProductName(*stated))
+                return true;
         }
-        if (!apart.empty()) {
-            node->addReportMark(QStringLiteral("kept apart from app %1: %2 items").arg(appNode->getFullName()).arg(apart.size()), false);
-            const BundleTreeNodeStatisticsPtr stats = node->currentNodeStats();
-            const bool clean = !node->isSystemBundleID() && stats && stats->countOfSystemApps == 0 && stats->countOfSystemBundleTrees == 0;
-            if (stats && reportsOwnFiles(*node, *stats, clean) && !isOwnSuiteNode(*node))
-                keptApart.emplace_back(node, std::move(apart));
+        const auto children = at.getSubTrees();
+        return std::any_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return child && named(*child); });
+    };
+    return named(node);
+}
+
+bool DependenciesTreeSeparator::holdsOnlyListedComponents(const BundleTreeNode &node)
+{
+    // "com.microsoft.office" whose only files lie in "com.microsoft.office.licensingv2.helper".
+    bool listed = false;
+    const std::function<bool(const BundleTreeNode &)> only = [&](const BundleTreeNode &at) {
+        if (!at.sharedComponent().isEmpty()) {
+            listed = true;
+            return true;
         }
-        if (node == tree)
-            break;
+        if (!at.getDependencies().isEmpty())
+            return false;
+        const auto children = at.getSubTrees();
+        return std::all_of(children.cbegin(), children.cend(), [&](const BundleTreeNodePtr &child) { return !child || only(*child); });
+    };
+    return only(node) && listed;
+}
+
+bool DependenciesTreeSeparator::isComponentNode(const BundleTreeNode &node)
+{
+    for (const BundleTreeNode *at = &node; at && at->getLevel() > 2; at = at->getParent().get()) {
+        if (!at->sharedComponent().isEmpty() || isServiceRoleName(NamePreparedForSeparators(at->getLevelName()).alphanumericName()))
+            return true;
     }
-    return keptApart;
+    return false;
+}
+
+DependenciesTreeSeparator::BesideApplication DependenciesTreeSeparator::classifyBesideApplication(const BundleTreeNode &node,
+                                                                                                const QStringList &appNames) const
+{
+    if (namesAnyOf(node.getLevelName(), appNames))
+        return BesideApplication::application;
+    // Another application's bundle (one the user skipped, one inside another) is another product.
+    if (hasBundleInBranch(node))
+        return BesideApplication::product;
+    if (isComponentNode(node) || holdsOnlyListedComponents(node))
+        return BesideApplication::component;
+    return hasProductEvidence(node) ? BesideApplication::product : BesideApplication::uncertain;
 }
 
 std::vector<std::pair<BundleTreeNodePtr, bool>>
-DependenciesTreeSeparator::otherProductsBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode,
-                                                          bool hideLeftovers, DepItemSet &files) const
+DependenciesTreeSeparator::decideBesideApplication(const BundleTreeNodePtr &tree, const BundleTreeNodePtr &appNode, bool hideLeftovers,
+                                                   DepItemSet &files) const
 {
     QStringList appNames = visibleApplicationNames(*appNode);
     appNames.append(NamePreparedForSeparators(appNode->getLevelName()).alphanumericName());
+    appNames.removeAll(QString());
     // The nodes from `tree` down to the application's node, top first.
     std::vector<BundleTreeNodePtr> path;
     for (BundleTreeNodePtr node = appNode; node; node = node->getParent()) {
@@ -546,35 +664,78 @@ DependenciesTreeSeparator::otherProductsBesideApplication(const BundleTreeNodePt
         return {};
     std::reverse(path.begin(), path.end());
 
-    std::vector<std::pair<BundleTreeNodePtr, bool>> others;
+    const auto takeOut = [&files](const BundleTreeNode &node, bool deep) { return takeOutOf(node, deep, files); };
+
+    // The branches beside the path: the application's own stay; another product is decided on
+    // its own; a component of the vendor, or an identifier of it and nothing more, is not the
+    // application's on that alone.
+    std::vector<std::pair<BundleTreeNodePtr, bool>> products;
+    std::vector<std::pair<BundleTreeNodePtr, DepItemSet>> components;
+    bool anotherProduct = false;
     bool hide = hideLeftovers;
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         const BundleTreeNodePtr &parent = path[i];
         // The flag the walk gives the children of `parent`.
         hide = parent->isCommonDomain() ? false : (hide ? true : parent->getLevel() > 1);
         for (const BundleTreeNodePtr &child : parent->getSubTrees()) {
-            if (!child || child == path[i + 1])
+            if (!child || child == path[i + 1] || child->isActuallySystem())
                 continue;
             const BundleTreeNodeStatisticsPtr stats = child->currentNodeStatsPlusSubNodes();
             if (!stats || (stats->visibleTrees && !stats->visibleTrees->empty()))
                 continue;
-            const bool strong = stats->strongAppTrees && !stats->strongAppTrees->empty();
-            const bool identifier = !strong && isAnotherProductNode(*child, appNames);
-            if (!strong && !identifier)
-                continue;
-            DepItemSet branch;
-            child->addDependenciesToSet(branch, true);
-            if (!strong && branch.empty())
-                continue;
-            for (const DepFileItemPtr &item : branch)
-                files.erase(item);
-            child->addReportMark(QStringLiteral("another product beside app %1").arg(appNode->getFullName()), false);
-            // A product known by its identifier alone is shown among the remains as a deleted
-            // product is; below a vendor the walk would hide it for having no strong reference.
-            others.emplace_back(child, strong ? hide : hideLeftovers);
+            switch (classifyBesideApplication(*child, appNames)) {
+            case BesideApplication::application:
+                break;
+            case BesideApplication::product: {
+                anotherProduct = true;
+                (void)takeOut(*child, true);
+                child->addReportMark(QStringLiteral("another product beside app %1").arg(appNode->getFullName()), false);
+                const bool strong = stats->strongAppTrees && !stats->strongAppTrees->empty();
+                // A product shown by its name alone is shown among the remains as a deleted
+                // product is; below a vendor the walk would hide it for having no strong reference.
+                products.emplace_back(child, strong ? hide : hideLeftovers);
+                break;
+            }
+            case BesideApplication::component:
+                components.emplace_back(child, takeOut(*child, true));
+                break;
+            case BesideApplication::uncertain:
+                // An identifier that left nothing (one the rule file names) says nothing.
+                if (!takeOut(*child, true).empty()) {
+                    anotherProduct = true;
+                    child->addReportMark(QStringLiteral("an identifier beside app %1 and nothing more: no one's").arg(appNode->getFullName()),
+                                         false);
+                }
+                break;
+            }
         }
     }
-    return others;
+
+    // The vendor's own nodes above the application: what names it goes with it while no other
+    // product of the vendor left anything behind; nothing of them is ever remains while the
+    // vendor has an installed product.
+    const QStringList executableNames = visibleApplicationNames(*appNode);
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        BundleTreeNode &node = *path[i];
+        DepItemSet own;
+        node.addDependenciesToSet(own, false);
+        std::size_t apart = 0;
+        for (const DepFileItemPtr &item : own) {
+            if (anotherProduct || !belongsToCombinedApplication(*item, node, executableNames))
+                apart += files.erase(item);
+        }
+        if (apart > 0)
+            node.addReportMark(QStringLiteral("kept apart from app %1: %2 items").arg(appNode->getFullName()).arg(apart), false);
+    }
+    // A component of the vendor goes with its one installed product while no other product is
+    // known; otherwise it is shared and no one's to remove.
+    for (const auto &[node, taken] : components) {
+        if (!anotherProduct)
+            files.insert(taken.cbegin(), taken.cend());
+        else if (!taken.empty())
+            node->addReportMark(QStringLiteral("shared component of vendor beside app %1: no one's").arg(appNode->getFullName()), false);
+    }
+    return products;
 }
 
 void DependenciesTreeSeparator::createAppGroups()

@@ -42,4 +42,16 @@ bool MonitorSystemDomains::isSystemDomainIdentifier(const DomainIdentifier &iden
     return loaded->isSystemDomainIdentifier(identifier);
 }
 
+bool MonitorSystemDomains::isSystemDomainIdentifier(const DomainIdentifier &identifier, bool parentIsSystem) const
+{
+    std::shared_ptr<const SystemDomainsSource> loaded;
+    {
+        std::lock_guard guard(m_mutex);
+        loaded = m_loaded;
+    }
+    if (!loaded)
+        return isSystemDomainIdentifier(identifier) || parentIsSystem;
+    return loaded->isSystemDomainIdentifier(identifier, parentIsSystem);
+}
+
 } // namespace purgo::monitor

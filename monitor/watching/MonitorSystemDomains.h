@@ -28,6 +28,7 @@ public:
     [[nodiscard]] bool isLoaded() const;
 
     [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override;
+    [[nodiscard]] bool isSystemDomainIdentifier(const DomainIdentifier &identifier, bool parentIsSystem) const override;
 
 private:
     Loader m_loader;

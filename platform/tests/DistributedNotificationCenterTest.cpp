@@ -13,6 +13,7 @@
 #include <QtCore/QTimeZone>
 
 #include "platform/Dispatch.h"
+#include "platform/ProcessRunner.h"
 #include "platform/tests/EventLoopWait.h"
 
 using namespace purgo::platform;
@@ -113,21 +114,21 @@ TEST(DistributedNotificationCenterTest, WithoutABusEveryCallFailsCleanly)
 TEST(DistributedNotificationCenterTest, NoSessionBusInTheEnvironmentIsAnErrorNotACrash)
 {
     QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()); // no "bus" socket there
-    env.insert(QStringLiteral("PURGO_DNC_PEER"), QStringLiteral("nobus"));
-    QProcess peer;
-    peer.setProcessEnvironment(env);
-    peer.setProcessChannelMode(QProcess::MergedChannels);
-    peer.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_also_run_disabled_tests"),
-                QStringLiteral("--gtest_filter=DistributedNotificationPeer.DISABLED_NoBus")});
-    ASSERT_TRUE(peer.waitForFinished(kPatience));
-    const QByteArray output = peer.readAll();
-    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(peer.exitCode(), 0) << output.toStdString();
+    ProcessOptions options;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    options.environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    options.environment.remove(QStringLiteral("DISPLAY"));
+    options.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()); // no "bus" socket there
+    options.environment.insert(QStringLiteral("PURGO_DNC_PEER"), QStringLiteral("nobus"));
+    options.replaceEnvironment = true;
+    options.timeout = std::chrono::milliseconds(kPatience);
+    options.onOutputChunk = [](const QByteArray &) {};
+    const ProcessResult peer = ProcessRunner::run(QCoreApplication::applicationFilePath(),
+                                                  {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                   QStringLiteral("--gtest_filter=DistributedNotificationPeer.DISABLED_NoBus")},
+                                                  options);
+    const QByteArray output = peer.standardOutput;
+    EXPECT_TRUE(peer.succeeded()) << output.toStdString();
     EXPECT_TRUE(output.contains("[       OK ] DistributedNotificationPeer.DISABLED_NoBus")) << output.toStdString();
 }
 

@@ -5,6 +5,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 using purgo::platform::SystemRoot;
 
 namespace {
@@ -161,6 +166,54 @@ TEST_F(SystemRootTest, EnvironmentIsReadOnFirstUse)
     qunsetenv("PURGO_ROOT");
     SystemRoot::reset();
     EXPECT_EQ(SystemRoot::root(), QStringLiteral("/"));
+    qputenv("PURGO_ROOT", oldRoot);
+    qputenv("HOME", oldHome);
+    if (oldRoot.isEmpty())
+        qunsetenv("PURGO_ROOT");
+}
+
+// Readers on other threads while the root is cleared, read from the environment on first use and
+// set, again and again: each sees one whole pair, never a root of one setting with the home of
+// another (and, under the thread sanitizer, no race). The readings and changes are spaced out, so
+// that the lock is mostly taken while no one else holds it: the sanitizer must see that taking as
+// well (of a lock taken inside Qt's library, as QReadWriteLock is, it sees only the waiting).
+TEST_F(SystemRootTest, ReadersSeeWholeSettingsWhileTheRootChanges)
+{
+    const QByteArray oldRoot = qgetenv("PURGO_ROOT");
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString roots[] = {QStringLiteral("/srv/a"), QStringLiteral("/srv/b")};
+    const QString homes[] = {QStringLiteral("/srv/a/Users/ann"), QStringLiteral("/srv/b/Users/bo")};
+    // What a reader finds first after a clearing: the first pair.
+    qputenv("PURGO_ROOT", roots[0].toUtf8());
+    qputenv("HOME", homes[0].toUtf8());
+    SystemRoot::reset();
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                const QString library = SystemRoot::resolve(QStringLiteral("/Library"));
+                const QString home = SystemRoot::resolve(QStringLiteral("~"));
+                const QString resolved = SystemRoot::resolve(QStringLiteral("~/Library"));
+                if (resolved != homes[0] + QStringLiteral("/Library") && resolved != homes[1] + QStringLiteral("/Library"))
+                    torn.fetch_add(1);
+                if (!library.endsWith(QStringLiteral("/Library")) || !home.startsWith(QStringLiteral("/srv/")))
+                    torn.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(150));
+            }
+        });
+    }
+    for (int i = 0; i < 300; ++i) {
+        SystemRoot::reset();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        SystemRoot::set(roots[i % 2], homes[i % 2]);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    stop = true;
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(torn.load(), 0);
     qputenv("PURGO_ROOT", oldRoot);
     qputenv("HOME", oldHome);
     if (oldRoot.isEmpty())

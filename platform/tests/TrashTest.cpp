@@ -6,7 +6,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <functional>
@@ -390,10 +389,7 @@ TEST_F(TrashTest, ACopyAcrossDevicesRefusesATreeItCannotCarryWholeBeforeCopying)
          [&](const QString &inside) {
              QDir().mkpath(inside);
              purgo::test::writeFile(inside + QStringLiteral("/under the mount"), "hidden");
-             QProcess mount;
-             mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                   QStringLiteral("size=1m"), QStringLiteral("tmpfs"), inside});
-             if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+             if (!purgo::test::mountTmpfs(inside))
                  return false;
              mounted = inside;
              purgo::test::writeFile(inside + QStringLiteral("/on the mount"), "mounted");
@@ -421,7 +417,7 @@ TEST_F(TrashTest, ACopyAcrossDevicesRefusesATreeItCannotCarryWholeBeforeCopying)
         EXPECT_EQ(purgo::test::readFile(bundle + QStringLiteral("/Contents/z")), "z");
         if (mounted) {
             EXPECT_EQ(purgo::test::readFile(*mounted + QStringLiteral("/on the mount")), "mounted");
-            QProcess::execute(QStringLiteral("umount"), {*mounted});
+            purgo::test::unmount(*mounted);
             EXPECT_EQ(purgo::test::readFile(*mounted + QStringLiteral("/under the mount")), "hidden");
             mounted.reset();
         }

@@ -1,10 +1,10 @@
 #include "preferences/ShellQuoting.h"
 
+#include "platform/ProcessRunner.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,13 +91,12 @@ QStringList shells()
 // Runs a script text with `shell` (argv, no shell in between) in `dir` and returns its output.
 QByteArray runShell(const QString &shell, const QString &script, const QString &dir)
 {
-    QProcess sh;
-    sh.setWorkingDirectory(dir);
-    sh.start(shell, {QStringLiteral("-c"), script});
-    EXPECT_TRUE(sh.waitForFinished(30000));
-    EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().constData();
-    return sh.readAllStandardOutput();
+    platform::ProcessOptions options;
+    options.workingDirectory = dir;
+    options.timeout = std::chrono::seconds(30);
+    const platform::ProcessResult sh = platform::ProcessRunner::run(shell, {QStringLiteral("-c"), script}, options);
+    EXPECT_TRUE(sh.succeeded()) << "exit " << sh.exitCode << ": " << sh.standardError.constData();
+    return sh.standardOutput;
 }
 
 QByteArray runSh(const QString &script, const QString &dir)

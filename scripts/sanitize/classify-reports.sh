@@ -93,27 +93,16 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
     counts[cls]++
     printf "---- %s (%s)\n%s\n", test, cls, text >> (out "/" cls ".txt")
   }
-  function flush(   cls, i, j) {
+  # Every report is judged by its own stacks, an indirect leak too: blocks that only leaked
+  # blocks reach are what a reference cycle leaves, with no direct leak at all, so whose the
+  # direct leaks of a process are says nothing of them.
+  function flush() {
     if (body == "") return
-    cls = verdict()
-    if (indirect) {
-      # A block reachable only from leaked blocks belongs to whoever leaked those: judged with
-      # the direct leaks of the same process, once its file is read.
-      npend++; pend_cls[npend] = cls; pend_body[npend] = body
-    } else {
-      if (leak && cls != "library") direct_not_library = 1
-      record(cls, body)
-    }
+    record(verdict(), body)
     body = ""; nst = 0; cur = 0
-  }
-  # The indirect leaks of one process belong to the library when every direct leak of it does.
-  function flush_file(   i) {
-    for (i = 1; i <= npend; i++) record(direct_not_library ? pend_cls[i] : "library", pend_body[i])
-    npend = 0; direct_not_library = 0
   }
   FNR == 1 {
     flush()
-    flush_file()
     test = FILENAME; sub(/.*\//, "", test); sub(/\.[0-9]+$/, "", test)
   }
   /WARNING: ThreadSanitizer:|ERROR: (Address|Thread|Memory|UndefinedBehavior)Sanitizer:|FATAL: |CHECK failed|^(Direct|Indirect) leak of|runtime error:/ {
@@ -121,7 +110,6 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
     body = $0
     tsan = ($0 ~ /ThreadSanitizer/)
     leak = ($0 ~ /^(Direct|Indirect) leak of/)
-    indirect = ($0 ~ /^Indirect leak of/)
     nst = 0; cur = 0
     if (!tsan && $0 !~ /ERROR: AddressSanitizer:/) {
       nst = 1; nfr[1] = 0; cur = 1
@@ -144,7 +132,6 @@ awk -v src="$src/" -v out="$logs" -v frames="$frames" '
   }
   END {
     flush()
-    flush_file()
     printf "sanitize: %d reports: %d with our code at fault, %d wholly in Qt, glib, libdbus or another listed library, %d elsewhere\n",
       counts["ours"] + counts["library"] + counts["other"],
       counts["ours"], counts["library"], counts["other"]

@@ -1,13 +1,13 @@
 #include "tests/common/TestSupport.h"
 
+#include "platform/ProcessRunner.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 
 #include <clocale>
@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -143,23 +144,55 @@ int runUnprivileged(const std::function<bool()> &fn)
 
 bool passesAsNobody(const QString &gtestFilter, int timeoutMs)
 {
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const QString setpriv = platform::ProcessRunner::findExecutable(QStringLiteral("setpriv"));
     if (setpriv.isEmpty())
         return false;
     QTemporaryDir scratch(QStringLiteral("/dev/shm/purgo-nobody-XXXXXX"));
     if (!scratch.isValid())
         return false;
     QFile::setPermissions(scratch.path(), QFileDevice::Permissions(0x7777));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    platform::ProcessOptions options;
     for (const char *name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"})
-        environment.insert(QLatin1String(name), scratch.path());
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(scratch.path());
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                          QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + gtestFilter});
-    return child.waitForFinished(timeoutMs) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        options.environment.insert(QLatin1String(name), scratch.path());
+    options.workingDirectory = scratch.path();
+    options.timeout = std::chrono::milliseconds(timeoutMs);
+    // The child's test output goes into this test's output as it comes.
+    options.onOutputChunk = [](const QByteArray &chunk) {
+        std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout);
+        std::fflush(stdout);
+    };
+    return platform::ProcessRunner::run(setpriv,
+                                        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                                         QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + gtestFilter},
+                                        options)
+        .succeeded();
+}
+
+bool mountTmpfs(const QString &folder, const QString &options, QString *why)
+{
+    const QString mount = platform::ProcessRunner::findExecutable(QStringLiteral("mount"));
+    if (mount.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("no mount program");
+        return false;
+    }
+    platform::ProcessOptions run;
+    run.timeout = std::chrono::seconds(10);
+    const QString all = options.isEmpty() ? QStringLiteral("size=1m") : options + QStringLiteral(",size=1m");
+    const platform::ProcessResult mounted =
+        platform::ProcessRunner::run(mount, {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), all, QStringLiteral("tmpfs"), folder}, run);
+    if (why)
+        *why = QString::fromLocal8Bit(mounted.standardError).trimmed();
+    return mounted.succeeded();
+}
+
+void unmount(const QString &folder)
+{
+    const QString umount = platform::ProcessRunner::findExecutable(QStringLiteral("umount"));
+    platform::ProcessOptions run;
+    run.timeout = std::chrono::seconds(10);
+    if (!umount.isEmpty())
+        (void)platform::ProcessRunner::run(umount, {folder}, run);
 }
 
 int runWithinAddressSpace(qint64 headroomBytes, const std::function<bool()> &fn)

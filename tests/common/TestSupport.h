@@ -55,6 +55,12 @@ int runUnprivileged(const std::function<bool()> &fn);
 /// process in whole (threads, a scan, a removal run), where a forked child would not do.
 bool passesAsNobody(const QString &gtestFilter, int timeoutMs = 120000);
 
+/// Mounts a tmpfs of one MiB at `folder` (which must exist) with the further mount options
+/// `options` ("ro", or empty). False, with mount's complaint in `why`, where this process may
+/// not mount (mounting needs root). `unmount` takes it away again.
+bool mountTmpfs(const QString &folder, const QString &options = {}, QString *why = nullptr);
+void unmount(const QString &folder);
+
 /// Runs `fn` in a forked child whose address space may grow by no more than `headroomBytes`, and
 /// returns the child's exit status: 0 when fn returned true, 1 when it returned false, 2 when an
 /// allocation failed, 3 when the child died otherwise. Returns -1 where the limit cannot be set

@@ -901,9 +901,11 @@ void writeSeparationCases(Writer &w, DemoTree &tree, const QString &lib)
     tree.apps.push_back(frame);
 
     // A deleted sibling known only by its preferences.
+    // Its identifier is the vendor's and nothing more: it may as well be a helper of the installed
+    // product, so no scan may give it to anyone.
     DemoApp meter = deleted(QStringLiteral("Sound Meter"));
-    meter.serviceFiles.append(prefs(meter.bundleIdentifier));
-    tree.separationCases.insert(QStringLiteral("a deleted sibling known only by its preferences"), meter.serviceFiles.first());
+    meter.uncertainFiles.append(prefs(meter.bundleIdentifier));
+    tree.separationCases.insert(QStringLiteral("a deleted sibling known only by its preferences"), meter.uncertainFiles.first());
     tree.apps.push_back(meter);
 
     // Deleted siblings whose name only their own files state: a saved state whose windows list
@@ -961,6 +963,143 @@ void writeSeparationCases(Writer &w, DemoTree &tree, const QString &lib)
     w.write(viewerState + QStringLiteral("/windows.plist"), Plist().integer(QStringLiteral("NSWindowID"), 3).bytes());
     outer.serviceFiles.append(viewerState);
     tree.separationCases.insert(QStringLiteral("the saved state of an application inside an installed one"), viewerState);
+}
+
+/// Who owns what beside installed products (see `writeDemoTree`), written after everything else
+/// so that the rest of the tree stays as it was for a seed (launchd's stand-in, written before,
+/// has not loaded the jobs written here). Each telling file is a case of `tree.separationCases`.
+void writeOwnershipCases(Writer &w, DemoTree &tree, const QString &lib)
+{
+    const auto makeApp = [](const QString &name, const QString &identifier, const QString &executable, const QString &team) {
+        DemoApp app;
+        app.name = name;
+        app.bundleIdentifier = identifier;
+        app.executable = executable;
+        app.version = QStringLiteral("5.2");
+        app.build = QStringLiteral("520");
+        app.teamIdentifier = team;
+        app.signing = QStringLiteral("developerID");
+        return app;
+    };
+    const auto install = [&](DemoApp &app, const QString &extraKeys = QString()) {
+        app.appPath = w.path(QStringLiteral("/Applications/")) + app.name + QStringLiteral(".app");
+        QByteArray info = infoPlist(app, app.bundleIdentifier, app.name, app.executable, false, 0);
+        if (!extraKeys.isEmpty())
+            info.replace("</dict>", extraKeys.toUtf8() + "</dict>");
+        w.write(app.appPath + QStringLiteral("/Contents/Info.plist"), info);
+        w.write(app.appPath + QStringLiteral("/Contents/MacOS/") + app.executable, "#!/bin/sh\nexit 0\n", true);
+        writeSigning(w, app.appPath, app.signing, app.bundleIdentifier.section(QLatin1Char('.'), 1, 1), app.teamIdentifier, false);
+        tree.applicationBundles.append(app.appPath);
+        const QString prefs = lib + QStringLiteral("/Preferences/") + app.bundleIdentifier + QStringLiteral(".plist");
+        w.write(prefs, Plist().string(QStringLiteral("LastVersion"), app.version).bytes());
+        app.serviceFiles.append(prefs);
+    };
+    const auto nested = [&](const DemoApp &outer, const QString &relative, const QString &identifier, const QString &name) {
+        const QString bundle = outer.appPath + QStringLiteral("/Contents/") + relative;
+        writeBundle(w, bundle, outer, identifier, name, name, true, 0);
+        tree.applicationBundles.append(bundle);
+    };
+    const auto plist = [&](const QString &path, const Plist &content) {
+        w.write(path, content.bytes());
+        return path;
+    };
+
+    // A browser and its vendor's shared updater, written under the updater's identifier, beside
+    // a deleted second product of the vendor: the updater is the vendor's installed products'
+    // while any is installed and, with another product of the vendor known, no one's alone.
+    DemoApp browser = makeApp(QStringLiteral("Quarry Browser"), QStringLiteral("com.quarry.Browser"), QStringLiteral("Quarry Browser"),
+                              QStringLiteral("QUARRY0001"));
+    install(browser);
+    DemoApp mail = makeApp(QStringLiteral("Quarry Mail"), QStringLiteral("com.quarry.Mail"), QStringLiteral("Quarry Mail"), browser.teamIdentifier);
+    mail.installed = false;
+    mail.serviceFiles.append(plist(lib + QStringLiteral("/Preferences/com.quarry.Mail.plist"), Plist().integer(QStringLiteral("Accounts"), 2)));
+    w.write(lib + QStringLiteral("/Caches/com.quarry.Mail/Cache.db"), w.filler(512));
+    mail.serviceFiles.append(lib + QStringLiteral("/Caches/com.quarry.Mail"));
+    w.write(lib + QStringLiteral("/Application Support/Quarry Mail/mailboxes.json"), "[]\n");
+    mail.serviceFiles.append(lib + QStringLiteral("/Application Support/Quarry Mail"));
+    const QString mailContainer = lib + QStringLiteral("/Containers/com.quarry.Mail");
+    w.write(mailContainer + QStringLiteral("/.com.apple.containermanagerd.metadata.plist"),
+            Plist().string(QStringLiteral("MCMMetadataIdentifier"), mail.bundleIdentifier).bytes());
+    mail.serviceFiles.append(mailContainer);
+    const QString updater = QStringLiteral("com.quarry.QuarryUpdater");
+    const QString updaterFolder = lib + QStringLiteral("/Application Support/Quarry/Updater");
+    w.write(updaterFolder + QStringLiteral("/state.db"), w.filler(256));
+    QStringList updaterFiles{updaterFolder};
+    w.write(lib + QStringLiteral("/Caches/") + updater + QStringLiteral("/Cache.db"), w.filler(512));
+    updaterFiles.append(lib + QStringLiteral("/Caches/") + updater);
+    for (const char *job : {".agent", ".wake.agent"}) {
+        const QString label = updater.toLower() + QLatin1String(job);
+        updaterFiles.append(plist(lib + QStringLiteral("/LaunchAgents/") + label + QStringLiteral(".plist"),
+                                  Plist()
+                                      .string(QStringLiteral("Label"), label)
+                                      .raw(QStringLiteral("ProgramArguments"),
+                                           Plist::stringArray({w.logical(updaterFolder) + QStringLiteral("/Quarry Updater.app/Contents/MacOS/Quarry Updater"),
+                                                               QStringLiteral("--wake")}))));
+    }
+    updaterFiles.append(plist(lib + QStringLiteral("/Preferences/") + updater + QStringLiteral(".plist"),
+                              Plist().integer(QStringLiteral("LastCheck"), 1)));
+    browser.sharedFiles += updaterFiles;
+    mail.sharedFiles += updaterFiles;
+    tree.separationCases.insert(QStringLiteral("a deleted second product of a browser's vendor"), mailContainer);
+
+    // A suite whose viewer, a bundle of another vendor's identifier inside it, and whose
+    // privileged helper, which its Info.plist names, write under their own identifiers.
+    DemoApp shelf = makeApp(QStringLiteral("Book Shelf"), QStringLiteral("com.folio.BookShelf"), QStringLiteral("Book Shelf"),
+                            QStringLiteral("FOLIO00001"));
+    install(shelf, QStringLiteral("\t<key>SMPrivilegedExecutables</key>\n\t<dict>\n\t\t<key>com.folio.shelfd</key>\n"
+                                  "\t\t<string>anchor apple generic</string>\n\t</dict>\n"));
+    nested(shelf, QStringLiteral("Helpers/Book Viewer.app"), QStringLiteral("com.folio-ebook.viewer"), QStringLiteral("Book Viewer"));
+    const QString viewerState = lib + QStringLiteral("/Saved Application State/com.folio-ebook.viewer.savedState");
+    w.write(viewerState + QStringLiteral("/windows.plist"), Plist().integer(QStringLiteral("NSWindowID"), 6).bytes());
+    shelf.serviceFiles.append(viewerState);
+    shelf.serviceFiles.append(plist(lib + QStringLiteral("/Preferences/com.folio-ebook.viewer.plist"), Plist().integer(QStringLiteral("Zoom"), 2)));
+    const QString shelfTool = w.path(QStringLiteral("/Library/PrivilegedHelperTools/com.folio.shelfd"));
+    w.write(shelfTool, "#!/bin/sh\nexit 0\n", true);
+    const QString shelfDaemon = plist(w.path(QStringLiteral("/Library/LaunchDaemons/com.folio.shelfd.plist")),
+                                      Plist()
+                                          .string(QStringLiteral("Label"), QStringLiteral("com.folio.shelfd"))
+                                          .string(QStringLiteral("Program"), QStringLiteral("/Library/PrivilegedHelperTools/com.folio.shelfd")));
+    shelf.serviceFiles << shelfTool << shelfDaemon;
+    tree.separationCases.insert(QStringLiteral("the saved state of a suite's viewer"), viewerState);
+    tree.separationCases.insert(QStringLiteral("the privileged helper a suite's Info.plist names"), shelfTool);
+
+    // An application whose front end, a bundle inside it, writes under the framework's default
+    // identifier, and whose launch agent runs a program in its bundle under another label.
+    DemoApp yard = makeApp(QStringLiteral("Dock Yard"), QStringLiteral("com.harbourline.DockYard"), QStringLiteral("Dock Yard"),
+                           QStringLiteral("HARBOUR001"));
+    install(yard);
+    nested(yard, QStringLiteral("MacOS/Dock Yard Desktop.app"), QStringLiteral("com.electron.dockyard-desktop"), QStringLiteral("Dock Yard Desktop"));
+    const QString frontEndPrefs = plist(lib + QStringLiteral("/Preferences/com.electron.dockyard-desktop.plist"),
+                                        Plist().string(QStringLiteral("theme"), QStringLiteral("dark")));
+    const QString frontEndState = lib + QStringLiteral("/Saved Application State/com.electron.dockyard-desktop.savedState");
+    w.write(frontEndState + QStringLiteral("/windows.plist"), Plist().integer(QStringLiteral("NSWindowID"), 8).bytes());
+    yard.serviceFiles << frontEndPrefs << frontEndState;
+    const QString vmnet = plist(lib + QStringLiteral("/LaunchAgents/com.harbourline.vmnet.agent.plist"),
+                                Plist()
+                                    .string(QStringLiteral("Label"), QStringLiteral("com.harbourline.vmnet.agent"))
+                                    .raw(QStringLiteral("ProgramArguments"),
+                                         Plist::stringArray({w.logical(yard.appPath) + QStringLiteral("/Contents/Library/LaunchServices/vmnetd")})));
+    yard.serviceFiles.append(vmnet);
+    tree.separationCases.insert(QStringLiteral("a front end's saved state under a framework's default identifier"), frontEndState);
+    tree.separationCases.insert(QStringLiteral("a launch agent that runs a program in its application"), vmnet);
+
+    // Crash reports of an application and of its login helper, by their process names.
+    DemoApp desk = makeApp(QStringLiteral("Signal Desk"), QStringLiteral("com.signalworks.SignalDesk"), QStringLiteral("Signal Desk"),
+                           QStringLiteral("SIGNAL0001"));
+    install(desk);
+    nested(desk, QStringLiteral("Library/LoginItems/Signal Desk Helper.app"), QStringLiteral("com.signalworks.Launcher"),
+           QStringLiteral("Signal Desk Helper"));
+    const QString reports = lib + QStringLiteral("/Logs/DiagnosticReports/");
+    const QString appReport = reports + QStringLiteral("Signal Desk_2026-11-04-101500_Demo-Mac.ips");
+    const QString helperReport = reports + QStringLiteral("Signal Desk Helper_2026-11-05-101500_Demo-Mac.ips");
+    w.write(appReport, "{\"app_name\":\"Signal Desk\"}\n");
+    w.write(helperReport, "{\"app_name\":\"Signal Desk Helper\"}\n");
+    desk.serviceFiles << appReport << helperReport;
+    tree.separationCases.insert(QStringLiteral("an application's crash report by its process name"), appReport);
+    tree.separationCases.insert(QStringLiteral("a helper's crash report by its process name"), helperReport);
+
+    for (DemoApp *app : {&browser, &mail, &shelf, &yard, &desk})
+        tree.apps.push_back(*app);
 }
 
 } // namespace
@@ -1303,6 +1442,8 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
     writeLaunchdStandIn(w, tree, lib);
     writeBrowserData(w, tree, home);
     writeSeparationCases(w, tree, lib);
+    if (options.applications >= 20)
+        writeOwnershipCases(w, tree, lib);
 
     if (!w.error().isEmpty()) {
         if (error)
@@ -1323,6 +1464,8 @@ DemoTree writeDemoTree(const QString &rootIn, const DemoOptions &options, QStrin
         o.insert(QStringLiteral("sandboxed"), app.sandboxed);
         o.insert(QStringLiteral("serviceFiles"), QJsonArray::fromStringList(app.serviceFiles));
         o.insert(QStringLiteral("sharedFiles"), QJsonArray::fromStringList(app.sharedFiles));
+        if (!app.uncertainFiles.isEmpty())
+            o.insert(QStringLiteral("uncertainFiles"), QJsonArray::fromStringList(app.uncertainFiles));
         if (!app.suite.isEmpty())
             o.insert(QStringLiteral("suite"), app.suite);
         if (!app.knowledgeBaseGroup.isEmpty())

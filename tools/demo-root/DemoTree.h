@@ -46,6 +46,9 @@ struct DemoApp
     /// the group container of the vendor's team, and its folder inside the vendor's Application
     /// Support folder (the vendor's folder is named after no one application).
     QStringList sharedFiles;
+    /// Its files whose owner nothing on the disk tells (an identifier of its vendor and nothing
+    /// more, beside an installed product of the vendor): no scan may give them to anyone else.
+    QStringList uncertainFiles;
     /// How the bundle is signed (installed applications): "apple", "appStore", "developerID",
     /// "developerIDNotNotarized" or "unsigned".
     QString signing;
@@ -112,6 +115,13 @@ struct DemoTree
 /// container, one known only by its preferences, one named only by its saved state's bundle name
 /// and one only by its preferences' bundle name), and for other installed applications
 /// preferences in other spellings of their identifiers and an application inside the bundle.
+/// With twenty or more applications it also writes who owns what beside installed products: a
+/// vendor with an installed browser, its shared updater (caches, two launch agents, preferences)
+/// and a deleted second product; an installed suite whose viewer (a bundle of another vendor's
+/// identifier inside it) and privileged helper (named by its Info.plist) write under their own
+/// identifiers; an application whose front end inside it writes under a framework's default
+/// identifier, with a launch agent that runs a program in its bundle; and crash reports of an
+/// application and of its helper by their process names.
 /// Also writes `<root>/demo-manifest.json` that lists every application and its files, each
 /// application's suite, group and shared files, the files of no application, the browser
 /// extensions and the separation's cases.

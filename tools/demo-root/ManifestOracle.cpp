@@ -64,6 +64,8 @@ public:
         for (const ManifestApp &app : m_manifest.apps) {
             for (const QString &path : app.serviceFiles)
                 add(report, judgeOwn(app, cleaned(path)), &app);
+            for (const QString &path : app.uncertainFiles)
+                add(report, judgeUncertain(app, cleaned(path)));
         }
         // A shared file is judged once, against every application that shares it.
         QHash<QString, QList<const ManifestApp *>> sharers;
@@ -202,6 +204,19 @@ private:
         return verdict;
     }
 
+    /// An uncertain file is right held by no one (or by its own entry); any other holder is
+    /// wrong.
+    ItemVerdict judgeUncertain(const ManifestApp &app, const QString &path) const
+    {
+        ItemVerdict verdict = judgeOwn(app, path);
+        verdict.uncertainFile = true;
+        if (verdict.verdict == Verdict::missed)
+            verdict.verdict = Verdict::uncertain;
+        else if (verdict.verdict == Verdict::merged)
+            verdict.verdict = Verdict::wrong;
+        return verdict;
+    }
+
     static bool belongsToVendorOf(const ScanEntry &entry, const QList<const ManifestApp *> &sharers)
     {
         return std::any_of(sharers.begin(), sharers.end(), [&](const ManifestApp *app) {
@@ -218,11 +233,19 @@ private:
         for (const ManifestApp *app : sharers)
             owners.append(app->bundleIdentifier);
         ItemVerdict verdict{path, owners.join(QLatin1Char(' ')), Verdict::shared, describe(holders), true};
+        const bool anyInstalled = std::any_of(sharers.begin(), sharers.end(), [](const ManifestApp *app) { return app->installed; });
+        const bool anyDeleted = std::any_of(sharers.begin(), sharers.end(), [](const ManifestApp *app) { return !app->installed; });
         for (const Holder &holder : holders) {
-            if (!belongsToVendorOf(*holder.entry, sharers)) {
+            // A leftover while a sharer is installed offers an installed product's file; an
+            // installed application that is no sharer takes the others' (a deleted sibling's
+            // group container).
+            const bool offered = holder.entry->kind == ScanEntry::Kind::leftover && anyInstalled;
+            const bool taken = isInstalledApplicationEntry(*holder.entry)
+                               && std::none_of(sharers.begin(), sharers.end(), [&](const ManifestApp *app) { return isEntryOf(*holder.entry, *app); });
+            verdict.offeredAsRemains = verdict.offeredAsRemains || offered;
+            verdict.givenToInstalled = verdict.givenToInstalled || (taken && anyDeleted);
+            if (offered || taken || !belongsToVendorOf(*holder.entry, sharers))
                 verdict.verdict = Verdict::wrong;
-                break;
-            }
         }
         return verdict;
     }
@@ -261,9 +284,10 @@ private:
         if (owner && !owner->installed) {
             ++report.remains.files;
             report.remains.found += verdict.verdict == Verdict::right ? 1 : 0;
-            report.remains.givenToInstalled += verdict.givenToInstalled ? 1 : 0;
         }
+        report.remains.givenToInstalled += verdict.givenToInstalled ? 1 : 0;
         report.remains.installedOffered += verdict.offeredAsRemains ? 1 : 0;
+        report.remains.leftOut += verdict.verdict == Verdict::uncertain ? 1 : 0;
         switch (verdict.verdict) {
         case Verdict::right:
             ++report.right;
@@ -279,6 +303,9 @@ private:
             break;
         case Verdict::missed:
             ++report.missed;
+            break;
+        case Verdict::uncertain:
+            ++report.uncertain;
             break;
         }
         report.items.push_back(verdict);
@@ -309,6 +336,7 @@ Manifest Manifest::fromJson(const QJsonObject &object)
         app.group = o.value(QStringLiteral("group")).toString();
         app.serviceFiles = stringList(o.value(QStringLiteral("serviceFiles")));
         app.sharedFiles = stringList(o.value(QStringLiteral("sharedFiles")));
+        app.uncertainFiles = stringList(o.value(QStringLiteral("uncertainFiles")));
         manifest.apps.push_back(app);
     }
     manifest.systemFiles = stringList(object.value(QStringLiteral("systemFiles")));
@@ -404,6 +432,8 @@ QString verdictName(Verdict verdict)
         return QStringLiteral("wrong");
     case Verdict::missed:
         return QStringLiteral("missed");
+    case Verdict::uncertain:
+        return QStringLiteral("uncertain");
     }
     return QString();
 }
@@ -411,7 +441,7 @@ QString verdictName(Verdict verdict)
 int OracleReport::nonShared() const
 {
     return int(std::count_if(items.begin(), items.end(), [](const ItemVerdict &item) {
-        return !item.sharedFile && item.owner != QLatin1String("system");
+        return !item.sharedFile && !item.uncertainFile && item.owner != QLatin1String("system");
     }));
 }
 
@@ -430,7 +460,7 @@ std::vector<ItemVerdict> OracleReport::withVerdict(Verdict verdict) const
 
 QString OracleReport::summary() const
 {
-    QString text = QStringLiteral("%1 files: right %2, merged %3, shared %4, wrong %5, missed %6; recall %7% (%2 of %8)\n")
+    QString text = QStringLiteral("%1 files: right %2, merged %3, shared %4, uncertain %9, wrong %5, missed %6; recall %7% (%2 of %8)\n")
                        .arg(items.size())
                        .arg(right)
                        .arg(merged)
@@ -438,13 +468,15 @@ QString OracleReport::summary() const
                        .arg(wrong)
                        .arg(missed)
                        .arg(recall() * 100.0, 0, 'f', 1)
-                       .arg(nonShared());
+                       .arg(nonShared())
+                       .arg(uncertain);
     text += QStringLiteral("remains of deleted applications: %1 files, found %2, given to an installed application %3; "
-                           "installed applications' files offered as remains %4\n")
+                           "installed applications' files offered as remains %4; uncertain files left out %5\n")
                 .arg(remains.files)
                 .arg(remains.found)
                 .arg(remains.givenToInstalled)
-                .arg(remains.installedOffered);
+                .arg(remains.installedOffered)
+                .arg(remains.leftOut);
     for (const Verdict verdict : {Verdict::wrong, Verdict::missed, Verdict::merged}) {
         for (const ItemVerdict &item : withVerdict(verdict)) {
             text += QStringLiteral("%1 %2 (owner %3").arg(verdictName(verdict), item.path, item.owner);

@@ -21,6 +21,9 @@ struct ManifestApp
     QString group;              ///< the knowledge-base domain group ("g:…"), or empty
     QStringList serviceFiles;   ///< files and folders of this application alone
     QStringList sharedFiles;    ///< files of a vendor-wide domain it shares with others
+    /// Its files whose owner nothing on the disk tells (an identifier of its vendor and nothing
+    /// more, beside an installed product of the vendor): no scan may offer them to anyone else.
+    QStringList uncertainFiles;
 };
 
 /// What a demo tree holds: each application's files, and the files of no application.
@@ -74,6 +77,7 @@ enum class Verdict {
     shared,  ///< a shared file, held by none or by an entry of a vendor that shares it
     wrong,   ///< held by an entry it does not belong to (or, for a system file, by any entry)
     missed,  ///< held by no entry
+    uncertain, ///< a file whose owner the disk does not tell, held by no entry
 };
 
 [[nodiscard]] QString verdictName(Verdict verdict);
@@ -85,6 +89,7 @@ struct ItemVerdict
     Verdict verdict = Verdict::missed;
     QStringList heldBy;         ///< the entries that hold it (`ScanEntry::describe`)
     bool sharedFile = false;    ///< one of the applications' shared files
+    bool uncertainFile = false; ///< one of the applications' uncertain files
     /// A deleted application's file that an installed application's entry holds.
     bool givenToInstalled = false;
     /// An installed application's file that a leftover entry holds.
@@ -97,8 +102,13 @@ struct RemainsCounts
 {
     int files = 0;              ///< the deleted applications' own files
     int found = 0;              ///< of those, held by the leftover of their own application
-    int givenToInstalled = 0;   ///< of those, held by an installed application's entry
-    int installedOffered = 0;   ///< installed applications' own files held by a leftover entry
+    /// Deleted applications' files (their own, uncertain or shared) held by an installed
+    /// application's entry that they do not belong to.
+    int givenToInstalled = 0;
+    /// Installed applications' files (their own, uncertain, or shared by a vendor with an
+    /// installed product) held by a leftover entry.
+    int installedOffered = 0;
+    int leftOut = 0;            ///< uncertain files held by no entry
 };
 
 /// The scores of one scan against its manifest.
@@ -109,6 +119,7 @@ struct OracleReport
     int shared = 0;
     int wrong = 0;
     int missed = 0;
+    int uncertain = 0;
     RemainsCounts remains;
     std::vector<ItemVerdict> items;
     /// Installed applications listed never, more than once or as leftovers: one sentence each.
@@ -116,7 +127,7 @@ struct OracleReport
     /// Suite members listed outside their suite's group entry: one sentence each.
     QStringList suiteProblems;
 
-    /// Files that are not shared (system files not included).
+    /// Files that are neither shared nor uncertain (system files not included).
     [[nodiscard]] int nonShared() const;
     /// right over non-shared; 1 when there is nothing to find.
     [[nodiscard]] double recall() const;
@@ -137,9 +148,11 @@ struct OracleReport
 /// is its own when no other application of the manifest has that vendor. A leftover's file held by an installed application counts as merged
 /// only when that application is the one installed application of the leftover's vendor domain
 /// (the identifier's first two parts). A file held by several entries is wrong when any of them
-/// is wrong. `OracleReport::remains` counts, apart from the verdicts, the deleted applications'
-/// files that reached an installed application and the installed applications' files that a
-/// leftover holds.
+/// is wrong. A shared file is wrong when a leftover holds it while one of the applications that
+/// share it is installed, or when an installed application that does not share it holds it; an
+/// uncertain file is right only when no entry but its own holds it. `OracleReport::remains`
+/// counts, apart from the verdicts, the deleted applications' files that reached an installed
+/// application and the installed applications' files that a leftover holds.
 [[nodiscard]] OracleReport scoreScan(const Manifest &manifest, const std::vector<ScanEntry> &entries);
 
 } // namespace purgo::demo

@@ -1,6 +1,7 @@
 #include "app/shell/core/SimpleRemainsInfo.h"
 
 #include "kb/core/KnowledgeBaseSimpleSearchInfo.h"
+#include "leftovers/engine/BundleExcludeList.h"
 #include "leftovers/files/DepFileItem.h"
 #include "leftovers/files/MetadataQuery.h"
 #include "leftovers/files/SimpleSizeCalculation.h"
@@ -119,8 +120,18 @@ void SimpleRemainsInfo::addBundle(const platform::Bundle &bundle)
         addPathForRemove(bundle.bundlePath(), 0);
 }
 
+bool SimpleRemainsInfo::isSystemBundle() const
+{
+    return !m_sBundleID.isEmpty()
+           && BundleExcludeList::GetInstance().isActuallySystemDomainIdentifier(DomainBundleIdentifier::make(m_sBundleID));
+}
+
 void SimpleRemainsInfo::findRemains()
 {
+    // What a system application leaves is the system's, whatever "Show system applications"
+    // says: the application itself may be offered, none of its service files.
+    if (isSystemBundle())
+        return;
     for (const Row &row : kRows) {
         const QString name = (row.byIdentifier ? m_sBundleID : m_sBundleName);
         if (name.isEmpty())
@@ -174,6 +185,8 @@ void SimpleRemainsInfo::addPathForRemove(const QString &path, std::int32_t type)
 
 void SimpleRemainsInfo::appendKnowledgeBaseInfo(const KnowledgeBaseSimpleSearchInfo &info)
 {
+    if (isSystemBundle())
+        return;
     for (const DepFileItemPtr &item : info.relatedDepItems()) {
         if (item && !item->getPath().isEmpty())
             addPathForRemove(item->getPath(), item->getGroupType());

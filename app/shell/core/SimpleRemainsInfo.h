@@ -47,7 +47,8 @@ public:
     using SizeStarter = std::function<void(const std::shared_ptr<SimpleSizeCalculationTask> &task)>;
 
     /// `initWithBundle:withListener:`: no bundle gives no object. The bundle itself and its
-    /// leftovers are added before this returns. The listener is held weakly.
+    /// leftovers are added before this returns (none for a bundle whose identifier is actually
+    /// the system's). The listener is held weakly.
     [[nodiscard]] static std::shared_ptr<SimpleRemainsInfo> make(const platform::BundlePtr &bundle,
                                                                  const std::weak_ptr<SimpleRemainsInfoListener> &listener,
                                                                  SizeStarter sizeStarter = {});
@@ -74,6 +75,8 @@ public:
     void addBundle(const platform::Bundle &bundle);
 
 private:
+    /// The bundle's identifier is the system's, judged without "Show system applications".
+    [[nodiscard]] bool isSystemBundle() const;
     void findRemains();
     void addPathForRemove(const QString &path, std::int32_t type);
     void addPrefixMatches(const QString &folder, const QString &name, std::int32_t type, bool applicationNameRule);

@@ -43,6 +43,10 @@ public:
     {
         return KnowledgeBase::sharedInstance()->isSystemDomainIdentifier(identifier);
     }
+    bool isSystemDomainIdentifier(const DomainIdentifier &identifier, bool parentIsSystem) const override
+    {
+        return KnowledgeBase::sharedInstance()->isSystemDomainIdentifier(&identifier, parentIsSystem);
+    }
 };
 
 /// The save panel of the support report: a modal file dialog over the active window that

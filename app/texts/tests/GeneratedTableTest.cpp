@@ -6,12 +6,12 @@
 #include "app/texts/tests/PackageBundle.h"
 #include "tests/common/TextTablesFixture.h"
 #include "packages/foundation/base/LocalizationManager.h"
+#include "platform/ProcessRunner.h"
 #include "platform/PropertyList.h"
 
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QProcess>
 
 #include <mutex>
 
@@ -150,15 +150,17 @@ TEST_F(GeneratedTableTest, PackageTablesReadTheirOwnBundle)
 /// Runs the generator on one data file; its exit code and what it wrote to the error stream.
 std::pair<int, QString> generate(const QString &dataFile, const QStringList &options = {})
 {
-    QProcess process;
     const QString out = QFileInfo(dataFile).absolutePath();
-    process.start(QStringLiteral(PURGO_BINARY_DIR "/tools/purgo-text-table-gen"),
-                  options + QStringList{QStringLiteral("--lookup"), QStringLiteral("text-table"), dataFile,
-                                        out + QStringLiteral("/out.h"), out + QStringLiteral("/out.cpp"),
-                                        QStringLiteral("app/texts/out.h")});
-    if (!process.waitForFinished(30000))
+    platform::ProcessOptions run;
+    run.timeout = std::chrono::seconds(30);
+    const platform::ProcessResult process = platform::ProcessRunner::run(
+        QStringLiteral(PURGO_BINARY_DIR "/tools/purgo-text-table-gen"),
+        options + QStringList{QStringLiteral("--lookup"), QStringLiteral("text-table"), dataFile, out + QStringLiteral("/out.h"),
+                              out + QStringLiteral("/out.cpp"), QStringLiteral("app/texts/out.h")},
+        run);
+    if (process.error || process.timedOut || process.exitStatus != platform::ProcessResult::ExitStatus::NormalExit)
         return {-1, QStringLiteral("did not finish")};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode, QString::fromUtf8(process.standardError)};
 }
 
 TEST_F(GeneratedTableTest, TheGeneratorRefusesFaultyDataFiles)

@@ -6,6 +6,7 @@
 #include "apps/list/tests/AppsListTestItems.h"
 #include "apps/list/tests/ExtensionGroupsFakes.h"
 #include "platform/Clock.h"
+#include "platform/ProcessRunner.h"
 #include "platform/SystemRoot.h"
 #include "platform/tests/EventLoopWait.h"
 #include "tests/common/TestSupport.h"
@@ -13,7 +14,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -490,16 +490,18 @@ TEST_F(AutoSelectByDmgManagerFixture, RequestsAreAcceptedOnlyFromTheSuiteForAppl
 /// Asks the other process of the test to post a selection request, and waits for it to end.
 void runRequestingPeer(const QString &appPath)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PURGO_SELECT_PEER_APP"), appPath);
-    QProcess peer;
-    peer.setProcessEnvironment(env);
-    peer.setProcessChannelMode(QProcess::MergedChannels);
-    peer.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=AutoSelectByDmgPeer.DISABLED_Request")});
-    ASSERT_TRUE(peer.waitForStarted(10000));
-    ASSERT_TRUE(spinUntil([&] { return peer.state() == QProcess::NotRunning; }, 30000));
-    EXPECT_EQ(peer.exitCode(), 0) << peer.readAll().toStdString();
+    platform::ProcessOptions options;
+    options.environment.insert(QStringLiteral("PURGO_SELECT_PEER_APP"), appPath);
+    options.timeout = std::chrono::seconds(30);
+    options.onOutputChunk = [](const QByteArray &) {};
+    // This process goes on handling its events (the request arrives through them) while the peer runs.
+    const auto peer = std::make_shared<std::optional<platform::ProcessResult>>();
+    platform::ProcessRunner::runAsync(QCoreApplication::applicationFilePath(),
+                                      {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                       QStringLiteral("--gtest_filter=AutoSelectByDmgPeer.DISABLED_Request")},
+                                      options, nullptr, [peer](const platform::ProcessResult &result) { *peer = result; });
+    ASSERT_TRUE(spinUntil([&] { return peer->has_value(); }, 40000));
+    EXPECT_TRUE((*peer)->succeeded()) << (*peer)->standardOutput.toStdString();
 }
 
 TEST_F(AutoSelectByDmgManagerFixture, ARequestOfAnotherProcessIsAcceptedOnlyFromASuiteProgram)

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace purgo::extensions {
 namespace {
 
@@ -108,6 +111,35 @@ TEST_F(ExtensionsListStructureTest, DetachedAfterTheRescanPreparationUntilTheSea
     add(ExtGroupWidgets, QStringLiteral("Notes"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_delegate->answers.empty());
+}
+
+// A scan adds items on a pool thread while the list is rebuilt on the main thread with the search
+// set again (as each change of a listed group makes it), and goes on reading its group's filter
+// as it adds; that group is not listed while nothing in it matches.
+TEST_F(ExtensionsListStructureTest, AScanAddingItemsWhileTheListRebuildsFiltersEveryItem)
+{
+    add(ExtGroupWidgets, QStringLiteral("Clock"));
+    m_structure->setSearchQuery(QStringLiteral("clo"));
+    std::vector<GenericExtItemPtr> found;
+    for (int i = 1; i <= 200; ++i)
+        found.push_back(item(group(ExtGroupScreenSavers), QStringLiteral("Notes %1").arg(i)));
+    found.push_back(item(group(ExtGroupScreenSavers), QStringLiteral("Clouds")));
+
+    std::atomic<bool> done{false};
+    std::thread scan([&] {
+        for (const auto &made : found)
+            group(ExtGroupScreenSavers)->addItem(made);
+        done = true;
+    });
+    while (!done) {
+        m_structure->setSearchQuery(QStringLiteral("clo"));
+        QCoreApplication::processEvents();
+    }
+    scan.join();
+    m_structure->setSearchQuery(QStringLiteral("clo"));
+    EXPECT_EQ(listed(), (std::vector<ExtGroupType>{ExtGroupScreenSavers, ExtGroupWidgets}));
+    EXPECT_EQ(group(ExtGroupScreenSavers)->filteredItemsCount(), 1) << "only Clouds matches";
+    EXPECT_EQ(group(ExtGroupScreenSavers)->countOfItems(), 201);
 }
 
 TEST_F(ExtensionsListStructureTest, PathFinderRevealsTheApplicationOrItsLoginItem)

@@ -254,8 +254,12 @@ void StartupItemsViewController::applyFilter(bool reload)
             container = manager->groups();
     if (!container && !g)
         return;
-    m_filterCondition->setSearchQuery(m_searchVC ? m_searchVC->searchQuery() : QString());
-    m_filterCondition->setStateFilter(currentSPState());
+    // The scan's threads read the filter the group holds, under the group's lock, while they add
+    // items: a filter once handed over never changes, a new one replaces it.
+    auto condition = std::make_shared<extensions::StartupPrrogramFilterCondition>();
+    condition->setSearchQuery(m_searchVC ? m_searchVC->searchQuery() : QString());
+    condition->setStateFilter(currentSPState());
+    m_filterCondition = std::move(condition);
     if (container)
         container->applySearchQuery(m_filterCondition);
     else
@@ -264,9 +268,8 @@ void StartupItemsViewController::applyFilter(bool reload)
         reloadItems(true);
     updateBottomBar();
     const qint64 count = g ? g->filteredItemsCount() : 0;
-    const bool clearSearch = m_prevFilterCondition == *m_filterCondition && count == 0 && m_prevCount > 0;
-    m_prevFilterCondition.setSearchQuery(m_filterCondition->searchQuery());
-    m_prevFilterCondition.setStateFilter(m_filterCondition->stateFilter());
+    const bool clearSearch = *m_prevFilterCondition == *m_filterCondition && count == 0 && m_prevCount > 0;
+    m_prevFilterCondition = m_filterCondition;
     m_prevCount = count;
     if (clearSearch)
         clearSearchField();

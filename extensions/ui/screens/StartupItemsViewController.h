@@ -214,9 +214,9 @@ private:
     extensions::GenericExtGroupPtr m_cachedGroup;
     std::shared_ptr<GroupRelay> m_groupRelay;
     std::shared_ptr<ItemRelay> m_itemRelay;
-    std::shared_ptr<extensions::StartupPrrogramFilterCondition> m_filterCondition =
-        std::make_shared<extensions::StartupPrrogramFilterCondition>();
-    extensions::StartupPrrogramFilterCondition m_prevFilterCondition;
+    std::shared_ptr<const extensions::StartupPrrogramFilterCondition> m_filterCondition =
+        std::make_shared<const extensions::StartupPrrogramFilterCondition>();
+    std::shared_ptr<const extensions::StartupPrrogramFilterCondition> m_prevFilterCondition = m_filterCondition;
     qint64 m_prevCount = 0;
     std::vector<StartupCellObject> m_items;
     WereNewestSet m_wereNewest;

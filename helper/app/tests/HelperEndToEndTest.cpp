@@ -5,6 +5,7 @@
 #include "apps/SessionLoginItems.h"
 #include "helper/app/tests/HelperTreeSupport.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessRunner.h"
 #include "platform/SystemRoot.h"
 #include "tools/demo-root/DemoTree.h"
 
@@ -14,7 +15,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
@@ -58,17 +58,16 @@ protected:
     /// Runs the probe; one JSON object per scan it reported.
     QList<QJsonObject> run(const QStringList &extra)
     {
-        QProcess probe;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PURGO_ROOT"), m_tree.root);
-        environment.insert(QStringLiteral("HOME"), m_tree.home);
-        probe.setProcessEnvironment(environment);
-        probe.start(QStringLiteral(PURGO_HELPER_PROBE),
-                    QStringList{QStringLiteral("--bundle"), m_helperBundle, QStringLiteral("--update-id"), m_offered} + extra);
-        EXPECT_TRUE(probe.waitForFinished(180000));
-        EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+        platform::ProcessOptions options;
+        options.environment.insert(QStringLiteral("PURGO_ROOT"), m_tree.root);
+        options.environment.insert(QStringLiteral("HOME"), m_tree.home);
+        options.timeout = std::chrono::seconds(180);
+        const platform::ProcessResult probe = platform::ProcessRunner::run(
+            QStringLiteral(PURGO_HELPER_PROBE), QStringList{QStringLiteral("--bundle"), m_helperBundle, QStringLiteral("--update-id"), m_offered} + extra,
+            options);
+        EXPECT_TRUE(probe.succeeded()) << probe.standardError.toStdString();
         QList<QJsonObject> results;
-        for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        for (const QByteArray &line : probe.standardOutput.split('\n')) {
             if (line.startsWith("RESULT "))
                 results.append(QJsonDocument::fromJson(line.mid(7)).object());
         }

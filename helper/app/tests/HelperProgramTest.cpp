@@ -11,6 +11,7 @@
 #include "platform/Bundle.h"
 #include "platform/LaunchServices.h"
 #include "platform/LoginItemService.h"
+#include "platform/ProcessRunner.h"
 #include "platform/ProcessTable.h"
 #include "platform/SystemRoot.h"
 #include "tests/common/TestSupport.h"
@@ -18,7 +19,6 @@
 #include "updates/core/tests/UpdatesTestSupport.h"
 
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -185,12 +185,13 @@ TEST_F(HelperProgramTest, ItStaysSingleAndEndsWhenItsMainApplicationGoesToTheTra
     EXPECT_EQ(helperProcesses(), QList<qint32>{helper});
 
     // A second copy started by hand finds the first and exits at once with 0.
-    QProcess second;
-    second.setProgram(m_helperBundle + QStringLiteral("/Contents/MacOS/PurgoHelper"));
-    second.start();
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    platform::ProcessOptions options;
+    options.timeout = std::chrono::seconds(20);
+    const platform::ProcessResult second =
+        platform::ProcessRunner::run(m_helperBundle + QStringLiteral("/Contents/MacOS/PurgoHelper"), {}, options);
+    ASSERT_FALSE(second.error || second.timedOut);
+    EXPECT_EQ(second.exitStatus, platform::ProcessResult::ExitStatus::NormalExit);
+    EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(helperProcesses(), QList<qint32>{helper});
 
     // The main application moved to the Trash: the helper ends, with status 0.

@@ -8,6 +8,7 @@
 #include "removal/engine/AppRemoveItem.h"
 #include "removal/engine/UnifiedRemoveItems.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessRunner.h"
 #include "platform/SystemRoot.h"
 #include "platform/Trash.h"
 
@@ -17,7 +18,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
 
 #include <atomic>
 #include <mutex>
@@ -61,9 +61,9 @@ public:
                     beforeRun(recorded.text);
                 switch (outcome) {
                 case Outcome::run: {
-                    QProcess bash;
-                    bash.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), recorded.text});
-                    bash.waitForFinished(30000);
+                    platform::ProcessOptions options;
+                    options.timeout = std::chrono::seconds(30);
+                    (void)platform::ProcessRunner::run(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), recorded.text}, options);
                     break;
                 }
                 case Outcome::performNothing:

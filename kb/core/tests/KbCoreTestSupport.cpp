@@ -58,6 +58,7 @@ public:
     RecordingNode(QString uid, QStringList *marks, std::mutex *lock) : m_uid(std::move(uid)), m_marks(marks), m_lock(lock) {}
     void markAsTreeWithStrongAppReference() override { add(m_uid + QStringLiteral(" strong")); }
     void markAsCommonDomain() override { add(m_uid + QStringLiteral(" common")); }
+    void markAsSharedComponent(const QString &kind) override { add(m_uid + QStringLiteral(" component ") + kind); }
     void addParentDomainIdentifier(const DomainIdentifierPtr &parent, const QString &mark) override
     {
         add(m_uid + QStringLiteral(" parent ") + parent->uniqueIdentifier() + QLatin1Char(' ') + mark);

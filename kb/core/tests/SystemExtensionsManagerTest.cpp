@@ -1,10 +1,10 @@
 #include "kb/core/SystemExtensionsManager.h"
 
 #include "platform/PropertyList.h"
+#include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QPair>
-#include <QtCore/QProcess>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariantMap>
@@ -160,13 +160,11 @@ TEST_F(SystemExtensionsManagerTest, AReadOnlyMountIsDetected)
 {
     const QString mountPoint = m_dir.filePath(QStringLiteral("ro"));
     QDir().mkpath(mountPoint);
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("ro,size=1m"),
-                                          QStringLiteral("tmpfs"), mountPoint});
-    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
-        GTEST_SKIP() << "no read-only file system can be mounted here: " << mount.readAllStandardError().trimmed().toStdString();
+    QString why;
+    if (!purgo::test::mountTmpfs(mountPoint, QStringLiteral("ro"), &why))
+        GTEST_SKIP() << "no read-only file system can be mounted here: " << why.toStdString();
     EXPECT_EQ(SystemExtensionsManager::isVolumeReadOnly(mountPoint), std::optional<bool>(true));
-    QProcess::execute(QStringLiteral("umount"), {mountPoint});
+    purgo::test::unmount(mountPoint);
 }
 
 } // namespace

@@ -72,6 +72,51 @@ TEST(BundleExcludeListTest, IdentifierLocationAndSetting)
     EXPECT_FALSE(withoutKnowledgeBase.isSystemBundleID(QStringLiteral("com.apple.safari")));
 }
 
+namespace {
+
+/// A list of marks as the knowledge base keeps them: "yes", "no", or nothing (the parent's).
+struct MarkingKnowledgeBase final : SystemDomainsSource
+{
+    QHash<QString, bool> marks{{QStringLiteral("bi:com.apple"), true}, {QStringLiteral("bi:com.apple.iwork"), false}};
+    bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override
+    {
+        return marks.value(identifier.uniqueIdentifier(), false);
+    }
+    bool isSystemDomainIdentifier(const DomainIdentifier &identifier, bool parentIsSystem) const override
+    {
+        const auto it = marks.constFind(identifier.uniqueIdentifier());
+        return it == marks.constEnd() ? parentIsSystem : *it;
+    }
+};
+
+} // namespace
+
+TEST(BundleExcludeListTest, ADomainBelowASystemDomainIsActuallySystemWhateverTheSetting)
+{
+    // The remains list drops every entry whose domain is actually system: with "Show system
+    // applications" on, the Dock's and the login items' preferences are still the system's.
+    auto kb = std::make_shared<MarkingKnowledgeBase>();
+    bool shown = true;
+    const BundleExcludeList list([kb] { return kb; }, [&] { return shown; });
+    struct Row
+    {
+        const char *identifier;
+        bool actuallySystem;
+    };
+    for (const Row &row : {Row{"com.apple.dock", true}, Row{"com.apple.LaunchServices", true}, Row{"com.apple", true},
+                           Row{"com.apple.iWork.Pages", false}, Row{"com.apple.iwork", false}, Row{"com.applefan.tool", false},
+                           Row{"org.apple.dock", false}}) {
+        SCOPED_TRACE(row.identifier);
+        const auto identifier = DomainBundleIdentifier::make(QString::fromLatin1(row.identifier));
+        for (const bool setting : {false, true}) {
+            shown = setting;
+            EXPECT_EQ(list.isActuallySystemDomainIdentifier(identifier), row.actuallySystem);
+            EXPECT_EQ(list.isSystemDomainIdentifier(identifier), row.actuallySystem && !setting);
+        }
+    }
+    EXPECT_FALSE(list.isActuallySystemDomainIdentifier(DomainCustomIdentifier::make(QStringLiteral("com.apple"))));
+}
+
 TEST(BundleExcludeListTest, LocationRuleFollowsTheSystemRoot)
 {
     QTemporaryDir dir;

@@ -223,14 +223,18 @@ TEST_F(BundleTreeTest, SystemFlagsAtInsertion)
         bool system;
         bool actuallySystem;
     };
+    // "Actually system" is the system flag as it is without the setting: the knowledge base's
+    // marks and their inheritance hold whether or not system applications are shown.
     const Row rows[] = {
-        {"marked system by the knowledge base", QStringLiteral("com.apple"), false, true, false},
-        {"below a system domain, left open", QStringLiteral("com.apple.safari"), false, true, false},
+        {"marked system by the knowledge base", QStringLiteral("com.apple"), false, true, true},
+        {"below a system domain, left open", QStringLiteral("com.apple.safari"), false, true, true},
         {"marked not system below a system domain", QStringLiteral("com.apple.garageband"), false, false, false},
         {"an unmarked domain", QStringLiteral("com.example.tool"), false, false, false},
         {"the exclude list", QStringLiteral("com.vendor.kernel"), false, true, true},
         {"nothing is system while system applications are shown", QStringLiteral("org.apple"), true, false, false},
         {"actually system whatever the setting", QStringLiteral("net.vendor.kernel"), true, false, false},
+        {"below a system domain while system applications are shown", QStringLiteral("com.apple.dock"), true, false, true},
+        {"not system below a system domain while they are shown", QStringLiteral("com.apple.garageband.helper"), true, false, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

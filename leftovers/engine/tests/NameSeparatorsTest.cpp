@@ -113,6 +113,7 @@ TEST_F(NameSeparatorsTest, FullNameHonoursTheExclusionsOfEachTable)
 
 TEST_F(NameSeparatorsTest, TopOfASetAgainstTheDeepestOfAChain)
 {
+    tableWord(m_tables->nameComponentSeparator(), QStringLiteral("data"));
     auto separator = byName();
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.acme")), QStringLiteral("Acme Suite"));
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.acme.editor")), QStringLiteral("Acme Suite"));
@@ -126,7 +127,7 @@ TEST_F(NameSeparatorsTest, TopOfASetAgainstTheDeepestOfAChain)
     EXPECT_EQ(attachedTo(full), QStringLiteral("com.acme.editor"));
     EXPECT_EQ(full->getCurrentSeparatorType(), NameSeparatorType::FullName);
 
-    const auto part = named(QStringLiteral("acme_suite.plist"));
+    const auto part = named(QStringLiteral("acme_suite data"));
     separator->separateItem(part, NameSeparatorType::PartName);
     EXPECT_EQ(attachedTo(part), QStringLiteral("com.acme.editor")) << "part-name search by components keeps the chain";
 
@@ -155,9 +156,11 @@ TEST_F(NameSeparatorsTest, PartNameCountsReliableComponents)
     EXPECT_TRUE(SeparatorByName::isReliableComponent(QStringLiteral("\u00b2\u00b3\u00b9")));        // digits, not decimal
 
     tableWord(m_tables->nameComponentSeparator(), QStringLiteral("photosync"));
+    tableWord(m_tables->nameComponentSeparator(), QStringLiteral("cache"));
     auto separator = byName();
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.acme.photo")), QStringLiteral("Photo Studio 2016 ab"));
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.acme.sync")), QStringLiteral("Sync Studio"));
+    separator->registerRelationWithBundleTree(node(QStringLiteral("com.acme")));
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.acme.editor")), QStringLiteral("Editor"));
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.acme.hosttools")), QStringLiteral("Host Tools"));
 
@@ -167,13 +170,16 @@ TEST_F(NameSeparatorsTest, PartNameCountsReliableComponents)
         QSet<QString> found;
     };
     const Case cases[] = {
-        {"Photo Studio Cache", {"com.acme.photo"}},        // two components beat one
+        {"Photo Studio Cache", {"com.acme.photo"}},        // two components beat one; the table's word is not needed
+        {"Photo Studio Boat", {}},                         // a word no node carries: another product's name
+        {"Acme Sync", {"com.acme.sync"}},                  // the vendor's word above, the product's on its node
+        {"Photo Studio Helper", {"com.acme.photo"}},       // a service role's word is not needed
         {"2016 ab Cache", {}},                             // unreliable components never count
         {"Studio", {"com.acme.photo", "com.acme.sync"}},   // a tie keeps all
         {"photo-sync", {}},                                // the component table excludes the whole name
         {"Photo Sync", {}},
         {"Test Host Editor", {"com.acme.editor"}},         // the computer's name is taken out first
-        {"test host editor", {"com.acme.editor", "com.acme.hosttools"}}, // only a case-exact occurrence is removed
+        {"test host editor", {}},                          // only a case-exact occurrence is removed, and no node carries "test"
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -194,8 +200,9 @@ TEST_F(NameSeparatorsTest, ATieIsNarrowedByExecutableName)
     ASSERT_EQ(app->getBinaryName(), QStringLiteral("MediaKit"));
 
     EXPECT_EQ(names(separator->findTreeNodesUsingPartNameSearch(QStringLiteral("Media MediaKit"))), QSet<QString>{"com.acme.studio"});
-    EXPECT_EQ(names(separator->findTreeNodesUsingPartNameSearch(QStringLiteral("Media mediakit"))),
-              (QSet<QString>{"com.acme.studio", "com.acme.player"}));
+    // Without the executable's own spelling nothing carries "mediakit": no one's.
+    EXPECT_EQ(names(separator->findTreeNodesUsingPartNameSearch(QStringLiteral("Media mediakit"))), QSet<QString>{});
+    EXPECT_EQ(names(separator->findTreeNodesUsingPartNameSearch(QStringLiteral("Media"))), (QSet<QString>{"com.acme.studio", "com.acme.player"}));
 }
 
 TEST_F(NameSeparatorsTest, PartNameKeepsTheEditionTheNameNames)
@@ -204,9 +211,11 @@ TEST_F(NameSeparatorsTest, PartNameKeepsTheEditionTheNameNames)
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.vendor.tool.pro")), QStringLiteral("Vendor Tool"));
     separator->registerRelationBetweenBundleTree(node(QStringLiteral("com.vendor.tool.free")), QStringLiteral("Vendor Tool"));
     EXPECT_EQ(names(separator->findTreeNodesUsingPartNameSearch(QStringLiteral("Vendor Tool Pro"))), QSet<QString>{"com.vendor.tool.pro"});
+    // The whole name of both editions names neither.
+    EXPECT_EQ(names(separator->findTreeNodesUsingPartNameSearch(QStringLiteral("Vendor Tool"))), QSet<QString>{});
+    // Without edition words "pro" is a word like any other, and no node carries it.
     separator->setMutuallyExclusiveLowercasedWords(nullptr);
-    EXPECT_EQ(names(separator->findTreeNodesUsingPartNameSearch(QStringLiteral("Vendor Tool Pro"))),
-              (QSet<QString>{"com.vendor.tool.pro", "com.vendor.tool.free"}));
+    EXPECT_EQ(names(separator->findTreeNodesUsingPartNameSearch(QStringLiteral("Vendor Tool Pro"))), QSet<QString>{});
 }
 
 TEST_F(NameSeparatorsTest, PrepareRemovesGeneralKeysUntilRegisteredAgain)

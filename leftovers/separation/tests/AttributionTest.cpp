@@ -2,6 +2,9 @@
 // it must never be given (another product's, its vendor's, the running suite's own).
 #include "leftovers/separation/tests/SeparationTestSupport.h"
 
+#include "platform/PropertyList.h"
+#include "platform/SystemRoot.h"
+
 #include <QtCore/QDir>
 
 namespace purgo::test {
@@ -84,6 +87,48 @@ protected:
         expectRows(rows);
     }
 
+    /// An application bundle with its Info.plist (the keys the test gives added), in the test's
+    /// folder; `relative` may lie inside another bundle.
+    QString bundleWith(const QString &relative, const QString &identifier, const QString &executable, const QVariantMap &more = {})
+    {
+        const QString made = bundle(relative, identifier);
+        QVariantMap info{{QStringLiteral("CFBundleIdentifier"), identifier},
+                         {QStringLiteral("CFBundleName"), QFileInfo(relative).completeBaseName()},
+                         {QStringLiteral("CFBundleExecutable"), executable},
+                         {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.2")}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            info.insert(it.key(), it.value());
+        EXPECT_TRUE(platform::PropertyList::writeFile(made + QStringLiteral("/Contents/Info.plist"), info, platform::PropertyList::Format::Xml).ok());
+        return made;
+    }
+    /// A property list below ~/Library ("/…": below the system root).
+    QString plistAt(const QString &relative, const QVariantMap &value)
+    {
+        const QString at = relative.startsWith(QLatin1Char('/')) ? modelRoot() + relative : home(QStringLiteral("Library/") + relative);
+        QDir().mkpath(QFileInfo(at).path());
+        EXPECT_TRUE(platform::PropertyList::writeFile(at, value, platform::PropertyList::Format::Xml).ok());
+        return at;
+    }
+    /// Where each row's item went (paths below ~/Library, "/…" below the system root).
+    void expectPlaced(const std::vector<Row> &rows) const
+    {
+        for (const Row &row : rows) {
+            const QString relative = QString::fromUtf8(row.item);
+            const QString at = relative.startsWith(QLatin1Char('/')) ? modelRoot() + relative : home(QStringLiteral("Library/") + relative);
+            EXPECT_EQ(reportedUnder(at), QString::fromUtf8(row.expected)) << row.item;
+        }
+    }
+
+    /// The shipped rule document's rules, domains and lists.
+    void useShippedRules()
+    {
+        const QByteArray document = readFile(QStringLiteral(PURGO_KB_DOCUMENT));
+        const qsizetype open = document.indexOf("<base>");
+        const qsizetype close = document.lastIndexOf("</base>");
+        ASSERT_TRUE(open >= 0 && close > open);
+        m_kbBody = document.mid(open + 6, close - open - 6);
+    }
+
     DependenciesTreeSeparatorPtr m_engine;
 };
 
@@ -112,8 +157,10 @@ TEST_F(AttributionTest, AVendorsOnlyInstalledApplicationGetsOnlyTheFilesThatName
 TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplications)
 {
     // Deleted products beside the vendor's only installed application: one with a container of
-    // its own (a strong reference), one met only by its preferences. Neither is the installed
-    // application's; an identifier that names the application is.
+    // its own (a strong reference), one with a folder named after it. Neither is the installed
+    // application's; an identifier that names the application is. One met only by its
+    // preferences may be another product or one of the application's own helpers: it is no
+    // one's, and so is the vendor's folder and its shared updater beside it.
     m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
     const std::vector<Row> rows = {
         {"Preferences/com.acme.notes.plist", "bi:com.acme.notes"},
@@ -121,16 +168,236 @@ TEST_F(AttributionTest, AnotherProductOfTheVendorIsRemainsNotTheInstalledApplica
         {"Preferences/com.acme.sketch.plist", "bi:com.acme.sketch"},
         {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
         {"Saved Application State/com.acme.sketch.savedState", "bi:com.acme.sketch"},
-        {"Preferences/com.acme.paint.plist", "bi:com.acme.paint"},
-        {"Caches/com.acme.paint", "bi:com.acme.paint"},
+        {"Preferences/com.acme.BrushStudio.plist", "bi:com.acme.brushstudio"},
+        {"Application Support/Brush Studio", "bi:com.acme.brushstudio"},
+        {"Preferences/com.acme.pen.plist", "bi:com.acme.pen"},
+        {"Application Support/Acme Pen", "bi:com.acme.pen"},
+        {"Preferences/com.acme.paint.plist", ""},
+        {"Caches/com.acme.paint", ""},
         {"Preferences/com.acme.notes-helper.plist", "bi:com.acme.notes"},
+        {"Preferences/com.acme.notespro.plist", ""},
+        {"Caches/com.acme.AcmeUpdater", ""},
         {"Application Support/Acme", ""},
     };
     scanAndExpect(rows, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}},
-                  {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper")});
+                  {QStringLiteral("com.acme.paint"), QStringLiteral("com.acme.notes-helper"), QStringLiteral("com.acme.BrushStudio"), QStringLiteral("com.acme.pen"),
+                   QStringLiteral("com.acme.notespro"), QStringLiteral("com.acme.AcmeUpdater")});
     const BundleTreeNodePtr sketch = nodeOf(m_engine, QStringLiteral("com.acme.sketch"));
     ASSERT_NE(sketch, nullptr);
     EXPECT_TRUE(sketch->isStrongAppReference());
+}
+
+TEST_F(AttributionTest, AVendorsComponentsAreItsInstalledProductsAndNeverRemains)
+{
+    // What a helper, an updater or a crash reporter of the vendor writes under its own
+    // identifier belongs to the vendor's products while any is installed: to the only one while
+    // nothing says another product of the vendor was ever there, else to no one. Never remains.
+    const QStringList components = {QStringLiteral("com.acme.helper"), QStringLiteral("com.acme.AcmeUpdater"),
+                                    QStringLiteral("com.acme.CrashReporter")};
+    const std::vector<Row> alone = {
+        {"Preferences/com.acme.helper.plist", "bi:com.acme.notes"},
+        {"Saved Application State/com.acme.helper.savedState", "bi:com.acme.notes"},
+        {"Caches/com.acme.AcmeUpdater", "bi:com.acme.notes"},
+        {"Preferences/com.acme.CrashReporter.plist", "bi:com.acme.notes"},
+    };
+    scanAndExpect(alone, {{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}}, components);
+
+    struct Case
+    {
+        const char *name;
+        std::vector<Row> rows;
+        QStringList identifiers;
+        QStringList strong;
+    };
+    const std::vector<Case> cases = {
+        {"beside a deleted product with a container",
+         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Caches/com.acme.sketch", "bi:com.acme.sketch"}},
+         components,
+         {QStringLiteral("com.acme.sketch")}},
+        {"beside an identifier of the vendor and nothing more",
+         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Preferences/com.acme.verfen.plist", ""}},
+         components + QStringList{QStringLiteral("com.acme.verfen")},
+         {}},
+        {"beside a second installed product",
+         {{"Preferences/com.acme.helper.plist", ""}, {"Caches/com.acme.AcmeUpdater", ""}, {"Caches/com.acme.paint", "bi:com.acme.paint"}},
+         components,
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home(QStringLiteral("Library"))).removeRecursively();
+        m_log = std::make_shared<SeparationLog>();
+        m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+        m_foundStrongIdentifiers = c.strong;
+        QList<std::pair<QString, QString>> apps{{QStringLiteral("Acme Notes"), QStringLiteral("com.acme.notes")}};
+        if (QString::fromUtf8(c.name).contains(QLatin1String("installed")))
+            apps.append({QStringLiteral("Acme Paint"), QStringLiteral("com.acme.paint")});
+        scanAndExpect(c.rows, apps, c.identifiers);
+    }
+}
+
+TEST_F(AttributionTest, TheRuleDocumentsSharedComponentsFollowTheirVendorsInstalledProducts)
+{
+    // One entry of each kind the shipped document lists, whose names hold no service role of
+    // their own ("keystone"), and a product written under a framework's default identifier.
+    useShippedRules();
+    struct Kind
+    {
+        const char *name;
+        QString vendorApp;   // an installed product of the component's vendor (bundle identifier)
+        QString secondApp;   // another one
+        QStringList files;   // below ~/Library
+        QStringList identifiers;
+    };
+    const std::vector<Kind> kinds = {
+        {"an updater", QStringLiteral("com.google.Browser"), QStringLiteral("com.google.Drive"),
+         {QStringLiteral("Caches/com.google.Keystone"), QStringLiteral("Preferences/com.google.Keystone.Agent.plist"),
+          QStringLiteral("LaunchAgents/com.google.keystone.agent.plist")},
+         {QStringLiteral("com.google.Keystone.Agent")}},
+        {"a crash reporter", QStringLiteral("org.mozilla.browser"), QStringLiteral("org.mozilla.mail"),
+         {QStringLiteral("Caches/org.mozilla.crashreporter"), QStringLiteral("Preferences/org.mozilla.crashreporter.plist")},
+         {QStringLiteral("org.mozilla.crashreporter")}},
+        {"a helper engine", QStringLiteral("com.microsoft.Writer"), QStringLiteral("com.microsoft.Sheets"),
+         {QStringLiteral("Preferences/com.microsoft.office.licensingV2.helper.plist")},
+         {QStringLiteral("com.microsoft.office.licensingV2.helper")}},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (int installed = 0; installed <= 2; ++installed) {
+            SCOPED_TRACE(installed);
+            QDir(home(QStringLiteral("Library"))).removeRecursively();
+            m_log = std::make_shared<SeparationLog>();
+            m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+            for (const QString &relative : kind.files)
+                item(relative);
+            // An application of another vendor is installed in every case.
+            QList<std::pair<QString, QString>> apps{{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}};
+            if (installed >= 1)
+                apps.append({QStringLiteral("First"), kind.vendorApp});
+            if (installed >= 2)
+                apps.append({QStringLiteral("Second"), kind.secondApp});
+            scan(apps, kind.identifiers);
+            const QString only = QStringLiteral("bi:") + kind.vendorApp.toLower();
+            for (const QString &relative : kind.files) {
+                const QString under = reportedUnder(home(QStringLiteral("Library/") + relative));
+                if (installed == 1)
+                    EXPECT_EQ(under, only) << relative.toStdString();
+                else if (installed == 2)
+                    EXPECT_EQ(under, QString()) << relative.toStdString();
+                else
+                    EXPECT_FALSE(under.isEmpty()) << relative.toStdString() << ": the vendor's remains when nothing of it is installed"
+                                                  ;
+            }
+        }
+    }
+
+    // A front end written under the framework's default identifier is its product's, and no
+    // vendor of the products below it: another product there is remains.
+    QDir(home(QStringLiteral("Library"))).removeRecursively();
+    m_log = std::make_shared<SeparationLog>();
+    m_delegate = std::make_shared<RecordingSeparatorDelegate>(m_log);
+    scanAndExpect({{"Preferences/com.electron.harbordesk.plist", "bi:com.tidewell.harbordesk"},
+                   {"Saved Application State/com.electron.harbordesk.savedState", "bi:com.tidewell.harbordesk"},
+                   {"Preferences/com.electron.quillpad.plist", "bi:com.electron.quillpad"},
+                   {"Preferences/com.github.Electron.plist", "bi:com.github.electron"}},
+                  {{QStringLiteral("Harbor Desk"), QStringLiteral("com.tidewell.HarborDesk")}},
+                  {QStringLiteral("com.electron.harbordesk"), QStringLiteral("com.electron.quillpad"), QStringLiteral("com.github.Electron")});
+    const auto electron = DomainBundleIdentifier::make(QStringLiteral("com.github.Electron"));
+    EXPECT_TRUE(m_engine->services().knowledgeBase->hideInRemainsDomainIdentifier(electron.get())) << "the remains list hides it";
+}
+
+TEST_F(AttributionTest, WhatAnInstalledApplicationWritesUnderItsHelpersIdentifiersIsItsOwn)
+{
+    // Identifiers no name ties to the application: a login item nested in it, a launch agent
+    // whose program lies in its bundle (and that agent's own preferences), a privileged helper
+    // its Info.plist names with the helper's daemon and tool, an agent that names the
+    // application as its associated bundle. A deleted product of the vendor beside them does
+    // not make them anyone else's.
+    useShippedRules();
+    const QString notes = bundleWith(QStringLiteral("Applications/Acme Notes.app"), QStringLiteral("com.acme.notes"), QStringLiteral("Acme Notes"),
+                                     {{QStringLiteral("SMPrivilegedExecutables"),
+                                       QVariantMap{{QStringLiteral("com.acme.notesd"), QStringLiteral("anchor apple generic")}}}});
+    const QString login = bundleWith(QStringLiteral("Applications/Acme Notes.app/Contents/Library/LoginItems/Syncer.app"),
+                                     QStringLiteral("com.acme.syncer"), QStringLiteral("Syncer"));
+    const QString logical = platform::SystemRoot::toLogical(notes);
+    plistAt(QStringLiteral("LaunchAgents/com.acme.relay.plist"),
+            {{QStringLiteral("Label"), QStringLiteral("com.acme.relay")},
+             {QStringLiteral("ProgramArguments"), QStringList{logical + QStringLiteral("/Contents/MacOS/Acme Notes"), QStringLiteral("--relay")}}});
+    plistAt(QStringLiteral("LaunchAgents/com.acme.beacon.plist"),
+            {{QStringLiteral("Label"), QStringLiteral("com.acme.beacon")},
+             {QStringLiteral("ProgramArguments"), QStringList{QStringLiteral("/usr/local/bin/beacon")}},
+             {QStringLiteral("AssociatedBundleIdentifiers"), QStringList{QStringLiteral("com.acme.notes")}}});
+    plistAt(QStringLiteral("/Library/LaunchDaemons/com.acme.notesd.plist"),
+            {{QStringLiteral("Label"), QStringLiteral("com.acme.notesd")}, {QStringLiteral("Program"), QStringLiteral("/Library/PrivilegedHelperTools/com.acme.notesd")}});
+    writeFile(modelRoot() + QStringLiteral("/Library/PrivilegedHelperTools/com.acme.notesd"), "#!/bin/sh\n");
+    const std::vector<Row> rows = {
+        {"Preferences/com.acme.syncer.plist", "bi:com.acme.notes"},
+        {"Saved Application State/com.acme.syncer.savedState", "bi:com.acme.notes"},
+        {"LaunchAgents/com.acme.relay.plist", "bi:com.acme.notes"},
+        {"Preferences/com.acme.relay.plist", "bi:com.acme.notes"},
+        {"LaunchAgents/com.acme.beacon.plist", "bi:com.acme.notes"},
+        {"/Library/LaunchDaemons/com.acme.notesd.plist", "bi:com.acme.notes"},
+        {"/Library/PrivilegedHelperTools/com.acme.notesd", "bi:com.acme.notes"},
+        {"Caches/com.acme.sketch", "bi:com.acme.sketch"},
+        {"Preferences/com.acme.verfen.plist", ""},
+    };
+    for (const Row &row : rows) {
+        const QString relative = QString::fromUtf8(row.item);
+        if (!relative.startsWith(QLatin1Char('/')) && !relative.startsWith(QLatin1String("LaunchAgents")))
+            item(relative);
+    }
+    m_foundStrongIdentifiers = {QStringLiteral("com.acme.sketch")};
+    const auto engine = makeEngine();
+    runFullScan(engine, {notes, login},
+                {QStringLiteral("com.acme.syncer"), QStringLiteral("com.acme.relay"), QStringLiteral("com.acme.verfen")});
+    m_engine = engine;
+    expectPlaced(rows);
+}
+
+TEST_F(AttributionTest, CrashReportsAreTheirProcessesApplications)
+{
+    // By the process name the report's file name begins with: the application's, a helper's in
+    // it (a login item, a helper process in a framework folder, a helper's role on the name),
+    // a deleted product's by its domain's name (its vendor's remains: nothing else of the vendor
+    // is there); a word of a name is no one's.
+    useShippedRules();
+    const QString notes = bundleWith(QStringLiteral("Applications/Acme Notes.app"), QStringLiteral("com.acme.notes"), QStringLiteral("AcmeNotes"));
+    const QString login = bundleWith(QStringLiteral("Applications/Acme Notes.app/Contents/Library/LoginItems/Acme Notes Helper.app"),
+                                     QStringLiteral("com.acme.NotesLoginHelper"), QStringLiteral("Acme Notes Helper"));
+    const QString renderer = bundleWith(QStringLiteral("Applications/Acme Notes.app/Contents/Frameworks/AcmeNotes Helper (Renderer).app"),
+                                        QStringLiteral("com.acme.notes.helper.renderer"), QStringLiteral("AcmeNotes Helper (Renderer)"));
+    const QString reader = bundleWith(QStringLiteral("Applications/Orbit Reader.app"), QStringLiteral("org.orbitproject.reader"), QStringLiteral("Orbit Reader"));
+    const std::vector<Row> rows = {
+        {"Logs/DiagnosticReports/AcmeNotes_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/Acme Notes Helper_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/AcmeNotes Helper (Renderer)_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/AcmeNotes Helper (GPU)_2026-01-01-120000_Host.ips", "bi:com.acme.notes"},
+        {"Application Support/CrashReporter/Acme Notes Helper_0A1B2C3D-44.plist", "bi:com.acme.notes"},
+        {"Logs/DiagnosticReports/TideClock_2026-01-01-120000_Host.crash", "bi:com.tidewell"},
+        {"Logs/DiagnosticReports/Orbit_2026-01-01-120000_Host.ips", ""},
+        {"Logs/DiagnosticReports/Acme_2026-01-01-120000_Host.ips", ""},
+    };
+    for (const Row &row : rows)
+        writeFile(home(QStringLiteral("Library/") + QString::fromUtf8(row.item)), "{}\n");
+    const auto engine = makeEngine();
+    runFullScan(engine, {notes, login, renderer, reader}, {QStringLiteral("com.tidewell.TideClock")});
+    m_engine = engine;
+    expectPlaced(rows);
+}
+
+TEST_F(AttributionTest, AnUpdatersLogGoesToTheProductItsFirstLineNames)
+{
+    useShippedRules();
+    const QString notes = bundleWith(QStringLiteral("Applications/Acme Notes.app"), QStringLiteral("com.acme.notes"), QStringLiteral("Acme Notes"));
+    writeFile(home(QStringLiteral("Library/Application Support/ShipIt_stdout.log")), "Installing update for com.acme.notes 2.1\nDone\n");
+    writeFile(home(QStringLiteral("Library/Application Support/ShipIt_stderr.log")), "com.tidewell.TideClock: could not launch\n");
+    writeFile(home(QStringLiteral("Library/Application Support/Updater_stdout.log")), "Checking com.acme for updates\n");
+    const auto engine = makeEngine();
+    runFullScan(engine, {notes}, {QStringLiteral("com.tidewell.TideClock")});
+    m_engine = engine;
+    expectPlaced({{"Application Support/ShipIt_stdout.log", "bi:com.acme.notes"},
+                  {"Application Support/ShipIt_stderr.log", "bi:com.tidewell"},
+                  {"Application Support/Updater_stdout.log", ""}});
 }
 
 TEST_F(AttributionTest, AnInstalledApplicationsOtherSpellingsAreItsOwnNotRemains)
@@ -179,7 +446,7 @@ TEST_F(AttributionTest, AHiddenLockFilesIdentifierMakesNoNamelessDomain)
     // What the identifier search of the Preferences folder once made of hidden lock files such as
     // ".com.lockmaker.tool.plist.lock" (a product that is not installed).
     scanAndExpect({{"Application Support/Teal Compare 3", "bi:com.tealsoft.tealcompare"},
-                   {"Application Support/Teal Network", "bi:com.tealsoft.tealcompare"},
+                   {"Application Support/Teal Network", ""},
                    {"Application Support/Welcome Kit", ""}},
                   {{QStringLiteral("Teal Compare"), QStringLiteral("com.tealsoft.TealCompare")}},
                   {QStringLiteral(".com.tealsoft.TealCompare"), QStringLiteral(".com.lockmaker.tool")});

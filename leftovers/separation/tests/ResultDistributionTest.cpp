@@ -108,15 +108,26 @@ TEST_F(ResultDistributionTest, WhichNodesAreCombinedAndUnderWhichDomain)
                                                        t.fileOn(engine, QStringLiteral("com.gone"))};
          },
          QStringLiteral("com.gone.app"), QStringLiteral("combined remains com.gone")},
-        {"another product of a vendor with two installed applications is remains without a strong reference",
+        {"an identifier of a vendor with two installed applications and nothing more is no one's",
          [](ResultDistributionTest &t, const auto &engine, auto &expected) {
              t.app(engine, QStringLiteral("com.multi.a"));
              t.app(engine, QStringLiteral("com.multi.b"));
+             t.fileOn(engine, QStringLiteral("com.multi.old"));
              expected[QStringLiteral("bi:com.multi.a")] = {};
              expected[QStringLiteral("bi:com.multi.b")] = {};
-             expected[QStringLiteral("bi:com.multi.old")] = {t.fileOn(engine, QStringLiteral("com.multi.old"))};
          },
-         QStringLiteral("com.multi.old"), QStringLiteral("another product of vendor com.multi")},
+         QString(), QString()},
+        {"a component of a vendor with two installed applications is no one's, even with a strong reference",
+         [](ResultDistributionTest &t, const auto &engine, auto &expected) {
+             t.app(engine, QStringLiteral("com.multi.a"));
+             t.app(engine, QStringLiteral("com.multi.b"));
+             t.fileOn(engine, QStringLiteral("com.multi.updater"));
+             engine->createDomainNodeWithIdentifier(DomainBundleIdentifier::make(QStringLiteral("com.multi.updater")))
+                 ->markAsTreeWithStrongAppReference();
+             expected[QStringLiteral("bi:com.multi.a")] = {};
+             expected[QStringLiteral("bi:com.multi.b")] = {};
+         },
+         QStringLiteral("com.multi.updater"), QStringLiteral("shared component of vendor com.multi: no one's")},
         {"below a vendor, a node that names an installed application is no other product",
          [](ResultDistributionTest &t, const auto &engine, auto &expected) {
              t.app(engine, QStringLiteral("com.multi.editor"));

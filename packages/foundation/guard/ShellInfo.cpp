@@ -1,8 +1,8 @@
 #include "packages/foundation/guard/ShellInfo.h"
 
 #include "packages/foundation/guard/internal/GuardLog.h"
+#include "platform/ProcessRunner.h"
 
-#include <QtCore/QProcess>
 #include <QtCore/QStringDecoder>
 
 #include <grp.h>
@@ -17,16 +17,15 @@ namespace purgo {
 
 std::optional<QString> runShellCommand(const QString &command)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), command});
-    if (!process.waitForStarted(-1))
+    // Standard error into the pipe of standard output, which keeps the pieces as they come.
+    platform::ProcessOptions options;
+    options.onOutputChunk = [](const QByteArray &) {};
+    const platform::ProcessResult result =
+        platform::ProcessRunner::run(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), command}, options);
+    if (result.error)
         return std::nullopt;
-    process.waitForFinished(-1);
-    const QByteArray bytes = process.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(result.standardOutput);
     if (decoder.hasError())
         return std::nullopt;
     return text;

@@ -8,13 +8,13 @@
 #include "removal/tasks/ScriptObjects.h"
 
 #include "platform/AdminRunner.h"
+#include "platform/ProcessRunner.h"
 #include "platform/SystemRoot.h"
 #include "platform/UserDefaults.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
@@ -235,15 +235,14 @@ TEST_F(PurgoRudivavevorScriptTest, TheScriptRemovesOnlyTheSuitesOwnFilesOfATempo
     ASSERT_NE(text.indexOf(QStringLiteral("--prepared-items trash")), -1) << text.toStdString();
     EXPECT_LT(text.indexOf(QStringLiteral("--prepared-items trash")), text.indexOf(QStringLiteral("pkill -x Dock")));
 
-    QProcess bash;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/bin:/bin"));
-    environment.insert(QStringLiteral("HOME"), home);
-    bash.setProcessEnvironment(environment);
-    bash.setWorkingDirectory(dir.path());
-    bash.setStandardInputFile(QProcess::nullDevice());
-    bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), text});
-    ASSERT_TRUE(bash.waitForFinished(30000));
+    platform::ProcessOptions options;
+    options.environment.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/bin:/bin"));
+    options.environment.insert(QStringLiteral("HOME"), home);
+    options.workingDirectory = dir.path();
+    options.timeout = std::chrono::seconds(30);
+    const platform::ProcessResult bash =
+        platform::ProcessRunner::run(platform::ProcessRunner::findExecutable(QStringLiteral("bash")), {QStringLiteral("-c"), text}, options);
+    ASSERT_FALSE(bash.error || bash.timedOut) << bash.standardError.toStdString();
     test::writeFile(dir.path() + QStringLiteral("/script.sh"), text.toUtf8());
 
     for (const QString &path : suite) {

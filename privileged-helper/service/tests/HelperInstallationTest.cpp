@@ -5,6 +5,7 @@
 #include "updates/install/PrivilegedUpdateInstaller.h"
 
 #include "platform/AdminRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -13,7 +14,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 
 #include <csignal>
 
@@ -202,19 +202,17 @@ TEST_F(HelperInstallationTest, EachTreeHasItsOwnHelperSocketWhichGoesWhenTheHelp
 
 TEST(HelperProgramTest, HelpPrintsTheUsage)
 {
-    QProcess helper;
-    helper.start(QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QLatin1Char('/') + UpdaterXPCProtocol::serviceName,
-                 {QStringLiteral("--help")});
-    ASSERT_TRUE(helper.waitForFinished(10000));
-    EXPECT_EQ(helper.exitCode(), 0);
-    const QString out = QString::fromUtf8(helper.readAllStandardOutput());
+    const QString program = QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QLatin1Char('/') + UpdaterXPCProtocol::serviceName;
+    platform::ProcessOptions options;
+    options.timeout = std::chrono::seconds(10);
+    const platform::ProcessResult help = platform::ProcessRunner::run(program, {QStringLiteral("--help")}, options);
+    EXPECT_TRUE(help.succeeded());
+    const QString out = QString::fromUtf8(help.standardOutput);
     EXPECT_TRUE(out.startsWith(QStringLiteral("usage: "))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("--install <client executable> <system root>")));
 
     // Anything else it does not know is refused with the usage, and nothing starts.
-    helper.start(QStringLiteral(PURGO_HELPER_TOOLS_DIR) + QLatin1Char('/') + UpdaterXPCProtocol::serviceName,
-                 {QStringLiteral("--serve-everyone")});
-    ASSERT_TRUE(helper.waitForFinished(10000));
-    EXPECT_EQ(helper.exitCode(), 2);
-    EXPECT_TRUE(QString::fromUtf8(helper.readAllStandardError()).startsWith(QStringLiteral("usage: ")));
+    const platform::ProcessResult refused = platform::ProcessRunner::run(program, {QStringLiteral("--serve-everyone")}, options);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(QString::fromUtf8(refused.standardError).startsWith(QStringLiteral("usage: ")));
 }

@@ -1,5 +1,6 @@
 #include "privileged-helper/service/XpcListener.h"
 
+#include "platform/ProcessRunner.h"
 #include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <QtCore/QMap>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 
 #include <dlfcn.h>
@@ -28,6 +28,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -343,7 +344,7 @@ public:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "the helper's peer check needs root (the client runs as another user)";
-        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        if (platform::ProcessRunner::findExecutable(QStringLiteral("setpriv")).isEmpty())
             GTEST_SKIP() << "setpriv is needed to run the client as another user";
         char pattern[] = "/tmp/purgo-xpc-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -382,6 +383,22 @@ public:
         return exe;
     }
 
+    /// What reaches a client: the socket, `extra`, and where a sanitizer build writes its reports;
+    /// nothing else of ours.
+    QProcessEnvironment clientEnvironment(const QMap<QString, QString> &extra) const
+    {
+        QProcessEnvironment environment;
+        const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"), QStringLiteral("TSAN_OPTIONS"),
+                                    QStringLiteral("UBSAN_OPTIONS")})
+            if (own.contains(name))
+                environment.insert(name, own.value(name));
+        environment.insert(QStringLiteral("PURGO_XPC_TEST_CLIENT"), socketPath);
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        return environment;
+    }
+
     /// Runs `exe` as nobody against the listener and gives its output lines.
     QStringList runAsNobody(const QString &exe, UpdaterXPCService &service,
                             const std::function<void()> &afterStart = {}, const QMap<QString, QString> &extra = {})
@@ -391,30 +408,37 @@ public:
         EXPECT_TRUE(listening.ok()) << (listening.ok() ? "" : listening.error().message().toStdString());
         struct stat st{};
         socketMode = ::stat(QFile::encodeName(socketPath).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-        QProcess process;
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("PURGO_XPC_TEST_CLIENT"), socketPath);
-        if (afterStart)
-            environment.insert(QStringLiteral("PURGO_XPC_TEST_DELAY_MS"), QStringLiteral("500"));
-        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-            environment.insert(it.key(), it.value());
-        process.setProcessEnvironment(environment);
+        platform::ProcessOptions options;
+        options.environment = clientEnvironment(extra);
+        options.replaceEnvironment = true;
+        if (afterStart && !extra.contains(QStringLiteral("PURGO_XPC_TEST_DELAY_MS")))
+            options.environment.insert(QStringLiteral("PURGO_XPC_TEST_DELAY_MS"), QStringLiteral("500"));
+        options.timeout = std::chrono::seconds(20);
         QEventLoop loop;
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        process.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                  QStringLiteral("--clear-groups"), exe});
+        // The client says "ready" on its error stream, which comes in the same pipe as its
+        // replies, once it runs (not only the program that starts it as nobody).
         if (afterStart) {
-            // The client is running (not only the program that starts it as nobody).
-            process.setReadChannel(QProcess::StandardError);
-            EXPECT_TRUE(process.waitForReadyRead(10000));
-            process.setReadChannel(QProcess::StandardOutput);
-            afterStart();
+            auto told = std::make_shared<std::atomic_bool>(false);
+            options.onOutputChunk = [told, &loop, afterStart](const QByteArray &chunk) {
+                if (chunk.contains("ready") && !told->exchange(true))
+                    QMetaObject::invokeMethod(&loop, afterStart, Qt::QueuedConnection);
+            };
         }
+        platform::ProcessResult result;
+        platform::ProcessRunner::runAsync(platform::ProcessRunner::findExecutable(QStringLiteral("setpriv")),
+                                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                           QStringLiteral("--clear-groups"), exe},
+                                          options, &loop, [&](const platform::ProcessResult &done) {
+                                              result = done;
+                                              loop.quit();
+                                          });
         loop.exec();
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        clientStatus = process.exitCode();
-        return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitStatus, platform::ProcessResult::ExitStatus::NormalExit);
+        clientStatus = result.exitCode;
+        QStringList lines = QString::fromUtf8(result.standardOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeAll(QStringLiteral("ready"));
+        return lines;
     }
 
     /// Starts `exe` as the user `uid` (its own group, no others) with `extra` in its environment
@@ -422,11 +446,7 @@ public:
     std::unique_ptr<QProcess> startAs(uid_t uid, const QString &exe, const QMap<QString, QString> &extra)
     {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("PURGO_XPC_TEST_CLIENT"), socketPath);
-        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-            environment.insert(it.key(), it.value());
-        process->setProcessEnvironment(environment);
+        process->setProcessEnvironment(clientEnvironment(extra));
         process->start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
                                                    QStringLiteral("--clear-groups"), exe});
         EXPECT_TRUE(process->waitForStarted(10000));

@@ -76,8 +76,8 @@ TEST(DemoTree, WritesTheMacLayoutWithServiceFilesAndRemains)
     int installed = 0, remains = 0, containers = 0, helpers = 0;
     for (const DemoApp &app : tree.apps) {
         SCOPED_TRACE(app.bundleIdentifier.toStdString());
-        ASSERT_FALSE(app.serviceFiles.isEmpty());
-        for (const QString &item : app.serviceFiles)
+        ASSERT_FALSE(app.serviceFiles.isEmpty() && app.uncertainFiles.isEmpty());
+        for (const QString &item : app.serviceFiles + app.uncertainFiles)
             EXPECT_TRUE(QFileInfo::exists(item) || QFileInfo(item).isSymLink()) << item.toStdString();
         EXPECT_TRUE(QFileInfo::exists(tree.home + QStringLiteral("/Library/Preferences/") + app.bundleIdentifier + QStringLiteral(".plist")));
         if (app.installed) {
@@ -222,7 +222,7 @@ TEST(DemoTree, WritesTheCasesOfTheSeparation)
         const QString group = lib + QStringLiteral("/Group Containers/") + app.teamIdentifier + QStringLiteral(".com.") + vendorOf(app);
         EXPECT_EQ(app.sharedFiles.contains(group), app.sandboxed);
         for (const QString &shared : app.sharedFiles) {
-            EXPECT_TRUE(QFileInfo(shared).isDir());
+            EXPECT_TRUE(QFileInfo::exists(shared)) << shared.toStdString();
             EXPECT_FALSE(app.serviceFiles.contains(shared));
             if (shared == group)
                 sharers[shared].append(app.bundleIdentifier);
@@ -357,8 +357,19 @@ TEST(DemoTree, LaunchdStandInListsEveryOtherJobOfTheTree)
     };
     const QStringList user = labels(platform::LaunchdJobs::Domain::user);
     const QStringList system = labels(platform::LaunchdJobs::Domain::system);
-    const int agents = int(QDir(tree.home + QStringLiteral("/Library/LaunchAgents")).entryList({"*.plist"}, QDir::Files).size());
-    const int daemons = int(QDir(tree.root + QStringLiteral("/Library/LaunchDaemons")).entryList({"*.plist"}, QDir::Files).size());
+    // The jobs of the products written after launchd's stand-in are not loaded.
+    const QStringList later{QStringLiteral("com.quarry."), QStringLiteral("com.harbourline."), QStringLiteral("com.folio.")};
+    const auto jobsBefore = [&later](const QString &folder) {
+        int count = 0;
+        for (const QString &name : QDir(folder).entryList({"*.plist"}, QDir::Files))
+            count += std::none_of(later.begin(), later.end(), [&name](const QString &prefix) { return name.startsWith(prefix); });
+        return count;
+    };
+    const int agents = jobsBefore(tree.home + QStringLiteral("/Library/LaunchAgents"));
+    const int daemons = jobsBefore(tree.root + QStringLiteral("/Library/LaunchDaemons"));
+    for (const QString &label : user + system)
+        for (const QString &prefix : later)
+            EXPECT_FALSE(label.startsWith(prefix)) << label.toStdString();
     ASSERT_GT(agents, 1);
     EXPECT_EQ(user.size(), (agents + 1) / 2 + 1) << "every other agent and one of the system's own";
     EXPECT_TRUE(user.contains(QStringLiteral("com.apple.notificationcenterui.agent")));

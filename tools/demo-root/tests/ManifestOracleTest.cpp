@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace purgo::demo;
@@ -178,8 +180,9 @@ TEST(ManifestOracle, VerdictsOfSmallScans)
         {"held by its owner and another, it is wrong",
          [](std::vector<ScanEntry> &s) { s[at("com.bolt.draw")].items.append(lib("Caches/com.bolt.viewer")); },
          {{lib("Caches/com.bolt.viewer"), Verdict::wrong}}, 0},
-        {"a shared file under a vendor-wide leftover stays shared",
-         [](std::vector<ScanEntry> &s) { s.push_back(leftoverEntry("com.acme", {lib("Group Containers/T1.com.acme")})); }, {}, 0},
+        {"a shared file under a vendor-wide leftover is offered as remains while a sharer is installed",
+         [](std::vector<ScanEntry> &s) { s.push_back(leftoverEntry("com.acme", {lib("Group Containers/T1.com.acme")})); },
+         {{lib("Group Containers/T1.com.acme"), Verdict::wrong}}, 0},
         {"a shared file under another vendor is wrong",
          [](std::vector<ScanEntry> &s) { s[at("com.bolt.viewer")].items.append(lib("Group Containers")); },
          {{lib("Group Containers/T1.com.acme"), Verdict::wrong}}, 0},
@@ -293,7 +296,7 @@ TEST(ManifestOracle, RecallAndSummary)
     EXPECT_EQ(report.nonShared(), 9);
     EXPECT_NEAR(report.recall(), 7.0 / 9.0, 1e-9);
     const QString summary = report.summary();
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("10 files: right 7, merged 1, shared 1, wrong 0, missed 1; recall 77.8% (7 of 9)\n")))
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("10 files: right 7, merged 1, shared 1, uncertain 0, wrong 0, missed 1; recall 77.8% (7 of 9)\n")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("missed ") + lib("Caches/com.bolt.gone") + QStringLiteral(" (owner com.bolt.gone)\n")));
     EXPECT_TRUE(summary.contains(QStringLiteral("merged ") + lib("Caches/com.acme.old")
@@ -306,7 +309,7 @@ TEST(ManifestOracle, RecallAndSummary)
     EXPECT_EQ(report.remains.installedOffered, 0);
     EXPECT_EQ(summary.section(QLatin1Char('\n'), 1, 1),
               QStringLiteral("remains of deleted applications: 2 files, found 0, given to an installed application 1; "
-                             "installed applications' files offered as remains 0"));
+                             "installed applications' files offered as remains 0; uncertain files left out 0"));
     EXPECT_TRUE(summary.contains(QStringLiteral("given to an installed application ") + lib("Caches/com.acme.old")));
 }
 
@@ -342,6 +345,62 @@ TEST(ManifestOracle, RemainsFiguresOfSmallScans)
         EXPECT_EQ(counts.found, row.expected.found);
         EXPECT_EQ(counts.givenToInstalled, row.expected.givenToInstalled);
         EXPECT_EQ(counts.installedOffered, row.expected.installedOffered);
+    }
+}
+
+TEST(ManifestOracle, SharedAndUncertainFilesAreNoOneElses)
+{
+    // acme's group container is its installed editor's and its deleted old application's; bolt's
+    // team container only its deleted application's; one file of acme's deleted application says
+    // nothing of its owner but its vendor.
+    Manifest manifest = smallManifest();
+    for (ManifestApp &a : manifest.apps) {
+        if (a.bundleIdentifier == QLatin1String("com.bolt.gone"))
+            a.sharedFiles = {lib("Group Containers/T2.com.bolt")};
+        if (a.bundleIdentifier == QLatin1String("com.acme.old"))
+            a.uncertainFiles = {lib("Preferences/com.acme.helper.plist")};
+    }
+    const QString acmeGroup = lib("Group Containers/T1.com.acme");
+    const QString boltGroup = lib("Group Containers/T2.com.bolt");
+    const QString helper = lib("Preferences/com.acme.helper.plist");
+    struct Row
+    {
+        const char *what;
+        std::function<void(std::vector<ScanEntry> &)> change;
+        std::map<QString, Verdict> verdicts;
+        int given;
+        int offered;
+        int leftOut;
+    };
+    const std::vector<Row> rows = {
+        {"held by no one", [](std::vector<ScanEntry> &) {},
+         {{acmeGroup, Verdict::shared}, {boltGroup, Verdict::shared}, {helper, Verdict::uncertain}}, 0, 0, 1},
+        {"the installed sharer holds its group container", [&](std::vector<ScanEntry> &s) { s[at("com.acme.editor")].items.append(acmeGroup); },
+         {{acmeGroup, Verdict::shared}}, 0, 0, 1},
+        {"a deleted sibling's group container taken by an installed application that does not share it",
+         [&](std::vector<ScanEntry> &s) { s[at("com.bolt.viewer")].items.append(boltGroup); }, {{boltGroup, Verdict::wrong}}, 1, 0, 1},
+        {"a container an installed application shares offered as remains",
+         [&](std::vector<ScanEntry> &s) { s[at("com.acme.old")].items.append(acmeGroup); }, {{acmeGroup, Verdict::wrong}}, 0, 1, 1},
+        {"an uncertain file given to the vendor's installed application",
+         [&](std::vector<ScanEntry> &s) { s[at("com.acme.editor")].items.append(helper); }, {{helper, Verdict::wrong}}, 1, 0, 0},
+        {"an uncertain file under its own leftover", [&](std::vector<ScanEntry> &s) { s[at("com.acme.old")].items.append(helper); },
+         {{helper, Verdict::right}}, 0, 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<ScanEntry> scan = perfectScan();
+        row.change(scan);
+        const OracleReport report = scoreScan(manifest, scan);
+        for (const auto &expected : row.verdicts) {
+            const QString &path = expected.first;
+            const auto item = std::find_if(report.items.begin(), report.items.end(), [&path](const ItemVerdict &i) { return i.path == path; });
+            ASSERT_NE(item, report.items.end()) << path.toStdString();
+            EXPECT_EQ(verdictName(item->verdict), verdictName(expected.second)) << path.toStdString();
+        }
+        EXPECT_EQ(report.remains.givenToInstalled, row.given);
+        EXPECT_EQ(report.remains.installedOffered, row.offered);
+        EXPECT_EQ(report.remains.leftOut, row.leftOut);
+        EXPECT_EQ(report.remains.files, 2) << "uncertain and shared files are not counted among the remains";
     }
 }
 

@@ -2,6 +2,7 @@
 // application search, separation engine and sizes), run once as a child process and scored
 // against the tree's manifest.
 #include "kb/store/internal/ZipMember.h"
+#include "platform/ProcessRunner.h"
 #include "tests/common/TestSupport.h"
 #include "tools/demo-root/DemoTree.h"
 #include "tools/demo-root/ManifestOracle.h"
@@ -9,7 +10,6 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,19 +37,21 @@ protected:
         // The scan runs in a process of its own: the standard paths are fixed at first use.
         const QString out = run.dir.filePath(QStringLiteral("scan.json"));
         run.report = run.dir.filePath(QStringLiteral("report"));
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(PURGO_SCAN_DEMO_TOOL),
-                    {QStringLiteral("--root"), tree.root, QStringLiteral("--bundle"), QStringLiteral(PURGO_SCAN_BUNDLE_DIR),
-                     QStringLiteral("--report"), run.report, QStringLiteral("--out"), out, QStringLiteral("--timeout"),
-                     QStringLiteral("240")});
-        if (!child.waitForFinished(270000)) {
+        purgo::platform::ProcessOptions options;
+        options.timeout = std::chrono::seconds(270);
+        const purgo::platform::ProcessResult child = purgo::platform::ProcessRunner::run(
+            QStringLiteral(PURGO_SCAN_DEMO_TOOL),
+            {QStringLiteral("--root"), tree.root, QStringLiteral("--bundle"), QStringLiteral(PURGO_SCAN_BUNDLE_DIR),
+             QStringLiteral("--report"), run.report, QStringLiteral("--out"), out, QStringLiteral("--timeout"), QStringLiteral("240")},
+            options);
+        std::fwrite(child.standardError.constData(), 1, size_t(child.standardError.size()), stderr);
+        if (child.error || child.timedOut) {
             run.error = QStringLiteral("the scan did not end");
             return;
         }
         const QJsonDocument document = QJsonDocument::fromJson(purgo::test::readFile(out));
         if (!document.isObject()) {
-            run.error = QStringLiteral("the scan wrote no result (exit code %1)").arg(child.exitCode());
+            run.error = QStringLiteral("the scan wrote no result (exit code %1)").arg(child.exitCode);
             return;
         }
         run.result = ScanRunResult::fromJson(document.object());
@@ -104,25 +106,31 @@ TEST_F(ScanEndToEnd, SixtyApplicationsAreSeparatedAsTheManifestSays)
     }
     EXPECT_GT(own, 300);
     // Every deleted application's files are found as its remains, none under an installed
-    // application, and no installed application's file is offered as remains.
+    // application, and no installed application's file is offered as remains; the files whose
+    // owner nothing tells are no one's.
     EXPECT_GT(score.remains.files, 100);
     EXPECT_EQ(score.remains.found, score.remains.files);
     EXPECT_EQ(score.remains.givenToInstalled, 0);
     EXPECT_EQ(score.remains.installedOffered, 0);
+    EXPECT_EQ(score.remains.leftOut, score.uncertain);
+    EXPECT_GT(score.uncertain, 0);
 }
 
 TEST_F(ScanEndToEnd, EachHarderShapeGoesToItsOwnProduct)
 {
-    // Deleted siblings beside their vendor's one installed application are their own remains;
-    // an installed product's other spellings and the application inside it are that product's.
+    // Deleted siblings beside their vendor's one installed application are their own remains
+    // where something shows the product was there; an installed product's other spellings, the
+    // applications inside it, what its helpers, front end and launch jobs write under their own
+    // identifiers and its helpers' crash reports are that product's. A sibling known only by an
+    // identifier of the vendor is no one's.
     const QMap<QString, QString> &cases = s_run->manifest->separationCases;
-    EXPECT_EQ(cases.size(), 7);
+    EXPECT_EQ(cases.size(), 14);
     for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         const auto verdict = std::find_if(s_run->score.items.cbegin(), s_run->score.items.cend(),
                                           [&](const ItemVerdict &item) { return item.path == it.value(); });
         ASSERT_NE(verdict, s_run->score.items.cend()) << it.value().toStdString();
-        EXPECT_EQ(verdictName(verdict->verdict), QStringLiteral("right"))
+        EXPECT_EQ(verdictName(verdict->verdict), verdict->uncertainFile ? QStringLiteral("uncertain") : QStringLiteral("right"))
             << verdict->path.toStdString() << " of " << verdict->owner.toStdString() << ", held by "
             << verdict->heldBy.join(QStringLiteral(", ")).toStdString();
     }

@@ -12,32 +12,7 @@
 
 #include <cstdio>
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PURGO_APPCAST_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define PURGO_APPCAST_TSAN 1
-#endif
-
 namespace purgo::test {
-
-namespace {
-
-/// The test certificate, except under ThreadSanitizer, whose runtime stops in a child that Qt
-/// starts (the openssl tool): there the server speaks plain http.
-std::optional<TestCertificate> certificate(const QString &folder)
-{
-#ifdef PURGO_APPCAST_TSAN
-    Q_UNUSED(folder);
-    return std::nullopt;
-#else
-    return makeTestCertificate(folder);
-#endif
-}
-
-} // namespace
 
 SigningKey::SigningKey()
 {
@@ -76,7 +51,7 @@ AppcastServer::AppcastServer(bool plainHttp)
     if (plainHttp) {
         m_server = std::make_unique<httplib::Server>();
         m_scheme = QStringLiteral("http");
-    } else if (const auto cert = certificate(m_dir.path())) {
+    } else if (const auto cert = makeTestCertificate(m_dir.path())) {
         m_trust = std::make_unique<TrustCertificateScope>(cert->certPath);
         m_server = std::make_unique<httplib::SSLServer>(QFile::encodeName(cert->certPath).constData(),
                                                         QFile::encodeName(cert->keyPath).constData());

@@ -1,6 +1,7 @@
 #include "app/main-window/list/AppsListContentPresenter.h"
 
 #include "app/main-window/list/tests/ListFixture.h"
+#include "leftovers/engine/BundleExcludeList.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,36 @@ TEST_F(ContentPresenterTest, SystemEntriesHiddenOnRemainsEvenInUnsafeMode)
         presenter.representList(remains(), 0, std::nullopt);
         EXPECT_EQ(rows(), QStringList({QStringLiteral("Gone")})) << unsafe;
     }
+}
+
+TEST_F(ContentPresenterTest, TheSystemsRemainsAreNeverListedWhateverTheSetting)
+{
+    // The knowledge base marks the system's domain; the Dock's, the login items' and the
+    // default-application database's domains lie below it and are marked no further.
+    struct Marks final : SystemDomainsSource
+    {
+        bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override
+        {
+            return identifier.uniqueIdentifier() == QLatin1String("bi:com.apple");
+        }
+    };
+    BundleExcludeList::setSharedSource(std::make_shared<Marks>());
+    add({entryWithId(QStringLiteral("com.apple.TextEdit"), QStringLiteral("TextEdit")), entry(QStringLiteral("Tool"))});
+    add({entryWithId(QStringLiteral("com.apple.dock"), QStringLiteral("apple.dock"), true),
+         entryWithId(QStringLiteral("com.apple.loginitems"), QStringLiteral("apple.loginitems"), true),
+         entryWithId(QStringLiteral("com.apple.LaunchServices"), QStringLiteral("apple.LaunchServices"), true),
+         entry(QStringLiteral("Gone"), 10, true)},
+        true);
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        UserDefaultsSettings::setUnsafeUninstallMode(shown);
+        presenter.representList(remains(), 0, std::nullopt);
+        EXPECT_EQ(rows(), QStringList({QStringLiteral("Gone")}));
+        presenter.representList(apps(), 0, std::nullopt);
+        EXPECT_EQ(rows(), shown ? QStringList({QStringLiteral("TextEdit"), QStringLiteral("Tool")}) : QStringList({QStringLiteral("Tool")}));
+    }
+    UserDefaultsSettings::setUnsafeUninstallMode(false);
+    BundleExcludeList::setSharedSource(nullptr);
 }
 
 TEST_F(ContentPresenterTest, LookUpByIdentifierNeedsTheSameIdentifier)

@@ -2,8 +2,10 @@
 
 #include "app/shell/core/tests/MessagesTestSupport.h"
 
+#include "leftovers/engine/BundleExcludeList.h"
 #include "leftovers/files/SimpleSizeCalculation.h"
 #include "platform/LaunchServices.h"
+#include "preferences/ApplicationSettings.h"
 #include "platform/PropertyList.h"
 
 #include <QtCore/QCoreApplication>
@@ -86,6 +88,35 @@ TEST_F(SimpleRemainsInfoTest, FindsTheFixedPlacesAndOnlyTheApplicationsOwnEntrie
                                   QStringLiteral("Library/Preferences/com.foo.plist=10"),
                                   QStringLiteral("Library/Saved Application State/com.foo.savedState=8")}));
     EXPECT_EQ(m_tasks.size(), 12); // one size task per path
+}
+
+TEST_F(SimpleRemainsInfoTest, ASystemApplicationsFilesAreNeverOfferedWhateverTheSetting)
+{
+    // The monitor's offer and the helper's block are made from these remains: with "Show system
+    // applications" on, a system application moved to the Trash is offered alone.
+    struct Marks final : SystemDomainsSource
+    {
+        bool isSystemDomainIdentifier(const DomainIdentifier &identifier) const override
+        {
+            return identifier.uniqueIdentifier() == QLatin1String("bi:com.apple");
+        }
+    };
+    BundleExcludeList::setSharedSource(std::make_shared<Marks>());
+    for (const char *relative : {"Library/Preferences/com.apple.Chess.plist", "Library/Containers/com.apple.Chess/x",
+                                 "Library/Caches/com.apple.Chess/x", "Library/LaunchAgents/com.apple.Chess.agent.plist"})
+        touch(QString::fromLatin1(relative));
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        UserDefaultsSettings::setUnsafeUninstallMode(shown);
+        const auto info = find(makeBundle(QStringLiteral("Applications/Chess.app"), QStringLiteral("com.apple.Chess"), QStringLiteral("Chess")));
+        ASSERT_NE(info, nullptr);
+        QList<PathForRemovePtr> all;
+        info->addRemoveObjectPathsToArray(all);
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all.first()->type(), 0);
+    }
+    UserDefaultsSettings::setUnsafeUninstallMode(false);
+    BundleExcludeList::setSharedSource(nullptr);
 }
 
 TEST_F(SimpleRemainsInfoTest, NamesFromTheBundleAndNoneOutsideTheFolders)

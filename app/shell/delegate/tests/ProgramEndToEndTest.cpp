@@ -1,6 +1,7 @@
 // The program as a user meets it, end to end: each case runs `runPurgo` on a demo tree of its own
 // in a process of its own (`purgo-test-program`), driven through its windows and its main menu.
-#include <QtCore/QProcess>
+#include "platform/ProcessRunner.h"
+
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,18 +45,18 @@ TEST_P(ProgramEndToEndTest, RunsTheCaseToItsEnd)
     const ProgramCase &programCase = GetParam();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QProcess program;
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(QStringLiteral(PURGO_TEST_PROGRAM),
-                  {QString::fromLatin1(programCase.name), folder.filePath(QStringLiteral("demo-root"))});
-    ASSERT_TRUE(program.waitForStarted());
     // The program has a limit of its own for the whole case; this only stops a hung process.
-    ASSERT_TRUE(program.waitForFinished(290 * 1000)) << "the program did not end";
-    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
-    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    platform::ProcessOptions options;
+    options.timeout = std::chrono::seconds(290);
+    const platform::ProcessResult program = platform::ProcessRunner::run(
+        QStringLiteral(PURGO_TEST_PROGRAM), {QString::fromLatin1(programCase.name), folder.filePath(QStringLiteral("demo-root"))}, options);
+    ASSERT_FALSE(program.error) << program.error->message().toStdString();
+    ASSERT_FALSE(program.timedOut) << "the program did not end";
+    const QString out = QString::fromLocal8Bit(program.standardOutput);
+    const QString err = QString::fromLocal8Bit(program.standardError);
     const QString both = out + QStringLiteral("\n--- standard error ---\n") + err.right(20000);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << both.toStdString();
-    EXPECT_EQ(program.exitCode(), 0) << both.toStdString();
+    EXPECT_EQ(program.exitStatus, platform::ProcessResult::ExitStatus::NormalExit) << both.toStdString();
+    EXPECT_EQ(program.exitCode, 0) << both.toStdString();
     EXPECT_TRUE(out.contains(QString::fromLatin1(programCase.ending))) << both.toStdString();
 }
 

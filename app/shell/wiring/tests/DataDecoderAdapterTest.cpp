@@ -1,8 +1,8 @@
 #include "app/shell/wiring/DataDecoderAdapter.h"
 
+#include "platform/ProcessRunner.h"
 #include "tests/common/TestSupport.h"
 
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,10 +18,11 @@ TEST(DataDecoderAdapter, DecodesWhatTheBuildToolEnciphers)
     const QByteArray plain("on run argv\n  return \"ok\"\nend run\n");
     test::writeFile(plainPath, plain);
 
-    QProcess tool;
-    tool.start(QStringLiteral(PURGO_KB_PACK_TOOL), {QStringLiteral("pack"), plainPath, packedPath});
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    ASSERT_EQ(tool.exitCode(), 0);
+    platform::ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    const platform::ProcessResult tool =
+        platform::ProcessRunner::run(QStringLiteral(PURGO_KB_PACK_TOOL), {QStringLiteral("pack"), plainPath, packedPath}, options);
+    ASSERT_TRUE(tool.succeeded()) << tool.standardError.toStdString();
     const QByteArray packed = test::readFile(packedPath);
     ASSERT_FALSE(packed.contains("return"));
 

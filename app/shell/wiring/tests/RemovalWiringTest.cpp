@@ -19,6 +19,7 @@
 #include "platform/Bundle.h"
 #include "platform/LaunchServices.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProcessRunner.h"
 #include "platform/ProcessTable.h"
 #include "platform/SystemRoot.h"
 #include "platform/desktop/DocumentOpenServer.h"
@@ -37,7 +38,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -367,9 +367,12 @@ TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfThe
             QFile::remove(registry);
         platform::LaunchServices::invalidate();
     });
-    QProcess monitor;
-    monitor.start(executable, {out});
-    ASSERT_TRUE(monitor.waitForStarted());
+    // The monitor runs beside the test until the test stops it.
+    platform::ProcessOptions running;
+    running.cancel = std::make_shared<std::atomic_bool>(false);
+    running.killGrace = std::chrono::milliseconds(0);
+    const auto ended = std::make_shared<std::atomic_bool>(false);
+    platform::ProcessRunner::runAsync(executable, {out}, running, nullptr, [ended](const platform::ProcessResult &) { *ended = true; });
     ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(out + QStringLiteral(".ready")); }, 10000)) << "the monitor did not listen";
 
     const AppsContainerPtr app = firstInstalledApplication();
@@ -400,8 +403,8 @@ TEST(ShellMessagesEndToEndTest, TheRunningMonitorHearsOfEveryTrashedFileAndOfThe
     }
     EXPECT_TRUE(excluded.contains(bundle)) << excluded.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("clear"));
-    monitor.kill();
-    monitor.waitForFinished();
+    *running.cancel = true;
+    ASSERT_TRUE(spinUntil([&] { return ended->load(); }, 10000)) << "the monitor did not end";
 
     // With no monitor running, nothing is written. (A command sent as the monitor was ending may
     // still lie in the folder: only what the next removal adds counts.)
@@ -418,12 +421,12 @@ TEST(ShellMessagesEndToEndTest, AHelpersMessageIsReadFromItsFolderOnly)
     PrivateRuntime runtime;
     const QString offered = g_removalTree->tree.home + QStringLiteral("/Library/Caches/com.offered.app");
     writeFile(offered + QStringLiteral("/cache.db"), "cache");
-    QProcess helper;
-    helper.start(QStringLiteral(PURGO_MONITOR_RECEIVER),
-                 {QStringLiteral("--write-watcher-message"), offered, QStringLiteral("com.offered.app")});
-    ASSERT_TRUE(helper.waitForFinished(10000));
-    ASSERT_EQ(helper.exitCode(), 0);
-    const QString written = QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
+    platform::ProcessOptions options;
+    options.timeout = std::chrono::seconds(10);
+    const platform::ProcessResult helper = platform::ProcessRunner::run(
+        QStringLiteral(PURGO_MONITOR_RECEIVER), {QStringLiteral("--write-watcher-message"), offered, QStringLiteral("com.offered.app")}, options);
+    ASSERT_TRUE(helper.succeeded()) << helper.standardError.toStdString();
+    const QString written = QString::fromUtf8(helper.standardOutput).trimmed();
     ASSERT_TRUE(QFileInfo::exists(written));
     const QByteArray bytes = readFile(written);
 

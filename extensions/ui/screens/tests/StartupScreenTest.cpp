@@ -43,6 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace purgo::test {
 namespace {
 
@@ -75,17 +78,23 @@ protected:
         ScreenFixture::TearDown();
     }
 
-    std::shared_ptr<FakeStartupItemController> add(const QString &name, StartupItemsExtGroupItemKind kind = StartupItemsExtGroupItemKind::launchAgent)
+    /// A program of the group, not added yet, and its controller.
+    std::shared_ptr<FakeStartupItemController> program(const QString &name, StartupItemsExtGroupItemKind kind = StartupItemsExtGroupItemKind::launchAgent)
     {
         auto item = std::make_shared<KindItem>(m_group, kind);
         item->setName(name);
         item->setExecutablePath(existingFile(name));
         item->setCanBeDisabled(true);
         item->setIsEnabled(true);
-        m_group->addItem(item);
         auto controller = std::make_shared<FakeStartupItemController>(item);
         controller->kindValue = kind;
         m_controllers[item.get()] = controller;
+        return controller;
+    }
+    std::shared_ptr<FakeStartupItemController> add(const QString &name, StartupItemsExtGroupItemKind kind = StartupItemsExtGroupItemKind::launchAgent)
+    {
+        auto controller = program(name, kind);
+        m_group->addItem(controller->innerObject());
         return controller;
     }
 
@@ -161,6 +170,41 @@ TEST_F(StartupScreenTest, RowsFollowTheGroupAndAnUnchangedListReloadsNothing)
     m_screen->applyFilter(true);
     EXPECT_EQ(m_screen->reloadCount(), reloads + 1);
     EXPECT_EQ(m_screen->controllersMade(), made + 1) << "only the new program gets a controller";
+}
+
+// The login-items scan adds programs on a pool thread, and every program it adds makes the screen
+// filter again on the main thread while the scan goes on reading the group's filter.
+TEST_F(StartupScreenTest, AScanAddingProgramsWhileTheScreenFiltersAgainListsEveryMatch)
+{
+    add(QStringLiteral("Agent 0"));
+    makeScreen();
+    typeSearch(QStringLiteral("agent"));
+    std::vector<extensions::GenericExtItemPtr> found;
+    for (int i = 1; i <= 60; ++i)
+        found.push_back(program((i % 3 ? QStringLiteral("Agent %1") : QStringLiteral("Daemon %1")).arg(i))->innerObject());
+
+    std::atomic<bool> done{false};
+    std::thread scan([&] {
+        for (const auto &item : found)
+            m_group->addItem(item);
+        done = true;
+    });
+    while (!done) {
+        m_screen->applyFilter(false);
+        QCoreApplication::processEvents(); // and again for each program added
+    }
+    scan.join();
+    processEvents();
+    m_screen->applyFilter(true);
+
+    int listed = 0;
+    for (const auto &row : m_screen->items())
+        if (!row.isHeader()) {
+            ++listed;
+            EXPECT_TRUE(row.controller->name().startsWith(QStringLiteral("Agent"))) << row.controller->name().toStdString();
+        }
+    EXPECT_EQ(listed, 41) << "Agent 0 and the 40 agents the scan found";
+    EXPECT_EQ(m_group->filteredItemsCount(), 41);
 }
 
 TEST_F(StartupScreenTest, RemovingTheLastMatchOfAnUnchangedSearchClearsTheSearch)
