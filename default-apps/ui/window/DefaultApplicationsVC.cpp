@@ -11,6 +11,7 @@
 #include "app/ui-kit/views/EventHandleViews.h"
 #include "app/ui-kit/views/LayoutHelpers.h"
 #include "apps/list/AppsListManager.h"
+#include "default-apps/ui/window/OpenWithStyles.h"
 #include "packages/cocoa/ColoredViews.h"
 #include "packages/cocoa/LayoutConstraint.h"
 #include "permissions/onboarding/BouncingArrow.h"

@@ -1,3 +1,4 @@
+#include "app/ui-kit/style/MarkupStyleBridge.h"
 #include "default-apps/ui/window/SelectDefaultApplicationVC.h"
 
 #include "app/main-window/controls/HeaderView.h"
