@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Bundle.h"
 #include "platform/Error.h"
 #include "updates/core/UpdaterTypes.h"
 
@@ -11,11 +12,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-
-namespace purgo::platform {
-class Bundle;
-using BundlePtr = std::shared_ptr<Bundle>;
-} // namespace purgo::platform
 
 namespace purgo {
 
